@@ -1,0 +1,50 @@
+#pragma once
+// Values every area shares: the JSON type, the text form of a value, reading numbers,
+// rounding, fixed-decimal text, strict ISO dates and percent-encoding.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+using Json = nlohmann::ordered_json;
+
+inline QString qs(const std::string &s) { return QString::fromStdString(s); }
+inline std::string ss(const QString &s) { return s.toStdString(); }
+
+// The string member `key` of a map, or an empty text.
+QString strOf(const Json &j, const char *key);
+
+// Text form: text as is, integers as digits, reals shortest round-trip (keeping ".0"),
+// true/false, null -> "null"; maps and lists as compact JSON.
+QString textOf(const Json &j);
+QString realText(double v);
+
+// Numbers and numeric text (trimmed); "NaN", "Infinity" and non-numbers give nothing.
+std::optional<double> readNumber(const Json &j);
+std::optional<double> readNumber(const QString &text);
+
+// Halves away from zero on the double value.
+inline double roundHalfAway(double v) { return std::round(v); }
+double roundTo(double v, int decimals);
+
+// Fixed decimals from the exact binary value, ties away from zero: 7.25 -> "7.3", 1.005 -> "1.00".
+QString fixedText(double v, int decimals);
+
+// Strict ISO-8601 readers: "yyyy-MM-dd", and a date-time with optional seconds, fraction and zone.
+std::optional<QDate> parseIsoDate(const QString &text);
+std::optional<QDateTime> parseIsoDateTime(const QString &text);
+QString isoDate(const QDate &d);
+
+// Percent-encoding. `encodeComponent` keeps only RFC 3986 unreserved characters (paths, queries);
+// `encodeForm` is form encoding (space as "+"); `encodeUriComponent` keeps also !'()*.
+QString encodeComponent(const QString &text);
+QString encodeForm(const QString &text);
+QString encodeUriComponent(const QString &text);
+
+} // namespace kavrel
