@@ -1,0 +1,15 @@
+#pragma once
+#include "core/api_client.h"
+
+namespace kavrel {
+
+class AiApi {
+public:
+  explicit AiApi(ApiClient &client) : client_(client) {}
+  ApiClient &client() const { return client_; }
+
+private:
+  ApiClient &client_;
+};
+
+} // namespace kavrel
