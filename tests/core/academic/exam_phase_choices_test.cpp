@@ -139,8 +139,6 @@ TEST(ExamSubjects, FallbacksWhenNothingMatches) {
   EXPECT_FALSE(r.calls.contains(u"years"_s));
   // An empty class list: the school's subjects without a class.
   r.classSubjects = Json::array();
-  // An empty class list: the school's subjects without a class.
-  r.classSubjects = Json::array();
   EXPECT_EQ(idsOf(test::run(examSubjects(r.make(), J(R"({"class_id":"c1","academic_year_id":"y2"})")))),
             (std::vector<int>{2, 3}));
   // No class at all: every switched-on subject, no class read.
