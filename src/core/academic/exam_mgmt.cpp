@@ -121,6 +121,11 @@ Facts examDetailFacts(const Json &exam, const StaffNames &staff) {
   };
 }
 
+QStringList examsCsvColumns() {
+  return {u"Exam Name"_s,   u"Class"_s,         u"Subject Scope"_s, u"Date Range"_s,
+          u"Coordinator"_s, u"Marks Entry"_s,   u"Result Status"_s, u"Pass %"_s};
+}
+
 QList<QStringList> examsCsvRows(const Json &exams, const QString &className, const StaffNames &staff) {
   QList<QStringList> rows;
   for (const Json &e : listOr(exams)) {

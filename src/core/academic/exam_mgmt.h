@@ -31,8 +31,8 @@ QString fmtExamRange(const Json &start, const Json &end);
 
 Facts examDetailFacts(const Json &exam, const StaffNames &staff);
 
-// Columns "Exam Name", "Class", "Subject Scope", "Date Range", "Coordinator", "Marks Entry",
-// "Result Status", "Pass %".
+// The exam list's CSV file ("exam-results.csv"): its columns and one row per exam.
+QStringList examsCsvColumns();
 QList<QStringList> examsCsvRows(const Json &exams, const QString &className, const StaffNames &staff);
 
 // Dates are "yyyy-MM-dd" texts; today is the school's today.

@@ -7,6 +7,10 @@
 
 namespace kavrel::academic {
 
+QStringList registerColumns() {
+  return {u"#"_s, u"Roll No"_s, u"Admission No"_s, u"Student"_s, u"Signature"_s, u"Remarks"_s};
+}
+
 QStringList registerRow(const Json &candidate, int serial) {
   return {QString::number(serial), textAt(candidate, "roll_no", u"—"_s), textAt(candidate, "admission_no", u"—"_s),
           textAt(candidate, "student_name", u"—"_s), QString(), QString()};

@@ -6,7 +6,8 @@
 
 namespace kavrel::academic {
 
-// "#", "Roll No", "Admission No", "Student", "Signature", "Remarks".
+QStringList registerColumns();
+// Serial numbers run on across pages.
 QStringList registerRow(const Json &candidate, int serial);
 
 // Pages of rows (each a list): the first holds up to `firstSize`, every later one up to `laterSize`.

@@ -31,6 +31,13 @@ QString fmtExamDateTime(const Json &value) {
   return QLocale(QLocale::English).toString(dt->toLocalTime(), u"dd MMM yyyy, HH:mm"_s);
 }
 
+QStringList onlineExamCsvColumns() {
+  return {u"Title"_s,      u"Subject"_s,    u"Type"_s,      u"Scheduled"_s,    u"Duration (min)"_s,
+          u"Total Marks"_s, u"Pass Marks"_s, u"Questions"_s, u"Participants"_s, u"Status"_s};
+}
+
+QStringList onlineResultColumns() { return {u"Roll"_s, u"Student"_s, u"Score"_s, u"Status"_s, u"Result"_s}; }
+
 QList<QStringList> onlineExamCsvRows(const Json &exams, const QHash<QString, QString> &subjectNames) {
   QList<QStringList> rows;
   for (const Json &e : listOr(exams)) {

@@ -7,13 +7,13 @@
 
 namespace kavrel::academic {
 
-// "Title", "Subject", "Type", "Scheduled", "Duration (min)", "Total Marks", "Pass Marks",
-// "Questions", "Participants", "Status".
+// The list's CSV file ("online-exams.csv"): its columns and one row per exam.
+QStringList onlineExamCsvColumns();
 QList<QStringList> onlineExamCsvRows(const Json &exams, const QHash<QString, QString> &subjectNames);
 QString onlineExamStatusLabel(const Json &status);
 // "05 Mar 2025, 14:30" in local time; "Not scheduled" or "—".
 QString fmtExamDateTime(const Json &value);
-// "Roll", "Student", "Score", "Status", "Result".
+QStringList onlineResultColumns();
 QStringList onlineResultRow(const Json &attempt);
 
 struct OnlineResultTally {

@@ -63,6 +63,10 @@ std::optional<QString> cardAttendance(const ReportCard &card) {
          u"%)"_s;
 }
 
+QStringList reportCardSummaryColumns() {
+  return {u"Student"_s, u"Total"_s, u"%"_s, u"Grade"_s, u"Result"_s, u"Rank"_s};
+}
+
 QStringList reportCardSummaryRow(const ReportCard &card) {
   return {card.studentName,
           card.hasResults() ? cardFigure(card.totalObtained) + u'/' + cardFigure(card.totalMax) : u"—"_s,

@@ -18,7 +18,7 @@ QString cardFigure(std::optional<double> value); // 85.0 -> "85", 72.456 -> "72.
 QString cardPct(std::optional<double> value);
 std::optional<QString> cardRank(const ReportCard &card);
 std::optional<QString> cardAttendance(const ReportCard &card);
-// "Student", "Total", "%", "Grade", "Result", "Rank".
+QStringList reportCardSummaryColumns();
 QStringList reportCardSummaryRow(const ReportCard &card);
 
 } // namespace kavrel::academic
