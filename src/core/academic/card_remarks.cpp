@@ -13,7 +13,8 @@ const Json &objectOr(const Json &v) {
 
 Remarks remarksIn(const Json &group) {
   Remarks out;
-  for (const auto &[id, remark] : objectOr(group).items()) out.insert(qs(id), textOr(remark));
+  for (const auto &[id, remark] : objectOr(group).items())
+    out.insert(qs(id), textOr(remark));
   return out;
 }
 
@@ -27,16 +28,20 @@ Remarks termRemarks(const Json &document, const QString &sectionId, const QStrin
 
 Remarks legacyRemarks(const Json &document) { return remarksIn(member(document, "byStudent")); }
 
-Json withTermRemarks(const Json &document, const QString &sectionId, const QString &term, const Remarks &remarks) {
+Json withTermRemarks(const Json &document, const QString &sectionId, const QString &term,
+                     const Remarks &remarks) {
   Json doc = objectOr(document);
   Json byTerm = objectOr(member(doc, "byTerm"));
   const std::string key = ss(cardGroupKey(sectionId, term));
   Json group = Json::object();
-  for (const auto &[id, remark] : objectOr(member(byTerm, key.c_str())).items()) group[id] = ss(textOr(remark));
+  for (const auto &[id, remark] : objectOr(member(byTerm, key.c_str())).items())
+    group[id] = ss(textOr(remark));
   for (auto it = remarks.cbegin(); it != remarks.cend(); ++it) {
     const QString remark = it.value().trimmed();
-    if (remark.isEmpty()) group.erase(ss(it.key()));
-    else group[ss(it.key())] = ss(remark);
+    if (remark.isEmpty())
+      group.erase(ss(it.key()));
+    else
+      group[ss(it.key())] = ss(remark);
   }
   byTerm[key] = std::move(group);
   doc["byTerm"] = std::move(byTerm);

@@ -13,6 +13,7 @@ QString cardGroupKey(const QString &sectionId, const QString &term); // "s1::Ter
 Remarks termRemarks(const Json &document, const QString &sectionId, const QString &term);
 Remarks legacyRemarks(const Json &document);
 // A new document: each remark trimmed and stored, a blank one removes the student's entry.
-Json withTermRemarks(const Json &document, const QString &sectionId, const QString &term, const Remarks &remarks);
+Json withTermRemarks(const Json &document, const QString &sectionId, const QString &term,
+                     const Remarks &remarks);
 
 } // namespace kavrel::academic

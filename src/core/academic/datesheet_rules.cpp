@@ -26,7 +26,8 @@ QString normSubjectName(const QString &name) {
 
 QHash<QString, QString> subjectNamesById(const Json &subjects) {
   QHash<QString, QString> names;
-  for (const Json &s : listOr(subjects)) names.insert(textAt(s, "id"), textAt(s, "name"));
+  for (const Json &s : listOr(subjects))
+    names.insert(textAt(s, "id"), textAt(s, "name"));
   return names;
 }
 
@@ -62,7 +63,8 @@ Json freeSubjectsFor(const Json &subjects, const QList<DatesheetEntry> &entries,
 std::optional<QString> addPaperProblem(const Json &subjects, const QList<DatesheetEntry> &entries, int cap) {
   if (cap == 0) return u"This class"_s + u" has no subjects yet. Add its subjects under Academics first."_s;
   if (chosenCount(entries) < cap && !freeSubjectsFor(subjects, entries, -1).empty()) return std::nullopt;
-  return u"Every subject of "_s + u"this class"_s + u" is on the datesheet. Each subject is sat once in an exam."_s;
+  return u"Every subject of "_s + u"this class"_s +
+         u" is on the datesheet. Each subject is sat once in an exam."_s;
 }
 
 std::optional<QString> datesheetProblem(const QList<DatesheetEntry> &entries, const Json &subjects, int cap) {
@@ -72,7 +74,8 @@ std::optional<QString> datesheetProblem(const QList<DatesheetEntry> &entries, co
     const QString shown = paperSubjectName(e, names);
     const QString n = normSubjectName(shown);
     if (n.isEmpty()) continue;
-    if (seen.contains(n)) return shown + u" is on the datesheet twice. Each subject is sat once in an exam."_s;
+    if (seen.contains(n))
+      return shown + u" is on the datesheet twice. Each subject is sat once in an exam."_s;
     seen.insert(n);
   }
   const qsizetype count = chosenCount(entries);

@@ -12,9 +12,11 @@ Json examGradingSchemes(const Json &allSchemes) {
   std::vector<const Json *> usable;
   for (const Json &s : listOr(allSchemes))
     if (!isFalseAt(s, "is_enabled")) usable.push_back(&s);
-  std::stable_partition(usable.begin(), usable.end(), [](const Json *s) { return isTrueAt(*s, "is_default"); });
+  std::stable_partition(usable.begin(), usable.end(),
+                        [](const Json *s) { return isTrueAt(*s, "is_default"); });
   Json out = Json::array();
-  for (const Json *s : usable) out.push_back(*s);
+  for (const Json *s : usable)
+    out.push_back(*s);
   return out;
 }
 
@@ -36,7 +38,8 @@ std::optional<QString> defaultGradingSchemeName(const Json &allSchemes) {
 
 QStringList disambiguate(const QStringList &names, const Json &exams) {
   QHash<QString, int> seen;
-  for (const QString &n : names) seen[n] += 1;
+  for (const QString &n : names)
+    seen[n] += 1;
   const Json &rows = listOr(exams);
   QSet<QString> given;
   QStringList labels;
@@ -51,7 +54,8 @@ QStringList disambiguate(const QStringList &names, const Json &exams) {
     }
     if (given.contains(label)) {
       int n = 2;
-      while (given.contains(label + u" #"_s + QString::number(n))) ++n;
+      while (given.contains(label + u" #"_s + QString::number(n)))
+        ++n;
       label += u" #"_s + QString::number(n);
     }
     given.insert(label);
@@ -63,7 +67,8 @@ QStringList disambiguate(const QStringList &names, const Json &exams) {
 QList<ExamChoice> examChoicesFrom(const Json &sectionExams) {
   const Json &exams = listOr(sectionExams);
   QStringList names;
-  for (const Json &e : exams) names.append(textAt(e, "name").trimmed());
+  for (const Json &e : exams)
+    names.append(textAt(e, "name").trimmed());
   const QStringList labels = disambiguate(names, exams);
   QList<ExamChoice> choices;
   for (size_t i = 0; i < exams.size(); ++i)
@@ -127,7 +132,8 @@ QCoro::Task<Json> examSubjects(SubjectReads reads, Json exam, QStringList keep) 
   }
   // Subjects of papers already on the datesheet stay offered, whatever their class or switch.
   QSet<QString> ids;
-  for (const Json &s : result) ids.insert(textAt(s, "id"));
+  for (const Json &s : result)
+    ids.insert(textAt(s, "id"));
   for (const Json &s : listOr(school)) {
     const QString id = textAt(s, "id");
     if (!id.isEmpty() && keep.contains(id) && !ids.contains(id)) {

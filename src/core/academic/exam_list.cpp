@@ -16,7 +16,8 @@ ListPage pageOf(const Json &items, int page, int pageSize) {
   out.page = std::clamp(page, 1, out.pages);
   const qint64 from = std::clamp<qint64>((out.page - 1) * s, 0, n);
   const qint64 to = std::clamp<qint64>(out.page * s, 0, n);
-  for (qint64 i = from; i < to; ++i) out.rows.push_back(list[size_t(i)]);
+  for (qint64 i = from; i < to; ++i)
+    out.rows.push_back(list[size_t(i)]);
   out.first = n == 0 ? 0 : int((out.page - 1) * s + 1);
   out.end = int(to);
   return out;
@@ -43,9 +44,12 @@ Json searchSortExams(const Json &exams, bool ascending, const QString &search, c
         !textAt(e, "exam_term").toLower().contains(needle))
       continue;
     SortValue value;
-    if (sortKey == u"name" || sortKey == u"exam_term") value.t = textAt(e, key.c_str()).toLower();
-    else if (sortKey == u"exam_type") value.t = type;
-    else if (sortKey == u"marks_include" || sortKey == u"is_enabled") value.n = isTrueAt(e, key.c_str()) ? 1 : 0;
+    if (sortKey == u"name" || sortKey == u"exam_term")
+      value.t = textAt(e, key.c_str()).toLower();
+    else if (sortKey == u"exam_type")
+      value.t = type;
+    else if (sortKey == u"marks_include" || sortKey == u"is_enabled")
+      value.n = isTrueAt(e, key.c_str()) ? 1 : 0;
     else {
       auto when = parseIsoDateTime(textAt(e, key.c_str()));
       value.n = when ? when->toMSecsSinceEpoch() : 0;
@@ -56,7 +60,8 @@ Json searchSortExams(const Json &exams, bool ascending, const QString &search, c
     return ascending ? a.first < b.first : b.first < a.first;
   });
   Json out = Json::array();
-  for (const auto &k : kept) out.push_back(*k.second);
+  for (const auto &k : kept)
+    out.push_back(*k.second);
   return out;
 }
 

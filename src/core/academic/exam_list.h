@@ -5,11 +5,11 @@
 namespace kavrel::academic {
 
 struct ListPage {
-  int first = 0;  // number of the first item shown, 0 for an empty list
-  int page = 1;   // clamped to 1 … pages
+  int first = 0; // number of the first item shown, 0 for an empty list
+  int page = 1;  // clamped to 1 … pages
   int pages = 1;
   Json rows = Json::array();
-  int end = 0;    // number of the last item shown
+  int end = 0; // number of the last item shown
 };
 
 ListPage pageOf(const Json &items, int page, int pageSize);

@@ -10,7 +10,8 @@ namespace kavrel::academic {
 
 namespace {
 
-QString labelFrom(const Json &code, std::initializer_list<std::pair<const char16_t *, const char16_t *>> table) {
+QString labelFrom(const Json &code,
+                  std::initializer_list<std::pair<const char16_t *, const char16_t *>> table) {
   if (code.is_null()) return {};
   const QString c = textOf(code);
   for (const auto &[key, label] : table)
@@ -68,9 +69,11 @@ Json sortPapers(const Json &papers) {
     if (time.isEmpty()) time = u"99"_s;
     keyed.emplace_back(date + u' ' + time, &p);
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
   Json out = Json::array();
-  for (const auto &k : keyed) out.push_back(*k.second);
+  for (const auto &k : keyed)
+    out.push_back(*k.second);
   return out;
 }
 
@@ -122,8 +125,8 @@ Facts examDetailFacts(const Json &exam, const StaffNames &staff) {
 }
 
 QStringList examsCsvColumns() {
-  return {u"Exam Name"_s,   u"Class"_s,         u"Subject Scope"_s, u"Date Range"_s,
-          u"Coordinator"_s, u"Marks Entry"_s,   u"Result Status"_s, u"Pass %"_s};
+  return {u"Exam Name"_s,   u"Class"_s,       u"Subject Scope"_s, u"Date Range"_s,
+          u"Coordinator"_s, u"Marks Entry"_s, u"Result Status"_s, u"Pass %"_s};
 }
 
 QList<QStringList> examsCsvRows(const Json &exams, const QString &className, const StaffNames &staff) {

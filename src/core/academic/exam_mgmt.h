@@ -25,8 +25,8 @@ Json sortPapers(const Json &papers);
 QString fmtClock(const QString &value);
 QString fmtClock(const Json &value);
 
-QString fmtExamDate(const QString &text);      // "05 Mar 2025", empty when unreadable
-QString fmtManageExamDate(const Json &value);  // "05 Mar, 2025", "—" when unreadable
+QString fmtExamDate(const QString &text);     // "05 Mar 2025", empty when unreadable
+QString fmtManageExamDate(const Json &value); // "05 Mar, 2025", "—" when unreadable
 QString fmtExamRange(const Json &start, const Json &end);
 
 Facts examDetailFacts(const Json &exam, const StaffNames &staff);

@@ -12,8 +12,12 @@ QStringList registerColumns() {
 }
 
 QStringList registerRow(const Json &candidate, int serial) {
-  return {QString::number(serial), textAt(candidate, "roll_no", u"—"_s), textAt(candidate, "admission_no", u"—"_s),
-          textAt(candidate, "student_name", u"—"_s), QString(), QString()};
+  return {QString::number(serial),
+          textAt(candidate, "roll_no", u"—"_s),
+          textAt(candidate, "admission_no", u"—"_s),
+          textAt(candidate, "student_name", u"—"_s),
+          QString(),
+          QString()};
 }
 
 std::vector<Json> paginateRegister(const Json &candidates, int firstSize, int laterSize) {
@@ -24,7 +28,8 @@ std::vector<Json> paginateRegister(const Json &candidates, int firstSize, int la
   while (at < rows.size()) {
     const size_t size = pages.empty() ? first : later;
     Json page = Json::array();
-    for (size_t i = at; i < std::min(rows.size(), at + size); ++i) page.push_back(rows[i]);
+    for (size_t i = at; i < std::min(rows.size(), at + size); ++i)
+      page.push_back(rows[i]);
     at += page.size();
     pages.push_back(std::move(page));
   }
@@ -33,7 +38,8 @@ std::vector<Json> paginateRegister(const Json &candidates, int firstSize, int la
 
 Json sortCandidates(const Json &candidates, const QString &order) {
   std::vector<const Json *> rows;
-  for (const Json &c : listOr(candidates)) rows.push_back(&c);
+  for (const Json &c : listOr(candidates))
+    rows.push_back(&c);
   if (order == u"Roll No") {
     auto roll = [](const Json *c) {
       auto v = readNumber(textAt(*c, "roll_no"));
@@ -46,7 +52,8 @@ Json sortCandidates(const Json &candidates, const QString &order) {
                      [&](auto a, auto b) { return textAt(*a, key) < textAt(*b, key); });
   }
   Json out = Json::array();
-  for (const Json *c : rows) out.push_back(*c);
+  for (const Json *c : rows)
+    out.push_back(*c);
   return out;
 }
 

@@ -31,14 +31,16 @@ QList<QStringList> datesheetRows(const Json &papers) {
   return rows;
 }
 
-ExamTable examScheduleTable(const std::optional<ExamChoice> &choice, const Json &papers, const QString &section) {
+ExamTable examScheduleTable(const std::optional<ExamChoice> &choice, const Json &papers,
+                            const QString &section) {
   ExamTable t;
-  t.columns = {u"#"_s, u"Subject"_s, u"Date"_s, u"From"_s, u"To"_s, u"Room"_s, u"Max Marks"_s, u"Pass Marks"_s};
+  t.columns = {u"#"_s,  u"Subject"_s, u"Date"_s,      u"From"_s,
+               u"To"_s, u"Room"_s,    u"Max Marks"_s, u"Pass Marks"_s};
   if (!choice) return t;
   t.rows = datesheetRows(papers);
   t.title = textAt(choice->exam, "name", u"Datesheet"_s) + u" · "_s + section;
   t.note = textAt(choice->exam, "schedule_published_at").isEmpty() ? u"Draft — not yet visible to students"_s
-                                                                    : u"Published"_s;
+                                                                   : u"Published"_s;
   return t;
 }
 
@@ -47,7 +49,8 @@ ExamTable examResultTable(const Json &results, bool published, const QString &ti
   ExamTable t;
   t.columns = {u"Rank"_s, u"Roll No"_s, u"Student"_s};
   if (!rows.empty())
-    for (const Json &s : listOr(member(rows[0], "subjects"))) t.columns.append(textAt(s, "subject"));
+    for (const Json &s : listOr(member(rows[0], "subjects")))
+      t.columns.append(textAt(s, "subject"));
   t.columns += {u"Total"_s, u"Max"_s, u"%"_s, u"Grade"_s, u"Result"_s};
 
   std::vector<double> pcts;
@@ -69,7 +72,8 @@ ExamTable examResultTable(const Json &results, bool published, const QString &ti
   QString average = u"—"_s, highest = u"—"_s;
   if (!pcts.empty()) {
     double sum = 0;
-    for (double p : pcts) sum += p;
+    for (double p : pcts)
+      sum += p;
     average = wholeOrTwoDecimals(roundHalfAway(sum / double(pcts.size()) * 10) / 10) + u'%';
     highest = wholeOrTwoDecimals(*std::max_element(pcts.begin(), pcts.end())) + u'%';
   }

@@ -22,7 +22,8 @@ struct ExamTable {
 // "#", "Subject", "Date", "From", "To", "Room", "Max Marks", "Pass Marks", in paper order.
 QList<QStringList> datesheetRows(const Json &papers);
 // The schedule table of the chosen exam (nothing: the columns and no rows).
-ExamTable examScheduleTable(const std::optional<ExamChoice> &choice, const Json &papers, const QString &section);
+ExamTable examScheduleTable(const std::optional<ExamChoice> &choice, const Json &papers,
+                            const QString &section);
 
 ExamTable examResultTable(const Json &results, bool published, const QString &title);
 // The result table of the chosen exam (nothing: an empty table).

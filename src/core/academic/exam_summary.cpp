@@ -9,13 +9,14 @@ namespace kavrel::academic {
 
 namespace {
 
-constexpr std::array<const char *, 7> kCounts = {"total",     "results_published", "pending_marks", "scheduled",
-                                                 "ongoing",   "published",         "pending_review"};
+constexpr std::array<const char *, 7> kCounts = {"total",   "results_published", "pending_marks", "scheduled",
+                                                 "ongoing", "published",         "pending_review"};
 constexpr std::array<const char *, 4> kStatuses = {"upcoming", "draft", "not_published", "published"};
 
 Json resultRows(const std::array<qint64, 4> &values) {
   Json rows = Json::array();
-  for (size_t i = 0; i < kStatuses.size(); ++i) rows.push_back(Json{{"status", kStatuses[i]}, {"value", values[i]}});
+  for (size_t i = 0; i < kStatuses.size(); ++i)
+    rows.push_back(Json{{"status", kStatuses[i]}, {"value", values[i]}});
   return rows;
 }
 
@@ -63,8 +64,10 @@ Json combineExamSummaries(const std::vector<SectionSummary> &sections) {
   double weighted = 0, weight = 0;
   for (const SectionSummary &s : sections) {
     const Json one = normaliseExamsSummary(s.summary);
-    for (size_t i = 0; i < kCounts.size(); ++i) counts[i] += one[kCounts[i]].get<qint64>();
-    for (size_t i = 0; i < kStatuses.size(); ++i) values[i] += one["results"][i]["value"].get<qint64>();
+    for (size_t i = 0; i < kCounts.size(); ++i)
+      counts[i] += one[kCounts[i]].get<qint64>();
+    for (size_t i = 0; i < kStatuses.size(); ++i)
+      values[i] += one["results"][i]["value"].get<qint64>();
     const Json &rate = one["avg_pass_rate"];
     if (rate.is_number() && s.passCount > 0) {
       weighted += rate.get<double>() * s.passCount;
@@ -72,7 +75,8 @@ Json combineExamSummaries(const std::vector<SectionSummary> &sections) {
     }
   }
   Json out = Json::object();
-  for (size_t i = 0; i < kCounts.size(); ++i) out[kCounts[i]] = counts[i];
+  for (size_t i = 0; i < kCounts.size(); ++i)
+    out[kCounts[i]] = counts[i];
   out["avg_pass_rate"] = weight > 0 ? Json(roundHalfAway(weighted / weight * 10) / 10) : Json(nullptr);
   out["results"] = resultRows(values);
   return out;

@@ -42,7 +42,8 @@ inline QString wholeOrTwoDecimals(double v) {
   if (!std::isfinite(v)) return realText(v);
   if (v == std::round(v)) return QString::number(v + 0.0, 'f', 0); // + 0.0 turns -0 into 0
   QString t = fixedText(v, 2);
-  while (t.endsWith(u'0')) t.chop(1);
+  while (t.endsWith(u'0'))
+    t.chop(1);
   if (t.endsWith(u'.')) t.chop(1);
   return t;
 }

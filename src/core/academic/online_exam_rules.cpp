@@ -32,7 +32,7 @@ QString fmtExamDateTime(const Json &value) {
 }
 
 QStringList onlineExamCsvColumns() {
-  return {u"Title"_s,      u"Subject"_s,    u"Type"_s,      u"Scheduled"_s,    u"Duration (min)"_s,
+  return {u"Title"_s,       u"Subject"_s,    u"Type"_s,      u"Scheduled"_s,    u"Duration (min)"_s,
           u"Total Marks"_s, u"Pass Marks"_s, u"Questions"_s, u"Participants"_s, u"Status"_s};
 }
 
@@ -43,9 +43,9 @@ QList<QStringList> onlineExamCsvRows(const Json &exams, const QHash<QString, QSt
   for (const Json &e : listOr(exams)) {
     auto subject = subjectNames.constFind(textAt(e, "subject_id"));
     rows.append({textAt(e, "title"), subject == subjectNames.constEnd() ? u"—"_s : *subject,
-                 textAt(e, "exam_type") == u"quiz" ? u"Quiz"_s : u"Exam"_s, fmtExamDateTime(member(e, "scheduled_at")),
-                 textAt(e, "duration_mins"), textAt(e, "total_marks"), textAt(e, "pass_marks"),
-                 textAt(e, "num_questions"),
+                 textAt(e, "exam_type") == u"quiz" ? u"Quiz"_s : u"Exam"_s,
+                 fmtExamDateTime(member(e, "scheduled_at")), textAt(e, "duration_mins"),
+                 textAt(e, "total_marks"), textAt(e, "pass_marks"), textAt(e, "num_questions"),
                  textAt(e, "participants", u"0"_s) + u'/' + textAt(e, "total_students", u"0"_s),
                  onlineExamStatusLabel(member(e, "status"))});
   }

@@ -30,7 +30,8 @@ std::optional<qint64> whole(const Json &v) {
 
 QStringList strings(const Json &v) {
   QStringList out;
-  for (const Json &item : listOr(v)) out.append(str(item));
+  for (const Json &item : listOr(v))
+    out.append(str(item));
   return out;
 }
 
@@ -99,7 +100,8 @@ SectionReportCards SectionReportCards::fromJson(const Json &j) {
 
 ReportCardIssue ReportCardIssue::fromJson(const Json &j) {
   ReportCardIssue i;
-  eachMap(member(j, "documents"), [&](const Json &d) { i.documentNos.append(str(member(d, "document_no"))); });
+  eachMap(member(j, "documents"),
+          [&](const Json &d) { i.documentNos.append(str(member(d, "document_no"))); });
   i.html = str(member(j, "html"));
   i.reprinted = whole(member(j, "reprinted")).value_or(0);
   return i;

@@ -7,11 +7,13 @@ using namespace kavrel::academic;
 
 namespace {
 Json J(const char *text) { return Json::parse(text); }
-const Json kSubjects = J(R"([{"id":"m","name":"Maths"},{"id":"m2","name":"maths "},{"id":"s","name":"Science"}])");
+const Json kSubjects =
+    J(R"([{"id":"m","name":"Maths"},{"id":"m2","name":"maths "},{"id":"s","name":"Science"}])");
 
 std::vector<std::string> idsOf(const Json &rows) {
   std::vector<std::string> out;
-  for (const Json &r : rows) out.push_back(r["id"].get<std::string>());
+  for (const Json &r : rows)
+    out.push_back(r["id"].get<std::string>());
   return out;
 }
 } // namespace
@@ -38,17 +40,20 @@ TEST(Datesheet, FreeSubjectsKeepTheRowsOwn) {
 }
 
 TEST(Datesheet, AddingARow) {
-  const QString full = u"Every subject of this class is on the datesheet. Each subject is sat once in an exam."_s;
+  const QString full =
+      u"Every subject of this class is on the datesheet. Each subject is sat once in an exam."_s;
   EXPECT_EQ(addPaperProblem(kSubjects, {}, 0),
             u"This class has no subjects yet. Add its subjects under Academics first."_s);
   EXPECT_EQ(addPaperProblem(kSubjects, {{u"m"_s, u""_s}}, 2), std::nullopt);
   EXPECT_EQ(addPaperProblem(kSubjects, {{u"m"_s, u""_s}, {u"s"_s, u""_s}}, 2), full);
-  const Json three = J(R"([{"id":"a","name":"A"},{"id":"b","name":"B"},{"id":"c","name":"C"},{"id":"d","name":"D"}])");
+  const Json three =
+      J(R"([{"id":"a","name":"A"},{"id":"b","name":"B"},{"id":"c","name":"C"},{"id":"d","name":"D"}])");
   EXPECT_EQ(addPaperProblem(three, {{u"a"_s, u""_s}, {u"b"_s, u""_s}, {u"c"_s, u""_s}}, 3), full);
 }
 
 TEST(Datesheet, SavingChecksRepeatsThenCount) {
-  const Json subjects = J(R"([{"id":"e1","name":"English"},{"id":"e2","name":"english"},{"id":"h","name":"Hindi"}])");
+  const Json subjects =
+      J(R"([{"id":"e1","name":"English"},{"id":"e2","name":"english"},{"id":"h","name":"Hindi"}])");
   EXPECT_EQ(datesheetProblem({{u"e1"_s, u""_s}, {u"e2"_s, u""_s}}, subjects, 2),
             u"english is on the datesheet twice. Each subject is sat once in an exam."_s);
   EXPECT_EQ(datesheetProblem({{u"e1"_s, u""_s}, {u"h"_s, u""_s}}, subjects, 1),
@@ -56,6 +61,7 @@ TEST(Datesheet, SavingChecksRepeatsThenCount) {
   EXPECT_EQ(datesheetProblem({{u"e1"_s, u""_s}, {u"h"_s, u""_s}, {u"x"_s, u"Art"_s}}, subjects, 2),
             u"This class has 2 subjects, so the datesheet can't carry 3 papers."_s);
   // Without a cap only repeats are refused; rows without a subject take no part.
-  EXPECT_EQ(datesheetProblem({{u"e1"_s, u""_s}, {u"h"_s, u""_s}, {u""_s, u"  "_s}}, subjects, 0), std::nullopt);
+  EXPECT_EQ(datesheetProblem({{u"e1"_s, u""_s}, {u"h"_s, u""_s}, {u""_s, u"  "_s}}, subjects, 0),
+            std::nullopt);
   EXPECT_EQ(datesheetProblem({{u"h"_s, u""_s}, {u""_s, u""_s}}, subjects, 1), std::nullopt);
 }

@@ -28,16 +28,28 @@ TEST(SortPapers, DateThenTimeUndatedLastInputUntouched) {
   const Json before = papers;
   const Json sorted = sortPapers(papers);
   std::vector<int> ids;
-  for (const Json &p : sorted) ids.push_back(p["id"].get<int>());
+  for (const Json &p : sorted)
+    ids.push_back(p["id"].get<int>());
   EXPECT_EQ(ids, (std::vector<int>{5, 4, 3, 2, 1}));
   EXPECT_EQ(papers, before);
 }
 
 TEST(FmtClock, TwelveHourTable) {
-  struct Case { const char *in; const char *out; };
-  const Case cases[] = {{"09:30", "9:30 AM"}, {"00:05", "12:05 AM"}, {"12:00", "12:00 PM"}, {"18:45", "6:45 PM"},
-                        {"23:59:00", "11:59 PM"}, {"9:5", "9:5 AM"}, {"", "—"}, {"0930", "—"}, {"ab:30", "—"}};
-  for (const auto &c : cases) EXPECT_EQ(fmtClock(QString::fromUtf8(c.in)), Q(c.out)) << c.in;
+  struct Case {
+    const char *in;
+    const char *out;
+  };
+  const Case cases[] = {{"09:30", "9:30 AM"},
+                        {"00:05", "12:05 AM"},
+                        {"12:00", "12:00 PM"},
+                        {"18:45", "6:45 PM"},
+                        {"23:59:00", "11:59 PM"},
+                        {"9:5", "9:5 AM"},
+                        {"", "—"},
+                        {"0930", "—"},
+                        {"ab:30", "—"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(fmtClock(QString::fromUtf8(c.in)), Q(c.out)) << c.in;
   EXPECT_EQ(fmtClock(Json()), Q("—"));
 }
 
@@ -58,7 +70,8 @@ TEST(ExamFacts, EightFactsWithDefaults) {
   const StaffNames staff = {{u"7"_s, u"Asha Rao"_s}};
   const Facts full = examDetailFacts(J(R"({"exam_type":"final","subject_scope":"All","coordinator_id":7,
       "start_date":"2025-03-05","end_date":"2025-03-09","marks_status":"completed","result_status":"draft",
-      "pass_pct":40,"total_students":32})"), staff);
+      "pass_pct":40,"total_students":32})"),
+                                     staff);
   ASSERT_EQ(full.size(), 8);
   EXPECT_EQ(full[0], qMakePair(u"Type"_s, u"Final"_s));
   EXPECT_EQ(full[2].second, u"Asha Rao"_s);
@@ -75,9 +88,10 @@ TEST(ExamFacts, EightFactsWithDefaults) {
 }
 
 TEST(ExamsCsv, OneRowPerExam) {
-  const auto rows = examsCsvRows(J(R"([{"name":"Unit Test 1","subject_scope":"Maths","start_date":"2025-04-01",
+  const auto rows =
+      examsCsvRows(J(R"([{"name":"Unit Test 1","subject_scope":"Maths","start_date":"2025-04-01",
       "coordinator_id":"3","marks_status":"weird","result_status":"published","pass_pct":"35"}])"),
-                                 u"Class 5"_s, {{u"3"_s, u"R K"_s}});
+                   u"Class 5"_s, {{u"3"_s, u"R K"_s}});
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0], (QStringList{u"Unit Test 1"_s, u"Class 5"_s, u"Maths"_s, u"01 Apr 2025"_s, u"R K"_s,
                                   u"weird"_s, u"Published"_s, u"35%"_s}));

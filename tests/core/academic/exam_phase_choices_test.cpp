@@ -11,7 +11,9 @@ using namespace kavrel::academic;
 
 namespace {
 Json J(const char *text) { return Json::parse(text); }
-test::FrozenClock at(int y, int m, int d) { return test::FrozenClock(QDateTime(QDate(y, m, d), QTime(10, 0))); }
+test::FrozenClock at(int y, int m, int d) {
+  return test::FrozenClock(QDateTime(QDate(y, m, d), QTime(10, 0)));
+}
 } // namespace
 
 TEST(ExamSpan, PapersWinOverOwnDates) {
@@ -30,9 +32,15 @@ TEST(ExamSpan, PapersWinOverOwnDates) {
 
 TEST(ExamPhase, AgainstTheLocalDate) {
   const Json exam = J(R"({"papers":[{"paper_date":"2025-03-10"},{"paper_date":"2025-03-12"}]})");
-  struct Case { int day; ExamPhase phase; bool ahead; };
-  const Case cases[] = {{9, ExamPhase::upcoming, true}, {10, ExamPhase::ongoing, true},
-                        {12, ExamPhase::ongoing, true}, {13, ExamPhase::completed, false}};
+  struct Case {
+    int day;
+    ExamPhase phase;
+    bool ahead;
+  };
+  const Case cases[] = {{9, ExamPhase::upcoming, true},
+                        {10, ExamPhase::ongoing, true},
+                        {12, ExamPhase::ongoing, true},
+                        {13, ExamPhase::completed, false}};
   for (const auto &c : cases) {
     auto clock = at(2025, 3, c.day);
     EXPECT_EQ(examPhase(exam), c.phase) << c.day;
@@ -44,7 +52,8 @@ TEST(ExamPhase, AgainstTheLocalDate) {
 }
 
 TEST(ExamPhase, NextPaperDayUsesPapersOnly) {
-  const Json exam = J(R"({"end_date":"2025-12-31","papers":[{"paper_date":"2025-03-12"},{"paper_date":"2025-03-10"}]})");
+  const Json exam =
+      J(R"({"end_date":"2025-12-31","papers":[{"paper_date":"2025-03-12"},{"paper_date":"2025-03-10"}]})");
   {
     auto clock = at(2025, 3, 11);
     EXPECT_EQ(nextPaperDate(exam), u"2025-03-12"_s);
@@ -63,7 +72,8 @@ TEST(GradingSchemes, EnabledDefaultFirstAndIdByName) {
       {"id":2,"name":"B","is_enabled":false,"is_default":true},{"id":3,"name":"C","is_default":true},
       {"id":4,"name":"D","is_enabled":"false","is_default":"true"}])");
   std::vector<int> ids;
-  for (const Json &s : examGradingSchemes(schemes)) ids.push_back(s["id"].get<int>());
+  for (const Json &s : examGradingSchemes(schemes))
+    ids.push_back(s["id"].get<int>());
   EXPECT_EQ(ids, (std::vector<int>{3, 1, 4}));
   EXPECT_EQ(gradingSchemeIdFor(schemes, u"B"_s), u"3"_s);
   EXPECT_EQ(gradingSchemeIdFor(schemes, u""_s), u"3"_s);
@@ -76,7 +86,8 @@ TEST(GradingSchemes, EnabledDefaultFirstAndIdByName) {
 }
 
 TEST(ExamChoices, DisambiguatesRepeatedNames) {
-  const Json exams = J(R"([{"exam_term":"Term 1"},{},{"exam_term":" ","start_date":""},{"start_date":"2025-01-05"}])");
+  const Json exams =
+      J(R"([{"exam_term":"Term 1"},{},{"exam_term":" ","start_date":""},{"start_date":"2025-01-05"}])");
   const QStringList names = {u"Unit Test 1"_s, u"Unit Test 1"_s, u"Unit Test 1"_s, u"Weekly"_s};
   EXPECT_EQ(disambiguate(names, exams),
             (QStringList{u"Unit Test 1 (Term 1)"_s, u"Unit Test 1"_s, u"Unit Test 1 #2"_s, u"Weekly"_s}));
@@ -102,16 +113,29 @@ struct Reads {
   QStringList calls;
 
   SubjectReads make() {
-    return {[this]() -> QCoro::Task<Json> { calls << u"sections"_s; co_return Json(sections); },
-            [this]() -> QCoro::Task<Json> { calls << u"subjects"_s; co_return Json(subjects); },
-            [this](QString id) -> QCoro::Task<Json> { calls << u"class:"_s + id; co_return Json(classSubjects); },
-            [this]() -> QCoro::Task<Json> { calls << u"years"_s; co_return Json(years); }};
+    return {[this]() -> QCoro::Task<Json> {
+              calls << u"sections"_s;
+              co_return Json(sections);
+            },
+            [this]() -> QCoro::Task<Json> {
+              calls << u"subjects"_s;
+              co_return Json(subjects);
+            },
+            [this](QString id) -> QCoro::Task<Json> {
+              calls << u"class:"_s + id;
+              co_return Json(classSubjects);
+            },
+            [this]() -> QCoro::Task<Json> {
+              calls << u"years"_s;
+              co_return Json(years);
+            }};
   }
 };
 
 std::vector<int> idsOf(const Json &rows) {
   std::vector<int> ids;
-  for (const Json &r : rows) ids.push_back(r["id"].get<int>());
+  for (const Json &r : rows)
+    ids.push_back(r["id"].get<int>());
   return ids;
 }
 
@@ -120,7 +144,8 @@ std::vector<int> idsOf(const Json &rows) {
 TEST(ExamSubjects, ClassFromSectionAndCurrentYear) {
   Reads r;
   r.sections = J(R"([{"id":"s1","class_id":"c1"},{"id":"s2","class_id":"c2"}])");
-  r.subjects = J(R"([{"id":1,"name":"Maths","class_id":"c2"},{"id":9,"name":"Old","class_id":"c9","is_enabled":false}])");
+  r.subjects = J(
+      R"([{"id":1,"name":"Maths","class_id":"c2"},{"id":9,"name":"Old","class_id":"c9","is_enabled":false}])");
   r.classSubjects = J(R"([{"id":1,"academic_year_id":"y2"},{"id":2,"academic_year_id":"y1"},
       {"id":3},{"id":4,"academic_year_id":"y2","is_enabled":false}])");
   r.years = J(R"([{"id":"y1"},{"id":"y2","is_current":true}])");
@@ -143,6 +168,7 @@ TEST(ExamSubjects, FallbacksWhenNothingMatches) {
             (std::vector<int>{2, 3}));
   // No class at all: every switched-on subject, no class read.
   r.calls.clear();
-  EXPECT_EQ(idsOf(test::run(examSubjects(r.make(), Json::object(), {u"4"_s}))), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(idsOf(test::run(examSubjects(r.make(), Json::object(), {u"4"_s}))),
+            (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(r.calls, (QStringList{u"subjects"_s}));
 }

@@ -11,13 +11,15 @@ Json J(const char *text) { return Json::parse(text); }
 
 Json numbered(int n) {
   Json rows = Json::array();
-  for (int i = 1; i <= n; ++i) rows.push_back(Json{{"n", i}});
+  for (int i = 1; i <= n; ++i)
+    rows.push_back(Json{{"n", i}});
   return rows;
 }
 
 std::vector<std::string> namesOf(const Json &rows, const char *key = "name") {
   std::vector<std::string> out;
-  for (const Json &r : rows) out.push_back(r.contains(key) ? r[key].dump() : "-");
+  for (const Json &r : rows)
+    out.push_back(r.contains(key) ? r[key].dump() : "-");
   return out;
 }
 } // namespace
@@ -28,12 +30,17 @@ TEST(Register, RowHasDashesForMissingValues) {
 }
 
 TEST(Register, PageSizes) {
-  struct Case { int rows, first, later; std::vector<size_t> sizes; };
-  const Case cases[] = {{20, 7, 9, {7, 9, 4}}, {3, 0, 0, {1, 1, 1}}, {5, 7, 9, {5}}, {0, 7, 9, {}}, {16, 7, 9, {7, 9}}};
+  struct Case {
+    int rows, first, later;
+    std::vector<size_t> sizes;
+  };
+  const Case cases[] = {
+      {20, 7, 9, {7, 9, 4}}, {3, 0, 0, {1, 1, 1}}, {5, 7, 9, {5}}, {0, 7, 9, {}}, {16, 7, 9, {7, 9}}};
   for (const auto &c : cases) {
     const auto pages = paginateRegister(numbered(c.rows), c.first, c.later);
     std::vector<size_t> sizes;
-    for (const Json &p : pages) sizes.push_back(p.size());
+    for (const Json &p : pages)
+      sizes.push_back(p.size());
     EXPECT_EQ(sizes, c.sizes) << c.rows << " " << c.first << " " << c.later;
   }
   const auto pages = paginateRegister(numbered(20), 7, 9);

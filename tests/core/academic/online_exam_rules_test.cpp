@@ -17,7 +17,8 @@ TEST(OnlineExams, ScheduledTime) {
   EXPECT_EQ(fmtExamDateTime(Json("tomorrow")), Q("—"));
   EXPECT_EQ(fmtExamDateTime(Json("2025-03-05T14:30:00")), u"05 Mar 2025, 14:30"_s);
   const QDateTime utc(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC);
-  EXPECT_EQ(fmtExamDateTime(Json("2025-03-05T09:00:00Z")), utc.toLocalTime().toString(u"dd MMM yyyy, HH:mm"_s));
+  EXPECT_EQ(fmtExamDateTime(Json("2025-03-05T09:00:00Z")),
+            utc.toLocalTime().toString(u"dd MMM yyyy, HH:mm"_s));
 }
 
 TEST(OnlineExams, CsvRows) {
@@ -27,18 +28,21 @@ TEST(OnlineExams, CsvRows) {
             {"subject_id":9,"exam_type":"test","status":"archived"}])"),
       {{u"7"_s, u"Maths"_s}});
   ASSERT_EQ(rows.size(), 2);
-  EXPECT_EQ(rows[0], (QStringList{u"Quiz 1"_s, u"Maths"_s, u"Quiz"_s, u"Not scheduled"_s, u"30"_s, u"20"_s, u"8"_s,
-                                  u"10"_s, u"12/30"_s, u"Live"_s}));
+  EXPECT_EQ(rows[0], (QStringList{u"Quiz 1"_s, u"Maths"_s, u"Quiz"_s, u"Not scheduled"_s, u"30"_s, u"20"_s,
+                                  u"8"_s, u"10"_s, u"12/30"_s, u"Live"_s}));
   EXPECT_EQ(rows[1], (QStringList{u""_s, Q("—"), u"Exam"_s, u"Not scheduled"_s, u""_s, u""_s, u""_s, u""_s,
                                   u"0/0"_s, u"archived"_s}));
 }
 
 TEST(OnlineExams, ResultRowsAndTally) {
-  const Json attempts = J(R"([{"status":"submitted","roll_no":3,"student_name":"Asha","score":18,"max_score":20,
+  const Json attempts =
+      J(R"([{"status":"submitted","roll_no":3,"student_name":"Asha","score":18,"max_score":20,
       "passed":true},{"status":"submitted","student_name":"Ravi","score":5,"max_score":20,"passed":"true"},
       {"status":"in_progress","roll_no":5,"score":9,"max_score":20,"passed":true},{"status":"Submitted"}])");
-  EXPECT_EQ(onlineResultRow(attempts[0]), (QStringList{u"3"_s, u"Asha"_s, u"18/20"_s, u"Submitted"_s, u"Pass"_s}));
-  EXPECT_EQ(onlineResultRow(attempts[1]), (QStringList{Q("—"), u"Ravi"_s, u"5/20"_s, u"Submitted"_s, u"Fail"_s}));
+  EXPECT_EQ(onlineResultRow(attempts[0]),
+            (QStringList{u"3"_s, u"Asha"_s, u"18/20"_s, u"Submitted"_s, u"Pass"_s}));
+  EXPECT_EQ(onlineResultRow(attempts[1]),
+            (QStringList{Q("—"), u"Ravi"_s, u"5/20"_s, u"Submitted"_s, u"Fail"_s}));
   EXPECT_EQ(onlineResultRow(attempts[2]), (QStringList{u"5"_s, Q("—"), Q("—"), u"In progress"_s, Q("—")}));
   const OnlineResultTally t = onlineResultTally(attempts);
   EXPECT_EQ(t.submitted, 2);
@@ -47,7 +51,10 @@ TEST(OnlineExams, ResultRowsAndTally) {
 }
 
 TEST(OnlineExams, StatusMoves) {
-  struct Case { const char *status; std::vector<std::pair<const char *, const char *>> moves; };
+  struct Case {
+    const char *status;
+    std::vector<std::pair<const char *, const char *>> moves;
+  };
   const Case cases[] = {
       {"draft", {{"Cancel", "cancelled"}}},
       {"LIVE", {{"Mark completed", "completed"}, {"Cancel", "cancelled"}}},

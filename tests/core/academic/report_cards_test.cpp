@@ -13,7 +13,8 @@ QString Q(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 TEST(ReportCardModels, ReadsASectionReply) {
-  const SectionReportCards r = SectionReportCards::fromJson(J(R"({"section_id":12,"class_label":"5 A","term":"Term 1",
+  const SectionReportCards r =
+      SectionReportCards::fromJson(J(R"({"section_id":12,"class_label":"5 A","term":"Term 1",
       "class_teacher":"  ","scheme":"CBSE","published_at":null,"exams":["UT 1",null],"held_back":"x",
       "cards":["text",{"student_id":"s1","student_name":"   ","total_obtained":"412.5","total_max":"oops",
         "percentage":82.5,"rank":"3.0","class_size":40,"attendance_present":"180","result":" Pass",
@@ -53,8 +54,8 @@ TEST(ReportCardModels, ReadsASectionReply) {
 }
 
 TEST(ReportCardIssue, Summaries) {
-  const auto three = ReportCardIssue::fromJson(
-      J(R"({"documents":[{"document_no":"RC-1"},{"document_no":"RC-2"},5,{"document_no":"RC-3"}],"html":"<p>"})"));
+  const auto three = ReportCardIssue::fromJson(J(
+      R"({"documents":[{"document_no":"RC-1"},{"document_no":"RC-2"},5,{"document_no":"RC-3"}],"html":"<p>"})"));
   EXPECT_EQ(three.html, u"<p>"_s);
   EXPECT_EQ(issueSummary(three), Q("3 report cards · RC-1 – RC-3"));
   const auto again = ReportCardIssue::fromJson(J(R"({"documents":[{"document_no":"RC-7"}],"reprinted":1})"));
@@ -73,16 +74,22 @@ TEST(ReportCardTerms, OrderAndChoice) {
 }
 
 TEST(ReportCardTexts, FiguresTable) {
-  struct Case { std::optional<double> v; const char *text; };
-  const Case cases[] = {{85.0, "85"}, {85.5, "85.5"}, {72.456, "72.46"}, {0.1, "0.1"}, {100, "100"},
-                        {66.666, "66.67"}, {99.999, "100"}, {-0.0, "0"}, {std::nullopt, "—"}};
-  for (const auto &c : cases) EXPECT_EQ(cardFigure(c.v), Q(c.text)) << c.text;
+  struct Case {
+    std::optional<double> v;
+    const char *text;
+  };
+  const Case cases[] = {{85.0, "85"},    {85.5, "85.5"}, {72.456, "72.46"},
+                        {0.1, "0.1"},    {100, "100"},   {66.666, "66.67"},
+                        {99.999, "100"}, {-0.0, "0"},    {std::nullopt, "—"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(cardFigure(c.v), Q(c.text)) << c.text;
   EXPECT_EQ(cardPct(82.5), u"82.5%"_s);
   EXPECT_EQ(cardPct(std::nullopt), Q("—"));
 }
 
 TEST(ReportCardTexts, RankAttendanceAndSummaryRow) {
-  ReportCard c = ReportCard::fromJson(J(R"({"student_name":"Asha","rank":2,"class_size":38,"attendance_pct":91.456,
+  ReportCard c =
+      ReportCard::fromJson(J(R"({"student_name":"Asha","rank":2,"class_size":38,"attendance_pct":91.456,
       "attendance_present":182,"total_obtained":412.5,"total_max":500,"percentage":82.5,"grade":"A1",
       "result":"Pass","subjects":[{"subject":"Maths"}]})"));
   EXPECT_EQ(cardRank(c), u"Rank 2 / 38"_s);
@@ -110,8 +117,9 @@ TEST(CardRemarks, ReadAndSaveByTerm) {
   EXPECT_TRUE(termRemarks(Json("x"), u"s1"_s, u"Term 1"_s).isEmpty());
 
   const Json before = doc;
-  const Json saved = withTermRemarks(doc, u"s1"_s, u"Term 1"_s,
-                                     {{u"a"_s, u"  Better  "_s}, {u"b"_s, u""_s}, {u"c"_s, u"   "_s}, {u"d"_s, u"New"_s}});
+  const Json saved =
+      withTermRemarks(doc, u"s1"_s, u"Term 1"_s,
+                      {{u"a"_s, u"  Better  "_s}, {u"b"_s, u""_s}, {u"c"_s, u"   "_s}, {u"d"_s, u"New"_s}});
   EXPECT_EQ(doc, before);
   EXPECT_EQ(saved["byTerm"]["s1::Term 1"].dump(), R"({"a":"Better","d":"New"})");
   EXPECT_EQ(saved["byTerm"]["s2::Term 1"]["z"], "Other");
