@@ -1,0 +1,48 @@
+#pragma once
+// Choices around a formal exam: the grading scheme, the section's exams as distinct labelled
+// choices and the subjects an exam's datesheet may carry. The reads themselves are the
+// caller's; these rules work on the lists read.
+#include "core/json.h"
+
+#include <QList>
+#include <functional>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+namespace kavrel::academic {
+
+struct ExamChoice {
+  Json exam;
+  QString id;
+  QString label; // unique within one section's list
+};
+
+// Enabled schemes, the default ones first, otherwise in the server's order.
+Json examGradingSchemes(const Json &allSchemes);
+// The usable scheme named exactly `name`, else the default one; its id.
+std::optional<QString> gradingSchemeIdFor(const Json &allSchemes, const QString &name);
+std::optional<QString> defaultGradingSchemeName(const Json &allSchemes);
+
+// Names that occur more than once get " (term, start date)", and a label already given gets " #2", " #3" ….
+QStringList disambiguate(const QStringList &names, const Json &exams);
+// One choice per exam of a section, in the server's order.
+QList<ExamChoice> examChoicesFrom(const Json &sectionExams);
+// The first choice whose label is exactly `label`; nothing for an empty label.
+std::optional<ExamChoice> choiceLabelled(const QList<ExamChoice> &choices, const QString &label);
+
+// A subject is on unless `is_enabled` is exactly false.
+bool subjectIsOn(const Json &subject);
+
+// The reads `examSubjects` may need, each made only when the exam calls for it.
+struct SubjectReads {
+  std::function<QCoro::Task<Json>()> sections;
+  std::function<QCoro::Task<Json>()> subjects;
+  std::function<QCoro::Task<Json>(QString classId)> subjectsOfClass;
+  std::function<QCoro::Task<Json>()> academicYears;
+};
+
+// The subjects an exam's datesheet may use; the subjects of `keep` (ids already on the
+// datesheet) are always offered.
+QCoro::Task<Json> examSubjects(SubjectReads reads, Json exam, QStringList keep = {});
+
+} // namespace kavrel::academic
