@@ -43,7 +43,7 @@ void FakeTransport::replyText(const QByteArray &method, const QString &path, int
 }
 
 QString FakeTransport::pathOf(const HttpRequest &r) {
-  const QString url = r.url.toString();
+  const QString url = r.url.toString(QUrl::FullyEncoded);
   const QString base = AppConfig::apiBase();
   return url.startsWith(base) ? url.mid(base.size()) : r.url.path();
 }
@@ -63,9 +63,10 @@ int FakeTransport::count(const QByteArray &method, const QString &path) const {
 Scripted FakeTransport::take(const HttpRequest &r) {
   auto it = script_.find(keyOf(r.method, pathOf(r)));
   if (it != script_.end() && !it->empty()) {
-    Scripted s = it->front();
-    if (it->size() > 1) it->pop_front();
-    return s;
+    // a used reply gives way to a newer one; the last one repeats
+    if (it->front().used && it->size() > 1) it->pop_front();
+    it->front().used = true;
+    return it->front();
   }
   if (handler) return handler(r);
   return Scripted{404, R"({"detail":"Not scripted"})"};

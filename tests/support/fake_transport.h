@@ -23,6 +23,7 @@ struct Scripted {
   std::chrono::milliseconds delay{0}; // compared with the request's limit; never slept
   bool fail = false;                  // no answer at all
   std::vector<Piece> pieces;          // streamed body, for open()
+  bool used = false;
 };
 
 class FakeTransport : public HttpTransport {
@@ -39,7 +40,7 @@ public:
 
   QList<HttpRequest> requests;
   int count(const QByteArray &method, const QString &path) const;
-  static QString pathOf(const HttpRequest &r); // the path and query after the service origin
+  static QString pathOf(const HttpRequest &r); // the path and query after the service origin, as sent
   static Json bodyOf(const HttpRequest &r);
 
 private:

@@ -1,0 +1,37 @@
+#pragma once
+// Secret key-value storage (the system keychain). Screens and the session reach it through
+// this interface; the host installs the keychain implementation, tests an in-memory one.
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+namespace kavrel {
+
+class SecureStorage {
+public:
+  virtual ~SecureStorage() = default;
+  // Missing keys read as nothing; failures throw std::runtime_error.
+  virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+  virtual QCoro::Task<void> write(QString key, QString value) = 0;
+  virtual QCoro::Task<void> remove(QString key) = 0;
+  virtual QCoro::Task<void> removeAll() = 0;
+};
+
+// Values kept for this run only.
+class MemorySecureStorage : public SecureStorage {
+public:
+  QCoro::Task<std::optional<QString>> read(QString key) override;
+  QCoro::Task<void> write(QString key, QString value) override;
+  QCoro::Task<void> remove(QString key) override;
+  QCoro::Task<void> removeAll() override;
+
+  QHash<QString, QString> values;
+  bool failing = false; // tests: every call fails
+};
+
+// The storage the app uses; the host sets the keychain one at start, before the root runs.
+SecureStorage &secureStorage();
+void setSecureStorage(SecureStorage *storage);
+
+} // namespace kavrel
