@@ -242,7 +242,7 @@ QCoro::Task<std::optional<QString>> ApiClient::runRefresh(quint64 serial) {
 QCoro::Task<std::optional<QString>> ApiClient::renew(bool force, std::optional<QString> stale) {
   if (renewal_) co_return co_await awaitShared(*renewal_);
   if (!refresher_) co_return std::nullopt;
-  if (!force && token_ && token_ != stale) co_return token_;
+  if (!force && token_ && token_ != stale) co_return std::optional<QString>(token_);
   static quint64 serials = 0;
   const quint64 serial = ++serials;
   renewalSerial_ = serial;
@@ -421,7 +421,8 @@ QCoro::Task<QByteArray> ApiClient::fetchTask(QString path, quint64 serial) {
   const auto tokenAtStart = token_;
   HttpReply reply;
   try {
-    reply = co_await exchange(Call{"GET", path, std::nullopt});
+    Call call{"GET", path, std::nullopt};
+    reply = co_await exchange(std::move(call));
   } catch (...) {
     auto it = inFlight_.find(path);
     if (it != inFlight_.end() && it->serial == serial) inFlight_.erase(it);
@@ -447,7 +448,8 @@ QFuture<QByteArray> ApiClient::fetch(const QString &path) {
 
 QCoro::Task<Json> ApiClient::get(QString path) {
   if (!isCacheable(path)) {
-    HttpReply reply = co_await exchange(Call{"GET", path, std::nullopt});
+    Call call{"GET", path, std::nullopt};
+    HttpReply reply = co_await exchange(std::move(call));
     co_return decode(reply.status, reply.body);
   }
   if (!isFresh()) {

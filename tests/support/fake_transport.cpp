@@ -20,7 +20,7 @@ public:
     if (at_ >= pieces_.size()) co_return std::nullopt;
     const Piece &p = pieces_[at_++];
     if (p.after >= silence) throw TransportError(true);
-    co_return p.bytes;
+    co_return QByteArray(p.bytes);
   }
 
 private:
