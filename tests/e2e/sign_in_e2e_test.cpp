@@ -1,10 +1,5 @@
 // The real client against the stand-in service on 127.0.0.1.
-#include "core/api_client.h"
-#include "support/rebased_transport.h"
-#include "support/run_task.h"
-#include "support/standin_process.h"
-
-#include <gtest/gtest.h>
+#include "standin_fixture.h"
 
 namespace kavrel {
 namespace {
@@ -22,34 +17,10 @@ QCoro::Task<std::optional<QString>> refreshWith(ApiClient *client, std::shared_p
   co_return qs(next.at(std::string("access_token")));
 }
 
-class SignInE2e : public ::testing::Test {
+class SignInE2e : public e2e::StandinTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(standin.port(), 0) << standin.failure().toStdString();
-    transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port());
-    client = std::make_unique<ApiClient>(transport);
-  }
-  void TearDown() override { standin.stop(); }
-
-  Json login(const char *email, const QString &password) {
-    return run(client->post(u"/api/auth/login"_s, Json{{"email", email}, {"password", ss(password)}}));
-  }
-  static QString demoPassword() { return QString::fromLatin1(test::StandinProcess::demoPassword); }
-
-  // Runs `task` and hands back the ApiError it fails with.
-  template <typename T> static ApiError failureOf(QCoro::Task<T> task) {
-    try {
-      run(std::move(task));
-    } catch (const ApiError &e) {
-      return e;
-    }
-    ADD_FAILURE() << "the call did not fail";
-    return ApiError(-1, {});
-  }
-
-  test::StandinProcess standin{QStringLiteral(KAVREL_STANDIN_PATH)};
-  std::shared_ptr<test::RebasedTransport> transport;
-  std::unique_ptr<ApiClient> client;
+  Json login(const char *email, const QString &password) { return StandinTest::login(QString::fromLatin1(email), password); }
+  static QString demoPassword() { return e2e::demoPassword(); }
 };
 
 TEST_F(SignInE2e, EmailSignInThenMeWithTheToken) {
