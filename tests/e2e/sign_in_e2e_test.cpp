@@ -37,6 +37,18 @@ TEST_F(SignInE2e, EmailSignInThenMeWithTheToken) {
   EXPECT_EQ(me["is_superadmin"], false);
 }
 
+TEST_F(SignInE2e, AccessLifetimeFollowsTheOption) {
+  test::StandinProcess shortLived(QStringLiteral(KAVREL_STANDIN_PATH), {u"--access-ttl"_s, u"120"_s});
+  ASSERT_NE(shortLived.port(), 0) << shortLived.failure().toStdString();
+  ApiClient other(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), shortLived.port()));
+  const Json pair = run(other.post(u"/api/auth/login"_s, Json{{"email", principal}, {"password", ss(demoPassword())}}));
+  EXPECT_EQ(pair["expires_in"], 120);
+  EXPECT_EQ(ApiClient::lifetimeOf(qs(pair["access_token"])), std::chrono::seconds(120));
+  // each run signs with its own secret: this run's tokens mean nothing to the other
+  client->setToken(qs(pair["access_token"]));
+  EXPECT_EQ(failureOf(client->get(u"/api/auth/me"_s)).status, 401);
+}
+
 TEST_F(SignInE2e, WrongPasswordShowsTheServersMessage) {
   const ApiError e = failureOf(client->post(u"/api/auth/login"_s, Json{{"email", principal}, {"password", "wrong"}}));
   EXPECT_EQ(e.status, 401);

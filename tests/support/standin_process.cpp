@@ -9,6 +9,9 @@ StandinProcess::StandinProcess(const QString &program, const QStringList &extra)
                    QStringLiteral("--demo-password"), QString::fromLatin1(demoPassword)};
   args += extra;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("KAVREL_STANDIN_SECRET")); // every run signs with a secret of its own
+  process_.setProcessEnvironment(env);
   process_.start(program, args);
   if (!process_.waitForStarted(10'000)) {
     failure_ = QStringLiteral("the stand-in did not start: ") + process_.errorString();
