@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QHttpServer>
 #include <cstdio>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace kavrel::standin;
@@ -50,7 +51,8 @@ int main(int argc, char **argv) {
   const QCommandLineOption dbPath(u"db"_s, u"SQLite file, or :memory:."_s, u"PATH"_s, u":memory:"_s);
   const QCommandLineOption ttl(u"access-ttl"_s, u"Access token lifetime in seconds (default 900)."_s, u"SECONDS"_s);
   const QCommandLineOption password(u"demo-password"_s, u"Password of the seeded demo accounts."_s, u"TEXT"_s);
-  args.addOptions({port, dbPath, ttl, password});
+  const QCommandLineOption stdinWatch(u"stop-with-stdin"_s, u"Quit when standard input closes."_s);
+  args.addOptions({port, dbPath, ttl, password, stdinWatch});
   args.process(app);
 
   const auto portNumber = quint16(wholeOption(args, port, 0, 0, 65535));
@@ -70,6 +72,14 @@ int main(int argc, char **argv) {
     if (bound == 0) quit(u"cannot listen on 127.0.0.1:"_s + QString::number(portNumber));
     std::printf("PORT %u\n", unsigned(bound));
     std::fflush(stdout);
+    if (args.isSet(stdinWatch)) {
+      // a test harness that dies without stopping us closes our input; don't outlive it
+      std::thread([] {
+        while (std::fgetc(stdin) != EOF) {
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+      }).detach();
+    }
     return app.exec();
   } catch (const std::exception &e) {
     quit(QString::fromLocal8Bit(e.what()));

@@ -6,7 +6,8 @@ namespace kavrel::test {
 
 StandinProcess::StandinProcess(const QString &program, const QStringList &extra) {
   QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), QStringLiteral(":memory:"),
-                   QStringLiteral("--demo-password"), QString::fromLatin1(demoPassword)};
+                   QStringLiteral("--demo-password"), QString::fromLatin1(demoPassword),
+                   QStringLiteral("--stop-with-stdin")};
   args += extra;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
