@@ -1,0 +1,106 @@
+// Daily attendance marks: the bulk write and the marks of one day.
+#include "list_query.h"
+#include "routes.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype maxRecords = 5000;
+
+struct Mark {
+  QString personType, personId, date, status;
+  std::optional<QString> sectionId;
+};
+
+[[noreturn]] void badRecord(qsizetype index, const char *field, const QString &message) {
+  invalid(422, u"Record "_s + QString::number(index + 1) + u": "_s + message, u"invalid_record"_s,
+          Json{{"index", index}, {"field", field}});
+}
+
+QString recordText(const Json &rec, qsizetype index, const char *key) {
+  const auto it = rec.find(key);
+  if (it == rec.end() || !it->is_string() || it->get<std::string>().empty())
+    badRecord(index, key, QString::fromLatin1(key) + u" is required."_s);
+  return qstr(it->get<std::string>());
+}
+
+bool isIsoDate(const QString &text) {
+  static const QRegularExpression shape(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+  return shape.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
+}
+
+Mark readMark(Service &s, const QString &school, const Json &rec, qsizetype index) {
+  static const QRegularExpression statusShape(u"^[a-z_]{1,32}$"_s);
+  if (!rec.is_object()) badRecord(index, "record", u"each record must be an object."_s);
+  Mark m{recordText(rec, index, "person_type"), recordText(rec, index, "person_id"), recordText(rec, index, "date"),
+         recordText(rec, index, "status"), std::nullopt};
+  if (m.personType != u"student"_s && m.personType != u"staff"_s)
+    badRecord(index, "person_type", u"person_type must be \"student\" or \"staff\"."_s);
+  if (!isIsoDate(m.date)) badRecord(index, "date", u"date must be a date written yyyy-MM-dd."_s);
+  if (!statusShape.match(m.status).hasMatch()) badRecord(index, "status", u"status is not a known mark."_s);
+  if (m.personType == u"student"_s) {
+    m.sectionId = recordText(rec, index, "section_id");
+    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE id = ? AND school_id = ?"_s, {*m.sectionId, school}).isValid())
+      badRecord(index, "section_id", u"the section is not one of this school's."_s);
+  } else if (!s.db.scalar(u"SELECT 1 FROM staff WHERE id = ? AND school_id = ?"_s, {m.personId, school}).isValid()) {
+    badRecord(index, "person_id", u"the staff member is not one of this school's."_s);
+  }
+  return m;
+}
+
+Reply bulk(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const auto records = body.find("records");
+  if (records == body.end() || !records->is_array())
+    invalid(422, u"records must be a list."_s, u"missing_field"_s, Json{{"field", "records"}});
+  if (qsizetype(records->size()) > maxRecords)
+    invalid(422, u"At most 5000 records go in one request."_s, u"too_many_records"_s);
+  std::vector<Mark> marks;
+  for (qsizetype i = 0; i < qsizetype(records->size()); ++i) marks.push_back(readMark(s, school, (*records)[i], i));
+  // every mark is checked before any is stored, so a bad record leaves the day as it was
+  s.db.atomically([&] {
+    for (const Mark &m : marks)
+      s.db.run(u"INSERT INTO attendance (school_id, person_type, person_id, date, status, section_id, marked_by) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (school_id, person_type, person_id, date) "
+               "DO UPDATE SET status = excluded.status, section_id = excluded.section_id, marked_by = excluded.marked_by"_s,
+               {school, m.personType, m.personId, m.date, m.status, nullable(m.sectionId), r.who().userId});
+  });
+  return {200, Json{{"saved", marks.size()}}};
+}
+
+Reply onDay(Service &s, const Request &r) {
+  const QString date = r.arg(u"date"_s).value_or(QString());
+  if (!isIsoDate(date)) invalid(422, u"date must be a date written yyyy-MM-dd."_s, u"invalid_query"_s, Json{{"field", "date"}});
+  const QString type = r.arg(u"person_type"_s).value_or(u"student"_s);
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND date = ? AND person_type = ?"_s,
+                          u"SELECT person_type, person_id, date, status, section_id FROM attendance "
+                          "WHERE school_id = ? AND date = ? AND person_type = ? ORDER BY person_id LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, date, type}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["person_type"] = str(q.value(0).toString());
+                           row["person_id"] = str(q.value(1).toString());
+                           row["date"] = str(q.value(2).toString());
+                           row["status"] = str(q.value(3).toString());
+                           row["section_id"] = textOrNull(q.value(4));
+                           return row;
+                         })};
+}
+
+} // namespace
+
+void addAttendanceRoutes(Router &router, Service &s) {
+  router.add("POST", u"/api/erp/attendance/bulk"_s, Access::school, [&s](const Request &r) { return bulk(s, r); });
+  router.add("GET", u"/api/erp/attendance"_s, Access::school, [&s](const Request &r) { return onDay(s, r); });
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,109 @@
+#include "db.h"
+
+#include <QSqlError>
+#include <QUuid>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const char *const schema[] = {
+    R"(CREATE TABLE IF NOT EXISTS schools (
+         id TEXT PRIMARY KEY, name TEXT NOT NULL, slug TEXT NOT NULL UNIQUE,
+         code TEXT NOT NULL UNIQUE COLLATE NOCASE, institution_type TEXT NOT NULL DEFAULT 'school',
+         status TEXT NOT NULL DEFAULT 'active', timezone TEXT NOT NULL DEFAULT 'Asia/Kolkata'))",
+    R"(CREATE TABLE IF NOT EXISTS users (
+         id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE, full_name TEXT,
+         password_salt TEXT NOT NULL, password_hash TEXT NOT NULL,
+         is_superadmin INTEGER NOT NULL DEFAULT 0, is_active INTEGER NOT NULL DEFAULT 1))",
+    R"(CREATE TABLE IF NOT EXISTS memberships (
+         id TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id),
+         school_id TEXT NOT NULL REFERENCES schools(id), role TEXT NOT NULL,
+         status TEXT NOT NULL DEFAULT 'active', login_id TEXT COLLATE NOCASE,
+         UNIQUE (school_id, login_id)))",
+    R"(CREATE TABLE IF NOT EXISTS refresh_tokens (
+         token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id),
+         expires_at INTEGER NOT NULL, revoked INTEGER NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE IF NOT EXISTS classes (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, sort_order INTEGER NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS sections (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, class_id TEXT NOT NULL REFERENCES classes(id),
+         name TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS subjects (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, class_id TEXT, name TEXT NOT NULL, code TEXT))",
+    R"(CREATE TABLE IF NOT EXISTS academic_years (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, start_date TEXT NOT NULL,
+         end_date TEXT NOT NULL, is_current INTEGER NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE IF NOT EXISTS staff (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, employee_no TEXT NOT NULL,
+         first_name TEXT NOT NULL, last_name TEXT, email TEXT, phone TEXT, designation TEXT NOT NULL,
+         department TEXT, status TEXT NOT NULL DEFAULT 'active', profile TEXT NOT NULL DEFAULT '{}'))",
+    R"(CREATE TABLE IF NOT EXISTS settings (
+         school_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, updated_at TEXT NOT NULL,
+         PRIMARY KEY (school_id, key)))",
+    R"(CREATE TABLE IF NOT EXISTS school_hours (
+         school_id TEXT PRIMARY KEY, start TEXT NOT NULL, end TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS attendance (
+         school_id TEXT NOT NULL, person_type TEXT NOT NULL, person_id TEXT NOT NULL, date TEXT NOT NULL,
+         status TEXT NOT NULL, section_id TEXT, marked_by TEXT,
+         PRIMARY KEY (school_id, person_type, person_id, date)))",
+    R"(CREATE TABLE IF NOT EXISTS records (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, kind TEXT NOT NULL, data TEXT NOT NULL,
+         created_at TEXT NOT NULL, updated_at TEXT NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS records_by_kind ON records (school_id, kind, created_at)",
+};
+} // namespace
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+Json jsonColumn(const QVariant &v) {
+  const QByteArray text = v.toString().toUtf8();
+  Json j = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+  return j.is_discarded() ? Json::object() : j;
+}
+
+QString jsonText(const Json &j) { return qstr(j.dump()); }
+
+Db::Db(const QString &path) : name_(u"standin-"_s + newId()) {
+  db_ = QSqlDatabase::addDatabase(u"QSQLITE"_s, name_);
+  db_.setDatabaseName(path);
+  if (!db_.open()) throw DbError("cannot open the database: " + db_.lastError().text().toStdString());
+  run(u"PRAGMA foreign_keys = ON"_s);
+  createSchema();
+}
+
+Db::~Db() {
+  db_.close();
+  db_ = QSqlDatabase();
+  QSqlDatabase::removeDatabase(name_);
+}
+
+void Db::createSchema() {
+  atomically([&] {
+    for (const char *statement : schema) run(QString::fromUtf8(statement));
+  });
+}
+
+QSqlQuery Db::run(const QString &sql, const QVariantList &binds) {
+  QSqlQuery q(db_);
+  if (!q.prepare(sql)) throw DbError("prepare failed: " + q.lastError().text().toStdString());
+  for (const QVariant &v : binds) q.addBindValue(v);
+  if (!q.exec()) throw DbError("statement failed: " + q.lastError().text().toStdString());
+  return q;
+}
+
+QVariant Db::scalar(const QString &sql, const QVariantList &binds) {
+  QSqlQuery q = run(sql, binds);
+  return q.next() ? q.value(0) : QVariant();
+}
+
+void Db::begin() {
+  if (!db_.transaction()) throw DbError("cannot begin a transaction");
+}
+void Db::commit() {
+  if (!db_.commit()) throw DbError("cannot commit");
+}
+void Db::rollback() { db_.rollback(); }
+
+} // namespace kavrel::standin

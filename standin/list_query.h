@@ -1,0 +1,20 @@
+#pragma once
+// One paged read of a school's table: a count and a page of rows in a fixed order.
+#include "db.h"
+#include "paging.h"
+
+#include <functional>
+
+namespace kavrel::standin {
+
+struct ListQuery {
+  QString count;  // SELECT COUNT(*) ... with the filter placeholders
+  QString select; // SELECT ... with the filter placeholders, then "LIMIT ? OFFSET ?"
+  QVariantList binds;
+};
+
+Json pagedRows(Db &db, const Request &request, const ListQuery &query, const std::function<Json(QSqlQuery &)> &row);
+Json textOrNull(const QVariant &v);
+QVariant nullable(const std::optional<QString> &v);
+
+} // namespace kavrel::standin

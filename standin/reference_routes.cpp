@@ -1,0 +1,126 @@
+// The school's reference lists: classes, sections, subjects, academic years and staff.
+#include "list_query.h"
+#include "routes.h"
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Reply classes(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM classes WHERE school_id = ?"_s,
+                          u"SELECT id, name, sort_order FROM classes WHERE school_id = ? ORDER BY sort_order, name LIMIT ? OFFSET ?"_s,
+                          {school}},
+                         [](QSqlQuery &q) {
+                           Json c = Json::object();
+                           c["id"] = str(q.value(0).toString());
+                           c["name"] = str(q.value(1).toString());
+                           c["sort_order"] = q.value(2).toLongLong();
+                           return c;
+                         })};
+}
+
+Reply sections(Service &s, const Request &r) {
+  const QVariant classId = nullable(r.arg(u"class_id"_s));
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND (? IS NULL OR class_id = ?)"_s,
+                          u"SELECT se.id, se.class_id, c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id "
+                          "WHERE se.school_id = ? AND (? IS NULL OR se.class_id = ?) "
+                          "ORDER BY c.sort_order, se.name LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, classId, classId}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["class_id"] = str(q.value(1).toString());
+                           row["class_name"] = str(q.value(2).toString());
+                           row["name"] = str(q.value(3).toString());
+                           return row;
+                         })};
+}
+
+Reply subjects(Service &s, const Request &r) {
+  const QVariant classId = nullable(r.arg(u"class_id"_s));
+  // a subject without a class is taught in every class
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM subjects WHERE school_id = ? AND (? IS NULL OR class_id IS NULL OR class_id = ?)"_s,
+                          u"SELECT id, name, code, class_id FROM subjects WHERE school_id = ? "
+                          "AND (? IS NULL OR class_id IS NULL OR class_id = ?) ORDER BY name LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, classId, classId}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["name"] = str(q.value(1).toString());
+                           row["code"] = textOrNull(q.value(2));
+                           row["class_id"] = textOrNull(q.value(3));
+                           return row;
+                         })};
+}
+
+Reply academicYears(Service &s, const Request &r) {
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM academic_years WHERE school_id = ?"_s,
+                          u"SELECT id, name, start_date, end_date, is_current FROM academic_years WHERE school_id = ? "
+                          "ORDER BY start_date DESC LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["name"] = str(q.value(1).toString());
+                           row["start_date"] = str(q.value(2).toString());
+                           row["end_date"] = str(q.value(3).toString());
+                           row["is_current"] = q.value(4).toInt() != 0;
+                           return row;
+                         })};
+}
+
+const QString staffColumns = u"id, employee_no, first_name, last_name, email, phone, designation, department, status, user_id, profile"_s;
+
+Json staffJson(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["employee_no"] = str(q.value(1).toString());
+  row["first_name"] = str(q.value(2).toString());
+  row["last_name"] = textOrNull(q.value(3));
+  row["email"] = textOrNull(q.value(4));
+  row["phone"] = textOrNull(q.value(5));
+  row["designation"] = str(q.value(6).toString());
+  row["department"] = textOrNull(q.value(7));
+  row["status"] = str(q.value(8).toString());
+  row["user_id"] = textOrNull(q.value(9));
+  row["profile"] = jsonColumn(q.value(10));
+  return row;
+}
+
+Reply staff(Service &s, const Request &r) {
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s,
+                          u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? ORDER BY employee_no LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId}},
+                         staffJson)};
+}
+
+Reply myStaffRecord(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND user_id = ?"_s,
+                         {*r.who().schoolId, r.who().userId});
+  if (!q.next()) fail(404, u"No staff record for this account."_s);
+  return {200, staffJson(q)};
+}
+
+} // namespace
+
+void addReferenceRoutes(Router &router, Service &s) {
+  const auto on = [&](const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("/api/erp/classes", classes);
+  on("/api/erp/sections", sections);
+  on("/api/erp/subjects", subjects);
+  on("/api/erp/academic-years", academicYears);
+  on("/api/erp/staff", staff);
+  on("/api/erp/staff/me", myStaffRecord);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,69 @@
+#include "router.h"
+
+#include <QUrl>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+QStringList splitPath(const QString &encodedPath) {
+  QStringList out;
+  for (const QString &part : encodedPath.split(u'/', Qt::SkipEmptyParts))
+    out.append(QUrl::fromPercentEncoding(part.toUtf8()));
+  return out;
+}
+
+void Router::add(const QByteArray &method, const QString &pattern, Access access, Handler handler) {
+  routes_.push_back({method, pattern.split(u'/', Qt::SkipEmptyParts), access, std::move(handler)});
+}
+
+bool Router::matches(const Route &route, const QStringList &segments, QStringList &params) {
+  if (route.segments.size() != segments.size()) return false;
+  QStringList captured;
+  for (qsizetype i = 0; i < segments.size(); ++i) {
+    if (route.segments[i] == u"{}"_s) {
+      if (segments[i].isEmpty()) return false;
+      captured.append(segments[i]);
+    } else if (route.segments[i] != segments[i]) {
+      return false;
+    }
+  }
+  params = std::move(captured);
+  return true;
+}
+
+Reply Router::dispatch(Request request) const {
+  const QStringList segments = splitPath(request.path);
+  const Route *found = nullptr;
+  bool pathKnown = false;
+  for (const Route &route : routes_) {
+    QStringList params;
+    if (!matches(route, segments, params)) continue;
+    pathKnown = true;
+    if (route.method != request.method) continue;
+    request.params = std::move(params);
+    found = &route;
+    break;
+  }
+  try {
+    if (!found) {
+      if (pathKnown) fail(405, u"Method not allowed."_s);
+      fail(404, u"Not found."_s);
+    }
+    if (found->access != Access::open) {
+      const QByteArray header = request.header("Authorization");
+      if (!header.startsWith("Bearer ")) fail(401, u"Not authenticated."_s);
+      request.auth = verify_(header.mid(7).trimmed());
+      if (!request.auth) fail(401, u"The access token is invalid or has expired."_s);
+      if (found->access == Access::school && !request.auth->schoolId)
+        fail(403, u"Choose a school first."_s);
+    }
+    return found->handler(request);
+  } catch (const HttpError &e) {
+    return {e.status, e.body};
+  } catch (const std::exception &) {
+    return {500, Json{{"detail", "The server met an unexpected problem."}}};
+  }
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,33 @@
+#pragma once
+// The stand-in's areas; each adds its routes to the router.
+#include "db.h"
+#include "router.h"
+#include "tokens.h"
+
+namespace kavrel::standin {
+
+struct Service {
+  Db &db;
+  Tokens &tokens;
+};
+
+void addAuthRoutes(Router &router, Service &service);
+void addTenancyRoutes(Router &router, Service &service);
+void addReferenceRoutes(Router &router, Service &service);
+void addSettingsRoutes(Router &router, Service &service);
+void addAttendanceRoutes(Router &router, Service &service);
+void addRecordRoutes(Router &router, Service &service);
+
+inline void addAllRoutes(Router &router, Service &service) {
+  addAuthRoutes(router, service);
+  addTenancyRoutes(router, service);
+  addReferenceRoutes(router, service);
+  addSettingsRoutes(router, service);
+  addAttendanceRoutes(router, service);
+  addRecordRoutes(router, service);
+}
+
+// Office roles may change school data; families only read.
+void requireStaff(const Claims &who);
+
+} // namespace kavrel::standin

@@ -1,0 +1,12 @@
+#pragma once
+// The demo school with one account per role and a little reference data.
+#include "db.h"
+
+namespace kavrel::standin {
+
+inline constexpr auto demoSchoolCode = "kavreldemo";
+
+// Seeds once: a store that already holds the demo school is left as it is.
+void seedDemo(Db &db, const QString &demoPassword);
+
+} // namespace kavrel::standin

@@ -1,0 +1,80 @@
+// School settings documents (read and replaced whole) and the school day.
+#include "routes.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString checkedKey(const QString &key) {
+  static const QRegularExpression allowed(u"^[A-Za-z0-9_.-]{1,64}$"_s);
+  if (!allowed.match(key).hasMatch())
+    invalid(422, u"A settings key uses letters, digits, '-', '_' and '.' only."_s, u"invalid_key"_s);
+  return key;
+}
+
+Json documentJson(const QString &key, const QVariant &value, const QVariant &updatedAt) {
+  Json doc = Json::object();
+  doc["key"] = str(key);
+  doc["value"] = jsonColumn(value);
+  doc["updated_at"] = str(updatedAt.toString());
+  return doc;
+}
+
+Reply readSetting(Service &s, const Request &r) {
+  const QString key = checkedKey(r.params[0]);
+  QSqlQuery q = s.db.run(u"SELECT value, updated_at FROM settings WHERE school_id = ? AND key = ?"_s, {*r.who().schoolId, key});
+  if (!q.next()) fail(404, u"No settings document named "_s + key + u"."_s);
+  return {200, documentJson(key, q.value(0), q.value(1))};
+}
+
+Reply writeSetting(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString key = checkedKey(r.params[0]);
+  const Json &body = requiredObject(r.body);
+  const auto value = body.find("value");
+  if (value == body.end())
+    invalid(422, u"value is required."_s, u"missing_field"_s, Json{{"field", "value"}});
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  const QString text = jsonText(*value);
+  s.db.run(u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
+           "ON CONFLICT (school_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s,
+           {*r.who().schoolId, key, text, now});
+  return {200, documentJson(key, text, now)};
+}
+
+Reply schoolHours(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT h.start, h.end, sc.timezone FROM schools sc LEFT JOIN school_hours h ON h.school_id = sc.id "
+                         "WHERE sc.id = ?"_s,
+                         {*r.who().schoolId});
+  if (!q.next()) fail(404, u"School not found."_s);
+  const QString zoneName = q.value(2).toString();
+  const QTimeZone zone(zoneName.toUtf8());
+  const QDateTime local = QDateTime::currentDateTimeUtc().toTimeZone(zone.isValid() ? zone : QTimeZone::utc());
+  Json reply = Json::object();
+  reply["start"] = q.value(0).isNull() ? Json(nullptr) : Json(str(q.value(0).toString()));
+  reply["end"] = q.value(1).isNull() ? Json(nullptr) : Json(str(q.value(1).toString()));
+  reply["today"] = str(local.date().toString(Qt::ISODate));
+  reply["now"] = str(local.time().toString(u"HH:mm"_s));
+  reply["timezone"] = str(zoneName);
+  return {200, reply};
+}
+
+} // namespace
+
+void requireStaff(const Claims &who) {
+  if (who.role == u"student"_s || who.role == u"parent"_s) fail(403, u"Only school staff may change this."_s);
+}
+
+void addSettingsRoutes(Router &router, Service &s) {
+  router.add("GET", u"/api/erp/settings/{}"_s, Access::school, [&s](const Request &r) { return readSetting(s, r); });
+  router.add("PUT", u"/api/erp/settings/{}"_s, Access::school, [&s](const Request &r) { return writeSetting(s, r); });
+  router.add("GET", u"/api/erp/school-hours"_s, Access::school, [&s](const Request &r) { return schoolHours(s, r); });
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,121 @@
+// Health, the caller's memberships, the school context switch and the school lookups.
+#include "routes.h"
+
+#include <QDateTime>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Json schoolJson(QSqlQuery &q) {
+  Json school = Json::object();
+  school["id"] = str(q.value(u"id"_s).toString());
+  school["name"] = str(q.value(u"name"_s).toString());
+  school["slug"] = str(q.value(u"slug"_s).toString());
+  school["institution_type"] = str(q.value(u"institution_type"_s).toString());
+  school["status"] = str(q.value(u"status"_s).toString());
+  return school;
+}
+
+bool isSuperadmin(Service &s, const QString &userId) {
+  return s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {userId}).toInt() != 0;
+}
+
+Reply health(const Request &) {
+  Json reply = Json::object();
+  reply["status"] = "ok";
+  reply["service"] = "kavrel-standin";
+  reply["time"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  return {200, reply};
+}
+
+Reply myMemberships(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT m.id, m.school_id, sc.name, sc.slug, m.role, m.status, sc.institution_type "
+                         "FROM memberships m JOIN schools sc ON sc.id = m.school_id "
+                         "WHERE m.user_id = ? AND sc.status = 'active' ORDER BY sc.name, m.role"_s,
+                         {r.who().userId});
+  Json items = Json::array();
+  while (q.next()) {
+    Json m = Json::object();
+    m["id"] = str(q.value(0).toString());
+    m["school_id"] = str(q.value(1).toString());
+    m["school_name"] = str(q.value(2).toString());
+    m["school_slug"] = str(q.value(3).toString());
+    m["role"] = str(q.value(4).toString());
+    m["status"] = str(q.value(5).toString());
+    m["institution_type"] = str(q.value(6).toString());
+    m["modules"] = nullptr; // no plan limits in the demo school
+    items.push_back(std::move(m));
+  }
+  return {200, Json{{"items", std::move(items)}}};
+}
+
+Reply contextSwitch(Service &s, const Request &r) {
+  const QString schoolId = requiredText(r.body, "school_id");
+  const std::optional<QString> asked = optionalText(r.body, "role");
+  if (!s.db.scalar(u"SELECT 1 FROM schools WHERE id = ? AND status = 'active'"_s, {schoolId}).isValid())
+    fail(404, u"School not found."_s);
+  const QString userId = r.who().userId;
+  QString role;
+  if (asked && !asked->isEmpty()) {
+    if (s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = ? AND status = 'active'"_s,
+                    {userId, schoolId, *asked}).isValid())
+      role = *asked;
+  } else {
+    role = s.db.scalar(u"SELECT role FROM memberships WHERE user_id = ? AND school_id = ? AND status = 'active' "
+                       "ORDER BY role LIMIT 1"_s,
+                       {userId, schoolId}).toString();
+  }
+  if (role.isEmpty() && isSuperadmin(s, userId) && (!asked || asked->isEmpty() || *asked == u"superadmin"_s))
+    role = u"superadmin"_s;
+  if (role.isEmpty()) fail(403, u"This account is not a member of that school in that role."_s);
+  Json reply = Json::object();
+  reply["access_token"] = str(s.tokens.access(userId, schoolId, role));
+  reply["role"] = str(role);
+  reply["school_id"] = str(schoolId);
+  reply["expires_in"] = s.tokens.accessTtl();
+  return {200, reply};
+}
+
+Reply schoolBySlug(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id, name, slug, institution_type, status FROM schools WHERE slug = ? AND status = 'active'"_s,
+                         {r.params[0].trimmed().toLower()});
+  if (!q.next()) fail(404, u"School not found."_s);
+  return {200, schoolJson(q)};
+}
+
+Reply schoolById(Service &s, const Request &r) {
+  const QString id = r.params[0];
+  if (!isSuperadmin(s, r.who().userId) &&
+      !s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ?"_s, {r.who().userId, id}).isValid())
+    fail(403, u"You don't have access to that school."_s);
+  QSqlQuery q = s.db.run(u"SELECT id, name, slug, institution_type, status FROM schools WHERE id = ?"_s, {id});
+  if (!q.next()) fail(404, u"School not found."_s);
+  return {200, schoolJson(q)};
+}
+
+Reply schools(Service &s, const Request &r) {
+  if (!isSuperadmin(s, r.who().userId)) fail(403, u"Only platform administrators list schools."_s);
+  const bool withArchived = r.arg(u"include_archived"_s).value_or(u"true"_s) != u"false"_s;
+  QSqlQuery q = s.db.run(u"SELECT id, name, slug, institution_type, status FROM schools "
+                         "WHERE (? OR status <> 'archived') ORDER BY name"_s,
+                         {withArchived});
+  Json items = Json::array();
+  while (q.next()) items.push_back(schoolJson(q));
+  return {200, Json{{"items", std::move(items)}}};
+}
+
+} // namespace
+
+void addTenancyRoutes(Router &router, Service &s) {
+  router.add("GET", u"/health"_s, Access::open, health);
+  router.add("GET", u"/api/tenancy/memberships/me"_s, Access::account, [&s](const Request &r) { return myMemberships(s, r); });
+  router.add("POST", u"/api/tenancy/context/switch"_s, Access::account, [&s](const Request &r) { return contextSwitch(s, r); });
+  router.add("GET", u"/api/tenancy/schools/by-slug/{}"_s, Access::open, [&s](const Request &r) { return schoolBySlug(s, r); });
+  router.add("GET", u"/api/tenancy/schools"_s, Access::account, [&s](const Request &r) { return schools(s, r); });
+  router.add("GET", u"/api/tenancy/schools/{}"_s, Access::account, [&s](const Request &r) { return schoolById(s, r); });
+}
+
+} // namespace kavrel::standin

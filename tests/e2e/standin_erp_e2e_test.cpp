@@ -1,0 +1,122 @@
+// The stand-in's school data through the real client: settings documents, reference lists,
+// the attendance bulk write and generic records.
+#include "standin_fixture.h"
+
+namespace kavrel {
+namespace {
+
+using test::run;
+
+class StandinErpE2e : public e2e::StandinTest {};
+
+TEST_F(StandinErpE2e, SettingsDocumentsAreReplacedWholeAndOnlyByStaff) {
+  enterDemoSchool("principal");
+  const ApiError missing = failureOf(client->get(u"/api/erp/settings/general"_s));
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.message, u"No settings document named general."_s);
+
+  run(client->put(u"/api/erp/settings/general"_s, Json{{"value", {{"school_name", "Kavrel"}, {"board", "CBSE"}}}}));
+  EXPECT_EQ(run(client->get(u"/api/erp/settings/general"_s))["value"], (Json{{"school_name", "Kavrel"}, {"board", "CBSE"}}));
+  run(client->put(u"/api/erp/settings/general"_s, Json{{"value", {{"board", "ICSE"}}}}));
+  EXPECT_EQ(run(client->get(u"/api/erp/settings/general"_s))["value"], (Json{{"board", "ICSE"}}));
+
+  const ApiError noValue = failureOf(client->put(u"/api/erp/settings/general"_s, Json{{"board", "x"}}));
+  EXPECT_EQ(noValue.status, 422);
+  EXPECT_EQ(noValue.message, u"value is required."_s);
+
+  enterDemoSchool("student");
+  EXPECT_EQ(run(client->get(u"/api/erp/settings/general"_s))["value"], (Json{{"board", "ICSE"}}));
+  EXPECT_EQ(failureOf(client->put(u"/api/erp/settings/general"_s, Json{{"value", 1}})).status, 403);
+}
+
+TEST_F(StandinErpE2e, ReferenceListsAndSchoolHoursOfTheDemoSchool) {
+  enterDemoSchool("teacher");
+  const auto classes = ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s)));
+  ASSERT_EQ(classes.size(), 5u);
+  const QString classId = qs(classes[0]["id"]);
+  const auto sections = ApiClient::items(run(client->get(u"/api/erp/sections?class_id="_s + classId + u"&limit=100&offset=0"_s)));
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0]["class_id"], ss(classId));
+
+  const auto years = ApiClient::items(run(client->get(u"/api/erp/academic-years"_s)));
+  ASSERT_EQ(years.size(), 1u);
+  EXPECT_EQ(years[0]["name"], "2026-27");
+  EXPECT_EQ(years[0]["start_date"], "2026-04-01");
+
+  const Json staff = run(client->get(u"/api/erp/staff?limit=100"_s));
+  EXPECT_EQ(ApiClient::meta(staff)->total, 5);
+  EXPECT_EQ(run(client->get(u"/api/erp/staff/me"_s))["designation"], "Teacher");
+
+  const Json hours = run(client->get(u"/api/erp/school-hours"_s));
+  EXPECT_EQ(hours["start"], "08:30");
+  EXPECT_EQ(hours["end"], "14:30");
+  EXPECT_EQ(hours["timezone"], "Asia/Kolkata");
+  EXPECT_TRUE(parseIsoDate(qs(hours["today"])));
+
+  EXPECT_EQ(failureOf(client->get(u"/api/erp/classes?limit=0"_s)).status, 422);
+}
+
+TEST_F(StandinErpE2e, AttendanceBulkStoresNothingWhenARecordIsBad) {
+  enterDemoSchool("principal");
+  const QString section = qs(ApiClient::items(run(client->get(u"/api/erp/sections?limit=100&offset=0"_s)))[0]["id"]);
+  const Json good{{"person_type", "student"}, {"person_id", "stu-1"}, {"date", "2026-07-01"}, {"status", "present"},
+                  {"section_id", ss(section)}};
+  Json bad = good;
+  bad["date"] = "2026-02-30";
+
+  const ApiError e = failureOf(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {good, bad}}}));
+  EXPECT_EQ(e.status, 422);
+  EXPECT_EQ(e.message, u"Record 2: date must be a date written yyyy-MM-dd."_s);
+  ASSERT_TRUE(e.details);
+  EXPECT_EQ((*e.details)["index"], 1);
+  EXPECT_TRUE(ApiClient::items(run(client->get(u"/api/erp/attendance?date=2026-07-01&person_type=student"_s))).empty());
+
+  Json late = good;
+  late["status"] = "late";
+  EXPECT_EQ(run(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {good}}}))["saved"], 1);
+  EXPECT_EQ(run(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {late}}}))["saved"], 1);
+  const auto marks = ApiClient::items(run(client->get(u"/api/erp/attendance?date=2026-07-01&person_type=student"_s)));
+  ASSERT_EQ(marks.size(), 1u); // a second mark of the day replaces the first
+  EXPECT_EQ(marks[0]["status"], "late");
+
+  enterDemoSchool("parent");
+  EXPECT_EQ(failureOf(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {good}}})).status, 403);
+}
+
+TEST_F(StandinErpE2e, GenericRecordsAreIdAndDataRows) {
+  enterDemoSchool("accountant");
+  const Json created = run(client->post(u"/api/erp/records/fee-heads"_s, Json{{"data", {{"name", "Tuition"}, {"amount", 1200}}}}));
+  const QString id = qs(created["id"]);
+  run(client->post(u"/api/erp/records/fee-heads"_s, Json{{"data", {{"name", "Transport"}}}}));
+
+  const Json page = run(client->get(u"/api/erp/records/fee-heads?limit=1"_s));
+  EXPECT_EQ(ApiClient::meta(page)->total, 2);
+  EXPECT_TRUE(ApiClient::meta(page)->hasNext);
+  EXPECT_EQ(ApiClient::items(page)[0]["data"]["name"], "Tuition");
+
+  const Json patched = run(client->patch(u"/api/erp/records/fee-heads/"_s + id, Json{{"data", {{"amount", 1500}}}}));
+  EXPECT_EQ(patched["data"], (Json{{"name", "Tuition"}, {"amount", 1500}}));
+
+  run(client->del(u"/api/erp/records/fee-heads/"_s + id));
+  EXPECT_EQ(failureOf(client->get(u"/api/erp/records/fee-heads/"_s + id)).status, 404);
+  EXPECT_EQ(failureOf(client->post(u"/api/erp/records/Fee%20Heads"_s, Json{{"data", Json::object()}})).status, 422);
+  EXPECT_EQ(failureOf(client->post(u"/api/erp/records/fee-heads"_s, Json{{"data", "text"}})).status, 422);
+}
+
+TEST_F(StandinErpE2e, PlatformAdministratorEntersASchoolWithoutMembership) {
+  EXPECT_EQ(run(client->get(u"/health"_s))["status"], "ok");
+  const Json school = run(client->get(u"/api/tenancy/schools/by-slug/"_s + encodeComponent(u" Demo "_s)));
+  EXPECT_EQ(school["name"], "Kavrel Demo School");
+  EXPECT_EQ(failureOf(client->get(u"/api/tenancy/schools/by-slug/nowhere"_s)).status, 404);
+
+  client->setToken(qs(login(e2e::demoEmail("superadmin"), e2e::demoPassword())["access_token"]));
+  EXPECT_EQ(run(client->get(u"/api/auth/me"_s))["is_superadmin"], true);
+  EXPECT_TRUE(ApiClient::items(run(client->get(u"/api/tenancy/memberships/me"_s))).empty());
+  const Json scoped = run(client->postAs(u"/api/tenancy/context/switch"_s, Json{{"school_id", school["id"]}}, client->token()));
+  EXPECT_EQ(scoped["role"], "superadmin");
+  client->setToken(qs(scoped["access_token"]));
+  EXPECT_EQ(ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s))).size(), 5u);
+}
+
+} // namespace
+} // namespace kavrel

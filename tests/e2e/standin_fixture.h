@@ -1,0 +1,53 @@
+#pragma once
+// One stand-in per test, and a client that reaches it through the real network transport.
+#include "core/api_client.h"
+#include "support/rebased_transport.h"
+#include "support/run_task.h"
+#include "support/standin_process.h"
+
+#include <gtest/gtest.h>
+
+namespace kavrel::e2e {
+
+inline QString demoEmail(const char *role) { return QString::fromLatin1(role) + u"@demo.kavrel.example"_s; }
+inline QString demoPassword() { return QString::fromLatin1(test::StandinProcess::demoPassword); }
+
+class StandinTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(standin.port(), 0) << standin.failure().toStdString();
+    client = std::make_unique<ApiClient>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  }
+  void TearDown() override { standin.stop(); }
+
+  Json login(const QString &email, const QString &password) {
+    return test::run(client->post(u"/api/auth/login"_s, Json{{"email", ss(email)}, {"password", ss(password)}}));
+  }
+
+  // Signs in as the demo account of `role` and takes its school-scoped token.
+  void enterDemoSchool(const char *role) {
+    client->setToken(qs(login(demoEmail(role), demoPassword())["access_token"]));
+    const auto memberships = ApiClient::items(test::run(client->get(u"/api/tenancy/memberships/me"_s)));
+    ASSERT_EQ(memberships.size(), 1u);
+    const Json scoped = test::run(client->postAs(u"/api/tenancy/context/switch"_s,
+                                                 Json{{"school_id", memberships[0]["school_id"]}, {"role", role}},
+                                                 client->token()));
+    client->setToken(qs(scoped["access_token"]));
+  }
+
+  // Runs `task` and hands back the ApiError it fails with.
+  template <typename T> static ApiError failureOf(QCoro::Task<T> task) {
+    try {
+      test::run(std::move(task));
+    } catch (const ApiError &e) {
+      return e;
+    }
+    ADD_FAILURE() << "the call did not fail";
+    return ApiError(-1, {});
+  }
+
+  test::StandinProcess standin{QStringLiteral(KAVREL_STANDIN_PATH)};
+  std::unique_ptr<ApiClient> client;
+};
+
+} // namespace kavrel::e2e

@@ -1,0 +1,23 @@
+#pragma once
+// Sends every request to the stand-in on 127.0.0.1 instead of the configured service origin:
+// the client builds its URLs from the fixed apiBase, so end-to-end tests move them here.
+#include "core/http_transport.h"
+
+namespace kavrel::test {
+
+class RebasedTransport : public HttpTransport {
+public:
+  // Loopback only: the port is the one thing a caller chooses.
+  RebasedTransport(std::shared_ptr<HttpTransport> inner, quint16 port) : inner_(std::move(inner)), port_(port) {}
+
+  QCoro::Task<HttpReply> send(HttpRequest request) override;
+  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override;
+
+  QUrl rebase(const QUrl &url) const;
+
+private:
+  std::shared_ptr<HttpTransport> inner_;
+  quint16 port_;
+};
+
+} // namespace kavrel::test

@@ -1,0 +1,31 @@
+#pragma once
+// Runs the stand-in service for one test or benchmark: an in-memory store, a free port on
+// 127.0.0.1 read from its first output line, stopped when this object goes.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace kavrel::test {
+
+class StandinProcess {
+public:
+  // Starts `program` with --port 0 --db :memory: and `extra`; check `port()` (0 on failure)
+  // and `failure()`.
+  explicit StandinProcess(const QString &program, const QStringList &extra = {});
+  ~StandinProcess();
+  StandinProcess(const StandinProcess &) = delete;
+  StandinProcess &operator=(const StandinProcess &) = delete;
+
+  quint16 port() const { return port_; }
+  const QString &failure() const { return failure_; }
+  void stop();
+
+  static constexpr auto demoPassword = "e2e-demo-Pass1";
+
+private:
+  QProcess process_;
+  quint16 port_ = 0;
+  QString failure_;
+};
+
+} // namespace kavrel::test
