@@ -420,8 +420,11 @@ QCoro::Task<QByteArray> ApiClient::fetchTask(QString path, quint64 serial) {
   const auto epoch = cacheEpoch_;
   const auto tokenAtStart = token_;
   HttpReply reply;
+  // Built outside the awaited expression: g++ 12 destroys a brace-initialised temporary of a
+  // co_await expression twice, which freed the request's method under the transport.
+  Call call{"GET", path, std::nullopt};
   try {
-    reply = co_await exchange(Call{"GET", path, std::nullopt});
+    reply = co_await exchange(std::move(call));
   } catch (...) {
     auto it = inFlight_.find(path);
     if (it != inFlight_.end() && it->serial == serial) inFlight_.erase(it);
@@ -447,7 +450,8 @@ QFuture<QByteArray> ApiClient::fetch(const QString &path) {
 
 QCoro::Task<Json> ApiClient::get(QString path) {
   if (!isCacheable(path)) {
-    HttpReply reply = co_await exchange(Call{"GET", path, std::nullopt});
+    Call call{"GET", path, std::nullopt}; // see fetchTask: no aggregate temporaries in co_await
+    HttpReply reply = co_await exchange(std::move(call));
     co_return decode(reply.status, reply.body);
   }
   if (!isFresh()) {
