@@ -1,9 +1,9 @@
 #include "core/api/ai_teacher_ops.h"
 
 #include "core/api/shapes.h"
-#include "core/shared_task.h"
 
-#include <QPromise>
+#include <coroutine>
+#include <exception>
 
 namespace kavrel {
 
@@ -15,7 +15,29 @@ const QString AiTeacherApi::cutOff = u"The lesson was cut off. Ask again to carr
 namespace {
 
 using ScriptPtr = std::shared_ptr<LessonScript>;
-using Promise = QPromise<ScriptPtr>;
+
+// The caller's one answer. Settling resumes the waiting caller at once, so the player holds
+// the script before the next event is read (a future would resume it only later).
+struct Handoff {
+  ScriptPtr script;
+  std::exception_ptr error;
+  bool settled = false;
+  std::coroutine_handle<> waiter;
+
+  void settle() {
+    settled = true;
+    if (auto h = std::exchange(waiter, {})) h.resume();
+  }
+  auto operator co_await() {
+    struct Awaiter {
+      Handoff &h;
+      bool await_ready() const noexcept { return h.settled; }
+      void await_suspend(std::coroutine_handle<> c) noexcept { h.waiter = c; }
+      void await_resume() const noexcept {}
+    };
+    return Awaiter{*this};
+  }
+};
 
 const Json &member(const Json &j, const char *key) {
   static const Json none;
@@ -29,17 +51,17 @@ std::optional<QString> textMember(const Json &j, const char *key) {
   return qs(v.get<std::string>());
 }
 
-// Reads the stream to its end, filling the script and answering the caller once (Promise).
+// Reads the stream to its end, filling the script and answering the caller once.
 class LessonPump {
 public:
-  LessonPump(std::unique_ptr<JsonLines> lines, std::shared_ptr<Promise> promise)
-      : lines_(std::move(lines)), promise_(std::move(promise)) {}
+  LessonPump(std::unique_ptr<JsonLines> lines, std::shared_ptr<Handoff> handoff)
+      : lines_(std::move(lines)), handoff_(std::move(handoff)) {}
 
   void deliver() {
     if (delivered_) return;
     delivered_ = true;
-    promise_->addResult(script_);
-    promise_->finish();
+    handoff_->script = script_;
+    handoff_->settle();
   }
 
   // A lesson that has steps keeps them and carries the reason; one without steps fails.
@@ -51,8 +73,8 @@ public:
     }
     if (delivered_) return;
     delivered_ = true;
-    promise_->setException(std::make_exception_ptr(ApiError(0, reason)));
-    promise_->finish();
+    handoff_->error = std::make_exception_ptr(ApiError(0, reason));
+    handoff_->settle();
   }
 
   // False when the stream is over.
@@ -106,7 +128,7 @@ public:
 
 private:
   std::unique_ptr<JsonLines> lines_;
-  std::shared_ptr<Promise> promise_;
+  std::shared_ptr<Handoff> handoff_;
   ScriptPtr script_;
   bool delivered_ = false;
 };
@@ -135,11 +157,11 @@ QCoro::Task<ScriptPtr> AiTeacherApi::teachLive(std::optional<QString> conversati
   }
   if (noStream) co_return co_await teach(conversationId, picture, language, question);
 
-  auto promise = std::make_shared<Promise>();
-  promise->start();
-  QFuture<ScriptPtr> answer = promise->future();
-  LessonPump::run(std::make_unique<LessonPump>(std::move(lines), promise)); // runs on after we answer
-  co_return co_await awaitShared(answer);
+  auto handoff = std::make_shared<Handoff>();
+  LessonPump::run(std::make_unique<LessonPump>(std::move(lines), handoff)); // runs on after we answer
+  co_await *handoff;
+  if (handoff->error) std::rethrow_exception(handoff->error);
+  co_return handoff->script;
 }
 
 QCoro::Task<ScriptPtr> AiTeacherApi::teach(std::optional<QString> conversationId, std::optional<QString> picture,
