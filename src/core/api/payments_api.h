@@ -1,12 +1,56 @@
 #pragma once
+// Fee items, invoices, online payment, receipts and reminders under /api/payments.
 #include "core/api_client.h"
+#include "core/record_models.h"
+
+#include <optional>
+#include <vector>
 
 namespace kavrel {
+
+struct ReceiptQuery {
+  std::optional<QString> start; // "yyyy-MM-dd"
+  std::optional<QString> end;
+  std::optional<QString> studentId;
+};
 
 class PaymentsApi {
 public:
   explicit PaymentsApi(ApiClient &client) : client_(client) {}
   ApiClient &client() const { return client_; }
+
+  QCoro::Task<std::vector<Json>> feeItems();
+  QCoro::Task<Json> createFeeItem(Json body);
+  QCoro::Task<Json> updateFeeItem(QString id, Json body);
+  QCoro::Task<Json> deleteFeeItem(QString id);
+  QCoro::Task<Json> feeItemUsage(QString id);
+  QCoro::Task<Json> assignFeeItem(QString id, std::vector<Json> students);
+
+  QCoro::Task<std::vector<Invoice>> invoices(qint64 offset);
+  QCoro::Task<std::vector<Invoice>> allInvoices();
+  QCoro::Task<std::vector<Invoice>> invoicesForStudent(QString studentId);
+  QCoro::Task<std::vector<Invoice>> myInvoices();
+  QCoro::Task<Json> issueInvoice(Json body);
+  // `amount` as the caller holds it (a number, or decimal text).
+  QCoro::Task<Json> payInvoice(QString id, Json amount, QString method, QString reference);
+  QCoro::Task<Json> fineInvoice(QString id, Json body);
+  QCoro::Task<Json> discountInvoice(QString id, Json body);
+  QCoro::Task<Json> cancelInvoice(QString id);
+  QCoro::Task<std::vector<Json>> invoicePayments(QString id);
+  QCoro::Task<Json> invoiceDocument(QString id);
+  QCoro::Task<Json> createPaymentOrder(QString id);
+  QCoro::Task<Json> verifyPayment(QString id, QString orderId, QString paymentId,
+                                  std::optional<QString> signature = std::nullopt);
+  QCoro::Task<Json> onlinePaymentStatus();
+  QCoro::Task<qint64> sendReminders(QStringList invoiceIds);
+  QCoro::Task<Json> collectionSummary();
+
+  QCoro::Task<std::vector<Json>> receipts(std::optional<QString> statusFilter = std::nullopt, ReceiptQuery query = {});
+  QCoro::Task<Json> revertPayment(QString paymentId);
+  QCoro::Task<Json> receiptDocument(QString receiptId);
+
+  static constexpr int pageSize = 100;
+  static constexpr int maxPages = 50;
 
 private:
   ApiClient &client_;

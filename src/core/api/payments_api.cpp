@@ -1,0 +1,144 @@
+#include "core/api/payments_api.h"
+
+#include "core/api/shapes.h"
+
+namespace kavrel {
+
+using namespace shapes;
+
+namespace {
+const QString kItems = u"/api/payments/fee-items"_s;
+QString item(const QString &id) { return kItems + u'/' + encodeComponent(id); }
+QString invoice(const QString &id) { return u"/api/payments/invoices/"_s + encodeComponent(id); }
+} // namespace
+
+QCoro::Task<std::vector<Json>> PaymentsApi::feeItems() { co_return asList(co_await client_.get(kItems + u"?limit=100"_s)); }
+
+QCoro::Task<Json> PaymentsApi::createFeeItem(Json body) { co_return asMap(co_await client_.post(kItems, std::move(body))); }
+
+QCoro::Task<Json> PaymentsApi::updateFeeItem(QString id, Json body) {
+  co_return co_await client_.patch(item(id), std::move(body));
+}
+
+QCoro::Task<Json> PaymentsApi::deleteFeeItem(QString id) { co_return co_await client_.del(item(id)); }
+
+QCoro::Task<Json> PaymentsApi::feeItemUsage(QString id) { co_return asMap(co_await client_.get(item(id) + u"/usage"_s)); }
+
+QCoro::Task<Json> PaymentsApi::assignFeeItem(QString id, std::vector<Json> students) {
+  Json body = Json{{"students", Json(students)}};
+  co_return asMap(co_await client_.post(item(id) + u"/assign"_s, std::move(body)));
+}
+
+QCoro::Task<std::vector<Invoice>> PaymentsApi::invoices(qint64 offset) {
+  co_return asModels<Invoice>(co_await client_.get(u"/api/payments/invoices?limit=100&offset="_s + QString::number(offset)));
+}
+
+QCoro::Task<std::vector<Invoice>> PaymentsApi::allInvoices() {
+  std::vector<Invoice> all;
+  for (int page = 0; page < maxPages; ++page) {
+    std::vector<Invoice> rows = co_await invoices(qint64(page) * pageSize);
+    const bool last = rows.size() < size_t(pageSize);
+    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (last) break;
+  }
+  co_return all;
+}
+
+QCoro::Task<std::vector<Invoice>> PaymentsApi::invoicesForStudent(QString studentId) {
+  co_return asModels<Invoice>(
+      co_await client_.get(u"/api/payments/invoices?limit=100&student_id="_s + encodeComponent(studentId)));
+}
+
+QCoro::Task<std::vector<Invoice>> PaymentsApi::myInvoices() {
+  co_return asModels<Invoice>(co_await client_.get(u"/api/payments/invoices/me?limit=100"_s));
+}
+
+QCoro::Task<Json> PaymentsApi::issueInvoice(Json body) {
+  co_return asMap(co_await client_.post(u"/api/payments/invoices"_s, std::move(body)));
+}
+
+QCoro::Task<Json> PaymentsApi::payInvoice(QString id, Json amount, QString method, QString reference) {
+  Json body = {{"amount", amount}, {"method", ss(method)}};
+  if (!reference.isEmpty()) body["reference"] = ss(reference);
+  co_return asMap(co_await client_.post(invoice(id) + u"/pay"_s, body));
+}
+
+QCoro::Task<Json> PaymentsApi::fineInvoice(QString id, Json body) {
+  co_return asMap(co_await client_.post(invoice(id) + u"/fine"_s, std::move(body)));
+}
+
+QCoro::Task<Json> PaymentsApi::discountInvoice(QString id, Json body) {
+  co_return asMap(co_await client_.post(invoice(id) + u"/discount"_s, std::move(body)));
+}
+
+QCoro::Task<Json> PaymentsApi::cancelInvoice(QString id) {
+  co_return co_await client_.patch(invoice(id) + u"/cancel"_s, Json::object());
+}
+
+QCoro::Task<std::vector<Json>> PaymentsApi::invoicePayments(QString id) {
+  co_return asList(co_await client_.get(invoice(id) + u"/payments?limit=100"_s));
+}
+
+QCoro::Task<Json> PaymentsApi::invoiceDocument(QString id) {
+  co_return asMap(co_await client_.get(invoice(id) + u"/document"_s));
+}
+
+QCoro::Task<Json> PaymentsApi::createPaymentOrder(QString id) {
+  co_return asMap(co_await client_.post(invoice(id) + u"/create-order"_s, Json::object()));
+}
+
+QCoro::Task<Json> PaymentsApi::verifyPayment(QString id, QString orderId, QString paymentId,
+                                             std::optional<QString> signature) {
+  Json body = {{"order_id", ss(orderId)}, {"payment_id", ss(paymentId)}};
+  if (signature) body["signature"] = ss(*signature);
+  co_return asMap(co_await client_.post(invoice(id) + u"/verify"_s, body));
+}
+
+QCoro::Task<Json> PaymentsApi::onlinePaymentStatus() {
+  co_return asMap(co_await client_.get(u"/api/payments/online-status"_s));
+}
+
+QCoro::Task<qint64> PaymentsApi::sendReminders(QStringList invoiceIds) {
+  Json ids = Json::array();
+  for (const QString &id : invoiceIds) ids.push_back(ss(id));
+  Json body = Json{{"invoice_ids", ids}};
+  const Json reply = co_await client_.post(u"/api/payments/reminders"_s, std::move(body));
+  if (!reply.is_object()) co_return 0;
+  auto it = reply.find("reminders_sent");
+  if (it == reply.end() || !it->is_number_integer()) co_return 0;
+  co_return it->get<qint64>();
+}
+
+QCoro::Task<Json> PaymentsApi::collectionSummary() { co_return asMap(co_await client_.get(u"/api/payments/summary"_s)); }
+
+QCoro::Task<std::vector<Json>> PaymentsApi::receipts(std::optional<QString> statusFilter, ReceiptQuery q) {
+  QString query;
+  if (q.start && !q.start->isEmpty()) query += u"&start="_s + encodeComponent(*q.start);
+  if (q.end && !q.end->isEmpty()) query += u"&end="_s + encodeComponent(*q.end);
+  if (statusFilter) query += u"&status_filter="_s + encodeComponent(*statusFilter);
+  if (q.studentId) query += u"&student_id="_s + encodeComponent(*q.studentId);
+  std::vector<Json> all;
+  for (int page = 0; page < maxPages; ++page) {
+    const Json reply = co_await client_.get(u"/api/payments/payments?limit=100&offset="_s +
+                                            QString::number(qint64(page) * pageSize) + query);
+    std::vector<Json> rows = asList(reply);
+    const size_t count = rows.size();
+    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (auto meta = ApiClient::meta(reply)) {
+      if (!meta->hasNext) break;
+    } else if (count < size_t(pageSize)) {
+      break;
+    }
+  }
+  co_return all;
+}
+
+QCoro::Task<Json> PaymentsApi::revertPayment(QString paymentId) {
+  co_return asMap(co_await client_.post(u"/api/payments/payments/"_s + encodeComponent(paymentId) + u"/revert"_s));
+}
+
+QCoro::Task<Json> PaymentsApi::receiptDocument(QString receiptId) {
+  co_return asMap(co_await client_.get(u"/api/payments/receipts/"_s + encodeComponent(receiptId) + u"/document"_s));
+}
+
+} // namespace kavrel
