@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace kavrel::finance::test {
 
 using namespace kavrel::test;
