@@ -76,7 +76,7 @@ Json withSessionBudgets(const Json &document, const QString &label, const Json &
   Json heads = Json::object();
   if (budgets.is_object())
     for (auto it = budgets.begin(); it != budgets.end(); ++it)
-      if (asNumber(it.value()) > 0) heads[it.key()] = it.value();
+      if (asNumber(it.value()) > 0) heads[it.key()] = jsonNumber(asNumber(it.value()));
   entry["heads"] = std::move(heads);
   entry["updated_at"] = ss(Clock::now().toUTC().toString(Qt::ISODateWithMs));
   sessions[key] = std::move(entry);

@@ -58,7 +58,7 @@ TEST(BudgetDocument, ReadAndReplaceOneSession) {
   EXPECT_TRUE(budgetsForSession(Json::parse(R"({"sessions":[1]})"), u"2025-26"_s).empty());
 
   FrozenClock clock(QDateTime(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC));
-  const Json next = withSessionBudgets(doc, u"2025-26"_s, {{"Income::Fees", 0}, {"Expense::Rent", 9000}, {"Income::Bus", -1}});
+  const Json next = withSessionBudgets(doc, u"2025-26"_s, {{"Income::Fees", 0}, {"Expense::Rent", "9000"}, {"Income::Bus", -1}});
   EXPECT_EQ(next["note"], "keep");
   EXPECT_EQ(next["sessions"]["2024-25"], doc["sessions"]["2024-25"]);
   EXPECT_EQ(next["sessions"]["2025-26"].dump(),
