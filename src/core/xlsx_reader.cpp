@@ -12,13 +12,12 @@ namespace {
 
 // The joined contents of the `t` elements in `xml`, unescaped.
 QString textRuns(QByteArrayView xml) {
-  QByteArray joined;
-  for (qsizetype at = 0;;) {
-    auto t = xml::next(xml, "t", at);
-    if (!t) break;
-    joined += t->content;
-    at = t->end;
-  }
+  auto t = xml::next(xml, "t", 0);
+  if (!t) return {};
+  auto more = xml::next(xml, "t", t->end);
+  if (!more) return xml::decodeEscapedChars(xml::unescape(t->content)); // the usual single run
+  QByteArray joined = t->content.toByteArray();
+  for (; more; more = xml::next(xml, "t", more->end)) joined += more->content;
   return xml::decodeEscapedChars(xml::unescape(joined));
 }
 

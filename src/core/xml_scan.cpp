@@ -1,5 +1,7 @@
 #include "core/xml_scan.h"
 
+#include <algorithm>
+
 namespace kavrel::xml {
 
 using namespace Qt::StringLiterals;
@@ -50,11 +52,13 @@ std::optional<Element> next(QByteArrayView xml, QByteArrayView name, qsizetype f
       return e;
     }
     e.attributes = xml.sliced(nameEnd, close - nameEnd);
-    QByteArray closing;
-    closing.reserve(name.size() + 3);
-    closing += "</";
-    closing += name;
-    closing += '>';
+    char buffer[32];
+    if (name.size() + 3 > qsizetype(sizeof buffer)) return std::nullopt;
+    buffer[0] = '<';
+    buffer[1] = '/';
+    std::copy(name.begin(), name.end(), buffer + 2);
+    buffer[name.size() + 2] = '>';
+    const QByteArrayView closing(buffer, name.size() + 3);
     const qsizetype stop = xml.indexOf(closing, close + 1);
     if (stop < 0) return std::nullopt;
     e.content = xml.sliced(close + 1, stop - close - 1);

@@ -146,7 +146,7 @@ TEST(Xlsx, OpensInLibreOffice) {
   if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const XlsxRows rows{{u"Name"_s, u"Marks"_s}, {u"Asha & Co"_s, u"42"_s}, {u"bell\x07"_s, u"7.5"_s}};
+  const XlsxRows rows{{u"Name"_s, u"Marks"_s}, {u"Asha & Co"_s, u"42"_s}, {u"bell\x07"_s, u"7.5"_s}, {u"_x0041_"_s, u"😀 & <b>"_s}};
   QFile file(dir.filePath(u"marks.xlsx"_s));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(buildXlsx(rows, u"Marks: 2025/26"_s));
@@ -155,11 +155,10 @@ TEST(Xlsx, OpensInLibreOffice) {
   QProcess p;
   p.setWorkingDirectory(dir.path());
   p.start(soffice, {u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s), u"--headless"_s,
-                    u"--convert-to"_s, u"csv"_s, u"--outdir"_s, dir.path(), file.fileName()});
+                    u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s, dir.path(), file.fileName()});
   ASSERT_TRUE(p.waitForFinished(120'000));
   QFile csv(dir.filePath(u"marks.csv"_s));
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
   const QString text = QString::fromUtf8(csv.readAll());
-  EXPECT_TRUE(text.startsWith(u"Name,Marks\nAsha & Co,42\nbell"_s)) << text.toStdString();
-  EXPECT_TRUE(text.contains(u",7.5"_s)) << text.toStdString();
+  EXPECT_EQ(text.trimmed(), u"Name,Marks\nAsha & Co,42\nbell\x07,7.5\n_x0041_,😀 & <b>"_s);
 }
