@@ -27,7 +27,8 @@ QString Outbox::filePath() const { return QDir(directory_).filePath(fileName); }
 // ---- the file ---------------------------------------------------------------------------
 
 void Outbox::load() {
-  if (loaded_) return;
+  // Without a data folder the queue lives in memory only: never a file in the working directory.
+  if (loaded_ || directory_.isEmpty()) return;
   const QDateTime loadedAt = Clock::now();
   QList<PendingWrite> fromFile;
   QFile file(filePath());
