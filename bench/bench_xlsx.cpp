@@ -1,0 +1,44 @@
+// Workbook and CSV export of a 10,000-row, 8-column sheet.
+#include "core/export_text.h"
+#include "core/xlsx.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace kavrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+XlsxRows sheet(int rowCount) {
+  XlsxRows rows;
+  rows.reserve(rowCount + 1);
+  rows.append({u"Roll"_s, u"Name"_s, u"Class"_s, u"Section"_s, u"Admission no"_s, u"Fee due"_s, u"Paid"_s,
+               u"Remark"_s});
+  for (int i = 0; i < rowCount; ++i)
+    rows.append({QString::number(i + 1), u"Student "_s + QString::number(i) + u" Kumar"_s, u"Class 10"_s,
+                 u"A"_s, u"ADM/2025/"_s + QString::number(100000 + i), QString::number(12500 + i % 700),
+                 QString::number((i % 40) * 312.5), i % 7 ? u""_s : u"Paid, \"late\" & partly"_s});
+  return rows;
+}
+const XlsxRows kRows = sheet(10'000);
+} // namespace
+
+static void BM_BuildXlsx(benchmark::State &state) {
+  for (auto _ : state) benchmark::DoNotOptimize(buildXlsx(kRows, u"Report"_s));
+}
+BENCHMARK(BM_BuildXlsx)->Unit(benchmark::kMillisecond);
+
+static void BM_ParseXlsx(benchmark::State &state) {
+  const QByteArray book = buildXlsx(kRows, u"Report"_s);
+  state.counters["bytes"] = double(book.size());
+  for (auto _ : state) benchmark::DoNotOptimize(parseXlsx(book));
+}
+BENCHMARK(BM_ParseXlsx)->Unit(benchmark::kMillisecond);
+
+static void BM_ExportCsv(benchmark::State &state) {
+  const QStringList header = kRows.first();
+  const XlsxRows rows = kRows.mid(1);
+  for (auto _ : state) benchmark::DoNotOptimize(csvExport(u"report.csv"_s, header, rows));
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
