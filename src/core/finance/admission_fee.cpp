@@ -17,6 +17,17 @@ double amountOf(const Json &v) {
   return n && std::isfinite(*n) && *n > 0 ? *n : 0;
 }
 
+// Helpers below stay out of the coroutine bodies: g++ 12 mishandles temporaries of
+// conditional expressions inside coroutines.
+double seatTotal(const Json &reply) {
+  return reply.is_object() && reply.contains("total") ? amountOf(reply.at("total")) : 0;
+}
+
+QString admissionTitle(double paid) {
+  if (!(paid > 0)) return u"Admission Fee"_s;
+  return u"Admission Fee (less "_s + inrExact(paid) + u" seat confirmation paid)"_s;
+}
+
 struct SeatRead {
   double paid = 0;
   std::optional<QString> error;
@@ -24,9 +35,10 @@ struct SeatRead {
 
 QCoro::Task<SeatRead> readSeatConfirmation(ApiClient &client, QString applicationId) {
   try {
-    const Json reply = co_await client.get(u"/api/erp/admission-payments?application_id="_s +
-                                           encodeComponent(applicationId) + u"&kind=seat"_s);
-    co_return SeatRead{reply.is_object() && reply.contains("total") ? amountOf(reply.at("total")) : 0, std::nullopt};
+    const QString path =
+        u"/api/erp/admission-payments?application_id="_s + encodeComponent(applicationId) + u"&kind=seat"_s;
+    const Json reply = co_await client.get(path);
+    co_return SeatRead{seatTotal(reply), std::nullopt};
   } catch (const ApiError &e) {
     co_return SeatRead{0, e.message};
   } catch (const std::exception &e) {
@@ -76,15 +88,15 @@ QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::option
   if (duePaise <= 0) co_return AdmissionFeeResult{};
 
   Json body;
-  body["title"] = ss(paid > 0 ? u"Admission Fee (less "_s + inrExact(paid) + u" seat confirmation paid)"_s
-                              : u"Admission Fee"_s);
+  body["title"] = ss(admissionTitle(paid));
   body["amount"] = rupeesOf(duePaise);
   body["student_id"] = ss(studentId);
   body["student_name"] = ss(studentName);
   if (recipientUserId && !recipientUserId->isEmpty()) body["recipient_user_id"] = ss(*recipientUserId);
   body["due_date"] = ss(isoDate(Clock::today()));
   try {
-    co_await client.post(u"/api/payments/invoices"_s, body);
+    const QString path = u"/api/payments/invoices"_s;
+    co_await client.post(path, body);
     co_return AdmissionFeeResult{true, std::nullopt};
   } catch (...) {
     co_return AdmissionFeeResult{};
