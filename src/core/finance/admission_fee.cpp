@@ -12,13 +12,13 @@ namespace {
 // A positive finite amount, else 0.
 double amountOf(const Json &v) {
   std::optional<double> n;
-  if (v.is_number()) n = v.get<double>();
-  else n = readNumber((v.is_null() ? QString() : textOf(v)).trimmed());
+  if (v.is_number())
+    n = v.get<double>();
+  else
+    n = readNumber((v.is_null() ? QString() : textOf(v)).trimmed());
   return n && std::isfinite(*n) && *n > 0 ? *n : 0;
 }
 
-// Helpers below stay out of the coroutine bodies: g++ 12 mishandles temporaries of
-// conditional expressions inside coroutines.
 double seatTotal(const Json &reply) {
   return reply.is_object() && reply.contains("total") ? amountOf(reply.at("total")) : 0;
 }
@@ -68,8 +68,8 @@ QCoro::Task<double> seatConfirmationPaid(ApiClient &client, QString applicationI
   co_return (co_await readSeatConfirmation(client, applicationId)).paid;
 }
 
-QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::optional<QString> className, Json settings,
-                                                  QString studentId, QString studentName,
+QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::optional<QString> className,
+                                                  Json settings, QString studentId, QString studentName,
                                                   std::optional<QString> enquiryId,
                                                   std::optional<QString> recipientUserId) {
   const double fee = admissionFeeOf(settings, className);
@@ -80,8 +80,10 @@ QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::option
     // Not knowing what was paid is not "nothing paid": invoicing the full fee would bill the
     // seat confirmation twice.
     if (seat.error)
-      co_return AdmissionFeeResult{false, u"The seat confirmation payment could not be read, so no admission fee "
-                                          u"invoice was raised: "_s + *seat.error};
+      co_return AdmissionFeeResult{false,
+                                   u"The seat confirmation payment could not be read, so no admission fee "
+                                   u"invoice was raised: "_s +
+                                       *seat.error};
     paid = seat.paid;
   }
   const qint64 duePaise = paiseOf(fee) - paiseOf(paid);

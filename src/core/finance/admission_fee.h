@@ -2,8 +2,8 @@
 // The admission-fee invoice of a newly admitted student, less any seat confirmation paid.
 #include "core/api_client.h"
 
-#include <qcoro6/qcoro/qcorotask.h>
 #include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
 
 namespace kavrel {
 
@@ -15,8 +15,8 @@ struct AdmissionFeeResult {
 };
 
 // Never throws: every failure ends in "not issued".
-QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::optional<QString> className, Json settings,
-                                                  QString studentId, QString studentName,
+QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::optional<QString> className,
+                                                  Json settings, QString studentId, QString studentName,
                                                   std::optional<QString> enquiryId = std::nullopt,
                                                   std::optional<QString> recipientUserId = std::nullopt);
 

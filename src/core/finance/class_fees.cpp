@@ -29,7 +29,7 @@ QString classFeeDescription(const QString &session, const QString &dueMonth) {
 }
 
 std::optional<QString> classFeeDueDate(const QString &session, const QString &dueMonth) {
-  static const QStringList months = {u"Apr"_s, u"May"_s, u"Jun"_s, u"Jul"_s, u"Aug"_s, u"Sep"_s, u"Oct"_s,
+  static const QStringList months = {u"Apr"_s, u"May"_s, u"Jun"_s, u"Jul"_s, u"Aug"_s, u"Sep"_s,     u"Oct"_s,
                                      u"Nov"_s, u"Dec"_s, u"Jan"_s, u"Feb"_s, u"Mar"_s, u"One Time"_s};
   const qsizetype place = months.indexOf(dueMonth);
   if (place < 0 || place == 12) return std::nullopt;
@@ -64,7 +64,8 @@ QHash<QString, int> classFeeUsage(const std::vector<Json> &feeItems) {
 QStringList feeTypeNames(const std::vector<Json> &rows) {
   QStringList names;
   for (const Json &row : rows) {
-    const Json data = row.is_object() && row.contains("data") && row.at("data").is_object() ? row.at("data") : Json::object();
+    const Json data = row.is_object() && row.contains("data") && row.at("data").is_object() ? row.at("data")
+                                                                                            : Json::object();
     const QString name = memberText(data, "name").trimmed();
     const bool enabled = !(data.contains("enabled") && data.at("enabled") == Json(false));
     if (enabled && !name.isEmpty() && !names.contains(name)) names << name;

@@ -37,7 +37,8 @@ LateFeeRule LateFeeRule::fromData(const Json &data) {
   r.afterDays = int(std::trunc(readNumber(at("afterDays")).value_or(0)));
   const Json list = at("applicable");
   if (list.is_array())
-    for (const Json &e : list) r.applicable << textOf(e);
+    for (const Json &e : list)
+      r.applicable << textOf(e);
   r.perDay = at("mode") == Json("per_day");
   r.enabled = at("enabled") != Json(false);
   return r;
@@ -88,9 +89,9 @@ FineResult computeFine(const Json &amount, const Json &paid, const std::optional
   return best;
 }
 
-DueLine dueLineOf(const Json &amount, const Json &paid, const std::optional<QString> &dueDate, const QString &id,
-                  const std::vector<LateFeeRule> &rules, const QString &status, const QString &title,
-                  const QDateTime &now, const Json &discount, const Json &fine) {
+DueLine dueLineOf(const Json &amount, const Json &paid, const std::optional<QString> &dueDate,
+                  const QString &id, const std::vector<LateFeeRule> &rules, const QString &status,
+                  const QString &title, const QDateTime &now, const Json &discount, const Json &fine) {
   const FineResult f = computeFine(amount, paid, dueDate, fine, rules, status, title, now);
   DueLine l;
   l.id = id;
@@ -130,17 +131,20 @@ std::vector<Allocation> allocateCollection(const std::vector<DueLine> &lines, do
 
 double DueMonth::billed() const {
   qint64 sum = 0;
-  for (const DueLine &l : lines) sum += paiseOf(l.amount);
+  for (const DueLine &l : lines)
+    sum += paiseOf(l.amount);
   return rupeesOf(sum);
 }
 double DueMonth::paid() const {
   qint64 sum = 0;
-  for (const DueLine &l : lines) sum += paiseOf(l.paid);
+  for (const DueLine &l : lines)
+    sum += paiseOf(l.paid);
   return rupeesOf(sum);
 }
 double DueMonth::due() const {
   qint64 sum = 0;
-  for (const DueLine &l : lines) sum += std::max<qint64>(0, paiseOf(l.amount) - paiseOf(l.paid));
+  for (const DueLine &l : lines)
+    sum += std::max<qint64>(0, paiseOf(l.amount) - paiseOf(l.paid));
   return rupeesOf(sum);
 }
 
@@ -156,11 +160,13 @@ std::vector<DueMonth> groupByDueMonth(const std::vector<DueLine> &lines) {
     auto it = index.find(key);
     if (it == index.end()) {
       it = index.insert(key, months.size());
-      months.push_back({key, QString::fromLatin1(kShortMonths[d.month() - 1]) + u' ' + QString::number(d.year()), {}});
+      months.push_back(
+          {key, QString::fromLatin1(kShortMonths[d.month() - 1]) + u' ' + QString::number(d.year()), {}});
     }
     months[*it].lines.push_back(line);
   }
-  std::stable_sort(months.begin(), months.end(), [](const DueMonth &a, const DueMonth &b) { return a.key < b.key; });
+  std::stable_sort(months.begin(), months.end(),
+                   [](const DueMonth &a, const DueMonth &b) { return a.key < b.key; });
   return months;
 }
 

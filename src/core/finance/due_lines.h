@@ -55,9 +55,10 @@ FineResult computeFine(const Json &amount, const Json &paid, const std::optional
                        const Json &storedFine, const std::vector<LateFeeRule> &rules, const QString &status,
                        const QString &title, const QDateTime &now);
 
-DueLine dueLineOf(const Json &amount, const Json &paid, const std::optional<QString> &dueDate, const QString &id,
-                  const std::vector<LateFeeRule> &rules, const QString &status, const QString &title,
-                  const QDateTime &now, const Json &discount = nullptr, const Json &fine = nullptr);
+DueLine dueLineOf(const Json &amount, const Json &paid, const std::optional<QString> &dueDate,
+                  const QString &id, const std::vector<LateFeeRule> &rules, const QString &status,
+                  const QString &title, const QDateTime &now, const Json &discount = nullptr,
+                  const Json &fine = nullptr);
 
 // Whole days from the due date to today; never negative, 0 for a missing or unreadable date.
 int daysOverdue(const std::optional<QString> &dueDate, const QDateTime &now);

@@ -57,7 +57,8 @@ std::vector<FeeHead> configuredHeads(const Json &value) {
 QStringList feeAppliesList(const Json &applies) {
   QStringList pieces;
   if (applies.is_array()) {
-    for (const Json &e : applies) pieces << loose(e);
+    for (const Json &e : applies)
+      pieces << loose(e);
   } else {
     static const QRegularExpression sep(uR"([,/])"_s);
     pieces = loose(applies).split(sep);
@@ -105,7 +106,8 @@ std::vector<RunStudent> feeRunStudents(const std::vector<Json> &students,
     QStringList parts;
     for (const char *key : {"first_name", "last_name"})
       if (const QString p = loose(member(s, key)); !p.isEmpty()) parts << p;
-    out.push_back({classOfSection.value(loose(member(s, "section_id"))), loose(member(s, "id")), parts.join(u' ')});
+    out.push_back(
+        {classOfSection.value(loose(member(s, "section_id"))), loose(member(s, "id")), parts.join(u' ')});
   }
   return out;
 }
@@ -113,7 +115,8 @@ std::vector<RunStudent> feeRunStudents(const std::vector<Json> &students,
 std::vector<RunLine> feeRunLines(const std::vector<FeeHead> &heads, const QDate &month,
                                  const std::vector<RunStudent> &students) {
   std::vector<FeeHead> due;
-  std::copy_if(heads.begin(), heads.end(), std::back_inserter(due), [&](const FeeHead &h) { return headDueIn(h, month); });
+  std::copy_if(heads.begin(), heads.end(), std::back_inserter(due),
+               [&](const FeeHead &h) { return headDueIn(h, month); });
   std::vector<RunLine> lines;
   for (const RunStudent &s : students) {
     RunLine line{{}, s};
@@ -124,7 +127,8 @@ std::vector<RunLine> feeRunLines(const std::vector<FeeHead> &heads, const QDate 
   return lines;
 }
 
-RunPlan planFeeRun(const std::vector<FeeHead> &heads, const QDate &month, const std::vector<RunStudent> &students) {
+RunPlan planFeeRun(const std::vector<FeeHead> &heads, const QDate &month,
+                   const std::vector<RunStudent> &students) {
   const std::vector<RunLine> lines = feeRunLines(heads, month, students);
   RunPlan plan;
   QSet<QString> billed;
@@ -166,7 +170,8 @@ QDate defaultFeeDueDate(const QDate &month, const QDateTime &today) {
 bool feeDueIsPast(const QDate &dueDate, const QDateTime &now) { return dueDate < now.toLocalTime().date(); }
 
 Json moneyJson(double amount) {
-  if (std::isfinite(amount) && amount == std::trunc(amount) && std::fabs(amount) < 1e15) return qint64(amount);
+  if (std::isfinite(amount) && amount == std::trunc(amount) && std::fabs(amount) < 1e15)
+    return qint64(amount);
   return amount;
 }
 

@@ -54,11 +54,13 @@ bool headDueIn(const FeeHead &head, const QDate &month);
 bool headAppliesTo(const FeeHead &head, const QString &classLabel);
 
 // Students that are not inactive, with their class label from the section map.
-std::vector<RunStudent> feeRunStudents(const std::vector<Json> &students, const QHash<QString, QString> &classOfSection);
+std::vector<RunStudent> feeRunStudents(const std::vector<Json> &students,
+                                       const QHash<QString, QString> &classOfSection);
 
 std::vector<RunLine> feeRunLines(const std::vector<FeeHead> &heads, const QDate &month,
                                  const std::vector<RunStudent> &students);
-RunPlan planFeeRun(const std::vector<FeeHead> &heads, const QDate &month, const std::vector<RunStudent> &students);
+RunPlan planFeeRun(const std::vector<FeeHead> &heads, const QDate &month,
+                   const std::vector<RunStudent> &students);
 
 // "Tuition Fee — April 2025"
 QString periodTitle(const FeeHead &head, const QDate &month);

@@ -10,8 +10,7 @@ namespace kavrel {
 
 namespace {
 
-// A member as text; missing and null give the empty text. Kept out of the coroutine body:
-// g++ 12 mishandles temporaries of conditional expressions inside coroutines.
+// A member as text; missing and null give the empty text.
 QString memberText(const Json &map, const char *key) {
   if (!map.is_object()) return {};
   auto it = map.find(key);
@@ -25,10 +24,6 @@ int wholeCount(const Json &reply, const char *key) {
   return v ? int(std::trunc(*v)) : 0;
 }
 
-} // namespace
-
-namespace {
-
 // One head of the run with the requests it needs; worked out before any request is sent.
 struct HeadRequests {
   QString title;
@@ -36,13 +31,15 @@ struct HeadRequests {
   Json assignBody;
 };
 
-std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QDate &dueDate, const QDate &month) {
+std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QDate &dueDate,
+                                     const QDate &month) {
   // Heads are told apart by name; the head met last gives the values.
   std::vector<FeeHead> heads;
   QHash<QString, size_t> headAt;
   for (const RunLine &l : lines)
     for (const FeeHead &h : l.heads) {
-      if (auto it = headAt.find(h.name); it != headAt.end()) heads[*it] = h;
+      if (auto it = headAt.find(h.name); it != headAt.end())
+        heads[*it] = h;
       else {
         headAt.insert(h.name, heads.size());
         heads.push_back(h);
@@ -54,7 +51,8 @@ std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QD
     for (const RunLine &l : lines) {
       const bool has =
           std::any_of(l.heads.begin(), l.heads.end(), [&](const FeeHead &h) { return h.name == head.name; });
-      if (has) students.push_back(Json{{"student_id", ss(l.student.id)}, {"student_name", ss(l.student.name)}});
+      if (has)
+        students.push_back(Json{{"student_id", ss(l.student.id)}, {"student_name", ss(l.student.name)}});
     }
     HeadRequests r;
     r.title = periodTitle(head, month);
@@ -70,7 +68,8 @@ std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QD
 
 QHash<QString, QString> itemIdsByName(const std::vector<Json> &items) {
   QHash<QString, QString> ids; // a later item of the same name replaces an earlier one
-  for (const Json &item : items) ids.insert(memberText(item, "name"), memberText(item, "id"));
+  for (const Json &item : items)
+    ids.insert(memberText(item, "name"), memberText(item, "id"));
   return ids;
 }
 

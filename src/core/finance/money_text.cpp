@@ -54,7 +54,8 @@ const char *const kUnits[20] = {"",        "One",     "Two",       "Three",    "
                                 "Five",    "Six",     "Seven",     "Eight",    "Nine",
                                 "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
                                 "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
-const char *const kTens[10] = {"", "", "Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+const char *const kTens[10] = {"",      "",      "Twenty",  "Thirty", "Forty",
+                               "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 
 QString below100(int n) {
   if (n < 20) return QString::fromLatin1(kUnits[n]);
@@ -79,7 +80,8 @@ QStringList wordPieces(const QString &digits) {
   QString tailDigits = digits;
   if (digits.size() > 7) {
     QString head = digits.chopped(7);
-    while (head.size() > 1 && head.startsWith(u'0')) head.remove(0, 1);
+    while (head.size() > 1 && head.startsWith(u'0'))
+      head.remove(0, 1);
     if (head != u"0") pieces << wordPieces(head).join(u' ') + u" Crore"_s;
     tailDigits = digits.right(7);
   }
@@ -107,8 +109,10 @@ QString inrExact(double amount) {
   QString out = negative ? u"-₹"_s : u"₹"_s;
   out += grouped(s.rupees);
   if (s.fraction != 0) {
-    if (s.fraction % 10 == 0) out += u'.' + QString::number(s.fraction / 10);
-    else out += u'.' + QString::number(s.fraction).rightJustified(2, u'0');
+    if (s.fraction % 10 == 0)
+      out += u'.' + QString::number(s.fraction / 10);
+    else
+      out += u'.' + QString::number(s.fraction).rightJustified(2, u'0');
   }
   return out;
 }

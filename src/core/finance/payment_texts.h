@@ -9,7 +9,7 @@
 namespace kavrel {
 
 struct PaymentMode {
-  QString value;                   // what the server stores
+  QString value; // what the server stores
   QString label;
   std::optional<QString> refLabel; // the reference the mode needs; none for cash
   QString hint;

@@ -13,8 +13,9 @@ namespace {
 
 const QString kSeat = u"/api/erp/admission-payments?application_id=app-1&kind=seat"_s;
 const QString kInvoices = u"/api/payments/invoices"_s;
-const Json kSettings = {{"classFees", {{"Class 1", 15000}, {"Class 3", "abc"}, {"Class 4", " 12000 "}, {"Class 5", "0"}}},
-                        {"fee", 10000}};
+const Json kSettings = {
+    {"classFees", {{"Class 1", 15000}, {"Class 3", "abc"}, {"Class 4", " 12000 "}, {"Class 5", "0"}}},
+    {"fee", 10000}};
 
 struct Fixture {
   test::FrozenClock clock{QDateTime(QDate(2025, 6, 3), QTime(11, 0))};
@@ -35,10 +36,14 @@ struct Fixture {
 } // namespace
 
 TEST(AdmissionFeeOf, ClassEntryElseDefault) {
-  struct Case { std::optional<QString> cls; double fee; };
-  const Case cases[] = {{u"Class 1"_s, 15000}, {u"Class 2"_s, 10000}, {u""_s, 10000}, {std::nullopt, 10000},
+  struct Case {
+    std::optional<QString> cls;
+    double fee;
+  };
+  const Case cases[] = {{u"Class 1"_s, 15000}, {u"Class 2"_s, 10000}, {u""_s, 10000},   {std::nullopt, 10000},
                         {u"Class 3"_s, 0},     {u"Class 4"_s, 12000}, {u"Class 5"_s, 0}};
-  for (const auto &c : cases) EXPECT_EQ(admissionFeeOf(kSettings, c.cls), c.fee) << c.cls.value_or(u"none"_s).toStdString();
+  for (const auto &c : cases)
+    EXPECT_EQ(admissionFeeOf(kSettings, c.cls), c.fee) << c.cls.value_or(u"none"_s).toStdString();
   EXPECT_EQ(admissionFeeOf(nullptr, u"Class 1"_s), 0);
   EXPECT_EQ(classFeeEntry(kSettings, u"Class 4"_s), u"12000"_s);
 }
@@ -48,9 +53,10 @@ TEST(RaiseAdmissionFee, LessTheSeatConfirmation) {
   f.fake->reply("GET", kSeat, 200, Json{{"total", "5000"}});
   f.fake->reply("POST", kInvoices, 200, Json{{"id", "inv"}});
   EXPECT_TRUE(f.raise(u"Class 1"_s, u"app-1"_s, u""_s).issued);
-  EXPECT_EQ(f.invoiceBody().dump(),
-            R"j({"title":"Admission Fee (less ₹5,000 seat confirmation paid)","amount":10000.0,"student_id":"st-9",)j"
-            R"j("student_name":"Asha Rao","due_date":"2025-06-03"})j");
+  EXPECT_EQ(
+      f.invoiceBody().dump(),
+      R"j({"title":"Admission Fee (less ₹5,000 seat confirmation paid)","amount":10000.0,"student_id":"st-9",)j"
+      R"j("student_name":"Asha Rao","due_date":"2025-06-03"})j");
 }
 
 TEST(RaiseAdmissionFee, WithoutEnquiryNoSeatRead) {

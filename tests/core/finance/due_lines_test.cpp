@@ -15,7 +15,8 @@ LateFeeRule rule(const char *name, double amount, int afterDays, bool perDay, QS
 std::optional<QString> daysAgo(int n) { return kNow.date().addDays(-n).toString(Qt::ISODate); }
 
 FineResult fineOf(const std::vector<LateFeeRule> &rules, std::optional<QString> due = daysAgo(10),
-                  const char *title = "Tuition Fee — April 2025", Json fine = 0, const char *status = "pending") {
+                  const char *title = "Tuition Fee — April 2025", Json fine = 0,
+                  const char *status = "pending") {
   return computeFine(1000, 0, due, fine, rules, QString::fromUtf8(status), QString::fromUtf8(title), kNow);
 }
 
@@ -63,7 +64,11 @@ TEST(ComputeFine, WhenNoRuleApplies) {
 }
 
 TEST(ComputeFine, HeadMatchingIgnoresCaseBothWays) {
-  struct Case { const char *title; const char *entry; bool fits; };
+  struct Case {
+    const char *title;
+    const char *entry;
+    bool fits;
+  };
   const Case cases[] = {
       {"Tuition Fee — April 2025", "Tuition", true},
       {"tuition — April", "Tuition Fee", true},
@@ -110,9 +115,12 @@ TEST(DueLine, OverdueFromTheStartOfTheDueDayAndGetters) {
 }
 
 TEST(LateFeeRule, FromData) {
-  const LateFeeRule r = LateFeeRule::fromData(
-      Json{{"name", "Late"}, {"amount", "25.5"}, {"afterDays", 7.9}, {"applicable", {"Tuition", 3}},
-           {"mode", "per_day"}, {"session", "2025-26"}});
+  const LateFeeRule r = LateFeeRule::fromData(Json{{"name", "Late"},
+                                                   {"amount", "25.5"},
+                                                   {"afterDays", 7.9},
+                                                   {"applicable", {"Tuition", 3}},
+                                                   {"mode", "per_day"},
+                                                   {"session", "2025-26"}});
   EXPECT_EQ(r.name, u"Late"_s);
   EXPECT_EQ(r.amount, 25.5);
   EXPECT_EQ(r.afterDays, 7);
@@ -140,17 +148,19 @@ TEST(AllocateCollection, OldestFirstUndatedBeforeAll) {
   EXPECT_TRUE(allocateCollection(lines, 0).empty());
 
   // Paise survive the running subtraction; a settled line takes nothing.
-  const auto cents = allocateCollection({line("a", u"2025-04-01"_s, 0.1), line("b", u"2025-04-02"_s, 0.2, 0.2),
-                                         line("c", u"2025-04-03"_s, 0.2)},
-                                        0.3);
+  const auto cents =
+      allocateCollection({line("a", u"2025-04-01"_s, 0.1), line("b", u"2025-04-02"_s, 0.2, 0.2),
+                          line("c", u"2025-04-03"_s, 0.2)},
+                         0.3);
   ASSERT_EQ(cents.size(), 2u);
   EXPECT_DOUBLE_EQ(cents[1].pay, 0.2);
 }
 
 TEST(GroupByDueMonth, SkipsCancelledAndUndatedAndSortsByMonth) {
-  const auto months = groupByDueMonth({line("jan", u"2026-01-10"_s, 300, 100), line("dec", u"2025-12-10"_s, 500),
-                                       line("dec2", u"2025-12-20"_s, 100, 150), line("gone", u"2025-11-01"_s, 9, 0, "cancelled"),
-                                       line("none", std::nullopt, 9), line("bad", u"soon"_s, 9)});
+  const auto months = groupByDueMonth(
+      {line("jan", u"2026-01-10"_s, 300, 100), line("dec", u"2025-12-10"_s, 500),
+       line("dec2", u"2025-12-20"_s, 100, 150), line("gone", u"2025-11-01"_s, 9, 0, "cancelled"),
+       line("none", std::nullopt, 9), line("bad", u"soon"_s, 9)});
   ASSERT_EQ(months.size(), 2u);
   EXPECT_EQ(months[0].key, u"2025-12"_s);
   EXPECT_EQ(months[0].label, u"Dec 2025"_s);

@@ -6,7 +6,8 @@ using namespace kavrel;
 
 namespace {
 
-FeeHead head(const char *name, double amount, const char *freq = "Monthly", const char *applies = "All Classes") {
+FeeHead head(const char *name, double amount, const char *freq = "Monthly",
+             const char *applies = "All Classes") {
   FeeHead h;
   h.name = QString::fromUtf8(name);
   h.amount = amount;
@@ -54,15 +55,22 @@ TEST(FeeApplies, ListAndJoin) {
 }
 
 TEST(HeadDueIn, ByFrequency) {
-  struct Case { const char *freq; std::vector<int> months; };
-  const Case cases[] = {{"Monthly", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {"Quarterly", {1, 4, 7, 10}},
-                        {"Annually", {4}}, {"Weekly", {}}, {"", {}}};
+  struct Case {
+    const char *freq;
+    std::vector<int> months;
+  };
+  const Case cases[] = {{"Monthly", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                        {"Quarterly", {1, 4, 7, 10}},
+                        {"Annually", {4}},
+                        {"Weekly", {}},
+                        {"", {}}};
   for (const auto &c : cases)
     for (int m = 1; m <= 12; ++m) {
       const bool expected = std::find(c.months.begin(), c.months.end(), m) != c.months.end();
       EXPECT_EQ(headDueIn(head("H", 1, c.freq), QDate(2025, m, 15)), expected) << c.freq << " " << m;
     }
-  EXPECT_TRUE(headDueIn(configuredHeads(Json{{"heads", {{{"name", "H"}, {"amount", 1}}}}})[0], QDate(2025, 2, 1)));
+  EXPECT_TRUE(
+      headDueIn(configuredHeads(Json{{"heads", {{{"name", "H"}, {"amount", 1}}}}})[0], QDate(2025, 2, 1)));
 }
 
 TEST(HeadAppliesTo, ClassWithOrWithoutSection) {
@@ -94,7 +102,8 @@ TEST(FeeRunStudents, SkipsInactiveAndLabelsBySection) {
 
 TEST(PlanFeeRun, CountsBilledAndUnmatchedHeads) {
   const std::vector<FeeHead> heads = {head("Tuition", 1000.5), head("Lab", 300, "Monthly", "Class 9"),
-                                      head("Bus", 500, "Monthly", "Class 2"), head("Annual", 2000, "Annually")};
+                                      head("Bus", 500, "Monthly", "Class 2"),
+                                      head("Annual", 2000, "Annually")};
   const std::vector<RunStudent> students = {student("a", "Class 1 · A"), student("b", "Class 9 · B")};
   RunPlan plan = planFeeRun(heads, kApril, students);
   EXPECT_FALSE(plan.problem);
@@ -120,8 +129,9 @@ TEST(PlanFeeRun, RefusesTwoDueHeadsOfOneName) {
   ASSERT_TRUE(plan.problem);
   EXPECT_TRUE(plan.problem->contains(u"\"Tuition\""_s));
   // A same-named head not due this month does not matter.
-  EXPECT_FALSE(planFeeRun({head("Tuition", 1000), head("Tuition", 5000, "Annually")}, QDate(2025, 5, 1), students)
-                   .problem);
+  EXPECT_FALSE(
+      planFeeRun({head("Tuition", 1000), head("Tuition", 5000, "Annually")}, QDate(2025, 5, 1), students)
+          .problem);
 }
 
 TEST(FeeRunTexts, PeriodTitleAndDueDates) {

@@ -22,7 +22,8 @@ Json settings() {
 }
 
 std::vector<RunStudent> students() {
-  return {{u"Class 1 · A"_s, u"s1"_s, u"Asha"_s}, {u"Class 2 · A"_s, u"s2"_s, u"Ravi"_s},
+  return {{u"Class 1 · A"_s, u"s1"_s, u"Asha"_s},
+          {u"Class 2 · A"_s, u"s2"_s, u"Ravi"_s},
           {u"Class 1 · B"_s, u"s3"_s, u"Mira"_s}};
 }
 
@@ -66,7 +67,8 @@ TEST(GenerateFeeRun, CreatesMissingItemsAndAssignsTheirStudents) {
   f.fake->reply("GET", kFirstPage, 200, Json{{"items", {{{"id", 77}, {"name", "Lab Fee — April 2025"}}}}});
   f.fake->reply("POST", u"/api/payments/fee-items"_s, 200, Json{{"id", "new-1"}});
   f.fake->reply("POST", u"/api/payments/fee-items/new-1/assign"_s, 200, Json{{"created", 2}, {"skipped", 0}});
-  f.fake->reply("POST", u"/api/payments/fee-items/77/assign"_s, 200, Json{{"created", 0.0}, {"skipped", 1.9}});
+  f.fake->reply("POST", u"/api/payments/fee-items/77/assign"_s, 200,
+                Json{{"created", 0.0}, {"skipped", 1.9}});
 
   const RunResult r = test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()));
   EXPECT_EQ(r.invoices, 2);
@@ -76,14 +78,16 @@ TEST(GenerateFeeRun, CreatesMissingItemsAndAssignsTheirStudents) {
                                     u"/api/payments/fee-items/77/assign"_s}));
   EXPECT_EQ(f.bodyOfPost(u"/api/payments/fee-items"_s).dump(),
             R"({"name":"Tuition Fee — April 2025","amount":1500,"due_date":"2025-04-10","is_active":true})");
-  EXPECT_EQ(f.bodyOfPost(u"/api/payments/fee-items/new-1/assign"_s).dump(),
-            R"({"students":[{"student_id":"s1","student_name":"Asha"},{"student_id":"s3","student_name":"Mira"}]})");
+  EXPECT_EQ(
+      f.bodyOfPost(u"/api/payments/fee-items/new-1/assign"_s).dump(),
+      R"({"students":[{"student_id":"s1","student_name":"Asha"},{"student_id":"s3","student_name":"Mira"}]})");
 }
 
 TEST(GenerateFeeRun, NothingDueSendsNothing) {
   Fixture f;
   const Json onlyAnnual = {{"heads", {{{"name", "Annual Fee"}, {"amount", 900}, {"freq", "Annually"}}}}};
-  const RunResult r = test::run(generateFeeRun(f.client, QDate(2025, 5, 10), QDate(2025, 5, 1), onlyAnnual, students()));
+  const RunResult r =
+      test::run(generateFeeRun(f.client, QDate(2025, 5, 10), QDate(2025, 5, 1), onlyAnnual, students()));
   EXPECT_EQ(r.invoices + r.items + r.skipped, 0);
   EXPECT_TRUE(f.fake->requests.isEmpty());
 }
@@ -100,7 +104,8 @@ TEST(GenerateFeeRun, FindsAnExistingItemPastTheFirstPage) {
   f.fake->reply("POST", u"/api/payments/fee-items/dup/assign"_s, 200, Json{{"created", 1}});
 
   const Json tuitionOnly = {{"heads", {{{"name", "Tuition Fee"}, {"amount", 1500}}}}};
-  const RunResult r = test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, tuitionOnly, students()));
+  const RunResult r =
+      test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, tuitionOnly, students()));
   EXPECT_EQ(r.items, 0);
   EXPECT_EQ(r.invoices, 0);
   EXPECT_EQ(r.skipped, 2);
@@ -111,22 +116,26 @@ TEST(GenerateFeeRun, AFailedRequestEndsTheRun) {
   Fixture f;
   f.fake->reply("GET", kFirstPage, 200, Json::array());
   f.fake->reply("POST", u"/api/payments/fee-items"_s, 500, Json{{"detail", "boom"}});
-  EXPECT_TRUE(test::run(failureOf(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()))));
+  EXPECT_TRUE(
+      test::run(failureOf(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()))));
   EXPECT_EQ(f.posts().size(), 1);
 
   Fixture noId;
   noId.fake->reply("GET", kFirstPage, 200, Json::array());
   noId.fake->reply("POST", u"/api/payments/fee-items"_s, 200, Json::object());
-  EXPECT_EQ(test::run(failureOf(generateFeeRun(noId.client, QDate(2025, 4, 10), kApril, settings(), students()))),
-            u"The server sent a reply that could not be read."_s);
+  EXPECT_EQ(
+      test::run(failureOf(generateFeeRun(noId.client, QDate(2025, 4, 10), kApril, settings(), students()))),
+      u"The server sent a reply that could not be read."_s);
   EXPECT_EQ(noId.posts().size(), 1); // no assign to a made-up id
 }
 
 TEST(AllFeeItems, FollowsThePagingRecord) {
   Fixture f;
-  f.fake->reply("GET", kFirstPage, 200, Json{{"items", itemsNamed(0, 2)}, {"meta", {{"total", 4}, {"offset", 0}, {"limit", 2}}}});
+  f.fake->reply("GET", kFirstPage, 200,
+                Json{{"items", itemsNamed(0, 2)}, {"meta", {{"total", 4}, {"offset", 0}, {"limit", 2}}}});
   f.fake->reply("GET", kFirstPage + u"&offset=100"_s, 200,
-                Json{{"items", itemsNamed(2, 2)}, {"meta", {{"total", 4}, {"offset", 2}, {"limit", 2}, {"has_next", false}}}});
+                Json{{"items", itemsNamed(2, 2)},
+                     {"meta", {{"total", 4}, {"offset", 2}, {"limit", 2}, {"has_next", false}}}});
   EXPECT_EQ(test::run(allFeeItems(f.client)).size(), 4u);
   EXPECT_EQ(f.fake->requests.size(), 2);
 

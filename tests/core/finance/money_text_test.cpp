@@ -5,18 +5,37 @@
 using namespace kavrel;
 
 TEST(InrExact, GroupsTheIndianWayAndShowsPaiseOnlyWhenThere) {
-  struct Case { double amount; const char *text; };
+  struct Case {
+    double amount;
+    const char *text;
+  };
   const Case cases[] = {
-      {1234567.5, "₹12,34,567.5"}, {0.05, "₹0.05"}, {-1234.5, "-₹1,234.5"}, {-0.004, "₹0"}, {2.675, "₹2.68"},
-      {1.005, "₹1"}, {0, "₹0"}, {999, "₹999"}, {1000, "₹1,000"}, {0.5, "₹0.5"}, {12.999, "₹13"},
-      {100000, "₹1,00,000"}, {123456789, "₹12,34,56,789"}, {0.25, "₹0.25"}, {0.1, "₹0.1"},
+      {1234567.5, "₹12,34,567.5"},
+      {0.05, "₹0.05"},
+      {-1234.5, "-₹1,234.5"},
+      {-0.004, "₹0"},
+      {2.675, "₹2.68"},
+      {1.005, "₹1"},
+      {0, "₹0"},
+      {999, "₹999"},
+      {1000, "₹1,000"},
+      {0.5, "₹0.5"},
+      {12.999, "₹13"},
+      {100000, "₹1,00,000"},
+      {123456789, "₹12,34,56,789"},
+      {0.25, "₹0.25"},
+      {0.1, "₹0.1"},
       {1e20, "₹10,00,00,00,00,00,00,00,00,000"},
   };
-  for (const auto &c : cases) EXPECT_EQ(inrExact(c.amount), QString::fromUtf8(c.text)) << c.amount;
+  for (const auto &c : cases)
+    EXPECT_EQ(inrExact(c.amount), QString::fromUtf8(c.text)) << c.amount;
 }
 
 TEST(AmountInWords, SpellsRupeesAndPaise) {
-  struct Case { double amount; const char *words; };
+  struct Case {
+    double amount;
+    const char *words;
+  };
   const Case cases[] = {
       {105000, "Rupees One Lakh Five Thousand Only"},
       {1234.5, "Rupees One Thousand Two Hundred Thirty Four and Fifty Paise Only"},
@@ -27,16 +46,19 @@ TEST(AmountInWords, SpellsRupeesAndPaise) {
       {0.004, "Rupees Zero Only"},
       {-250, "Rupees Two Hundred Fifty Only"},
       {10000000, "Rupees One Crore Only"},
-      {999999999.99, "Rupees Ninety Nine Crore Ninety Nine Lakh Ninety Nine Thousand Nine Hundred Ninety Nine and "
-                     "Ninety Nine Paise Only"},
+      {999999999.99,
+       "Rupees Ninety Nine Crore Ninety Nine Lakh Ninety Nine Thousand Nine Hundred Ninety Nine and "
+       "Ninety Nine Paise Only"},
       {0.5, "Rupees Zero and Fifty Paise Only"},
   };
-  for (const auto &c : cases) EXPECT_EQ(amountInWords(c.amount), QString::fromUtf8(c.words)) << c.amount;
+  for (const auto &c : cases)
+    EXPECT_EQ(amountInWords(c.amount), QString::fromUtf8(c.words)) << c.amount;
 }
 
 TEST(AmountInWords, CroresOfAHundredAndMoreAreSpelledInFull) {
   EXPECT_EQ(amountInWords(1'000'000'000), u"Rupees One Hundred Crore Only"_s);
-  EXPECT_EQ(amountInWords(12'345'600'000'000.0), u"Rupees Twelve Lakh Thirty Four Thousand Five Hundred Sixty Crore Only"_s);
+  EXPECT_EQ(amountInWords(12'345'600'000'000.0),
+            u"Rupees Twelve Lakh Thirty Four Thousand Five Hundred Sixty Crore Only"_s);
   EXPECT_EQ(amountInWords(1'230'000'500.25),
             u"Rupees One Hundred Twenty Three Crore Five Hundred and Twenty Five Paise Only"_s);
   // A crore of crores, and amounts past the 64-bit paise range, still read in words.
@@ -45,7 +67,11 @@ TEST(AmountInWords, CroresOfAHundredAndMoreAreSpelledInFull) {
 }
 
 TEST(ParseAmount, CleansTheTextAndNamesTheProblem) {
-  struct Case { const char *text; std::optional<double> amount; const char *error; };
+  struct Case {
+    const char *text;
+    std::optional<double> amount;
+    const char *error;
+  };
   const Case cases[] = {
       {"  ₹1,23,456.50  ", 123456.5, nullptr},
       {"1 000", 1000, nullptr},

@@ -22,7 +22,8 @@ TEST(PaymentModes, LabelsAndReferences) {
   EXPECT_EQ(paymentModeLabel(u"wallet"_s), u"wallet"_s);
 
   EXPECT_EQ(paymentReferenceError(u"cash"_s, u""_s), std::nullopt);
-  EXPECT_EQ(paymentReferenceError(u"upi"_s, u"   "_s), u"Transaction ID (UTR) is required for UPI / Online"_s);
+  EXPECT_EQ(paymentReferenceError(u"upi"_s, u"   "_s),
+            u"Transaction ID (UTR) is required for UPI / Online"_s);
   EXPECT_EQ(paymentReferenceError(u"cheque"_s, u""_s), u"Cheque No. / Bank is required for Cheque"_s);
   EXPECT_EQ(paymentReferenceError(u"card"_s, u"4321"_s), std::nullopt);
   EXPECT_EQ(paymentReferenceError(u"wallet"_s, u""_s), std::nullopt);
@@ -38,8 +39,11 @@ TEST(PaymentTexts, TransactionAndOnlineUnavailable) {
 }
 
 TEST(InvoiceHeading, LinesFromTheSchoolProfile) {
-  InvoiceHeading h = invoiceHeading(Json{{"name", "Green Valley School"}, {"legal_name", "GV Trust"},
-                                         {"gstin", "29ABCDE1234F1Z5"}, {"state", "Karnataka"}, {"state_code", "29"},
+  InvoiceHeading h = invoiceHeading(Json{{"name", "Green Valley School"},
+                                         {"legal_name", "GV Trust"},
+                                         {"gstin", "29ABCDE1234F1Z5"},
+                                         {"state", "Karnataka"},
+                                         {"state_code", "29"},
                                          {"address", " 1 MG Road "}});
   EXPECT_EQ(h.title, u"Green Valley School"_s);
   EXPECT_EQ(h.address, u"1 MG Road"_s);
