@@ -420,8 +420,10 @@ QCoro::Task<QByteArray> ApiClient::fetchTask(QString path, quint64 serial) {
   const auto epoch = cacheEpoch_;
   const auto tokenAtStart = token_;
   HttpReply reply;
+  // Built outside the try block: GCC 12 destroys a temporary of a co_await inside one twice.
+  Call call{"GET", path, std::nullopt};
   try {
-    reply = co_await exchange(Call{"GET", path, std::nullopt});
+    reply = co_await exchange(std::move(call));
   } catch (...) {
     auto it = inFlight_.find(path);
     if (it != inFlight_.end() && it->serial == serial) inFlight_.erase(it);

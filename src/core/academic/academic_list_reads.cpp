@@ -8,6 +8,7 @@
 namespace kavrel {
 
 using academic_lists::all;
+using academic_lists::allFresh;
 using academic_lists::memberText;
 
 namespace academic_lists {
@@ -32,21 +33,23 @@ QCoro::Task<std::vector<Json>> all(ApiClient &client, QString path) {
   co_return rows;
 }
 
+QCoro::Task<std::vector<Json>> allFresh(ApiClient &client, QString path) {
+  co_return co_await ApiClient::fresh([&]() -> QCoro::Task<std::vector<Json>> { co_return co_await all(client, path); });
+}
+
 } // namespace academic_lists
 
 namespace {
 
+// Tasks are made outside the try blocks: GCC 12 destroys temporaries of a co_await
+// expression inside a try block twice.
 QCoro::Task<std::vector<Json>> allOrEmpty(ApiClient &client, QString path) {
+  auto pages = all(client, path);
   try {
-    co_return co_await all(client, path);
+    co_return co_await std::move(pages);
   } catch (const ApiError &) {
     co_return std::vector<Json>{};
   }
-}
-
-// Every page read from the server, past the GET cache.
-QCoro::Task<std::vector<Json>> allFresh(ApiClient &client, QString path) {
-  co_return co_await ApiClient::fresh([&]() -> QCoro::Task<std::vector<Json>> { co_return co_await all(client, path); });
 }
 
 QString sectionKey(const QString &name) { return name.trimmed().toLower(); }
@@ -55,8 +58,9 @@ QString sectionKey(const QString &name) { return name.trimmed().toLower(); }
 
 QCoro::Task<std::vector<Json>> withSectionNames(ApiClient &client, std::vector<Json> classes) {
   std::vector<Json> sections;
+  auto pages = all(client, u"/api/erp/sections"_s);
   try {
-    sections = co_await all(client, u"/api/erp/sections"_s);
+    sections = co_await std::move(pages);
   } catch (const ApiError &) {
     co_return classes;
   }
@@ -77,8 +81,9 @@ QCoro::Task<std::vector<Json>> withSectionDetails(ApiClient &client, std::vector
   const auto staff = co_await allOrEmpty(client, u"/api/erp/staff"_s);
   const auto classes = co_await allOrEmpty(client, u"/api/erp/classes"_s);
   std::vector<Json> counts;
+  auto countsRead = client.get(u"/api/erp/sections/student-counts"_s);
   try {
-    counts = ApiClient::items(co_await client.get(u"/api/erp/sections/student-counts"_s));
+    counts = ApiClient::items(co_await std::move(countsRead));
   } catch (const ApiError &) {
   }
   QHash<QString, QString> teacherOf, classOf, countOf;

@@ -103,6 +103,8 @@ QCoro::Task<AcademicFigures> academicsKpis(ApiClient &client, std::vector<Json> 
 namespace academic_lists {
 // Every page of a list: "limit=100&offset=" 0, 100, … until a short page or 50 pages.
 QCoro::Task<std::vector<Json>> all(ApiClient &client, QString path);
+// The same, read from the server past the GET cache.
+QCoro::Task<std::vector<Json>> allFresh(ApiClient &client, QString path);
 // The member as text; missing or null gives the empty text.
 QString memberText(const Json &row, const char *key);
 } // namespace academic_lists

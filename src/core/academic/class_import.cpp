@@ -10,6 +10,7 @@
 namespace kavrel {
 
 using academic_lists::all;
+using academic_lists::allFresh;
 using academic_lists::memberText;
 
 namespace {
@@ -17,10 +18,6 @@ namespace {
 constexpr qint64 kMaxImportLevel = 20;
 
 QString nameKey(const QString &name) { return name.trimmed().toLower(); }
-
-QCoro::Task<std::vector<Json>> allFresh(ApiClient &client, QString path) {
-  co_return co_await ApiClient::fresh([&]() -> QCoro::Task<std::vector<Json>> { co_return co_await all(client, path); });
-}
 
 } // namespace
 
