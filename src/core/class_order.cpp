@@ -50,7 +50,8 @@ std::optional<qint64> intOf(const Json &value) {
 
 std::optional<qint64> firstNumberIn(const QString &text) {
   qsizetype i = 0;
-  while (i < text.size() && !(text[i] >= u'0' && text[i] <= u'9')) ++i;
+  while (i < text.size() && !(text[i] >= u'0' && text[i] <= u'9'))
+    ++i;
   if (i == text.size()) return std::nullopt;
   qint64 n = 0;
   for (int taken = 0; i < text.size() && taken < 9 && text[i] >= u'0' && text[i] <= u'9'; ++i, ++taken)
@@ -61,14 +62,19 @@ std::optional<qint64> firstNumberIn(const QString &text) {
 TeachingKey classTeachingKey(const QString &name, const Json &level) {
   const QString lower = name.trimmed().toLower();
   qint64 rank = 3;
-  if (lower == u"nursery") rank = 0;
-  else if (lower == u"lkg") rank = 1;
-  else if (lower == u"ukg") rank = 2;
+  if (lower == u"nursery")
+    rank = 0;
+  else if (lower == u"lkg")
+    rank = 1;
+  else if (lower == u"ukg")
+    rank = 2;
   const auto lv = intOf(level);
   qint64 number = 0;
   if (rank == 3) {
-    if (auto digits = firstNumberIn(name)) number = *digits;
-    else if (lv) number = *lv;
+    if (auto digits = firstNumberIn(name))
+      number = *digits;
+    else if (lv)
+      number = *lv;
   }
   return {number, rank, lv.value_or(0), name};
 }
@@ -79,8 +85,10 @@ int compareTeachingKeys(const TeachingKey &a, const TeachingKey &b) {
     const auto *x = std::get_if<qint64>(&a[i]);
     const auto *y = std::get_if<qint64>(&b[i]);
     int c = 0;
-    if (x && y) c = *x < *y ? -1 : (*x > *y ? 1 : 0);
-    else c = partText(a[i]).compare(partText(b[i]));
+    if (x && y)
+      c = *x < *y ? -1 : (*x > *y ? 1 : 0);
+    else
+      c = partText(a[i]).compare(partText(b[i]));
     if (c != 0) return c < 0 ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
@@ -91,7 +99,8 @@ int compareClasses(const Json &a, const Json &b) { return compareTeachingKeys(ke
 
 std::vector<Json> classesInOrder(const std::vector<Json> &classes) {
   std::vector<Json> out = classes;
-  std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return compareClasses(a, b) < 0; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Json &a, const Json &b) { return compareClasses(a, b) < 0; });
   return out;
 }
 

@@ -54,7 +54,8 @@ bool keyboardRun(const QString &lower) {
   QString letters;
   for (QChar c : lower)
     if (c >= u'a' && c <= u'z') letters.append(c);
-  static const QString rows[] = {u"qwertyuiop"_s, u"asdfghjkl"_s, u"zxcvbnm"_s, u"abcdefghijklmnopqrstuvwxyz"_s};
+  static const QString rows[] = {u"qwertyuiop"_s, u"asdfghjkl"_s, u"zxcvbnm"_s,
+                                 u"abcdefghijklmnopqrstuvwxyz"_s};
   for (const QString &row : rows)
     for (qsizetype i = 0; i + 5 <= row.size(); ++i)
       if (letters.contains(row.mid(i, 5))) return true;
@@ -68,11 +69,14 @@ std::optional<QString> nameProblem(const QString &text, const QString &label) {
   const QString lower = name.toLower();
   const QString words = u"Enter a real "_s + label.toLower() + u", in words."_s;
   const QString characters =
-      label + u" can use letters, digits, spaces and . , - & ' ( ) / + # only, and starts with a letter or digit."_s;
+      label +
+      u" can use letters, digits, spaces and . , - & ' ( ) / + # only, and starts with a letter or digit."_s;
 
   if (name.isEmpty()) return label + u" is required."_s;
-  if (name.size() > kMaxLength) return label + u" can be at most "_s + QString::number(kMaxLength) + u" characters."_s;
-  if (name.size() < kMinLength) return label + u" needs at least "_s + QString::number(kMinLength) + u" characters."_s;
+  if (name.size() > kMaxLength)
+    return label + u" can be at most "_s + QString::number(kMaxLength) + u" characters."_s;
+  if (name.size() < kMinLength)
+    return label + u" needs at least "_s + QString::number(kMinLength) + u" characters."_s;
   if (std::none_of(name.begin(), name.end(), isAsciiLetter)) return words;
   if (isPlaceholder(lower)) return words;
   if (isOneCharRepeated(lower)) return words;
@@ -87,8 +91,8 @@ QDate dateFloor() { return QDate(1900, 1, 1); }
 bool isBirthDateField(const QString &key, const QString &label) {
   const QString k = key.toLower();
   const QString l = label.toLower();
-  return k == u"dob" || k.contains(u"dateofbirth") || k.contains(u"birthdate") || l.contains(u"date of birth") ||
-         l.contains(u"birth date") || l == u"dob";
+  return k == u"dob" || k.contains(u"dateofbirth") || k.contains(u"birthdate") ||
+         l.contains(u"date of birth") || l.contains(u"birth date") || l == u"dob";
 }
 
 QDate dateCeiling(const QString &key, const QString &label) {

@@ -14,7 +14,8 @@ Json cls(const char *id, const char *name, Json level = nullptr) {
 
 QStringList names(const std::vector<Json> &rows, const char *key = "name") {
   QStringList out;
-  for (const auto &r : rows) out << qs(r.value(key, std::string()));
+  for (const auto &r : rows)
+    out << qs(r.value(key, std::string()));
   return out;
 }
 
@@ -22,9 +23,17 @@ QStringList names(const std::vector<Json> &rows, const char *key = "name") {
 
 TEST(ClassOrder, TeachingOrderOfMixedNames) {
   const std::vector<Json> classes = {
-      cls("1", "Class 10"), cls("2", "Class 9"),  cls("3", " nursery "), cls("4", "UKG"),
-      cls("5", "LKG"),      cls("6", "Nursery A"), cls("7", "Class 1"),  cls("8", "VIII", 8),
-      cls("9", "IX"),       cls("10", "Class 11 Science", 2), cls("11", "Class 11 Arts", 1),
+      cls("1", "Class 10"),
+      cls("2", "Class 9"),
+      cls("3", " nursery "),
+      cls("4", "UKG"),
+      cls("5", "LKG"),
+      cls("6", "Nursery A"),
+      cls("7", "Class 1"),
+      cls("8", "VIII", 8),
+      cls("9", "IX"),
+      cls("10", "Class 11 Science", 2),
+      cls("11", "Class 11 Arts", 1),
   };
   const auto ordered = classesInOrder(classes);
   EXPECT_EQ(names(ordered),
@@ -39,10 +48,20 @@ TEST(ClassOrder, SameNumberFallsBackToLevelThenName) {
 }
 
 TEST(ClassOrder, LevelReading) {
-  struct Case { Json level; std::optional<qint64> expected; };
-  const Case cases[] = {{Json(7), 7}, {Json("7"), 7}, {Json(" 7 "), 7}, {Json(7.9), 7}, {Json("seven"), std::nullopt},
-                        {Json(nullptr), std::nullopt}, {Json(true), std::nullopt}, {Json("7.5"), std::nullopt}};
-  for (const auto &c : cases) EXPECT_EQ(intOf(c.level), c.expected) << c.level.dump();
+  struct Case {
+    Json level;
+    std::optional<qint64> expected;
+  };
+  const Case cases[] = {{Json(7), 7},
+                        {Json("7"), 7},
+                        {Json(" 7 "), 7},
+                        {Json(7.9), 7},
+                        {Json("seven"), std::nullopt},
+                        {Json(nullptr), std::nullopt},
+                        {Json(true), std::nullopt},
+                        {Json("7.5"), std::nullopt}};
+  for (const auto &c : cases)
+    EXPECT_EQ(intOf(c.level), c.expected) << c.level.dump();
   // A level given as a word counts as none: the class sorts among those without a number.
   EXPECT_LT(compareClasses(cls("a", "Star", "seven"), cls("b", "Class 1")), 0);
 }
@@ -57,13 +76,16 @@ TEST(ClassOrder, KeysCompareIntegersAsNumbersAndShorterFirst) {
 }
 
 TEST(ClassOrder, SectionsFollowTheirClasses) {
-  const std::vector<Json> classes = {cls("c10", "Class 10"), cls("c2", "Class 2"), cls("u", "UKG"), cls("c1", "Class 1")};
+  const std::vector<Json> classes = {cls("c10", "Class 10"), cls("c2", "Class 2"), cls("u", "UKG"),
+                                     cls("c1", "Class 1")};
   const std::vector<Json> sections = {
-      {{"class_id", "c10"}, {"name", "A"}}, {{"class_id", "c2"}, {"name", "B"}}, {{"class_id", "c2"}, {"name", "A"}},
-      {{"class_id", "gone"}, {"name", "Z"}}, {{"class_id", "c1"}, {"name", "A"}}, {{"class_id", "u"}, {"name", "A"}},
+      {{"class_id", "c10"}, {"name", "A"}}, {{"class_id", "c2"}, {"name", "B"}},
+      {{"class_id", "c2"}, {"name", "A"}},  {{"class_id", "gone"}, {"name", "Z"}},
+      {{"class_id", "c1"}, {"name", "A"}},  {{"class_id", "u"}, {"name", "A"}},
   };
   const auto ordered = inClassOrder(sections, classes);
   QStringList got;
-  for (const auto &s : ordered) got << qs(s["class_id"].get<std::string>()) + u'/' + qs(s["name"].get<std::string>());
+  for (const auto &s : ordered)
+    got << qs(s["class_id"].get<std::string>()) + u'/' + qs(s["name"].get<std::string>());
   EXPECT_EQ(got, (QStringList{u"u/A"_s, u"gone/Z"_s, u"c1/A"_s, u"c2/A"_s, u"c2/B"_s, u"c10/A"_s}));
 }

@@ -14,7 +14,10 @@ const QString kChars =
 } // namespace
 
 TEST(NameProblem, RulesInOrder) {
-  struct Case { QString text; std::optional<QString> problem; };
+  struct Case {
+    QString text;
+    std::optional<QString> problem;
+  };
   const Case cases[] = {
       {u"   "_s, u"Product name is required."_s},
       {QString(81, u'a'), u"Product name can be at most 80 characters."_s},
@@ -44,7 +47,8 @@ TEST(NameProblem, RulesInOrder) {
       {u"T-Shirt / Size 32"_s, std::nullopt},
       {u"Ink: Blue"_s, std::nullopt},
   };
-  for (const auto &c : cases) EXPECT_EQ(nameProblem(c.text, u"Product name"_s), c.problem) << c.text.toStdString();
+  for (const auto &c : cases)
+    EXPECT_EQ(nameProblem(c.text, u"Product name"_s), c.problem) << c.text.toStdString();
 }
 
 TEST(NameProblem, LengthCountsThePreparedText) {
@@ -60,13 +64,20 @@ TEST(NameProblem, LengthCountsThePreparedText) {
 
 TEST(DateBounds, BirthDateFieldsEndToday) {
   test::FrozenClock clock(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
-  struct Case { QString key, label; bool birth; };
-  const Case cases[] = {{u"dob"_s, u"Born"_s, true},           {u"student_dob"_s, u"Born"_s, false},
-                        {u"dateOfBirth"_s, u"Born"_s, true},   {u"x"_s, u"Date of Birth"_s, true},
-                        {u"x"_s, u"DOB"_s, true},              {u"birthdate"_s, u""_s, true},
+  struct Case {
+    QString key, label;
+    bool birth;
+  };
+  const Case cases[] = {{u"dob"_s, u"Born"_s, true},
+                        {u"student_dob"_s, u"Born"_s, false},
+                        {u"dateOfBirth"_s, u"Born"_s, true},
+                        {u"x"_s, u"Date of Birth"_s, true},
+                        {u"x"_s, u"DOB"_s, true},
+                        {u"birthdate"_s, u""_s, true},
                         {u"joined"_s, u"Joining date"_s, false}};
   for (const auto &c : cases)
-    EXPECT_EQ(dateCeiling(c.key, c.label), c.birth ? QDate(2026, 6, 1) : QDate(2100, 1, 1)) << c.key.toStdString();
+    EXPECT_EQ(dateCeiling(c.key, c.label), c.birth ? QDate(2026, 6, 1) : QDate(2100, 1, 1))
+        << c.key.toStdString();
   EXPECT_EQ(dateFloor(), QDate(1900, 1, 1));
 }
 
@@ -76,7 +87,8 @@ TEST(DateBounds, OpeningDateIsClamped) {
   const QDateTime todayMidnight(today, QTime(0, 0));
   EXPECT_EQ(dateInitial(u"2027-01-01"_s, dateFloor(), today), todayMidnight);
   EXPECT_EQ(dateInitial(u"not a date"_s, dateFloor(), today), todayMidnight);
-  EXPECT_EQ(dateInitial(u"1850-03-04"_s, dateFloor(), QDate(2100, 1, 1)), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+  EXPECT_EQ(dateInitial(u"1850-03-04"_s, dateFloor(), QDate(2100, 1, 1)),
+            QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
   EXPECT_EQ(dateInitial(u"2010-05-06"_s, dateFloor(), today), QDateTime(QDate(2010, 5, 6), QTime(0, 0)));
   EXPECT_EQ(dateInitial(u""_s, dateFloor(), QDate(2100, 1, 1)), QDateTime(today, QTime(10, 0)));
 }

@@ -25,7 +25,8 @@ QCoro::Task<std::vector<Json>> all(ApiClient &client, QString path) {
   const QString joiner = path.contains(u'?') ? u"&"_s : u"?"_s;
   std::vector<Json> rows;
   for (int page = 0; page < maxPages; ++page) {
-    const Json reply = co_await client.get(path + joiner + u"limit=100&offset="_s + QString::number(page * pageSize));
+    const Json reply =
+        co_await client.get(path + joiner + u"limit=100&offset="_s + QString::number(page * pageSize));
     const auto items = ApiClient::items(reply);
     rows.insert(rows.end(), items.begin(), items.end());
     if (items.size() < size_t(pageSize)) break;
@@ -34,7 +35,8 @@ QCoro::Task<std::vector<Json>> all(ApiClient &client, QString path) {
 }
 
 QCoro::Task<std::vector<Json>> allFresh(ApiClient &client, QString path) {
-  co_return co_await ApiClient::fresh([&]() -> QCoro::Task<std::vector<Json>> { co_return co_await all(client, path); });
+  co_return co_await ApiClient::fresh(
+      [&]() -> QCoro::Task<std::vector<Json>> { co_return co_await all(client, path); });
 }
 
 } // namespace academic_lists
@@ -65,7 +67,8 @@ QCoro::Task<std::vector<Json>> withSectionNames(ApiClient &client, std::vector<J
     co_return classes;
   }
   QHash<QString, QStringList> names;
-  for (const auto &s : sections) names[memberText(s, "class_id")] << memberText(s, "name");
+  for (const auto &s : sections)
+    names[memberText(s, "class_id")] << memberText(s, "name");
   std::vector<Json> out;
   out.reserve(classes.size());
   for (Json row : classes) {
@@ -90,8 +93,10 @@ QCoro::Task<std::vector<Json>> withSectionDetails(ApiClient &client, std::vector
   for (const auto &s : staff)
     teacherOf.insert(memberText(s, "id"),
                      QString(memberText(s, "first_name") + u' ' + memberText(s, "last_name")).trimmed());
-  for (const auto &c : classes) classOf.insert(memberText(c, "id"), memberText(c, "name"));
-  for (const auto &c : counts) countOf.insert(memberText(c, "section_id"), memberText(c, "count"));
+  for (const auto &c : classes)
+    classOf.insert(memberText(c, "id"), memberText(c, "name"));
+  for (const auto &c : counts)
+    countOf.insert(memberText(c, "section_id"), memberText(c, "count"));
 
   std::vector<Json> out;
   out.reserve(sections.size());

@@ -29,8 +29,10 @@ Json prepareClassBody(const Json &body) {
   if (it != out.end() && it->is_string()) {
     bool ok = false;
     const qint64 level = qs(it->get<std::string>()).trimmed().toLongLong(&ok);
-    if (ok) *it = level;
-    else out.erase(it);
+    if (ok)
+      *it = level;
+    else
+      out.erase(it);
   }
   return out;
 }
@@ -56,7 +58,8 @@ Json prepareSectionBody(const Json &body) {
 AcademicErrors checkSessionDates(const Json &values) {
   const auto start = dateOf(values, "start_date");
   const auto end = dateOf(values, "end_date");
-  if (start && end && *end < *start) return {{u"end_date"_s, u"End date must be on or after the start date."_s}};
+  if (start && end && *end < *start)
+    return {{u"end_date"_s, u"End date must be on or after the start date."_s}};
   return {};
 }
 

@@ -20,7 +20,10 @@ AcademicListConfig sessionList() {
       {.key = u"code"_s, .label = u"Session Code"_s, .hint = u"Enter batch code"_s},
       {.key = u"start_date"_s, .label = u"Start Date"_s, .type = u"date"_s, .required = true},
       {.key = u"end_date"_s, .label = u"End Date"_s, .type = u"date"_s, .required = true},
-      {.key = u"description"_s, .label = u"Description"_s, .type = u"textarea"_s, .hint = u"Enter description"_s},
+      {.key = u"description"_s,
+       .label = u"Description"_s,
+       .type = u"textarea"_s,
+       .hint = u"Enter description"_s},
       {.key = u"is_current"_s, .label = u"Active Session"_s, .type = u"checkbox"_s},
   };
   c.columns = {{u"name"_s, u"Name"_s},
@@ -47,7 +50,8 @@ AcademicListConfig classList() {
   c.childList = sectionsOfClass;
   c.childLabel = u"Sections"_s;
   QStringList levels;
-  for (int i = 1; i <= 15; ++i) levels << QString::number(i);
+  for (int i = 1; i <= 15; ++i)
+    levels << QString::number(i);
   c.fields = {
       {.key = u"academic_year_id"_s, .label = u"Session"_s, .type = u"select"_s, .source = S::academicYears},
       {.key = u"name"_s, .label = u"Name"_s, .required = true, .hint = u"e.g. Class 10 / Nursery"_s},
@@ -61,15 +65,25 @@ AcademicListConfig classList() {
        .type = u"select"_s,
        .options = {u"Yearly"_s, u"Semester"_s, u"Trimester"_s, u"Quarterly"_s}},
       {.key = u"level"_s, .label = u"Class Sequence"_s, .type = u"select"_s, .options = levels},
-      {.key = u"no_of_sessions"_s, .label = u"No. of Session"_s, .type = u"number"_s, .hint = u"1"_s, .initial = 1},
+      {.key = u"no_of_sessions"_s,
+       .label = u"No. of Session"_s,
+       .type = u"number"_s,
+       .hint = u"1"_s,
+       .initial = 1},
       {.key = u"code"_s, .label = u"Class Code"_s, .hint = u"Enter course code"_s},
       {.key = u"sections"_s, .label = u"Class Section"_s, .hint = u"e.g. A, B"_s},
-      {.key = u"description"_s, .label = u"Description"_s, .type = u"textarea"_s, .hint = u"Enter description"_s},
+      {.key = u"description"_s,
+       .label = u"Description"_s,
+       .type = u"textarea"_s,
+       .hint = u"Enter description"_s},
       {.key = u"is_enabled"_s, .label = u"Enabled"_s, .type = u"checkbox"_s, .initial = true},
   };
-  c.columns = {{u"name"_s, u"Class"_s},          {u"academic_year_id"_s, u"Session"_s},
-               {u"class_type"_s, u"Class Type"_s}, {u"no_of_sessions"_s, u"No. Of Sessions"_s},
-               {u"code"_s, u"Code"_s},             {u"_sections"_s, u"Section"_s},
+  c.columns = {{u"name"_s, u"Class"_s},
+               {u"academic_year_id"_s, u"Session"_s},
+               {u"class_type"_s, u"Class Type"_s},
+               {u"no_of_sessions"_s, u"No. Of Sessions"_s},
+               {u"code"_s, u"Code"_s},
+               {u"_sections"_s, u"Section"_s},
                {u"is_enabled"_s, u"Status"_s}};
   return c;
 }
@@ -95,7 +109,11 @@ AcademicListConfig subjectList() {
        .type = u"select"_s,
        .source = S::academicYears,
        .required = true},
-      {.key = u"class_id"_s, .label = u"Class"_s, .type = u"select"_s, .source = S::classes, .required = true},
+      {.key = u"class_id"_s,
+       .label = u"Class"_s,
+       .type = u"select"_s,
+       .source = S::classes,
+       .required = true},
       {.key = u"sort_order"_s,
        .label = u"Order"_s,
        .min = 0,
@@ -103,9 +121,17 @@ AcademicListConfig subjectList() {
        .type = u"number"_s,
        .hint = u"0"_s,
        .initial = 0},
-      {.key = u"total_marks"_s, .label = u"Total Marks"_s, .min = 0, .max = 9999, .type = u"number"_s,
+      {.key = u"total_marks"_s,
+       .label = u"Total Marks"_s,
+       .min = 0,
+       .max = 9999,
+       .type = u"number"_s,
        .hint = u"e.g. 100"_s},
-      {.key = u"passing_marks"_s, .label = u"Passing Marks"_s, .min = 0, .max = 9999, .type = u"number"_s,
+      {.key = u"passing_marks"_s,
+       .label = u"Passing Marks"_s,
+       .min = 0,
+       .max = 9999,
+       .type = u"number"_s,
        .hint = u"e.g. 35"_s},
       {.key = u"is_elective"_s, .label = u"Elective"_s, .type = u"checkbox"_s},
       {.key = u"is_enabled"_s, .label = u"Enabled"_s, .type = u"checkbox"_s, .initial = true},
@@ -198,7 +224,12 @@ AcademicListConfig sectionsOfClass(const Json &classRow) {
   c.fields = {
       {.key = u"class_id"_s, .label = u"Class"_s, .type = u"hidden"_s, .initial = ss(id)},
       {.key = u"name"_s, .label = u"Section name"_s, .required = true, .hint = u"e.g. A"_s},
-      {.key = u"capacity"_s, .label = u"Capacity"_s, .min = 1, .max = 200, .type = u"number"_s, .initial = 40},
+      {.key = u"capacity"_s,
+       .label = u"Capacity"_s,
+       .min = 1,
+       .max = 200,
+       .type = u"number"_s,
+       .initial = 40},
       {.key = u"class_teacher_id"_s, .label = u"Class Teacher"_s, .type = u"select"_s, .source = S::staff},
   };
   c.columns = {{u"name"_s, u"Section"_s},

@@ -57,7 +57,8 @@ QStringList classExportRow(const Json &cls, const std::vector<Json> &detailedSec
     if (memberText(s, "class_id") != id) continue;
     const QString name = memberText(s, "name");
     names << name;
-    if (const QString teacher = memberText(s, "_teacher"); !teacher.isEmpty()) teachers << name + u": "_s + teacher;
+    if (const QString teacher = memberText(s, "_teacher"); !teacher.isEmpty())
+      teachers << name + u": "_s + teacher;
     bool ok = false;
     const qint64 n = memberText(s, "_students").trimmed().toLongLong(&ok);
     if (ok) students += n;
@@ -66,10 +67,8 @@ QStringList classExportRow(const Json &cls, const std::vector<Json> &detailedSec
   const QString className = memberText(cls, "name");
   const Json level = cls.is_object() && cls.contains("level") ? cls["level"] : Json(nullptr);
   const qint64 board = levelOf(className, intOf(level).value_or(0));
-  return {className,
-          names.isEmpty() ? u"—"_s : names.join(u", "_s),
-          teachers.isEmpty() ? u"—"_s : teachers.join(u" · "_s),
-          QString::number(students),
+  return {className, names.isEmpty() ? u"—"_s : names.join(u", "_s),
+          teachers.isEmpty() ? u"—"_s : teachers.join(u" · "_s), QString::number(students),
           (board >= 10 && board <= 12) ? u"Board Class"_s : u"Active"_s};
 }
 
@@ -128,7 +127,8 @@ QCoro::Task<std::optional<QString>> exportClassesTool(AcademicToolContext &conte
   auto plain = co_await all(context.client, u"/api/erp/sections"_s);
   const auto sections = co_await withSectionDetails(context.client, std::move(plain));
   QList<QStringList> rows;
-  for (const auto &cls : classesInOrder(context.rows)) rows << classExportRow(cls, sections);
+  for (const auto &cls : classesInOrder(context.rows))
+    rows << classExportRow(cls, sections);
   const QStringList header = {u"Class"_s, u"Sections"_s, u"Class Teacher"_s, u"Students"_s, u"Status"_s};
   co_await context.saveCsv(u"classes.csv"_s, header, rows);
   co_return std::nullopt;

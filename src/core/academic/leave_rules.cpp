@@ -43,10 +43,12 @@ std::optional<LeaveClash> leaveClash(const std::optional<QDate> &first, const st
   LeaveClash out;
   int walked = 0;
   for (QDate d = *first; d <= *last && walked < kMaxWalkDays; d = d.addDays(1), ++walked) {
-    if (d.dayOfWeek() == Qt::Sunday) out.closedDays << dayLabel(d) + u" (Sunday)"_s;
+    if (d.dayOfWeek() == Qt::Sunday)
+      out.closedDays << dayLabel(d) + u" (Sunday)"_s;
     else if (auto it = closed.constFind(isoDate(d)); it != closed.constEnd())
       out.closedDays << dayLabel(d) + u" ("_s + *it + u')';
-    else ++out.schoolDays;
+    else
+      ++out.schoolDays;
   }
 
   const QString from = isoDate(*first), to = isoDate(*last);
@@ -62,14 +64,16 @@ std::optional<LeaveClash> leaveClash(const std::optional<QDate> &first, const st
       if (day < from || day > to) continue;
       const auto parsed = parseIsoDate(day);
       const QString label = parsed ? dayLabel(*parsed) : day;
-      out.examDays << label + u": "_s + orElse(memberText(paper, "subject"), u"Paper"_s) + u" ("_s + examName + u')';
+      out.examDays << label + u": "_s + orElse(memberText(paper, "subject"), u"Paper"_s) + u" ("_s +
+                          examName + u')';
     }
   }
   return out;
 }
 
-std::optional<QString> leaveFormProblem(const std::optional<QString> &childId, const std::optional<QDate> &first,
-                                        const SchoolHours &hours, int schoolDays, const std::optional<QDate> &last) {
+std::optional<QString> leaveFormProblem(const std::optional<QString> &childId,
+                                        const std::optional<QDate> &first, const SchoolHours &hours,
+                                        int schoolDays, const std::optional<QDate> &last) {
   if (!childId || childId->trimmed().isEmpty()) return u"Choose your child."_s;
   if (!first || !first->isValid()) return u"Choose the first day of leave."_s;
   if (!last || !last->isValid()) return u"Choose the last day of leave."_s;
@@ -77,7 +81,8 @@ std::optional<QString> leaveFormProblem(const std::optional<QString> &childId, c
   if (*last < *first) return u"The last day cannot be before the first."_s;
   if (first->daysTo(*last) + 1 > kMaxLeaveDays)
     return u"One request can cover at most 30 days. For a longer absence, please speak to the school office."_s;
-  if (schoolDays < 1) return u"Every day you chose is a Sunday or a holiday: the school is closed then anyway."_s;
+  if (schoolDays < 1)
+    return u"Every day you chose is a Sunday or a holiday: the school is closed then anyway."_s;
   return std::nullopt;
 }
 

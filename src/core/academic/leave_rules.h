@@ -20,7 +20,8 @@ struct LeaveClash {
 std::optional<LeaveClash> leaveClash(const std::optional<QDate> &first, const std::optional<QDate> &last,
                                      const std::vector<Json> &calendar, const std::vector<Json> &exams);
 
-std::optional<QString> leaveFormProblem(const std::optional<QString> &childId, const std::optional<QDate> &first,
-                                        const SchoolHours &hours, int schoolDays, const std::optional<QDate> &last);
+std::optional<QString> leaveFormProblem(const std::optional<QString> &childId,
+                                        const std::optional<QDate> &first, const SchoolHours &hours,
+                                        int schoolDays, const std::optional<QDate> &last);
 
 } // namespace kavrel

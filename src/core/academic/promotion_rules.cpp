@@ -75,7 +75,8 @@ QStringList promotionTargetLabels(const QString &className, const std::vector<Js
   if (!source) return {};
 
   std::map<QString, const Json *> byId;
-  for (const auto &c : classes) byId[memberText(c, "id")] = &c;
+  for (const auto &c : classes)
+    byId[memberText(c, "id")] = &c;
   QStringList labels;
   for (const auto &section : inClassOrder(sections, classes)) {
     auto it = byId.find(memberText(section, "class_id"));
@@ -93,7 +94,8 @@ std::optional<QString> promotionProblem(const Json &from, const Json &to, const 
 
   std::map<Rung, std::set<QString>, RungLess> names;
   auto add = [&](const Json &c) { names[rungOf(c)].insert(memberText(c, "name").trimmed()); };
-  for (const auto &c : classes) add(c);
+  for (const auto &c : classes)
+    add(c);
   add(from);
   add(to);
 
@@ -101,8 +103,9 @@ std::optional<QString> promotionProblem(const Json &from, const Json &to, const 
   const QString a = fromName.isEmpty() ? u"this class"_s : fromName;
   auto above = names.upper_bound(own);
   if (above == names.end())
-    return a + u" is the school's highest class, so its students can only repeat it here. Mark the ones who have "
-               u"left as Graduated in Students > Bulk Update."_s;
+    return a +
+           u" is the school's highest class, so its students can only repeat it here. Mark the ones who have "
+           u"left as Graduated in Students > Bulk Update."_s;
   if (target == above->first) return std::nullopt;
 
   QStringList next;
@@ -114,8 +117,8 @@ std::optional<QString> promotionProblem(const Json &from, const Json &to, const 
   if (compareRungs(target, own) < 0)
     return u"Students of "_s + a + u" can't move down to "_s + d + u". Promote them to "_s + b +
            u", or keep them in "_s + a + u"."_s;
-  return u"Students of "_s + a + u" can only move up to "_s + b + u", the next class, or repeat "_s + a + u". "_s +
-         d + u" skips a class."_s;
+  return u"Students of "_s + a + u" can only move up to "_s + b + u", the next class, or repeat "_s + a +
+         u". "_s + d + u" skips a class."_s;
 }
 
 } // namespace kavrel

@@ -44,7 +44,8 @@ SchoolHours SchoolHours::fromJson(const Json &report, const QDateTime &deviceNow
 
   std::chrono::seconds offset = defaultOffset;
   const Json todayValue = member("today");
-  const auto today = todayValue.is_string() ? parseIsoDate(qs(todayValue.get<std::string>()).trimmed()) : std::nullopt;
+  const auto today =
+      todayValue.is_string() ? parseIsoDate(qs(todayValue.get<std::string>()).trimmed()) : std::nullopt;
   const auto now = parseDayMinute(member("now"));
   if (today && now && deviceNow.isValid()) {
     const QDateTime serverWall = QDateTime(*today, QTime(0, 0), Qt::UTC).addSecs(qint64(*now) * 60);
@@ -79,7 +80,8 @@ std::optional<QString> SchoolHours::firstDayProblem(const QDate &day) const {
   const QDate today = wall.date();
   if (day < today) return u"Leave cannot start on a past date. Pick today or a later date."_s;
   if (day == today && minuteOf(wall) >= end_)
-    return u"The school day ended at "_s + clockText(end_) + u", so leave can no longer start today. Pick tomorrow or a later date."_s;
+    return u"The school day ended at "_s + clockText(end_) +
+           u", so leave can no longer start today. Pick tomorrow or a later date."_s;
   return std::nullopt;
 }
 
@@ -91,14 +93,14 @@ QDateTime SchoolHours::instantOf(const QDateTime &wall) const {
 int SchoolHours::latestStart(int minutes) const { return std::max(0, end_ - minutes); }
 
 QString SchoolHours::meetingHint(int minutes) const {
-  return u"School hours are "_s + text() + u". A "_s + QString::number(minutes) + u"-minute meeting starts by "_s +
-         clockText(latestStart(minutes)) + u"."_s;
+  return u"School hours are "_s + text() + u". A "_s + QString::number(minutes) +
+         u"-minute meeting starts by "_s + clockText(latestStart(minutes)) + u"."_s;
 }
 
 std::optional<QString> SchoolHours::meetingTimeProblem(int startMinute, int minutes) const {
   if (startMinute >= start_ && startMinute + minutes <= end_) return std::nullopt;
-  return u"Meetings are held during school hours, "_s + text() + u". Choose a time from "_s + clockText(start_) +
-         u" that ends by "_s + clockText(end_) + u"."_s;
+  return u"Meetings are held during school hours, "_s + text() + u". Choose a time from "_s +
+         clockText(start_) + u" that ends by "_s + clockText(end_) + u"."_s;
 }
 
 int SchoolHours::defaultMeetingTime(int minutes) const {
@@ -131,8 +133,8 @@ std::optional<int> parseDayMinute(const Json &value) {
 QString clockText(int minuteOfDay) {
   const int hour = minuteOfDay / 60;
   const int minute = minuteOfDay % 60;
-  return QString::number((hour + 11) % 12 + 1) + u':' + QString::number(minute).rightJustified(2, u'0') + u' ' +
-         (hour < 12 ? u"AM"_s : u"PM"_s);
+  return QString::number((hour + 11) % 12 + 1) + u':' + QString::number(minute).rightJustified(2, u'0') +
+         u' ' + (hour < 12 ? u"AM"_s : u"PM"_s);
 }
 
 QDate atOrAfter(const std::optional<QDate> &day, const QDate &floor) {

@@ -48,13 +48,16 @@ std::optional<qint64> intValue(const Json &v) {
 QStringList texts(const Json &list) {
   QStringList out;
   if (list.is_array())
-    for (const auto &v : list) out << (v.is_null() ? QString() : textOf(v));
+    for (const auto &v : list)
+      out << (v.is_null() ? QString() : textOf(v));
   return out;
 }
 
 } // namespace
 
-QString teachingCellKey(const QString &sectionId, const QString &subjectId) { return sectionId + u':' + subjectId; }
+QString teachingCellKey(const QString &sectionId, const QString &subjectId) {
+  return sectionId + u':' + subjectId;
+}
 
 TeachingAssignment TeachingAssignment::fromJson(const Json &j) {
   TeachingAssignment a;
@@ -98,13 +101,15 @@ std::vector<TeachingAssignment> TeachingGrid::cell(const QString &sectionId, con
   return it == cells.end() ? std::vector<TeachingAssignment>{} : it->second;
 }
 
-std::optional<TeachingAssignment> TeachingGrid::primaryOf(const QString &sectionId, const QString &subjectId) const {
+std::optional<TeachingAssignment> TeachingGrid::primaryOf(const QString &sectionId,
+                                                          const QString &subjectId) const {
   for (const auto &a : cell(sectionId, subjectId))
     if (a.isPrimary()) return a;
   return std::nullopt;
 }
 
-std::vector<TeachingAssignment> TeachingGrid::othersOf(const QString &sectionId, const QString &subjectId) const {
+std::vector<TeachingAssignment> TeachingGrid::othersOf(const QString &sectionId,
+                                                       const QString &subjectId) const {
   std::vector<TeachingAssignment> out;
   for (const auto &a : cell(sectionId, subjectId))
     if (!a.isPrimary()) out.push_back(a);
@@ -114,7 +119,8 @@ std::vector<TeachingAssignment> TeachingGrid::othersOf(const QString &sectionId,
 std::vector<TeachingGrid::Subject> TeachingGrid::visibleSubjects(bool showAll) const {
   if (showAll) return subjects;
   std::vector<Subject> out;
-  std::copy_if(subjects.begin(), subjects.end(), std::back_inserter(out), [](const Subject &s) { return s.taught; });
+  std::copy_if(subjects.begin(), subjects.end(), std::back_inserter(out),
+               [](const Subject &s) { return s.taught; });
   return out;
 }
 
@@ -150,7 +156,8 @@ std::vector<MyTeacher> MyTeacherSubject::rest() const {
 MyTeachers MyTeachers::fromJson(const Json &j) {
   MyTeachers m;
   m.classLabel = str(j, "class_label");
-  if (const Json &ct = member(j, "class_teacher"); ct.is_object()) m.classTeacher = MyTeacher::fromJson(ct, u"class"_s);
+  if (const Json &ct = member(j, "class_teacher"); ct.is_object())
+    m.classTeacher = MyTeacher::fromJson(ct, u"class"_s);
   if (const Json &list = member(j, "subjects"); list.is_array())
     for (const auto &s : list) {
       if (!s.is_object()) continue;
@@ -198,7 +205,8 @@ std::vector<Json> currentSessionClasses(const std::vector<Json> &classes, const 
     const QString year = text(c, "academic_year_id");
     if (!current || year.isEmpty() || year == *current) kept.push_back(c);
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const Json &a, const Json &b) { return compareClasses(a, b) < 0; });
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const Json &a, const Json &b) { return compareClasses(a, b) < 0; });
   return kept;
 }
 
@@ -211,7 +219,8 @@ std::vector<ActiveTeacher> activeTeachers(const std::vector<Json> &staff) {
       if (const QString p = text(s, key); !p.isEmpty()) parts << p;
     out.push_back({text(s, "id"), parts.join(u' ')});
   }
-  std::stable_sort(out.begin(), out.end(), [](const ActiveTeacher &a, const ActiveTeacher &b) { return a.name < b.name; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ActiveTeacher &a, const ActiveTeacher &b) { return a.name < b.name; });
   return out;
 }
 

@@ -57,7 +57,8 @@ QStringList holidayDays(const QString &start, const QString &end) {
   const auto to = end.size() >= 10 ? parseIsoDate(end.left(10)) : std::nullopt;
   QStringList days;
   if (to) {
-    for (QDate d = *from; d <= *to && days.size() < kMaxEntryDays; d = d.addDays(1)) days << isoDate(d);
+    for (QDate d = *from; d <= *to && days.size() < kMaxEntryDays; d = d.addDays(1))
+      days << isoDate(d);
   }
   if (days.isEmpty()) days << isoDate(*from);
   return days;
@@ -66,7 +67,8 @@ QStringList holidayDays(const QString &start, const QString &end) {
 std::map<int, DayNote> weekNotes(const QDate &monday, const std::vector<Json> &calendar,
                                  const std::vector<Json> &exams) {
   QHash<QString, int> indexOf;
-  for (int i = 0; i < 7; ++i) indexOf.insert(isoDate(monday.addDays(i)), i);
+  for (int i = 0; i < 7; ++i)
+    indexOf.insert(isoDate(monday.addDays(i)), i);
 
   std::map<int, DayNote> notes;
   for (const auto &entry : calendar) {
@@ -101,11 +103,13 @@ QString timetableGenerateSummary(const Json &reply) {
   const QString opening = u"Generated "_s + QString::number(countOf(reply, "created")) + u" periods from "_s +
                           QString::number(countOf(reply, "subjects_used")) + u" subjects"_s;
   if (countOf(reply, "mapped_teachers") == 0)
-    return opening + u". No teacher has subjects on file, so periods were shared out by availability — set who "
-                     u"teaches what in Subjects & Teachers, then generate again."_s;
+    return opening +
+           u". No teacher has subjects on file, so periods were shared out by availability — set who "
+           u"teaches what in Subjects & Teachers, then generate again."_s;
   const qint64 classMatched = countOf(reply, "class_matched");
   const QString mapping =
-      classMatched >= 1 ? u" ("_s + QString::number(classMatched) + u" from your mapping for this class)"_s : QString();
+      classMatched >= 1 ? u" ("_s + QString::number(classMatched) + u" from your mapping for this class)"_s
+                        : QString();
   const qint64 unstaffed = countOf(reply, "unstaffed");
   if (unstaffed < 1) return opening + u" — every period staffed by a teacher of that subject"_s + mapping;
   return opening + u" · "_s + QString::number(countOf(reply, "expert_matched")) +

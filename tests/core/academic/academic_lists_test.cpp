@@ -13,13 +13,17 @@ TEST(AcademicListRules, PreparedBodies) {
   EXPECT_EQ(prepareClassBody({{"name", "C"}, {"level", "seven"}}), Json({{"name", "C"}}));
   EXPECT_EQ(prepareClassBody({{"level", 3.5}}), Json({{"level", 3.5}}));
 
-  struct Case { Json body; const char *code; };
+  struct Case {
+    Json body;
+    const char *code;
+  };
   const Case cases[] = {{{{"name", "  Hi  "}}, "HI"},
                         {{{"name", "Science"}, {"code", "  "}}, "SCI"},
                         {{{"name", "Mathematics"}}, "MAT"},
                         {{{"name", "Art"}}, "ART"},
                         {{{"name", "Art"}, {"code", " a-1 "}}, " a-1 "}};
-  for (const auto &c : cases) EXPECT_EQ(prepareSubjectBody(c.body)["code"], c.code) << c.body.dump();
+  for (const auto &c : cases)
+    EXPECT_EQ(prepareSubjectBody(c.body)["code"], c.code) << c.body.dump();
 
   EXPECT_EQ(prepareSectionBody({{"class_teacher_id", "__none__"}}), Json({{"class_teacher_id", nullptr}}));
   EXPECT_EQ(prepareSectionBody({{"class_teacher_id", "7"}}), Json({{"class_teacher_id", "7"}}));
@@ -68,14 +72,16 @@ TEST(AcademicListTable, ListsAndTheSectionsChild) {
 
 TEST(AcademicListReads, EveryPageAndSectionNames) {
   test::FakeSchool school;
-  for (int i = 0; i < 205; ++i) school.sections.push_back({{"id", i}, {"class_id", i < 2 ? 1 : 9}, {"name", i ? "A" : "C"}});
+  for (int i = 0; i < 205; ++i)
+    school.sections.push_back({{"id", i}, {"class_id", i < 2 ? 1 : 9}, {"name", i ? "A" : "C"}});
   const auto all = test::run(academic_lists::all(school.client, u"/api/erp/sections"_s));
   EXPECT_EQ(all.size(), 205u);
   EXPECT_EQ(school.transport->count("GET", u"/api/erp/sections?limit=100&offset=200"_s), 1);
   test::run(academic_lists::all(school.client, u"/api/erp/sections?class_id=1"_s));
   EXPECT_EQ(school.transport->count("GET", u"/api/erp/sections?class_id=1&limit=100&offset=0"_s), 1);
 
-  const auto rows = test::run(withSectionNames(school.client, {{{"id", "1"}, {"name", "Class 1"}}, {{"id", 5}}}));
+  const auto rows =
+      test::run(withSectionNames(school.client, {{{"id", "1"}, {"name", "Class 1"}}, {{"id", 5}}}));
   EXPECT_EQ(rows[0]["_sections"], "A, C");
   EXPECT_EQ(rows[1]["_sections"], "N/A");
 
@@ -91,9 +97,11 @@ TEST(AcademicListReads, SectionDetailsDegradeOnFailedReads) {
   auto &t = *school.transport;
   t.reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 200,
           Json{{"items", {{{"id", 7}, {"first_name", "Asha"}, {"last_name", nullptr}}}}});
-  t.reply("GET", u"/api/erp/sections/student-counts"_s, 200, Json{{"items", {{{"section_id", 11}, {"count", 23}}}}});
-  const std::vector<Json> sections = {{{"id", 11}, {"class_id", 1}, {"class_teacher_id", 7}, {"name", "A"}},
-                                      {{"id", 12}, {"class_id", 2}, {"class_teacher_id", nullptr}, {"name", "B"}}};
+  t.reply("GET", u"/api/erp/sections/student-counts"_s, 200,
+          Json{{"items", {{{"section_id", 11}, {"count", 23}}}}});
+  const std::vector<Json> sections = {
+      {{"id", 11}, {"class_id", 1}, {"class_teacher_id", 7}, {"name", "A"}},
+      {{"id", 12}, {"class_id", 2}, {"class_teacher_id", nullptr}, {"name", "B"}}};
   const auto rows = test::run(withSectionDetails(school.client, sections));
   EXPECT_EQ(rows[0]["_class"], "Class 1");
   EXPECT_EQ(rows[0]["_teacher"], "Asha");
@@ -112,11 +120,14 @@ TEST(AcademicListReads, SectionDetailsDegradeOnFailedReads) {
 TEST(AcademicListReads, Figures) {
   test::FakeSchool school;
   school.subjects = {{{"id", 1}}};
-  school.sections = {{{"id", 1}, {"class_teacher_id", 4}}, {{"id", 2}, {"class_teacher_id", "9"}},
+  school.sections = {{{"id", 1}, {"class_teacher_id", 4}},
+                     {{"id", 2}, {"class_teacher_id", "9"}},
                      {{"id", 3}, {"class_teacher_id", nullptr}}};
   auto figures = test::run(academicsKpis(school.client, {Json::object(), Json::object()}));
-  EXPECT_EQ(figures, (AcademicFigures{{u"Total Classes"_s, u"2"_s}, {u"Total Sections"_s, u"3"_s},
-                                      {u"Total Subjects"_s, u"1"_s}, {u"Assigned Class Teachers"_s, u"2 (67%)"_s}}));
+  EXPECT_EQ(figures, (AcademicFigures{{u"Total Classes"_s, u"2"_s},
+                                      {u"Total Sections"_s, u"3"_s},
+                                      {u"Total Subjects"_s, u"1"_s},
+                                      {u"Assigned Class Teachers"_s, u"2 (67%)"_s}}));
   school.sections.clear();
   school.client.clearCache();
   figures = test::run(academicsKpis(school.client, {}));
@@ -126,14 +137,17 @@ TEST(AcademicListReads, Figures) {
 TEST(TypedSections, CreatesEachNameOnce) {
   test::FakeSchool school;
   const Json created = {{"id", 42}, {"name", "Class 4"}};
-  EXPECT_EQ(test::run(createTypedSections(school.client, created, {{"sections", "A,B  C"}})), u"with 3 sections"_s);
+  EXPECT_EQ(test::run(createTypedSections(school.client, created, {{"sections", "A,B  C"}})),
+            u"with 3 sections"_s);
   EXPECT_EQ(school.sectionNamesOf(42), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
-  EXPECT_EQ(test::FakeTransport::bodyOf(school.transport->requests.last()), Json({{"class_id", 42}, {"name", "C"}}));
+  EXPECT_EQ(test::FakeTransport::bodyOf(school.transport->requests.last()),
+            Json({{"class_id", 42}, {"name", "C"}}));
 
   const auto before = school.transport->requests.size();
   EXPECT_EQ(test::run(createTypedSections(school.client, created, {{"sections", "  "}})), std::nullopt);
   EXPECT_EQ(school.transport->requests.size(), before);
-  EXPECT_EQ(test::run(createTypedSections(school.client, {{"id", 43}}, {{"sections", "A"}})), u"with 1 section"_s);
+  EXPECT_EQ(test::run(createTypedSections(school.client, {{"id", 43}}, {{"sections", "A"}})),
+            u"with 1 section"_s);
 }
 
 TEST(TypedSections, RetryAfterAPartWayFailureSkipsWhatExists) {

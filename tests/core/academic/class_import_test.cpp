@@ -32,7 +32,8 @@ AcademicToolContext contextFor(test::FakeSchool &school, std::optional<QString> 
 
 std::vector<Json> listed(int n) {
   std::vector<Json> rows;
-  for (int i = 0; i < n; ++i) rows.push_back({{"id", 1000 + i}, {"name", "Old " + std::to_string(i)}});
+  for (int i = 0; i < n; ++i)
+    rows.push_back({{"id", 1000 + i}, {"name", "Old " + std::to_string(i)}});
   return rows;
 }
 
@@ -55,12 +56,14 @@ TEST(ClassImport, SplittingAndParsing) {
 TEST(ClassImport, LevelsAndSections) {
   test::FakeSchool school;
   QStringList asked;
-  auto context = contextFor(school, u"Rose\nLily, A\nNursery, A\nClass 99, A\nTulip"_s, listed(5), nullptr, &asked);
+  auto context =
+      contextFor(school, u"Rose\nLily, A\nNursery, A\nClass 99, A\nTulip"_s, listed(5), nullptr, &asked);
   EXPECT_EQ(test::run(importClassesTool(context)), u"5 classes imported ✓"_s);
   EXPECT_EQ(asked, (QStringList{u"Import Classes"_s, u"One class per line — Name, Sections"_s,
                                 u"Grade 3, A B C\nGrade 4, A B"_s}));
   std::vector<qint64> levels;
-  for (const auto &c : school.classes) levels.push_back(c["level"].get<qint64>());
+  for (const auto &c : school.classes)
+    levels.push_back(c["level"].get<qint64>());
   EXPECT_EQ(levels, (std::vector<qint64>{6, 7, 8, 20, 10}));
   EXPECT_EQ(school.sectionNamesOf(school.classes[1]["id"]), QStringList{u"A"_s});
   EXPECT_TRUE(school.sectionNamesOf(school.classes[0]["id"]).isEmpty());
@@ -117,9 +120,11 @@ TEST(ClassExport, RowsInTeachingOrder) {
   auto context = contextFor(school, std::nullopt, classes, &saved);
   EXPECT_EQ(test::run(exportClassesTool(context)), std::nullopt);
   EXPECT_EQ(saved.file, u"classes.csv"_s);
-  EXPECT_EQ(saved.header, (QStringList{u"Class"_s, u"Sections"_s, u"Class Teacher"_s, u"Students"_s, u"Status"_s}));
+  EXPECT_EQ(saved.header,
+            (QStringList{u"Class"_s, u"Sections"_s, u"Class Teacher"_s, u"Students"_s, u"Status"_s}));
   ASSERT_EQ(saved.rows.size(), 3);
   EXPECT_EQ(saved.rows[0], (QStringList{u"Nursery"_s, u"A"_s, u"—"_s, u"0"_s, u"Board Class"_s}));
   EXPECT_EQ(saved.rows[1], (QStringList{u"Class 2"_s, u"—"_s, u"—"_s, u"0"_s, u"Active"_s}));
-  EXPECT_EQ(saved.rows[2], (QStringList{u"Class 10"_s, u"A, B"_s, u"B: Asha Rao"_s, u"35"_s, u"Board Class"_s}));
+  EXPECT_EQ(saved.rows[2],
+            (QStringList{u"Class 10"_s, u"A, B"_s, u"B: Asha Rao"_s, u"35"_s, u"Board Class"_s}));
 }

@@ -30,7 +30,8 @@ struct FakeSchool {
     const int limit = q.hasQueryItem(u"limit"_s) ? q.queryItemValue(u"limit"_s).toInt() : 100;
     const int offset = q.queryItemValue(u"offset"_s).toInt();
     Json items = Json::array();
-    for (int i = offset; i < int(rows.size()) && i < offset + limit; ++i) items.push_back(rows[i]);
+    for (int i = offset; i < int(rows.size()) && i < offset + limit; ++i)
+      items.push_back(rows[i]);
     return ok({{"items", items}});
   }
 
@@ -81,7 +82,8 @@ struct FakeSchool {
   }
   QStringList classNames() const {
     QStringList out;
-    for (const auto &c : classes) out << qs(c["name"].get<std::string>());
+    for (const auto &c : classes)
+      out << qs(c["name"].get<std::string>());
     return out;
   }
 };

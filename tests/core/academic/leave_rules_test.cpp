@@ -58,12 +58,18 @@ TEST(LeaveFormProblem, RulesInOrder) {
   const SchoolHours hours;
   const QDate today(2026, 2, 2);
   const auto child = std::optional<QString>(u"s1"_s);
-  struct Case { std::optional<QString> child; std::optional<QDate> first, last; int days; std::optional<QString> problem; };
+  struct Case {
+    std::optional<QString> child;
+    std::optional<QDate> first, last;
+    int days;
+    std::optional<QString> problem;
+  };
   const Case cases[] = {
       {std::nullopt, today, today, 1, u"Choose your child."_s},
       {child, std::nullopt, today, 1, u"Choose the first day of leave."_s},
       {child, today, std::nullopt, 1, u"Choose the last day of leave."_s},
-      {child, today.addDays(-1), today, 1, u"Leave cannot start on a past date. Pick today or a later date."_s},
+      {child, today.addDays(-1), today, 1,
+       u"Leave cannot start on a past date. Pick today or a later date."_s},
       {child, today.addDays(3), today.addDays(2), 1, u"The last day cannot be before the first."_s},
       {child, today, today.addDays(29), 20, std::nullopt},
       {child, today, today.addDays(30), 20,
@@ -81,7 +87,8 @@ TEST(LeaveFormProblem, SchoolClockDecidesTheEndOfTheDay) {
   test::FrozenClock clock(QDateTime(QDate(2026, 2, 2), QTime(9, 0), Qt::UTC));
   const SchoolHours hours;
   const QDate today(2026, 2, 2);
-  EXPECT_EQ(leaveFormProblem(u"s1"_s, today, hours, 1, today),
-            u"The school day ended at 2:30 PM, so leave can no longer start today. Pick tomorrow or a later date."_s);
+  EXPECT_EQ(
+      leaveFormProblem(u"s1"_s, today, hours, 1, today),
+      u"The school day ended at 2:30 PM, so leave can no longer start today. Pick tomorrow or a later date."_s);
   EXPECT_EQ(leaveFormProblem(u"s1"_s, today.addDays(1), hours, 1, today.addDays(1)), std::nullopt);
 }

@@ -8,11 +8,16 @@ TEST(TeachingGrid, ReadsTheGridReply) {
   const Json reply = {
       {"class", {{"id", 4}, {"name", "Class 4"}}},
       {"school_wide_subjects", "yes"},
-      {"sections", {{{"id", 11}, {"name", "A"}, {"class_teacher", "Ms Rao"}}, 7, {{"id", "12"}, {"class_teacher", ""}}}},
+      {"sections",
+       {{{"id", 11}, {"name", "A"}, {"class_teacher", "Ms Rao"}}, 7, {{"id", "12"}, {"class_teacher", ""}}}},
       {"subjects", {{{"id", "m"}, {"name", "Maths"}}, {{"id", "h"}, {"name", "Hindi"}, {"taught", false}}}},
       {"cells",
        {{"11:m",
-         {{{"id", "t1"}, {"staff_id", 9}, {"staff_name", "Asha"}, {"role", "co-teacher"}, {"periods_per_week", "5"}},
+         {{{"id", "t1"},
+           {"staff_id", 9},
+           {"staff_name", "Asha"},
+           {"role", "co-teacher"},
+           {"periods_per_week", "5"}},
           {{"id", "t2"}, {"staff_id", 8}, {"periods_per_week", 4.0}},
           "junk"}},
         {"12:m", "not a list"}}},
@@ -52,8 +57,10 @@ TEST(TeachingGrid, Sentences) {
   EXPECT_EQ(unassignedSummary(1, 3), u"1 subject across 3 sections still needs a teacher."_s);
   EXPECT_EQ(unassignedSummary(2, 1), u"2 subjects across 1 section still need a teacher."_s);
   EXPECT_EQ(unstaffedNote(0), std::nullopt);
-  EXPECT_EQ(unstaffedNote(1), u"1 subject has no teacher assigned yet. The school office assigns teachers."_s);
-  EXPECT_EQ(unstaffedNote(3), u"3 subjects have no teacher assigned yet. The school office assigns teachers."_s);
+  EXPECT_EQ(unstaffedNote(1),
+            u"1 subject has no teacher assigned yet. The school office assigns teachers."_s);
+  EXPECT_EQ(unstaffedNote(3),
+            u"3 subjects have no teacher assigned yet. The school office assigns teachers."_s);
 }
 
 TEST(TeachingGrid, MyTeachersAndUnmatched) {
@@ -61,8 +68,13 @@ TEST(TeachingGrid, MyTeachersAndUnmatched) {
       {"class_label", "Class 4 · A"},
       {"class_teacher", {{"staff_id", 1}, {"name", ""}}},
       {"subjects",
-       {{{"subject_id", "m"}, {"subject", "Maths"}, {"periods_per_week", "five"},
-         {"teachers", {{{"staff_id", 2}, {"name", "Asha"}, {"user_id", "u2"}}, 5, {{"staff_id", 3}, {"name", "Ravi"}, {"role", "lab"}}}}},
+       {{{"subject_id", "m"},
+         {"subject", "Maths"},
+         {"periods_per_week", "five"},
+         {"teachers",
+          {{{"staff_id", 2}, {"name", "Asha"}, {"user_id", "u2"}},
+           5,
+           {{"staff_id", 3}, {"name", "Ravi"}, {"role", "lab"}}}}},
         {{"subject_id", "h"}, {"subject", "Hindi"}}}},
   };
   const auto m = MyTeachers::fromJson(reply);
@@ -93,16 +105,19 @@ TEST(TeachingGrid, CurrentSessionClassesAndActiveTeachers) {
                                      {{"id", 3}, {"name", "UKG"}}};
   auto names = [](const std::vector<Json> &rows) {
     QStringList out;
-    for (const auto &r : rows) out << qs(r["name"].get<std::string>());
+    for (const auto &r : rows)
+      out << qs(r["name"].get<std::string>());
     return out;
   };
   EXPECT_EQ(names(currentSessionClasses(classes, {})), (QStringList{u"UKG"_s, u"Class 1"_s, u"Class 2"_s}));
-  const std::vector<Json> years = {{{"id", "y0"}, {"is_current", "true"}}, {{"id", "y1"}, {"is_current", true}}};
+  const std::vector<Json> years = {{{"id", "y0"}, {"is_current", "true"}},
+                                   {{"id", "y1"}, {"is_current", true}}};
   EXPECT_EQ(names(currentSessionClasses(classes, years)), (QStringList{u"UKG"_s, u"Class 2"_s}));
 
-  const std::vector<Json> staff = {{{"id", 1}, {"first_name", "Zoya"}, {"status", "active"}},
-                                   {{"id", 2}, {"first_name", "Amit"}, {"last_name", "Rao"}, {"status", "active"}},
-                                   {{"id", 3}, {"first_name", "Bina"}, {"status", "Active"}}};
+  const std::vector<Json> staff = {
+      {{"id", 1}, {"first_name", "Zoya"}, {"status", "active"}},
+      {{"id", 2}, {"first_name", "Amit"}, {"last_name", "Rao"}, {"status", "active"}},
+      {{"id", 3}, {"first_name", "Bina"}, {"status", "Active"}}};
   const auto active = activeTeachers(staff);
   ASSERT_EQ(active.size(), 2u);
   EXPECT_EQ(active[0].name, u"Amit Rao"_s);
