@@ -3,7 +3,9 @@
 #include "core/app_state.h"
 #include "e2e/standin_fixture.h"
 
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -14,9 +16,14 @@ protected:
   std::shared_ptr<HttpTransport> transport() {
     return std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port());
   }
+  // The restore talks to a real server: wait for its outcome, at most ten seconds.
   void waitWhileBooting(Session &s) {
-    for (int i = 0; i < 400 && s.stage() == SessionStage::booting; ++i)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QEventLoop loop;
+    QObject::connect(&s, &Session::changed, &loop, [&] {
+      if (s.stage() != SessionStage::booting) loop.quit();
+    });
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    if (s.stage() == SessionStage::booting) loop.exec();
   }
   MemorySecureStorage storage;
   QTemporaryDir dir;
