@@ -420,8 +420,10 @@ QCoro::Task<QByteArray> ApiClient::fetchTask(QString path, quint64 serial) {
   const auto epoch = cacheEpoch_;
   const auto tokenAtStart = token_;
   HttpReply reply;
+  // a named call: g++ 12 destroys a braced temporary inside co_await twice
+  Call call{"GET", path, std::nullopt};
   try {
-    reply = co_await exchange(Call{"GET", path, std::nullopt});
+    reply = co_await exchange(std::move(call));
   } catch (...) {
     auto it = inFlight_.find(path);
     if (it != inFlight_.end() && it->serial == serial) inFlight_.erase(it);
@@ -447,7 +449,8 @@ QFuture<QByteArray> ApiClient::fetch(const QString &path) {
 
 QCoro::Task<Json> ApiClient::get(QString path) {
   if (!isCacheable(path)) {
-    HttpReply reply = co_await exchange(Call{"GET", path, std::nullopt});
+    Call call{"GET", path, std::nullopt};
+    HttpReply reply = co_await exchange(std::move(call));
     co_return decode(reply.status, reply.body);
   }
   if (!isFresh()) {

@@ -87,7 +87,7 @@ QCoro::Task<Json> ErpApi::map(QString path) { return mapOf(client_.get(path)); }
 
 QCoro::Task<ErpApi::List> ErpApi::allPages(QString path) {
   const QString joiner = path.contains(u'?') ? u"&"_s : u"?"_s;
-  const auto pageAt = [&](qint64 index) {
+  const auto pageAt = [&](qint64 index) -> QString {
     return path + joiner + u"limit=100&offset="_s + QString::number(index * kPageSize);
   };
   const Json first = co_await client_.get(pageAt(0));
