@@ -62,7 +62,8 @@ LeaveRequest LeaveRequest::fromJson(const Json &j) {
   object(j);
   LeaveRequest r;
   r.id = requiredText(j, "id");
-  r.staffId = text(j, "staff_id");
+  // the leave list matches numeric staff ids too, so a number is read as its text
+  r.staffId = textForm(j, "staff_id", {});
   r.leaveType = text(j, "leave_type", u"leave"_s);
   r.fromDate = text(j, "from_date");
   r.toDate = text(j, "to_date");
