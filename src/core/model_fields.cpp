@@ -50,7 +50,9 @@ qint64 whole(const Json &obj, const char *key, qint64 fallback) {
   return v->get<qint64>();
 }
 
-double real(const Json &obj, const char *key, double fallback) { return optReal(obj, key).value_or(fallback); }
+double real(const Json &obj, const char *key, double fallback) {
+  return optReal(obj, key).value_or(fallback);
+}
 
 std::optional<double> optReal(const Json &obj, const char *key) {
   const Json *v = member(obj, key);
@@ -78,7 +80,8 @@ QStringList textList(const Json &obj, const char *key) {
   if (!v) return {};
   if (!v->is_array()) throw ModelError(QString::fromUtf8(key));
   QStringList out;
-  for (const Json &e : *v) out << textFormOf(e, key);
+  for (const Json &e : *v)
+    out << textFormOf(e, key);
   return out;
 }
 

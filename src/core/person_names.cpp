@@ -10,10 +10,11 @@ namespace {
 
 const QSet<QString> &titleWords() {
   static const QSet<QString> words{
-      u"principal"_s, u"student"_s, u"teacher"_s,    u"parent"_s,     u"guardian"_s, u"staff"_s,     u"admin"_s,
-      u"administrator"_s, u"superadmin"_s, u"accountant"_s, u"librarian"_s, u"driver"_s, u"mr"_s, u"mrs"_s,
-      u"ms"_s,        u"miss"_s,    u"mx"_s,         u"dr"_s,         u"prof"_s,     u"sir"_s,       u"madam"_s,
-      u"maam"_s,      u"smt"_s,     u"shri"_s,       u"sri"_s,        u"master"_s};
+      u"principal"_s, u"student"_s,       u"teacher"_s,    u"parent"_s,     u"guardian"_s,  u"staff"_s,
+      u"admin"_s,     u"administrator"_s, u"superadmin"_s, u"accountant"_s, u"librarian"_s, u"driver"_s,
+      u"mr"_s,        u"mrs"_s,           u"ms"_s,         u"miss"_s,       u"mx"_s,        u"dr"_s,
+      u"prof"_s,      u"sir"_s,           u"madam"_s,      u"maam"_s,       u"smt"_s,       u"shri"_s,
+      u"sri"_s,       u"master"_s};
   return words;
 }
 
@@ -28,8 +29,10 @@ bool hasAsciiDigit(const QString &w) {
 
 QString stripped(const QString &w) {
   qsizetype from = 0, to = w.size();
-  while (from < to && !w[from].isLetter()) ++from;
-  while (to > from && !w[to - 1].isLetter()) --to;
+  while (from < to && !w[from].isLetter())
+    ++from;
+  while (to > from && !w[to - 1].isLetter())
+    --to;
   return w.mid(from, to - from);
 }
 
@@ -53,7 +56,8 @@ std::optional<QString> nameWordOf(const QString &fullName) {
   }
   for (const QString &w : words) {
     auto s = candidate(w);
-    if (s && s->size() > 2 && std::all_of(s->begin(), s->end(), [](QChar c) { return c.isLetter() && c.isUpper(); }))
+    if (s && s->size() > 2 &&
+        std::all_of(s->begin(), s->end(), [](QChar c) { return c.isLetter() && c.isUpper(); }))
       return s;
   }
   return std::nullopt;

@@ -5,15 +5,16 @@
 using namespace kavrel;
 
 TEST(StudentRecord, ReadsEveryFieldAndItsDefaults) {
-  const auto full = StudentRecord::fromJson(Json{{"id", "s1"},
-                                                 {"admission_no", "A-12"},
-                                                 {"first_name", "Anu"},
-                                                 {"last_name", "Rao"},
-                                                 {"roll_no", "4"},
-                                                 {"section_id", "sec"},
-                                                 {"status", "active"},
-                                                 {"profile", {{"blood_group", "O+"}, {"siblings", 2}, {"none", nullptr}}},
-                                                 {"created_at", "2025-04-01"}});
+  const auto full =
+      StudentRecord::fromJson(Json{{"id", "s1"},
+                                   {"admission_no", "A-12"},
+                                   {"first_name", "Anu"},
+                                   {"last_name", "Rao"},
+                                   {"roll_no", "4"},
+                                   {"section_id", "sec"},
+                                   {"status", "active"},
+                                   {"profile", {{"blood_group", "O+"}, {"siblings", 2}, {"none", nullptr}}},
+                                   {"created_at", "2025-04-01"}});
   EXPECT_EQ(full.name(), u"Anu Rao"_s);
   EXPECT_EQ(full.givenName(), u"Anu"_s);
   EXPECT_EQ(full.rollNo, u"4"_s);
@@ -30,19 +31,67 @@ TEST(StudentRecord, ReadsEveryFieldAndItsDefaults) {
 }
 
 TEST(RecordModels, ValuesOfTheWrongTypeFail) {
-  struct Case { const char *what; std::function<void()> read; const char *key; };
+  struct Case {
+    const char *what;
+    std::function<void()> read;
+    const char *key;
+  };
   const Case cases[] = {
-      {"numeric student id", [] { StudentRecord::fromJson(Json{{"id", 5}}); }, "id"},
-      {"missing staff id", [] { StaffRecord::fromJson(Json{{"first_name", "A"}}); }, "id"},
-      {"numeric first name", [] { StudentRecord::fromJson(Json{{"id", "s"}, {"first_name", 3}}); }, "first_name"},
-      {"profile as a list", [] { StaffRecord::fromJson(Json{{"id", "t"}, {"profile", Json::array()}}); }, "profile"},
-      {"days as text", [] { LeaveRequest::fromJson(Json{{"id", "l"}, {"days", "2"}}); }, "days"},
-      {"days as a real", [] { LeaveRequest::fromJson(Json{{"id", "l"}, {"days", 1.5}}); }, "days"},
-      {"percent as text", [] { AttendanceSummary::fromJson(Json{{"present_pct", "90"}}); }, "present_pct"},
-      {"amount as truth", [] { Invoice::fromJson(Json{{"id", "i"}, {"amount", true}}); }, "amount"},
-      {"pinned as text", [] { Announcement::fromJson(Json{{"id", "a"}, {"is_pinned", "true"}}); }, "is_pinned"},
-      {"numeric student id at risk", [] { AtRiskStudent::fromJson(Json{{"student_id", 9}}); }, "student_id"},
-      {"flag of truth", [] { AtRiskStudent::fromJson(Json{{"flags", {true}}}); }, "flags"},
+      {"numeric student id",
+       [] {
+         StudentRecord::fromJson(Json{{"id", 5}});
+       },
+       "id"},
+      {"missing staff id",
+       [] {
+         StaffRecord::fromJson(Json{{"first_name", "A"}});
+       },
+       "id"},
+      {"numeric first name",
+       [] {
+         StudentRecord::fromJson(Json{{"id", "s"}, {"first_name", 3}});
+       },
+       "first_name"},
+      {"profile as a list",
+       [] {
+         StaffRecord::fromJson(Json{{"id", "t"}, {"profile", Json::array()}});
+       },
+       "profile"},
+      {"days as text",
+       [] {
+         LeaveRequest::fromJson(Json{{"id", "l"}, {"days", "2"}});
+       },
+       "days"},
+      {"days as a real",
+       [] {
+         LeaveRequest::fromJson(Json{{"id", "l"}, {"days", 1.5}});
+       },
+       "days"},
+      {"percent as text",
+       [] {
+         AttendanceSummary::fromJson(Json{{"present_pct", "90"}});
+       },
+       "present_pct"},
+      {"amount as truth",
+       [] {
+         Invoice::fromJson(Json{{"id", "i"}, {"amount", true}});
+       },
+       "amount"},
+      {"pinned as text",
+       [] {
+         Announcement::fromJson(Json{{"id", "a"}, {"is_pinned", "true"}});
+       },
+       "is_pinned"},
+      {"numeric student id at risk",
+       [] {
+         AtRiskStudent::fromJson(Json{{"student_id", 9}});
+       },
+       "student_id"},
+      {"flag of truth",
+       [] {
+         AtRiskStudent::fromJson(Json{{"flags", {true}}});
+       },
+       "flags"},
       {"not an object", [] { Invoice::fromJson(Json::array()); }, ""},
   };
   for (const auto &c : cases) {
@@ -62,17 +111,21 @@ TEST(RecordModels, LeaveAndAttendanceDefaults) {
   EXPECT_EQ(leave.staffId, u"7"_s);
   EXPECT_EQ(leave.days, 0);
 
-  const auto day = AttendanceSummary::fromJson(Json{{"date", "2025-06-02"}, {"present", 30}, {"present_pct", 90}});
+  const auto day =
+      AttendanceSummary::fromJson(Json{{"date", "2025-06-02"}, {"present", 30}, {"present_pct", 90}});
   EXPECT_EQ(day.present, 30);
   EXPECT_EQ(day.absent, 0);
   EXPECT_DOUBLE_EQ(day.presentPct, 90.0);
 }
 
 TEST(Invoice, OutstandingReadsIntegerRealAndTextAmounts) {
-  struct Case { Json amount, paid; double outstanding; };
+  struct Case {
+    Json amount, paid;
+    double outstanding;
+  };
   const Case cases[] = {
-      {1500, "500.50", 999.5}, {"abc", 200, -200}, {1200.75, nullptr, 1200.75}, {" 800 ", "800", 0},
-      {nullptr, nullptr, 0},
+      {1500, "500.50", 999.5}, {"abc", 200, -200},    {1200.75, nullptr, 1200.75},
+      {" 800 ", "800", 0},     {nullptr, nullptr, 0},
   };
   for (const auto &c : cases) {
     Json j{{"id", "i1"}, {"amount", c.amount}, {"amount_paid", c.paid}};
@@ -94,7 +147,8 @@ TEST(Invoice, PayableUnlessPaidOrCancelled) {
 
 TEST(Announcement, BodyTextOrBody) {
   EXPECT_EQ(Announcement::fromJson(Json{{"id", "a"}, {"body", "Plain"}}).body, u"Plain"_s);
-  EXPECT_EQ(Announcement::fromJson(Json{{"id", "a"}, {"body", "Plain"}, {"body_text", "Rich"}}).body, u"Rich"_s);
+  EXPECT_EQ(Announcement::fromJson(Json{{"id", "a"}, {"body", "Plain"}, {"body_text", "Rich"}}).body,
+            u"Rich"_s);
   const auto a = Announcement::fromJson(Json{{"id", "a"}});
   EXPECT_EQ(a.audienceType, u"school"_s);
   EXPECT_FALSE(a.isPinned);
@@ -109,12 +163,12 @@ TEST(AtRiskStudent, ReadsNestedMapsWithDefaults) {
   EXPECT_TRUE(bare.flags.isEmpty());
 
   const auto row = AtRiskStudent::fromJson(Json{{"student_id", "s1"},
-                                               {"identity", {{"name", "Anu Rao"}, {"admission_no", "A-1"}}},
-                                               {"risk", "high"},
-                                               {"attendance", {{"percent", 61}}},
-                                               {"academics", {{"avg_score", 38.5}}},
-                                               {"finance", {{"outstanding", "4500.00"}}},
-                                               {"flags", {"low_attendance", 2}}});
+                                                {"identity", {{"name", "Anu Rao"}, {"admission_no", "A-1"}}},
+                                                {"risk", "high"},
+                                                {"attendance", {{"percent", 61}}},
+                                                {"academics", {{"avg_score", 38.5}}},
+                                                {"finance", {{"outstanding", "4500.00"}}},
+                                                {"flags", {"low_attendance", 2}}});
   EXPECT_EQ(row.name, u"Anu Rao"_s);
   EXPECT_EQ(row.attendancePct, 61.0);
   EXPECT_EQ(row.avgScore, 38.5);
@@ -123,7 +177,11 @@ TEST(AtRiskStudent, ReadsNestedMapsWithDefaults) {
 }
 
 TEST(PersonNames, GreetingsAndGivenNames) {
-  struct Case { const char *name; const char *greeting; const char *given; };
+  struct Case {
+    const char *name;
+    const char *greeting;
+    const char *given;
+  };
   const Case cases[] = {
       {"Dr. A. Sharma", "Hello, Sharma", "Sharma"},
       {"RAVI KUMAR", "Hello, RAVI", "RAVI"},

@@ -10,7 +10,8 @@ namespace kavrel::test {
 
 namespace detail {
 // QCoro::waitFor never returns when the task throws; catch here and rethrow after.
-template <typename T> QCoro::Task<std::optional<T>> guarded(QCoro::Task<T> task, std::exception_ptr *failure) {
+template <typename T>
+QCoro::Task<std::optional<T>> guarded(QCoro::Task<T> task, std::exception_ptr *failure) {
   try {
     co_return co_await std::move(task);
   } catch (...) {
@@ -43,7 +44,8 @@ template <typename T> T run(QCoro::Task<T> task) {
 
 // Lets queued work (background fetches, finished futures) run.
 inline void settle(int rounds = 20) {
-  for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  for (int i = 0; i < rounds; ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 } // namespace kavrel::test

@@ -81,7 +81,9 @@ QString ErpApi::child(const QString &childId, const QString &rest) {
   return u"/api/erp/guardians/me/children/"_s + enc(childId) + u'/' + rest;
 }
 
-QCoro::Task<ErpApi::List> ErpApi::list(QString path) { co_return ApiClient::items(co_await client_.get(path)); }
+QCoro::Task<ErpApi::List> ErpApi::list(QString path) {
+  co_return ApiClient::items(co_await client_.get(path));
+}
 
 QCoro::Task<Json> ErpApi::map(QString path) { return mapOf(client_.get(path)); }
 
@@ -97,7 +99,8 @@ QCoro::Task<ErpApi::List> ErpApi::allPages(QString path) {
 
   const qint64 bound = std::clamp<qint64>(pages, 1, kMaxPages);
   std::vector<QCoro::Task<Json>> pending; // all started before any is awaited
-  for (qint64 i = 1; i < bound; ++i) pending.push_back(client_.get(pageAt(i)));
+  for (qint64 i = 1; i < bound; ++i)
+    pending.push_back(client_.get(pageAt(i)));
   std::vector<Json> replies;
   std::exception_ptr failure;
   for (auto &task : pending) {
@@ -129,7 +132,9 @@ QCoro::Task<ErpApi::List> ErpApi::cached(QString key, QString path) {
 }
 
 QCoro::Task<ErpApi::List> ErpApi::classes() { return cached(u"classes"_s, u"/api/erp/classes?limit=100"_s); }
-QCoro::Task<ErpApi::List> ErpApi::subjects() { return cached(u"subjects"_s, u"/api/erp/subjects?limit=100"_s); }
+QCoro::Task<ErpApi::List> ErpApi::subjects() {
+  return cached(u"subjects"_s, u"/api/erp/subjects?limit=100"_s);
+}
 QCoro::Task<ErpApi::List> ErpApi::sections() { return allPages(u"/api/erp/sections"_s); }
 
 QCoro::Task<ErpApi::List> ErpApi::sectionsOfClass(QString classId) {
@@ -150,7 +155,9 @@ QCoro::Task<ErpApi::List> ErpApi::classDetails(QString classId, std::optional<QS
   return list(path);
 }
 
-QCoro::Task<Json> ErpApi::saveClassDetails(Json body) { return client_.put(u"/api/erp/class-details"_s, body); }
+QCoro::Task<Json> ErpApi::saveClassDetails(Json body) {
+  return client_.put(u"/api/erp/class-details"_s, body);
+}
 
 QCoro::Task<std::optional<Json>> ErpApi::setting(QString key) {
   try {

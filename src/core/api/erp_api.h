@@ -49,7 +49,8 @@ public:
   static SchoolHoursValue defaultSchoolHours();
 
   // ---- students, guardians, admissions, student records, ratings -----------------------
-  QCoro::Task<std::vector<StudentRecord>> students(int limit = 100, std::optional<QString> sectionId = std::nullopt);
+  QCoro::Task<std::vector<StudentRecord>> students(int limit = 100,
+                                                   std::optional<QString> sectionId = std::nullopt);
   QCoro::Task<std::vector<StudentRecord>> allStudents(std::optional<QString> sectionId = std::nullopt);
   QCoro::Task<std::vector<StudentRecord>> searchStudents(QString query, int limit = 50);
   QCoro::Task<Json> student(QString studentId);
@@ -141,7 +142,8 @@ public:
   QCoro::Task<List> myTeachingAssignments();
   QCoro::Task<Json> teachingGrid(QString classId);
   QCoro::Task<List> unmatchedSubjectMappings();
-  QCoro::Task<Json> addTeachingAssignment(QString role, QString sectionId, QString staffId, QString subjectId);
+  QCoro::Task<Json> addTeachingAssignment(QString role, QString sectionId, QString staffId,
+                                          QString subjectId);
   QCoro::Task<Json> endTeachingAssignment(QString assignmentId);
   QCoro::Task<Json> setTeachingCell(QString sectionId, std::optional<QString> staffId, QString subjectId);
 
@@ -221,9 +223,10 @@ public:
     std::optional<QString> teacherId;
     std::optional<qint64> totalStudents;
   };
-  QCoro::Task<Json> createHomework(bool allowUpload, QString description, std::optional<QString> dueDate, bool notify,
-                                   QString publishStatus, QString sectionId, std::optional<QString> subjectId,
-                                   QString taskType, QString title, HomeworkExtras extras = {});
+  QCoro::Task<Json> createHomework(bool allowUpload, QString description, std::optional<QString> dueDate,
+                                   bool notify, QString publishStatus, QString sectionId,
+                                   std::optional<QString> subjectId, QString taskType, QString title,
+                                   HomeworkExtras extras = {});
   QCoro::Task<Json> updateHomework(QString homeworkId, Json body);
   QCoro::Task<Json> deleteHomework(QString homeworkId);
   QCoro::Task<List> homeworkSubmissions(QString homeworkId);
@@ -252,8 +255,8 @@ public:
 
   QCoro::Task<List> myPtm();
   QCoro::Task<List> ptmMeetings();
-  QCoro::Task<Json> createPtmMeeting(QString mode, QString scheduledAt, std::optional<QString> studentId, QString title,
-                                     std::optional<QString> topic);
+  QCoro::Task<Json> createPtmMeeting(QString mode, QString scheduledAt, std::optional<QString> studentId,
+                                     QString title, std::optional<QString> topic);
   QCoro::Task<Json> updatePtmMeeting(QString meetingId, Json body);
   QCoro::Task<Json> requestPtmMeeting(QString mode, QString preferredAt, QString studentId, QString teacherId,
                                       QString topic);

@@ -12,8 +12,8 @@ QCoro::Task<ErpApi::List> ErpApi::attendanceOn(QString date, QString personType)
 }
 
 QCoro::Task<ErpApi::List> ErpApi::attendanceRange(QString start, QString end, QString personType) {
-  return list(u"/api/erp/attendance/range?start="_s + enc(start) + u"&end="_s + enc(end) + u"&person_type="_s +
-              enc(personType));
+  return list(u"/api/erp/attendance/range?start="_s + enc(start) + u"&end="_s + enc(end) +
+              u"&person_type="_s + enc(personType));
 }
 
 QCoro::Task<std::optional<AttendanceSummary>> ErpApi::attendanceSummary(QString date) {
@@ -24,7 +24,8 @@ QCoro::Task<std::optional<AttendanceSummary>> ErpApi::attendanceSummary(QString 
 }
 
 QCoro::Task<std::optional<QString>> ErpApi::attendanceLatestDate(QString personType) {
-  const Json reply = asMap(co_await client_.get(u"/api/erp/attendance/latest-date?person_type="_s + enc(personType)));
+  const Json reply =
+      asMap(co_await client_.get(u"/api/erp/attendance/latest-date?person_type="_s + enc(personType)));
   co_return fields::optText(reply, "date");
 }
 
@@ -33,7 +34,9 @@ QCoro::Task<Json> ErpApi::markAttendanceBulk(Json records) {
 }
 
 QCoro::Task<ErpApi::List> ErpApi::myAttendance() { return list(u"/api/erp/attendance/mine"_s); }
-QCoro::Task<ErpApi::List> ErpApi::childAttendance(QString childId) { return list(child(childId, u"attendance"_s)); }
+QCoro::Task<ErpApi::List> ErpApi::childAttendance(QString childId) {
+  return list(child(childId, u"attendance"_s));
+}
 
 QCoro::Task<Json> ErpApi::childAttendanceDays(QString childId, QString month) {
   return map(child(childId, u"attendance/days?month="_s + enc(month)));
@@ -45,7 +48,8 @@ QCoro::Task<Json> ErpApi::childSubjectAttendance(QString childId) {
 
 // ---- timetable ------------------------------------------------------------------------
 
-QCoro::Task<ErpApi::List> ErpApi::timetable(std::optional<QString> teacherId, std::optional<QString> sectionId) {
+QCoro::Task<ErpApi::List> ErpApi::timetable(std::optional<QString> teacherId,
+                                            std::optional<QString> sectionId) {
   QStringList query;
   if (sectionId && !sectionId->isEmpty()) query << u"section_id="_s + enc(*sectionId);
   if (teacherId && !teacherId->isEmpty()) query << u"teacher_id="_s + enc(*teacherId);
@@ -70,7 +74,9 @@ QCoro::Task<ErpApi::List> ErpApi::myPeriods() {
   co_return co_await timetable(me->id);
 }
 
-QCoro::Task<Json> ErpApi::createTimetableSlot(Json body) { return client_.post(u"/api/erp/timetable"_s, body); }
+QCoro::Task<Json> ErpApi::createTimetableSlot(Json body) {
+  return client_.post(u"/api/erp/timetable"_s, body);
+}
 
 QCoro::Task<Json> ErpApi::updateTimetableSlot(QString slotId, Json body) {
   return client_.patch(u"/api/erp/timetable/"_s + enc(slotId), body);
@@ -86,7 +92,9 @@ QCoro::Task<Json> ErpApi::generateTimetable(Json body) {
 
 // ---- teaching assignments -------------------------------------------------------------
 
-QCoro::Task<ErpApi::List> ErpApi::myTeachingAssignments() { return list(u"/api/erp/teaching-assignments/mine"_s); }
+QCoro::Task<ErpApi::List> ErpApi::myTeachingAssignments() {
+  return list(u"/api/erp/teaching-assignments/mine"_s);
+}
 
 QCoro::Task<Json> ErpApi::teachingGrid(QString classId) {
   return map(u"/api/erp/teaching-assignments/grid?class_id="_s + enc(classId));
@@ -96,17 +104,20 @@ QCoro::Task<ErpApi::List> ErpApi::unmatchedSubjectMappings() {
   return list(u"/api/erp/teaching-assignments/unmatched"_s);
 }
 
-QCoro::Task<Json> ErpApi::addTeachingAssignment(QString role, QString sectionId, QString staffId, QString subjectId) {
-  return client_.post(u"/api/erp/teaching-assignments"_s,
-                      Json{{"section_id", ss(sectionId)}, {"subject_id", ss(subjectId)}, {"staff_id", ss(staffId)},
-                           {"role", ss(role)}});
+QCoro::Task<Json> ErpApi::addTeachingAssignment(QString role, QString sectionId, QString staffId,
+                                                QString subjectId) {
+  return client_.post(u"/api/erp/teaching-assignments"_s, Json{{"section_id", ss(sectionId)},
+                                                               {"subject_id", ss(subjectId)},
+                                                               {"staff_id", ss(staffId)},
+                                                               {"role", ss(role)}});
 }
 
 QCoro::Task<Json> ErpApi::endTeachingAssignment(QString assignmentId) {
   return client_.del(u"/api/erp/teaching-assignments/"_s + enc(assignmentId));
 }
 
-QCoro::Task<Json> ErpApi::setTeachingCell(QString sectionId, std::optional<QString> staffId, QString subjectId) {
+QCoro::Task<Json> ErpApi::setTeachingCell(QString sectionId, std::optional<QString> staffId,
+                                          QString subjectId) {
   return client_.put(u"/api/erp/teaching-assignments/cell"_s,
                      Json{{"section_id", ss(sectionId)},
                           {"subject_id", ss(subjectId)},

@@ -42,7 +42,9 @@ QCoro::Task<Json> ErpApi::updateFormalExam(QString examId, Json body) {
   return client_.patch(u"/api/erp/exams/"_s + enc(examId), body);
 }
 
-QCoro::Task<Json> ErpApi::deleteFormalExam(QString examId) { return client_.del(u"/api/erp/exams/"_s + enc(examId)); }
+QCoro::Task<Json> ErpApi::deleteFormalExam(QString examId) {
+  return client_.del(u"/api/erp/exams/"_s + enc(examId));
+}
 
 QCoro::Task<Json> ErpApi::examsSummary(QString sectionId) {
   return map(u"/api/erp/exams/summary"_s + sectionQuery(sectionId));
@@ -167,7 +169,8 @@ QCoro::Task<Json> ErpApi::myReportCard(QString term) {
 QCoro::Task<Json> ErpApi::issueReportCards(std::optional<QString> reason, bool reissue, QString sectionId,
                                            QStringList studentIds, QString term, QString verifyBaseUrl) {
   Json ids = Json::array();
-  for (const QString &id : studentIds) ids.push_back(ss(id));
+  for (const QString &id : studentIds)
+    ids.push_back(ss(id));
   const Json body{{"section_id", ss(sectionId)},
                   {"term", ss(term)},
                   {"student_ids", ids},
@@ -178,7 +181,8 @@ QCoro::Task<Json> ErpApi::issueReportCards(std::optional<QString> reason, bool r
 }
 
 QCoro::Task<Json> ErpApi::setReportCardRelease(QString sectionId, QString term, bool published) {
-  return client_.put(u"/api/erp/report-cards/"_s + enc(sectionId), Json{{"term", ss(term)}, {"published", published}});
+  return client_.put(u"/api/erp/report-cards/"_s + enc(sectionId),
+                     Json{{"term", ss(term)}, {"published", published}});
 }
 
 } // namespace kavrel

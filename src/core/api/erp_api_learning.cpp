@@ -10,7 +10,8 @@ using namespace erp;
 namespace {
 Json answersBody(const QMap<QString, qint64> &answers) {
   Json map = Json::object();
-  for (auto it = answers.begin(); it != answers.end(); ++it) map[ss(it.key())] = it.value();
+  for (auto it = answers.begin(); it != answers.end(); ++it)
+    map[ss(it.key())] = it.value();
   return Json{{"answers", map}};
 }
 
@@ -26,9 +27,13 @@ QCoro::Task<Json> ErpApi::scheduleOnlineExam(Json body) {
   return mapOf(client_.post(u"/api/erp/online-exams"_s, body));
 }
 
-QCoro::Task<Json> ErpApi::updateOnlineExam(QString examId, Json body) { return client_.patch(onlineExam(examId), body); }
+QCoro::Task<Json> ErpApi::updateOnlineExam(QString examId, Json body) {
+  return client_.patch(onlineExam(examId), body);
+}
 QCoro::Task<Json> ErpApi::deleteOnlineExam(QString examId) { return client_.del(onlineExam(examId)); }
-QCoro::Task<ErpApi::List> ErpApi::examQuestions(QString examId) { return list(onlineExam(examId) + u"/questions"_s); }
+QCoro::Task<ErpApi::List> ErpApi::examQuestions(QString examId) {
+  return list(onlineExam(examId) + u"/questions"_s);
+}
 
 QCoro::Task<Json> ErpApi::addExamQuestion(QString examId, Json body) {
   return client_.post(onlineExam(examId) + u"/questions"_s, body);
@@ -38,7 +43,9 @@ QCoro::Task<Json> ErpApi::deleteExamQuestion(QString questionId) {
   return client_.del(u"/api/erp/online-exams/questions/"_s + enc(questionId));
 }
 
-QCoro::Task<ErpApi::List> ErpApi::onlineExamResults(QString examId) { return list(onlineExam(examId) + u"/results"_s); }
+QCoro::Task<ErpApi::List> ErpApi::onlineExamResults(QString examId) {
+  return list(onlineExam(examId) + u"/results"_s);
+}
 QCoro::Task<Json> ErpApi::takeExam(QString examId) { return map(onlineExam(examId) + u"/take"_s); }
 
 QCoro::Task<Json> ErpApi::startAttempt(QString examId) {
@@ -46,12 +53,13 @@ QCoro::Task<Json> ErpApi::startAttempt(QString examId) {
 }
 
 QCoro::Task<Json> ErpApi::saveAttemptAnswers(QString attemptId, QMap<QString, qint64> answers) {
-  return client_.patch(u"/api/erp/online-exams/attempts/"_s + enc(attemptId) + u"/answers"_s, answersBody(answers));
+  return client_.patch(u"/api/erp/online-exams/attempts/"_s + enc(attemptId) + u"/answers"_s,
+                       answersBody(answers));
 }
 
 QCoro::Task<Json> ErpApi::submitAttempt(QString attemptId, QMap<QString, qint64> answers) {
   return mapOf(client_.post(u"/api/erp/online-exams/attempts/"_s + enc(attemptId) + u"/submit"_s,
-                                        answersBody(answers)));
+                            answersBody(answers)));
 }
 
 // ---- homework -------------------------------------------------------------------------
@@ -65,7 +73,9 @@ QCoro::Task<ErpApi::List> ErpApi::homework(HomeworkFilter filter) {
 }
 
 QCoro::Task<ErpApi::List> ErpApi::myHomework() { return list(u"/api/erp/homework/mine"_s); }
-QCoro::Task<ErpApi::List> ErpApi::childHomework(QString childId) { return list(child(childId, u"homework"_s)); }
+QCoro::Task<ErpApi::List> ErpApi::childHomework(QString childId) {
+  return list(child(childId, u"homework"_s));
+}
 
 QCoro::Task<Json> ErpApi::homeworkSummary(std::optional<QString> sectionId) {
   QString path = u"/api/erp/homework/summary"_s;
@@ -73,10 +83,10 @@ QCoro::Task<Json> ErpApi::homeworkSummary(std::optional<QString> sectionId) {
   return map(path);
 }
 
-QCoro::Task<Json> ErpApi::createHomework(bool allowUpload, QString description, std::optional<QString> dueDate,
-                                         bool notify, QString publishStatus, QString sectionId,
-                                         std::optional<QString> subjectId, QString taskType, QString title,
-                                         HomeworkExtras extras) {
+QCoro::Task<Json> ErpApi::createHomework(bool allowUpload, QString description,
+                                         std::optional<QString> dueDate, bool notify, QString publishStatus,
+                                         QString sectionId, std::optional<QString> subjectId,
+                                         QString taskType, QString title, HomeworkExtras extras) {
   Json body = Json::object();
   body["section_id"] = ss(sectionId);
   if (!extras.academicYearId.isEmpty()) body["academic_year_id"] = ss(extras.academicYearId);
@@ -133,12 +143,14 @@ QCoro::Task<Json> ErpApi::aiCheckHomework(QString homeworkId) {
 }
 
 QCoro::Task<Json> ErpApi::aiGradeHomeworkSubmission(QString submissionId) {
-  return client_.post(u"/api/erp/homework/submissions/"_s + enc(submissionId) + u"/ai-grade"_s, Json::object());
+  return client_.post(u"/api/erp/homework/submissions/"_s + enc(submissionId) + u"/ai-grade"_s,
+                      Json::object());
 }
 
 // ---- course materials and online classes ------------------------------------------------
 
-QCoro::Task<ErpApi::List> ErpApi::courseMaterials(std::optional<QString> sectionId, std::optional<QString> category) {
+QCoro::Task<ErpApi::List> ErpApi::courseMaterials(std::optional<QString> sectionId,
+                                                  std::optional<QString> category) {
   QString path = u"/api/erp/course-materials?limit=100"_s;
   if (category) path += u"&category="_s + enc(*category);
   if (sectionId) path += u"&section_id="_s + enc(*sectionId);

@@ -23,7 +23,7 @@ QCoro::Task<Json> ErpApi::childCertificateDocument(QString childId, QString cert
 
 QCoro::Task<Json> ErpApi::requestChildCertificate(QString childId, QString certType, QString purpose) {
   return mapOf(client_.post(child(childId, u"certificates/request"_s),
-                                        Json{{"cert_type", ss(certType)}, {"purpose", ss(purpose)}}));
+                            Json{{"cert_type", ss(certType)}, {"purpose", ss(purpose)}}));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::myCertificates() { return list(u"/api/erp/certificates/mine"_s); }
@@ -37,8 +37,9 @@ QCoro::Task<Json> ErpApi::myCertificateDocument(QString certificateId) {
 QCoro::Task<ErpApi::List> ErpApi::myPtm() { return list(u"/api/erp/ptm/meetings/mine"_s); }
 QCoro::Task<ErpApi::List> ErpApi::ptmMeetings() { return list(u"/api/erp/ptm/meetings?limit=100"_s); }
 
-QCoro::Task<Json> ErpApi::createPtmMeeting(QString mode, QString scheduledAt, std::optional<QString> studentId,
-                                           QString title, std::optional<QString> topic) {
+QCoro::Task<Json> ErpApi::createPtmMeeting(QString mode, QString scheduledAt,
+                                           std::optional<QString> studentId, QString title,
+                                           std::optional<QString> topic) {
   Json body{{"title", ss(title)}, {"scheduled_at", ss(scheduledAt)}, {"mode", ss(mode)}};
   if (studentId) body["student_id"] = ss(*studentId);
   if (topic) body["topic"] = ss(*topic);
@@ -49,8 +50,8 @@ QCoro::Task<Json> ErpApi::updatePtmMeeting(QString meetingId, Json body) {
   return client_.patch(u"/api/erp/ptm/meetings/"_s + enc(meetingId), body);
 }
 
-QCoro::Task<Json> ErpApi::requestPtmMeeting(QString mode, QString preferredAt, QString studentId, QString teacherId,
-                                            QString topic) {
+QCoro::Task<Json> ErpApi::requestPtmMeeting(QString mode, QString preferredAt, QString studentId,
+                                            QString teacherId, QString topic) {
   const Json body{{"student_id", ss(studentId)},
                   {"teacher_id", ss(teacherId)},
                   {"preferred_at", ss(preferredAt)},
@@ -91,7 +92,9 @@ QCoro::Task<Json> ErpApi::updateLibBook(QString bookId, Json body) {
   return client_.patch(u"/api/erp/lib/books/"_s + enc(bookId), body);
 }
 
-QCoro::Task<Json> ErpApi::deleteLibBook(QString bookId) { return client_.del(u"/api/erp/lib/books/"_s + enc(bookId)); }
+QCoro::Task<Json> ErpApi::deleteLibBook(QString bookId) {
+  return client_.del(u"/api/erp/lib/books/"_s + enc(bookId));
+}
 QCoro::Task<Json> ErpApi::issueBook(Json body) { return client_.post(u"/api/erp/lib/issue"_s, body); }
 
 QCoro::Task<Json> ErpApi::returnBook(QString loanId) {

@@ -13,7 +13,9 @@ QString batchPath(const QString &batchId) { return u"/api/erp/migration/batches/
 } // namespace
 
 QCoro::Task<Json> ErpApi::siteSettings() { return map(u"/api/erp/site/settings"_s); }
-QCoro::Task<Json> ErpApi::updateSiteSettings(Json body) { return client_.put(u"/api/erp/site/settings"_s, body); }
+QCoro::Task<Json> ErpApi::updateSiteSettings(Json body) {
+  return client_.put(u"/api/erp/site/settings"_s, body);
+}
 QCoro::Task<ErpApi::List> ErpApi::sitePages() { return list(u"/api/erp/site/pages"_s); }
 
 QCoro::Task<Json> ErpApi::createSitePage(Json body) {
@@ -24,7 +26,9 @@ QCoro::Task<Json> ErpApi::updateSitePage(QString pageId, Json body) {
   return client_.patch(u"/api/erp/site/pages/"_s + enc(pageId), body);
 }
 
-QCoro::Task<Json> ErpApi::deleteSitePage(QString pageId) { return client_.del(u"/api/erp/site/pages/"_s + enc(pageId)); }
+QCoro::Task<Json> ErpApi::deleteSitePage(QString pageId) {
+  return client_.del(u"/api/erp/site/pages/"_s + enc(pageId));
+}
 QCoro::Task<ErpApi::List> ErpApi::siteTemplates() { return list(u"/api/erp/site/templates"_s); }
 QCoro::Task<Json> ErpApi::publishSite() { return client_.post(u"/api/erp/site/publish"_s); }
 
@@ -41,7 +45,7 @@ QCoro::Task<ErpApi::List> ErpApi::migrationBatches() { return allPages(u"/api/er
 
 QCoro::Task<Json> ErpApi::createMigrationBatch(QString sourceSystem, QString fileName) {
   return mapOf(client_.post(u"/api/erp/migration/batches"_s,
-                                        Json{{"source_system", ss(sourceSystem)}, {"file_name", ss(fileName)}}));
+                            Json{{"source_system", ss(sourceSystem)}, {"file_name", ss(fileName)}}));
 }
 
 QCoro::Task<Json> ErpApi::keepMigrationFile(QString batchId, QString base64Data, QString fileName) {
@@ -53,7 +57,9 @@ QCoro::Task<Json> ErpApi::uploadMigrationRows(QString batchId, Json rows) {
   return mapOf(client_.post(batchPath(batchId) + u"/rows"_s, Json{{"rows", rows}}));
 }
 
-QCoro::Task<ErpApi::List> ErpApi::migrationRows(QString batchId) { return allPages(batchPath(batchId) + u"/rows"_s); }
+QCoro::Task<ErpApi::List> ErpApi::migrationRows(QString batchId) {
+  return allPages(batchPath(batchId) + u"/rows"_s);
+}
 
 QCoro::Task<Json> ErpApi::fixMigrationRow(QString batchId, QString rowId, Json raw) {
   return mapOf(client_.patch(batchPath(batchId) + u"/rows/"_s + enc(rowId), Json{{"raw", raw}}));
@@ -67,7 +73,9 @@ QCoro::Task<ErpApi::List> ErpApi::migrationActivity(QString batchId) {
   return list(batchPath(batchId) + u"/activity"_s);
 }
 
-QCoro::Task<Json> ErpApi::migrationBatchImpact(QString batchId) { return map(batchPath(batchId) + u"/impact"_s); }
+QCoro::Task<Json> ErpApi::migrationBatchImpact(QString batchId) {
+  return map(batchPath(batchId) + u"/impact"_s);
+}
 
 QCoro::Task<Json> ErpApi::renameMigrationBatch(QString batchId, QString sourceSystem) {
   return mapOf(client_.patch(batchPath(batchId), Json{{"source_system", ss(sourceSystem)}}));

@@ -32,25 +32,29 @@ QCoro::Task<StaffRecord> ErpApi::updateMyStaffRecord(QString phone) {
   co_return StaffRecord::fromJson(co_await client_.patch(u"/api/erp/staff/me"_s, body));
 }
 
-QCoro::Task<Json> ErpApi::createStaff(Json body) {
-  return mapOf(client_.post(u"/api/erp/staff"_s, body));
-}
+QCoro::Task<Json> ErpApi::createStaff(Json body) { return mapOf(client_.post(u"/api/erp/staff"_s, body)); }
 
 QCoro::Task<Json> ErpApi::updateStaff(QString staffId, Json body) {
   return client_.patch(u"/api/erp/staff/"_s + enc(staffId), body);
 }
 
-QCoro::Task<Json> ErpApi::deleteStaff(QString staffId) { return client_.del(u"/api/erp/staff/"_s + enc(staffId)); }
+QCoro::Task<Json> ErpApi::deleteStaff(QString staffId) {
+  return client_.del(u"/api/erp/staff/"_s + enc(staffId));
+}
 
 QCoro::Task<QMap<QString, qint64>> ErpApi::staffSummary() {
   const Json reply = asMap(co_await client_.get(u"/api/erp/staff/summary"_s));
   QMap<QString, qint64> out;
   for (auto it = reply.begin(); it != reply.end(); ++it) {
     const QString name = qs(it.key());
-    if (it->is_null()) out.insert(name, 0);
-    else if (it->is_number_integer()) out.insert(name, it->get<qint64>());
-    else if (it->is_number() && std::isfinite(it->get<double>())) out.insert(name, qint64(std::trunc(it->get<double>())));
-    else throw ModelError(name);
+    if (it->is_null())
+      out.insert(name, 0);
+    else if (it->is_number_integer())
+      out.insert(name, it->get<qint64>());
+    else if (it->is_number() && std::isfinite(it->get<double>()))
+      out.insert(name, qint64(std::trunc(it->get<double>())));
+    else
+      throw ModelError(name);
   }
   co_return out;
 }
@@ -80,7 +84,8 @@ QCoro::Task<std::vector<LeaveRequest>> ErpApi::leaveRequests(std::optional<QStri
     // a failed roll only leaves the names empty
     try {
       QHash<QString, QString> names;
-      for (const StaffRecord &s : co_await allStaff()) names.insert(s.id, s.name());
+      for (const StaffRecord &s : co_await allStaff())
+        names.insert(s.id, s.name());
       for (Json &row : rows) {
         if (!row.is_object() || !unnamed(row)) continue;
         auto id = row.find("staff_id");
@@ -99,7 +104,9 @@ QCoro::Task<Json> ErpApi::decideLeave(QString leaveId, QString status) {
   return client_.patch(u"/api/erp/hr/leave/"_s + enc(leaveId), Json{{"status", ss(status)}});
 }
 
-QCoro::Task<Json> ErpApi::deleteLeave(QString leaveId) { return client_.del(u"/api/erp/hr/leave/"_s + enc(leaveId)); }
+QCoro::Task<Json> ErpApi::deleteLeave(QString leaveId) {
+  return client_.del(u"/api/erp/hr/leave/"_s + enc(leaveId));
+}
 
 QCoro::Task<ErpApi::List> ErpApi::myStudentLeave() { return list(u"/api/erp/student-leave/mine"_s); }
 

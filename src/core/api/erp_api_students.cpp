@@ -20,7 +20,8 @@ QCoro::Task<std::vector<StudentRecord>> ErpApi::allStudents(std::optional<QStrin
 }
 
 QCoro::Task<std::vector<StudentRecord>> ErpApi::searchStudents(QString query, int limit) {
-  const QString path = u"/api/erp/students?limit="_s + QString::number(limit) + u"&q="_s + encodeForm(query.trimmed());
+  const QString path =
+      u"/api/erp/students?limit="_s + QString::number(limit) + u"&q="_s + encodeForm(query.trimmed());
   co_return modelsOf<StudentRecord>(co_await client_.get(path));
 }
 
@@ -94,7 +95,9 @@ QCoro::Task<ErpApi::List> ErpApi::studentRecordsOfKind(QString kind) {
   return list(u"/api/erp/student-records?kind="_s + enc(kind));
 }
 
-QCoro::Task<Json> ErpApi::createStudentRecord(Json body) { return client_.post(u"/api/erp/student-records"_s, body); }
+QCoro::Task<Json> ErpApi::createStudentRecord(Json body) {
+  return client_.post(u"/api/erp/student-records"_s, body);
+}
 
 QCoro::Task<Json> ErpApi::updateStudentRecord(QString recordId, Json body) {
   return client_.patch(u"/api/erp/student-records/"_s + enc(recordId), body);

@@ -28,11 +28,14 @@ inline std::optional<Json> asMapOrNull(Json reply) {
 template <typename T> std::vector<T> modelsOf(const std::vector<Json> &rows) {
   std::vector<T> out;
   out.reserve(rows.size());
-  for (const Json &row : rows) out.push_back(T::fromJson(row));
+  for (const Json &row : rows)
+    out.push_back(T::fromJson(row));
   return out;
 }
 
-template <typename T> std::vector<T> modelsOf(const Json &reply) { return modelsOf<T>(ApiClient::items(reply)); }
+template <typename T> std::vector<T> modelsOf(const Json &reply) {
+  return modelsOf<T>(ApiClient::items(reply));
+}
 
 // A number as the caller gave it: a whole value stays an integer on the wire.
 inline Json numberJson(double v) {

@@ -42,7 +42,8 @@ public:
 
 Json page(std::initializer_list<const char *> ids, std::optional<Json> pages) {
   Json items = Json::array();
-  for (const char *id : ids) items.push_back(Json{{"id", id}});
+  for (const char *id : ids)
+    items.push_back(Json{{"id", id}});
   Json reply{{"items", items}};
   if (pages) reply["meta"] = Json{{"pages", *pages}};
   return reply;
@@ -50,7 +51,8 @@ Json page(std::initializer_list<const char *> ids, std::optional<Json> pages) {
 
 QStringList idsOf(const ErpApi::List &rows) {
   QStringList out;
-  for (const Json &r : rows) out << strOf(r, "id");
+  for (const Json &r : rows)
+    out << strOf(r, "id");
   return out;
 }
 
@@ -77,7 +79,9 @@ TEST(ErpPaging, LaterPagesGoTogetherAndComeBackInOffsetOrder) {
 }
 
 TEST_F(ErpTest, PagingStopsAtThirtyPages) {
-  fake.handler = [](const HttpRequest &) { return Scripted{200, QByteArray::fromStdString(page({"x"}, 45).dump())}; };
+  fake.handler = [](const HttpRequest &) {
+    return Scripted{200, QByteArray::fromStdString(page({"x"}, 45).dump())};
+  };
   const auto rows = run(erp.sections());
   ASSERT_EQ(fake.requests.size(), 30);
   EXPECT_EQ(rows.size(), 30);
@@ -91,9 +95,12 @@ TEST_F(ErpTest, PagingStopsAtThirtyPages) {
 
 TEST(ErpPaging, OnePageWhenNothingMoreIsAnnounced) {
   const std::pair<const char *, Json> cases[] = {
-      {"pages 1", page({"a"}, 1)},          {"pages 0", page({"a"}, 0)},
-      {"pages negative", page({"a"}, -2)},  {"no meta", page({"a"}, std::nullopt)},
-      {"plain array", Json::array({Json{{"id", "a"}}})}, {"pages null", page({"a"}, Json(nullptr))},
+      {"pages 1", page({"a"}, 1)},
+      {"pages 0", page({"a"}, 0)},
+      {"pages negative", page({"a"}, -2)},
+      {"no meta", page({"a"}, std::nullopt)},
+      {"plain array", Json::array({Json{{"id", "a"}}})},
+      {"pages null", page({"a"}, Json(nullptr))},
   };
   for (const auto &[name, reply] : cases) {
     SCOPED_TRACE(name);
@@ -117,7 +124,8 @@ TEST_F(ErpTest, PagingFailsWholeOnABadPageOrMeta) {
   }
   for (const Json &meta : {Json("x"), Json{{"pages", "3"}}}) {
     ErpHarness bad;
-    bad.fake->reply("GET", u"/api/erp/sections?limit=100&offset=0"_s, 200, Json{{"items", Json::array()}, {"meta", meta}});
+    bad.fake->reply("GET", u"/api/erp/sections?limit=100&offset=0"_s, 200,
+                    Json{{"items", Json::array()}, {"meta", meta}});
     EXPECT_THROW(run(bad.erp.sections()), ApiError) << meta.dump();
   }
 }
@@ -182,7 +190,8 @@ TEST(ErpSchoolHours, FailuresGiveTheDefaultAndAreNotKept) {
     run(h.erp.schoolHours());
     EXPECT_EQ(h.fake->requests.size(), 2);
   }
-  EXPECT_EQ(ErpApi::defaultSchoolHours(), (Json{{"start", "08:30"}, {"end", "14:30"}, {"timezone", "Asia/Kolkata"}}));
+  EXPECT_EQ(ErpApi::defaultSchoolHours(),
+            (Json{{"start", "08:30"}, {"end", "14:30"}, {"timezone", "Asia/Kolkata"}}));
 }
 
 TEST_F(ErpTest, SchoolHoursLoadIsSharedAndAClearLeavesNothingKept) {

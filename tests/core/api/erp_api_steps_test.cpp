@@ -12,8 +12,7 @@ Json lastBody(const FakeTransport &fake) { return FakeTransport::bodyOf(fake.req
 TEST_F(ErpTest, ExamCreationFillsTheDefaultGradingScheme) {
   fake.reply("GET", u"/api/erp/grading-schemes"_s, 200,
              Json::array({Json{{"id", "g1"}, {"is_default", true}, {"is_enabled", false}},
-                          Json{{"id", "g0"}, {"is_default", false}},
-                          Json{{"id", 7}, {"is_default", true}}}));
+                          Json{{"id", "g0"}, {"is_default", false}}, Json{{"id", 7}, {"is_default", true}}}));
   const Json exam{{"name", "Term 1"}, {"section_id", "s1"}};
   run(erp.createFormalExam(exam));
   EXPECT_EQ(h.paths(), (QStringList{u"/api/erp/grading-schemes"_s, u"/api/erp/exams"_s}));
@@ -46,8 +45,8 @@ TEST_F(ErpTest, HomeworkWithMaximumMarksIsPatchedAfterCreation) {
   extras.maxMarks = 20;
   extras.teacherId = u"t1"_s;
   extras.totalStudents = 32;
-  const Json created = run(erp.createHomework(true, u"Do 1-10"_s, u"2025-06-05"_s, false, u"published"_s, u"s1"_s,
-                                              u"m1"_s, u"homework"_s, u"Fractions"_s, extras));
+  const Json created = run(erp.createHomework(true, u"Do 1-10"_s, u"2025-06-05"_s, false, u"published"_s,
+                                              u"s1"_s, u"m1"_s, u"homework"_s, u"Fractions"_s, extras));
   ASSERT_EQ(h.paths(), (QStringList{u"/api/erp/homework"_s, u"/api/erp/homework/h9"_s}));
   EXPECT_EQ(FakeTransport::bodyOf(fake.requests[0]).dump(),
             R"({"section_id":"s1","academic_year_id":"y1","title":"Fractions","task_type":"homework",)"
@@ -94,7 +93,8 @@ TEST_F(ErpTest, LeaveListNamedOrWithAFailedRoll) {
   EXPECT_EQ(fake.requests.size(), 1);
 
   ErpHarness other;
-  other.fake->reply("GET", u"/api/erp/hr/leave"_s, 200, Json::array({Json{{"id", "l1"}, {"staff_id", "t1"}}}));
+  other.fake->reply("GET", u"/api/erp/hr/leave"_s, 200,
+                    Json::array({Json{{"id", "l1"}, {"staff_id", "t1"}}}));
   other.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 500, Json::object());
   const auto leave = run(other.erp.leaveRequests());
   ASSERT_EQ(leave.size(), 1);
@@ -103,9 +103,11 @@ TEST_F(ErpTest, LeaveListNamedOrWithAFailedRoll) {
 
 TEST_F(ErpTest, TeacherPeriodsReadTheStaffRecordThenTheTimetable) {
   fake.reply("GET", u"/api/erp/staff/me"_s, 200, Json{{"id", "t5"}, {"first_name", "Meena"}});
-  fake.reply("GET", u"/api/erp/timetable?teacher_id=t5&limit=100&offset=0"_s, 200, Json::array({Json{{"id", "p1"}}}));
+  fake.reply("GET", u"/api/erp/timetable?teacher_id=t5&limit=100&offset=0"_s, 200,
+             Json::array({Json{{"id", "p1"}}}));
   EXPECT_EQ(run(erp.myPeriods()).size(), 1);
-  EXPECT_EQ(h.paths(), (QStringList{u"/api/erp/staff/me"_s, u"/api/erp/timetable?teacher_id=t5&limit=100&offset=0"_s}));
+  EXPECT_EQ(h.paths(),
+            (QStringList{u"/api/erp/staff/me"_s, u"/api/erp/timetable?teacher_id=t5&limit=100&offset=0"_s}));
 
   ErpHarness none;
   none.fake->reply("GET", u"/api/erp/staff/me"_s, 404, Json{{"detail", "No staff record"}});
@@ -114,7 +116,8 @@ TEST_F(ErpTest, TeacherPeriodsReadTheStaffRecordThenTheTimetable) {
 }
 
 TEST_F(ErpTest, StaffSummaryCutsNumbersAndRefusesOtherValues) {
-  fake.reply("GET", u"/api/erp/staff/summary"_s, 200, Json{{"total", 12.0}, {"on_leave", nullptr}, {"new", 3.9}});
+  fake.reply("GET", u"/api/erp/staff/summary"_s, 200,
+             Json{{"total", 12.0}, {"on_leave", nullptr}, {"new", 3.9}});
   const auto summary = run(erp.staffSummary());
   EXPECT_EQ(summary.value(u"total"_s), 12);
   EXPECT_EQ(summary.value(u"on_leave"_s, -1), 0);
@@ -157,12 +160,16 @@ TEST(ErpNeutralReads, GiveNothingOrEmptyText) {
     EXPECT_EQ(run(h.erp.childBus(u"k1"_s)), std::nullopt);
     h.fake->reply("GET", u"/api/erp/exams/e1/results/mine"_s, empty);
     EXPECT_EQ(run(h.erp.myExamResult(u"e1"_s)), std::nullopt);
-    h.fake->reply("GET", u"/api/erp/attendance/latest-date?person_type=student"_s, 200, Json{{"date", nullptr}});
+    h.fake->reply("GET", u"/api/erp/attendance/latest-date?person_type=student"_s, 200,
+                  Json{{"date", nullptr}});
     EXPECT_EQ(run(h.erp.attendanceLatestDate()), std::nullopt);
   }
   const std::pair<Json, const char *> admissionNos[] = {
-      {Json::array(), ""}, {Json::object(), ""}, {Json{{"admission_no", 1042}}, "1042"},
-      {Json{{"admission_no", "ADM-7"}}, "ADM-7"}, {Json{{"admission_no", nullptr}}, ""},
+      {Json::array(), ""},
+      {Json::object(), ""},
+      {Json{{"admission_no", 1042}}, "1042"},
+      {Json{{"admission_no", "ADM-7"}}, "ADM-7"},
+      {Json{{"admission_no", nullptr}}, ""},
   };
   for (const auto &[reply, text] : admissionNos) {
     ErpHarness h;

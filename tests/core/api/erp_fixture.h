@@ -5,8 +5,8 @@
 #include "support/fake_transport.h"
 #include "support/run_task.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace kavrel::test {
@@ -28,7 +28,8 @@ struct ErpHarness {
 
   QStringList paths() const {
     QStringList out;
-    for (const auto &r : fake->requests) out << wirePath(r);
+    for (const auto &r : fake->requests)
+      out << wirePath(r);
     return out;
   }
 
@@ -69,8 +70,10 @@ inline void expectRows(const std::vector<Row> &rows) {
     const HttpRequest &r = h.fake->requests.front();
     EXPECT_EQ(r.method, row.method);
     EXPECT_EQ(wirePath(r).toStdString(), row.path.toStdString());
-    if (row.body) EXPECT_EQ(FakeTransport::bodyOf(r).dump(), row.body->dump());
-    else EXPECT_TRUE(r.body.isEmpty()) << r.body.toStdString();
+    if (row.body)
+      EXPECT_EQ(FakeTransport::bodyOf(r).dump(), row.body->dump());
+    else
+      EXPECT_TRUE(r.body.isEmpty()) << r.body.toStdString();
   }
 }
 
