@@ -24,6 +24,10 @@ public:
   virtual QCoro::Task<Reply> remove(QString key) = 0;
 };
 
+// False when this system has no keychain service to ask (no D-Bus session bus, or no secret
+// service on it); known once per run.
+bool keychainServiceReachable();
+
 // The QtKeychain service "Kavrel Bot".
 std::unique_ptr<KeychainBackend> qtKeychainBackend();
 

@@ -1,6 +1,11 @@
 #include "platform/keychain_storage.h"
 
 #include <qt6keychain/keychain.h>
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#define KAVREL_KEYCHAIN_OVER_DBUS 1
+#endif
 #include <memory>
 #include <qcoro6/qcoro/qcorosignal.h>
 
@@ -42,17 +47,20 @@ template <typename JobT> QCoro::Task<KeychainBackend::Reply> run(std::unique_ptr
 class QtKeychainBackend : public KeychainBackend {
 public:
   QCoro::Task<Reply> read(QString key) override {
+    if (!keychainServiceReachable()) co_return Reply{Status::unreachable, {}};
     std::unique_ptr<QKeychain::ReadPasswordJob, Later> job(new QKeychain::ReadPasswordJob(service));
     job->setKey(key);
     co_return co_await run(std::move(job));
   }
   QCoro::Task<Reply> write(QString key, QString value) override {
+    if (!keychainServiceReachable()) co_return Reply{Status::unreachable, {}};
     std::unique_ptr<QKeychain::WritePasswordJob, Later> job(new QKeychain::WritePasswordJob(service));
     job->setKey(key);
     job->setTextData(value);
     co_return co_await run(std::move(job));
   }
   QCoro::Task<Reply> remove(QString key) override {
+    if (!keychainServiceReachable()) co_return Reply{Status::unreachable, {}};
     std::unique_ptr<QKeychain::DeletePasswordJob, Later> job(new QKeychain::DeletePasswordJob(service));
     job->setKey(key);
     co_return co_await run(std::move(job));
@@ -60,6 +68,25 @@ public:
 };
 
 } // namespace
+
+bool keychainServiceReachable() {
+#ifdef KAVREL_KEYCHAIN_OVER_DBUS
+  // Without a session bus or a secret service QtKeychain only says "other error"; asked once.
+  static const bool reachable = [] {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface *iface = bus.isConnected() ? bus.interface() : nullptr;
+    if (!iface) return false;
+    const QStringList activatable = iface->activatableServiceNames();
+    for (const QString &name : {u"org.freedesktop.secrets"_s, u"org.kde.kwalletd6"_s, u"org.kde.kwalletd5"_s,
+                                u"org.kde.kwalletd"_s})
+      if (activatable.contains(name) || iface->isServiceRegistered(name).value()) return true;
+    return false;
+  }();
+  return reachable;
+#else
+  return true;
+#endif
+}
 
 std::unique_ptr<KeychainBackend> qtKeychainBackend() { return std::make_unique<QtKeychainBackend>(); }
 

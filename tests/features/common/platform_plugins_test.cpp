@@ -286,3 +286,13 @@ TEST(RegisterPluginsTest, ElevenKindsInTheHostsOrderWithoutMappingHeavyLibraries
   }
   Plugins::resetForTest();
 }
+
+TEST(KeychainStorageTest, WithoutAKeychainServiceValuesLiveInMemoryForTheRun) {
+  if (keychainServiceReachable()) GTEST_SKIP() << "this machine has a keychain service";
+  KeychainStorage storage; // the QtKeychain backend
+  test::run(storage.write(u"refresh_token"_s, u"secret"_s));
+  EXPECT_TRUE(storage.inMemory());
+  EXPECT_EQ(test::run(storage.read(u"refresh_token"_s)), u"secret"_s);
+  test::run(storage.removeAll());
+  EXPECT_EQ(test::run(storage.read(u"refresh_token"_s)), std::nullopt);
+}
