@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 QString audioNameHint(const QString &mimeType) {
   const QString type = mimeType.section(u';', 0, 0).trimmed().toLower();
   static const QHash<QString, QString> ext{
-      {u"audio/mpeg"_s, u"mp3"_s}, {u"audio/mp3"_s, u"mp3"_s},   {u"audio/wav"_s, u"wav"_s},
+      {u"audio/mpeg"_s, u"mp3"_s},  {u"audio/mp3"_s, u"mp3"_s},  {u"audio/wav"_s, u"wav"_s},
       {u"audio/x-wav"_s, u"wav"_s}, {u"audio/wave"_s, u"wav"_s}, {u"audio/ogg"_s, u"ogg"_s},
       {u"audio/opus"_s, u"opus"_s}, {u"audio/aac"_s, u"aac"_s},  {u"audio/mp4"_s, u"m4a"_s},
       {u"audio/webm"_s, u"webm"_s}, {u"audio/flac"_s, u"flac"_s}};

@@ -69,7 +69,9 @@ CameraScannerSession::~CameraScannerSession() {
 
 QWidget *CameraScannerSession::viewfinder() { return view_; }
 
-bool CameraScannerSession::hasTorch() const { return camera_ && camera_->isTorchModeSupported(QCamera::TorchOn); }
+bool CameraScannerSession::hasTorch() const {
+  return camera_ && camera_->isTorchModeSupported(QCamera::TorchOn);
+}
 
 void CameraScannerSession::setTorch(bool on) {
   if (hasTorch()) camera_->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
@@ -90,7 +92,8 @@ void CameraScannerSession::onFrame(const QVideoFrame &frame) {
   if (!frame.isValid()) return;
   if (sinceDecode_.isValid() && sinceDecode_.elapsed() < decodeEveryMs) return;
   sinceDecode_.start();
-  for (const QString &code : deduper_.fresh(decodeCodes(frame.toImage()))) Q_EMIT codeFound(code);
+  for (const QString &code : deduper_.fresh(decodeCodes(frame.toImage())))
+    Q_EMIT codeFound(code);
 }
 
 std::unique_ptr<ScannerSession> CameraBarcodeScanner::start(QWidget *parent) {

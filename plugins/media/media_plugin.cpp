@@ -11,7 +11,9 @@ class MediaPlugin : public QObject, public MediaPluginFactory {
   Q_INTERFACES(kavrel::MediaPluginFactory)
 public:
   std::unique_ptr<AudioPlayback> createAudio() override { return std::make_unique<MediaAudioPlayback>(); }
-  std::unique_ptr<BarcodeScanner> createScanner() override { return std::make_unique<CameraBarcodeScanner>(); }
+  std::unique_ptr<BarcodeScanner> createScanner() override {
+    return std::make_unique<CameraBarcodeScanner>();
+  }
 };
 
 } // namespace kavrel

@@ -39,10 +39,12 @@ protected:
 };
 
 QString channelBootstrap(const QStringList &names) {
-  const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
+  const QString list =
+      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
   return webChannelSource() + uR"(
 (function () {
-  var names = )"_s + list + uR"(;
+  var names = )"_s +
+         list + uR"(;
   var queue = [];
   names.forEach(function (name) {
     window[name] = { postMessage: function (m) { queue.push([name, String(m)]); } };
@@ -90,7 +92,9 @@ void EngineWebPage::addChannel(const QString &name, std::function<void(QString)>
   installScripts();
 }
 
-void EngineWebPage::setNavigationFilter(std::function<bool(const QUrl &)> allow) { page_->allow = std::move(allow); }
+void EngineWebPage::setNavigationFilter(std::function<bool(const QUrl &)> allow) {
+  page_->allow = std::move(allow);
+}
 
 void EngineWebPage::setStartScript(const QString &script) {
   startScript_ = script;
@@ -100,7 +104,8 @@ void EngineWebPage::setStartScript(const QString &script) {
 void EngineWebPage::installScripts() {
   QWebEngineScriptCollection &scripts = page_->scripts();
   for (const QString &name : {channelScriptName, startScriptName})
-    for (const QWebEngineScript &old : scripts.find(name)) scripts.remove(old);
+    for (const QWebEngineScript &old : scripts.find(name))
+      scripts.remove(old);
   auto add = [&](const QString &name, const QString &source) {
     QWebEngineScript script;
     script.setName(name);
@@ -115,6 +120,8 @@ void EngineWebPage::installScripts() {
   if (!startScript_.isEmpty()) add(startScriptName, startScript_);
 }
 
-std::unique_ptr<WebPage> EngineWebView::create(QWidget *parent) { return std::make_unique<EngineWebPage>(parent); }
+std::unique_ptr<WebPage> EngineWebView::create(QWidget *parent) {
+  return std::make_unique<EngineWebPage>(parent);
+}
 
 } // namespace kavrel

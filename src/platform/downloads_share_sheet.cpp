@@ -45,7 +45,8 @@ QString saveWithoutOverwriting(const QString &folder, const QString &fileName, c
     QFile claim(path);
     if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
       if (QFileInfo::exists(path)) continue;
-      throw SaveError(u"The file "_s + candidate + u" could not be saved ("_s + claim.errorString() + u")."_s);
+      throw SaveError(u"The file "_s + candidate + u" could not be saved ("_s + claim.errorString() +
+                      u")."_s);
     }
     claim.close();
     QSaveFile file(path);

@@ -17,7 +17,8 @@ namespace {
 
 QString bareExtension(QString ext) {
   ext = ext.trimmed();
-  while (ext.startsWith(u'.')) ext.remove(0, 1);
+  while (ext.startsWith(u'.'))
+    ext.remove(0, 1);
   return ext;
 }
 

@@ -34,7 +34,8 @@ KeychainStorage::KeychainStorage(std::unique_ptr<KeychainBackend> backend) : bac
 
 bool KeychainStorage::reached(const KeychainBackend::Reply &reply) {
   if (reply.status == Status::unreachable) {
-    if (!inMemory_) qCInfo(lcKeychain) << "no keychain service answered; secrets are kept in memory for this run";
+    if (!inMemory_)
+      qCInfo(lcKeychain) << "no keychain service answered; secrets are kept in memory for this run";
     inMemory_ = true;
     return false;
   }

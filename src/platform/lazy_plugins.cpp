@@ -31,8 +31,8 @@ QStringList searchFolders() {
 }
 
 QString findLibrary(const QString &baseName) {
-  const QStringList names{u"lib"_s + baseName + u".so"_s, baseName + u".so"_s, u"lib"_s + baseName + u".dylib"_s,
-                          baseName + u".dll"_s};
+  const QStringList names{u"lib"_s + baseName + u".so"_s, baseName + u".so"_s,
+                          u"lib"_s + baseName + u".dylib"_s, baseName + u".dll"_s};
   for (const QString &dir : searchFolders())
     for (const QString &name : names) {
       const QFileInfo info(QDir(dir).filePath(name));
@@ -55,7 +55,8 @@ public:
   explicit UnavailableScannerSession(QWidget *parent)
       : view_(notice(parent, u"The camera could not start. Type the code instead."_s)) {
     // Queued so that the caller has connected before the sentence arrives.
-    QTimer::singleShot(0, this, [this] { Q_EMIT failed(u"The camera could not start. Type the code instead."_s); });
+    QTimer::singleShot(0, this,
+                       [this] { Q_EMIT failed(u"The camera could not start. Type the code instead."_s); });
   }
   ~UnavailableScannerSession() override { delete view_.data(); }
   QWidget *viewfinder() override { return view_; }
@@ -142,7 +143,13 @@ std::unique_ptr<ScannerSession> LazyBarcodeScanner::start(QWidget *parent) {
 std::unique_ptr<WebPage> LazyWebView::create(QWidget *parent) {
   if (!tried_) {
     tried_ = true;
-    if (auto *f = factory<WebPluginFactory>(u"kavrel_web"_s)) real_ = f->createWebView();
+    // Qt WebEngine aborts the process when the contexts were not shared before the
+    // application object was built; a notice in place of the page is better than that.
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+      qCWarning(lcHeavy)
+          << "web view unavailable: Qt::AA_ShareOpenGLContexts was not set before the application";
+    else if (auto *f = factory<WebPluginFactory>(u"kavrel_web"_s))
+      real_ = f->createWebView();
   }
   if (real_) return real_->create(parent);
   return std::make_unique<UnavailableWebPage>(parent);

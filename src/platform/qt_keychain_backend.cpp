@@ -19,11 +19,15 @@ const QString service = u"Kavrel Bot"_s;
 
 KeychainBackend::Status statusOf(QKeychain::Error error) {
   switch (error) {
-  case QKeychain::NoError: return KeychainBackend::Status::ok;
-  case QKeychain::EntryNotFound: return KeychainBackend::Status::notFound;
+  case QKeychain::NoError:
+    return KeychainBackend::Status::ok;
+  case QKeychain::EntryNotFound:
+    return KeychainBackend::Status::notFound;
   case QKeychain::NoBackendAvailable:
-  case QKeychain::NotImplemented: return KeychainBackend::Status::unreachable;
-  default: return KeychainBackend::Status::failed;
+  case QKeychain::NotImplemented:
+    return KeychainBackend::Status::unreachable;
+  default:
+    return KeychainBackend::Status::failed;
   }
 }
 

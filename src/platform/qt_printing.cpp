@@ -38,7 +38,8 @@ std::unique_ptr<QPdfDocument> openPdf(const QByteArray &pdf, QBuffer &buffer) {
 
 QImage renderPage(QPdfDocument &doc, int page, double dpi) {
   const QSizeF points = doc.pagePointSize(page);
-  const QSize pixels(std::max(1, qRound(points.width() * dpi / 72.0)), std::max(1, qRound(points.height() * dpi / 72.0)));
+  const QSize pixels(std::max(1, qRound(points.width() * dpi / 72.0)),
+                     std::max(1, qRound(points.height() * dpi / 72.0)));
   QImage image = doc.render(page, pixels);
   return image;
 }
@@ -70,7 +71,8 @@ std::vector<QImage> rasterizePdf(const QByteArray &pdf, double dpi) {
   QBuffer buffer;
   auto doc = openPdf(pdf, buffer);
   if (!doc) return pages;
-  for (int i = 0; i < doc->pageCount(); ++i) pages.push_back(renderPage(*doc, i, dpi));
+  for (int i = 0; i < doc->pageCount(); ++i)
+    pages.push_back(renderPage(*doc, i, dpi));
   return pages;
 }
 
@@ -107,6 +109,8 @@ QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName) {
 
 QCoro::Task<std::optional<QByteArray>> QtPrinting::htmlToPdf(QString html) { co_return htmlToPdfBytes(html); }
 
-std::vector<QImage> QtPrinting::rasterize(const QByteArray &pdf, double dpi) { return rasterizePdf(pdf, dpi); }
+std::vector<QImage> QtPrinting::rasterize(const QByteArray &pdf, double dpi) {
+  return rasterizePdf(pdf, dpi);
+}
 
 } // namespace kavrel

@@ -14,7 +14,8 @@ QCoro::Task<void> FakeAudioPlayback::play(QByteArray bytes, QString mimeType) {
   co_return;
 }
 
-QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(PickType type, QStringList allowedExtensions) {
+QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(PickType type,
+                                                                QStringList allowedExtensions) {
   asked.emplace_back(type, allowedExtensions);
   if (nextFiles.empty()) co_return std::nullopt;
   std::optional<PickedFile> next = nextFiles.front();
@@ -76,7 +77,9 @@ QCoro::Task<bool> FakeUrlLauncher::open(QUrl url) {
   co_return answer;
 }
 
-FakeWebPage::FakeWebPage(QWidget *parent) : view(new QWidget(parent)) { view->setObjectName(u"fakeWebPage"_s); }
+FakeWebPage::FakeWebPage(QWidget *parent) : view(new QWidget(parent)) {
+  view->setObjectName(u"fakeWebPage"_s);
+}
 
 FakeWebPage::~FakeWebPage() { delete view.data(); }
 
@@ -126,7 +129,8 @@ FakePlugins installFakePlugins() {
   Plugins::set(std::unique_ptr<FilePicker>(keep(std::make_unique<FakeFilePicker>(), f.filePicker)));
   Plugins::set(std::unique_ptr<OpenSavePanels>(keep(std::make_unique<FakeOpenSavePanels>(), f.panels)));
   Plugins::set(std::unique_ptr<SecureStorage>(keep(std::make_unique<MemorySecureStorage>(), f.storage)));
-  Plugins::set(std::unique_ptr<ExternalSignIn>(keep(std::make_unique<FakeExternalSignIn>(), f.externalSignIn)));
+  Plugins::set(
+      std::unique_ptr<ExternalSignIn>(keep(std::make_unique<FakeExternalSignIn>(), f.externalSignIn)));
   Plugins::set(std::unique_ptr<BarcodeScanner>(keep(std::make_unique<FakeBarcodeScanner>(), f.scanner)));
   Plugins::set(std::unique_ptr<Printing>(keep(std::make_unique<FakePrinting>(), f.printing)));
   Plugins::set(std::unique_ptr<ShareSheet>(keep(std::make_unique<FakeShareSheet>(), f.share)));

@@ -49,7 +49,8 @@ QCoro::Task<bool> openDataUrl(QPointer<QWidget> context, QString link, std::opti
   const auto data = parseDataUrl(link);
   bool saved = false;
   if (data) {
-    const QString name = fileName && !fileName->trimmed().isEmpty() ? *fileName : dataUrlFileName(data->mediaType);
+    const QString name =
+        fileName && !fileName->trimmed().isEmpty() ? *fileName : dataUrlFileName(data->mediaType);
     try {
       co_await saveFile(name, data->bytes, data->mediaType);
       saved = true;
@@ -109,7 +110,8 @@ QCoro::Task<bool> openExternal(QWidget *contextWidget, QString link, std::option
     say(context, u"There is nothing to open."_s);
     co_return false;
   }
-  if (link.startsWith(u"data:"_s, Qt::CaseInsensitive)) co_return co_await openDataUrl(context, link, fileName);
+  if (link.startsWith(u"data:"_s, Qt::CaseInsensitive))
+    co_return co_await openDataUrl(context, link, fileName);
 
   const QUrl url(absoluteLink(link), QUrl::StrictMode);
   if (!url.isValid() || url.scheme().isEmpty()) {

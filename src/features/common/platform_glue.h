@@ -9,7 +9,8 @@ namespace kavrel {
 enum class SavedAs { downloaded, shared };
 
 // The picked file read whole, or nothing when the user cancels.
-QCoro::Task<std::optional<PickedFile>> pickFile(PickType type = PickType::any, QStringList allowedExtensions = {});
+QCoro::Task<std::optional<PickedFile>> pickFile(PickType type = PickType::any,
+                                                QStringList allowedExtensions = {});
 // Several files, restricted to the extensions; cancelling gives none.
 QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions);
 
@@ -20,7 +21,8 @@ QCoro::Task<SavedAs> saveCsv(QString fileName, QString text);
 
 // Opens a link with the system, or saves a data URL as a file. Never throws: problems are told
 // in a snack bar of `context` (when it is still there) and give false.
-QCoro::Task<bool> openExternal(QWidget *context, QString link, std::optional<QString> fileName = std::nullopt);
+QCoro::Task<bool> openExternal(QWidget *context, QString link,
+                               std::optional<QString> fileName = std::nullopt);
 // Opens "tel:" with the digits and "+" signs of `phone`.
 QCoro::Task<bool> dial(QWidget *context, QString phone);
 

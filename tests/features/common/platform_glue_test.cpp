@@ -25,7 +25,9 @@ struct Glue : ::testing::Test {
     return test::run(openExternal(&screen, link, std::move(name)));
   }
   QString lastSnack() const { return snacks.empty() ? QString() : snacks.back().second; }
-  QString openedUrl() const { return fakes.urls->opened.empty() ? QString() : fakes.urls->opened.back().toString(); }
+  QString openedUrl() const {
+    return fakes.urls->opened.empty() ? QString() : fakes.urls->opened.back().toString();
+  }
 
   test::FakePlugins fakes;
   QWidget screen;
@@ -36,7 +38,7 @@ struct Glue : ::testing::Test {
 
 TEST(PickedFileTest, ExtensionIsTheTextAfterTheLastDot) {
   const std::vector<std::pair<QString, std::optional<QString>>> cases{
-      {u"report.final.pdf"_s, u"pdf"_s}, {u"photo.JPG"_s, u"JPG"_s}, {u".profile"_s, std::nullopt},
+      {u"report.final.pdf"_s, u"pdf"_s}, {u"photo.JPG"_s, u"JPG"_s},  {u".profile"_s, std::nullopt},
       {u"notes."_s, std::nullopt},       {u"README"_s, std::nullopt}, {u""_s, std::nullopt}};
   for (const auto &[name, ext] : cases) {
     const PickedFile file{name, {}};
@@ -60,7 +62,7 @@ TEST_F(Glue, LinksAreMadeAbsoluteBeforeTheSystemOpensThem) {
 
 TEST_F(Glue, LinksFromOutsideLaunchOnlyWebMailAndPhone) {
   for (const QString &link : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"smb://server/share"_s,
-                             u"kavrel-admin://reset"_s}) {
+                              u"kavrel-admin://reset"_s}) {
     EXPECT_FALSE(open(link)) << link.toStdString();
     EXPECT_EQ(lastSnack(), u"Only web, e-mail and phone links can be opened."_s);
   }

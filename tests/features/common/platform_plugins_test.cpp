@@ -55,9 +55,7 @@ struct MapBackend : KeychainBackend {
   }
 };
 
-bool mapped(const char *library) {
-  return fileBytes(u"/proc/self/maps"_s).contains(library);
-}
+bool mapped(const char *library) { return fileBytes(u"/proc/self/maps"_s).contains(library); }
 
 } // namespace
 
@@ -172,7 +170,8 @@ TEST(PrintingTest, HtmlBecomesAPdfThatRasterises) {
 
 TEST(FileDialogsTest, FiltersFollowTheKindOfPick) {
   EXPECT_TRUE(pickFilters(PickType::any, {u"pdf"_s}).isEmpty());
-  EXPECT_EQ(pickFilters(PickType::custom, {u".csv"_s, u"xlsx"_s}), QStringList{u"Files (*.csv *.CSV *.xlsx *.XLSX)"_s});
+  EXPECT_EQ(pickFilters(PickType::custom, {u".csv"_s, u"xlsx"_s}),
+            QStringList{u"Files (*.csv *.CSV *.xlsx *.XLSX)"_s});
   EXPECT_TRUE(pickFilters(PickType::images, {}).first().contains(u"*.png"_s));
   EXPECT_TRUE(hasAllowedExtension(u"Marks.XLSX"_s, {u"xlsx"_s}));
   EXPECT_FALSE(hasAllowedExtension(u"marks.xlsx.exe"_s, {u"xlsx"_s}));
@@ -218,7 +217,9 @@ TEST(FileDialogsTest, PickedFileIsReadWholeAndCancelGivesNothing) {
 }
 
 TEST(BarcodeTest, CodesInAPictureAreReadAndReportedOnce) {
-  const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(std::string("STU-2024-0042"), 240, 240);
+  const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                                      .setMargin(4)
+                                      .encode(std::string("STU-2024-0042"), 240, 240);
   QImage picture(640, 480, QImage::Format_RGB32);
   picture.fill(Qt::white);
   {
@@ -238,7 +239,8 @@ TEST(BarcodeTest, CodesInAPictureAreReadAndReportedOnce) {
   EXPECT_TRUE(once.fresh(code).isEmpty()); // still in view
   EXPECT_TRUE(once.fresh({}).isEmpty());   // a frame that missed it
   EXPECT_TRUE(once.fresh(code).isEmpty());
-  for (int i = 0; i < 3; ++i) once.fresh({});
+  for (int i = 0; i < 3; ++i)
+    once.fresh({});
   EXPECT_EQ(once.fresh(code), code); // shown again after it was gone
 }
 
@@ -269,10 +271,11 @@ TEST(RegisterPluginsTest, ElevenKindsInTheHostsOrderWithoutMappingHeavyLibraries
   const bool webBefore = mapped("libQt6WebEngineCore"), mediaBefore = mapped("libQt6Multimedia");
   Plugins::resetForTest();
   registerPlugins();
-  const std::vector<PluginKind> order{PluginKind::audioPlayback,  PluginKind::filePicker,   PluginKind::openSavePanels,
-                                      PluginKind::secureStorage,  PluginKind::externalSignIn, PluginKind::barcodeScanner,
-                                      PluginKind::printing,       PluginKind::shareSheet,   PluginKind::speechRecognition,
-                                      PluginKind::urlLauncher,    PluginKind::webView};
+  const std::vector<PluginKind> order{
+      PluginKind::audioPlayback, PluginKind::filePicker,     PluginKind::openSavePanels,
+      PluginKind::secureStorage, PluginKind::externalSignIn, PluginKind::barcodeScanner,
+      PluginKind::printing,      PluginKind::shareSheet,     PluginKind::speechRecognition,
+      PluginKind::urlLauncher,   PluginKind::webView};
   EXPECT_EQ(Plugins::registered(), order);
   EXPECT_EQ(&secureStorage(), Plugins::storage());
   EXPECT_FALSE(Plugins::externalSignIn()->available());
