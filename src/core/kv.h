@@ -2,11 +2,14 @@
 // The theme's values: colours, sizes and font sizes as plain numbers, and the three style
 // functions (headings, card boxes, hairline lips). No Qt Gui here: the widget side turns
 // these into fonts, palettes and painting.
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace kavrel {
+
+using namespace Qt::StringLiterals;
 
 using Argb = std::uint32_t; // 0xAARRGGBB
 
