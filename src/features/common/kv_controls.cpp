@@ -31,7 +31,7 @@ KvCard::KvCard(QWidget *child, const QString &title, QMargins padding, QWidget *
 
 void KvCard::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  paintCardBox(p, QRectF(rect()).adjusted(0, 0, 0, -cardGap), Kv::cardBox());
+  paintCardBox(p, QRectF(rect()).adjusted(0, 0, 0, -cardGap), Kv::cardBox(), cardGap);
 }
 
 KvTile::KvTile(QWidget *child, QMargins margin, QWidget *parent) : QWidget(parent), margin_(margin) {

@@ -1,6 +1,7 @@
 #include "features/common/kv_picker.h"
 
 #include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
 #include <QLabel>
@@ -59,6 +60,14 @@ void fill(QWidget *self, QWidget *field) {
 }
 
 } // namespace
+
+void KvComboBox::paintEvent(QPaintEvent *e) {
+  QComboBox::paintEvent(e);
+  QPainter p(this);
+  const int size = 20;
+  p.drawPixmap(width() - size - 8, (height() - size) / 2,
+               kvPixmap(KvIcon::dropDown, isEnabled() ? Kv::secondary : Kv::rim, size, devicePixelRatioF()));
+}
 
 KvPicker::KvPicker(KvPickerArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
   setObjectName(u"picker"_s);

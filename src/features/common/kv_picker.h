@@ -22,6 +22,9 @@ public:
   void showPopup() override {
     if (openable) QComboBox::showPopup();
   }
+
+protected:
+  void paintEvent(QPaintEvent *e) override;
 };
 
 struct KvPickerArgs {

@@ -42,6 +42,7 @@ KvTable::KvTable(const QStringList &columns, const QList<QStringList> &rows, con
   table_->horizontalHeader()->setFont(kvFont(12.5, 700));
   table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->horizontalHeader()->setStretchLastSection(true);
   table_->verticalHeader()->setMinimumSectionSize(38);
   table_->verticalHeader()->setMaximumSectionSize(56);
   table_->verticalHeader()->setDefaultSectionSize(38);

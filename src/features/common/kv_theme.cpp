@@ -79,8 +79,10 @@ QString kvStyleSheet() {
          " min-height: 28px; }"_s.arg(ink, rim)
              .arg(Kv::fieldRadius);
   css += u"QComboBox:focus { border: 2px solid %1; }"_s.arg(brand);
+  css += u"QComboBox:disabled { color: %1; }"_s.arg(muted);
+  // the arrow is painted by KvComboBox in the theme's own icon
   css += u"QComboBox::drop-down { border: none; width: 28px; }"_s;
-  css += u"QComboBox QAbstractItemView { background: white; border: 1px solid %1; selection-background-color: %2;"
+    css += u"QComboBox QAbstractItemView { background: white; border: 1px solid %1; selection-background-color: %2;"
          " selection-color: %3; }"_s.arg(rim, tint, ink);
   css += u"QMenu { background: white; border: 1px solid %1; padding: 4px; }"
          " QMenu::item { padding: 8px 16px; color: %2; } QMenu::item:selected { background: %3; }"_s.arg(rim, ink, tint);
@@ -124,11 +126,18 @@ QPainterPath rounded(const QRectF &r, double radius) {
 }
 } // namespace
 
-void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box) {
+void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box, double roomBelow) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  for (const KvShadow &s : box.shadows) {
+  for (KvShadow s : box.shadows) {
+    const double reach = s.dy + s.spread + s.blur / 2;
+    if (reach > roomBelow && reach > 0) {
+      const double k = std::max(0.0, roomBelow) / reach;
+      s.dy *= k;
+      s.blur *= k;
+      s.spread *= k;
+    }
     const QRectF base = rect.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(s.dx, s.dy);
     const double radius = std::max(0.0, box.radius + s.spread);
     QColor c = kvColor(s.color);

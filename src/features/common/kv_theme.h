@@ -32,8 +32,9 @@ void installKvTheme(QApplication &app);
 QString kvStyleSheet();
 
 // Card box painting: shadows in order, then the fill and the border. `rect` is the box itself;
-// shadows fall outside it and are clipped by the painter's widget.
-void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box);
+// shadows fall outside it. A widget cannot paint beyond itself, so shadows that would reach
+// further than `roomBelow` under the box are drawn shorter and tighter to end inside it.
+void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box, double roomBelow = 1e9);
 // A rounded box with a hairline border and no shadow (tiles, fields).
 void paintRoundedBox(QPainter &p, const QRectF &rect, double radius, Argb fill, Argb border, double borderWidth = 1);
 

@@ -150,7 +150,7 @@ void PlatformRow::click() {
 
 void PlatformRow::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  paintCardBox(p, QRectF(rect()).adjusted(0, 0, 0, -10), Kv::cardBox({.radius = 18}));
+  paintCardBox(p, QRectF(rect()).adjusted(0, 0, 0, -10), Kv::cardBox({.radius = 18}), 10);
 }
 
 void PlatformRow::mouseReleaseEvent(QMouseEvent *e) {
@@ -227,7 +227,7 @@ PlatformStatStrip::PlatformStatStrip(const QList<StripItem> &items, QWidget *par
 
 void PlatformStatStrip::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  paintCardBox(p, QRectF(rect()).adjusted(0, 0, 0, -12), Kv::cardBox({.radius = 18}));
+  paintCardBox(p, QRectF(rect()).adjusted(0, 0, 0, -12), Kv::cardBox({.radius = 18}), 12);
 }
 
 PlatformHint::PlatformHint(const QString &text, KvIcon icon, QWidget *parent) : QWidget(parent) {
@@ -328,7 +328,7 @@ protected:
   }
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
-    paintCardBox(p, rect(), Kv::cardBox({.radius = 18}));
+    paintCardBox(p, QRectF(rect()).adjusted(0, 0, 0, -4), Kv::cardBox({.radius = 18}), 4);
   }
 
 private:
