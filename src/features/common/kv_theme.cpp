@@ -58,7 +58,7 @@ QString kvStyleSheet() {
          " background: white; color: %1; border: 1px solid %2; border-radius: %3px; padding: %4px; }"_s
              .arg(ink, rim)
              .arg(Kv::fieldRadius)
-             .arg(Kv::fieldInset / 2);
+             .arg(Kv::fieldInset);
   css += u"QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
          " QDateEdit:focus { border: 2px solid %1; }"_s.arg(brand);
   css += u"QLineEdit:disabled { color: %1; background: %2; }"_s.arg(muted, page);
@@ -69,6 +69,12 @@ QString kvStyleSheet() {
          " padding: 0 20px; }"_s.arg(accent)
              .arg(Kv::filledButtonHeight)
              .arg(Kv::filledButtonHeight / 2);
+  css += u"QPushButton[kind=\"filled\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 700; }"_s.arg(kvFamily())
+             .arg(Kv::filledButtonText);
+  css += u"QPushButton[kind=\"outlined\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s.arg(kvFamily())
+             .arg(Kv::outlinedButtonText);
+  css += u"QPushButton[kind=\"text\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s.arg(kvFamily())
+             .arg(Kv::textButtonText);
   css += u"QPushButton[kind=\"filled\"]:disabled { background: %1; }"_s.arg(kvCss(withAlpha(0xF26522, 0x80)));
   css += u"QPushButton[kind=\"outlined\"] { background: white; color: %1; border: 1px solid %2; min-height: %3px;"
          " border-radius: %4px; padding: 0 20px; }"_s.arg(brand, outline)
