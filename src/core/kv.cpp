@@ -26,11 +26,16 @@ KvCardBox Kv::cardBox(const KvCardArgs &args) {
 
 KvToneColors Kv::tone(KvTone tone) {
   switch (tone) {
-  case KvTone::ok: return {okFill, okText};
-  case KvTone::warn: return {warnFill, warnText};
-  case KvTone::danger: return {dangerFill, danger};
-  case KvTone::brand: return {brandTint, brand};
-  case KvTone::neutral: break;
+  case KvTone::ok:
+    return {okFill, okText};
+  case KvTone::warn:
+    return {warnFill, warnText};
+  case KvTone::danger:
+    return {dangerFill, danger};
+  case KvTone::brand:
+    return {brandTint, brand};
+  case KvTone::neutral:
+    break;
   }
   return {neutralFill, muted};
 }

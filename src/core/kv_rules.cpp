@@ -19,7 +19,8 @@ Starred parseStarred(const QString &caption) {
 
 QStringList tableCells(const QStringList &row, int columns) {
   QStringList cells;
-  for (int i = 0; i < columns; ++i) cells << (i < row.size() ? row[i] : QString());
+  for (int i = 0; i < columns; ++i)
+    cells << (i < row.size() ? row[i] : QString());
   return cells;
 }
 

@@ -25,7 +25,8 @@ QString platformInr(double amount) {
   // an amount that is not a number shows as nothing owed rather than garbage digits
   if (!std::isfinite(amount)) amount = 0;
   const double whole = std::fabs(roundHalfAway(amount));
-  const QString digits = whole < 9.2e18 ? QString::number(static_cast<qint64>(whole)) : QString::number(whole, 'f', 0);
+  const QString digits =
+      whole < 9.2e18 ? QString::number(static_cast<qint64>(whole)) : QString::number(whole, 'f', 0);
   QString grouped;
   if (digits.size() <= 3) {
     grouped = digits;
@@ -63,15 +64,19 @@ std::vector<PlanShare> platformPlanMix(const Json &schools) {
     ++shares[at.value(key)].count;
   }
   const double total = static_cast<double>(schools.size());
-  for (PlanShare &s : shares) s.pct = static_cast<int>(roundHalfAway(s.count * 100.0 / total));
-  std::stable_sort(shares.begin(), shares.end(), [](const PlanShare &a, const PlanShare &b) { return a.count > b.count; });
+  for (PlanShare &s : shares)
+    s.pct = static_cast<int>(roundHalfAway(s.count * 100.0 / total));
+  std::stable_sort(shares.begin(), shares.end(),
+                   [](const PlanShare &a, const PlanShare &b) { return a.count > b.count; });
   return shares;
 }
 
 QString fmtMark(const Json &value) {
   std::optional<double> n;
-  if (value.is_number()) n = value.get<double>();
-  else n = readNumber(value.is_null() ? QString() : textOf(value));
+  if (value.is_number())
+    n = value.get<double>();
+  else
+    n = readNumber(value.is_null() ? QString() : textOf(value));
   if (!n || !std::isfinite(*n)) return u"—"_s;
   if (*n == std::trunc(*n)) return *n == 0 ? u"0"_s : QString::number(*n, 'f', 0);
   return fixedText(*n, 1);
@@ -81,12 +86,17 @@ KvTone gradeTone(const QString &grade) {
   const QString g = grade.trimmed().toUpper();
   if (g.isEmpty()) return KvTone::neutral;
   switch (g.front().unicode()) {
-  case u'A': return KvTone::ok;
-  case u'B': return KvTone::brand;
-  case u'C': return KvTone::warn;
+  case u'A':
+    return KvTone::ok;
+  case u'B':
+    return KvTone::brand;
+  case u'C':
+    return KvTone::warn;
   case u'D':
-  case u'F': return KvTone::danger;
-  default: return KvTone::neutral;
+  case u'F':
+    return KvTone::danger;
+  default:
+    return KvTone::neutral;
   }
 }
 

@@ -22,10 +22,14 @@ Texts textsFor(const QString &key) {
 
 QString assistantBlurb(const QString &key) {
   switch (textsFor(key)) {
-  case Texts::principal: return u"Ask about your school — headcounts, fees, attendance, staff. It reads live data."_s;
-  case Texts::teacher: return u"Ask about your classes — who is absent, what is due, how a section is doing."_s;
-  case Texts::parent: return u"Ask about your child — attendance, homework, fees, results."_s;
-  case Texts::student: break;
+  case Texts::principal:
+    return u"Ask about your school — headcounts, fees, attendance, staff. It reads live data."_s;
+  case Texts::teacher:
+    return u"Ask about your classes — who is absent, what is due, how a section is doing."_s;
+  case Texts::parent:
+    return u"Ask about your child — attendance, homework, fees, results."_s;
+  case Texts::student:
+    break;
   }
   return u"Ask about your own attendance, homework, fees and timetable."_s;
 }
@@ -41,7 +45,8 @@ QStringList assistantPrompts(const QString &key) {
   case Texts::parent:
     return {u"What is my child's attendance this month?"_s, u"Is any homework due?"_s,
             u"Are there any fees pending?"_s, u"Any announcements from the school?"_s};
-  case Texts::student: break;
+  case Texts::student:
+    break;
   }
   return {u"What is my attendance?"_s, u"What homework is due?"_s, u"What is my timetable tomorrow?"_s,
           u"Do I have any fees pending?"_s};

@@ -63,7 +63,8 @@ TEST(KvRules, StarredCaptions) {
 }
 
 TEST(KvRules, ChoicesFromRows) {
-  const Json rows = Json::parse(R"([{"id": 7, "name": "Seven"}, {"id": "a"}, {"name": "none"}, {"id": 2.5}])");
+  const Json rows =
+      Json::parse(R"([{"id": 7, "name": "Seven"}, {"id": "a"}, {"name": "none"}, {"id": 2.5}])");
   const auto choices = choicesFrom(rows, [](const Json &r) { return strOf(r, "name"); });
   ASSERT_EQ(choices.size(), 4u);
   EXPECT_EQ(choices[0], (Choice{u"7"_s, u"Seven"_s}));

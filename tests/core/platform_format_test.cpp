@@ -6,12 +6,20 @@ using namespace kavrel;
 
 TEST(PlatformFormat, Rupees) {
   const std::vector<std::pair<double, QString>> cases = {
-      {1234567.4, u"₹12,34,567"_s}, {999, u"₹999"_s},        {-1500, u"-₹1,500"_s},
-      {-0.4, u"-₹0"_s},             {100000, u"₹1,00,000"_s}, {12345678, u"₹1,23,45,678"_s},
-      {0, u"₹0"_s},                 {1000, u"₹1,000"_s},      {2.5, u"₹3"_s},
-      {-2.5, u"-₹3"_s},             {std::nan(""), u"₹0"_s},
+      {1234567.4, u"₹12,34,567"_s},
+      {999, u"₹999"_s},
+      {-1500, u"-₹1,500"_s},
+      {-0.4, u"-₹0"_s},
+      {100000, u"₹1,00,000"_s},
+      {12345678, u"₹1,23,45,678"_s},
+      {0, u"₹0"_s},
+      {1000, u"₹1,000"_s},
+      {2.5, u"₹3"_s},
+      {-2.5, u"-₹3"_s},
+      {std::nan(""), u"₹0"_s},
   };
-  for (const auto &[amount, text] : cases) EXPECT_EQ(platformInr(amount), text) << amount;
+  for (const auto &[amount, text] : cases)
+    EXPECT_EQ(platformInr(amount), text) << amount;
 }
 
 TEST(PlatformFormat, ShortDatesTitleCaseAndShares) {
@@ -42,7 +50,8 @@ TEST(PlatformFormat, PlanMix) {
   EXPECT_EQ(mix[1], (PlanShare{1, 33, u"basic"_s}));
 
   // equal counts keep the order of first appearance; null and "" are basic
-  const Json tied = Json::parse(R"([{"plan": "gold"}, {"plan": null}, {"plan": ""}, {"plan": "gold"}, {"plan": "silver"}])");
+  const Json tied = Json::parse(
+      R"([{"plan": "gold"}, {"plan": null}, {"plan": ""}, {"plan": "gold"}, {"plan": "silver"}])");
   const auto t = platformPlanMix(tied);
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[0].plan, u"gold"_s);
@@ -67,5 +76,6 @@ TEST(PlatformFormat, MarksAndGrades) {
   EXPECT_EQ(gradeTone(u"C"_s), KvTone::warn);
   EXPECT_EQ(gradeTone(u"d"_s), KvTone::danger);
   EXPECT_EQ(gradeTone(u"F"_s), KvTone::danger);
-  for (const QString &g : {u""_s, u"E"_s, u"9"_s}) EXPECT_EQ(gradeTone(g), KvTone::neutral);
+  for (const QString &g : {u""_s, u"E"_s, u"9"_s})
+    EXPECT_EQ(gradeTone(g), KvTone::neutral);
 }

@@ -17,7 +17,8 @@ AskAiButton::PageFactory &factory() {
 }
 } // namespace
 
-AskAiButton::AskAiButton(const QString &roleKey, QWidget *parent) : QAbstractButton(parent), roleKey_(roleKey) {
+AskAiButton::AskAiButton(const QString &roleKey, QWidget *parent)
+    : QAbstractButton(parent), roleKey_(roleKey) {
   setUp();
   setVisible(hasPageFactory());
   connect(this, &QAbstractButton::clicked, this, [this] { openAssistant(this, roleKey_); });

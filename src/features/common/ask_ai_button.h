@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 // What the assistant page opens with.
 struct AssistantPageSpec {
   QString roleKey;
-  QString title;      // "AI Assistant"
-  QString blurb;      // assistantBlurb(roleKey)
+  QString title;       // "AI Assistant"
+  QString blurb;       // assistantBlurb(roleKey)
   QStringList prompts; // assistantPrompts(roleKey)
   bool historyActions = false;
 };

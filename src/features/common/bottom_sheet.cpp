@@ -4,8 +4,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 #include <QPromise>
+#include <QVBoxLayout>
 #include <memory>
 #include <qcoro6/qcoro/qcorofuture.h>
 

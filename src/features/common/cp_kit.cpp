@@ -22,7 +22,8 @@ class WrapLayout : public QLayout {
 public:
   explicit WrapLayout(QWidget *parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
   ~WrapLayout() override {
-    while (!items_.isEmpty()) delete items_.takeFirst();
+    while (!items_.isEmpty())
+      delete items_.takeFirst();
   }
   void addItem(QLayoutItem *item) override { items_.append(item); }
   int count() const override { return static_cast<int>(items_.size()); }
@@ -41,7 +42,8 @@ public:
   }
   QSize minimumSize() const override {
     QSize s;
-    for (QLayoutItem *i : items_) s = s.expandedTo(i->minimumSize());
+    for (QLayoutItem *i : items_)
+      s = s.expandedTo(i->minimumSize());
     return s;
   }
   void setGeometry(const QRect &r) override {
@@ -118,7 +120,8 @@ CpSheet::CpSheet(const QString &title, const QString &subtitle, const QList<QWid
   auto *list = new QVBoxLayout(inner);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(0);
-  for (QWidget *child : children) list->addWidget(child);
+  for (QWidget *child : children)
+    list->addWidget(child);
   list->addStretch(1);
   scroll_->setWidget(inner);
   column->addWidget(scroll_, 1);
@@ -131,7 +134,8 @@ CpSheet::CpSheet(const QString &title, const QString &subtitle, const QList<QWid
   column->addSpacing(12);
   auto *bar = new QWidget(this);
   auto *wrap = new WrapLayout(bar);
-  for (QWidget *a : actions) wrap->addWidget(a);
+  for (QWidget *a : actions)
+    wrap->addWidget(a);
   column->addWidget(bar);
 }
 
@@ -213,7 +217,9 @@ CpPill *CpPill::tone(const QString &text, const QString &tone, QWidget *parent) 
   return new CpPill(text, Kv::secondary, Kv::page, parent);
 }
 
-QSize CpPill::sizeHint() const { return {fontMetrics().horizontalAdvance(text_) + 20, fontMetrics().height() + 8}; }
+QSize CpPill::sizeHint() const {
+  return {fontMetrics().horizontalAdvance(text_) + 20, fontMetrics().height() + 8};
+}
 
 void CpPill::paintEvent(QPaintEvent *) {
   QPainter p(this);
@@ -246,8 +252,10 @@ CpFact::CpFact(const QString &label, const QString &value, QWidget *icon, QWidge
 
 QString cpErrorText(const std::exception &error, const QString &fallback) {
   QString text;
-  if (const auto *api = dynamic_cast<const ApiError *>(&error)) text = api->message;
-  else text = QString::fromUtf8(error.what());
+  if (const auto *api = dynamic_cast<const ApiError *>(&error))
+    text = api->message;
+  else
+    text = QString::fromUtf8(error.what());
   return text.trimmed().isEmpty() ? fallback : text;
 }
 

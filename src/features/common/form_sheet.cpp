@@ -15,7 +15,8 @@
 
 namespace kavrel {
 
-FormSheet::FormSheet(const QString &title, const QString &submitLabel, QWidget *parent) : BottomSheet(parent) {
+FormSheet::FormSheet(const QString &title, const QString &submitLabel, QWidget *parent)
+    : BottomSheet(parent) {
   setObjectName(u"formSheet"_s);
   auto *box = new QVBoxLayout(body());
   box->setContentsMargins(20, 12, 20, 16);
@@ -78,7 +79,8 @@ void FormSheet::addWidget(QWidget *w) { fieldBox_->insertWidget(fieldBox_->count
 
 Json FormSheet::values() const {
   Json out = Json::object();
-  for (const Field &f : fields_) out[ss(f.key)] = f.read ? f.read() : Json();
+  for (const Field &f : fields_)
+    out[ss(f.key)] = f.read ? f.read() : Json();
   return out;
 }
 

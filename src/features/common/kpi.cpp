@@ -10,7 +10,8 @@
 
 namespace kavrel {
 
-KpiTile::KpiTile(const QString &label, const QString &value, std::optional<KvIcon> icon, Argb color, QWidget *parent)
+KpiTile::KpiTile(const QString &label, const QString &value, std::optional<KvIcon> icon, Argb color,
+                 QWidget *parent)
     : QWidget(parent), fullValue_(value) {
   setObjectName(u"kpiTile"_s);
   setAccessibleName(label + u": "_s + value);
@@ -53,7 +54,8 @@ void KpiTile::paintEvent(QPaintEvent *) {
 }
 
 KpiLayout::~KpiLayout() {
-  while (!items_.isEmpty()) delete items_.takeFirst();
+  while (!items_.isEmpty())
+    delete items_.takeFirst();
 }
 
 int KpiLayout::place(const QRect &r, bool apply) const {
@@ -66,7 +68,8 @@ int KpiLayout::place(const QRect &r, bool apply) const {
     const int end = std::min<int>(start + perLine, static_cast<int>(items_.size()));
     for (int i = start; i < end; ++i) {
       const int w = static_cast<int>(std::floor(cell));
-      const int h = items_[i]->hasHeightForWidth() ? items_[i]->heightForWidth(w) : items_[i]->sizeHint().height();
+      const int h =
+          items_[i]->hasHeightForWidth() ? items_[i]->heightForWidth(w) : items_[i]->sizeHint().height();
       lineHeight = std::max(lineHeight, h);
     }
     for (int i = start; apply && i < end; ++i) {
@@ -87,7 +90,8 @@ void KpiLayout::setGeometry(const QRect &r) {
 
 QSize KpiLayout::sizeHint() const {
   int w = 0;
-  for (QLayoutItem *item : items_) w = std::max(w, item->sizeHint().width());
+  for (QLayoutItem *item : items_)
+    w = std::max(w, item->sizeHint().width());
   return {w * 2 + 8, heightForWidth(w * 2 + 8)};
 }
 
@@ -96,7 +100,8 @@ QSize KpiLayout::minimumSize() const { return {0, 0}; }
 KpiRow::KpiRow(const QList<QWidget *> &tiles, QWidget *parent) : QWidget(parent) {
   setObjectName(u"kpiRow"_s);
   auto *layout = new KpiLayout(this);
-  for (QWidget *t : tiles) layout->addWidget(t);
+  for (QWidget *t : tiles)
+    layout->addWidget(t);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);

@@ -60,7 +60,8 @@ KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(
     line->addSpacing(8);
     line->addWidget(titleLabel_, 1);
   }
-  for (QWidget *action : args_.actions) line->addWidget(action);
+  for (QWidget *action : args_.actions)
+    line->addWidget(action);
   ai_ = new AskAiButton(u"teacher"_s, row_);
   ai_->hide();
   line->addWidget(ai_);
@@ -92,7 +93,8 @@ void KvAppBar::sync() {
   ai_->setRoleKey(roleKey(session ? session->role() : std::nullopt));
   ai_->setVisible(args_.showAi && stage == SessionStage::ready && AskAiButton::hasPageFactory());
   signOut_->setVisible(stage == SessionStage::ready || stage == SessionStage::needsSchool);
-  back_->setVisible(args_.automaticallyImplyLeading && scope && scope->navigator && scope->navigator->canPop(this));
+  back_->setVisible(args_.automaticallyImplyLeading && scope && scope->navigator &&
+                    scope->navigator->canPop(this));
 }
 
 QSize KvAppBar::sizeHint() const {

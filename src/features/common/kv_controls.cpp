@@ -47,7 +47,8 @@ void KvTile::paintEvent(QPaintEvent *) {
   paintRoundedBox(p, QRectF(rect().marginsRemoved(margin_)), 18, Kv::white, Kv::rim);
 }
 
-KvChip::KvChip(const QString &label, KvTone tone, QWidget *parent) : QWidget(parent), label_(label), tone_(tone) {
+KvChip::KvChip(const QString &label, KvTone tone, QWidget *parent)
+    : QWidget(parent), label_(label), tone_(tone) {
   setObjectName(u"chip"_s);
   setFont(kvFont(11.5, 700));
   setAccessibleName(label);
@@ -57,7 +58,8 @@ KvChip::KvChip(const QString &label, KvTone tone, QWidget *parent) : QWidget(par
 QSize KvChip::sizeHint() const {
   const QFontMetrics fm(font());
   // line height 1.2, 4 points above and below
-  return {fm.horizontalAdvance(label_) + 20, static_cast<int>(std::ceil(QFontInfo(font()).pixelSize() * 1.2)) + 8};
+  return {fm.horizontalAdvance(label_) + 20,
+          static_cast<int>(std::ceil(QFontInfo(font()).pixelSize() * 1.2)) + 8};
 }
 
 void KvChip::paintEvent(QPaintEvent *) {
@@ -136,7 +138,8 @@ QLabel *starredCaption(const QString &caption, QWidget *parent) {
   return starredLabel(s.text, s.required, parent);
 }
 
-FieldLabel::FieldLabel(const QString &label, QWidget *child, QWidget *parent) : QWidget(parent), child_(child) {
+FieldLabel::FieldLabel(const QString &label, QWidget *child, QWidget *parent)
+    : QWidget(parent), child_(child) {
   const Starred s = parseStarred(label);
   caption_ = s.text;
   required_ = s.required;

@@ -4,7 +4,8 @@ namespace kavrel {
 
 using namespace Qt::StringLiterals;
 
-KvFieldsDialog::KvFieldsDialog(const QStringList &initial, Builder builder, QWidget *parent) : QDialog(parent) {
+KvFieldsDialog::KvFieldsDialog(const QStringList &initial, Builder builder, QWidget *parent)
+    : QDialog(parent) {
   setObjectName(u"fieldsDialog"_s);
   for (int i = 0; i < initial.size(); ++i) {
     auto *field = new QLineEdit(initial[i], this);
@@ -16,7 +17,8 @@ KvFieldsDialog::KvFieldsDialog(const QStringList &initial, Builder builder, QWid
 
 QStringList KvFieldsDialog::texts() const {
   QStringList out;
-  for (const QLineEdit *f : fields_) out << f->text();
+  for (const QLineEdit *f : fields_)
+    out << f->text();
   return out;
 }
 

@@ -7,7 +7,20 @@
 
 namespace kavrel {
 
-enum class KvIcon { logout, sparkles, cloudOff, search, plus, back, dropDown, forward, checkCircle, warning, refresh, close };
+enum class KvIcon {
+  logout,
+  sparkles,
+  cloudOff,
+  search,
+  plus,
+  back,
+  dropDown,
+  forward,
+  checkCircle,
+  warning,
+  refresh,
+  close
+};
 
 QPixmap kvPixmap(KvIcon icon, Argb color, int size = 24, qreal dpr = 1.0);
 QIcon kvIcon(KvIcon icon, Argb color, int size = 24);

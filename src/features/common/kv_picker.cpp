@@ -24,7 +24,8 @@ public:
     caption->setFont(kvFont(11.5, 500));
     setTextColor(caption, Kv::muted);
     box->addWidget(caption);
-    combo->setStyleSheet(u"QComboBox { border: none; padding: 0 0 4px 0; min-height: 22px; background: transparent; }"_s);
+    combo->setStyleSheet(
+        u"QComboBox { border: none; padding: 0 0 4px 0; min-height: 22px; background: transparent; }"_s);
     box->addWidget(combo);
     combo->installEventFilter(this);
   }
@@ -82,8 +83,10 @@ KvPicker::KvPicker(KvPickerArgs args, QWidget *parent) : QWidget(parent), args_(
   }
   QString hint = args_.hint;
   if (!enabled_) {
-    if (args_.emptyHint) hint = *args_.emptyHint;
-    else if (args_.choices.empty()) hint = u"Nothing to choose from yet"_s;
+    if (args_.emptyHint)
+      hint = *args_.emptyHint;
+    else if (args_.choices.empty())
+      hint = u"Nothing to choose from yet"_s;
   }
   combo_->setPlaceholderText(hint);
   combo_->setCurrentIndex(selected);

@@ -11,7 +11,8 @@
 
 namespace kavrel {
 
-KvTable::KvTable(const QStringList &columns, const QList<QStringList> &rows, const QString &emptyText, QWidget *parent)
+KvTable::KvTable(const QStringList &columns, const QList<QStringList> &rows, const QString &emptyText,
+                 QWidget *parent)
     : QWidget(parent) {
   setObjectName(u"kvTable"_s);
   auto *box = new QVBoxLayout(this);
@@ -46,7 +47,8 @@ KvTable::KvTable(const QStringList &columns, const QList<QStringList> &rows, con
   table_->verticalHeader()->setMinimumSectionSize(38);
   table_->verticalHeader()->setMaximumSectionSize(56);
   table_->verticalHeader()->setDefaultSectionSize(38);
-  table_->setStyleSheet(u"QTableWidget::item { padding: 0 11px; border-bottom: 1px solid %1; }"_s.arg(kvCss(Kv::rim)));
+  table_->setStyleSheet(
+      u"QTableWidget::item { padding: 0 11px; border-bottom: 1px solid %1; }"_s.arg(kvCss(Kv::rim)));
   for (int r = 0; r < rows.size(); ++r) {
     const QStringList cells = tableCells(rows[r], static_cast<int>(columns.size()));
     for (int c = 0; c < cells.size(); ++c) {
@@ -59,7 +61,8 @@ KvTable::KvTable(const QStringList &columns, const QList<QStringList> &rows, con
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->resizeColumnsToContents();
   int height = table_->horizontalHeader()->sizeHint().height() + 2;
-  for (int r = 0; r < table_->rowCount(); ++r) height += table_->rowHeight(r);
+  for (int r = 0; r < table_->rowCount(); ++r)
+    height += table_->rowHeight(r);
   table_->setFixedHeight(height + table_->horizontalScrollBar()->sizeHint().height());
   box->addWidget(table_);
 }

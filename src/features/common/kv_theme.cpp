@@ -50,9 +50,9 @@ void applyHead(QLabel *label, const KvHeadStyle &style) {
 }
 
 QString kvStyleSheet() {
-  const QString brand = kvCss(Kv::brand), accent = kvCss(Kv::accent), ink = kvCss(Kv::ink), rim = kvCss(Kv::rim),
-                page = kvCss(Kv::page), outline = kvCss(Kv::outlineBorder), tint = kvCss(Kv::brandTint),
-                muted = kvCss(Kv::muted);
+  const QString brand = kvCss(Kv::brand), accent = kvCss(Kv::accent), ink = kvCss(Kv::ink),
+                rim = kvCss(Kv::rim), page = kvCss(Kv::page), outline = kvCss(Kv::outlineBorder),
+                tint = kvCss(Kv::brandTint), muted = kvCss(Kv::muted);
   QString css;
   css += u"QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit {"
          " background: white; color: %1; border: 1px solid %2; border-radius: %3px; padding: %4px; }"_s
@@ -65,33 +65,41 @@ QString kvStyleSheet() {
   // Buttons: kind=filled (main action), outlined, text; plain QPushButtons read as text buttons.
   css += u"QPushButton { border: none; background: transparent; color: %1; padding: 6px 12px; }"_s.arg(brand);
   css += u"QPushButton:hover { background: %1; border-radius: 8px; }"_s.arg(tint);
-  css += u"QPushButton[kind=\"filled\"] { background: %1; color: white; min-height: %2px; border-radius: %3px;"
-         " padding: 0 20px; }"_s.arg(accent)
-             .arg(Kv::filledButtonHeight)
-             .arg(Kv::filledButtonHeight / 2);
-  css += u"QPushButton[kind=\"filled\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 700; }"_s.arg(kvFamily())
+  css +=
+      u"QPushButton[kind=\"filled\"] { background: %1; color: white; min-height: %2px; border-radius: %3px;"
+      " padding: 0 20px; }"_s.arg(accent)
+          .arg(Kv::filledButtonHeight)
+          .arg(Kv::filledButtonHeight / 2);
+  css += u"QPushButton[kind=\"filled\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 700; }"_s
+             .arg(kvFamily())
              .arg(Kv::filledButtonText);
-  css += u"QPushButton[kind=\"outlined\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s.arg(kvFamily())
+  css += u"QPushButton[kind=\"outlined\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s
+             .arg(kvFamily())
              .arg(Kv::outlinedButtonText);
-  css += u"QPushButton[kind=\"text\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s.arg(kvFamily())
+  css += u"QPushButton[kind=\"text\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s
+             .arg(kvFamily())
              .arg(Kv::textButtonText);
   css += u"QPushButton[kind=\"filled\"]:disabled { background: %1; }"_s.arg(kvCss(withAlpha(0xF26522, 0x80)));
-  css += u"QPushButton[kind=\"outlined\"] { background: white; color: %1; border: 1px solid %2; min-height: %3px;"
+  css += u"QPushButton[kind=\"outlined\"] { background: white; color: %1; border: 1px solid %2; min-height: "
+         u"%3px;"
          " border-radius: %4px; padding: 0 20px; }"_s.arg(brand, outline)
              .arg(Kv::outlinedButtonHeight - 2)
              .arg(Kv::outlinedButtonHeight / 2);
   css += u"QPushButton:disabled { color: %1; }"_s.arg(muted);
-  css += u"QComboBox { background: white; color: %1; border: 1px solid %2; border-radius: %3px; padding: 6px 12px;"
+  css += u"QComboBox { background: white; color: %1; border: 1px solid %2; border-radius: %3px; padding: 6px "
+         u"12px;"
          " min-height: 28px; }"_s.arg(ink, rim)
              .arg(Kv::fieldRadius);
   css += u"QComboBox:focus { border: 2px solid %1; }"_s.arg(brand);
   css += u"QComboBox:disabled { color: %1; }"_s.arg(muted);
   // the arrow is painted by KvComboBox in the theme's own icon
   css += u"QComboBox::drop-down { border: none; width: 28px; }"_s;
-    css += u"QComboBox QAbstractItemView { background: white; border: 1px solid %1; selection-background-color: %2;"
+  css += u"QComboBox QAbstractItemView { background: white; border: 1px solid %1; "
+         u"selection-background-color: %2;"
          " selection-color: %3; }"_s.arg(rim, tint, ink);
   css += u"QMenu { background: white; border: 1px solid %1; padding: 4px; }"
-         " QMenu::item { padding: 8px 16px; color: %2; } QMenu::item:selected { background: %3; }"_s.arg(rim, ink, tint);
+         " QMenu::item { padding: 8px 16px; color: %2; } QMenu::item:selected { background: %3; }"_s.arg(
+             rim, ink, tint);
   css += u"QTableWidget { background: white; border: none; gridline-color: %1; color: %2; }"
          " QHeaderView::section { background: white; border: none; border-bottom: 1px solid %1; color: %2;"
          " font-weight: 700; padding: 6px 11px; }"_s.arg(rim, ink);
@@ -99,7 +107,9 @@ QString kvStyleSheet() {
          " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"_s.arg(muted, brand);
   css += u"QToolTip { background: %1; color: white; border: none; padding: 4px 8px; }"_s.arg(ink);
   css += u"QScrollArea { background: transparent; border: none; }"_s;
-  css += u"QFrame[kvDivider=\"true\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }"_s.arg(rim);
+  css +=
+      u"QFrame[kvDivider=\"true\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }"_s.arg(
+          rim);
   return css;
 }
 
@@ -174,12 +184,15 @@ void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box, double 
   p.restore();
 }
 
-void paintRoundedBox(QPainter &p, const QRectF &rect, double radius, Argb fill, Argb border, double borderWidth) {
+void paintRoundedBox(QPainter &p, const QRectF &rect, double radius, Argb fill, Argb border,
+                     double borderWidth) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(kvColor(fill));
-  if (borderWidth > 0) p.setPen(QPen(kvColor(border), borderWidth));
-  else p.setPen(Qt::NoPen);
+  if (borderWidth > 0)
+    p.setPen(QPen(kvColor(border), borderWidth));
+  else
+    p.setPen(Qt::NoPen);
   const double half = borderWidth / 2;
   p.drawPath(rounded(rect.adjusted(half, half, -half, -half), radius));
   p.restore();

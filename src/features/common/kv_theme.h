@@ -36,6 +36,7 @@ QString kvStyleSheet();
 // further than `roomBelow` under the box are drawn shorter and tighter to end inside it.
 void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box, double roomBelow = 1e9);
 // A rounded box with a hairline border and no shadow (tiles, fields).
-void paintRoundedBox(QPainter &p, const QRectF &rect, double radius, Argb fill, Argb border, double borderWidth = 1);
+void paintRoundedBox(QPainter &p, const QRectF &rect, double radius, Argb fill, Argb border,
+                     double borderWidth = 1);
 
 } // namespace kavrel

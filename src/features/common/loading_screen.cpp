@@ -75,9 +75,7 @@ LoadingScreen::LoadingScreen(QWidget *parent) : QWidget(parent) {
 
 QString LoadingScreen::failureText(const QString &message) const { return u"Could not load: "_s + message; }
 
-void LoadingScreen::setHeader(QWidget *header) {
-  column_->insertWidget(0, header);
-}
+void LoadingScreen::setHeader(QWidget *header) { column_->insertWidget(0, header); }
 
 void LoadingScreen::setContent(QWidget *content) {
   if (content_) {

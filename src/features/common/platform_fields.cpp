@@ -22,7 +22,8 @@ bool activates(QKeyEvent *e) {
   return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
 }
 
-void paintField(QPainter &p, const QWidget *w, const QString &text, KvIcon icon, Argb iconColor, int iconSize) {
+void paintField(QPainter &p, const QWidget *w, const QString &text, KvIcon icon, Argb iconColor,
+                int iconSize) {
   paintRoundedBox(p, w->rect(), Kv::fieldRadius, Kv::white, w->hasFocus() ? Kv::brand : Kv::rim,
                   w->hasFocus() ? Kv::fieldFocusWidth : 1);
   p.setFont(kvFont(14, 600));
@@ -35,8 +36,8 @@ void paintField(QPainter &p, const QWidget *w, const QString &text, KvIcon icon,
 }
 } // namespace
 
-PlatformSelect::PlatformSelect(QString shown, QStringList labels, int selected, std::function<void(int)> onSelected,
-                               QWidget *parent)
+PlatformSelect::PlatformSelect(QString shown, QStringList labels, int selected,
+                               std::function<void(int)> onSelected, QWidget *parent)
     : QWidget(parent), shown_(std::move(shown)), labels_(std::move(labels)), selected_(selected),
       onSelected_(std::move(onSelected)) {
   setObjectName(u"platformSelect"_s);
@@ -74,12 +75,16 @@ void PlatformSelect::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void PlatformSelect::keyPressEvent(QKeyEvent *e) {
-  if (activates(e) || e->key() == Qt::Key_Down) openMenu();
-  else QWidget::keyPressEvent(e);
+  if (activates(e) || e->key() == Qt::Key_Down)
+    openMenu();
+  else
+    QWidget::keyPressEvent(e);
 }
 
-PlatformSegments::PlatformSegments(QStringList labels, int selected, std::function<void(int)> onSelect, QWidget *parent)
-    : QWidget(parent), labels_(std::move(labels)), selected_(selected), shown_(selected), onSelect_(std::move(onSelect)) {
+PlatformSegments::PlatformSegments(QStringList labels, int selected, std::function<void(int)> onSelect,
+                                   QWidget *parent)
+    : QWidget(parent), labels_(std::move(labels)), selected_(selected), shown_(selected),
+      onSelect_(std::move(onSelect)) {
   setObjectName(u"segments"_s);
   setFocusPolicy(Qt::StrongFocus);
   setFixedHeight(38 + 8);
@@ -94,7 +99,9 @@ PlatformSegments::PlatformSegments(QStringList labels, int selected, std::functi
   });
 }
 
-QSize PlatformSegments::sizeHint() const { return {120 * std::max<int>(1, static_cast<int>(labels_.size())), 46}; }
+QSize PlatformSegments::sizeHint() const {
+  return {120 * std::max<int>(1, static_cast<int>(labels_.size())), 46};
+}
 
 QRectF PlatformSegments::segmentRect(double position) const {
   const double w = (width() - 8.0) / std::max<qsizetype>(1, labels_.size());
@@ -156,7 +163,8 @@ PlatformSearch::PlatformSearch(const QString &hint, std::function<void(QString)>
   });
 }
 
-PlatformTapField::PlatformTapField(const QString &text, std::function<void()> onTap, KvIcon icon, QWidget *parent)
+PlatformTapField::PlatformTapField(const QString &text, std::function<void()> onTap, KvIcon icon,
+                                   QWidget *parent)
     : QWidget(parent), text_(text), onTap_(std::move(onTap)), icon_(icon) {
   setObjectName(u"tapField"_s);
   setAccessibleName(text);
@@ -182,11 +190,14 @@ void PlatformTapField::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void PlatformTapField::keyPressEvent(QKeyEvent *e) {
-  if (activates(e) && onTap_) onTap_();
-  else QWidget::keyPressEvent(e);
+  if (activates(e) && onTap_)
+    onTap_();
+  else
+    QWidget::keyPressEvent(e);
 }
 
-QCoro::Task<void> showPlatformActions(QWidget *context, QList<PlatformAction> actions, QString title, QString subtitle) {
+QCoro::Task<void> showPlatformActions(QWidget *context, QList<PlatformAction> actions, QString title,
+                                      QString subtitle) {
   auto *sheet = new BottomSheet(context);
   sheet->setObjectName(u"platformActions"_s);
   sheet->setAttribute(Qt::WA_DeleteOnClose);

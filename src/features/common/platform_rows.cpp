@@ -86,7 +86,8 @@ void PlatformAddButton::paintEvent(QPaintEvent *) {
   p.drawEllipse(r.translated(0, 2));
   p.setBrush(kvColor(Kv::brand));
   p.drawEllipse(r);
-  p.drawPixmap(QPointF(r.center().x() - 14, r.center().y() - 14), kvPixmap(KvIcon::plus, Kv::white, 28, devicePixelRatioF()));
+  p.drawPixmap(QPointF(r.center().x() - 14, r.center().y() - 14),
+               kvPixmap(KvIcon::plus, Kv::white, 28, devicePixelRatioF()));
 }
 
 void PlatformAddButton::mouseReleaseEvent(QMouseEvent *e) {
@@ -94,8 +95,10 @@ void PlatformAddButton::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void PlatformAddButton::keyPressEvent(QKeyEvent *e) {
-  if (activates(e)) click();
-  else QWidget::keyPressEvent(e);
+  if (activates(e))
+    click();
+  else
+    QWidget::keyPressEvent(e);
 }
 
 PlatformIconBox::PlatformIconBox(KvIcon icon, int size, QWidget *parent) : QWidget(parent), icon_(icon) {
@@ -106,7 +109,8 @@ void PlatformIconBox::paintEvent(QPaintEvent *) {
   QPainter p(this);
   paintRoundedBox(p, rect(), 12, Kv::brandTint, Kv::brandTint, 0);
   const int glyph = width() / 2;
-  p.drawPixmap((width() - glyph) / 2, (height() - glyph) / 2, kvPixmap(icon_, Kv::brand, glyph, devicePixelRatioF()));
+  p.drawPixmap((width() - glyph) / 2, (height() - glyph) / 2,
+               kvPixmap(icon_, Kv::brand, glyph, devicePixelRatioF()));
 }
 
 PlatformRow::PlatformRow(PlatformRowArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
@@ -119,7 +123,8 @@ PlatformRow::PlatformRow(PlatformRowArgs args, QWidget *parent) : QWidget(parent
   auto *line = new QHBoxLayout(this);
   line->setContentsMargins(14, 12, 14, 12 + 10);
   line->setSpacing(12);
-  QWidget *lead = args_.leading ? args_.leading : new PlatformIconBox(args_.icon.value_or(KvIcon::forward), 44);
+  QWidget *lead =
+      args_.leading ? args_.leading : new PlatformIconBox(args_.icon.value_or(KvIcon::forward), 44);
   line->addWidget(lead, 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -158,8 +163,10 @@ void PlatformRow::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void PlatformRow::keyPressEvent(QKeyEvent *e) {
-  if (args_.onTap && activates(e)) click();
-  else QWidget::keyPressEvent(e);
+  if (args_.onTap && activates(e))
+    click();
+  else
+    QWidget::keyPressEvent(e);
 }
 
 QLabel *platformFigure(const QString &text, QWidget *parent) {
@@ -268,7 +275,8 @@ void PlatformShareBar::paintEvent(QPaintEvent *) {
   QPainter p(this);
   const QRectF track(0, height() - 12 - 8, width(), 8);
   paintRoundedBox(p, track, 4, Kv::rim, Kv::rim, 0);
-  if (filled() > 0) paintRoundedBox(p, QRectF(track.topLeft(), QSizeF(track.width() * filled(), 8)), 4, color_, color_, 0);
+  if (filled() > 0)
+    paintRoundedBox(p, QRectF(track.topLeft(), QSizeF(track.width() * filled(), 8)), 4, color_, color_, 0);
 }
 
 namespace {
@@ -345,7 +353,8 @@ DashTileGrid::DashTileGrid(const QList<DashTile> &tiles, QWidget *parent) : QWid
   grid->setVerticalSpacing(12);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
-  for (int i = 0; i < tiles.size(); ++i) grid->addWidget(new DashTileCard(tiles[i], this), i / 2, i % 2);
+  for (int i = 0; i < tiles.size(); ++i)
+    grid->addWidget(new DashTileCard(tiles[i], this), i / 2, i % 2);
   // 12 points below the last line as below the others
   grid->setRowMinimumHeight(static_cast<int>((tiles.size() + 1) / 2), 0);
   setContentsMargins(0, 0, 0, 12);

@@ -127,7 +127,8 @@ private:
 };
 
 template <typename T>
-PlatformSelect *platformSelect(const T &value, const std::vector<T> &options, std::function<QString(const T &)> labelOf,
+PlatformSelect *platformSelect(const T &value, const std::vector<T> &options,
+                               std::function<QString(const T &)> labelOf,
                                std::function<void(const T &)> onSelected, QWidget *parent = nullptr) {
   QStringList labels;
   int selected = -1;
@@ -147,7 +148,8 @@ PlatformSelect *platformSelect(const T &value, const std::vector<T> &options, st
 class PlatformSegments : public QWidget {
   Q_OBJECT
 public:
-  PlatformSegments(QStringList labels, int selected, std::function<void(int)> onSelect, QWidget *parent = nullptr);
+  PlatformSegments(QStringList labels, int selected, std::function<void(int)> onSelect,
+                   QWidget *parent = nullptr);
   int selected() const { return selected_; }
   void setSelected(int index);
   void tap(int index);

@@ -62,7 +62,8 @@ private:
     const QWidget *w = parentWidget();
     const int width = std::min(w->width() - 32, 560);
     label->setFixedWidth(std::max(0, width - 32));
-    const int height = layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
+    const int height =
+        layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
     setGeometry((w->width() - width) / 2, w->height() - height - 16, width, height);
   }
 };

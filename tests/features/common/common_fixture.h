@@ -42,9 +42,13 @@ struct ScopedWindow {
     fake->handler = [this](const HttpRequest &r) -> Scripted {
       const QString path = FakeTransport::pathOf(r);
       const Json body = FakeTransport::bodyOf(r);
-      auto json = [](int status, const Json &j) { return Scripted{status, QByteArray::fromStdString(j.dump())}; };
-      if (path == u"/api/auth/login") return json(200, {{"access_token", "acct-1"}, {"refresh_token", "rt-1"}});
-      if (path == u"/api/auth/me") return json(200, {{"id", "u1"}, {"email", "a@b.c"}, {"is_superadmin", false}});
+      auto json = [](int status, const Json &j) {
+        return Scripted{status, QByteArray::fromStdString(j.dump())};
+      };
+      if (path == u"/api/auth/login")
+        return json(200, {{"access_token", "acct-1"}, {"refresh_token", "rt-1"}});
+      if (path == u"/api/auth/me")
+        return json(200, {{"id", "u1"}, {"email", "a@b.c"}, {"is_superadmin", false}});
       if (path == u"/api/tenancy/memberships/me") return json(200, {{"items", memberships}});
       if (path == u"/api/tenancy/context/switch")
         return json(200, {{"access_token", "scoped"}, {"role", body.value("role", "principal")}});
@@ -54,13 +58,17 @@ struct ScopedWindow {
   }
 
   static Json membership(const char *school, const char *role) {
-    return Json{{"school_id", school}, {"school_name", "School"}, {"school_slug", school}, {"role", role},
+    return Json{{"school_id", school},
+                {"school_name", "School"},
+                {"school_slug", school},
+                {"role", role},
                 {"status", "active"}};
   }
   // One membership signs in ready; two leave the school to choose.
   void signIn(int schools, const char *role = "principal") {
     memberships = Json::array();
-    for (int i = 0; i < schools; ++i) memberships.push_back(membership(i ? "s2" : "s1", role));
+    for (int i = 0; i < schools; ++i)
+      memberships.push_back(membership(i ? "s2" : "s1", role));
     run(session.loginWithEmail(u"a@b.c"_s, u"pw"_s, true));
   }
 };

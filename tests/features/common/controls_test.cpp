@@ -1,5 +1,5 @@
-#include "features/common/cp_kit.h"
 #include "core/api_error.h"
+#include "features/common/cp_kit.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -52,8 +52,10 @@ TEST(KvPicker, ChoosingReportsTheId) {
   EXPECT_EQ(chosen, u"8"_s);
 
   QString text;
-  KvChoice choice({.label = u"Term"_s, .value = u"T2"_s, .options = {u"T1"_s, u"T2"_s},
-                   .onChanged = [&](QString t) { text = t; }});
+  KvChoice choice(
+      {.label = u"Term"_s, .value = u"T2"_s, .options = {u"T1"_s, u"T2"_s}, .onChanged = [&](QString t) {
+         text = t;
+       }});
   EXPECT_EQ(choice.shownText(), u"T2"_s);
   Q_EMIT choice.combo()->activated(0);
   EXPECT_EQ(text, u"T1"_s);
@@ -78,7 +80,8 @@ TEST(KvTable, ShortAndLongRows) {
 
 TEST(KpiRow, FourALineAbove520Points) {
   QList<QWidget *> tiles;
-  for (int i = 0; i < 5; ++i) tiles << new KpiTile(u"Students"_s, QString::number(i));
+  for (int i = 0; i < 5; ++i)
+    tiles << new KpiTile(u"Students"_s, QString::number(i));
   KpiRow row(tiles);
   row.show();
   row.resize(520, row.layout()->heightForWidth(520));
