@@ -13,6 +13,8 @@
 #include <QPdfSelection>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QDir>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace kavrel::test {
