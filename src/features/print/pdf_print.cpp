@@ -1,6 +1,6 @@
 #include "features/print/pdf_print.h"
 
-#include "features/print/print_snack.h"
+#include "features/common/snack.h"
 #include "platform/plugins.h"
 
 #include <QPointer>
@@ -40,7 +40,7 @@ QCoro::Task<void> printPages(QWidget *screen, ApiClient *client, QString title, 
   } catch (...) {
     error = std::current_exception();
   }
-  if (error) printSnack(snackHost, failureText(error));
+  if (error) showSnack(snackHost, failureText(error));
 }
 
 bool printTableLandscape(size_t headerCount, bool landscape) { return landscape || headerCount > 6; }
@@ -69,9 +69,9 @@ QCoro::Task<bool> printHtml(QWidget *screen, QString html, QString jobName) {
     try {
       std::rethrow_exception(error);
     } catch (const std::exception &e) {
-      printSnack(snackHost, u"Could not print: "_s + QString::fromUtf8(e.what()));
+      showSnack(snackHost, u"Could not print: "_s + QString::fromUtf8(e.what()));
     } catch (...) {
-      printSnack(snackHost, u"Could not print: an unknown error."_s);
+      showSnack(snackHost, u"Could not print: an unknown error."_s);
     }
     co_return true;
   }

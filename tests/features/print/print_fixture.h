@@ -3,7 +3,7 @@
 #include "core/api_client.h"
 #include "features/print/pdf_print.h"
 #include "features/print/print_fetch.h"
-#include "features/print/print_snack.h"
+#include "features/common/snack.h"
 #include "platform/plugins.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
@@ -110,7 +110,7 @@ protected:
     fake->reply("GET", u"/api/erp/settings/print_header_footer"_s, 200, Json{{"key", "print_header_footer"}, {"value", value}});
   }
   QString snack() const {
-    auto *label = screen.findChild<QLabel *>(QLatin1StringView(printSnackName));
+    auto *label = screen.findChild<QLabel *>(QStringLiteral("snackText"));
     return label ? label->text() : QString();
   }
   QByteArray lastPdf() const { return printing->jobs.empty() ? QByteArray() : printing->jobs.back().pdf; }

@@ -86,12 +86,12 @@ TEST_F(PrintTest, FailuresBecomeASnackBar) {
   printing->answer = false;
   QWidget other;
   run(printPages(&other, nullptr, u"A"_s, {{pdfText(u"x"_s)}}));
-  EXPECT_EQ(other.findChild<QLabel *>(QLatin1StringView(printSnackName)), nullptr);
+  EXPECT_EQ(other.findChild<QLabel *>(QStringLiteral("snackText")), nullptr);
 
   Plugins::resetForTest();
   QWidget bare;
   run(printPages(&bare, nullptr, u"A"_s, {{pdfText(u"x"_s)}}));
-  auto *label = bare.findChild<QLabel *>(QLatin1StringView(printSnackName));
+  auto *label = bare.findChild<QLabel *>(QStringLiteral("snackText"));
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->text().startsWith(u"Could not print: "_s));
 }
