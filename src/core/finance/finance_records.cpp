@@ -1,7 +1,9 @@
 #include "core/finance/finance_records.h"
 
 #include "core/api_client.h"
-#include "core/finance/fee_text_local.h"
+#include "core/finance/class_fees.h"
+#include "core/finance/fee_items.h"
+#include "core/finance/money_text.h"
 #include "core/finance/finance_book.h"
 #include "core/finance/money_values.h"
 
@@ -172,8 +174,9 @@ std::optional<QString> classFeeTypeInUse(const Json &storedData, const QHash<QSt
 }
 
 QCoro::Task<std::optional<QString>> classFeeTypeDeleteGuard(ApiClient &client, Json storedData) {
-  const Json reply = co_await client.get(u"/api/payments/fee-items?limit=100"_s);
-  co_return classFeeTypeInUse(storedData, classFeeUsage(ApiClient::items(reply)));
+  // every page counts: a type used only by the 101st class fee is still in use
+  const std::vector<Json> items = co_await allFeeItems(client);
+  co_return classFeeTypeInUse(storedData, classFeeUsage(items));
 }
 
 } // namespace kavrel::finance

@@ -1,7 +1,8 @@
 #include "core/finance/money_options.h"
 
 #include "core/api_client.h"
-#include "core/finance/fee_text_local.h"
+#include "core/finance/class_fees.h"
+#include "core/finance/money_text.h"
 #include "core/finance/finance_book.h"
 #include "core/finance/money_values.h"
 

@@ -2,7 +2,8 @@
 
 #include "core/api_client.h"
 #include "core/clock.h"
-#include "core/finance/fee_text_local.h"
+#include "core/finance/class_fees.h"
+#include "core/finance/money_text.h"
 
 #include <cmath>
 

@@ -1,0 +1,79 @@
+#include "core/finance/class_fees.h"
+
+#include "core/clock.h"
+#include "core/finance/fee_runs.h"
+
+#include <QRegularExpression>
+
+namespace kavrel {
+
+namespace {
+
+const QString kSeparator = u" — "_s;
+
+QString memberText(const Json &map, const char *key) {
+  if (!map.is_object()) return {};
+  auto it = map.find(key);
+  if (it == map.end() || it->is_null()) return {};
+  return textOf(*it);
+}
+
+} // namespace
+
+QString classFeeName(const QString &feeType, const QString &className) {
+  return feeType.trimmed() + kSeparator + className.trimmed();
+}
+
+QString classFeeDescription(const QString &session, const QString &dueMonth) {
+  return u"Session "_s + session + u" · Due "_s + dueMonth;
+}
+
+std::optional<QString> classFeeDueDate(const QString &session, const QString &dueMonth) {
+  static const QStringList months = {u"Apr"_s, u"May"_s, u"Jun"_s, u"Jul"_s, u"Aug"_s, u"Sep"_s,     u"Oct"_s,
+                                     u"Nov"_s, u"Dec"_s, u"Jan"_s, u"Feb"_s, u"Mar"_s, u"One Time"_s};
+  const qsizetype place = months.indexOf(dueMonth);
+  if (place < 0 || place == 12) return std::nullopt;
+  static const QRegularExpression fourDigits(u"[0-9]{4}"_s);
+  const auto m = fourDigits.match(session);
+  int year = m.hasMatch() ? m.captured(0).toInt() : Clock::today().year();
+  const int month = int((place + 3) % 12) + 1;
+  if (month <= 3) ++year;
+  return QString::number(year) + u'-' + QString::number(month).rightJustified(2, u'0') + u"-10"_s;
+}
+
+Json classFeeBody(double amount, const QString &dueMonth, const QString &feeType, const QString &className,
+                  const QString &session) {
+  Json body{{"name", ss(classFeeName(feeType, className))},
+            {"amount", moneyJson(amount)},
+            {"description", ss(classFeeDescription(session, dueMonth))}};
+  if (const auto due = classFeeDueDate(session, dueMonth)) body["due_date"] = ss(*due);
+  return body;
+}
+
+QHash<QString, int> classFeeUsage(const std::vector<Json> &feeItems) {
+  QHash<QString, int> usage;
+  for (const Json &item : feeItems) {
+    const QString name = memberText(item, "name");
+    const qsizetype at = name.lastIndexOf(kSeparator);
+    if (at < 0) continue; // not a class fee
+    ++usage[name.left(at).trimmed().toLower()];
+  }
+  return usage;
+}
+
+QStringList feeTypeNames(const std::vector<Json> &rows) {
+  QStringList names;
+  for (const Json &row : rows) {
+    const Json data = row.is_object() && row.contains("data") && row.at("data").is_object() ? row.at("data")
+                                                                                            : Json::object();
+    const QString name = memberText(data, "name").trimmed();
+    const bool enabled = !(data.contains("enabled") && data.at("enabled") == Json(false));
+    if (enabled && !name.isEmpty() && !names.contains(name)) names << name;
+  }
+  for (const QString &standard : {u"Tuition Fee"_s, u"Admission Fee"_s, u"Annual Fee"_s, u"Examination Fee"_s,
+                                  u"Library Fee"_s, u"Transport Fee"_s, u"Development Fee"_s})
+    if (!names.contains(standard)) names << standard;
+  return names;
+}
+
+} // namespace kavrel

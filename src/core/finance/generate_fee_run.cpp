@@ -1,0 +1,112 @@
+#include "core/finance/generate_fee_run.h"
+
+#include "core/finance/fee_items.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace kavrel {
+
+namespace {
+
+// A member as text; missing and null give the empty text.
+QString memberText(const Json &map, const char *key) {
+  if (!map.is_object()) return {};
+  auto it = map.find(key);
+  if (it == map.end() || it->is_null()) return {};
+  return textOf(*it);
+}
+
+int wholeCount(const Json &reply, const char *key) {
+  if (!reply.is_object() || !reply.contains(key)) return 0;
+  const auto v = readNumber(reply.at(key));
+  return v ? int(std::trunc(*v)) : 0;
+}
+
+// One head of the run with the requests it needs; worked out before any request is sent.
+struct HeadRequests {
+  QString title;
+  Json itemBody;
+  Json assignBody;
+};
+
+std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QDate &dueDate,
+                                     const QDate &month) {
+  // Heads are told apart by name; the head met last gives the values.
+  std::vector<FeeHead> heads;
+  QHash<QString, size_t> headAt;
+  for (const RunLine &l : lines)
+    for (const FeeHead &h : l.heads) {
+      if (auto it = headAt.find(h.name); it != headAt.end())
+        heads[*it] = h;
+      else {
+        headAt.insert(h.name, heads.size());
+        heads.push_back(h);
+      }
+    }
+  std::vector<HeadRequests> out;
+  for (const FeeHead &head : heads) {
+    Json students = Json::array();
+    for (const RunLine &l : lines) {
+      const bool has =
+          std::any_of(l.heads.begin(), l.heads.end(), [&](const FeeHead &h) { return h.name == head.name; });
+      if (has)
+        students.push_back(Json{{"student_id", ss(l.student.id)}, {"student_name", ss(l.student.name)}});
+    }
+    HeadRequests r;
+    r.title = periodTitle(head, month);
+    r.itemBody["name"] = ss(r.title);
+    r.itemBody["amount"] = moneyJson(head.amount);
+    r.itemBody["due_date"] = ss(isoDate(dueDate));
+    r.itemBody["is_active"] = true;
+    r.assignBody["students"] = std::move(students);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+QHash<QString, QString> itemIdsByName(const std::vector<Json> &items) {
+  QHash<QString, QString> ids; // a later item of the same name replaces an earlier one
+  for (const Json &item : items)
+    ids.insert(memberText(item, "name"), memberText(item, "id"));
+  return ids;
+}
+
+QString assignPath(const QString &itemId) {
+  return u"/api/payments/fee-items/"_s + encodeComponent(itemId) + u"/assign"_s;
+}
+
+} // namespace
+
+QCoro::Task<RunResult> generateFeeRun(ApiClient &client, QDate dueDate, QDate month, Json settingValue,
+                                      std::vector<RunStudent> students) {
+  const std::vector<RunLine> lines = feeRunLines(configuredHeads(settingValue), month, students);
+  RunResult result;
+  if (lines.empty()) co_return result;
+  const std::vector<HeadRequests> requests = requestsOf(lines, dueDate, month);
+
+  // The whole list: an item missed past the first page would be created again and its
+  // students billed twice for the period.
+  const std::vector<Json> items = co_await allFeeItems(client);
+  QHash<QString, QString> itemIds = itemIdsByName(items);
+
+  const QString createPath = u"/api/payments/fee-items"_s;
+  for (const HeadRequests &r : requests) {
+    QString itemId = itemIds.value(r.title);
+    if (!itemIds.contains(r.title)) {
+      const Json created = co_await client.post(createPath, r.itemBody);
+      itemId = memberText(created, "id");
+      // Without an id there is nothing to assign; stop rather than post to a made-up path.
+      if (itemId.isEmpty()) throw ApiFormatError(200);
+      ++result.items;
+      itemIds.insert(r.title, itemId);
+    }
+    const Json reply = co_await client.post(assignPath(itemId), r.assignBody);
+    result.invoices += wholeCount(reply, "created");
+    result.skipped += wholeCount(reply, "skipped");
+  }
+  co_return result;
+}
+
+} // namespace kavrel

@@ -1,0 +1,38 @@
+#pragma once
+// Payment modes, receipt numbers and the fixed texts of invoices and gateway payments.
+#include "core/json.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace kavrel {
+
+struct PaymentMode {
+  QString value; // what the server stores
+  QString label;
+  std::optional<QString> refLabel; // the reference the mode needs; none for cash
+  QString hint;
+};
+
+const std::vector<PaymentMode> &paymentModes();
+QString paymentModeLabel(const QString &mode);
+std::optional<QString> paymentReferenceError(const QString &mode, const QString &reference);
+
+// The payment's "receipt_no", else one made from its id.
+QString receiptNoOf(const Json &payment);
+QString receiptNo(const QString &paymentId);
+
+std::optional<QString> transactionLabel(const QString &reference);
+QString onlinePaymentUnavailableText(const std::optional<Json> &reply);
+
+struct InvoiceHeading {
+  QString title;
+  std::optional<QString> address;
+  std::optional<QString> taxLine;
+  std::optional<QString> registration;
+};
+
+InvoiceHeading invoiceHeading(const Json &schoolProfile);
+
+} // namespace kavrel
