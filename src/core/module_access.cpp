@@ -12,20 +12,13 @@ const QStringList kFamilyAndHeads = {u"principal"_s, u"student"_s, u"parent"_s, 
 const QStringList kGrantedRoles = {u"teacher"_s, u"staff"_s, u"hr"_s, u"accountant"_s};
 
 // The list member `key` of a settings document's `value` object; empty when not so shaped.
-std::vector<Json> entriesOf(const Json &document, const char *key) {
-  if (!document.is_object()) return {};
-  auto value = document.find("value");
-  if (value == document.end() || !value->is_object()) return {};
+std::vector<Json> entriesOf(const std::optional<Json> &document, const char *key) {
+  if (!document || !document->is_object()) return {};
+  auto value = document->find("value");
+  if (value == document->end() || !value->is_object()) return {};
   auto list = value->find(key);
   if (list == value->end() || !list->is_array()) return {};
   return std::vector<Json>(list->begin(), list->end());
-}
-
-std::optional<QString> textMember(const Json &object, const char *key) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
 }
 
 } // namespace
@@ -46,19 +39,21 @@ QCoro::Task<void> ModuleAccess::load(std::optional<QString> role) {
   if (role && kGrantedRoles.contains(*role)) {
     QPointer self(this);
     try {
-      const Json record = co_await readStaffRecord();
+      const std::optional<StaffRecord> record = co_await api_.erp.myStaffRecord();
       if (!self || generation_ != ticket) co_return;
-      const std::optional<QString> staffId = textMember(record, "id");
-      const std::optional<QString> designation = textMember(record, "designation");
+      std::optional<QString> staffId, designation;
       Json profileRole;
-      if (record.is_object() && record.contains("profile") && record["profile"].is_object())
-        profileRole = record["profile"].value("role", Json());
+      if (record) {
+        staffId = record->id;
+        designation = record->designation;
+        if (record->profile.is_object()) profileRole = record->profile.value("role", Json());
+      }
       const QString roleLabel = profileRole.is_null() ? QString() : textOf(profileRole);
       librarian_ = isLibrarianLabel({designation, roleLabel, role});
 
-      const Json designations = co_await readSetting(u"designation_privileges"_s);
+      const std::optional<Json> designations = co_await api_.erp.setting(u"designation_privileges"_s);
       if (!self || generation_ != ticket) co_return;
-      const Json employees = co_await readSetting(u"employee_privileges"_s);
+      const std::optional<Json> employees = co_await api_.erp.setting(u"employee_privileges"_s);
       if (!self || generation_ != ticket) co_return;
       grants = resolveAccess(
           designation, entriesOf(designations, "designations"), entriesOf(employees, "employees"),
@@ -103,7 +98,7 @@ QCoro::Task<void> ModuleAccess::runOffice(std::shared_ptr<QPromise<void>> promis
   OfficeAccessInfo info;
   bool keep = true;
   try {
-    info = OfficeAccessInfo::fromJson(co_await readOfficeAccess());
+    info = OfficeAccessInfo::fromJson(co_await api_.erp.myOfficeAccess());
     if (self && !info.tokenCurrent && generation_ == ticket) {
       // The token predates the current office rights: renew it once and read again.
       const std::optional<QString> token = co_await api_.client.renew(true);
@@ -112,7 +107,7 @@ QCoro::Task<void> ModuleAccess::runOffice(std::shared_ptr<QPromise<void>> promis
       else if (!token)
         info = OfficeAccessInfo();
       else
-        info = OfficeAccessInfo::fromJson(co_await readOfficeAccess());
+        info = OfficeAccessInfo::fromJson(co_await api_.erp.myOfficeAccess());
     }
   } catch (...) {
     info = OfficeAccessInfo();
@@ -136,32 +131,6 @@ bool ModuleAccess::officeAllows(const QString &href, bool college, const PlanMod
     for (const TreePage &p : g.pages)
       if (p.path == href) return true;
   return false;
-}
-
-// ---- reads of the ERP facade ------------------------------------------------------------
-
-QCoro::Task<Json> ModuleAccess::readStaffRecord() {
-  try {
-    Json reply = co_await api_.client.get(u"/api/erp/staff/me"_s);
-    if (reply.is_object() && reply.contains("id") && reply["id"].is_string()) co_return reply;
-  } catch (...) {
-  }
-  co_return Json();
-}
-
-QCoro::Task<Json> ModuleAccess::readSetting(QString key) {
-  try {
-    Json reply = co_await api_.client.get(u"/api/erp/settings/"_s + key);
-    if (reply.is_object()) co_return reply;
-  } catch (...) {
-  }
-  co_return Json();
-}
-
-QCoro::Task<Json> ModuleAccess::readOfficeAccess() {
-  ApiClient &client = api_.client;
-  auto read = [&client] { return client.get(u"/api/erp/staff/me/office-access"_s); };
-  co_return co_await ApiClient::fresh(read);
 }
 
 } // namespace kavrel

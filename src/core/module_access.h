@@ -37,10 +37,6 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<void> runOffice(std::shared_ptr<QPromise<void>> promise, quint64 serial);
-  // Reads that belong to the ERP facade; each is null on any failure.
-  QCoro::Task<Json> readStaffRecord();
-  QCoro::Task<Json> readSetting(QString key);
-  QCoro::Task<Json> readOfficeAccess();
 
   KavrelApi &api_;
   GrantList grants_;
