@@ -25,8 +25,10 @@ QString slugged(const QString &text) {
   static const QRegularExpression runs(u"[^a-z0-9]+"_s);
   QString s = text.toLower();
   s.replace(runs, u"_"_s);
-  while (s.startsWith(u'_')) s.remove(0, 1);
-  while (s.endsWith(u'_')) s.chop(1);
+  while (s.startsWith(u'_'))
+    s.remove(0, 1);
+  while (s.endsWith(u'_'))
+    s.chop(1);
   return s;
 }
 
@@ -56,7 +58,8 @@ QStringList classSectionLabels(const std::vector<Json> &classes, const std::vect
       if (textAt(s, "class_id") == id) own.push_back(s);
     std::stable_sort(own.begin(), own.end(),
                      [](const Json &a, const Json &b) { return textAt(a, "name") < textAt(b, "name"); });
-    for (const auto &s : own) out << textAt(cl, "name") + u" · "_s + textAt(s, "name");
+    for (const auto &s : own)
+      out << textAt(cl, "name") + u" · "_s + textAt(s, "name");
   }
   return out;
 }
@@ -89,7 +92,8 @@ QStringList enquirySources(const std::vector<Json> &rows) {
     if (!slugs.contains(slug)) slugs << slug;
   }
   QStringList out;
-  for (const auto &slug : slugs) out << labels.value(slug, admissionSourceLabel(slug));
+  for (const auto &slug : slugs)
+    out << labels.value(slug, admissionSourceLabel(slug));
   return out;
 }
 
@@ -145,7 +149,8 @@ QCoro::Task<std::optional<QString>> resolveSectionId(KavrelApi &api, QString lab
   const auto sections = co_await forms::sections(api.client);
   if (!cls.isEmpty()) {
     const auto classes = co_await forms::classes(api.client);
-    auto cl = std::find_if(classes.begin(), classes.end(), [&](const Json &c) { return textAt(c, "name") == cls; });
+    auto cl =
+        std::find_if(classes.begin(), classes.end(), [&](const Json &c) { return textAt(c, "name") == cls; });
     if (cl == classes.end()) throw FormProblem(u"Class \""_s + cls + u"\" was not found."_s);
     const QString classId = textAt(*cl, "id");
     for (const auto &s : sections)
@@ -157,8 +162,8 @@ QCoro::Task<std::optional<QString>> resolveSectionId(KavrelApi &api, QString lab
     if (textAt(s, "name") == section) named.push_back(s);
   if (named.size() == 1) co_return textAt(named.front(), "id");
   if (named.size() > 1)
-    throw FormProblem(u"Pick the class too — "_s + QString::number(named.size()) + u" classes have a Section "_s +
-                      section + u"."_s);
+    throw FormProblem(u"Pick the class too — "_s + QString::number(named.size()) +
+                      u" classes have a Section "_s + section + u"."_s);
   throw FormProblem(u"Section "_s + section + u" was not found."_s);
 }
 

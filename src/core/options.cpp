@@ -48,7 +48,8 @@ QStringList sorted(QStringList list) {
 
 QStringList namesOf(const std::vector<Json> &rows) {
   QStringList out;
-  for (const auto &r : rows) out << textAt(r, "name");
+  for (const auto &r : rows)
+    out << textAt(r, "name");
   return nonEmpty(out);
 }
 
@@ -61,17 +62,19 @@ Json settingValue(const std::optional<Json> &reply) {
   return v;
 }
 
-const QStringList kFeeHeads{u"Tuition Fee"_s,     u"Admission Fee"_s, u"Examination Fee"_s, u"Library Fee"_s,
-                            u"Sports & Activity"_s, u"Transport Fee"_s, u"Hostel Fee"_s};
-const QStringList kDepartments{u"Mathematics"_s, u"Science"_s,  u"English"_s,  u"Social Studies"_s,
-                               u"Computer Science"_s, u"Hindi"_s, u"Administration"_s, u"Library"_s,
-                               u"Accounts"_s,    u"Sports"_s,   u"Arts"_s};
-const QStringList kDesignations{u"Teacher"_s,     u"Senior Teacher"_s, u"Head of Department"_s,
-                                u"Vice Principal"_s, u"Coordinator"_s, u"Lab Assistant"_s,
-                                u"Librarian"_s,   u"Accountant"_s,     u"Clerk"_s};
-const QStringList kMoneySources{u"feeTypes"_s,      u"incomeHeads"_s,         u"expenseHeads"_s,
-                                u"taxRules"_s,      u"invCategories"_s,       u"invParentCategories"_s,
-                                u"invProducts"_s,   u"live:finAccountBalances"_s};
+const QStringList kFeeHeads{u"Tuition Fee"_s, u"Admission Fee"_s,     u"Examination Fee"_s,
+                            u"Library Fee"_s, u"Sports & Activity"_s, u"Transport Fee"_s,
+                            u"Hostel Fee"_s};
+const QStringList kDepartments{
+    u"Mathematics"_s, u"Science"_s,        u"English"_s, u"Social Studies"_s, u"Computer Science"_s,
+    u"Hindi"_s,       u"Administration"_s, u"Library"_s, u"Accounts"_s,       u"Sports"_s,
+    u"Arts"_s};
+const QStringList kDesignations{u"Teacher"_s,        u"Senior Teacher"_s, u"Head of Department"_s,
+                                u"Vice Principal"_s, u"Coordinator"_s,    u"Lab Assistant"_s,
+                                u"Librarian"_s,      u"Accountant"_s,     u"Clerk"_s};
+const QStringList kMoneySources{
+    u"feeTypes"_s,      u"incomeHeads"_s,         u"expenseHeads"_s, u"taxRules"_s,
+    u"invCategories"_s, u"invParentCategories"_s, u"invProducts"_s,  u"live:finAccountBalances"_s};
 
 QStringList feeHeadsFrom(const std::optional<Json> &reply) {
   const Json value = settingValue(reply);
@@ -94,8 +97,8 @@ QStringList designationsFrom(const std::optional<Json> &reply) {
     if (!d.is_object()) continue;
     const QString name = textAt(d, "name").trimmed();
     if (name.isEmpty()) continue;
-    const bool present = std::any_of(out.begin(), out.end(),
-                                     [&](const QString &t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
+    const bool present = std::any_of(
+        out.begin(), out.end(), [&](const QString &t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
     if (!present) out << name;
   }
   return out;
@@ -195,7 +198,8 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
     const QStringList parts = source.split(u':');
     const QString module = parts.value(1);
     const std::string field = ss(parts.size() > 2 ? parts[2] : u"name"_s);
-    auto rows = ApiClient::items(co_await c.get(u"/api/erp/records/"_s + encodeComponent(module) + u"?limit=100"_s));
+    auto rows =
+        ApiClient::items(co_await c.get(u"/api/erp/records/"_s + encodeComponent(module) + u"?limit=100"_s));
     co_return recordValues(rows, field.c_str());
   }
   if (source == u"sessions") {
@@ -211,12 +215,14 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
   }
   if (source == u"classes") {
     QStringList out;
-    for (const auto &cl : classesInOrder(co_await forms::classes(c))) out << textAt(cl, "name");
+    for (const auto &cl : classesInOrder(co_await forms::classes(c)))
+      out << textAt(cl, "name");
     co_return nonEmpty(out);
   }
   if (source == u"sections") {
     QStringList out;
-    for (const auto &s : co_await forms::sections(c)) out << u"Section "_s + textAt(s, "name");
+    for (const auto &s : co_await forms::sections(c))
+      out << u"Section "_s + textAt(s, "name");
     co_return sorted(distinct(out));
   }
   if (source == u"classSections") {
@@ -232,18 +238,21 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
     else
       rows = co_await forms::allStudents(c);
     QStringList out;
-    for (const auto &r : rows) out << personName(r);
+    for (const auto &r : rows)
+      out << personName(r);
     co_return nonEmpty(out);
   }
   if (source == u"studentsWithAdmission") {
     QStringList out;
-    for (const auto &r : co_await forms::allStudents(c)) out << studentChoiceLabel(r);
+    for (const auto &r : co_await forms::allStudents(c))
+      out << studentChoiceLabel(r);
     co_return out;
   }
   if (source == u"sitePages") {
     QStringList out{u"— Top level —"_s};
     QStringList titles;
-    for (const auto &p : co_await forms::sitePages(c)) titles << textAt(p, "title");
+    for (const auto &p : co_await forms::sitePages(c))
+      titles << textAt(p, "title");
     co_return out + nonEmpty(titles);
   }
   if (source == u"exams") co_return namesOf(co_await forms::formalExams(c));
@@ -252,7 +261,9 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
     for (const auto &g : co_await forms::gradingSchemes(c))
       if (!(g.is_object() && g.value("is_enabled", Json()) == Json(false))) kept.push_back(g);
     std::stable_sort(kept.begin(), kept.end(), [](const Json &a, const Json &b) {
-      auto isDefault = [](const Json &g) { return g.is_object() && g.value("is_default", Json()) == Json(true); };
+      auto isDefault = [](const Json &g) {
+        return g.is_object() && g.value("is_default", Json()) == Json(true);
+      };
       return isDefault(a) && !isDefault(b);
     });
     co_return namesOf(kept);
@@ -260,7 +271,8 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
   if (source == u"houses") co_return namesOf(co_await forms::houses(c));
   if (source == u"leaveTypes") {
     QStringList out;
-    for (const auto &t : co_await leaveTypes(api)) out << t.name;
+    for (const auto &t : co_await leaveTypes(api))
+      out << t.name;
     co_return out;
   }
   if (source == u"transportRoutes") co_return namesOf(co_await forms::transportRoutes(c));
@@ -287,7 +299,8 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
     auto rows = ApiClient::items(co_await c.get(u"/api/erp/records/departments?limit=100"_s));
     co_return departmentsFrom(rows);
   }
-  if (source == u"designations") co_return designationsFrom(co_await forms::setting(c, u"designation_privileges"_s));
+  if (source == u"designations")
+    co_return designationsFrom(co_await forms::setting(c, u"designation_privileges"_s));
   if (source == u"enquirySources") {
     auto rows = ApiClient::items(co_await c.get(u"/api/erp/records/enquiry-sources?limit=100"_s));
     co_return enquirySources(rows);

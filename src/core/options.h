@@ -1,8 +1,8 @@
 #pragma once
 // The option lists behind every select field, by source name, kept for the run until cleared,
 // and the small label rules that go with them.
-#include <cstdint>
 #include "core/json.h"
+#include <cstdint>
 
 #include <QFuture>
 #include <QHash>

@@ -78,9 +78,21 @@ QCoro::Task<StoreBook> StoreBook::load(KavrelApi &api) {
   auto stockOut = finance::moduleRows(api.client, u"inv-store-stock-out"_s);
   std::exception_ptr failure;
   std::vector<Json> p, i, o;
-  try { p = co_await std::move(products); } catch (...) { failure = std::current_exception(); }
-  try { i = co_await std::move(stockIn); } catch (...) { if (!failure) failure = std::current_exception(); }
-  try { o = co_await std::move(stockOut); } catch (...) { if (!failure) failure = std::current_exception(); }
+  try {
+    p = co_await std::move(products);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    i = co_await std::move(stockIn);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  try {
+    o = co_await std::move(stockOut);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
   if (failure) std::rethrow_exception(failure);
   co_return from(p, i, o);
 }
@@ -109,8 +121,7 @@ QStringList unitNamesFrom(const std::vector<Json> &rows) {
   std::vector<const Json *> named;
   for (const auto &row : rows)
     if (!dataText(row, "name").trimmed().isEmpty()) named.push_back(&row);
-  if (named.empty())
-    return {u"Piece"_s, u"Box"_s, u"Set"_s, u"Pair"_s, u"Dozen"_s, u"Kg"_s, u"Litre"_s};
+  if (named.empty()) return {u"Piece"_s, u"Box"_s, u"Set"_s, u"Pair"_s, u"Dozen"_s, u"Kg"_s, u"Litre"_s};
   QStringList out;
   for (const Json *row : named) {
     if (dataText(*row, "status").trimmed() == u"Inactive") continue;
@@ -147,8 +158,8 @@ Json storeOrderAmount(const QString &quantity, const QString &unitPrice) {
   return numberJson(roundHalfAway(q * p * 100) / 100);
 }
 
-QString storeOrderProblem(const StoreOrderEntry &e, bool studentFound, const std::optional<StoreProduct> &product,
-                          double stockOnShelf) {
+QString storeOrderProblem(const StoreOrderEntry &e, bool studentFound,
+                          const std::optional<StoreProduct> &product, double stockOnShelf) {
   if (!studentFound) return u"Find the student by admission number first."_s;
   if (auto problem = nameProblem(e.item, u"Item"_s)) return *problem;
   if (!e.editing && !product) return u"Pick a product from the Student Store."_s;
@@ -158,7 +169,8 @@ QString storeOrderProblem(const StoreOrderEntry &e, bool studentFound, const std
   if (!price || !std::isfinite(*price) || *price < 0) return u"Unit price must be a number of 0 or more."_s;
   if (*price > 10000000) return u"Unit price can be at most "_s + indianNumber(10000000) + u"."_s;
   if (e.status == u"Delivered" && product && *qty > stockOnShelf)
-    return u"Insufficient stock: "_s + e.item + u" has only "_s + plainCount(stockOnShelf) + u" in the store."_s;
+    return u"Insufficient stock: "_s + e.item + u" has only "_s + plainCount(stockOnShelf) +
+           u" in the store."_s;
   return QString();
 }
 
@@ -188,7 +200,8 @@ Json storeOrderData(const Json &student, const StoreOrderEntry &e, const std::op
   else
     put("product", std::nullopt);
   data["item"] = ss(e.item);
-  put("category", product && !product->category.isEmpty() ? std::optional<Json>(ss(product->category)) : std::nullopt);
+  put("category",
+      product && !product->category.isEmpty() ? std::optional<Json>(ss(product->category)) : std::nullopt);
   data["quantity"] = numberJson(readNumber(e.quantity.trimmed()).value_or(0));
   data["unit_price"] = numberJson(readNumber(e.unitPrice.trimmed()).value_or(0));
   data["amount"] = storeOrderAmount(e.quantity, e.unitPrice);

@@ -70,8 +70,8 @@ struct StoreOrderEntry {
 };
 
 // The first problem of an order, or the empty text when it is fine.
-QString storeOrderProblem(const StoreOrderEntry &entry, bool studentFound, const std::optional<StoreProduct> &product,
-                          double stockOnShelf);
+QString storeOrderProblem(const StoreOrderEntry &entry, bool studentFound,
+                          const std::optional<StoreProduct> &product, double stockOnShelf);
 // The order data to send: nothing-values left out of a new order, sent as null for an edit.
 Json storeOrderData(const Json &student, const StoreOrderEntry &entry, const std::optional<Json> &storedOrder,
                     const std::optional<StoreProduct> &product);

@@ -80,7 +80,8 @@ bool hasEntityForm(const QString &href) { return entityFormFor(href) != nullptr;
 
 std::vector<const EntityForm *> entityForms() {
   std::vector<const EntityForm *> out;
-  for (const auto &form : table().entries) out.push_back(&form);
+  for (const auto &form : table().entries)
+    out.push_back(&form);
   return out;
 }
 

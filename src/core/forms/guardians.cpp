@@ -22,7 +22,7 @@ QString guardianName(const Json &g) {
     const Json v = g.is_object() ? g.value(key, Json()) : Json();
     return v.is_null() ? QString() : textOf(v);
   };
-  return QString(part("first_name") + u" "_s + part("last_name")).trimmed().toLower();
+  return QString(part("first_name") + u" "_s + part("last_name")).trimmed().toLower().simplified();
 }
 } // namespace
 
@@ -63,10 +63,12 @@ QCoro::Task<void> syncGuardians(KavrelApi &api, QString studentId, std::vector<P
   const bool hadNone = existing.empty();
   for (size_t i = 0; i < parents.size(); ++i) {
     const ParentEntry &p = parents[i];
-    const QString name = p.name.toLower();
+    // the stored name was split at white space, so "Ravi  Kumar" is on file as "Ravi Kumar"
+    const QString name = p.name.simplified().toLower();
     const bool known = std::any_of(existing.begin(), existing.end(), [&](const Json &g) {
       const Json rel = g.is_object() ? g.value("relation", Json()) : Json();
-      return guardianName(g) == name && (rel.is_null() ? QString() : textOf(rel)).toLower() == p.relation.toLower();
+      return guardianName(g) == name &&
+             (rel.is_null() ? QString() : textOf(rel)).toLower() == p.relation.toLower();
     });
     if (known) continue;
     const NameParts parts = splitName(p.name);
@@ -94,15 +96,17 @@ QSet<QString> studentSignInEmails(const Json &student) {
   add(student.value("email", Json()));
   const Json profile = student.value("profile", Json());
   if (profile.is_object())
-    for (const char *key : {"email", "loginEmail", "username"}) add(profile.value(key, Json()));
+    for (const char *key : {"email", "loginEmail", "username"})
+      add(profile.value(key, Json()));
   return out;
 }
 
 std::optional<QString> parentLoginRefusal(const QString &email, const Json &student) {
   const QString e = email.trimmed().toLower();
   if (e.isEmpty() || !studentSignInEmails(student).contains(e)) return std::nullopt;
-  return e + u" is the student's own sign-in, not the parent's. Give the parent their own email on the student's "
-             u"profile (Parents), then try again."_s;
+  return e +
+         u" is the student's own sign-in, not the parent's. Give the parent their own email on the student's "
+         u"profile (Parents), then try again."_s;
 }
 
 } // namespace kavrel

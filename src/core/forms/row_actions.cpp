@@ -1,9 +1,9 @@
 #include "core/forms/row_actions.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/forms/entity_form.h"
 #include "core/forms/people_rules.h"
 #include "core/forms/service_calls.h"
-#include "core/forms/entity_form.h"
 
 namespace kavrel {
 
@@ -13,7 +13,9 @@ QString idOf(const Json &row) {
   const Json v = row.is_object() ? row.value("id", Json()) : Json();
   return v.is_null() ? QString() : textOf(v);
 }
-QString trimmedAt(const Json &map, const char *key) { return formText(map.is_object() ? map.value(key, Json()) : Json()); }
+QString trimmedAt(const Json &map, const char *key) {
+  return formText(map.is_object() ? map.value(key, Json()) : Json());
+}
 
 QString studentLoginEmail(const Json &row) {
   if (!studentHasLogin(row)) return QString();
@@ -54,7 +56,8 @@ bool studentHasNoLogin(const Json &row) { return !studentHasLogin(row); }
 QString loginDetailsText(const Json &row, bool student) {
   const QString email = student ? studentLoginEmail(row) : staffLoginEmail(row);
   if (email.isEmpty())
-    return student ? u"No login for this student yet. Use \"Create login\" on this row to make one — their e-mail "
+    return student ? u"No login for this student yet. Use \"Create login\" on this row to make one — their "
+                     u"e-mail "
                      u"address if the school has it, otherwise an address made from their admission number."_s
                    : u"No login recorded for this employee."_s;
   QString text = u"Signs in with: "_s + email;
@@ -97,7 +100,8 @@ QCoro::Task<QString> staffNewPassword(KavrelApi &api, Json row) {
   const QString email = staffLoginEmail(row);
   QString roleText = trimmedAt(profile, "role");
   if (roleText.isEmpty()) roleText = trimmedAt(row, "designation");
-  Json request{{"email", ss(email)}, {"full_name", ss(recordPersonName(row))}, {"role", ss(mapMemberRole(roleText))}};
+  Json request{
+      {"email", ss(email)}, {"full_name", ss(recordPersonName(row))}, {"role", ss(mapMemberRole(roleText))}};
   const Json reply = co_await forms::setMemberPassword(api.client, request);
   const QString password = trimmedAt(reply, "password");
   QString username = trimmedAt(profile, "username");
@@ -113,7 +117,8 @@ QCoro::Task<QString> staffNewPassword(KavrelApi &api, Json row) {
     co_await forms::updateStaff(api.client, idOf(row), body);
   } catch (const ApiError &e) {
     // the new password is already in force: losing it here would lock the employee out
-    co_return credentials + u"\n\nThe password is in force, but the employee record was not updated: "_s + e.message;
+    co_return credentials + u"\n\nThe password is in force, but the employee record was not updated: "_s +
+        e.message;
   }
   co_return credentials;
 }

@@ -9,7 +9,9 @@ namespace {
 
 QString enc(const QString &id) { return encodeComponent(id); }
 
-QCoro::Task<Rows> listOf(ApiClient &client, QString path) { co_return ApiClient::items(co_await client.get(path)); }
+QCoro::Task<Rows> listOf(ApiClient &client, QString path) {
+  co_return ApiClient::items(co_await client.get(path));
+}
 
 // A map reply as it stands; anything else as an empty map.
 QCoro::Task<Json> mapOf(QCoro::Task<Json> call) {
@@ -60,7 +62,9 @@ QCoro::Task<Rows> sitePages(ApiClient &client) { return listOf(client, u"/api/er
 QCoro::Task<Rows> formalExams(ApiClient &client) { return listOf(client, u"/api/erp/exams?limit=100"_s); }
 QCoro::Task<Rows> gradingSchemes(ApiClient &client) { return listOf(client, u"/api/erp/grading-schemes"_s); }
 QCoro::Task<Rows> houses(ApiClient &client) { return listOf(client, u"/api/erp/houses"_s); }
-QCoro::Task<Rows> transportRoutes(ApiClient &client) { return listOf(client, u"/api/erp/transport/routes"_s); }
+QCoro::Task<Rows> transportRoutes(ApiClient &client) {
+  return listOf(client, u"/api/erp/transport/routes"_s);
+}
 
 QCoro::Task<std::optional<Json>> setting(ApiClient &client, QString key) {
   try {

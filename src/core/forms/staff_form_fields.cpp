@@ -7,15 +7,18 @@ namespace kavrel {
 namespace staff_choices {
 const QStringList genders{u"Male"_s, u"Female"_s, u"Other"_s};
 const QStringList bloodGroups{u"A+"_s, u"A-"_s, u"B+"_s, u"B-"_s, u"AB+"_s, u"AB-"_s, u"O+"_s, u"O-"_s};
-const QStringList roles{u"Teacher"_s, u"Admin"_s, u"Librarian"_s, u"Accountant"_s, u"HR"_s, u"Support Staff"_s};
-const QStringList employmentTypes{u"Full-time"_s, u"Part-time"_s, u"Contract"_s, u"Visiting"_s, u"Probation"_s};
+const QStringList roles{u"Teacher"_s,    u"Admin"_s, u"Librarian"_s,
+                        u"Accountant"_s, u"HR"_s,    u"Support Staff"_s};
+const QStringList employmentTypes{u"Full-time"_s, u"Part-time"_s, u"Contract"_s, u"Visiting"_s,
+                                  u"Probation"_s};
 const QStringList shifts{u"Morning"_s, u"General"_s, u"Afternoon"_s};
 const QStringList categories{u"Teaching"_s, u"Non-Teaching"_s, u"Administration"_s, u"Support"_s};
 const QStringList permissionProfiles{u"Teacher Default"_s, u"Senior Teacher"_s, u"HOD"_s, u"Custom"_s};
-const QStringList permissions{u"Mark Attendance"_s,        u"Message Parents"_s,     u"Create Homework"_s,
-                              u"Schedule Online Class"_s,  u"Upload Study Material"_s, u"Use AI Tutor Tools"_s,
-                              u"Enter Marks / Grades"_s,   u"Generate Reports"_s,    u"View Student Profiles"_s,
-                              u"View Timetable"_s};
+const QStringList permissions{u"Mark Attendance"_s,       u"Message Parents"_s,
+                              u"Create Homework"_s,       u"Schedule Online Class"_s,
+                              u"Upload Study Material"_s, u"Use AI Tutor Tools"_s,
+                              u"Enter Marks / Grades"_s,  u"Generate Reports"_s,
+                              u"View Student Profiles"_s, u"View Timetable"_s};
 const QStringList documentKinds{u"Aadhaar Card"_s,
                                 u"PAN Card"_s,
                                 u"Resume / CV"_s,
@@ -40,11 +43,12 @@ std::vector<SettingField> personalTail() {
 }
 
 std::vector<SettingField> academicFields() {
-  return {multiField(u"subjects"_s, u"Subjects"_s).source(u"subjects"_s),
-          multiField(u"classes"_s, u"Classes"_s).source(u"classes"_s),
-          multiField(u"sections"_s, u"Sections"_s).source(u"sections"_s),
-          selectField(u"classTeacherOf"_s, u"Class Teacher Of"_s).source(u"classSections"_s).hint(u"Optional"_s),
-          textField(u"timetableLoad"_s, u"Timetable Load"_s).hint(u"e.g. 28 periods per week"_s)};
+  return {
+      multiField(u"subjects"_s, u"Subjects"_s).source(u"subjects"_s),
+      multiField(u"classes"_s, u"Classes"_s).source(u"classes"_s),
+      multiField(u"sections"_s, u"Sections"_s).source(u"sections"_s),
+      selectField(u"classTeacherOf"_s, u"Class Teacher Of"_s).source(u"classSections"_s).hint(u"Optional"_s),
+      textField(u"timetableLoad"_s, u"Timetable Load"_s).hint(u"e.g. 28 periods per week"_s)};
 }
 
 SettingSection addressSection() {
@@ -64,7 +68,8 @@ SettingSection workSection() {
 
 SettingSection documentsSection(QString note) {
   return {u"Joining documents"_s,
-          {documentsField(u"documents"_s, u"Documents (PDF, DOC or JPEG, max 2MB each)"_s).choices(documentKinds)},
+          {documentsField(u"documents"_s, u"Documents (PDF, DOC or JPEG, max 2MB each)"_s)
+               .choices(documentKinds)},
           std::move(note)};
 }
 
@@ -80,7 +85,8 @@ SettingField joinedEarlierField() {
 
 std::vector<SettingField> concat(std::initializer_list<std::vector<SettingField>> parts) {
   std::vector<SettingField> out;
-  for (const auto &p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const auto &p : parts)
+    out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
@@ -104,10 +110,13 @@ std::vector<SettingSection> staffAddSections() {
                 selectField(u"reportingTo"_s, u"Reporting To"_s).source(u"staff"_s),
                 dateField(u"joiningDate"_s, u"Joining Date"_s).required(), joinedEarlierField()},
                qualificationFields(),
-               {selectField(u"status"_s, u"Status"_s).choices({u"Active"_s, u"Inactive"_s}).byDefault("Active")}}),
+               {selectField(u"status"_s, u"Status"_s)
+                    .choices({u"Active"_s, u"Inactive"_s})
+                    .byDefault("Active")}}),
        {}},
       {u"Academic assignment"_s, academicFields(),
-       u"The teacher is assigned to these classes, sections and subjects. Class Teacher Of also makes them that "
+       u"The teacher is assigned to these classes, sections and subjects. Class Teacher Of also makes them "
+       u"that "
        u"section's class teacher."_s},
       addressSection(),
       workSection(),

@@ -23,11 +23,14 @@ using namespace staff_choices;
 
 Json textJson(const QString &t) { return ss(t); }
 Json textOrNull(const QString &t) { return t.isEmpty() ? Json(nullptr) : Json(ss(t)); }
-QString storedText(const Json &map, const char *key) { return formText(map.is_object() ? map.value(key, Json()) : Json()); }
+QString storedText(const Json &map, const char *key) {
+  return formText(map.is_object() ? map.value(key, Json()) : Json());
+}
 
 Json stringList(const QStringList &list) {
   Json out = Json::array();
-  for (const auto &t : list) out.push_back(ss(t));
+  for (const auto &t : list)
+    out.push_back(ss(t));
   return out;
 }
 
@@ -88,9 +91,12 @@ QCoro::Task<QString> submitCreateStaff(KavrelApi &api, FormValues v) {
   body["status"] = ss(statusOf(formText(v, "status")));
 
   Json profile = Json::object();
-  for (const char *key : {"gender", "dob", "bloodGroup", "fatherName"}) profile[key] = textJson(formText(v, key));
-  if (const QString spouse = formText(v, "husbandName"); !spouse.isEmpty()) profile["husbandName"] = ss(spouse);
-  for (const char *key : {"department", "role", "reportingTo", "joiningDate"}) profile[key] = textJson(formText(v, key));
+  for (const char *key : {"gender", "dob", "bloodGroup", "fatherName"})
+    profile[key] = textJson(formText(v, key));
+  if (const QString spouse = formText(v, "husbandName"); !spouse.isEmpty())
+    profile["husbandName"] = ss(spouse);
+  for (const char *key : {"department", "role", "reportingTo", "joiningDate"})
+    profile[key] = textJson(formText(v, key));
   profile["joinedEarlier"] = formFlag(v, "joinedEarlier");
   for (const char *key : {"qualification", "experience", "rfid", "city", "address", "permanentAddress"})
     profile[key] = textJson(formText(v, key));
@@ -148,10 +154,27 @@ QCoro::Task<QString> submitUpdateStaff(KavrelApi &api, FormValues v) {
   if (const QString no = formText(v, "employeeId"); !no.isEmpty()) body["employee_no"] = ss(no);
   body["status"] = ss(statusOf(formText(v, "status")));
 
-  for (const char *key : {"gender", "dob", "bloodGroup", "department", "role", "joiningDate", "qualification",
-                          "experience", "city", "address", "fatherName", "husbandName", "emergencyContact",
-                          "emergencyRelation", "employmentType", "shift", "staffCategory", "reportingTo", "rfid",
-                          "timetableLoad", "permanentAddress"})
+  for (const char *key : {"gender",
+                          "dob",
+                          "bloodGroup",
+                          "department",
+                          "role",
+                          "joiningDate",
+                          "qualification",
+                          "experience",
+                          "city",
+                          "address",
+                          "fatherName",
+                          "husbandName",
+                          "emergencyContact",
+                          "emergencyRelation",
+                          "employmentType",
+                          "shift",
+                          "staffCategory",
+                          "reportingTo",
+                          "rfid",
+                          "timetableLoad",
+                          "permanentAddress"})
     profile[key] = textJson(formText(v, key));
   if (const QString photo = formText(v, "photoUrl"); !photo.isEmpty()) profile["photoUrl"] = ss(photo);
   profile["joinedEarlier"] = formFlag(v, "joinedEarlier");
@@ -162,7 +185,8 @@ QCoro::Task<QString> submitUpdateStaff(KavrelApi &api, FormValues v) {
   profile["documents"] = staffDocuments(v.value("documents", Json()));
   const QString shown = formText(v, "status");
   profile["displayStatus"] = ss(shown.isEmpty() ? u"Active"_s : shown);
-  for (auto it = access.begin(); it != access.end(); ++it) profile[it.key()] = it.value();
+  for (auto it = access.begin(); it != access.end(); ++it)
+    profile[it.key()] = it.value();
   body["profile"] = profile;
 
   co_await forms::updateStaff(api.client, id, body);
@@ -190,13 +214,15 @@ std::optional<double> decimalOf(const QString &text) {
 
 std::optional<QString> staffAddError(const FormValues &v) {
   static const QRegularExpression mobile(u"^[6-9]\\d{9}$"_s);
-  if (!mobile.match(formText(v, "phone")).hasMatch()) return u"Enter a valid 10-digit Indian mobile number."_s;
+  if (!mobile.match(formText(v, "phone")).hasMatch())
+    return u"Enter a valid 10-digit Indian mobile number."_s;
   if (formText(v, "designation").isEmpty()) return u"Designation is required."_s;
   if (formText(v, "department").isEmpty()) return u"Department is required."_s;
   if (formText(v, "joiningDate").isEmpty()) return u"Joining date is required."_s;
   const QString password = formText(v, "password");
   if (!password.isEmpty() && password.size() < 6)
-    return u"The password needs at least 6 characters — this one has "_s + QString::number(password.size()) + u"."_s;
+    return u"The password needs at least 6 characters — this one has "_s + QString::number(password.size()) +
+           u"."_s;
   return std::nullopt;
 }
 
@@ -222,7 +248,8 @@ Json staffWorkExperience(const Json &rows) {
       entry[key] = ss(t);
     }
     // a row with a value only under another column still counts as filled in
-    for (auto it = row.begin(); it != row.end() && !any; ++it) any = !formText(it.value()).isEmpty();
+    for (auto it = row.begin(); it != row.end() && !any; ++it)
+      any = !formText(it.value()).isEmpty();
     if (any) out.push_back(entry);
   }
   return out;
@@ -282,7 +309,8 @@ Json staffAccessPayrollPrefill(const Json &profile) {
   out["payFrequency"] = ss(frequency.isEmpty() ? u"Monthly"_s : frequency);
   QString salary = storedText(payroll, "basicSalary");
   if (salary.contains(u'.')) {
-    while (salary.endsWith(u'0')) salary.chop(1);
+    while (salary.endsWith(u'0'))
+      salary.chop(1);
     if (salary.endsWith(u'.')) salary.chop(1);
   }
   out["basicSalary"] = ss(salary);
@@ -291,7 +319,9 @@ Json staffAccessPayrollPrefill(const Json &profile) {
 
 Json staffEditPrefill(const Json &record) {
   const Json profile = profileOf(record);
-  auto raw = [&](const Json &map, const char *key) { return map.is_object() ? map.value(key, Json()) : Json(); };
+  auto raw = [&](const Json &map, const char *key) {
+    return map.is_object() ? map.value(key, Json()) : Json();
+  };
   Json out = Json::object();
   out["_id"] = raw(record, "id");
   out["_profile"] = profile;
@@ -301,13 +331,14 @@ Json staffEditPrefill(const Json &record) {
   out["employeeId"] = raw(record, "employee_no");
   out["designation"] = raw(record, "designation");
   const std::pair<const char *, const QStringList *> picks[] = {
-      {"gender", &genders},       {"bloodGroup", &bloodGroups}, {"role", &roles},
-      {"employmentType", &employmentTypes}, {"shift", &shifts}, {"staffCategory", &categories}};
+      {"gender", &genders}, {"bloodGroup", &bloodGroups},
+      {"role", &roles},     {"employmentType", &employmentTypes},
+      {"shift", &shifts},   {"staffCategory", &categories}};
   for (const auto &[key, choices] : picks)
     if (auto c = pickChoice(raw(profile, key), *choices)) out[key] = ss(*c);
-  for (const char *key : {"dob", "department", "joiningDate", "qualification", "experience", "city", "address",
-                          "fatherName", "husbandName", "emergencyContact", "emergencyRelation", "reportingTo", "rfid",
-                          "timetableLoad", "permanentAddress"})
+  for (const char *key : {"dob", "department", "joiningDate", "qualification", "experience", "city",
+                          "address", "fatherName", "husbandName", "emergencyContact", "emergencyRelation",
+                          "reportingTo", "rfid", "timetableLoad", "permanentAddress"})
     if (profile.contains(key)) out[key] = profile[key];
 
   bool joinedEarlier = raw(profile, "joinedEarlier") == Json(true);
@@ -335,7 +366,8 @@ Json staffEditPrefill(const Json &record) {
   out["workExperience"] = staffDocuments(raw(profile, "workExperience"));
   out["documents"] = staffDocuments(raw(profile, "documents"));
   const Json access = staffAccessPayrollPrefill(profile);
-  for (auto it = access.begin(); it != access.end(); ++it) out[it.key()] = it.value();
+  for (auto it = access.begin(); it != access.end(); ++it)
+    out[it.key()] = it.value();
   return out;
 }
 

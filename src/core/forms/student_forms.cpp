@@ -76,9 +76,10 @@ QCoro::Task<QString> submitCreateStudent(KavrelApi &api, FormValues v) {
     profile["loginEmail"] = ss(email);
     profile["username"] = ss(email);
   }
-  for (const char *key : {"phone", "email", "bloodGroup", "feePlan", "fatherName", "motherName", "guardianName",
-                          "fatherAadhar", "motherAadhar", "aadhar", "smartCard", "religion", "category", "pen",
-                          "apaar", "prevSchool", "prevClass", "prevYear", "prevMarks", "remarks"})
+  for (const char *key :
+       {"phone",        "email",        "bloodGroup", "feePlan",   "fatherName", "motherName", "guardianName",
+        "fatherAadhar", "motherAadhar", "aadhar",     "smartCard", "religion",   "category",   "pen",
+        "apaar",        "prevSchool",   "prevClass",  "prevYear",  "prevMarks",  "remarks"})
     profile[key] = ss(formText(v, key));
   body["profile"] = profile;
   co_await forms::createStudent(api.client, body);
@@ -148,9 +149,9 @@ QCoro::Task<QString> submitUpdateStudent(KavrelApi &api, FormValues v) {
   if (sectionId) body["section_id"] = ss(*sectionId);
   Json profile = v.value("_profile", Json());
   if (!profile.is_object()) profile = Json::object();
-  for (const char *key : {"bloodGroup", "category", "religion", "nationality", "aadhaar", "email", "address", "city",
-                          "state", "pincode", "previousSchool", "fatherName", "fatherOccupation", "fatherContact",
-                          "motherName", "motherContact", "guardianName", "parentEmail"})
+  for (const char *key : {"bloodGroup", "category", "religion", "nationality", "aadhaar", "email", "address",
+                          "city", "state", "pincode", "previousSchool", "fatherName", "fatherOccupation",
+                          "fatherContact", "motherName", "motherContact", "guardianName", "parentEmail"})
     profile[key] = ss(formText(v, key));
   profile["contact"] = ss(contact);
   profile["phone"] = ss(contact);
@@ -172,22 +173,25 @@ QCoro::Task<QString> submitCreateEnquiry(KavrelApi &api, FormValues v) {
   const QString email = formText(v, "email");
   if (phone.isEmpty() && email.isEmpty())
     throw FormProblem(u"Add a phone number or an email, or nobody can follow this up."_s);
-  if (!phone.isEmpty() && !isIndianPhone(phone)) throw FormProblem(u"Enter a valid 10-digit Indian mobile number."_s);
+  if (!phone.isEmpty() && !isIndianPhone(phone))
+    throw FormProblem(u"Enter a valid 10-digit Indian mobile number."_s);
   if (!email.isEmpty() && !isEmailish(email)) throw FormProblem(u"Enter a valid email address."_s);
   const QString notes = formText(v, "notes");
   if (notes.size() > 512)
-    throw FormProblem(u"Notes can be at most 512 characters — this one is "_s + QString::number(notes.size()) + u"."_s);
+    throw FormProblem(u"Notes can be at most 512 characters — this one is "_s +
+                      QString::number(notes.size()) + u"."_s);
   const QString slug = enquirySourceSlug(formText(v, "source"));
   if (slug.isEmpty()) throw FormProblem(u"Pick the enquiry source."_s);
   const bool application = formText(v, "stage").toLower() == u"application";
   QString year = formText(v, "session");
   if (year.isEmpty()) year = co_await currentSession(api);
 
-  const Json body = admissionCreateBody(year, formText(v, "className"), email, name, notes,
-                                        formText(v, "parentName"), phone, slug,
-                                        application ? u"application"_s : u"enquiry"_s);
+  const Json body =
+      admissionCreateBody(year, formText(v, "className"), email, name, notes, formText(v, "parentName"),
+                          phone, slug, application ? u"application"_s : u"enquiry"_s);
   co_await forms::createAdmission(api.client, body);
-  co_return application ? u"Application added for "_s + name + u"."_s : u"Enquiry logged for "_s + name + u"."_s;
+  co_return application ? u"Application added for "_s + name + u"."_s
+                        : u"Enquiry logged for "_s + name + u"."_s;
 }
 
 EntityForm formOf(QString href, QString title, QString subtitle, QString submitLabel,
@@ -209,7 +213,8 @@ QString sanitizePhone(const QString &text) {
   for (QChar ch : text)
     if (ch >= u'0' && ch <= u'9') digits += ch;
   if (digits.size() > 10 && digits.startsWith(u"91"_s)) digits = digits.mid(2); // country code
-  while (digits.startsWith(u'0')) digits.remove(0, 1);
+  while (digits.startsWith(u'0'))
+    digits.remove(0, 1);
   return digits.left(10);
 }
 
@@ -230,9 +235,11 @@ Json admissionCreateBody(const QString &academicYear, const QString &className, 
             {"academic_year", ss(academicYear)},
             {"source", ss(sourceSlug)},
             {"stage", ss(stage)}};
-  const std::pair<const char *, const QString *> optional[] = {
-      {"class_applied", &className}, {"parent_name", &parentName}, {"phone", &phone}, {"email", &email},
-      {"notes", &notes}};
+  const std::pair<const char *, const QString *> optional[] = {{"class_applied", &className},
+                                                               {"parent_name", &parentName},
+                                                               {"phone", &phone},
+                                                               {"email", &email},
+                                                               {"notes", &notes}};
   for (const auto &[key, value] : optional)
     if (!value->trimmed().isEmpty()) body[key] = ss(*value);
   return body;
@@ -256,13 +263,15 @@ QCoro::Task<void> resequenceSectionRolls(KavrelApi &api, QString sectionId) {
   auto key = [](const Json &s) {
     return QString(rawText(s, "first_name") + u" "_s + rawText(s, "last_name")).trimmed().toLower();
   };
-  std::stable_sort(students.begin(), students.end(), [&](const Json &a, const Json &b) { return key(a) < key(b); });
+  std::stable_sort(students.begin(), students.end(),
+                   [&](const Json &a, const Json &b) { return key(a) < key(b); });
   std::vector<QCoro::Task<Json>> pending;
   for (size_t i = 0; i < students.size(); ++i) {
     const QString roll = QString::number(i + 1);
     if (rawText(students[i], "roll_no") == roll) continue;
     Json body{{"roll_no", ss(roll)}};
-    pending.push_back(api.client.patch(u"/api/erp/students/"_s + encodeComponent(rawText(students[i], "id")), body));
+    pending.push_back(
+        api.client.patch(u"/api/erp/students/"_s + encodeComponent(rawText(students[i], "id")), body));
   }
   std::exception_ptr failure;
   for (auto &task : pending) {
@@ -277,12 +286,15 @@ QCoro::Task<void> resequenceSectionRolls(KavrelApi &api, QString sectionId) {
 
 Json studentEditPrefill(const Json &record) {
   const Json profile = profileOf(record);
-  auto raw = [](const Json &map, const char *key) { return map.is_object() ? map.value(key, Json()) : Json(); };
+  auto raw = [](const Json &map, const char *key) {
+    return map.is_object() ? map.value(key, Json()) : Json();
+  };
   Json out = Json::object();
   out["_id"] = raw(record, "id");
   out["_section_id"] = raw(record, "section_id");
   out["_profile"] = profile;
-  out["fullName"] = ss(QString(rawText(record, "first_name") + u" "_s + rawText(record, "last_name")).trimmed());
+  out["fullName"] =
+      ss(QString(rawText(record, "first_name") + u" "_s + rawText(record, "last_name")).trimmed());
   out["dob"] = raw(record, "date_of_birth");
   if (auto g = pickChoice(raw(record, "gender"), kGenders)) out["gender"] = ss(*g);
   out["rollNo"] = raw(record, "roll_no");
@@ -293,8 +305,9 @@ Json studentEditPrefill(const Json &record) {
   out["religion"] = raw(profile, "religion");
   out["nationality"] = raw(profile, "nationality");
   out["aadhaar"] = profile.contains("aadhaar") ? profile["aadhaar"] : raw(profile, "aadhar");
-  for (const char *key : {"fatherName", "fatherOccupation", "fatherContact", "motherName", "motherContact",
-                          "guardianName", "parentEmail", "address", "city", "state", "pincode", "previousSchool"})
+  for (const char *key :
+       {"fatherName", "fatherOccupation", "fatherContact", "motherName", "motherContact", "guardianName",
+        "parentEmail", "address", "city", "state", "pincode", "previousSchool"})
     out[key] = raw(profile, key);
   return out;
 }
@@ -303,14 +316,15 @@ namespace forms {
 
 std::vector<EntityForm> studentForms() {
   return {
-      formOf(u"/admissions/start"_s, u"Start Admission"_s, u"Admit a student directly, without an enquiry first."_s,
-             u"Admit Student"_s, admissionStartSections(), submitCreateStudent),
+      formOf(u"/admissions/start"_s, u"Start Admission"_s,
+             u"Admit a student directly, without an enquiry first."_s, u"Admit Student"_s,
+             admissionStartSections(), submitCreateStudent),
       formOf(u"/students/edit"_s, u"Edit Student"_s, u"Update this student's details."_s, u"Save changes"_s,
              studentEditSections(), submitUpdateStudent),
       formOf(u"/admissions/enquiry"_s, u"Admission Enquiry"_s, u"Log a new prospective-student enquiry."_s,
              u"Log Enquiry"_s, enquirySections(), submitCreateEnquiry),
-      formOf(u"/admissions/new"_s, u"New Enquiry / Application"_s, u"Add someone to the admissions pipeline."_s,
-             u"Add"_s, pipelineSections(), submitCreateEnquiry),
+      formOf(u"/admissions/new"_s, u"New Enquiry / Application"_s,
+             u"Add someone to the admissions pipeline."_s, u"Add"_s, pipelineSections(), submitCreateEnquiry),
   };
 }
 
