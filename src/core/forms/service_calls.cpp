@@ -1,5 +1,8 @@
 #include "core/forms/service_calls.h"
 
+#include "core/api/erp_api.h"
+#include "core/models.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,72 +48,68 @@ QCoro::Task<Rows> allPages(ApiClient &client, QString path) {
   co_return rows;
 }
 
-QCoro::Task<Rows> classes(ApiClient &client) { return listOf(client, u"/api/erp/classes?limit=100"_s); }
-QCoro::Task<Rows> sections(ApiClient &client) { return allPages(client, u"/api/erp/sections"_s); }
-QCoro::Task<Rows> sectionsOfClass(ApiClient &client, QString classId) {
-  return allPages(client, u"/api/erp/sections?class_id="_s + enc(classId));
-}
-QCoro::Task<Rows> academicYears(ApiClient &client) { return listOf(client, u"/api/erp/academic-years"_s); }
-QCoro::Task<Rows> subjects(ApiClient &client) { return listOf(client, u"/api/erp/subjects?limit=100"_s); }
-QCoro::Task<Rows> allStaff(ApiClient &client) { return allPages(client, u"/api/erp/staff"_s); }
-QCoro::Task<Rows> allStudents(ApiClient &client, std::optional<QString> sectionId) {
-  QString path = u"/api/erp/students"_s;
-  if (sectionId) path += u"?section_id="_s + enc(*sectionId);
-  return allPages(client, path);
-}
-QCoro::Task<Rows> sitePages(ApiClient &client) { return listOf(client, u"/api/erp/site/pages"_s); }
-QCoro::Task<Rows> formalExams(ApiClient &client) { return listOf(client, u"/api/erp/exams?limit=100"_s); }
-QCoro::Task<Rows> gradingSchemes(ApiClient &client) { return listOf(client, u"/api/erp/grading-schemes"_s); }
-QCoro::Task<Rows> houses(ApiClient &client) { return listOf(client, u"/api/erp/houses"_s); }
-QCoro::Task<Rows> transportRoutes(ApiClient &client) {
-  return listOf(client, u"/api/erp/transport/routes"_s);
-}
+// The ERP reads and writes go through the facade (its memo of classes and subjects included).
+#define KAVREL_ERP(call)                                                                                         \
+  ErpApi erp(client);                                                                                          \
+  co_return co_await erp.call
 
-QCoro::Task<std::optional<Json>> setting(ApiClient &client, QString key) {
-  try {
-    Json reply = co_await client.get(u"/api/erp/settings/"_s + enc(key));
-    if (reply.is_object()) co_return reply;
-  } catch (const std::exception &) {
-  }
-  co_return std::nullopt;
-}
-
-QCoro::Task<Json> createStaff(ApiClient &client, Json body) {
-  return mapOf(client.post(u"/api/erp/staff"_s, body));
-}
-QCoro::Task<Json> updateStaff(ApiClient &client, QString staffId, Json body) {
-  return client.patch(u"/api/erp/staff/"_s + enc(staffId), body);
-}
-QCoro::Task<Json> deleteStaff(ApiClient &client, QString staffId) {
-  return client.del(u"/api/erp/staff/"_s + enc(staffId));
-}
-QCoro::Task<Json> createStudent(ApiClient &client, Json body) {
-  return mapOf(client.post(u"/api/erp/students"_s, body));
-}
+QCoro::Task<Rows> classes(ApiClient &client) { KAVREL_ERP(classes()); }
+QCoro::Task<Rows> sections(ApiClient &client) { KAVREL_ERP(sections()); }
+QCoro::Task<Rows> sectionsOfClass(ApiClient &client, QString classId) { KAVREL_ERP(sectionsOfClass(classId)); }
+QCoro::Task<Rows> academicYears(ApiClient &client) { KAVREL_ERP(academicYears()); }
+QCoro::Task<Rows> subjects(ApiClient &client) { KAVREL_ERP(subjects()); }
+QCoro::Task<Rows> sitePages(ApiClient &client) { KAVREL_ERP(sitePages()); }
+QCoro::Task<Rows> formalExams(ApiClient &client) { KAVREL_ERP(formalExams()); }
+QCoro::Task<Rows> gradingSchemes(ApiClient &client) { KAVREL_ERP(gradingSchemes()); }
+QCoro::Task<Rows> houses(ApiClient &client) { KAVREL_ERP(houses()); }
+QCoro::Task<Rows> transportRoutes(ApiClient &client) { KAVREL_ERP(transportRoutes()); }
+QCoro::Task<std::optional<Json>> setting(ApiClient &client, QString key) { KAVREL_ERP(setting(key)); }
+QCoro::Task<Json> createStaff(ApiClient &client, Json body) { KAVREL_ERP(createStaff(body)); }
+QCoro::Task<Json> updateStaff(ApiClient &client, QString staffId, Json body) { KAVREL_ERP(updateStaff(staffId, body)); }
+QCoro::Task<Json> deleteStaff(ApiClient &client, QString staffId) { KAVREL_ERP(deleteStaff(staffId)); }
+QCoro::Task<Json> createStudent(ApiClient &client, Json body) { KAVREL_ERP(createStudent(body)); }
 QCoro::Task<Json> updateStudent(ApiClient &client, QString studentId, Json body) {
-  return client.patch(u"/api/erp/students/"_s + enc(studentId), body);
+  KAVREL_ERP(updateStudent(studentId, body));
 }
-QCoro::Task<Json> deleteStudent(ApiClient &client, QString studentId) {
-  return client.del(u"/api/erp/students/"_s + enc(studentId));
-}
+QCoro::Task<Json> deleteStudent(ApiClient &client, QString studentId) { KAVREL_ERP(deleteStudent(studentId)); }
 QCoro::Task<Json> deleteStudentRecord(ApiClient &client, QString recordId) {
-  return client.del(u"/api/erp/student-records/"_s + enc(recordId));
+  KAVREL_ERP(deleteStudentRecord(recordId));
 }
-QCoro::Task<Json> createAdmission(ApiClient &client, Json body) {
-  return client.post(u"/api/erp/admissions"_s, body);
-}
+QCoro::Task<Json> createAdmission(ApiClient &client, Json body) { KAVREL_ERP(createAdmission(body)); }
 QCoro::Task<Json> createStudentLogin(ApiClient &client, QString studentId) {
-  Json body{{"student_id", ss(studentId)}};
-  return mapOf(client.post(u"/api/erp/student-logins"_s, body));
+  KAVREL_ERP(createStudentLogin(studentId));
 }
 QCoro::Task<Json> resetStudentPassword(ApiClient &client, QString studentId) {
-  return mapOf(client.post(u"/api/erp/student-logins/"_s + enc(studentId) + u"/reset-password"_s));
+  KAVREL_ERP(resetStudentPassword(studentId));
 }
-QCoro::Task<Rows> studentGuardians(ApiClient &client, QString studentId) {
-  return listOf(client, u"/api/erp/students/"_s + enc(studentId) + u"/guardians"_s);
-}
+QCoro::Task<Rows> studentGuardians(ApiClient &client, QString studentId) { KAVREL_ERP(studentGuardians(studentId)); }
 QCoro::Task<Json> addGuardian(ApiClient &client, QString studentId, Json body) {
-  return client.post(u"/api/erp/students/"_s + enc(studentId) + u"/guardians"_s, body);
+  KAVREL_ERP(addGuardian(studentId, body));
+}
+
+#undef KAVREL_ERP
+
+// Rows of the fields the forms and option lists read.
+QCoro::Task<Rows> allStaff(ApiClient &client) {
+  ErpApi erp(client);
+  Rows rows;
+  for (const StaffRecord &s : co_await erp.allStaff())
+    rows.push_back(Json{{"id", ss(s.id)},
+                        {"first_name", ss(s.firstName)},
+                        {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json(nullptr)}});
+  co_return rows;
+}
+
+QCoro::Task<Rows> allStudents(ApiClient &client, std::optional<QString> sectionId) {
+  ErpApi erp(client);
+  Rows rows;
+  for (const StudentRecord &s : co_await erp.allStudents(sectionId))
+    rows.push_back(Json{{"id", ss(s.id)},
+                        {"admission_no", ss(s.admissionNo)},
+                        {"first_name", ss(s.firstName)},
+                        {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json(nullptr)},
+                        {"roll_no", s.rollNo ? Json(ss(*s.rollNo)) : Json(nullptr)}});
+  co_return rows;
 }
 
 QCoro::Task<Json> addMember(ApiClient &client, Json body) {

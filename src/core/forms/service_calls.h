@@ -1,7 +1,6 @@
 #pragma once
-// The service requests the forms, option lists and row actions send. Each mirrors the facade
-// operation of the same name; they go straight through the shared client until the facades
-// carry them.
+// The service requests the forms, option lists and row actions send, on the shared client:
+// the ERP ones through ErpApi, the tenancy and sign-in ones by their paths.
 #include "core/api_client.h"
 
 #include <optional>

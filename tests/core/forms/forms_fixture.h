@@ -26,8 +26,14 @@ struct FormsFixture : ::testing::Test {
   ApiClient client{fake};
   KavrelApi api{client};
 
-  void SetUp() override { Options::instance().clear(); }
-  void TearDown() override { Options::instance().clear(); }
+  void SetUp() override {
+    Options::instance().clear();
+    ErpApi::clearCache();
+  }
+  void TearDown() override {
+    Options::instance().clear();
+    ErpApi::clearCache();
+  }
 
   void get(const QString &path, const Json &reply) { fake->reply("GET", path, 200, reply); }
   void on(const QByteArray &method, const QString &path, const Json &reply, int status = 200) {
