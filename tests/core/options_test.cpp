@@ -76,7 +76,9 @@ TEST_F(OptionFlow, ClearVoidsALoadThatStartedBefore) {
   get(u"/api/erp/classes?limit=100"_s,
       Json{{"items", Json::array({Json{{"id", 1}, {"name", "Old School Class"}}})}});
   auto before = Options::instance().resolve(api, u"classes"_s);
+  // what a change of school clears
   Options::instance().clear();
+  ErpApi::clearCache();
   client.clearCache();
   get(u"/api/erp/classes?limit=100"_s,
       Json{{"items", Json::array({Json{{"id", 2}, {"name", "New School Class"}}})}});

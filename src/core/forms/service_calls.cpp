@@ -49,13 +49,15 @@ QCoro::Task<Rows> allPages(ApiClient &client, QString path) {
 }
 
 // The ERP reads and writes go through the facade (its memo of classes and subjects included).
-#define KAVREL_ERP(call)                                                                                         \
-  ErpApi erp(client);                                                                                          \
+#define KAVREL_ERP(call)                                                                                     \
+  ErpApi erp(client);                                                                                        \
   co_return co_await erp.call
 
 QCoro::Task<Rows> classes(ApiClient &client) { KAVREL_ERP(classes()); }
 QCoro::Task<Rows> sections(ApiClient &client) { KAVREL_ERP(sections()); }
-QCoro::Task<Rows> sectionsOfClass(ApiClient &client, QString classId) { KAVREL_ERP(sectionsOfClass(classId)); }
+QCoro::Task<Rows> sectionsOfClass(ApiClient &client, QString classId) {
+  KAVREL_ERP(sectionsOfClass(classId));
+}
 QCoro::Task<Rows> academicYears(ApiClient &client) { KAVREL_ERP(academicYears()); }
 QCoro::Task<Rows> subjects(ApiClient &client) { KAVREL_ERP(subjects()); }
 QCoro::Task<Rows> sitePages(ApiClient &client) { KAVREL_ERP(sitePages()); }
@@ -65,13 +67,17 @@ QCoro::Task<Rows> houses(ApiClient &client) { KAVREL_ERP(houses()); }
 QCoro::Task<Rows> transportRoutes(ApiClient &client) { KAVREL_ERP(transportRoutes()); }
 QCoro::Task<std::optional<Json>> setting(ApiClient &client, QString key) { KAVREL_ERP(setting(key)); }
 QCoro::Task<Json> createStaff(ApiClient &client, Json body) { KAVREL_ERP(createStaff(body)); }
-QCoro::Task<Json> updateStaff(ApiClient &client, QString staffId, Json body) { KAVREL_ERP(updateStaff(staffId, body)); }
+QCoro::Task<Json> updateStaff(ApiClient &client, QString staffId, Json body) {
+  KAVREL_ERP(updateStaff(staffId, body));
+}
 QCoro::Task<Json> deleteStaff(ApiClient &client, QString staffId) { KAVREL_ERP(deleteStaff(staffId)); }
 QCoro::Task<Json> createStudent(ApiClient &client, Json body) { KAVREL_ERP(createStudent(body)); }
 QCoro::Task<Json> updateStudent(ApiClient &client, QString studentId, Json body) {
   KAVREL_ERP(updateStudent(studentId, body));
 }
-QCoro::Task<Json> deleteStudent(ApiClient &client, QString studentId) { KAVREL_ERP(deleteStudent(studentId)); }
+QCoro::Task<Json> deleteStudent(ApiClient &client, QString studentId) {
+  KAVREL_ERP(deleteStudent(studentId));
+}
 QCoro::Task<Json> deleteStudentRecord(ApiClient &client, QString recordId) {
   KAVREL_ERP(deleteStudentRecord(recordId));
 }
@@ -82,7 +88,9 @@ QCoro::Task<Json> createStudentLogin(ApiClient &client, QString studentId) {
 QCoro::Task<Json> resetStudentPassword(ApiClient &client, QString studentId) {
   KAVREL_ERP(resetStudentPassword(studentId));
 }
-QCoro::Task<Rows> studentGuardians(ApiClient &client, QString studentId) { KAVREL_ERP(studentGuardians(studentId)); }
+QCoro::Task<Rows> studentGuardians(ApiClient &client, QString studentId) {
+  KAVREL_ERP(studentGuardians(studentId));
+}
 QCoro::Task<Json> addGuardian(ApiClient &client, QString studentId, Json body) {
   KAVREL_ERP(addGuardian(studentId, body));
 }
