@@ -5,20 +5,20 @@
 namespace kavrel::forms {
 
 std::optional<QString> homeworkProblem(const Json &values) {
-  if (entered(values, "title").isEmpty()) return u"Give the homework a title."_s;
-  const QString section = entered(values, "section");
+  if (formText(values, "title").isEmpty()) return u"Give the homework a title."_s;
+  const QString section = formText(values, "section");
   if (section.isEmpty()) return u"Pick a section."_s;
-  if (entered(values, "className").isEmpty() && !section.contains(u" · "_s)) return u"Pick the class."_s;
+  if (formText(values, "className").isEmpty() && !section.contains(u" · "_s)) return u"Pick the class."_s;
   return std::nullopt;
 }
 
 NoticeDraft noticeDraft(const Json &values) {
-  const QString notice = entered(values, "notice");
+  const QString notice = formText(values, "notice");
   if (notice.size() < 2) return {std::nullopt, u"Write the notice."_s};
-  const QString displayTo = entered(values, "displayTo");
+  const QString displayTo = formText(values, "displayTo");
   if (displayTo.isEmpty()) return {std::nullopt, u"Choose who it is displayed to."_s};
-  const QString start = entered(values, "startDate");
-  const QString end = entered(values, "endDate");
+  const QString start = formText(values, "startDate");
+  const QString end = formText(values, "endDate");
   if (!start.isEmpty() && !end.isEmpty() && end < start)
     return {std::nullopt, u"The end date is before the start date."_s};
 
@@ -43,14 +43,14 @@ NoticeDraft noticeDraft(const Json &values) {
 }
 
 HolidayDraft holidayDraft(const Json &values) {
-  const QString name = entered(values, "name");
+  const QString name = formText(values, "name");
   if (name.isEmpty()) return {std::nullopt, u"Enter a name."_s};
-  const QString start = entered(values, "date");
+  const QString start = formText(values, "date");
   if (start.isEmpty()) return {std::nullopt, u"Pick the start date."_s};
-  QString end = entered(values, "end_date");
+  QString end = formText(values, "end_date");
   if (end.isEmpty()) end = start;
   if (end < start) return {std::nullopt, u"The end date cannot be before the start date."_s};
-  Json body{{"name", ss(name)}, {"date", ss(start)}, {"end_date", ss(end)}, {"type", ss(entered(values, "type"))}};
+  Json body{{"name", ss(name)}, {"date", ss(start)}, {"end_date", ss(end)}, {"type", ss(formText(values, "type"))}};
   return {body, std::nullopt};
 }
 

@@ -85,11 +85,11 @@ std::optional<QString> formalExamDatesProblem(const QString &start, const QStrin
 }
 
 std::optional<QString> classYearExamProblem(const Json &values, bool typeFound) {
-  if (entered(values, "name").isEmpty()) return u"Please enter a name"_s;
+  if (formText(values, "name").isEmpty()) return u"Please enter a name"_s;
   if (!typeFound) return u"Please select an exam type"_s;
-  if (entered(values, "examTerm").isEmpty()) return u"Please select an exam term"_s;
-  const QString start = entered(values, "startDate");
-  const QString end = entered(values, "endDate");
+  if (formText(values, "examTerm").isEmpty()) return u"Please select an exam term"_s;
+  const QString start = formText(values, "startDate");
+  const QString end = formText(values, "endDate");
   if (start.isEmpty()) return u"Please select a start date"_s;
   if (end.isEmpty()) return u"Please select an end date"_s;
   if (end < start) return u"The end date can't be before the start date"_s;
@@ -97,23 +97,23 @@ std::optional<QString> classYearExamProblem(const Json &values, bool typeFound) 
 }
 
 Json classYearExamBody(const Json &values, const QString &typeCode) {
-  const QString hall = entered(values, "hallPlan");
+  const QString hall = formText(values, "hallPlan");
   Json body = Json::object();
-  body["name"] = ss(entered(values, "name"));
+  body["name"] = ss(formText(values, "name"));
   body["exam_type"] = ss(typeCode);
-  body["exam_term"] = ss(entered(values, "examTerm"));
+  body["exam_term"] = ss(formText(values, "examTerm"));
   body["hall_plan"] = hall.isEmpty() ? Json(nullptr) : Json(ss(hall));
-  body["description"] = ss(entered(values, "description"));
+  body["description"] = ss(formText(values, "description"));
   body["marks_include"] = tickedUnlessFalse(values, "marksInclude");
   body["is_enabled"] = tickedUnlessFalse(values, "isEnabled");
-  body["start_date"] = ss(entered(values, "startDate"));
-  body["end_date"] = ss(entered(values, "endDate"));
+  body["start_date"] = ss(formText(values, "startDate"));
+  body["end_date"] = ss(formText(values, "endDate"));
   return body;
 }
 
 Json schemeEditEntries(const Json &values, const std::optional<QString> &schemeIdForChoice) {
   Json out = Json::object();
-  if (entered(values, "gradingScheme").isEmpty() && !entered(values, "_grading_scheme_id").isEmpty()) return out;
+  if (formText(values, "gradingScheme").isEmpty() && !formText(values, "_grading_scheme_id").isEmpty()) return out;
   if (schemeIdForChoice) out["grading_scheme_id"] = ss(*schemeIdForChoice);
   return out;
 }

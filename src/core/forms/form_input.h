@@ -1,20 +1,10 @@
 #pragma once
-// How the form callbacks of the school-operations forms read what a user entered.
-#include "core/json.h"
-
-#include <QString>
+// Checkbox readings the school-operations forms share beside formText and formFlag.
+#include "core/forms/entity_form.h"
 
 namespace kavrel::forms {
 
-// The entered value as trimmed text; "" when missing or null.
-QString entered(const Json &values, const char *key);
-
-// The entered value of a checkbox: on unless it is exactly false.
-bool tickedUnlessFalse(const Json &values, const char *key);
-// On only when it is exactly true.
-bool tickedOnly(const Json &values, const char *key);
-
-// First and last name joined by one blank, empty parts left out.
-QString fullName(const Json &firstName, const Json &lastName);
+// A checkbox that is on unless its value is exactly false (a missing value counts as ticked).
+bool tickedUnlessFalse(const FormValues &values, const char *key);
 
 } // namespace kavrel::forms

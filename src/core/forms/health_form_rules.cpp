@@ -51,21 +51,21 @@ QString classSectionText(const QString &className, const QString &sectionName) {
 }
 
 std::optional<QString> studentRecordProblem(const Json &values, const QString &noun) {
-  if (entered(values, "student").isEmpty()) return u"Select a student."_s;
-  if (entered(values, "title").isEmpty()) return u"Enter the "_s + noun + u"."_s;
+  if (formText(values, "student").isEmpty()) return u"Select a student."_s;
+  if (formText(values, "title").isEmpty()) return u"Enter the "_s + noun + u"."_s;
   return std::nullopt;
 }
 
 Json studentRecordBody(const Json &values, const QString &kind, const QString &studentId, const QDate &today) {
-  QString date = entered(values, "date");
+  QString date = formText(values, "date");
   if (date.isEmpty()) date = today.toString(u"yyyy-MM-dd"_s);
   Json body = Json::object();
   body["kind"] = ss(kind);
   body["student_id"] = ss(studentId);
-  body["title"] = ss(entered(values, "title"));
-  if (const QString c = entered(values, "category"); !c.isEmpty()) body["category"] = ss(c);
+  body["title"] = ss(formText(values, "title"));
+  if (const QString c = formText(values, "category"); !c.isEmpty()) body["category"] = ss(c);
   body["occurred_on"] = ss(date);
-  if (const QString n = entered(values, "note"); !n.isEmpty()) body["note"] = ss(n);
+  if (const QString n = formText(values, "note"); !n.isEmpty()) body["note"] = ss(n);
   return body;
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 // A leave that ends before it starts is refused on every form, not only the first.
 std::optional<QString> datesProblem(const Json &values, const char *from, const char *to, const QString &missing) {
-  const QString a = entered(values, from);
-  const QString b = entered(values, to);
+  const QString a = formText(values, from);
+  const QString b = formText(values, to);
   if (a.isEmpty() || b.isEmpty()) return missing;
   if (b < a) return u"End date can't be before start date."_s;
   return std::nullopt;
@@ -27,7 +27,7 @@ std::optional<QString> applyLeaveProblem(const Json &values) {
 }
 
 std::optional<QString> addLeaveProblem(const Json &values) {
-  if (entered(values, "employee").isEmpty()) return u"Select an employee."_s;
+  if (formText(values, "employee").isEmpty()) return u"Select an employee."_s;
   return datesProblem(values, "fromDate", "toDate", u"Both dates are required."_s);
 }
 

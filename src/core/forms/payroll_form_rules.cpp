@@ -1,6 +1,7 @@
 #include "core/forms/payroll_form_rules.h"
 
-#include "core/forms/form_input.h"
+#include "core/api/erp_shapes.h"
+#include "core/forms/entity_form.h"
 
 #include <cmath>
 
@@ -8,13 +9,9 @@ namespace kavrel::forms {
 
 namespace {
 
-double amountOf(const Json &values, const char *key) { return readNumber(entered(values, key)).value_or(0); }
+double amountOf(const Json &values, const char *key) { return readNumber(formText(values, key)).value_or(0); }
 
-// Whole amounts go out as integers, so 25000 stays 25000 and not 25000.0.
-Json money(double v) {
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e15) return Json(qint64(v));
-  return Json(v);
-}
+Json money(double v) { return erp::numberJson(v); }
 
 } // namespace
 
@@ -40,9 +37,9 @@ Json payrollProfile(const Json &profile, const PayrollAmounts &a, const QString 
 }
 
 std::optional<QString> salaryStructureProblem(const Json &values) {
-  if (entered(values, "employee").isEmpty()) return u"Select an employee."_s;
-  if (entered(values, "template").isEmpty()) return u"Select a salary template."_s;
-  if (entered(values, "effectiveFrom").isEmpty()) return u"Select the month it is effective from."_s;
+  if (formText(values, "employee").isEmpty()) return u"Select an employee."_s;
+  if (formText(values, "template").isEmpty()) return u"Select a salary template."_s;
+  if (formText(values, "effectiveFrom").isEmpty()) return u"Select the month it is effective from."_s;
   return std::nullopt;
 }
 
@@ -58,13 +55,13 @@ std::optional<PayrollAmounts> payrollAmounts(const Json &values) {
 }
 
 Json payrollRunBody(const Json &values) {
-  const QString month = entered(values, "month");
+  const QString month = formText(values, "month");
   if (month.isEmpty()) return Json::object();
   return Json{{"month", ss(month.left(7))}};
 }
 
 QString payrollRunText(const Json &values) {
-  const QString month = entered(values, "month");
+  const QString month = formText(values, "month");
   return month.isEmpty() ? u"Payroll run"_s : u"Payroll run for "_s + month.left(7);
 }
 
@@ -72,9 +69,9 @@ Json staffLoanBody(const QString &staffId, double amount, const Json &values) {
   Json body = Json::object();
   body["staff_id"] = ss(staffId);
   body["amount"] = money(amount);
-  if (auto n = readNumber(entered(values, "installments")); n && std::fabs(*n) < 9e15)
+  if (auto n = readNumber(formText(values, "installments")); n && std::fabs(*n) < 9e15)
     body["installments"] = qint64(std::trunc(*n));
-  if (const QString reason = entered(values, "reason"); !reason.isEmpty()) body["reason"] = ss(reason);
+  if (const QString reason = formText(values, "reason"); !reason.isEmpty()) body["reason"] = ss(reason);
   return body;
 }
 

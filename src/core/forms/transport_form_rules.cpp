@@ -1,7 +1,8 @@
 #include "core/forms/transport_form_rules.h"
 
 #include "core/academic/json_read.h"
-#include "core/forms/form_input.h"
+#include "core/api/erp_shapes.h"
+#include "core/forms/entity_form.h"
 
 #include <cmath>
 
@@ -36,13 +37,13 @@ Json parseStops(const QString &text) {
 
 Json routeBody(const Json &values) {
   Json body = Json::object();
-  body["name"] = ss(entered(values, "name"));
-  putUnlessEmpty(body, "vehicle_no", entered(values, "vehicle_no"));
-  putUnlessEmpty(body, "driver_name", entered(values, "driver_name"));
-  putUnlessEmpty(body, "driver_phone", entered(values, "driver_phone"));
-  const double fare = readNumber(entered(values, "fare")).value_or(0);
-  body["fare"] = fare == std::trunc(fare) && std::fabs(fare) < 9e15 ? Json(qint64(fare)) : Json(fare);
-  body["stops"] = parseStops(entered(values, "stops"));
+  body["name"] = ss(formText(values, "name"));
+  putUnlessEmpty(body, "vehicle_no", formText(values, "vehicle_no"));
+  putUnlessEmpty(body, "driver_name", formText(values, "driver_name"));
+  putUnlessEmpty(body, "driver_phone", formText(values, "driver_phone"));
+  const double fare = readNumber(formText(values, "fare")).value_or(0);
+  body["fare"] = erp::numberJson(fare);
+  body["stops"] = parseStops(formText(values, "stops"));
   return body;
 }
 
@@ -83,8 +84,8 @@ Json assignmentBody(const QString &studentId, const QString &routeId, const QStr
 }
 
 std::optional<Json> pingBody(const Json &values, const QString &lastStop) {
-  const auto lat = readNumber(entered(values, "lat"));
-  const auto lng = readNumber(entered(values, "lng"));
+  const auto lat = readNumber(formText(values, "lat"));
+  const auto lng = readNumber(formText(values, "lng"));
   if (!lat || !lng) return std::nullopt;
   Json body{{"lat", *lat}, {"lng", *lng}};
   putUnlessEmpty(body, "last_stop", lastStop);

@@ -52,8 +52,8 @@ Json websitePageEditPrefill(const Json &page) {
 Json pageContent(const Json &values) {
   const Json &stored = member(values, "_content");
   Json content = stored.is_object() ? stored : Json::object();
-  content["hero"] = Json{{"heading", ss(entered(values, "heading"))}, {"sub", ss(entered(values, "sub"))}};
-  content["body"] = ss(entered(values, "body"));
+  content["hero"] = Json{{"heading", ss(formText(values, "heading"))}, {"sub", ss(formText(values, "sub"))}};
+  content["body"] = ss(formText(values, "body"));
   return content;
 }
 
@@ -63,8 +63,8 @@ bool isTopLevelPage(const Json &row) {
 }
 
 QString templateKey(const Json &row) {
-  const QString key = entered(row, "key");
-  return key.isEmpty() ? entered(row, "id") : key;
+  const QString key = formText(row, "key");
+  return key.isEmpty() ? formText(row, "id") : key;
 }
 
 QString pageMovedText(const Json &row, int offset) {
