@@ -28,7 +28,8 @@ bool formFlag(const FormValues &values, const char *key) {
 
 Json emptyValueOf(const SettingField &field) {
   if (field.type == u"checkbox") return false;
-  if (field.type == u"multiselect" || field.type == u"documents" || field.type == u"rows") return Json::array();
+  if (field.type == u"multiselect" || field.type == u"documents" || field.type == u"rows")
+    return Json::array();
   return "";
 }
 
@@ -49,7 +50,8 @@ Json startingValue(const SettingField &field, const Json &initial, const Json &d
 FormValues submitValues(const Json &initial, const Json &current) {
   FormValues values = initial.is_object() ? initial : Json::object();
   if (current.is_object())
-    for (auto it = current.begin(); it != current.end(); ++it) values[it.key()] = it.value();
+    for (auto it = current.begin(); it != current.end(); ++it)
+      values[it.key()] = it.value();
   return values;
 }
 

@@ -16,9 +16,9 @@ struct SettingField {
                             // documents, rows, newPassword (settings forms add idrows, tags,
                             // stages, colour, logo, hidden)
   bool required = false;
-  bool fromToday = false;   // date fields: the picker starts at the school's today
-  QStringList choices;      // fixed options, document kinds, or "key:Label" column specs
-  QString source;           // option-list name; when set, `choices` is not used
+  bool fromToday = false; // date fields: the picker starts at the school's today
+  QStringList choices;    // fixed options, document kinds, or "key:Label" column specs
+  QString source;         // option-list name; when set, `choices` is not used
   QString hint;
   std::optional<Json> defaultValue;
   // Only "logo" fields of the settings forms read these.

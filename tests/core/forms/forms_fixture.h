@@ -1,79 +1,83 @@
 #pragma once
-// A holder on a fake school service for the form callbacks: replies by method and path (the
-// query ignored), every request kept as "METHOD path?query" with its body.
+// A facade holder on a scripted transport, with short helpers for the requests sent.
 #include "core/api/kavrel_api.h"
+#include "core/api_client.h"
 #include "core/forms/entity_form.h"
+#include "core/options.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
 
-#include "core/app_config.h"
-
-#include <QUrl>
 #include <gtest/gtest.h>
-#include <map>
-#include <memory>
-#include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
-namespace kavrel::test {
+namespace kavrel::forms_test {
 
-class FormsTest : public ::testing::Test {
-protected:
-  FormsTest() {
-    ErpApi::clearCache();
-    fake->handler = [this](const HttpRequest &r) {
-      const QString key = QString::fromLatin1(r.method) + u' ' + r.url.path();
-      auto it = replies.find(key);
-      if (it == replies.end()) return Scripted{r.method == "GET" ? 404 : 200, r.method == "GET" ? R"({"detail":"Not here"})" : "{}"};
-      return Scripted{it->second.first, QByteArray::fromStdString(it->second.second.dump())};
-    };
-  }
-  ~FormsTest() override { ErpApi::clearCache(); }
+using namespace kavrel::test;
 
-  void answer(const char *method, const char *path, const Json &body, int status = 200) {
-    replies[QString::fromLatin1(method) + u' ' + QString::fromUtf8(path)] = {status, body};
-  }
+struct Sent {
+  QByteArray method;
+  QString path;
+  Json body;
+};
 
-  // The requests sent, as "METHOD path?query", leaving out those whose method is `skip`.
-  QStringList sent(const QByteArray &skip = {}) const {
-    QStringList out;
-    for (const HttpRequest &r : fake->requests)
-      if (r.method != skip) out << QString::fromLatin1(r.method) + u' ' + wire(r);
-    return out;
-  }
-  // The bodies of the requests with this method, in order.
-  std::vector<Json> bodies(const QByteArray &method) const {
-    std::vector<Json> out;
-    for (const HttpRequest &r : fake->requests)
-      if (r.method == method) out.push_back(FakeTransport::bodyOf(r));
-    return out;
-  }
-  static QString wire(const HttpRequest &r) {
-    const QString url = QString::fromLatin1(r.url.toEncoded());
-    const QString base = AppConfig::apiBase();
-    return url.startsWith(base) ? url.mid(base.size()) : url;
-  }
-
-  // The sentence a callback raised, or the ApiError's message prefixed "api:", or "" for success.
-  template <typename T> QString outcome(QCoro::Task<T> task) { return run(caught(std::move(task))); }
-  template <typename T> static QCoro::Task<QString> caught(QCoro::Task<T> task) {
-    try {
-      co_await std::move(task);
-    } catch (const FormProblem &p) {
-      co_return p.message;
-    } catch (const ApiError &e) {
-      co_return u"api:"_s + e.message;
-    }
-    co_return QString();
-  }
-
-  std::map<QString, std::pair<int, Json>> replies;
+struct FormsFixture : ::testing::Test {
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
   ApiClient client{fake};
   KavrelApi api{client};
+
+  void SetUp() override { Options::instance().clear(); }
+  void TearDown() override { Options::instance().clear(); }
+
+  void get(const QString &path, const Json &reply) { fake->reply("GET", path, 200, reply); }
+  void on(const QByteArray &method, const QString &path, const Json &reply, int status = 200) {
+    fake->reply(method, path, status, reply);
+  }
+  std::vector<Sent> sent() const {
+    std::vector<Sent> out;
+    for (const auto &r : fake->requests)
+      out.push_back({r.method, FakeTransport::pathOf(r), FakeTransport::bodyOf(r)});
+    return out;
+  }
+  // "METHOD path" of every request, in order.
+  QStringList trail() const {
+    QStringList out;
+    for (const auto &s : sent())
+      out << QString::fromLatin1(s.method) + u' ' + s.path;
+    return out;
+  }
+  std::vector<Json> bodies(const QByteArray &method, const QString &path) const {
+    std::vector<Json> out;
+    for (const auto &s : sent())
+      if (s.method == method && s.path == path) out.push_back(s.body);
+    return out;
+  }
+
+  QString submit(const QString &href, const Json &values) {
+    const EntityForm *form = entityFormFor(href);
+    EXPECT_NE(form, nullptr) << href.toStdString();
+    return run(form->submit(api, values));
+  }
+  // The sentence a submit raises, or "" when it succeeds.
+  QString problemOf(const QString &href, const Json &values) {
+    try {
+      submit(href, values);
+    } catch (const FormProblem &p) {
+      return p.message;
+    }
+    return QString();
+  }
 };
 
-inline Json j(const char *text) { return Json::parse(text); }
+// Class 5 (sections A, B) and class 6 (section A).
+inline void scriptSchool(FormsFixture &f) {
+  f.get(u"/api/erp/classes?limit=100"_s,
+        Json{{"items", Json::array({Json{{"id", 5}, {"name", "Class 5"}, {"level", 5}},
+                                    Json{{"id", 6}, {"name", "Class 6"}, {"level", 6}}})}});
+  f.get(u"/api/erp/sections?limit=100&offset=0"_s,
+        Json{{"items", Json::array({Json{{"id", "s5a"}, {"name", "A"}, {"class_id", 5}},
+                                    Json{{"id", "s5b"}, {"name", "B"}, {"class_id", 5}},
+                                    Json{{"id", "s6a"}, {"name", "A"}, {"class_id", 6}}})}});
+}
 
-} // namespace kavrel::test
+} // namespace kavrel::forms_test
