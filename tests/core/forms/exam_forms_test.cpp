@@ -1,6 +1,6 @@
 #include "core/forms/exam_form_rules.h"
 #include "core/forms/exam_forms.h"
-#include "forms_fixture.h"
+#include "ops_forms_fixture.h"
 
 using namespace kavrel;
 using namespace kavrel::forms;
@@ -8,7 +8,7 @@ using namespace kavrel::test;
 
 namespace {
 
-class ExamFormsTest : public FormsTest {
+class ExamFormsTest : public OpsFormsTest {
 protected:
   ExamFormsTest() {
     answer("GET", "/api/erp/sections",
