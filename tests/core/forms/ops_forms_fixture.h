@@ -18,9 +18,9 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace kavrel::test {
 
-class FormsTest : public ::testing::Test {
+class OpsFormsTest : public ::testing::Test {
 protected:
-  FormsTest() {
+  OpsFormsTest() {
     ErpApi::clearCache();
     fake->handler = [this](const HttpRequest &r) {
       const QString key = QString::fromLatin1(r.method) + u' ' + r.url.path();
@@ -29,7 +29,7 @@ protected:
       return Scripted{it->second.first, QByteArray::fromStdString(it->second.second.dump())};
     };
   }
-  ~FormsTest() override { ErpApi::clearCache(); }
+  ~OpsFormsTest() override { ErpApi::clearCache(); }
 
   void answer(const char *method, const char *path, const Json &body, int status = 200) {
     replies[QString::fromLatin1(method) + u' ' + QString::fromUtf8(path)] = {status, body};
