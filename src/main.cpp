@@ -56,6 +56,7 @@ KavrelApp::KavrelApp(AppState::Options options, QWidget *parent)
   scope_->session = &state_->session();
   scope_->identity = &state_->identity();
   scope_->outbox = &state_->outbox();
+  scope_->access = &state_->access();
   scope_->attach(this);
   connect(&state_->session(), &Session::changed, this, &KavrelApp::showStage);
   showStage();

@@ -11,6 +11,8 @@ AppState::AppState(Options options, QObject *parent) : QObject(parent) {
     auto transport = options.transport;
     session_->clientFactory = [transport] { return std::make_unique<ApiClient>(transport); };
   }
+  access_ = std::make_unique<ModuleAccess>(session_->api);
+  loadAccess = [this](const QString &role) { access_->load(role); };
   const QString dir = options.outboxDirectory.isEmpty() ? Outbox::defaultDirectory() : options.outboxDirectory;
   Session *session = session_.get();
   outbox_ = std::make_unique<Outbox>(*client_, dir, [session]() {

@@ -5,6 +5,7 @@
 // queue replayed.
 #include "core/api_client.h"
 #include "core/identity.h"
+#include "core/module_access.h"
 #include "core/outbox.h"
 #include "core/session.h"
 
@@ -33,8 +34,9 @@ public:
   Identity &identity() { return *identity_; }
   Session &session() { return *session_; }
   Outbox &outbox() { return *outbox_; }
+  ModuleAccess &access() { return *access_; }
 
-  // Module access is loaded through this hook (set once the access object exists).
+  // Replaces the access load for tests that watch it; by default the role's access loads.
   std::function<void(const QString &role)> loadAccess;
   const std::optional<QString> &lastRole() const { return lastRole_; }
 
@@ -44,6 +46,7 @@ private:
   std::unique_ptr<ApiClient> client_;
   std::unique_ptr<Identity> identity_;
   std::unique_ptr<Session> session_;
+  std::unique_ptr<ModuleAccess> access_;
   std::unique_ptr<Outbox> outbox_;
   std::optional<QString> lastRole_;
 };

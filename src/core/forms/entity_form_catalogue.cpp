@@ -1,5 +1,6 @@
 #include "core/forms/entity_form.h"
 #include "core/forms/entity_form_areas.h"
+#include "core/forms/entity_form_areas_ops.h"
 #include "core/forms/staff_forms.h"
 #include "core/forms/student_forms.h"
 
@@ -49,7 +50,7 @@ struct Table {
 const Table &table() {
   static const Table built = [] {
     std::vector<EntityForm> all;
-    for (auto area : {forms::staffForms, forms::studentForms}) {
+    for (auto area : {forms::staffForms, forms::studentForms, forms::schoolOperationForms}) {
       auto part = area();
       all.insert(all.end(), part.begin(), part.end());
     }
