@@ -1,5 +1,8 @@
 #include "core/forms/service_calls.h"
 
+#include "core/api/auth_api.h"
+#include "core/api/tenancy_api.h"
+
 #include "core/api/erp_api.h"
 #include "core/models.h"
 
@@ -120,19 +123,22 @@ QCoro::Task<Rows> allStudents(ApiClient &client, std::optional<QString> sectionI
   co_return rows;
 }
 
+// The account facades, held in each call's own frame.
 QCoro::Task<Json> addMember(ApiClient &client, Json body) {
-  return mapOf(client.post(u"/api/tenancy/schools/me/members"_s, body));
+  TenancyApi tenancy(client);
+  co_return co_await tenancy.addMember(body);
 }
 QCoro::Task<Json> updateMemberRole(ApiClient &client, QString email, QString role) {
-  Json body{{"email", ss(email)}, {"role", ss(role)}};
-  return mapOf(client.patch(u"/api/tenancy/schools/me/members/role"_s, body));
+  TenancyApi tenancy(client);
+  co_return co_await tenancy.updateMemberRole(email, role);
 }
 QCoro::Task<Json> setMemberPassword(ApiClient &client, Json body) {
-  return mapOf(client.post(u"/api/tenancy/schools/me/members/password"_s, body));
+  TenancyApi tenancy(client);
+  co_return co_await tenancy.setMemberPassword(body);
 }
 QCoro::Task<Json> forgotPassword(ApiClient &client, QString email) {
-  Json body{{"email", ss(email)}};
-  return client.post(u"/api/auth/forgot-password"_s, body);
+  AuthApi auth(client);
+  co_return co_await auth.forgotPassword(email);
 }
 
 } // namespace kavrel::forms
