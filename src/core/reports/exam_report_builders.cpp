@@ -56,7 +56,8 @@ QCoro::Task<ReportTable> examResultReport(KavrelApi &api, FilterValues values) {
 QCoro::Task<QStringList> examsOf(KavrelApi &api, QString sectionLabel) {
   const QList<academic::ExamChoice> choices = co_await choicesFor(api, sectionLabel);
   QStringList labels;
-  for (const academic::ExamChoice &c : choices) labels << c.label;
+  for (const academic::ExamChoice &c : choices)
+    labels << c.label;
   co_return labels;
 }
 

@@ -36,9 +36,10 @@ bool isTrueOrMissing(const FilterValues &values, const QString &key) {
 
 } // namespace
 
-std::vector<DueLine> dueLines(const std::vector<Json> &invoices, const ReportBase &base, const QString &className,
-                              const std::optional<QString> &feeItemId, const QString &from, const QString &to,
-                              const std::optional<Json> &year, bool includePreviousYear) {
+std::vector<DueLine> dueLines(const std::vector<Json> &invoices, const ReportBase &base,
+                              const QString &className, const std::optional<QString> &feeItemId,
+                              const QString &from, const QString &to, const std::optional<Json> &year,
+                              bool includePreviousYear) {
   std::vector<DueLine> out;
   const QString yearStart = year ? cellAt(*year, "start_date") : QString();
   const QString yearId = year ? cellAt(*year, "id") : QString();
@@ -46,7 +47,8 @@ std::vector<DueLine> dueLines(const std::vector<Json> &invoices, const ReportBas
     if (cellAt(inv, "status") == u"cancelled") continue;
     const QString dueDate = cellAt(inv, "due_date");
     if (!dueDate.isEmpty() && (dueDate < from || dueDate > to)) continue;
-    if (!includePreviousYear && year && !yearStart.isEmpty() && !dueDate.isEmpty() && dueDate < yearStart) continue;
+    if (!includePreviousYear && year && !yearStart.isEmpty() && !dueDate.isEmpty() && dueDate < yearStart)
+      continue;
     if (feeItemId && cellAt(inv, "fee_item_id") != *feeItemId) continue;
     const QString studentId = cellAt(inv, "student_id");
     const ReportStudent *student = base.studentById(studentId);
@@ -69,9 +71,12 @@ std::vector<DueLine> dueLines(const std::vector<Json> &invoices, const ReportBas
                                  : cellAt(inv, "recipient_user_id");
       line.key = u"name:"_s + byName;
     }
-    if (student) line.name = student->name();
-    else if (inv.contains("student_name") && !inv["student_name"].is_null()) line.name = cellAt(inv, "student_name");
-    else line.name = u"—"_s;
+    if (student)
+      line.name = student->name();
+    else if (inv.contains("student_name") && !inv["student_name"].is_null())
+      line.name = cellAt(inv, "student_name");
+    else
+      line.name = u"—"_s;
     line.status = cellAt(inv, "status");
     out.push_back(std::move(line));
   }
@@ -99,8 +104,8 @@ ReportTable dueByStudent(const std::vector<DueLine> &lines, bool onlyDue) {
     return a.name < b.name;
   });
   ReportTable t;
-  t.columns = {u"Admission No"_s, u"Student"_s, u"Class"_s, u"Invoices"_s, u"Billed (₹)"_s, u"Paid (₹)"_s,
-               u"Outstanding (₹)"_s};
+  t.columns = {u"Admission No"_s, u"Student"_s,  u"Class"_s,          u"Invoices"_s,
+               u"Billed (₹)"_s,   u"Paid (₹)"_s, u"Outstanding (₹)"_s};
   for (const StudentDue &g : groups)
     t.rows.append({g.adm, g.name, g.cls, QString::number(g.invoices), numCell(g.billed), numCell(g.paid),
                    numCell(g.due)});
@@ -142,7 +147,8 @@ ReportTable dueDetail(const std::vector<DueLine> &lines, bool dueWise) {
       groups[*it].per[l.head] += l.due;
     }
     t.columns = {u"Admission No"_s, u"Student"_s, u"Class"_s};
-    for (const QString &h : heads) t.columns << h + u" (₹)"_s;
+    for (const QString &h : heads)
+      t.columns << h + u" (₹)"_s;
     t.columns << u"Total Due (₹)"_s;
     for (const HeadDue &g : groups) {
       Row row = {g.adm, g.name, g.cls};
@@ -157,7 +163,8 @@ ReportTable dueDetail(const std::vector<DueLine> &lines, bool dueWise) {
     }
     if (!t.rows.isEmpty()) {
       QStringList total = {u"Total"_s, plural(t.rows.size(), u"student"_s), QString()};
-      for (int i = 0; i < heads.size(); ++i) total << numCell(sumColumn(t.rows, 3 + i));
+      for (int i = 0; i < heads.size(); ++i)
+        total << numCell(sumColumn(t.rows, 3 + i));
       total << numCell(sumColumn(t.rows, 3 + int(heads.size())));
       t.totalRow = total;
     }
@@ -168,8 +175,8 @@ ReportTable dueDetail(const std::vector<DueLine> &lines, bool dueWise) {
   QSet<QString> keys;
   for (const DueLine &l : kept) {
     keys.insert(l.key);
-    t.rows.append({l.adm, l.name, l.cls, l.head, l.dueDate, numCell(l.billed), numCell(l.paid), numCell(l.due),
-                   l.status});
+    t.rows.append({l.adm, l.name, l.cls, l.head, l.dueDate, numCell(l.billed), numCell(l.paid),
+                   numCell(l.due), l.status});
   }
   if (!t.rows.isEmpty())
     t.totalRow = QStringList{u"Total"_s,

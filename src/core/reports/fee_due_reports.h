@@ -19,9 +19,10 @@ struct DueLine {
   QString status;
 };
 
-std::vector<DueLine> dueLines(const std::vector<Json> &invoices, const ReportBase &base, const QString &className,
-                              const std::optional<QString> &feeItemId, const QString &from, const QString &to,
-                              const std::optional<Json> &year, bool includePreviousYear = true);
+std::vector<DueLine> dueLines(const std::vector<Json> &invoices, const ReportBase &base,
+                              const QString &className, const std::optional<QString> &feeItemId,
+                              const QString &from, const QString &to, const std::optional<Json> &year,
+                              bool includePreviousYear = true);
 
 ReportTable dueByStudent(const std::vector<DueLine> &lines, bool onlyDue);
 ReportTable dueDetail(const std::vector<DueLine> &lines, bool dueWise);

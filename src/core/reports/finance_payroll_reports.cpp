@@ -24,7 +24,8 @@ QCoro::Task<Rows> payslipsFor(KavrelApi &api, FilterValues values, bool pendingO
   const std::vector<Json> slips = co_await erp::payslips(api.client, month);
   const std::vector<ReportStaff> staff = co_await erp::allStaff(api.client);
   QHash<QString, QString> names;
-  for (const ReportStaff &s : staff) names.insert(s.id, s.name());
+  for (const ReportStaff &s : staff)
+    names.insert(s.id, s.name());
   co_return payslipRows(slips, names, valueOf(values, u"employee"_s), month, pendingOnly);
 }
 
@@ -46,7 +47,8 @@ Rows profitLossRows(const std::vector<LedgerEntry> &entries, const QString &from
   Rows rows;
   auto side = [&rows](const finance::HeadTotals &heads, const QString &type, const QString &totalLabel) {
     auto items = heads.items();
-    std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
     qint64 sum = 0;
     for (const auto &[head, paise] : items) {
       sum += paise;
@@ -92,7 +94,8 @@ Rows statementRows(const std::vector<LedgerEntry> &entries, const QString &accou
   Rows rows;
   rows.append({{}, u"Opening balance"_s, {}, {}, moneyOfPaise(statement.opening)});
   for (const finance::StatementRow &r : statement.rows)
-    rows.append({date(r.entry.date), r.entry.particulars, r.entry.debit == 0 ? QString() : money(r.entry.debit),
+    rows.append({date(r.entry.date), r.entry.particulars,
+                 r.entry.debit == 0 ? QString() : money(r.entry.debit),
                  r.entry.credit == 0 ? QString() : money(r.entry.credit), moneyOfPaise(r.balance)});
   rows.append({{}, u"Closing balance"_s, {}, {}, moneyOfPaise(statement.closing)});
   return rows;
@@ -109,14 +112,15 @@ Rows payslipRows(const std::vector<Json> &payslips, const QHash<QString, QString
     if (pendingOnly && status == u"paid") continue;
     QString slipMonth = cellAt(slip, "month");
     if (slipMonth.isEmpty()) slipMonth = month;
-    rows.append({name == namesByStaffId.constEnd() ? staffId : *name, slipMonth, money(slip.value("basic", Json())),
-                 money(slip.value("allowances", Json())), money(slip.value("deductions", Json())),
-                 money(slip.value("net", Json())), status});
+    rows.append({name == namesByStaffId.constEnd() ? staffId : *name, slipMonth,
+                 money(slip.value("basic", Json())), money(slip.value("allowances", Json())),
+                 money(slip.value("deductions", Json())), money(slip.value("net", Json())), status});
   }
   return rows;
 }
 
-Rows demandReceiptRows(const std::vector<Invoice> &invoices, const FilterValues &values, const ReportBase *base) {
+Rows demandReceiptRows(const std::vector<Invoice> &invoices, const FilterValues &values,
+                       const ReportBase *base) {
   const QString due = valueOf(values, u"due"_s), className = valueOf(values, u"className"_s);
   std::optional<Json> year;
   if (base) year = base->yearByName(valueOf(values, u"session"_s));

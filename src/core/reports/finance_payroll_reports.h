@@ -20,7 +20,8 @@ Rows statementRows(const std::vector<finance::LedgerEntry> &entries, const QStri
 Rows payslipRows(const std::vector<Json> &payslips, const QHash<QString, QString> &namesByStaffId,
                  const QString &employee, const QString &month, bool pendingOnly);
 // `base` narrows by the "session" year and the "className" class when either is chosen.
-Rows demandReceiptRows(const std::vector<Invoice> &invoices, const FilterValues &values, const ReportBase *base);
+Rows demandReceiptRows(const std::vector<Invoice> &invoices, const FilterValues &values,
+                       const ReportBase *base);
 
 QCoro::Task<Rows> profitLossReport(KavrelApi &api, FilterValues values);
 QCoro::Task<Rows> dailyRegisterReport(KavrelApi &api, FilterValues values);

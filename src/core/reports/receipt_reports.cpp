@@ -16,7 +16,8 @@ QString amountCell(const Json &payment) {
 QString dayCell(const QString &value) { return value.size() >= 10 ? value.left(10) : value; }
 
 // The payment's student, or nothing; `keep` false when the class rule leaves it out.
-const ReportStudent *studentOf(const Json &payment, const ReportBase &base, const QString &className, bool &keep) {
+const ReportStudent *studentOf(const Json &payment, const ReportBase &base, const QString &className,
+                               bool &keep) {
   const ReportStudent *student = base.studentById(cellAt(payment, "student_id"));
   keep = className.isEmpty() || (student && base.classNameOf(student) == className);
   return student;
@@ -57,7 +58,8 @@ Rows receiptRevertRows(const std::vector<Json> &payments, const ReportBase &base
     const QString updated = cellAt(p, "updated_at");
     rows.append({receiptNoOf(p), studentName(p, student), student ? student->admissionNo : QString(),
                  base.sectionLabelOf(student), cellAt(p, "invoice_title"), amountCell(p), cellAt(p, "method"),
-                 dayCell(cellAt(p, "created_at")), dayCell(updated.isEmpty() ? cellAt(p, "created_at") : updated)});
+                 dayCell(cellAt(p, "created_at")),
+                 dayCell(updated.isEmpty() ? cellAt(p, "created_at") : updated)});
   }
   return rows;
 }
@@ -69,13 +71,14 @@ Rows receiptPdfRows(const std::vector<Json> &payments, const ReportBase &base, c
     const ReportStudent *student = studentOf(p, base, className, keep);
     if (!keep) continue;
     rows.append({receiptNoOf(p), dayCell(cellAt(p, "created_at")), studentName(p, student),
-                 student ? student->admissionNo : QString(), base.sectionLabelOf(student), cellAt(p, "invoice_title"),
-                 amountCell(p), cellAt(p, "method"), cellAt(p, "reference")});
+                 student ? student->admissionNo : QString(), base.sectionLabelOf(student),
+                 cellAt(p, "invoice_title"), amountCell(p), cellAt(p, "method"), cellAt(p, "reference")});
   }
   return rows;
 }
 
-Rows receiptDetailRows(const std::vector<Json> &transactions, const ReportBase &base, const QString &className) {
+Rows receiptDetailRows(const std::vector<Json> &transactions, const ReportBase &base,
+                       const QString &className) {
   Rows rows;
   for (const Json &t : transactions) {
     bool keep = true;
@@ -84,8 +87,9 @@ Rows receiptDetailRows(const std::vector<Json> &transactions, const ReportBase &
     QString name = cellAt(t, "student_name");
     if (name.isEmpty()) name = u"—"_s;
     rows.append({cellAt(t, "receipt_no"), dateTime(cellAt(t, "created_at")), name,
-                 student ? student->admissionNo : QString(), base.classNameOf(student), cellAt(t, "invoice_title"),
-                 modeLabel(cellAt(t, "method")), cellAt(t, "reference"), amountCell(t)});
+                 student ? student->admissionNo : QString(), base.classNameOf(student),
+                 cellAt(t, "invoice_title"), modeLabel(cellAt(t, "method")), cellAt(t, "reference"),
+                 amountCell(t)});
   }
   return rows;
 }
@@ -111,11 +115,15 @@ QCoro::Task<ReportTable> receiptRevertReport(KavrelApi &api, FilterValues values
                u"Amount (₹)"_s, u"Method"_s,  u"Paid On"_s,      u"Reverted On"_s};
   t.rows = receiptRevertRows(payments, s.base, className);
   if (!t.rows.isEmpty())
-    t.totalRow = QStringList{u"Total"_s, plural(t.rows.size(), u"receipt"_s), {}, {}, {},
-                             numCell(sumColumn(t.rows, 5)), {}, {}, {}};
-  if (s.student) t.title = u"Reverted receipts — "_s + s.student->name();
-  else if (!className.isEmpty()) t.title = u"Student reverted receipts"_s;
-  else t.title = u"Reverted payment receipts"_s;
+    t.totalRow = QStringList{u"Total"_s, plural(t.rows.size(), u"receipt"_s), {}, {},
+                             {},         numCell(sumColumn(t.rows, 5)),       {}, {},
+                             {}};
+  if (s.student)
+    t.title = u"Reverted receipts — "_s + s.student->name();
+  else if (!className.isEmpty())
+    t.title = u"Student reverted receipts"_s;
+  else
+    t.title = u"Reverted payment receipts"_s;
   t.note = u"Session "_s + valueOf(values, u"session"_s) + u" · "_s + valueOf(values, u"from"_s) + u" to "_s +
            valueOf(values, u"to"_s);
   co_return t;
@@ -133,11 +141,14 @@ QCoro::Task<ReportTable> receiptPdfReport(KavrelApi &api, FilterValues values) {
   t.rows = receiptPdfRows(payments, s.base, className);
   if (!t.rows.isEmpty())
     t.totalRow = QStringList{u"Total"_s, {}, {}, {}, {}, {}, numCell(sumColumn(t.rows, 6)), {}, {}};
-  if (s.student) t.title = u"Payment Receipts — "_s + s.student->name();
-  else if (!className.isEmpty()) t.title = u"Student Payment Receipts"_s;
-  else t.title = u"Payment Receipts"_s;
-  t.note = u"Session "_s + valueOf(values, u"session"_s) + u" · Payments received "_s + valueOf(values, u"from"_s) +
-           u" to "_s + valueOf(values, u"to"_s);
+  if (s.student)
+    t.title = u"Payment Receipts — "_s + s.student->name();
+  else if (!className.isEmpty())
+    t.title = u"Student Payment Receipts"_s;
+  else
+    t.title = u"Payment Receipts"_s;
+  t.note = u"Session "_s + valueOf(values, u"session"_s) + u" · Payments received "_s +
+           valueOf(values, u"from"_s) + u" to "_s + valueOf(values, u"to"_s);
   co_return t;
 }
 

@@ -7,7 +7,8 @@
 namespace kavrel::reports {
 
 // `className` empty: no class narrowing.
-Rows receiptDetailRows(const std::vector<Json> &transactions, const ReportBase &base, const QString &className);
+Rows receiptDetailRows(const std::vector<Json> &transactions, const ReportBase &base,
+                       const QString &className);
 Rows receiptPdfRows(const std::vector<Json> &payments, const ReportBase &base, const QString &className);
 Rows receiptRevertRows(const std::vector<Json> &payments, const ReportBase &base, const QString &className);
 // The four printed lines of one row of the receipt PDF table.

@@ -20,14 +20,16 @@ QHash<QString, Json> byId(const std::vector<Json> &rows) {
 } // namespace
 
 ReportBase ReportBase::from(std::vector<ReportStudent> students, const std::vector<Json> &classes,
-                            const std::vector<Json> &sections, std::vector<Json> years, std::vector<Json> feeItems) {
+                            const std::vector<Json> &sections, std::vector<Json> years,
+                            std::vector<Json> feeItems) {
   ReportBase base;
   base.students = std::move(students);
   base.years = std::move(years);
   base.feeItems = std::move(feeItems);
   base.classesById = byId(classes);
   base.sectionsById = byId(sections);
-  for (const ReportStudent &s : base.students) base.studentsById.insert(s.id, s);
+  for (const ReportStudent &s : base.students)
+    base.studentsById.insert(s.id, s);
   return base;
 }
 
@@ -89,7 +91,8 @@ QCoro::Task<std::vector<Json>> rawInvoices(KavrelApi &api) {
   co_return co_await erp::pagedRows(api.client, u"/api/payments/invoices?limit=100"_s, 50);
 }
 
-QCoro::Task<std::vector<Json>> transactions(KavrelApi &api, QString from, std::optional<QString> studentId, QString to) {
+QCoro::Task<std::vector<Json>> transactions(KavrelApi &api, QString from, std::optional<QString> studentId,
+                                            QString to) {
   // The paging parts come after the window, so the pager's offset goes in the middle.
   std::vector<Json> all;
   for (int page = 0; page < 50; ++page) {
@@ -112,8 +115,10 @@ QCoro::Task<std::vector<Json>> transactions(KavrelApi &api, QString from, std::o
 
 ClassNamer classNamerOf(const std::vector<Json> &classes, const std::vector<Json> &sections) {
   QHash<QString, QString> classNames, bySection;
-  for (const Json &c : classes) classNames.insert(idOf(c), cellAt(c, "name"));
-  for (const Json &s : sections) bySection.insert(idOf(s), classNames.value(cellAt(s, "class_id")));
+  for (const Json &c : classes)
+    classNames.insert(idOf(c), cellAt(c, "name"));
+  for (const Json &s : sections)
+    bySection.insert(idOf(s), classNames.value(cellAt(s, "class_id")));
   return [bySection](const ReportStudent &student) {
     return student.sectionId ? bySection.value(*student.sectionId) : QString();
   };

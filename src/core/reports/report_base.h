@@ -44,7 +44,8 @@ private:
 // Every invoice of the school, page after page (at most 50 pages of 100).
 QCoro::Task<std::vector<Json>> rawInvoices(KavrelApi &api);
 // The payment transactions of a date window, for one student when one is given.
-QCoro::Task<std::vector<Json>> transactions(KavrelApi &api, QString from, std::optional<QString> studentId, QString to);
+QCoro::Task<std::vector<Json>> transactions(KavrelApi &api, QString from, std::optional<QString> studentId,
+                                            QString to);
 
 using ClassNamer = std::function<QString(const ReportStudent &)>;
 ClassNamer classNamerOf(const std::vector<Json> &classes, const std::vector<Json> &sections);

@@ -6,7 +6,8 @@ namespace kavrel::reports {
 
 namespace {
 
-const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The moment as written: zoned values in UTC, the zone then dropped.
 std::optional<QDateTime> asWritten(const QString &text) {
@@ -24,7 +25,8 @@ QString numCell(double x) {
   const double whole = std::round(x);
   if (x == whole && std::fabs(whole) < 9.0e18) return QString::number(qint64(whole));
   QString text = fixedText(x, 2);
-  while (text.endsWith(u'0')) text.chop(1);
+  while (text.endsWith(u'0'))
+    text.chop(1);
   if (text.endsWith(u'.')) text.chop(1);
   if (text == u"-0") text = u"0"_s;
   return text;
@@ -35,8 +37,8 @@ QString date(const QString &value) {
   auto dt = asWritten(value);
   if (!dt) return value;
   const QDate d = dt->date();
-  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + QLatin1StringView(kMonths[d.month() - 1]) + u' ' +
-         QString::number(d.year());
+  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + QLatin1StringView(kMonths[d.month() - 1]) +
+         u' ' + QString::number(d.year());
 }
 
 QString date(const Json &value) { return date(cell(value)); }

@@ -98,10 +98,12 @@ QCoro::Task<List> allPages(ApiClient &client, QString path) {
   if (pages > 1) {
     const qint64 last = std::clamp<qint64>(pages, 1, 30);
     std::vector<QCoro::Task<Json>> rest;
-    for (qint64 i = 1; i < last; ++i) rest.push_back(client.get(base + QString::number(i * 100)));
+    for (qint64 i = 1; i < last; ++i)
+      rest.push_back(client.get(base + QString::number(i * 100)));
     for (auto &page : rest) {
       const Json reply = co_await page;
-      for (Json &row : ApiClient::items(reply)) rows.push_back(std::move(row));
+      for (Json &row : ApiClient::items(reply))
+        rows.push_back(std::move(row));
     }
   }
   co_return rows;
@@ -130,18 +132,22 @@ QCoro::Task<std::vector<ReportStudent>> allStudents(ApiClient &client, std::opti
   if (sectionId) path += u"?section_id="_s + *sectionId;
   const List rows = co_await allPages(client, path);
   std::vector<ReportStudent> out;
-  for (const Json &row : rows) out.push_back(ReportStudent::fromJson(row));
+  for (const Json &row : rows)
+    out.push_back(ReportStudent::fromJson(row));
   co_return out;
 }
 
 QCoro::Task<std::vector<ReportStaff>> allStaff(ApiClient &client) {
   const List rows = co_await allPages(client, u"/api/erp/staff"_s);
   std::vector<ReportStaff> out;
-  for (const Json &row : rows) out.push_back(ReportStaff::fromJson(row));
+  for (const Json &row : rows)
+    out.push_back(ReportStaff::fromJson(row));
   co_return out;
 }
 
-QCoro::Task<List> classes(ApiClient &client) { co_return ApiClient::items(co_await client.get(u"/api/erp/classes?limit=100"_s)); }
+QCoro::Task<List> classes(ApiClient &client) {
+  co_return ApiClient::items(co_await client.get(u"/api/erp/classes?limit=100"_s));
+}
 
 QCoro::Task<List> sections(ApiClient &client) { co_return co_await allPages(client, u"/api/erp/sections"_s); }
 
@@ -202,7 +208,8 @@ QCoro::Task<std::optional<QString>> resolveSectionId(ApiClient &client, QString 
     if (cls == classList.end()) throw ReportRefusal(u"Class \""_s + className + u"\" was not found."_s);
     const QString classId = idText(*cls);
     for (const Json &s : sectionList)
-      if (s.is_object() && cellAt(s, "class_id") == classId && cellAt(s, "name") == sectionName) co_return idText(s);
+      if (s.is_object() && cellAt(s, "class_id") == classId && cellAt(s, "name") == sectionName)
+        co_return idText(s);
     throw ReportRefusal(className + u" has no Section "_s + sectionName + u'.');
   }
   std::vector<const Json *> named;
@@ -210,8 +217,8 @@ QCoro::Task<std::optional<QString>> resolveSectionId(ApiClient &client, QString 
     if (s.is_object() && cellAt(s, "name") == sectionName) named.push_back(&s);
   if (named.size() == 1) co_return idText(*named.front());
   if (named.empty()) throw ReportRefusal(u"Section "_s + sectionName + u" was not found."_s);
-  throw ReportRefusal(u"Pick the class too — "_s + QString::number(named.size()) + u" classes have a Section "_s +
-                      sectionName + u'.');
+  throw ReportRefusal(u"Pick the class too — "_s + QString::number(named.size()) +
+                      u" classes have a Section "_s + sectionName + u'.');
 }
 
 } // namespace erp

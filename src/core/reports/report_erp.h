@@ -51,7 +51,8 @@ QCoro::Task<List> allPages(ApiClient &client, QString path);
 // already holds "?limit=100"; later pages add "&offset=".
 QCoro::Task<List> pagedRows(ApiClient &client, QString firstPath, int maxPages, bool offsetOnFirst = true);
 
-QCoro::Task<std::vector<ReportStudent>> allStudents(ApiClient &client, std::optional<QString> sectionId = std::nullopt);
+QCoro::Task<std::vector<ReportStudent>> allStudents(ApiClient &client,
+                                                    std::optional<QString> sectionId = std::nullopt);
 QCoro::Task<std::vector<ReportStaff>> allStaff(ApiClient &client);
 QCoro::Task<List> classes(ApiClient &client);
 QCoro::Task<List> sections(ApiClient &client);

@@ -41,7 +41,8 @@ QList<ReportFilter> receiptFilters() {
 }
 
 QList<ReportFilter> dueFilters() {
-  ReportFilter feeType = filter(u"feeType"_s, u"Fee Payment Type Filter"_s, u"text"_s, false, u"All fee heads"_s);
+  ReportFilter feeType =
+      filter(u"feeType"_s, u"Fee Payment Type Filter"_s, u"text"_s, false, u"All fee heads"_s);
   feeType.loader = feeItemNames;
   return {filter(u"session"_s, u"Select Session"_s, u"sessions"_s, true),
           filter(u"from"_s, u"Fee Start Date"_s, u"date"_s, true),
@@ -67,8 +68,8 @@ QList<ReportFilter> payrollFilters() {
           filter(u"employee"_s, u"Select Employee"_s, u"staff"_s)};
 }
 
-const QStringList kStudentColumns = {u"Name"_s,   u"Reg No"_s,      u"Roll No"_s,     u"Class"_s,
-                                     u"Birth Date"_s, u"Email"_s};
+const QStringList kStudentColumns = {u"Name"_s,  u"Reg No"_s,     u"Roll No"_s,
+                                     u"Class"_s, u"Birth Date"_s, u"Email"_s};
 const QStringList kPersonColumns = {u"Gender"_s, u"Father Name"_s, u"Mother Name"_s, u"Phone"_s,
                                     u"Aadhar Number"_s};
 const QStringList kPayslipColumns = {u"Employee"_s,   u"Month"_s,   u"Basic"_s, u"Allowances"_s,
@@ -90,7 +91,8 @@ ReportSpec spec(const Entry &e) {
 
 std::vector<ReportSpec> build() {
   std::vector<ReportSpec> all;
-  auto rows = [&](Entry e, QList<ReportFilter> filters, QStringList columns, RowBuilder builder, bool onOpen) {
+  auto rows = [&](Entry e, QList<ReportFilter> filters, QStringList columns, RowBuilder builder,
+                  bool onOpen) {
     ReportSpec s = spec(e);
     s.filters = std::move(filters);
     s.columns = std::move(columns);
@@ -98,7 +100,8 @@ std::vector<ReportSpec> build() {
     s.runOnOpen = onOpen;
     all.push_back(std::move(s));
   };
-  auto table = [&](Entry e, QList<ReportFilter> filters, TableBuilder builder, QString sheet) -> ReportSpec & {
+  auto table = [&](Entry e, QList<ReportFilter> filters, TableBuilder builder,
+                   QString sheet) -> ReportSpec & {
     ReportSpec s = spec(e);
     s.filters = std::move(filters);
     s.tableBuilder = std::move(builder);
@@ -109,20 +112,23 @@ std::vector<ReportSpec> build() {
 
   rows({u"/students/hostel-report", u"Hostel Student Search", u"Every resident, with their block and room.",
         u"hostel-student-search", u"No data available in table"},
-       classAndSearch(), kStudentColumns + QStringList{u"Hostel Name"_s, u"Hostel Room No"_s} + kPersonColumns,
-       hostelReport, true);
-  rows({u"/finance/statement", u"Account Statement", u"Every movement on one account, with the running balance.",
-        u"account-statement", u"No movement on that account in the period."},
+       classAndSearch(),
+       kStudentColumns + QStringList{u"Hostel Name"_s, u"Hostel Room No"_s} + kPersonColumns, hostelReport,
+       true);
+  rows({u"/finance/statement", u"Account Statement",
+        u"Every movement on one account, with the running balance.", u"account-statement",
+        u"No movement on that account in the period."},
        {filter(u"account"_s, u"Account"_s, u"record:fin-account:name"_s, true),
         filter(u"from"_s, u"From"_s, u"date"_s), filter(u"to"_s, u"To"_s, u"date"_s)},
        {u"Date"_s, u"Particulars"_s, u"Debit"_s, u"Credit"_s, u"Balance"_s}, statementReport, false);
   ReportFilter kind = filter(u"kind"_s, u"Type"_s, u"fixed"_s);
   kind.options = {u"Income & Expense"_s, u"Income"_s, u"Expense"_s};
-  rows({u"/finance/daily-register", u"Finance Daily Register", u"Income and expense, day by day.", u"daily-register",
-        u"Nothing recorded in that period."},
+  rows({u"/finance/daily-register", u"Finance Daily Register", u"Income and expense, day by day.",
+        u"daily-register", u"Nothing recorded in that period."},
        {filter(u"from"_s, u"From"_s, u"date"_s, true), filter(u"to"_s, u"To"_s, u"date"_s, true),
         filter(u"account"_s, u"Account"_s, u"record:fin-account:name"_s), kind},
-       {u"Date"_s, u"Head"_s, u"Particulars"_s, u"Type"_s, u"Account"_s, u"Amount"_s}, dailyRegisterReport, false);
+       {u"Date"_s, u"Head"_s, u"Particulars"_s, u"Type"_s, u"Account"_s, u"Amount"_s}, dailyRegisterReport,
+       false);
   rows({u"/finance/profit-loss", u"Finance Profit & Loss",
         u"Income against expense, head by head. Transfers are not counted.", u"profit-loss",
         u"Nothing recorded in that period."},
@@ -134,8 +140,9 @@ std::vector<ReportSpec> build() {
         filter(u"stop"_s, u"Stoppage"_s, u"transportStops"_s)},
        {u"Sl No"_s, u"Student Name"_s, u"Class"_s, u"Route"_s, u"Stoppage"_s, u"Vehicle"_s, u"Driver"_s},
        transportStudentReport, true);
-  rows({u"/students/transport-report", u"Transport Student Search", u"Every student on a bus, with their route.",
-        u"transport-student-search", u"No data available in table"},
+  rows({u"/students/transport-report", u"Transport Student Search",
+        u"Every student on a bus, with their route.", u"transport-student-search",
+        u"No data available in table"},
        classAndSearch(),
        kStudentColumns + QStringList{u"Transport Route Name"_s, u"Transport Bus No"_s} + kPersonColumns,
        transportReport, true);
@@ -147,19 +154,20 @@ std::vector<ReportSpec> build() {
         u"new-admissions", u"No data available in table"},
        {filter(u"session"_s, u"Select Session"_s, u"sessions"_s, true),
         filter(u"from"_s, u"Admission Start Date"_s, u"date"_s, true),
-        filter(u"to"_s, u"Admission End Date"_s, u"date"_s, true), filter(u"className"_s, u"Class"_s, u"classes"_s)},
+        filter(u"to"_s, u"Admission End Date"_s, u"date"_s, true),
+        filter(u"className"_s, u"Class"_s, u"classes"_s)},
        {u"Admission No"_s, u"Name"_s, u"Class / Section"_s, u"Roll No"_s, u"Gender"_s, u"Date of Birth"_s,
         u"Admission Date"_s, u"Status"_s},
        newAdmissionReport, false);
   all.back().sheetName = u"New Admissions"_s;
   table({u"/reports/receipt-details", u"Download Payment Receipt Excel",
-         u"Every receipt collected between two dates — for the school, a class or one student.", u"receipt-details",
-         u"No payments were collected in this window."},
+         u"Every receipt collected between two dates — for the school, a class or one student.",
+         u"receipt-details", u"No payments were collected in this window."},
         receiptFilters(), receiptDetailReport, u"Receipts"_s)
       .check = endNotBeforeStart;
   table({u"/reports/receipt-pdf", u"Download Payment Receipt PDF",
-         u"The receipts to print, between two dates — for the school, a class or one student.", u"payment-receipts",
-         u"No receipts match these filters."},
+         u"The receipts to print, between two dates — for the school, a class or one student.",
+         u"payment-receipts", u"No receipts match these filters."},
         receiptFilters(), receiptPdfReport, u"Receipts"_s)
       .printRecord = receiptPdfRecord;
   table({u"/reports/receipt-revert", u"Revert Payment Receipt Report",
@@ -189,11 +197,12 @@ std::vector<ReportSpec> build() {
         u"homework-report", u"No homework has been set for that section."},
        {filter(u"section"_s, u"Class & section"_s, u"classSections"_s, true),
         filter(u"homework"_s, u"Homework"_s, u"text"_s, false, u"Exact title; blank for every task"_s)},
-       {u"Homework"_s, u"Student"_s, u"Roll No"_s, u"Admission No"_s, u"Status"_s, u"Submitted On"_s, u"Grade"_s,
-        u"Remarks"_s},
+       {u"Homework"_s, u"Student"_s, u"Roll No"_s, u"Admission No"_s, u"Status"_s, u"Submitted On"_s,
+        u"Grade"_s, u"Remarks"_s},
        homeworkReport, false);
-  table({u"/exam-management/view-schedule", u"View Exam Schedule", u"The datesheet as students and parents see it.",
-         u"datesheet", u"No papers on this datesheet yet — add them under Manage Exam Schedule."},
+  table({u"/exam-management/view-schedule", u"View Exam Schedule",
+         u"The datesheet as students and parents see it.", u"datesheet",
+         u"No papers on this datesheet yet — add them under Manage Exam Schedule."},
         examFilters(), examScheduleReport, u"Datesheet"_s);
   table({u"/result-management/view-all-exam-result", u"View All Exam Result",
          u"The whole section's result for one exam — totals, grades and rank.", u"exam-results",
@@ -203,11 +212,13 @@ std::vector<ReportSpec> build() {
         u"payslips", u"No payslip has been issued for that month."},
        payrollFilters(), kPayslipColumns, payslipReport, false);
   rows({u"/employee-salary/delete-pending", u"Pending Employee Salary",
-        u"Payslips for a month that have not been paid yet.", u"pending-salary", u"Nothing is pending for that month."},
+        u"Payslips for a month that have not been paid yet.", u"pending-salary",
+        u"Nothing is pending for that month."},
        payrollFilters(), kPayslipColumns, pendingSalaryReport, false);
   rows({u"/security", u"Security & Audit", u"Who did what, across the platform.", u"activity-log",
         u"Nothing has been logged yet."},
-       {}, {u"When"_s, u"Actor"_s, u"Action"_s, u"Target type"_s, u"Target id"_s, u"Detail"_s}, activityReport, true);
+       {}, {u"When"_s, u"Actor"_s, u"Action"_s, u"Target type"_s, u"Target id"_s, u"Detail"_s},
+       activityReport, true);
   rows({u"/udise", u"U-DISE Reports", u"Enrolment by class and by social category, as U-DISE asks for it.",
         u"udise-enrolment", u"No data available in table"},
        {}, {u"Section"_s, u"Row"_s, u"Boys"_s, u"Girls"_s, u"Total"_s, u"Share %"_s}, udiseReport, true);

@@ -28,9 +28,9 @@ inline QString valueOf(const FilterValues &values, const QString &key) { return 
 
 struct ReportTable {
   QStringList columns;
-  Rows rows;                        // a row may be shorter than the columns
+  Rows rows;                           // a row may be shorter than the columns
   std::optional<QStringList> totalRow; // shown after the rows, not counted among them
-  QString title;                    // empty: the page shows the spec's title
+  QString title;                       // empty: the page shows the spec's title
   QString note;
   QList<QPair<QString, QString>> facts;
 };

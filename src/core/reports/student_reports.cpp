@@ -79,28 +79,43 @@ Rows udiseRows(const std::vector<ReportStudent> &allStudents, const std::vector<
     ++byCategory[udiseCategory(s->prof("category"))];
   }
   QHash<QString, int> position;
-  for (int i = 0; i < int(classes.size()); ++i) position.insert(cellAt(classes[i], "name"), i);
+  for (int i = 0; i < int(classes.size()); ++i)
+    position.insert(cellAt(classes[i], "name"), i);
   std::stable_sort(classOrder.begin(), classOrder.end(), [&](const QString &a, const QString &b) {
     return position.value(a, 999) < position.value(b, 999);
   });
 
   const int students = int(kept.size());
   Rows rows;
-  rows.append({u"Summary"_s, u"Total Students"_s, QString::number(all.boys), QString::number(all.girls),
-               QString::number(students), {}});
+  rows.append({u"Summary"_s,
+               u"Total Students"_s,
+               QString::number(all.boys),
+               QString::number(all.girls),
+               QString::number(students),
+               {}});
   rows.append({u"Summary"_s, u"Teaching Staff"_s, {}, {}, QString::number(teaching), {}});
   rows.append({u"Summary"_s, u"Classes"_s, {}, {}, QString::number(classes.size()), {}});
   rows.append({u"Summary"_s, u"Sections"_s, {}, {}, QString::number(sections.size()), {}});
   const QString ratio =
-      teaching == 0 ? u"—"_s : QString::number(qint64(roundHalfAway(double(students) / double(teaching)))) + u":1"_s;
+      teaching == 0 ? u"—"_s
+                    : QString::number(qint64(roundHalfAway(double(students) / double(teaching)))) + u":1"_s;
   rows.append({u"Summary"_s, u"Pupil–Teacher Ratio"_s, {}, {}, ratio, {}});
   for (const QString &cls : classOrder) {
     const Counts &c = byClass[cls];
-    rows.append({u"By Class"_s, cls, QString::number(c.boys), QString::number(c.girls), QString::number(c.total), {}});
+    rows.append({u"By Class"_s,
+                 cls,
+                 QString::number(c.boys),
+                 QString::number(c.girls),
+                 QString::number(c.total),
+                 {}});
   }
   for (const QString &cat : {u"General"_s, u"OBC"_s, u"SC"_s, u"ST"_s, u"EWS"_s, u"Other"_s}) {
     const int n = byCategory.value(cat);
-    rows.append({u"By Social Category"_s, cat, {}, {}, QString::number(n),
+    rows.append({u"By Social Category"_s,
+                 cat,
+                 {},
+                 {},
+                 QString::number(n),
                  students == 0 ? u"0%"_s : wholeShare(n, students)});
   }
   return rows;
@@ -124,7 +139,8 @@ QCoro::Task<Rows> newAdmissionReport(KavrelApi &api, FilterValues values) {
   const std::vector<Json> sections = co_await erp::sections(api.client);
   const ClassNamer namer = classNamerOf(classes, sections);
   QHash<QString, QString> sectionNames;
-  for (const Json &s : sections) sectionNames.insert(cellAt(s, "id"), cellAt(s, "name"));
+  for (const Json &s : sections)
+    sectionNames.insert(cellAt(s, "id"), cellAt(s, "name"));
 
   std::optional<QString> yearId;
   const QString session = valueOf(values, u"session"_s);
@@ -154,17 +170,20 @@ QCoro::Task<Rows> newAdmissionReport(KavrelApi &api, FilterValues values) {
     if (!className.isEmpty() && cls != className) continue;
     QStringList clsSection;
     if (!cls.isEmpty()) clsSection << cls;
-    if (QString sec = s.sectionId ? sectionNames.value(*s.sectionId) : QString(); !sec.isEmpty()) clsSection << sec;
-    out.push_back({admitted, s.name(),
-                   Row{s.admissionNo, s.name(), clsSection.join(u" - "_s), s.rollNo.value_or(QString()),
-                       s.gender.value_or(QString()), date(s.dateOfBirth.value_or(QString())), admitted, s.status}});
+    if (QString sec = s.sectionId ? sectionNames.value(*s.sectionId) : QString(); !sec.isEmpty())
+      clsSection << sec;
+    out.push_back(
+        {admitted, s.name(),
+         Row{s.admissionNo, s.name(), clsSection.join(u" - "_s), s.rollNo.value_or(QString()),
+             s.gender.value_or(QString()), date(s.dateOfBirth.value_or(QString())), admitted, s.status}});
   }
   std::stable_sort(out.begin(), out.end(), [](const Dated &a, const Dated &b) {
     if (a.admitted != b.admitted) return a.admitted > b.admitted;
     return a.name < b.name;
   });
   Rows rows;
-  for (Dated &d : out) rows.append(std::move(d.row));
+  for (Dated &d : out)
+    rows.append(std::move(d.row));
   co_return rows;
 }
 
@@ -173,9 +192,11 @@ Rows enquiryRows(const Json &summary) {
   auto number = [&](const char *key) {
     return reply.contains(key) && !reply[key].is_null() ? cell(reply[key]) : u"0"_s;
   };
-  const Json sources = reply.contains("sources") && reply["sources"].is_array() ? reply["sources"] : Json::array();
+  const Json sources =
+      reply.contains("sources") && reply["sources"].is_array() ? reply["sources"] : Json::array();
   double sum = 0;
-  for (const Json &s : sources) sum += s.is_object() ? numberOr0(s.value("value", Json())) : 0;
+  for (const Json &s : sources)
+    sum += s.is_object() ? numberOr0(s.value("value", Json())) : 0;
   Rows rows = {{u"Funnel · Enquiries"_s, number("total_enquiries"), {}},
                {u"Funnel · Applications"_s, number("applications_received"), {}},
                {u"Funnel · Interviews"_s, number("interviews"), {}},
@@ -185,7 +206,8 @@ Rows enquiryRows(const Json &summary) {
   for (const Json &s : sources) {
     const Json value = s.is_object() ? s.value("value", Json()) : Json();
     const QString count = value.is_null() ? u"0"_s : cell(value);
-    rows.append({sourceLabel(cellAt(s, "source")), count, sum == 0 ? u"0%"_s : wholeShare(numberOr0(value), sum)});
+    rows.append(
+        {sourceLabel(cellAt(s, "source")), count, sum == 0 ? u"0%"_s : wholeShare(numberOr0(value), sum)});
   }
   return rows;
 }
@@ -204,19 +226,22 @@ Rows homeworkReportRows(const QString &title, const std::vector<ReportStudent> &
   for (const ReportStudent &s : students) {
     auto it = submissionsByStudent.constFind(s.id);
     if (it == submissionsByStudent.constEnd()) {
-      rows.append({title, s.name(), s.rollNo.value_or(QString()), s.admissionNo, u"Not Submitted"_s, {}, {}, {}});
+      rows.append(
+          {title, s.name(), s.rollNo.value_or(QString()), s.admissionNo, u"Not Submitted"_s, {}, {}, {}});
       continue;
     }
     const Json &sub = *it;
     const bool late = sub.is_object() && sub.value("is_late", Json()) == Json(true);
-    rows.append({title, s.name(), s.rollNo.value_or(QString()), s.admissionNo, late ? u"Late"_s : u"Completed"_s,
-                 date(sub.value("submitted_at", Json())), cellAt(sub, "grade"), cellAt(sub, "feedback")});
+    rows.append({title, s.name(), s.rollNo.value_or(QString()), s.admissionNo,
+                 late ? u"Late"_s : u"Completed"_s, date(sub.value("submitted_at", Json())),
+                 cellAt(sub, "grade"), cellAt(sub, "feedback")});
   }
   return rows;
 }
 
 QCoro::Task<Rows> homeworkReport(KavrelApi &api, FilterValues values) {
-  const std::optional<QString> sectionId = co_await erp::resolveSectionId(api.client, valueOf(values, u"section"_s));
+  const std::optional<QString> sectionId =
+      co_await erp::resolveSectionId(api.client, valueOf(values, u"section"_s));
   if (!sectionId) co_return Rows{};
   const std::vector<Json> tasks = co_await erp::homework(api.client, *sectionId);
   const QString wanted = valueOf(values, u"homework"_s).trimmed();
@@ -227,7 +252,8 @@ QCoro::Task<Rows> homeworkReport(KavrelApi &api, FilterValues values) {
     if (!wanted.isEmpty() && title != wanted) continue;
     const std::vector<Json> submissions = co_await erp::homeworkSubmissions(api.client, cellAt(task, "id"));
     QHash<QString, Json> byStudent;
-    for (const Json &sub : submissions) byStudent.insert(cellAt(sub, "student_id"), sub);
+    for (const Json &sub : submissions)
+      byStudent.insert(cellAt(sub, "student_id"), sub);
     rows += homeworkReportRows(title, students, byStudent);
   }
   co_return rows;

@@ -32,15 +32,18 @@ Row searchRow(const ReportStudent &s, const QString &cls, const QString &place, 
 
 } // namespace
 
-std::vector<TransportOf> joinTransport(const std::vector<Json> &routes, const std::vector<Json> &assignments) {
+std::vector<TransportOf> joinTransport(const std::vector<Json> &routes,
+                                       const std::vector<Json> &assignments) {
   QHash<QString, Json> routeById;
-  for (const Json &r : routes) routeById.insert(cellAt(r, "id"), r);
+  for (const Json &r : routes)
+    routeById.insert(cellAt(r, "id"), r);
   std::vector<TransportOf> out;
   QHash<QString, size_t> at;
   for (const Json &a : assignments) {
     const QString student = cellAt(a, "student_id");
     TransportOf entry{student, a, routeById.value(cellAt(a, "route_id"), Json::object())};
-    if (auto it = at.constFind(student); it != at.constEnd()) out[*it] = std::move(entry);
+    if (auto it = at.constFind(student); it != at.constEnd())
+      out[*it] = std::move(entry);
     else {
       at.insert(student, out.size());
       out.push_back(std::move(entry));
@@ -59,16 +62,22 @@ QCoro::Task<std::vector<TransportOf>> transportByStudent(KavrelApi &api) {
 bool matches(const ReportStudent &student, const QString &q, const QString &className) {
   const QString needle = q.trimmed().toLower();
   if (needle.isEmpty()) return true;
-  const QStringList parts = {student.name(),         student.admissionNo,       student.rollNo.value_or(QString()),
-                             className,              student.prof("phone"),     student.prof("fatherName"),
-                             student.prof("father_name"), student.prof("smartCard")};
+  const QStringList parts = {student.name(),
+                             student.admissionNo,
+                             student.rollNo.value_or(QString()),
+                             className,
+                             student.prof("phone"),
+                             student.prof("fatherName"),
+                             student.prof("father_name"),
+                             student.prof("smartCard")};
   return parts.join(u' ').toLower().contains(needle);
 }
 
 Rows transportRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
                    const std::vector<TransportOf> &transport, const FilterValues &values) {
   QHash<QString, const TransportOf *> byStudent;
-  for (const TransportOf &t : transport) byStudent.insert(t.studentId, &t);
+  for (const TransportOf &t : transport)
+    byStudent.insert(t.studentId, &t);
   const QString className = valueOf(values, u"className"_s), q = valueOf(values, u"q"_s);
   Rows rows;
   for (const ReportStudent &s : students) {
@@ -84,7 +93,8 @@ Rows transportRows(const std::vector<ReportStudent> &students, const ClassNamer 
 Rows transportStudentRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
                           const std::vector<TransportOf> &transport, const FilterValues &values) {
   QHash<QString, const ReportStudent *> byId;
-  for (const ReportStudent &s : students) byId.insert(s.id, &s);
+  for (const ReportStudent &s : students)
+    byId.insert(s.id, &s);
   const QString route = valueOf(values, u"route"_s), stop = valueOf(values, u"stop"_s);
   Rows rows;
   for (const TransportOf &t : transport) {
@@ -98,7 +108,8 @@ Rows transportStudentRows(const std::vector<ReportStudent> &students, const Clas
   return rows;
 }
 
-Rows hostelRows(const std::vector<ReportStudent> &students, const ClassNamer &namer, const FilterValues &values) {
+Rows hostelRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
+                const FilterValues &values) {
   const QString className = valueOf(values, u"className"_s), q = valueOf(values, u"q"_s);
   Rows rows;
   for (const ReportStudent &s : students) {

@@ -22,7 +22,8 @@ Rows transportRows(const std::vector<ReportStudent> &students, const ClassNamer 
                    const std::vector<TransportOf> &transport, const FilterValues &values);
 Rows transportStudentRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
                           const std::vector<TransportOf> &transport, const FilterValues &values);
-Rows hostelRows(const std::vector<ReportStudent> &students, const ClassNamer &namer, const FilterValues &values);
+Rows hostelRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
+                const FilterValues &values);
 
 QCoro::Task<Rows> transportReport(KavrelApi &api, FilterValues values);
 QCoro::Task<Rows> transportStudentReport(KavrelApi &api, FilterValues values);

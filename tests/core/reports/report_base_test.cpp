@@ -10,9 +10,11 @@ namespace {
 
 Json invoicesPage(int count, std::optional<bool> hasNext = std::nullopt) {
   Json items = Json::array();
-  for (int i = 0; i < count; ++i) items.push_back({{"id", "i" + std::to_string(i)}});
+  for (int i = 0; i < count; ++i)
+    items.push_back({{"id", "i" + std::to_string(i)}});
   if (!hasNext) return items;
-  return {{"items", items}, {"meta", {{"total", 500}, {"offset", 0}, {"limit", 100}, {"has_next", *hasNext}}}};
+  return {{"items", items},
+          {"meta", {{"total", 500}, {"offset", 0}, {"limit", 100}, {"has_next", *hasNext}}}};
 }
 
 } // namespace
@@ -41,7 +43,8 @@ TEST(ReportBaseReaders, InvoicePagesFollowThePagingRecordElseAShortPage) {
 TEST(ReportBaseReaders, TransactionWindowParts) {
   test::ReportFixture f;
   f.replies[u"/api/payments/transactions?limit=100&offset=0"_s] = Json::array();
-  f.replies[u"/api/payments/transactions?limit=100&offset=0&date_from=2024-04-01&date_to=2024-04-30&student_id=s1"_s] =
+  f.replies
+      [u"/api/payments/transactions?limit=100&offset=0&date_from=2024-04-01&date_to=2024-04-30&student_id=s1"_s] =
       Json::array({{{"id", "t1"}}});
   EXPECT_TRUE(test::run(transactions(f.api, u""_s, std::nullopt, u""_s)).empty());
   EXPECT_EQ(test::run(transactions(f.api, u"2024-04-01"_s, u"s1"_s, u"2024-04-30"_s)).size(), 1u);
@@ -50,8 +53,10 @@ TEST(ReportBaseReaders, TransactionWindowParts) {
 TEST(ReportBaseLoad, IndexesAndLabels) {
   test::ReportFixture f;
   f.school(test::demoStudents(), test::demoClasses(), test::demoSections());
-  f.replies[u"/api/erp/academic-years"_s] = Json::parse(R"([{"id":"y1","name":"2024-25","start_date":"2024-04-01"}])");
-  f.replies[u"/api/payments/fee-items?limit=100"_s] = Json::parse(R"([{"id":7,"name":"Tuition"},{"id":8,"name":""}])");
+  f.replies[u"/api/erp/academic-years"_s] =
+      Json::parse(R"([{"id":"y1","name":"2024-25","start_date":"2024-04-01"}])");
+  f.replies[u"/api/payments/fee-items?limit=100"_s] =
+      Json::parse(R"([{"id":7,"name":"Tuition"},{"id":8,"name":""}])");
   const ReportBase base = test::run(ReportBase::load(f.api, true, true));
   ASSERT_EQ(base.students.size(), 4u);
   EXPECT_EQ(base.sectionLabelOf(base.studentById(u"s1"_s)), u"Class 5 A"_s);
@@ -73,6 +78,12 @@ TEST(ReportBaseLoad, AFailedReadFailsTheLoad) {
   f.school(test::demoStudents(), test::demoClasses(), test::demoSections());
   f.replies.remove(u"/api/erp/sections?limit=100&offset=0"_s);
   EXPECT_THROW(test::run(ReportBase::load(f.api)), ApiError);
+  // The first read failing while the others are still in flight.
+  test::ReportFixture g;
+  g.school(test::demoStudents(), test::demoClasses(), test::demoSections());
+  g.replies.remove(u"/api/erp/students?limit=100&offset=0"_s);
+  EXPECT_THROW(test::run(ReportBase::load(g.api, true, true)), ApiError);
+  test::settle();
 }
 
 TEST(ReportBaseLoaders, StudentsOfClassAndFeeItemNames) {
@@ -80,7 +91,8 @@ TEST(ReportBaseLoaders, StudentsOfClassAndFeeItemNames) {
   f.school(test::demoStudents(), test::demoClasses(), test::demoSections());
   f.replies[u"/api/payments/fee-items?limit=100"_s] =
       Json::parse(R"([{"id":7,"name":"Tuition"},{"id":8,"name":""},{"id":9},{"id":10,"name":"Tuition"}])");
-  EXPECT_EQ(test::run(studentsOfClass(f.api, u"Class 5"_s)), (QStringList{u"Asha Rao (A-1)"_s, u"Chitra Iyer"_s}));
+  EXPECT_EQ(test::run(studentsOfClass(f.api, u"Class 5"_s)),
+            (QStringList{u"Asha Rao (A-1)"_s, u"Chitra Iyer"_s}));
   EXPECT_EQ(test::run(studentsOfClass(f.api, u""_s)).size(), 4); // the one without a section too
   EXPECT_EQ(test::run(feeItemNames(f.api, u"ignored"_s)), (QStringList{u"Tuition"_s, u"Tuition"_s}));
 }
@@ -99,5 +111,6 @@ TEST(ReportBaseTexts, PluralModeAndDateTime) {
   EXPECT_EQ(dateTime(u"2024-03-05T12:30:00"_s), u"05 Mar 2024, 12:30 pm"_s);
   EXPECT_EQ(dateTime(u"later"_s), u"later"_s);
   const QDateTime utc(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC);
-  EXPECT_EQ(dateTime(u"2024-03-05T10:20:30Z"_s), dateTime(utc.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s)));
+  EXPECT_EQ(dateTime(u"2024-03-05T10:20:30Z"_s),
+            dateTime(utc.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s)));
 }

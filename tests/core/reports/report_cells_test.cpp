@@ -7,9 +7,10 @@ using namespace kavrel::reports;
 
 TEST(ReportCells, NumCell) {
   const std::pair<double, const char *> cases[] = {
-      {12.0, "12"},     {-3, "-3"},         {12.5, "12.5"},      {12.25, "12.25"}, {0.1 + 0.2, "0.3"},
+      {12.0, "12"},        {-3, "-3"},         {12.5, "12.5"},  {12.25, "12.25"}, {0.1 + 0.2, "0.3"},
       {100.000001, "100"}, {99.999999, "100"}, {12.10, "12.1"}, {-0.5, "-0.5"},   {0, "0"}};
-  for (const auto &[x, text] : cases) EXPECT_EQ(numCell(x), QString::fromUtf8(text)) << x;
+  for (const auto &[x, text] : cases)
+    EXPECT_EQ(numCell(x), QString::fromUtf8(text)) << x;
 }
 
 TEST(ReportCells, DateMoneyAndCell) {
@@ -25,7 +26,8 @@ TEST(ReportCells, DateMoneyAndCell) {
   EXPECT_EQ(money(Json(-12.5)), u"₹-13"_s);
   EXPECT_EQ(money(Json(0)), u"₹0"_s);
   EXPECT_EQ(money(Json("2500")), u"₹2500"_s);
-  for (const Json &bad : {Json("abc"), Json(""), Json(), Json("1,000")}) EXPECT_EQ(money(bad), u""_s) << bad.dump();
+  for (const Json &bad : {Json("abc"), Json(""), Json(), Json("1,000")})
+    EXPECT_EQ(money(bad), u""_s) << bad.dump();
 
   EXPECT_EQ(cell(Json()), u""_s);
   EXPECT_EQ(cell(Json(7)), u"7"_s);
@@ -34,11 +36,10 @@ TEST(ReportCells, DateMoneyAndCell) {
 
 TEST(ReportCells, WithinRangeOfMarch2024) {
   const QString from = u"2024-03-01"_s, to = u"2024-03-31"_s;
-  const std::pair<const char *, bool> cases[] = {{"2024-03-01", true},          {"2024-03-31", true},
-                                                 {"2024-02-29", false},         {"2024-04-01", false},
-                                                 {"2024-03-31T18:00:00", true}, {"2024-03-31T23:59:59Z", true},
-                                                 {"2024-04-01T00:00:00", false}, {"not a date", false},
-                                                 {"", false}};
+  const std::pair<const char *, bool> cases[] = {
+      {"2024-03-01", true},           {"2024-03-31", true},          {"2024-02-29", false},
+      {"2024-04-01", false},          {"2024-03-31T18:00:00", true}, {"2024-03-31T23:59:59Z", true},
+      {"2024-04-01T00:00:00", false}, {"not a date", false},         {"", false}};
   for (const auto &[value, inside] : cases)
     EXPECT_EQ(withinRange(QString::fromUtf8(value), from, to), inside) << value;
   EXPECT_TRUE(withinRange(u"not a date"_s, u""_s, to));
@@ -50,7 +51,8 @@ TEST(ReportCells, WithinRangeOfMarch2024) {
 }
 
 TEST(ReportCells, SumColumnAndDateOrder) {
-  const Rows rows = {{u"a"_s, u"₹1,234"_s}, {u"b"_s, u"56"_s}, {u"c"_s, u"n/a"_s}, {u"d"_s}, {u"e"_s, u" 0.5 "_s}};
+  const Rows rows = {
+      {u"a"_s, u"₹1,234"_s}, {u"b"_s, u"56"_s}, {u"c"_s, u"n/a"_s}, {u"d"_s}, {u"e"_s, u" 0.5 "_s}};
   EXPECT_DOUBLE_EQ(sumColumn(rows, 1), 1290.5);
 
   EXPECT_EQ(endNotBeforeStart({{u"from"_s, u"2024-04-01"_s}, {u"to"_s, u"2024-03-31"_s}}),
@@ -69,7 +71,8 @@ TEST(ReportSpecs, EveryEntryHasOneBuilderAndOpensRunningOnlyWithoutRequiredFilte
     SCOPED_TRACE(s.href.toStdString());
     EXPECT_NE(bool(s.rowBuilder), bool(s.tableBuilder));
     EXPECT_EQ(s.columns.isEmpty(), bool(s.tableBuilder));
-    const bool anyRequired = std::any_of(s.filters.begin(), s.filters.end(), [](auto &f) { return f.required; });
+    const bool anyRequired =
+        std::any_of(s.filters.begin(), s.filters.end(), [](auto &f) { return f.required; });
     EXPECT_EQ(s.runOnOpen, !anyRequired);
     for (const ReportFilter &f : s.filters)
       if (f.dependsOn) EXPECT_TRUE(bool(f.loader));
@@ -91,9 +94,11 @@ TEST(ReportSpecs, EveryEntryHasOneBuilderAndOpensRunningOnlyWithoutRequiredFilte
 TEST(ReportSpecs, FileNamesFromServerValuesStayInTheirFolder) {
   const ReportSpec &due = *reportSpecFor(u"/reports/due-payment"_s);
   const FilterValues window = {{u"from"_s, u"2024-04-01"_s}, {u"to"_s, u"2024-04-30"_s}};
-  EXPECT_EQ(reportFileName(u"greenwood"_s, due, window, u"csv"_s), u"greenwood-due-payments-2024-04-01_2024-04-30.csv"_s);
+  EXPECT_EQ(reportFileName(u"greenwood"_s, due, window, u"csv"_s),
+            u"greenwood-due-payments-2024-04-01_2024-04-30.csv"_s);
   EXPECT_EQ(reportFileName(u""_s, due, {}, u"xlsx"_s), u"due-payments.xlsx"_s);
-  EXPECT_EQ(reportFileName(u""_s, due, {{u"to"_s, u"2024-04-30"_s}}, u"csv"_s), u"due-payments-_2024-04-30.csv"_s);
+  EXPECT_EQ(reportFileName(u""_s, due, {{u"to"_s, u"2024-04-30"_s}}, u"csv"_s),
+            u"due-payments-_2024-04-30.csv"_s);
   const QString sneaky = reportFileName(u"../../etc/x\\y\n"_s, due, {}, u"csv"_s);
   EXPECT_FALSE(sneaky.contains(u'/'));
   EXPECT_FALSE(sneaky.contains(u'\\'));

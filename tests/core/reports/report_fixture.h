@@ -38,7 +38,8 @@ struct ReportFixture {
 
   QStringList paths() const {
     QStringList out;
-    for (const HttpRequest &r : fake->requests) out << FakeTransport::pathOf(r);
+    for (const HttpRequest &r : fake->requests)
+      out << FakeTransport::pathOf(r);
     return out;
   }
 };

@@ -13,8 +13,10 @@ ReportStudent student(const char *json) { return ReportStudent::fromJson(Json::p
 
 TEST(UdiseCategory, Texts) {
   const std::pair<const char *, const char *> cases[] = {
-      {"gen", "General"}, {"General (Unreserved)", "General"}, {"OBC-NCL", "OBC"}, {"BC-A", "OBC"},
-      {" sc ", "SC"},     {"SC/ST", "Other"},                  {"st", "ST"},       {"ews", "EWS"},
+      {"gen", "General"}, {"General (Unreserved)", "General"},
+      {"OBC-NCL", "OBC"}, {"BC-A", "OBC"},
+      {" sc ", "SC"},     {"SC/ST", "Other"},
+      {"st", "ST"},       {"ews", "EWS"},
       {"", "Other"},      {"Minority", "Other"}};
   for (const auto &[text, category] : cases)
     EXPECT_EQ(udiseCategory(QString::fromUtf8(text)), QString::fromUtf8(category)) << text;
@@ -24,28 +26,28 @@ TEST(UdiseRows, CountsOrderAndShares) {
   const std::vector<ReportStudent> students = {
       student(R"({"id":"1","gender":"Male","section_id":"20","profile":{"category":"OBC-NCL"}})"),
       student(R"({"id":"2","gender":"f","section_id":"10","profile":{"category":"gen"}})"),
-      student(R"({"id":"3","gender":"Other","section_id":"10"})"),
-      student(R"({"id":"4","section_id":"99"})"),
+      student(R"({"id":"3","gender":"Other","section_id":"10"})"), student(R"({"id":"4","section_id":"99"})"),
       student(R"({"id":"5","gender":"m","status":"inactive","section_id":"10"})")};
   const Json classes = test::demoClasses(), sections = test::demoSections();
-  const std::vector<ReportStaff> staff = {ReportStaff::fromJson(Json::parse(R"({"id":"t1"})")),
-                                          ReportStaff::fromJson(Json::parse(R"({"id":"t2","status":"inactive"})"))};
-  const Rows rows = udiseRows(students, {classes.begin(), classes.end()}, {sections.begin(), sections.end()}, staff);
-  const Rows expected = {
-      {u"Summary"_s, u"Total Students"_s, u"1"_s, u"1"_s, u"4"_s, u""_s},
-      {u"Summary"_s, u"Teaching Staff"_s, u""_s, u""_s, u"1"_s, u""_s},
-      {u"Summary"_s, u"Classes"_s, u""_s, u""_s, u"2"_s, u""_s},
-      {u"Summary"_s, u"Sections"_s, u""_s, u""_s, u"3"_s, u""_s},
-      {u"Summary"_s, u"Pupil–Teacher Ratio"_s, u""_s, u""_s, u"4:1"_s, u""_s},
-      {u"By Class"_s, u"Class 5"_s, u"0"_s, u"1"_s, u"2"_s, u""_s},
-      {u"By Class"_s, u"Class 6"_s, u"1"_s, u"0"_s, u"1"_s, u""_s},
-      {u"By Class"_s, u"Unassigned"_s, u"0"_s, u"0"_s, u"1"_s, u""_s},
-      {u"By Social Category"_s, u"General"_s, u""_s, u""_s, u"1"_s, u"25%"_s},
-      {u"By Social Category"_s, u"OBC"_s, u""_s, u""_s, u"1"_s, u"25%"_s},
-      {u"By Social Category"_s, u"SC"_s, u""_s, u""_s, u"0"_s, u"0%"_s},
-      {u"By Social Category"_s, u"ST"_s, u""_s, u""_s, u"0"_s, u"0%"_s},
-      {u"By Social Category"_s, u"EWS"_s, u""_s, u""_s, u"0"_s, u"0%"_s},
-      {u"By Social Category"_s, u"Other"_s, u""_s, u""_s, u"2"_s, u"50%"_s}};
+  const std::vector<ReportStaff> staff = {
+      ReportStaff::fromJson(Json::parse(R"({"id":"t1"})")),
+      ReportStaff::fromJson(Json::parse(R"({"id":"t2","status":"inactive"})"))};
+  const Rows rows =
+      udiseRows(students, {classes.begin(), classes.end()}, {sections.begin(), sections.end()}, staff);
+  const Rows expected = {{u"Summary"_s, u"Total Students"_s, u"1"_s, u"1"_s, u"4"_s, u""_s},
+                         {u"Summary"_s, u"Teaching Staff"_s, u""_s, u""_s, u"1"_s, u""_s},
+                         {u"Summary"_s, u"Classes"_s, u""_s, u""_s, u"2"_s, u""_s},
+                         {u"Summary"_s, u"Sections"_s, u""_s, u""_s, u"3"_s, u""_s},
+                         {u"Summary"_s, u"Pupil–Teacher Ratio"_s, u""_s, u""_s, u"4:1"_s, u""_s},
+                         {u"By Class"_s, u"Class 5"_s, u"0"_s, u"1"_s, u"2"_s, u""_s},
+                         {u"By Class"_s, u"Class 6"_s, u"1"_s, u"0"_s, u"1"_s, u""_s},
+                         {u"By Class"_s, u"Unassigned"_s, u"0"_s, u"0"_s, u"1"_s, u""_s},
+                         {u"By Social Category"_s, u"General"_s, u""_s, u""_s, u"1"_s, u"25%"_s},
+                         {u"By Social Category"_s, u"OBC"_s, u""_s, u""_s, u"1"_s, u"25%"_s},
+                         {u"By Social Category"_s, u"SC"_s, u""_s, u""_s, u"0"_s, u"0%"_s},
+                         {u"By Social Category"_s, u"ST"_s, u""_s, u""_s, u"0"_s, u"0%"_s},
+                         {u"By Social Category"_s, u"EWS"_s, u""_s, u""_s, u"0"_s, u"0%"_s},
+                         {u"By Social Category"_s, u"Other"_s, u""_s, u""_s, u"2"_s, u"50%"_s}};
   EXPECT_EQ(rows, expected);
 
   const Rows empty = udiseRows({}, {}, {}, {});
@@ -72,7 +74,8 @@ TEST(NewAdmissionReport, DatesWindowOrderAndYear) {
                                   u"2024-06-01"_s, u""_s}));
   EXPECT_EQ(rows[1][1], u"Zara"_s);
 
-  const Rows noYear = test::run(newAdmissionReport(f.api, {{u"from"_s, u"2024-04-01"_s}, {u"to"_s, u"2024-06-30"_s}}));
+  const Rows noYear =
+      test::run(newAdmissionReport(f.api, {{u"from"_s, u"2024-04-01"_s}, {u"to"_s, u"2024-06-30"_s}}));
   ASSERT_EQ(noYear.size(), 3);
   EXPECT_EQ(noYear[0][1], u"Last"_s); // newest first, admitted on the last day
 }
@@ -95,7 +98,8 @@ TEST(EnquiryReport, SessionGoesEncodedIntoTheQuery) {
   f.replies[u"/api/erp/admissions/summary?academic_year=2024%2025"_s] = Json::object();
   test::run(enquiryReport(f.api, {}));
   test::run(enquiryReport(f.api, {{u"session"_s, u"2024 25"_s}}));
-  EXPECT_EQ(f.paths(), (QStringList{u"/api/erp/admissions/summary"_s, u"/api/erp/admissions/summary?academic_year=2024%2025"_s}));
+  EXPECT_EQ(f.paths(), (QStringList{u"/api/erp/admissions/summary"_s,
+                                    u"/api/erp/admissions/summary?academic_year=2024%2025"_s}));
 }
 
 TEST(HomeworkReport, EveryTaskOfTheSectionWithHandIns) {
@@ -104,18 +108,22 @@ TEST(HomeworkReport, EveryTaskOfTheSectionWithHandIns) {
   f.replies[u"/api/erp/sections?limit=100&offset=0"_s] = test::demoSections();
   f.replies[u"/api/erp/homework?limit=100&section_id=11"_s] =
       Json::parse(R"([{"id":1,"title":"Essay"},{"id":2,"title":"Maps"}])");
-  f.replies[u"/api/erp/students?section_id=11&limit=100&offset=0"_s] =
-      Json::parse(R"([{"id":"a","first_name":"Asha","roll_no":"1","admission_no":"A1"},{"id":"b","first_name":"Bo"}])");
+  f.replies[u"/api/erp/students?section_id=11&limit=100&offset=0"_s] = Json::parse(
+      R"([{"id":"a","first_name":"Asha","roll_no":"1","admission_no":"A1"},{"id":"b","first_name":"Bo"}])");
   f.replies[u"/api/erp/homework/1/submissions"_s] = Json::parse(
       R"([{"student_id":"a","is_late":false,"submitted_at":"2024-05-02T10:00:00","grade":"A"},
           {"student_id":"a","is_late":true,"submitted_at":"2024-05-03","grade":"B","feedback":"Redone"}])");
   f.replies[u"/api/erp/homework/2/submissions"_s] = Json::array();
   const Rows rows = test::run(homeworkReport(f.api, {{u"section"_s, u"Class 5 · Section B"_s}}));
-  EXPECT_EQ(rows, test::rowsOf({{u"Essay"_s, u"Asha"_s, u"1"_s, u"A1"_s, u"Late"_s, u"03 May 2024"_s, u"B"_s, u"Redone"_s},
-                                {u"Essay"_s, u"Bo"_s, u""_s, u""_s, u"Not Submitted"_s, u""_s, u""_s, u""_s},
-                                {u"Maps"_s, u"Asha"_s, u"1"_s, u"A1"_s, u"Not Submitted"_s, u""_s, u""_s, u""_s},
-                                {u"Maps"_s, u"Bo"_s, u""_s, u""_s, u"Not Submitted"_s, u""_s, u""_s, u""_s}}));
-  EXPECT_EQ(test::run(homeworkReport(f.api, {{u"section"_s, u"Class 5 · B"_s}, {u"homework"_s, u" Maps "_s}})).size(), 2);
+  EXPECT_EQ(rows,
+            test::rowsOf(
+                {{u"Essay"_s, u"Asha"_s, u"1"_s, u"A1"_s, u"Late"_s, u"03 May 2024"_s, u"B"_s, u"Redone"_s},
+                 {u"Essay"_s, u"Bo"_s, u""_s, u""_s, u"Not Submitted"_s, u""_s, u""_s, u""_s},
+                 {u"Maps"_s, u"Asha"_s, u"1"_s, u"A1"_s, u"Not Submitted"_s, u""_s, u""_s, u""_s},
+                 {u"Maps"_s, u"Bo"_s, u""_s, u""_s, u"Not Submitted"_s, u""_s, u""_s, u""_s}}));
+  EXPECT_EQ(test::run(homeworkReport(f.api, {{u"section"_s, u"Class 5 · B"_s}, {u"homework"_s, u" Maps "_s}}))
+                .size(),
+            2);
   EXPECT_TRUE(test::run(homeworkReport(f.api, {})).isEmpty());
 }
 
@@ -139,10 +147,12 @@ TEST(HomeworkReport, SectionLabelsThatNameNoSection) {
 }
 
 TEST(ActivityRows, ActorAndDetailFallbacks) {
-  const Rows rows = activityRows({Json::parse(R"({"at":"2024-03-05T10:00:00Z","user_id":"u1","action":"login",
+  const Rows rows = activityRows(
+      {Json::parse(R"({"at":"2024-03-05T10:00:00Z","user_id":"u1","action":"login",
       "target_type":"user","target_id":7,"metadata":{"ip":"1.2.3.4"}})"),
-                                  Json::parse(R"({"created_at":"2024-03-06","actor_email":"a@b.in","actor":"x","detail":"ok"})")});
-  EXPECT_EQ(rows[0], (QStringList{u"05 Mar 2024"_s, u"u1"_s, u"login"_s, u"user"_s, u"7"_s, u"{\"ip\":\"1.2.3.4\"}"_s}));
+       Json::parse(R"({"created_at":"2024-03-06","actor_email":"a@b.in","actor":"x","detail":"ok"})")});
+  EXPECT_EQ(rows[0], (QStringList{u"05 Mar 2024"_s, u"u1"_s, u"login"_s, u"user"_s, u"7"_s,
+                                  u"{\"ip\":\"1.2.3.4\"}"_s}));
   EXPECT_EQ(rows[1][1], u"a@b.in"_s);
   EXPECT_EQ(rows[1][5], u"ok"_s);
 }

@@ -35,7 +35,8 @@ TEST(TransportStudentReport, OneRowPerStudentAtTheFirstPlace) {
   EXPECT_EQ(rows, test::rowsOf({{u"1"_s, u"Asha"_s, u"Class 5"_s, u"West"_s, u"Park"_s, u"KA-02"_s, u""_s},
                                 {u"2"_s, u"Old Boy"_s, u""_s, u"West"_s, u"N/A"_s, u"KA-02"_s, u""_s},
                                 {u"3"_s, u"Bala"_s, u"Class 6"_s, u""_s, u"Mill"_s, u""_s, u""_s}}));
-  const Rows west = test::run(transportStudentReport(f.api, {{u"route"_s, u"West"_s}, {u"stop"_s, u"Park"_s}}));
+  const Rows west =
+      test::run(transportStudentReport(f.api, {{u"route"_s, u"West"_s}, {u"stop"_s, u"Park"_s}}));
   EXPECT_EQ(west.size(), 1);
   EXPECT_TRUE(test::run(transportStudentReport(f.api, {{u"stop"_s, u"N/A"_s}})).isEmpty());
 }
@@ -52,8 +53,9 @@ TEST(TransportReport, StartsFromTheStudentsAndSearches) {
   Fixture f;
   const Rows all = test::run(transportReport(f.api, {}));
   ASSERT_EQ(all.size(), 2); // no row for the assignment of an unknown student
-  EXPECT_EQ(all[0], (QStringList{u"Asha"_s, u"A-1"_s, u"4"_s, u"Class 5"_s, u"09 Jan 2014"_s, u"a@x.in"_s, u"West"_s,
-                                 u"KA-02"_s, u"F"_s, u"Ravi"_s, u""_s, u"98765 00001"_s, u"1111"_s}));
+  EXPECT_EQ(all[0],
+            (QStringList{u"Asha"_s, u"A-1"_s, u"4"_s, u"Class 5"_s, u"09 Jan 2014"_s, u"a@x.in"_s, u"West"_s,
+                         u"KA-02"_s, u"F"_s, u"Ravi"_s, u""_s, u"98765 00001"_s, u"1111"_s}));
   EXPECT_EQ(all[1][9], u"Kumar"_s);
   EXPECT_EQ(test::run(transportReport(f.api, {{u"q"_s, u"9876"_s}})).size(), 1);
   EXPECT_EQ(test::run(transportReport(f.api, {{u"q"_s, u"sc-77"_s}}))[0][0], u"Bala"_s);
@@ -61,7 +63,8 @@ TEST(TransportReport, StartsFromTheStudentsAndSearches) {
 }
 
 TEST(Matches, AcrossThePartsOfTheText) {
-  const ReportStudent s = ReportStudent::fromJson(Json::parse(R"({"id":"1","first_name":"Asha","admission_no":"A-1"})"));
+  const ReportStudent s =
+      ReportStudent::fromJson(Json::parse(R"({"id":"1","first_name":"Asha","admission_no":"A-1"})"));
   EXPECT_TRUE(matches(s, u"  "_s, u""_s));
   EXPECT_TRUE(matches(s, u"CLASS 5"_s, u"Class 5"_s));
   EXPECT_TRUE(matches(s, u"asha a-1"_s, u""_s));
