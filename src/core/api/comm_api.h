@@ -1,7 +1,7 @@
 #pragma once
 // Notices, notifications, conversations, moderation and teacher feedback under /api/comm.
 #include "core/api_client.h"
-#include "core/record_models.h"
+#include "core/models.h"
 
 #include <optional>
 #include <vector>

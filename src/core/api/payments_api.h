@@ -1,7 +1,7 @@
 #pragma once
 // Fee items, invoices, online payment, receipts and reminders under /api/payments.
 #include "core/api_client.h"
-#include "core/record_models.h"
+#include "core/models.h"
 
 #include <optional>
 #include <vector>

@@ -131,7 +131,7 @@ TEST_F(CommApiTest, AnnouncementsAreRecords) {
   const auto list = run(api.comm.announcements());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].body, u"Bring a friend"_s);
-  EXPECT_TRUE(list[0].pinned);
+  EXPECT_TRUE(list[0].isPinned);
   EXPECT_EQ(list[0].audienceType, u"school"_s);
 }
 

@@ -1,0 +1,127 @@
+#include "web_page.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString channelScriptName = u"kavrel-channels"_s;
+const QString startScriptName = u"kavrel-start"_s;
+
+QString webChannelSource() {
+  static const QString source = [] {
+    QFile file(u":/qtwebchannel/qwebchannel.js"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }();
+  return source;
+}
+} // namespace
+
+class FilteringPage : public QWebEnginePage {
+public:
+  using QWebEnginePage::QWebEnginePage;
+  std::function<bool(const QUrl &)> allow;
+
+protected:
+  bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
+    if (isMainFrame && allow && !allow(url)) return false;
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+  }
+};
+
+QString channelBootstrap(const QStringList &names) {
+  const QString list =
+      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
+  return webChannelSource() + uR"(
+(function () {
+  var names = )"_s +
+         list + uR"(;
+  var queue = [];
+  names.forEach(function (name) {
+    window[name] = { postMessage: function (m) { queue.push([name, String(m)]); } };
+  });
+  if (typeof qt === 'undefined' || !qt.webChannelTransport) return;
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    names.forEach(function (name) {
+      var target = channel.objects[name];
+      if (target) window[name] = { postMessage: function (m) { target.postMessage(String(m)); } };
+    });
+    queue.forEach(function (item) { window[item[0]].postMessage(item[1]); });
+    queue = [];
+  });
+})();
+)"_s;
+}
+
+EngineWebPage::EngineWebPage(QWidget *parent) : view_(new QWebEngineView(parent)) {
+  page_ = new FilteringPage(view_);
+  view_->setPage(page_);
+  channel_ = new QWebChannel(page_);
+  page_->setWebChannel(channel_);
+  connect(page_, &QWebEnginePage::loadFinished, this, &WebPage::loadFinished);
+  connect(page_, &QWebEnginePage::urlChanged, this, &WebPage::urlChanged);
+}
+
+EngineWebPage::~EngineWebPage() { delete view_.data(); }
+
+QWidget *EngineWebPage::widget() { return view_; }
+
+void EngineWebPage::load(const QUrl &url) { page_->load(url); }
+
+void EngineWebPage::setHtml(const QString &html, const QUrl &baseUrl) { page_->setHtml(html, baseUrl); }
+
+void EngineWebPage::runJavaScript(const QString &script) { page_->runJavaScript(script); }
+
+void EngineWebPage::addChannel(const QString &name, std::function<void(QString)> onMessage) {
+  if (QObject *old = channel_->registeredObjects().value(name)) {
+    channel_->deregisterObject(old);
+    old->deleteLater();
+  } else {
+    channelNames_ << name;
+  }
+  channel_->registerObject(name, new ChannelBridge(std::move(onMessage), channel_));
+  installScripts();
+}
+
+void EngineWebPage::setNavigationFilter(std::function<bool(const QUrl &)> allow) {
+  page_->allow = std::move(allow);
+}
+
+void EngineWebPage::setStartScript(const QString &script) {
+  startScript_ = script;
+  installScripts();
+}
+
+void EngineWebPage::installScripts() {
+  QWebEngineScriptCollection &scripts = page_->scripts();
+  for (const QString &name : {channelScriptName, startScriptName})
+    for (const QWebEngineScript &old : scripts.find(name))
+      scripts.remove(old);
+  auto add = [&](const QString &name, const QString &source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    scripts.insert(script);
+  };
+  // Channels first, so the start script can already post on them.
+  if (!channelNames_.isEmpty()) add(channelScriptName, channelBootstrap(channelNames_));
+  if (!startScript_.isEmpty()) add(startScriptName, startScript_);
+}
+
+std::unique_ptr<WebPage> EngineWebView::create(QWidget *parent) {
+  return std::make_unique<EngineWebPage>(parent);
+}
+
+} // namespace kavrel

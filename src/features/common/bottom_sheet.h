@@ -1,0 +1,41 @@
+#pragma once
+// A modal sheet rising from the bottom of its window, and awaiting a dialog without a nested
+// event loop: open() it, then co_await its `finished`.
+#include <QDialog>
+#include <QVariant>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+class BottomSheet : public QDialog {
+  Q_OBJECT
+public:
+  // `maxHeightRatio` of the window's height at most.
+  explicit BottomSheet(QWidget *parent, double maxHeightRatio = 0.88, bool dragHandle = false);
+
+  // The content goes in this widget's layout.
+  QWidget *body() const { return body_; }
+  // Closes the sheet with a value (accepted); reject() closes it with none.
+  void finishWith(QVariant value);
+  std::optional<QVariant> value() const { return value_; }
+  // The sheet that holds `w`, if any.
+  static BottomSheet *of(QWidget *w);
+
+protected:
+  void showEvent(QShowEvent *e) override;
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  void place();
+  QWidget *body_;
+  double maxHeightRatio_;
+  std::optional<QVariant> value_;
+};
+
+// Opens the dialog (open(), never exec()) and completes with its result code.
+QCoro::Task<int> openAndWait(QDialog *dialog);
+
+} // namespace kavrel

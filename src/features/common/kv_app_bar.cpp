@@ -1,0 +1,127 @@
+#include "features/common/kv_app_bar.h"
+
+#include "core/role_key.h"
+#include "core/session.h"
+#include "features/common/app_scope.h"
+#include "features/common/ask_ai_button.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/common/shell_tab_scope.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel {
+
+namespace {
+QToolButton *iconButton(KvIcon icon, const QString &name, const QString &tip, QWidget *parent) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setIcon(kvIcon(icon, Kv::ink, 22));
+  b->setIconSize({22, 22});
+  b->setToolTip(tip);
+  b->setAccessibleName(tip);
+  b->setAutoRaise(true);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setFixedSize(40, 40);
+  return b;
+}
+} // namespace
+
+KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
+  setObjectName(u"appBar"_s);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  row_ = new QWidget(this);
+  row_->setFixedHeight(Kv::appBarHeight);
+  auto *line = new QHBoxLayout(row_);
+  line->setContentsMargins(8, 0, 0, 0);
+  line->setSpacing(4);
+  back_ = iconButton(KvIcon::back, u"back"_s, u"Back"_s, row_);
+  back_->hide();
+  connect(back_, &QToolButton::clicked, this, [this] {
+    if (AppScope *scope = AppScope::of(this); scope && scope->navigator) scope->navigator->pop(this);
+  });
+  line->addWidget(back_);
+  if (args_.titleWidget) {
+    args_.titleWidget->setParent(row_);
+    line->addWidget(args_.titleWidget, 1);
+  } else {
+    titleLabel_ = new QLabel(args_.title, row_);
+    titleLabel_->setObjectName(u"appBarTitle"_s);
+    applyHead(titleLabel_, Kv::head(Kv::appBarTitleSize, {.letterSpacing = Kv::appBarTitleSpacing}));
+    titleLabel_->setTextFormat(Qt::PlainText);
+    line->addSpacing(8);
+    line->addWidget(titleLabel_, 1);
+  }
+  for (QWidget *action : args_.actions)
+    line->addWidget(action);
+  ai_ = new AskAiButton(u"teacher"_s, row_);
+  ai_->hide();
+  line->addWidget(ai_);
+  signOut_ = iconButton(KvIcon::logout, u"signOut"_s, u"Sign out"_s, row_);
+  signOut_->hide();
+  connect(signOut_, &QToolButton::clicked, this, [this] { signOut(this); });
+  line->addWidget(signOut_);
+  line->addSpacing(4);
+  column->addWidget(row_);
+  if (args_.bottom) column->addWidget(args_.bottom);
+  sync();
+}
+
+void KvAppBar::sync() {
+  const bool scoped = ShellTabScope::of(this);
+  if (scoped != inScope_) {
+    inScope_ = scoped;
+    setVisible(!scoped);
+    updateGeometry();
+  }
+  AppScope *scope = AppScope::of(this);
+  Session *session = scope ? scope->session : nullptr;
+  if (session != listened_.data()) {
+    if (listened_) disconnect(listened_, nullptr, this, nullptr);
+    listened_ = session;
+    if (session) connect(session, &Session::changed, this, &KvAppBar::sync);
+  }
+  const SessionStage stage = session ? session->stage() : SessionStage::loggedOut;
+  ai_->setRoleKey(roleKey(session ? session->role() : std::nullopt));
+  ai_->setVisible(args_.showAi && stage == SessionStage::ready && AskAiButton::hasPageFactory());
+  signOut_->setVisible(stage == SessionStage::ready || stage == SessionStage::needsSchool);
+  back_->setVisible(args_.automaticallyImplyLeading && scope && scope->navigator &&
+                    scope->navigator->canPop(this));
+}
+
+QSize KvAppBar::sizeHint() const {
+  if (inScope_) return {0, 0};
+  const int bottom = args_.bottom ? args_.bottom->sizeHint().height() : 0;
+  return {row_->sizeHint().width(), Kv::appBarHeight + bottom};
+}
+
+bool KvAppBar::event(QEvent *e) {
+  if (e->type() == ShellTabScope::changedEvent() || e->type() == QEvent::ParentChange ||
+      e->type() == QEvent::Polish)
+    sync();
+  return QWidget::event(e);
+}
+
+void KvAppBar::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), kvColor(Kv::white));
+}
+
+QCoro::Task<void> signOut(QWidget *context) {
+  AppScope *scope = AppScope::of(context);
+  if (!scope || !scope->session) co_return;
+  QPointer<Session> session = scope->session;
+  // the navigator removes pages later, so the caller's widgets survive this call
+  if (scope->navigator) scope->navigator->popToRoot();
+  co_await session->logout();
+}
+
+} // namespace kavrel

@@ -1,0 +1,62 @@
+#pragma once
+// The page's app bar. Inside a shell tab it takes no space at all (the shell's bar stands in
+// its place); otherwise it follows the session: the AI button while ready, "Sign out" while
+// ready or choosing a school.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro6/qcoro/qcorotask.h>
+
+class QLabel;
+class QToolButton;
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+class AskAiButton;
+class Session;
+
+struct KvAppBarArgs {
+  QString title;
+  QWidget *titleWidget = nullptr; // in place of the title text
+  QList<QWidget *> actions;
+  QWidget *bottom = nullptr; // a tab bar under the bar
+  bool automaticallyImplyLeading = true;
+  bool showAi = true;
+};
+
+class KvAppBar : public QWidget {
+  Q_OBJECT
+public:
+  explicit KvAppBar(KvAppBarArgs args, QWidget *parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+  bool inTabScope() const { return inScope_; }
+  QWidget *bottom() const { return args_.bottom; }
+  QLabel *titleLabel() const { return titleLabel_; }
+  // Reads the scope, the session and the page stack again.
+  void sync();
+
+protected:
+  bool event(QEvent *e) override;
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  KvAppBarArgs args_;
+  bool inScope_ = false;
+  QWidget *row_ = nullptr;
+  QLabel *titleLabel_ = nullptr;
+  QToolButton *back_ = nullptr;
+  AskAiButton *ai_ = nullptr;
+  QToolButton *signOut_ = nullptr;
+  QPointer<Session> listened_;
+};
+
+// Back to the first page, then the session's sign-out.
+QCoro::Task<void> signOut(QWidget *context);
+
+} // namespace kavrel

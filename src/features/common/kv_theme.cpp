@@ -1,0 +1,201 @@
+#include "features/common/kv_theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+namespace kavrel {
+
+QString kvCss(Argb c) {
+  const QColor q = kvColor(c);
+  if (q.alpha() == 255) return q.name(QColor::HexRgb);
+  return u"rgba(%1, %2, %3, %4)"_s.arg(q.red()).arg(q.green()).arg(q.blue()).arg(q.alpha());
+}
+
+QString kvFamily() {
+  static const QString family = [] {
+    const QString inter = QString::fromLatin1(Kv::fontFamily);
+    if (QFontDatabase::families().contains(inter)) return inter;
+    return QApplication::font().family();
+  }();
+  return family;
+}
+
+QFont kvFont(double size, int weight) {
+  QFont f(kvFamily());
+  f.setPointSizeF(size);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  return f;
+}
+
+QFont kvHeadFont(const KvHeadStyle &style) {
+  QFont f = kvFont(style.size, style.weight);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
+  return f;
+}
+
+void setTextColor(QWidget *w, Argb color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, kvColor(color));
+  pal.setColor(QPalette::Text, kvColor(color));
+  w->setPalette(pal);
+}
+
+void applyHead(QLabel *label, const KvHeadStyle &style) {
+  label->setFont(kvHeadFont(style));
+  setTextColor(label, style.color);
+}
+
+QString kvStyleSheet() {
+  const QString brand = kvCss(Kv::brand), accent = kvCss(Kv::accent), ink = kvCss(Kv::ink),
+                rim = kvCss(Kv::rim), page = kvCss(Kv::page), outline = kvCss(Kv::outlineBorder),
+                tint = kvCss(Kv::brandTint), muted = kvCss(Kv::muted);
+  QString css;
+  css += u"QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit {"
+         " background: white; color: %1; border: 1px solid %2; border-radius: %3px; padding: %4px; }"_s
+             .arg(ink, rim)
+             .arg(Kv::fieldRadius)
+             .arg(Kv::fieldInset);
+  css += u"QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
+         " QDateEdit:focus { border: 2px solid %1; }"_s.arg(brand);
+  css += u"QLineEdit:disabled { color: %1; background: %2; }"_s.arg(muted, page);
+  // Buttons: kind=filled (main action), outlined, text; plain QPushButtons read as text buttons.
+  css += u"QPushButton { border: none; background: transparent; color: %1; padding: 6px 12px; }"_s.arg(brand);
+  css += u"QPushButton:hover { background: %1; border-radius: 8px; }"_s.arg(tint);
+  css +=
+      u"QPushButton[kind=\"filled\"] { background: %1; color: white; min-height: %2px; border-radius: %3px;"
+      " padding: 0 20px; }"_s.arg(accent)
+          .arg(Kv::filledButtonHeight)
+          .arg(Kv::filledButtonHeight / 2);
+  css += u"QPushButton[kind=\"filled\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 700; }"_s
+             .arg(kvFamily())
+             .arg(Kv::filledButtonText);
+  css += u"QPushButton[kind=\"outlined\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s
+             .arg(kvFamily())
+             .arg(Kv::outlinedButtonText);
+  css += u"QPushButton[kind=\"text\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s
+             .arg(kvFamily())
+             .arg(Kv::textButtonText);
+  css += u"QPushButton[kind=\"filled\"]:disabled { background: %1; }"_s.arg(kvCss(withAlpha(0xF26522, 0x80)));
+  css += u"QPushButton[kind=\"outlined\"] { background: white; color: %1; border: 1px solid %2; min-height: "
+         u"%3px;"
+         " border-radius: %4px; padding: 0 20px; }"_s.arg(brand, outline)
+             .arg(Kv::outlinedButtonHeight - 2)
+             .arg(Kv::outlinedButtonHeight / 2);
+  css += u"QPushButton:disabled { color: %1; }"_s.arg(muted);
+  css += u"QComboBox { background: white; color: %1; border: 1px solid %2; border-radius: %3px; padding: 6px "
+         u"12px;"
+         " min-height: 28px; }"_s.arg(ink, rim)
+             .arg(Kv::fieldRadius);
+  css += u"QComboBox:focus { border: 2px solid %1; }"_s.arg(brand);
+  css += u"QComboBox:disabled { color: %1; }"_s.arg(muted);
+  // the arrow is painted by KvComboBox in the theme's own icon
+  css += u"QComboBox::drop-down { border: none; width: 28px; }"_s;
+  css += u"QComboBox QAbstractItemView { background: white; border: 1px solid %1; "
+         u"selection-background-color: %2;"
+         " selection-color: %3; }"_s.arg(rim, tint, ink);
+  css += u"QMenu { background: white; border: 1px solid %1; padding: 4px; }"
+         " QMenu::item { padding: 8px 16px; color: %2; } QMenu::item:selected { background: %3; }"_s.arg(
+             rim, ink, tint);
+  css += u"QTableWidget { background: white; border: none; gridline-color: %1; color: %2; }"
+         " QHeaderView::section { background: white; border: none; border-bottom: 1px solid %1; color: %2;"
+         " font-weight: 700; padding: 6px 11px; }"_s.arg(rim, ink);
+  css += u"QTabBar::tab { padding: 10px 16px; color: %1; border: none; }"
+         " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"_s.arg(muted, brand);
+  css += u"QToolTip { background: %1; color: white; border: none; padding: 4px 8px; }"_s.arg(ink);
+  css += u"QScrollArea { background: transparent; border: none; }"_s;
+  css +=
+      u"QFrame[kvDivider=\"true\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }"_s.arg(
+          rim);
+  return css;
+}
+
+void installKvTheme(QApplication &app) {
+  QFont base = kvFont(14);
+  app.setFont(base);
+  QPalette pal = app.palette();
+  pal.setColor(QPalette::Window, kvColor(Kv::page));
+  pal.setColor(QPalette::Base, kvColor(Kv::white));
+  pal.setColor(QPalette::AlternateBase, kvColor(Kv::page));
+  pal.setColor(QPalette::WindowText, kvColor(Kv::ink));
+  pal.setColor(QPalette::Text, kvColor(Kv::ink));
+  pal.setColor(QPalette::ButtonText, kvColor(Kv::brand));
+  pal.setColor(QPalette::Button, kvColor(Kv::white));
+  pal.setColor(QPalette::Highlight, kvColor(Kv::brand));
+  pal.setColor(QPalette::HighlightedText, kvColor(Kv::white));
+  pal.setColor(QPalette::Link, kvColor(Kv::brand));
+  pal.setColor(QPalette::PlaceholderText, kvColor(Kv::muted));
+  pal.setColor(QPalette::ToolTipBase, kvColor(Kv::ink));
+  pal.setColor(QPalette::ToolTipText, kvColor(Kv::white));
+  app.setPalette(pal);
+  app.setStyleSheet(kvStyleSheet());
+}
+
+namespace {
+QPainterPath rounded(const QRectF &r, double radius) {
+  QPainterPath path;
+  path.addRoundedRect(r, radius, radius);
+  return path;
+}
+} // namespace
+
+void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box, double roomBelow) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  for (KvShadow s : box.shadows) {
+    const double reach = s.dy + s.spread + s.blur / 2;
+    if (reach > roomBelow && reach > 0) {
+      const double k = std::max(0.0, roomBelow) / reach;
+      s.dy *= k;
+      s.blur *= k;
+      s.spread *= k;
+    }
+    const QRectF base = rect.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(s.dx, s.dy);
+    const double radius = std::max(0.0, box.radius + s.spread);
+    QColor c = kvColor(s.color);
+    if (s.blur <= 0) {
+      p.setBrush(c);
+      p.drawPath(rounded(base, radius));
+      continue;
+    }
+    // a blur as a few widening layers sharing the shadow's alpha
+    constexpr int layers = 6;
+    const double alpha = c.alphaF() / layers;
+    for (int i = 0; i < layers; ++i) {
+      const double grow = s.blur / 2.0 * (i + 1) / layers;
+      QColor layer = c;
+      layer.setAlphaF(alpha);
+      p.setBrush(layer);
+      p.drawPath(rounded(base.adjusted(-grow, -grow, grow, grow), radius + grow));
+    }
+  }
+  // the box covers the shadows under it
+  QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
+  fill.setColorAt(0, kvColor(box.fillTop));
+  fill.setColorAt(1, kvColor(box.fillBottom));
+  p.setBrush(fill);
+  const double half = box.borderWidth / 2;
+  p.setPen(QPen(kvColor(box.border), box.borderWidth));
+  p.drawPath(rounded(rect.adjusted(half, half, -half, -half), box.radius));
+  p.restore();
+}
+
+void paintRoundedBox(QPainter &p, const QRectF &rect, double radius, Argb fill, Argb border,
+                     double borderWidth) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(kvColor(fill));
+  if (borderWidth > 0)
+    p.setPen(QPen(kvColor(border), borderWidth));
+  else
+    p.setPen(Qt::NoPen);
+  const double half = borderWidth / 2;
+  p.drawPath(rounded(rect.adjusted(half, half, -half, -half), radius));
+  p.restore();
+}
+
+} // namespace kavrel

@@ -1,0 +1,37 @@
+#pragma once
+// The thin wrappers through which screens use the platform: picking files, handing a file to
+// the share sheet, and opening links, telephone numbers and data URLs with the system.
+#include "platform/plugins.h"
+
+namespace kavrel {
+
+// What saveFile did; on this platform always `shared`. Callers word their confirmations by it.
+enum class SavedAs { downloaded, shared };
+
+// The picked file read whole, or nothing when the user cancels.
+QCoro::Task<std::optional<PickedFile>> pickFile(PickType type = PickType::any,
+                                                QStringList allowedExtensions = {});
+// Several files, restricted to the extensions; cancelling gives none.
+QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions);
+
+// Hands the file to the share sheet and completes when it is done. Failures reach the caller.
+QCoro::Task<SavedAs> saveFile(QString fileName, QByteArray bytes, QString mimeType);
+// The text as UTF-8 without a byte-order mark, saved as "text/csv".
+QCoro::Task<SavedAs> saveCsv(QString fileName, QString text);
+
+// Opens a link with the system, or saves a data URL as a file. Never throws: problems are told
+// in a snack bar of `context` (when it is still there) and give false.
+QCoro::Task<bool> openExternal(QWidget *context, QString link,
+                               std::optional<QString> fileName = std::nullopt);
+// Opens "tel:" with the digits and "+" signs of `phone`.
+QCoro::Task<bool> dial(QWidget *context, QString phone);
+
+// The link made absolute: "/path" gets the service origin, a bare host ("." and no ":") gets
+// "https://"; anything else stands as it is.
+QString absoluteLink(const QString &link);
+// Schemes that a link from outside (server data, a record) may launch.
+bool isLaunchableScheme(const QString &scheme);
+// The file name a data URL of `mediaType` is saved under when none is given.
+QString dataUrlFileName(const QString &mediaType);
+
+} // namespace kavrel

@@ -1,0 +1,93 @@
+#include "features/common/snack.h"
+
+#include "core/kv.h"
+#include "features/common/kv_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+namespace kavrel {
+
+namespace {
+
+QString last;
+constexpr int shownMs = 4000;
+
+class SnackBar : public QWidget {
+public:
+  explicit SnackBar(QWidget *window) : QWidget(window) {
+    setObjectName(u"snack"_s);
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    label = new QLabel(this);
+    label->setObjectName(u"snackText"_s);
+    label->setWordWrap(true);
+    label->setFont(kvFont(14, 500));
+    setTextColor(label, Kv::white);
+    row->addWidget(label);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, this, [this] { hide(); });
+    window->installEventFilter(this);
+  }
+
+  void say(const QString &text) {
+    label->setText(text);
+    label->setAccessibleName(text);
+    place();
+    show();
+    raise();
+    timer.start(shownMs);
+  }
+
+  QLabel *label;
+  QTimer timer;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    if (watched == parent() && e->type() == QEvent::Resize && isVisible()) place();
+    return false;
+  }
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    paintRoundedBox(p, rect(), 10, Kv::ink, Kv::ink, 0);
+  }
+
+private:
+  void place() {
+    const QWidget *w = parentWidget();
+    const int width = std::min(w->width() - 32, 560);
+    label->setFixedWidth(std::max(0, width - 32));
+    const int height =
+        layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
+    setGeometry((w->width() - width) / 2, w->height() - height - 16, width, height);
+  }
+};
+
+SnackBar *barOf(QWidget *near, bool create) {
+  if (!near) return nullptr;
+  QWidget *window = near->window();
+  auto *bar = window->findChild<SnackBar *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+  if (!bar && create) bar = new SnackBar(window);
+  return bar;
+}
+
+} // namespace
+
+void showSnack(QWidget *near, const QString &text) {
+  last = text;
+  if (SnackBar *bar = barOf(near, true)) bar->say(text);
+}
+
+void hideSnack(QWidget *near) {
+  if (SnackBar *bar = barOf(near, false)) bar->hide();
+}
+
+QString lastSnack() { return last; }
+void clearLastSnack() { last.clear(); }
+
+} // namespace kavrel

@@ -1,0 +1,16 @@
+#pragma once
+// The one snack bar: a short message at the bottom of the window for a few seconds. A new
+// message replaces the one shown.
+#include <QString>
+
+class QWidget;
+
+namespace kavrel {
+
+void showSnack(QWidget *near, const QString &text);
+void hideSnack(QWidget *near);
+// The text of the last snack shown anywhere (tests read it).
+QString lastSnack();
+void clearLastSnack();
+
+} // namespace kavrel

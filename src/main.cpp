@@ -1,0 +1,89 @@
+#include "main.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kavrel {
+
+namespace {
+std::map<SessionStage, KavrelApp::ScreenFactory> &factories() {
+  static std::map<SessionStage, KavrelApp::ScreenFactory> f;
+  return f;
+}
+
+QWidget *splash() {
+  auto *w = new QWidget;
+  auto *layout = new QVBoxLayout(w);
+  auto *busy = new QProgressBar;
+  busy->setObjectName(u"splashProgress"_s);
+  busy->setRange(0, 0);
+  busy->setTextVisible(false);
+  busy->setFixedWidth(160);
+  busy->setAccessibleName(u"Loading"_s);
+  layout->addStretch();
+  layout->addWidget(busy, 0, Qt::AlignCenter);
+  layout->addStretch();
+  return w;
+}
+
+// Until a stage's screen is registered, a plain page says where the session stands.
+QWidget *stagePage(SessionStage stage) {
+  static const char *names[] = {"Starting", "Signed out", "Choose a school", "Signed in"};
+  auto *w = new QWidget;
+  auto *layout = new QVBoxLayout(w);
+  auto *label = new QLabel(QString::fromLatin1(names[int(stage)]));
+  label->setObjectName(u"stageName"_s);
+  layout->addWidget(label, 0, Qt::AlignCenter);
+  return w;
+}
+} // namespace
+
+void KavrelApp::setStageScreen(SessionStage stage, ScreenFactory factory) { factories()[stage] = std::move(factory); }
+
+double KavrelApp::clampTextScale(double systemScale) { return std::clamp(systemScale, 0.85, 1.3); }
+
+KavrelApp::KavrelApp(AppState::Options options, QWidget *parent)
+    : QWidget(parent), state_(std::make_unique<AppState>(std::move(options))) {
+  setObjectName(u"kavrelApp"_s);
+  setWindowTitle(u"Kavrel Bot"_s);
+  connect(&state_->session(), &Session::changed, this, &KavrelApp::showStage);
+  showStage();
+}
+
+void KavrelApp::showStage() {
+  const SessionStage stage = state_->session().stage();
+  if (shown_ == stage) return;
+  shown_ = stage;
+  QWidget *next = nullptr;
+  auto it = factories().find(stage);
+  if (stage == SessionStage::booting) next = splash();
+  else if (it != factories().end() && it->second) next = it->second(*this);
+  if (!next) next = stagePage(stage);
+  if (page_) page_->deleteLater();
+  next->setParent(this);
+  page_ = next;
+  placePage();
+  page_->show();
+}
+
+void KavrelApp::placePage() {
+  if (!page_) return;
+  const int w = std::min(width(), maxContentWidth);
+  page_->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+void KavrelApp::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  placePage();
+}
+
+void KavrelApp::paintEvent(QPaintEvent *) {
+  if (width() <= maxContentWidth) return;
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0xF5, 0xF8, 0xFF));
+}
+
+} // namespace kavrel

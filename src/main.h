@@ -1,0 +1,43 @@
+#pragma once
+// The root of the screen tree: creates the long-lived objects once, shows the screen that the
+// session's stage calls for, and lays every page out at most 1280 points wide.
+#include "core/app_state.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+class QStackedLayout;
+
+namespace kavrel {
+
+class KavrelApp : public QWidget {
+  Q_OBJECT
+public:
+  explicit KavrelApp(AppState::Options options = {}, QWidget *parent = nullptr);
+
+  AppState &state() { return *state_; }
+  QWidget *page() const { return page_; }
+
+  // The screens of the stages are registered by their areas (sign-in, picker, shell).
+  using ScreenFactory = std::function<QWidget *(KavrelApp &)>;
+  static void setStageScreen(SessionStage stage, ScreenFactory factory);
+
+  static constexpr int maxContentWidth = 1280;
+  static double clampTextScale(double systemScale);
+
+protected:
+  void resizeEvent(QResizeEvent *e) override;
+  void paintEvent(QPaintEvent *e) override;
+
+private:
+  void showStage();
+  void placePage();
+
+  std::unique_ptr<AppState> state_;
+  QPointer<QWidget> page_;
+  std::optional<SessionStage> shown_;
+};
+
+} // namespace kavrel

@@ -1,0 +1,158 @@
+#include "platform/lazy_plugins.h"
+
+#include "platform/heavy_plugins.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPluginLoader>
+#include <QTimer>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcHeavy, "kavrel.plugins")
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList searchFolders() {
+  QStringList dirs;
+#ifdef KAVREL_HEAVY_PLUGIN_DIR
+  dirs << QStringLiteral(KAVREL_HEAVY_PLUGIN_DIR);
+#endif
+  const QString app = QCoreApplication::applicationDirPath();
+  dirs << app + u"/plugins"_s << app + u"/../lib/kavrel-bot/plugins"_s << app + u"/../PlugIns"_s;
+  return dirs;
+}
+
+QString findLibrary(const QString &baseName) {
+  const QStringList names{u"lib"_s + baseName + u".so"_s, baseName + u".so"_s,
+                          u"lib"_s + baseName + u".dylib"_s, baseName + u".dll"_s};
+  for (const QString &dir : searchFolders())
+    for (const QString &name : names) {
+      const QFileInfo info(QDir(dir).filePath(name));
+      if (info.isFile()) return info.absoluteFilePath();
+    }
+  return {};
+}
+
+// Shown in place of a camera picture or a page when the library could not be loaded.
+QLabel *notice(QWidget *parent, const QString &text) {
+  auto *label = new QLabel(text, parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setMargin(24);
+  return label;
+}
+
+class UnavailableScannerSession : public ScannerSession {
+public:
+  explicit UnavailableScannerSession(QWidget *parent)
+      : view_(notice(parent, u"The camera could not start. Type the code instead."_s)) {
+    // Queued so that the caller has connected before the sentence arrives.
+    QTimer::singleShot(0, this,
+                       [this] { Q_EMIT failed(u"The camera could not start. Type the code instead."_s); });
+  }
+  ~UnavailableScannerSession() override { delete view_.data(); }
+  QWidget *viewfinder() override { return view_; }
+  bool hasTorch() const override { return false; }
+  void setTorch(bool) override {}
+  void stop() override {}
+
+private:
+  QPointer<QLabel> view_;
+};
+
+class UnavailableWebPage : public WebPage {
+public:
+  explicit UnavailableWebPage(QWidget *parent) : view_(notice(parent, u"This page could not be shown."_s)) {}
+  ~UnavailableWebPage() override { delete view_.data(); }
+  QWidget *widget() override { return view_; }
+  void load(const QUrl &) override { finishLater(); }
+  void setHtml(const QString &, const QUrl &) override { finishLater(); }
+  void runJavaScript(const QString &) override {}
+  void addChannel(const QString &, std::function<void(QString)>) override {}
+  void setNavigationFilter(std::function<bool(const QUrl &)>) override {}
+  void setStartScript(const QString &) override {}
+
+private:
+  void finishLater() {
+    QTimer::singleShot(0, this, [this] { Q_EMIT loadFinished(false); });
+  }
+  QPointer<QLabel> view_;
+};
+
+template <typename Factory> Factory *factory(const QString &baseName) {
+  QObject *object = loadHeavyPlugin(baseName);
+  auto *f = qobject_cast<Factory *>(object);
+  if (object && !f) qCWarning(lcHeavy) << "plug-in" << baseName << "has the wrong interface";
+  return f;
+}
+
+} // namespace
+
+QObject *loadHeavyPlugin(const QString &baseName) {
+  static QHash<QString, QObject *> loaded;
+  if (auto it = loaded.constFind(baseName); it != loaded.cend()) return *it;
+  QObject *instance = nullptr;
+  const QString path = findLibrary(baseName);
+  if (path.isEmpty()) {
+    qCWarning(lcHeavy) << "plug-in" << baseName << "not found in" << searchFolders();
+  } else {
+    // The loader is never unloaded: the library's objects live for the run.
+    auto *loader = new QPluginLoader(path, QCoreApplication::instance());
+    instance = loader->instance();
+    if (!instance) qCWarning(lcHeavy) << "plug-in" << baseName << "did not load:" << loader->errorString();
+  }
+  loaded.insert(baseName, instance);
+  return instance;
+}
+
+AudioPlayback *LazyAudioPlayback::real() {
+  if (!tried_) {
+    tried_ = true;
+    if (auto *f = factory<MediaPluginFactory>(u"kavrel_media"_s)) real_ = f->createAudio();
+  }
+  return real_.get();
+}
+
+QCoro::Task<void> LazyAudioPlayback::play(QByteArray bytes, QString mimeType) {
+  AudioPlayback *audio = real();
+  if (!audio) throw std::runtime_error("Audio playback is not available on this computer.");
+  co_await audio->play(std::move(bytes), std::move(mimeType));
+}
+
+void LazyAudioPlayback::stop() {
+  if (real_) real_->stop();
+}
+
+std::unique_ptr<ScannerSession> LazyBarcodeScanner::start(QWidget *parent) {
+  if (!tried_) {
+    tried_ = true;
+    if (auto *f = factory<MediaPluginFactory>(u"kavrel_media"_s)) real_ = f->createScanner();
+  }
+  if (real_) return real_->start(parent);
+  return std::make_unique<UnavailableScannerSession>(parent);
+}
+
+std::unique_ptr<WebPage> LazyWebView::create(QWidget *parent) {
+  if (!tried_) {
+    tried_ = true;
+    // Qt WebEngine aborts the process when the contexts were not shared before the
+    // application object was built; a notice in place of the page is better than that.
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+      qCWarning(lcHeavy)
+          << "web view unavailable: Qt::AA_ShareOpenGLContexts was not set before the application";
+    else if (auto *f = factory<WebPluginFactory>(u"kavrel_web"_s))
+      real_ = f->createWebView();
+  }
+  if (real_) return real_->create(parent);
+  return std::make_unique<UnavailableWebPage>(parent);
+}
+
+} // namespace kavrel

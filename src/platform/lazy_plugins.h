@@ -1,0 +1,42 @@
+#pragma once
+// Light stand-ins for the heavy kinds: each loads its plug-in library on first use. When the
+// library is missing or refuses to load, the kind still answers: audio fails with a sentence,
+// the scanner reports that the camera could not start, the web view shows that it could not.
+#include "platform/plugins.h"
+
+namespace kavrel {
+
+// The plug-in object of library `baseName` (e.g. "kavrel_media"), loaded once and kept for the
+// run; null when it cannot be found or loaded (the reason goes to the log).
+QObject *loadHeavyPlugin(const QString &baseName);
+
+class LazyAudioPlayback : public AudioPlayback {
+public:
+  QCoro::Task<void> play(QByteArray bytes, QString mimeType) override;
+  void stop() override;
+
+private:
+  AudioPlayback *real();
+  std::unique_ptr<AudioPlayback> real_;
+  bool tried_ = false;
+};
+
+class LazyBarcodeScanner : public BarcodeScanner {
+public:
+  std::unique_ptr<ScannerSession> start(QWidget *parent) override;
+
+private:
+  std::unique_ptr<BarcodeScanner> real_;
+  bool tried_ = false;
+};
+
+class LazyWebView : public WebView {
+public:
+  std::unique_ptr<WebPage> create(QWidget *parent) override;
+
+private:
+  std::unique_ptr<WebView> real_;
+  bool tried_ = false;
+};
+
+} // namespace kavrel

@@ -1,0 +1,116 @@
+#include "platform/qt_printing.h"
+
+#include "platform/dialog_wait.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Pages of a rasterised PDF are capped so a large page at a high resolution stays in memory.
+constexpr double maxDpi = 600.0;
+
+bool looksLikePdf(const QByteArray &bytes) { return bytes.startsWith("%PDF-"); }
+
+// Loads from memory; null when the bytes are not a readable PDF.
+std::unique_ptr<QPdfDocument> openPdf(const QByteArray &pdf, QBuffer &buffer) {
+  if (!looksLikePdf(pdf)) return nullptr;
+  buffer.setData(pdf);
+  if (!buffer.open(QIODevice::ReadOnly)) return nullptr;
+  auto doc = std::make_unique<QPdfDocument>();
+  doc->load(&buffer);
+  if (doc->status() != QPdfDocument::Status::Ready || doc->pageCount() <= 0) return nullptr;
+  return doc;
+}
+
+QImage renderPage(QPdfDocument &doc, int page, double dpi) {
+  const QSizeF points = doc.pagePointSize(page);
+  const QSize pixels(std::max(1, qRound(points.width() * dpi / 72.0)),
+                     std::max(1, qRound(points.height() * dpi / 72.0)));
+  QImage image = doc.render(page, pixels);
+  return image;
+}
+
+} // namespace
+
+std::optional<QByteArray> htmlToPdfBytes(const QString &html) {
+  if (html.trimmed().isEmpty()) return std::nullopt;
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    writer.setCreator(u"Kavrel Bot"_s);
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.print(&writer);
+  }
+  if (!looksLikePdf(bytes)) return std::nullopt;
+  return bytes;
+}
+
+std::vector<QImage> rasterizePdf(const QByteArray &pdf, double dpi) {
+  std::vector<QImage> pages;
+  if (!(dpi > 0)) return pages;
+  dpi = std::min(dpi, maxDpi);
+  QBuffer buffer;
+  auto doc = openPdf(pdf, buffer);
+  if (!doc) return pages;
+  for (int i = 0; i < doc->pageCount(); ++i)
+    pages.push_back(renderPage(*doc, i, dpi));
+  return pages;
+}
+
+QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName) {
+  QBuffer buffer;
+  auto doc = openPdf(pdf, buffer);
+  if (!doc) co_return false;
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setDocName(jobName);
+  printer->setFromTo(1, doc->pageCount());
+  auto *dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
+  dialog->setMinMax(1, doc->pageCount());
+  QPointer<QPrintDialog> guard(dialog);
+  const int result = co_await openAndWait(dialog);
+  if (guard) guard->deleteLater();
+  if (result != QDialog::Accepted) co_return false;
+
+  int first = printer->fromPage(), last = printer->toPage();
+  if (first <= 0 || last <= 0) first = 1, last = doc->pageCount();
+  last = std::min(last, doc->pageCount());
+  // Rendered at the printer's resolution, capped at 300 dpi to keep each page in memory.
+  const double dpi = std::min<double>(printer->resolution(), 300.0);
+  QPainter painter;
+  if (!painter.begin(printer.get())) co_return false;
+  for (int page = first; page <= last; ++page) {
+    if (page > first && !printer->newPage()) co_return false;
+    const QImage image = renderPage(*doc, page - 1, dpi);
+    const QRect target = painter.viewport();
+    const QSize fitted = image.size().scaled(target.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(target.topLeft(), fitted), image);
+  }
+  co_return painter.end();
+}
+
+QCoro::Task<std::optional<QByteArray>> QtPrinting::htmlToPdf(QString html) { co_return htmlToPdfBytes(html); }
+
+std::vector<QImage> QtPrinting::rasterize(const QByteArray &pdf, double dpi) {
+  return rasterizePdf(pdf, dpi);
+}
+
+} // namespace kavrel

@@ -1,0 +1,188 @@
+#include "core/api_error.h"
+#include "features/common/cp_kit.h"
+#include "features/common/kpi.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_picker.h"
+#include "features/common/kv_table.h"
+#include "features/common/platform_widgets.h"
+#include "features/common/snack.h"
+
+#include <QGridLayout>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace kavrel;
+
+TEST(KvPicker, HintRules) {
+  const std::vector<Choice> two = {{u"a"_s, u"Alpha"_s}, {u"b"_s, u"Beta"_s}};
+  KvPicker unknown({.label = u"Class"_s, .value = u"zz"_s, .choices = two, .onChanged = [](QString) {}});
+  EXPECT_EQ(unknown.shownText(), u"Select…"_s);
+  EXPECT_FALSE(unknown.selectedId());
+  EXPECT_TRUE(unknown.isPickable());
+
+  KvPicker known({.label = u"Class"_s, .value = u"b"_s, .choices = two});
+  EXPECT_EQ(known.shownText(), u"Beta"_s);
+  EXPECT_FALSE(known.combo()->openable); // no onChanged: it cannot be opened
+
+  KvPicker empty({.label = u"Class"_s, .onChanged = [](QString) {}});
+  EXPECT_EQ(empty.shownText(), u"Nothing to choose from yet"_s);
+  EXPECT_FALSE(empty.isPickable());
+  EXPECT_FALSE(empty.combo()->isEnabled());
+  EXPECT_FALSE(empty.combo()->openable);
+
+  KvPicker emptyHinted({.label = u"Class"_s, .emptyHint = u"Add a class first"_s});
+  EXPECT_EQ(emptyHinted.shownText(), u"Add a class first"_s);
+
+  KvPicker off({.label = u"Class"_s, .choices = two, .hint = u"Pick one"_s, .enabled = false});
+  EXPECT_EQ(off.shownText(), u"Pick one"_s);
+  EXPECT_FALSE(off.isPickable());
+  KvPicker offHinted({.label = u"Class"_s, .choices = two, .emptyHint = u"Locked"_s, .enabled = false});
+  EXPECT_EQ(offHinted.shownText(), u"Locked"_s);
+}
+
+TEST(KvPicker, ChoosingReportsTheId) {
+  QString chosen;
+  KvPicker picker({.label = u"Section *"_s,
+                   .choices = {{u"7"_s, u"Seven"_s}, {u"8"_s, u"Eight"_s}},
+                   .onChanged = [&](QString id) { chosen = id; },
+                   .labelAbove = true});
+  EXPECT_EQ(picker.combo()->accessibleName(), u"Section, required"_s);
+  Q_EMIT picker.combo()->activated(1);
+  EXPECT_EQ(chosen, u"8"_s);
+
+  QString text;
+  KvChoice choice(
+      {.label = u"Term"_s, .value = u"T2"_s, .options = {u"T1"_s, u"T2"_s}, .onChanged = [&](QString t) {
+         text = t;
+       }});
+  EXPECT_EQ(choice.shownText(), u"T2"_s);
+  Q_EMIT choice.combo()->activated(0);
+  EXPECT_EQ(text, u"T1"_s);
+  KvChoice stray({.label = u"Term"_s, .value = u"T9"_s, .options = {u"T1"_s}});
+  EXPECT_EQ(stray.shownText(), u""_s);
+}
+
+TEST(KvTable, ShortAndLongRows) {
+  KvTable t({u"Name"_s, u"Class"_s}, {{u"Asha"_s}, {u"Ravi"_s, u"5"_s, u"extra"_s}});
+  ASSERT_TRUE(t.table());
+  EXPECT_EQ(t.table()->columnCount(), 2);
+  EXPECT_EQ(t.cell(0, 0), u"Asha"_s);
+  EXPECT_EQ(t.cell(0, 1), u""_s);
+  EXPECT_EQ(t.cell(1, 1), u"5"_s);
+  EXPECT_EQ(t.table()->horizontalHeaderItem(1)->text(), u"Class"_s);
+
+  KvTable none({u"Name"_s}, {});
+  EXPECT_FALSE(none.table());
+  ASSERT_TRUE(none.emptyLabel());
+  EXPECT_EQ(none.emptyLabel()->text(), u"No data available in table"_s);
+}
+
+TEST(KpiRow, FourALineAbove520Points) {
+  QList<QWidget *> tiles;
+  for (int i = 0; i < 5; ++i)
+    tiles << new KpiTile(u"Students"_s, QString::number(i));
+  KpiRow row(tiles);
+  row.show();
+  row.resize(520, row.layout()->heightForWidth(520));
+  EXPECT_EQ(tiles[0]->width(), 256);
+  EXPECT_EQ(tiles[1]->x(), 264);
+  EXPECT_GT(tiles[2]->y(), tiles[1]->y()); // 2 a line
+  EXPECT_EQ(tiles[2]->y(), tiles[0]->height() + 8);
+
+  row.resize(521, row.layout()->heightForWidth(521));
+  EXPECT_EQ(tiles[3]->y(), tiles[0]->y()); // 4 a line
+  EXPECT_EQ(tiles[0]->width(), 124);
+  EXPECT_GT(tiles[4]->y(), tiles[0]->y());
+  EXPECT_EQ(tiles[4]->x(), 0);
+}
+
+TEST(StarredCaption, RequiredStarAndSpokenLabel) {
+  std::unique_ptr<QLabel> starred(starredCaption(u"Class *"_s));
+  EXPECT_EQ(starred->accessibleName(), u"Class, required"_s);
+  EXPECT_TRUE(starred->text().startsWith(u"Class<span"_s));
+  EXPECT_TRUE(starred->text().contains(u"#e11d48"_s));
+  std::unique_ptr<QLabel> plain(starredCaption(u"Cl*ass"_s));
+  EXPECT_EQ(plain->text(), u"Cl*ass"_s);
+  EXPECT_EQ(plain->accessibleName(), u"Cl*ass"_s);
+  std::unique_ptr<QLabel> escaped(starredLabel(u"<b>"_s, true));
+  EXPECT_TRUE(escaped->text().startsWith(u"&lt;b&gt;"_s));
+
+  auto *edit = new QWidget;
+  FieldLabel field(u"Class *"_s, edit);
+  EXPECT_EQ(field.caption(), u"Class"_s);
+  EXPECT_TRUE(field.required());
+  EXPECT_EQ(edit->accessibleName(), u"Class, required"_s);
+  EXPECT_TRUE(field.findChildren<QLabel *>().isEmpty()); // heard once, through the control
+}
+
+TEST(SharedControls, CopyTextNoteAndChip) {
+  KvCopyText copy(u"ADM-0042"_s, u"Admission number ADM-0042"_s);
+  EXPECT_EQ(copy.accessibleName(), u"Admission number ADM-0042"_s);
+  EXPECT_TRUE(copy.textInteractionFlags() & Qt::TextSelectableByMouse);
+  KvCopyText bare(u"ADM-0042"_s);
+  EXPECT_EQ(bare.accessibleName(), u"ADM-0042"_s);
+  Note note(u"Nothing here yet."_s, KvIcon::cloudOff);
+  EXPECT_EQ(note.text(), u"Nothing here yet."_s);
+  KvChip chip(u"Paid"_s, KvTone::ok);
+  EXPECT_GT(chip.sizeHint().width(), 20);
+}
+
+TEST(PlatformControls, ShareBarsSegmentsAndTiles) {
+  PlatformShareBar over(u"Pro"_s, 130, Kv::brand);
+  EXPECT_EQ(over.findChild<QLabel *>(u"sharePercent"_s)->text(), u"130%"_s);
+  EXPECT_DOUBLE_EQ(over.filled(), 1.0);
+  PlatformShareBar under(u"Basic"_s, -5, Kv::brand);
+  EXPECT_EQ(under.findChild<QLabel *>(u"sharePercent"_s)->text(), u"-5%"_s);
+  EXPECT_DOUBLE_EQ(under.filled(), 0.0);
+
+  QList<int> taps;
+  PlatformSegments segments({u"All"_s, u"Active"_s}, 0, [&](int i) { taps << i; });
+  segments.tap(0); // already selected: still reported
+  segments.tap(1);
+  EXPECT_EQ(taps, (QList<int>{0, 1}));
+  EXPECT_EQ(segments.selected(), 1);
+
+  DashTileGrid grid({{KvIcon::plus, u"12"_s, u"Schools"_s, u"Open"_s, {}},
+                     {KvIcon::plus, u"3"_s, u"Servers"_s, std::nullopt, {}},
+                     {KvIcon::plus, u"9"_s, u"Plans"_s, std::nullopt, {}}});
+  auto *layout = static_cast<QGridLayout *>(grid.layout());
+  int row = -1, column = -1, span = 0;
+  layout->getItemPosition(2, &row, &column, &span, &span);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(column, 0);
+
+  PlatformRow lone({.icon = KvIcon::plus, .title = u"Alone"_s});
+  EXPECT_EQ(lone.subtitleLabel(), nullptr);
+  int selected = -1;
+  auto *select = platformSelect<int>(
+      2, {1, 2, 3}, [](const int &v) { return u"Option %1"_s.arg(v); }, [&](const int &v) { selected = v; });
+  EXPECT_EQ(select->shownText(), u"Option 2"_s);
+  EXPECT_EQ(select->selectedIndex(), 1);
+  delete select;
+}
+
+TEST(CpKit, ErrorTextsPillsAndSay) {
+  EXPECT_EQ(cpErrorText(ApiError(500, u""_s)), u"Something went wrong."_s);
+  EXPECT_EQ(cpErrorText(ApiError(500, u""_s), u"Could not save."_s), u"Could not save."_s);
+  EXPECT_EQ(cpErrorText(ApiError(403, ApiError::forbidden)), ApiError::forbidden);
+  EXPECT_EQ(cpErrorText(std::runtime_error("disk full")), u"disk full"_s);
+  EXPECT_EQ(cpErrorText(std::make_exception_ptr(std::runtime_error("x"))), u"x"_s);
+
+  std::unique_ptr<CpPill> grey(CpPill::tone(u"Paused"_s, u"sleepy"_s));
+  EXPECT_EQ(grey->foreground(), opaque(0x4B5A75));
+  EXPECT_EQ(grey->background(), opaque(0xF5F8FF));
+  std::unique_ptr<CpPill> ok(CpPill::tone(u"Live"_s, u"ok"_s));
+  EXPECT_EQ(ok->foreground(), opaque(0x047857));
+
+  QWidget window;
+  window.resize(600, 400);
+  window.show();
+  cpSay(&window, u"First"_s);
+  cpSay(&window, u"Second"_s);
+  const auto snacks = window.findChildren<QWidget *>(u"snack"_s);
+  ASSERT_EQ(snacks.size(), 1);
+  EXPECT_TRUE(snacks[0]->isVisible());
+  EXPECT_EQ(snacks[0]->findChild<QLabel *>(u"snackText"_s)->text(), u"Second"_s);
+  EXPECT_EQ(lastSnack(), u"Second"_s);
+}
