@@ -1,5 +1,7 @@
 // Kavrel Bot: opens the one window and hands it to the application module.
+#include "features/common/kv_theme.h"
 #include "main.h"
+#include "platform/register_plugins.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -14,12 +16,14 @@ int main(int argc, char **argv) {
   // The embedded web view refuses to run as root inside its sandbox; only then is it lifted.
   if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+  kavrel::registerPlugins(); // before the application object: the web view needs that
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavrel Bot"));
   QApplication::setOrganizationName(QStringLiteral("Kavrel"));
   QApplication::setQuitOnLastWindowClosed(true);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+  kavrel::installKvTheme(app);
   QFont font = QApplication::font();
   const double scale = kavrel::KavrelApp::clampTextScale(
       QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0 : 1.0);

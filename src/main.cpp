@@ -1,5 +1,7 @@
 #include "main.h"
 
+#include "features/common/app_scope.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -49,6 +51,12 @@ KavrelApp::KavrelApp(AppState::Options options, QWidget *parent)
     : QWidget(parent), state_(std::make_unique<AppState>(std::move(options))) {
   setObjectName(u"kavrelApp"_s);
   setWindowTitle(u"Kavrel Bot"_s);
+  // every screen below finds the session, identity and queue from here
+  scope_ = new AppScope(this);
+  scope_->session = &state_->session();
+  scope_->identity = &state_->identity();
+  scope_->outbox = &state_->outbox();
+  scope_->attach(this);
   connect(&state_->session(), &Session::changed, this, &KavrelApp::showStage);
   showStage();
 }

@@ -12,12 +12,15 @@ class QStackedLayout;
 
 namespace kavrel {
 
+class AppScope;
+
 class KavrelApp : public QWidget {
   Q_OBJECT
 public:
   explicit KavrelApp(AppState::Options options = {}, QWidget *parent = nullptr);
 
   AppState &state() { return *state_; }
+  AppScope &scope() { return *scope_; }
   QWidget *page() const { return page_; }
 
   // The screens of the stages are registered by their areas (sign-in, picker, shell).
@@ -38,6 +41,7 @@ private:
   std::unique_ptr<AppState> state_;
   QPointer<QWidget> page_;
   std::optional<SessionStage> shown_;
+  AppScope *scope_ = nullptr;
 };
 
 } // namespace kavrel

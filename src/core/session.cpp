@@ -51,6 +51,7 @@ void Session::setStage(SessionStage s) {
 
 void Session::clearSchoolCaches(bool withOptions) {
   Swr::clear();
+  ErpApi::clearCache();
   for (const auto &r : cacheResets())
     if (!r.optionsOnly || withOptions) r.reset();
 }

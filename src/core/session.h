@@ -80,8 +80,8 @@ public:
   // Runs `work` on a temporary client scoped to another school; nothing of this session changes.
   template <typename T> QCoro::Task<T> inSchool(QString schoolId, std::function<QCoro::Task<T>(ApiClient &)> work);
 
-  // Caches that depend on the school: the ERP reference memo and the form option lists
-  // register here; the screen data store is cleared directly.
+  // Caches that depend on the school register here (the form option lists); the screen
+  // data store and the ERP reference memo are cleared directly.
   static void addSchoolCacheReset(std::function<void()> reset, bool optionsOnly = false);
 
   static const QString noSchoolMessage;

@@ -26,6 +26,8 @@ public:
   // Reads the reply of the school-hours read against the device's instant `deviceNow`.
   static SchoolHours fromJson(const Json &report, const QDateTime &deviceNow);
 
+  bool operator==(const SchoolHours &) const = default;
+
   int start() const { return start_; }
   int end() const { return end_; }
   const QString &timezone() const { return timezone_; }

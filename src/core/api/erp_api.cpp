@@ -1,6 +1,8 @@
 // The facade core: paging, the memo, reference lists, settings and the school hours.
 #include "core/api/erp_api.h"
 
+#include "core/clock.h"
+
 #include "core/api/erp_shapes.h"
 
 #include <algorithm>
@@ -44,7 +46,7 @@ qint64 pageCount(const Json &reply) {
   return qint64(std::clamp(n, -1.0, double(kMaxPages) + 1));
 }
 
-SchoolHoursValue schoolHoursFrom(const Json &report) { return report; }
+SchoolHoursValue schoolHoursFrom(const Json &report) { return SchoolHours::fromJson(report, Clock::now()); }
 
 QCoro::Task<SchoolHoursValue> loadSchoolHours(ApiClient &client) {
   const quint64 generation = memo().generation;
@@ -65,9 +67,7 @@ QCoro::Task<SchoolHoursValue> loadSchoolHours(ApiClient &client) {
 
 } // namespace
 
-SchoolHoursValue ErpApi::defaultSchoolHours() {
-  return Json{{"start", "08:30"}, {"end", "14:30"}, {"timezone", "Asia/Kolkata"}};
-}
+SchoolHoursValue ErpApi::defaultSchoolHours() { return SchoolHours(); }
 
 void ErpApi::clearCache() {
   Memo &m = memo();

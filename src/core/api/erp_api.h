@@ -3,6 +3,7 @@
 // plus teacher-feedback review and a student's course results. Operations live in
 // erp_api*.cpp by area. The memo of classes and subjects and the school hours are
 // process-wide and emptied by clearCache when the signed-in context changes.
+#include "core/academic/school_hours.h"
 #include "core/api_client.h"
 #include "core/models.h"
 
@@ -15,7 +16,7 @@
 namespace kavrel {
 
 // Until the school-hours model is wired in, the school hours are the decoded report.
-using SchoolHoursValue = Json;
+using SchoolHoursValue = SchoolHours;
 
 class ErpApi {
 public:

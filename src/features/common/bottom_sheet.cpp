@@ -68,21 +68,4 @@ void BottomSheet::paintEvent(QPaintEvent *) {
   }
 }
 
-QCoro::Task<int> openAndWait(QDialog *dialog) {
-  // a dialog deleted before it finishes counts as dismissed, so the waiter never hangs
-  auto promise = std::make_shared<QPromise<int>>();
-  QFuture<int> future = promise->future();
-  promise->start();
-  auto finish = [promise](int result) {
-    if (promise->future().isFinished()) return;
-    promise->addResult(result);
-    promise->finish();
-  };
-  QObject::connect(dialog, &QDialog::finished, dialog, finish);
-  QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
-  dialog->open();
-  const int result = co_await future;
-  co_return result;
-}
-
 } // namespace kavrel

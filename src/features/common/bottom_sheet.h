@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/dialog_wait.h"
 // A modal sheet rising from the bottom of its window, and awaiting a dialog without a nested
 // event loop: open() it, then co_await its `finished`.
 #include <QDialog>
@@ -35,7 +36,5 @@ private:
   std::optional<QVariant> value_;
 };
 
-// Opens the dialog (open(), never exec()) and completes with its result code.
-QCoro::Task<int> openAndWait(QDialog *dialog);
 
 } // namespace kavrel

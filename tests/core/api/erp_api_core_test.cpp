@@ -168,8 +168,8 @@ TEST_F(ErpTest, AFailedMemoLoadKeepsNothing) {
 TEST_F(ErpTest, SchoolHoursAreReadOnceWithASixSecondLimit) {
   const Json report{{"start", "09:00"}, {"end", "15:00"}, {"timezone", "Asia/Kolkata"}};
   fake.reply("GET", u"/api/erp/school-hours"_s, 200, report);
-  EXPECT_EQ(run(erp.schoolHours()), report);
-  EXPECT_EQ(run(erp.schoolHours()), report);
+  EXPECT_EQ(run(erp.schoolHours()).start(), 540);
+  EXPECT_EQ(run(erp.schoolHours()).end(), 900);
   ASSERT_EQ(fake.requests.size(), 1);
   EXPECT_EQ(fake.requests[0].limit, 6s);
 }
@@ -190,8 +190,10 @@ TEST(ErpSchoolHours, FailuresGiveTheDefaultAndAreNotKept) {
     run(h.erp.schoolHours());
     EXPECT_EQ(h.fake->requests.size(), 2);
   }
-  EXPECT_EQ(ErpApi::defaultSchoolHours(),
-            (Json{{"start", "08:30"}, {"end", "14:30"}, {"timezone", "Asia/Kolkata"}}));
+  EXPECT_EQ(ErpApi::defaultSchoolHours().start(), 510);
+  EXPECT_EQ(ErpApi::defaultSchoolHours().end(), 870);
+  EXPECT_EQ(ErpApi::defaultSchoolHours().timezone(), u"Asia/Kolkata"_s);
+  EXPECT_EQ(ErpApi::defaultSchoolHours().offset(), std::chrono::seconds(19800));
 }
 
 TEST_F(ErpTest, SchoolHoursLoadIsSharedAndAClearLeavesNothingKept) {
@@ -199,14 +201,14 @@ TEST_F(ErpTest, SchoolHoursLoadIsSharedAndAClearLeavesNothingKept) {
   fake.reply("GET", u"/api/erp/school-hours"_s, 200, report);
   auto first = erp.schoolHours();
   auto second = erp.schoolHours();
-  EXPECT_EQ(run(std::move(first)), report);
-  EXPECT_EQ(run(std::move(second)), report);
+  EXPECT_EQ(run(std::move(first)).start(), 540);
+  EXPECT_EQ(run(std::move(second)).start(), 540);
   EXPECT_EQ(fake.requests.size(), 1);
 
   ErpApi::clearCache();
   auto during = erp.schoolHours();
   ErpApi::clearCache();
-  EXPECT_EQ(run(std::move(during)), report); // its callers still get the value
+  EXPECT_EQ(run(std::move(during)).start(), 540); // its callers still get the value
   run(erp.schoolHours());
   EXPECT_EQ(fake.requests.size(), 3);
 }

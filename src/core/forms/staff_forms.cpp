@@ -1,0 +1,396 @@
+// "/staff/add" and "/staff/edit": checks, prefills and the requests they send.
+#include "core/forms/staff_forms.h"
+
+#include "core/api/kavrel_api.h"
+#include "core/clock.h"
+#include "core/forms/entity_form_areas.h"
+#include "core/forms/people_rules.h"
+#include "core/forms/service_calls.h"
+#include "core/options.h"
+
+#include <QRegularExpression>
+
+namespace kavrel {
+
+namespace forms {
+std::vector<SettingSection> staffAddSections();
+std::vector<SettingSection> staffEditSections();
+} // namespace forms
+
+namespace {
+
+using namespace staff_choices;
+
+Json textJson(const QString &t) { return ss(t); }
+Json textOrNull(const QString &t) { return t.isEmpty() ? Json(nullptr) : Json(ss(t)); }
+QString storedText(const Json &map, const char *key) {
+  return formText(map.is_object() ? map.value(key, Json()) : Json());
+}
+
+Json stringList(const QStringList &list) {
+  Json out = Json::array();
+  for (const auto &t : list)
+    out.push_back(ss(t));
+  return out;
+}
+
+QString statusOf(const QString &shown) { return shown == u"Inactive" ? u"inactive"_s : u"active"_s; }
+
+// The member role for a role choice, else the designation.
+QString memberRoleFor(const QString &role, const QString &designation) {
+  return mapMemberRole(role.isEmpty() ? designation : role);
+}
+
+void putName(Json &body, const QString &fullName) {
+  const NameParts name = splitName(fullName);
+  body["first_name"] = ss(name.first);
+  body["last_name"] = name.last ? Json(ss(*name.last)) : Json(nullptr);
+}
+
+QCoro::Task<void> makeClassTeacher(ApiClient &client, QString sectionId, QString staffId) {
+  Json body{{"class_teacher_id", ss(staffId)}};
+  co_await client.patch(u"/api/erp/sections/"_s + encodeComponent(sectionId), body);
+}
+
+QCoro::Task<QString> submitCreateStaff(KavrelApi &api, FormValues v) {
+  if (!v.is_object()) v = Json::object();
+  const QString fullName = formText(v, "fullName");
+  const QString email = formText(v, "email");
+  if (fullName.isEmpty()) throw FormProblem(u"Name is required."_s);
+  if (email.isEmpty()) throw FormProblem(u"Email is required."_s);
+  if (!isEmailAddress(email)) throw FormProblem(u"Enter a valid email address."_s);
+  if (auto problem = staffAddError(v)) throw FormProblem(*problem);
+
+  QString employeeNo = formText(v, "employeeId");
+  if (employeeNo.isEmpty()) employeeNo = u"EMP-"_s + QString::number(Clock::now().toMSecsSinceEpoch());
+
+  // The class-teacher label is resolved before any account exists, so a wrong label
+  // leaves no sign-in account without a staff record.
+  std::optional<QString> sectionId;
+  const QString classTeacherOf = formText(v, "classTeacherOf");
+  if (!classTeacherOf.isEmpty()) sectionId = co_await resolveSectionId(api, classTeacherOf);
+
+  const bool withLogin = formFlag(v, "enableLogin");
+  Json account = Json::object();
+  if (withLogin) {
+    Json member{{"email", ss(email)},
+                {"full_name", ss(fullName)},
+                {"role", ss(memberRoleFor(formText(v, "role"), formText(v, "designation")))}};
+    const QString password = formText(v, "password");
+    if (!password.isEmpty()) member["password"] = ss(password);
+    account = co_await forms::addMember(api.client, member);
+  }
+
+  Json body = Json::object();
+  if (account.contains("user_id") && !account["user_id"].is_null()) body["user_id"] = account["user_id"];
+  body["employee_no"] = ss(employeeNo);
+  putName(body, fullName);
+  body["email"] = ss(email);
+  body["phone"] = textOrNull(formText(v, "phone"));
+  body["designation"] = ss(formText(v, "designation"));
+  body["status"] = ss(statusOf(formText(v, "status")));
+
+  Json profile = Json::object();
+  for (const char *key : {"gender", "dob", "bloodGroup", "fatherName"})
+    profile[key] = textJson(formText(v, key));
+  if (const QString spouse = formText(v, "husbandName"); !spouse.isEmpty())
+    profile["husbandName"] = ss(spouse);
+  for (const char *key : {"department", "role", "reportingTo", "joiningDate"})
+    profile[key] = textJson(formText(v, key));
+  profile["joinedEarlier"] = formFlag(v, "joinedEarlier");
+  for (const char *key : {"qualification", "experience", "rfid", "city", "address", "permanentAddress"})
+    profile[key] = textJson(formText(v, key));
+  profile["subjects"] = stringList(staffList(v.value("subjects", Json())));
+  profile["classes"] = stringList(staffList(v.value("classes", Json())));
+  profile["sections"] = stringList(staffSections(v.value("sections", Json())));
+  profile["classTeacherOf"] = ss(classTeacherOf);
+  profile["timetableLoad"] = ss(formText(v, "timetableLoad"));
+  if (const QString photo = formText(v, "photoUrl"); !photo.isEmpty()) profile["photoUrl"] = ss(photo);
+  profile["workExperience"] = staffWorkExperience(v.value("workExperience", Json()));
+  profile["documents"] = staffDocuments(v.value("documents", Json()));
+  const QString username = formText(v, "username");
+  profile["username"] = ss(username.isEmpty() ? email : username);
+  profile["enableLogin"] = withLogin;
+  const QString shown = formText(v, "status");
+  profile["displayStatus"] = ss(shown.isEmpty() ? u"Active"_s : shown);
+  if (withLogin) profile["loginEmail"] = ss(email);
+  body["profile"] = profile;
+
+  Json created = co_await forms::createStaff(api.client, body);
+  if (sectionId && created.contains("id") && !created["id"].is_null())
+    co_await makeClassTeacher(api.client, *sectionId, textOf(created["id"]));
+
+  if (!withLogin) co_return u"Employee added"_s;
+  QString message = u"Employee added — sign-in "_s + email + u", password "_s +
+                    formText(account.value("temp_password", Json()));
+  if (account.value("emailed", Json()) == Json(true)) message += u" (also emailed)"_s;
+  co_return message;
+}
+
+QCoro::Task<QString> submitUpdateStaff(KavrelApi &api, FormValues v) {
+  if (!v.is_object()) v = Json::object();
+  const QString id = formText(v, "_id");
+  const QString fullName = formText(v, "fullName");
+  const QString email = formText(v, "email");
+  if (fullName.isEmpty()) throw FormProblem(u"Name is required."_s);
+  if (!email.isEmpty() && !isEmailAddress(email)) throw FormProblem(u"Enter a valid email address."_s);
+
+  Json profile = v.value("_profile", Json());
+  if (!profile.is_object()) profile = Json::object();
+  // a password is never written back into a profile
+  profile.erase("initialPassword");
+  const Json access = staffAccessPayrollProfile(profile, v);
+
+  std::optional<QString> sectionId;
+  const QString classTeacherOf = formText(v, "classTeacherOf");
+  if (!classTeacherOf.isEmpty() && classTeacherOf != storedText(profile, "classTeacherOf"))
+    sectionId = co_await resolveSectionId(api, classTeacherOf);
+
+  Json body = Json::object();
+  putName(body, fullName);
+  body["email"] = textOrNull(email);
+  body["phone"] = textOrNull(formText(v, "phone"));
+  if (const QString d = formText(v, "designation"); !d.isEmpty()) body["designation"] = ss(d);
+  if (const QString no = formText(v, "employeeId"); !no.isEmpty()) body["employee_no"] = ss(no);
+  body["status"] = ss(statusOf(formText(v, "status")));
+
+  for (const char *key : {"gender",
+                          "dob",
+                          "bloodGroup",
+                          "department",
+                          "role",
+                          "joiningDate",
+                          "qualification",
+                          "experience",
+                          "city",
+                          "address",
+                          "fatherName",
+                          "husbandName",
+                          "emergencyContact",
+                          "emergencyRelation",
+                          "employmentType",
+                          "shift",
+                          "staffCategory",
+                          "reportingTo",
+                          "rfid",
+                          "timetableLoad",
+                          "permanentAddress"})
+    profile[key] = textJson(formText(v, key));
+  if (const QString photo = formText(v, "photoUrl"); !photo.isEmpty()) profile["photoUrl"] = ss(photo);
+  profile["joinedEarlier"] = formFlag(v, "joinedEarlier");
+  profile["subjects"] = stringList(staffList(v.value("subjects", Json())));
+  profile["classes"] = stringList(staffList(v.value("classes", Json())));
+  profile["sections"] = stringList(staffSections(v.value("sections", Json())));
+  profile["workExperience"] = staffWorkExperience(v.value("workExperience", Json()));
+  profile["documents"] = staffDocuments(v.value("documents", Json()));
+  const QString shown = formText(v, "status");
+  profile["displayStatus"] = ss(shown.isEmpty() ? u"Active"_s : shown);
+  for (auto it = access.begin(); it != access.end(); ++it)
+    profile[it.key()] = it.value();
+  body["profile"] = profile;
+
+  co_await forms::updateStaff(api.client, id, body);
+  if (sectionId) co_await makeClassTeacher(api.client, *sectionId, id);
+
+  const QString loginEmail = email.isEmpty() ? storedText(profile, "loginEmail") : email;
+  const QString roleText = formText(v, "role").isEmpty() ? formText(v, "designation") : formText(v, "role");
+  if (!loginEmail.isEmpty() && !roleText.isEmpty()) {
+    try {
+      co_await forms::updateMemberRole(api.client, loginEmail, mapMemberRole(roleText));
+    } catch (const std::exception &) {
+      // the record is saved; a member role that can't follow is not the form's failure
+    }
+  }
+  co_return u"Staff updated — role synced"_s;
+}
+
+std::optional<double> decimalOf(const QString &text) {
+  static const QRegularExpression number(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"_s);
+  if (!number.match(text).hasMatch()) return std::nullopt;
+  return text.toDouble();
+}
+
+} // namespace
+
+std::optional<QString> staffAddError(const FormValues &v) {
+  static const QRegularExpression mobile(u"^[6-9]\\d{9}$"_s);
+  if (!mobile.match(formText(v, "phone")).hasMatch())
+    return u"Enter a valid 10-digit Indian mobile number."_s;
+  if (formText(v, "designation").isEmpty()) return u"Designation is required."_s;
+  if (formText(v, "department").isEmpty()) return u"Department is required."_s;
+  if (formText(v, "joiningDate").isEmpty()) return u"Joining date is required."_s;
+  const QString password = formText(v, "password");
+  if (!password.isEmpty() && password.size() < 6)
+    return u"The password needs at least 6 characters — this one has "_s + QString::number(password.size()) +
+           u"."_s;
+  return std::nullopt;
+}
+
+QStringList staffSections(const Json &value) {
+  QStringList out;
+  for (QString s : staffList(value)) {
+    if (s.startsWith(u"Section "_s)) s = s.mid(8);
+    out << s;
+  }
+  return out;
+}
+
+Json staffWorkExperience(const Json &rows) {
+  Json out = Json::array();
+  if (!rows.is_array()) return out;
+  for (const auto &row : rows) {
+    if (!row.is_object()) continue;
+    Json entry = Json::object();
+    bool any = false;
+    for (const char *key : {"employer", "role", "years"}) {
+      const QString t = formText(row.value(key, Json()));
+      any = any || !t.isEmpty();
+      entry[key] = ss(t);
+    }
+    // a row with a value only under another column still counts as filled in
+    for (auto it = row.begin(); it != row.end() && !any; ++it)
+      any = !formText(it.value()).isEmpty();
+    if (any) out.push_back(entry);
+  }
+  return out;
+}
+
+Json staffDocuments(const Json &value) {
+  Json out = Json::array();
+  if (!value.is_array()) return out;
+  for (const auto &item : value)
+    if (item.is_object()) out.push_back(item);
+  return out;
+}
+
+Json staffAccessPayrollProfile(const Json &stored, const FormValues &v) {
+  const QString salaryText = formText(v, "basicSalary");
+  const bool payrollOn = formFlag(v, "payrollEnabled");
+  std::optional<double> salary;
+  if (!salaryText.isEmpty()) {
+    salary = decimalOf(salaryText);
+    if (!salary) throw FormProblem(u"Basic salary must be a number."_s);
+    if (payrollOn && *salary <= 0) throw FormProblem(u"Basic salary must be greater than zero."_s);
+  }
+  Json out = Json::object();
+  out["classTeacherOf"] = ss(formText(v, "classTeacherOf"));
+  out["permissionProfile"] = ss(formText(v, "permissionProfile"));
+  out["permissions"] = stringList(staffList(v.value("permissions", Json())));
+  out["enableLogin"] = formFlag(v, "enableLogin");
+  Json payroll = stored.is_object() ? stored.value("payroll", Json::object()) : Json::object();
+  if (!payroll.is_object()) payroll = Json::object();
+  payroll["enabled"] = payrollOn;
+  payroll["salaryType"] = ss(formText(v, "salaryType"));
+  if (!salary)
+    payroll["basicSalary"] = nullptr;
+  else if (salaryText.contains(u'.'))
+    payroll["basicSalary"] = *salary;
+  else
+    payroll["basicSalary"] = qint64(*salary);
+  const QString frequency = formText(v, "payFrequency");
+  payroll["payFrequency"] = ss(frequency.isEmpty() ? u"Monthly"_s : frequency);
+  out["payroll"] = payroll;
+  return out;
+}
+
+Json staffAccessPayrollPrefill(const Json &profile) {
+  Json out = Json::object();
+  out["classTeacherOf"] = ss(storedText(profile, "classTeacherOf"));
+  const QString permissionProfile = storedText(profile, "permissionProfile");
+  out["permissionProfile"] = ss(permissionProfile.isEmpty() ? u"Teacher Default"_s : permissionProfile);
+  QStringList granted = staffList(profile.value("permissions", Json()));
+  out["permissions"] = stringList(granted.isEmpty() ? permissions : granted);
+  const Json login = profile.value("enableLogin", Json());
+  out["enableLogin"] = login.is_boolean() ? login.get<bool>() : true;
+  const Json payroll = profile.value("payroll", Json::object());
+  out["payrollEnabled"] = payroll.is_object() && payroll.value("enabled", Json()) == Json(true);
+  out["salaryType"] = ss(storedText(payroll, "salaryType"));
+  const QString frequency = storedText(payroll, "payFrequency");
+  out["payFrequency"] = ss(frequency.isEmpty() ? u"Monthly"_s : frequency);
+  QString salary = storedText(payroll, "basicSalary");
+  if (salary.contains(u'.')) {
+    while (salary.endsWith(u'0'))
+      salary.chop(1);
+    if (salary.endsWith(u'.')) salary.chop(1);
+  }
+  out["basicSalary"] = ss(salary);
+  return out;
+}
+
+Json staffEditPrefill(const Json &record) {
+  const Json profile = profileOf(record);
+  auto raw = [&](const Json &map, const char *key) {
+    return map.is_object() ? map.value(key, Json()) : Json();
+  };
+  Json out = Json::object();
+  out["_id"] = raw(record, "id");
+  out["_profile"] = profile;
+  out["fullName"] = ss(recordPersonName(record));
+  out["phone"] = raw(record, "phone");
+  out["email"] = raw(record, "email");
+  out["employeeId"] = raw(record, "employee_no");
+  out["designation"] = raw(record, "designation");
+  const std::pair<const char *, const QStringList *> picks[] = {
+      {"gender", &genders}, {"bloodGroup", &bloodGroups},
+      {"role", &roles},     {"employmentType", &employmentTypes},
+      {"shift", &shifts},   {"staffCategory", &categories}};
+  for (const auto &[key, choices] : picks)
+    if (auto c = pickChoice(raw(profile, key), *choices)) out[key] = ss(*c);
+  for (const char *key : {"dob", "department", "joiningDate", "qualification", "experience", "city",
+                          "address", "fatherName", "husbandName", "emergencyContact", "emergencyRelation",
+                          "reportingTo", "rfid", "timetableLoad", "permanentAddress"})
+    if (profile.contains(key)) out[key] = profile[key];
+
+  bool joinedEarlier = raw(profile, "joinedEarlier") == Json(true);
+  if (!joinedEarlier) {
+    const Json joining = raw(profile, "joiningDate");
+    const QString text = joining.is_null() ? QString() : textOf(joining);
+    joinedEarlier = text.size() >= 10 && text.left(10) < Clock::today().toString(u"yyyy-MM-dd"_s);
+  }
+  out["joinedEarlier"] = joinedEarlier;
+
+  QString status = u"Active"_s;
+  if (formText(raw(record, "status")) != u"active")
+    status = u"Inactive"_s;
+  else if (formText(raw(profile, "displayStatus")) == u"On Leave")
+    status = u"On Leave"_s;
+  out["status"] = ss(status);
+
+  out["photoUrl"] = profile.contains("photoUrl") ? profile["photoUrl"] : raw(profile, "photo");
+  out["subjects"] = stringList(staffList(raw(profile, "subjects")));
+  out["classes"] = stringList(staffList(raw(profile, "classes")));
+  QStringList sections;
+  for (const QString &s : staffList(raw(profile, "sections")))
+    sections << (s.startsWith(u"Section "_s) ? s : u"Section "_s + s);
+  out["sections"] = stringList(sections);
+  out["workExperience"] = staffDocuments(raw(profile, "workExperience"));
+  out["documents"] = staffDocuments(raw(profile, "documents"));
+  const Json access = staffAccessPayrollPrefill(profile);
+  for (auto it = access.begin(); it != access.end(); ++it)
+    out[it.key()] = it.value();
+  return out;
+}
+
+namespace forms {
+
+std::vector<EntityForm> staffForms() {
+  EntityForm add;
+  add.href = u"/staff/add"_s;
+  add.title = u"Add Employee"_s;
+  add.subtitle = u"A new member of staff, on the school roll."_s;
+  add.submitLabel = u"Add Employee"_s;
+  add.sections = staffAddSections();
+  add.submit = submitCreateStaff;
+
+  EntityForm edit;
+  edit.href = u"/staff/edit"_s;
+  edit.title = u"Edit Employee"_s;
+  edit.subtitle = u"A change of role also changes what their login can open."_s;
+  edit.submitLabel = u"Save changes"_s;
+  edit.sections = staffEditSections();
+  edit.submit = submitUpdateStaff;
+  return {add, edit};
+}
+
+} // namespace forms
+} // namespace kavrel

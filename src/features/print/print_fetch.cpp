@@ -1,0 +1,137 @@
+#include "features/print/print_fetch.h"
+
+#include <QCache>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <qcoro6/qcoro/qcoronetworkreply.h>
+
+#ifndef KAVREL_FONT_BASE
+#define KAVREL_FONT_BASE ""
+#endif
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+PrintFetch &fetchHook() {
+  static PrintFetch hook;
+  return hook;
+}
+
+QNetworkAccessManager &network() {
+  static QPointer<QNetworkAccessManager> nam;
+  if (!nam) nam = new QNetworkAccessManager(QCoreApplication::instance());
+  return *nam;
+}
+
+QCoro::Task<std::optional<QByteArray>> networkFetch(QUrl url) {
+  QNetworkRequest request(url);
+  request.setTransferTimeout(20'000);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  std::unique_ptr<QNetworkReply> reply(network().get(request));
+  co_await qCoro(reply.get()).waitForFinished();
+  if (reply->error() != QNetworkReply::NoError) co_return std::nullopt;
+  co_return reply->readAll();
+}
+
+std::optional<PdfTheme> &themeSlot() {
+  static std::optional<PdfTheme> slot;
+  return slot;
+}
+std::optional<QString> &fontBaseOverride() {
+  static std::optional<QString> base;
+  return base;
+}
+
+// Registers three font files; the family they share, or nothing when any is refused.
+std::optional<QString> addFonts(const std::vector<QByteArray> &files) {
+  QString family;
+  for (const auto &bytes : files) {
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) return std::nullopt;
+    if (family.isEmpty()) family = families.first();
+  }
+  return family;
+}
+
+const char *const kFontFiles[] = {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf"};
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> printFetch(QUrl url) {
+  if (fetchHook()) co_return co_await fetchHook()(std::move(url));
+  const QString scheme = url.scheme().toLower();
+  // Addresses come from the server: never let one read local files.
+  if (!url.isValid() || (scheme != u"https"_s && scheme != u"http"_s)) co_return std::nullopt;
+  co_return co_await networkFetch(std::move(url));
+}
+
+void setPrintFetchForTest(PrintFetch fetch) { fetchHook() = std::move(fetch); }
+
+std::optional<QImage> logoFromDataUrl(const QString &url) {
+  const QString payload = url.section(u',', -1);
+  auto decoded = QByteArray::fromBase64Encoding(payload.trimmed().toLatin1(),
+                                                QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || decoded.decoded.isEmpty()) return std::nullopt;
+  QImage image = QImage::fromData(decoded.decoded);
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+QCoro::Task<std::optional<QImage>> resolveLogo(QString url) {
+  if (url.isEmpty()) co_return std::nullopt;
+  if (url.startsWith(u"data:"_s)) co_return logoFromDataUrl(url);
+  static QCache<QString, QImage> cache(8 * 1024 * 1024);
+  if (const QImage *kept = cache.object(url)) co_return *kept;
+  const auto bytes = co_await printFetch(QUrl(url));
+  if (!bytes) co_return std::nullopt;
+  QImage image = QImage::fromData(*bytes);
+  if (image.isNull()) co_return std::nullopt;
+  cache.insert(url, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), 8 * 1024 * 1024)));
+  co_return image;
+}
+
+PdfTheme builtInTheme() {
+  static const std::optional<QString> family = [] {
+    std::vector<QByteArray> files;
+    for (const char *name : kFontFiles) {
+      QFile f(u":/kavrel/fonts/"_s + QLatin1StringView(name));
+      if (!f.open(QIODevice::ReadOnly)) return std::optional<QString>();
+      files.push_back(f.readAll());
+    }
+    return addFonts(files);
+  }();
+  if (!family) return PdfTheme{}; // the PDF's own Helvetica
+  return PdfTheme{*family, false, true};
+}
+
+QCoro::Task<PdfTheme> documentTheme() {
+  if (themeSlot()) co_return PdfTheme(*themeSlot());
+  QString base = fontBaseOverride() ? *fontBaseOverride() : QString::fromUtf8(KAVREL_FONT_BASE);
+  std::vector<QByteArray> files;
+  if (!base.isEmpty()) {
+    if (!base.endsWith(u'/')) base += u'/';
+    for (const char *name : kFontFiles) {
+      const auto bytes = co_await printFetch(QUrl(base + QLatin1StringView(name)));
+      if (!bytes) break;
+      files.push_back(*bytes);
+    }
+  }
+  std::optional<QString> fetched;
+  if (files.size() == std::size(kFontFiles)) fetched = addFonts(files);
+  themeSlot() = fetched ? PdfTheme{*fetched, true, false} : builtInTheme();
+  co_return PdfTheme(*themeSlot());
+}
+
+void resetDocumentThemeForTest(std::optional<QString> fontBase) {
+  themeSlot().reset();
+  fontBaseOverride() = std::move(fontBase);
+}
+
+} // namespace kavrel

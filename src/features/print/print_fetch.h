@@ -1,0 +1,28 @@
+#pragma once
+// What printed documents fetch outside the service: the fonts and the school logo.
+#include "features/print/pdf_element.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+namespace kavrel {
+
+using PrintFetch = std::function<QCoro::Task<std::optional<QByteArray>>(QUrl)>;
+
+// The bytes at an http(s) address, or nothing on any failure.
+QCoro::Task<std::optional<QByteArray>> printFetch(QUrl url);
+void setPrintFetchForTest(PrintFetch fetch); // empty restores the network
+
+// The logo of a letterhead: a data URL decoded, any other address downloaded (and kept in
+// memory for the run); nothing on any failure.
+QCoro::Task<std::optional<QImage>> resolveLogo(QString url);
+std::optional<QImage> logoFromDataUrl(const QString &url);
+
+// The fonts of every document this run: fetched Noto Sans once, else the built-in Noto Sans.
+QCoro::Task<PdfTheme> documentTheme();
+PdfTheme builtInTheme();
+void resetDocumentThemeForTest(std::optional<QString> fontBase = std::nullopt);
+
+} // namespace kavrel

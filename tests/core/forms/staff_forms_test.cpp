@@ -1,0 +1,218 @@
+#include "core/forms/people_rules.h"
+#include "core/forms/row_actions.h"
+#include "core/forms/staff_forms.h"
+#include "forms_fixture.h"
+
+#include "support/clock_guard.h"
+#include <QRegularExpression>
+
+namespace kavrel::forms_test {
+namespace {
+
+TEST(MemberRole, MapsTitlesAndMatchesHrAsAWordOnly) {
+  const std::pair<QString, QString> cases[] = {
+      {u"Accountant"_s, u"accountant"_s},
+      {u"HR Manager"_s, u"hr"_s},
+      {u"Human Resources"_s, u"hr"_s},
+      {u"hr"_s, u"hr"_s},
+      {u"Principal"_s, u"teacher"_s},
+      {u"Faculty"_s, u"teacher"_s},
+      {u"Senior Teacher"_s, u"teacher"_s},
+      {u"Librarian"_s, u"staff"_s},
+      {u"Support Staff"_s, u"staff"_s},
+      {u"Admin"_s, u"staff"_s},
+      {u"Chris"_s, u"staff"_s},
+      {u"Three-shift Teacher"_s, u"teacher"_s},
+      {u"Head - HR"_s, u"hr"_s},
+  };
+  for (const auto &[text, role] : cases)
+    EXPECT_EQ(mapMemberRole(text), role) << text.toStdString();
+}
+
+TEST(NameSplit, FirstWordAndTheRestJoinedOnce) {
+  EXPECT_EQ(splitName(u"  Asha  "_s).first, u"Asha"_s);
+  EXPECT_FALSE(splitName(u"Asha"_s).last.has_value());
+  const NameParts three = splitName(u" Asha   Rani  Verma "_s);
+  EXPECT_EQ(three.first, u"Asha"_s);
+  EXPECT_EQ(three.last, u"Rani Verma"_s);
+}
+
+Json goodStaff() {
+  return Json{{"fullName", "Asha Rani Verma"},
+              {"email", "asha@school.in"},
+              {"phone", "9876543210"},
+              {"designation", "Teacher"},
+              {"department", "Science"},
+              {"joiningDate", "2024-06-01"},
+              {"status", "Active"}};
+}
+
+TEST(StaffAddError, FirstProblemInOrder) {
+  EXPECT_EQ(staffAddError(goodStaff()), std::nullopt);
+  Json v = goodStaff();
+  v["password"] = "abc";
+  EXPECT_EQ(staffAddError(v), u"The password needs at least 6 characters — this one has 3."_s);
+  v["phone"] = "5876543210";
+  EXPECT_EQ(staffAddError(v), u"Enter a valid 10-digit Indian mobile number."_s);
+  v = goodStaff();
+  v["designation"] = "  ";
+  v["department"] = "";
+  EXPECT_EQ(staffAddError(v), u"Designation is required."_s);
+}
+
+TEST(StaffPrefill, PayrollAccessAndStatus) {
+  Json record{{"id", 7},
+              {"first_name", "Asha"},
+              {"last_name", nullptr},
+              {"status", "active"},
+              {"profile",
+               {{"displayStatus", "On Leave"},
+                {"sections", Json::array({"A", "Section B"})},
+                {"gender", "female"},
+                {"payroll", {{"enabled", true}, {"basicSalary", 35000.0}}}}}};
+  const Json p = staffEditPrefill(record);
+  EXPECT_EQ(p["fullName"], "Asha");
+  EXPECT_EQ(p["status"], "On Leave");
+  EXPECT_EQ(p["gender"], "Female");
+  EXPECT_EQ(p["sections"], Json::array({"Section A", "Section B"}));
+  EXPECT_EQ(p["basicSalary"], "35000");
+  EXPECT_EQ(p["permissions"].size(), 10u);
+  EXPECT_EQ(p["enableLogin"], true);
+  EXPECT_EQ(p["_id"], 7);
+}
+
+TEST(StaffAccessPayroll, BasicSalarySentences) {
+  auto problem = [](Json v) -> QString {
+    try {
+      staffAccessPayrollProfile(Json::object(), v);
+    } catch (const FormProblem &p) {
+      return p.message;
+    }
+    return QString();
+  };
+  EXPECT_EQ(problem(Json{{"basicSalary", "35k"}}), u"Basic salary must be a number."_s);
+  EXPECT_EQ(problem(Json{{"basicSalary", "0"}, {"payrollEnabled", true}}),
+            u"Basic salary must be greater than zero."_s);
+  const Json off = staffAccessPayrollProfile(Json{{"payroll", {{"hra", 500}}}}, Json{{"basicSalary", "0"}});
+  EXPECT_EQ(off["payroll"]["basicSalary"], 0);
+  EXPECT_EQ(off["payroll"]["hra"], 500);
+  EXPECT_EQ(off["payroll"]["payFrequency"], "Monthly");
+}
+
+using StaffFlow = FormsFixture;
+
+TEST_F(StaffFlow, CreateWithLoginAndClassTeacher) {
+  FrozenClock clock(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+  scriptSchool(*this);
+  on("POST", u"/api/tenancy/schools/me/members"_s,
+     Json{{"user_id", "u1"}, {"temp_password", " Tmp123 "}, {"emailed", true}});
+  on("POST", u"/api/erp/staff"_s, Json{{"id", "st9"}});
+  on("PATCH", u"/api/erp/sections/s5b"_s, Json::object());
+  Json v = goodStaff();
+  v["enableLogin"] = true;
+  v["role"] = "HR";
+  v["classTeacherOf"] = "Class 5 · B";
+  v["sections"] = Json::array({"Section A", " "});
+  v["workExperience"] = Json::array({Json{{"employer", " Acme "}}, Json{{"employer", ""}, {"years", " "}}});
+
+  EXPECT_EQ(submit(u"/staff/add"_s, v),
+            u"Employee added — sign-in asha@school.in, password Tmp123 (also emailed)"_s);
+  const QStringList writes = trail().filter(QRegularExpression(u"^(POST|PATCH)"_s));
+  EXPECT_EQ(writes, (QStringList{u"POST /api/tenancy/schools/me/members"_s, u"POST /api/erp/staff"_s,
+                                 u"PATCH /api/erp/sections/s5b"_s}));
+  const Json member = bodies("POST", u"/api/tenancy/schools/me/members"_s).at(0);
+  EXPECT_EQ(member["role"], "hr");
+  EXPECT_FALSE(member.contains("password"));
+  const Json staff = bodies("POST", u"/api/erp/staff"_s).at(0);
+  EXPECT_EQ(staff["user_id"], "u1");
+  EXPECT_EQ(staff["first_name"], "Asha");
+  EXPECT_EQ(staff["last_name"], "Rani Verma");
+  EXPECT_EQ(staff["employee_no"], ss(u"EMP-"_s + QString::number(Clock::now().toMSecsSinceEpoch())));
+  EXPECT_EQ(staff["profile"]["sections"], Json::array({"A"}));
+  EXPECT_EQ(staff["profile"]["loginEmail"], "asha@school.in");
+  EXPECT_EQ(staff["profile"]["workExperience"], Json::parse(R"([{"employer":"Acme","role":"","years":""}])"));
+  EXPECT_EQ(bodies("PATCH", u"/api/erp/sections/s5b"_s).at(0), Json({{"class_teacher_id", "st9"}}));
+}
+
+TEST_F(StaffFlow, WrongClassTeacherLabelCreatesNoAccount) {
+  scriptSchool(*this);
+  Json v = goodStaff();
+  v["enableLogin"] = true;
+  v["classTeacherOf"] = "Class 9 · A";
+  EXPECT_EQ(problemOf(u"/staff/add"_s, v), u"Class \"Class 9\" was not found."_s);
+  EXPECT_TRUE(trail().filter(u"POST"_s).isEmpty());
+}
+
+TEST_F(StaffFlow, WithoutLoginNoAccountAndNoLoginEmail) {
+  on("POST", u"/api/erp/staff"_s, Json{{"id", "st9"}});
+  EXPECT_EQ(submit(u"/staff/add"_s, goodStaff()), u"Employee added"_s);
+  EXPECT_EQ(fake->count("POST", u"/api/tenancy/schools/me/members"_s), 0);
+  EXPECT_FALSE(bodies("POST", u"/api/erp/staff"_s).at(0)["profile"].contains("loginEmail"));
+}
+
+TEST_F(StaffFlow, EditKeepsStoredKeysDropsPasswordAndSkipsUnchangedClassTeacher) {
+  on("PATCH", u"/api/erp/staff/7"_s, Json::object());
+  on("PATCH", u"/api/tenancy/schools/me/members/role"_s, Json{{"detail", "no member"}}, 404);
+  Json v{{"_id", 7},
+         {"_profile",
+          {{"loginEmail", "asha@school.in"},
+           {"username", "asha"},
+           {"initialPassword", "Secret1"},
+           {"classTeacherOf", "Class 5 · B"},
+           {"payroll", {{"hra", 500}}}}},
+         {"fullName", "Asha Verma"},
+         {"email", ""},
+         {"status", "On Leave"},
+         {"designation", "Teacher"},
+         {"classTeacherOf", "Class 5 · B"},
+         {"basicSalary", "35000"},
+         {"payrollEnabled", true}};
+  EXPECT_EQ(submit(u"/staff/edit"_s, v), u"Staff updated — role synced"_s);
+  EXPECT_EQ(fake->count("GET", u"/api/erp/sections?limit=100&offset=0"_s), 0);
+  const Json body = bodies("PATCH", u"/api/erp/staff/7"_s).at(0);
+  EXPECT_EQ(body["status"], "active");
+  EXPECT_EQ(body["email"], nullptr);
+  EXPECT_EQ(body["profile"]["displayStatus"], "On Leave");
+  EXPECT_EQ(body["profile"]["username"], "asha");
+  EXPECT_EQ(body["profile"]["payroll"]["hra"], 500);
+  EXPECT_EQ(body["profile"]["payroll"]["basicSalary"], 35000);
+  EXPECT_FALSE(body["profile"].contains("initialPassword"));
+  const Json role = bodies("PATCH", u"/api/tenancy/schools/me/members/role"_s).at(0);
+  EXPECT_EQ(role, Json({{"email", "asha@school.in"}, {"role", "teacher"}}));
+}
+
+TEST_F(StaffFlow, NewPasswordShownEvenWhenProfileUpdateFails) {
+  on("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"password", " N3wPass "}});
+  on("PATCH", u"/api/erp/staff/7"_s, Json{{"detail", "Server busy"}}, 503);
+  Json row{{"id", 7},
+           {"first_name", "Asha"},
+           {"email", "asha@school.in"},
+           {"profile", {{"initialPassword", "old"}, {"role", "Accountant"}}}};
+  const QString text = run(staffNewPassword(api, row));
+  EXPECT_TRUE(
+      text.startsWith(u"Sign-in email: asha@school.in\nUsername: asha@school.in\nPassword: N3wPass"_s))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(u"not updated"_s));
+  EXPECT_EQ(bodies("POST", u"/api/tenancy/schools/me/members/password"_s).at(0)["role"], "accountant");
+  const Json profile = bodies("PATCH", u"/api/erp/staff/7"_s).at(0)["profile"];
+  EXPECT_FALSE(profile.contains("initialPassword"));
+  EXPECT_EQ(profile["loginEmail"], "asha@school.in");
+}
+
+TEST(RowTexts, LoginDetailsAndContact) {
+  const Json staff{
+      {"email", "asha@school.in"}, {"phone", "—"}, {"profile", {{"username", "ASHA@school.in"}}}};
+  EXPECT_TRUE(staffHasLogin(staff));
+  EXPECT_EQ(
+      loginDetailsText(staff, false),
+      u"Signs in with: asha@school.in\nPassword: not readable — only a hash is kept. Use \"Generate new "
+      u"password\" to issue one."_s);
+  EXPECT_EQ(staffContactCopy(staff).copied, u"asha@school.in"_s);
+  const Json student{{"user_id", "u3"}, {"profile", Json::object()}};
+  EXPECT_TRUE(loginDetailsText(student, true).startsWith(u"No login for this student yet."_s));
+  EXPECT_EQ(staffContactCopy(Json::object()).message,
+            u"Nothing to copy — this employee has no email or phone."_s);
+}
+
+} // namespace
+} // namespace kavrel::forms_test
