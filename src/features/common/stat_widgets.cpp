@@ -106,7 +106,7 @@ void StatCard::paintEvent(QPaintEvent *) {
   const QFont lf = kvFont(12);
   p.setFont(lf);
   p.setPen(kvColor(kLabelInk));
-  p.drawText(QRectF(left, top + 25, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+  p.drawText(QRectF(left, top + 26, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetrics(lf).elidedText(stat_.label, Qt::ElideRight, textWidth));
 
   if (stat_.note) {

@@ -97,7 +97,8 @@ TEST(StatProfileRender, ToPng) {
   const QString dir = qEnvironmentVariable("KAVREL_RENDER_DIR");
   if (dir.isEmpty()) GTEST_SKIP();
   QWidget page;
-  page.setStyleSheet(u"background: #F5F8FF;"_s);
+  page.setObjectName(u"renderPage"_s);
+  page.setStyleSheet(u"#renderPage { background: #F5F8FF; }"_s);
   auto *col = new QVBoxLayout(&page);
   col->addWidget(new SectionTitle(u"Today"_s, u"Updated now"_s));
   col->addWidget(new StatGrid({Stat{u"Fees collected"_s, 12345678, {}, true, u"wallet"_s, StatTone::emerald, u"/fees"_s, u"To date"_s},
