@@ -1,5 +1,6 @@
 #include "features/common/kv_icons.h"
 
+#include "features/common/kv_icon_paths.h"
 #include "features/common/kv_theme.h"
 
 #include <QPainter>
@@ -104,6 +105,9 @@ void draw(QPainter &p, KvIcon icon) {
     path.lineTo(18, 18);
     path.moveTo(18, 6);
     path.lineTo(6, 18);
+    break;
+  default:
+    drawMoreIcon(p, path, icon);
     break;
   }
   p.drawPath(path);

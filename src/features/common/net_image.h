@@ -1,0 +1,17 @@
+#pragma once
+// Pictures that records carry: fetched from a web address, or decoded from a data URL.
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+namespace kavrel {
+
+// The picture at `url`, or nothing when it cannot be fetched or read.
+QCoro::Task<std::optional<QImage>> fetchImage(QUrl url);
+// `image` scaled and cropped to cover a square of `side`, with rounded corners of `radius`.
+QPixmap coverSquare(const QImage &image, int side, double radius, qreal dpr);
+
+} // namespace kavrel

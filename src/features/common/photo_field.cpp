@@ -1,0 +1,247 @@
+#include "features/common/photo_field.h"
+
+#include "features/common/image_rules.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "features/common/net_image.h"
+#include "features/common/platform_glue.h"
+#include "features/common/snack.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kavrel {
+
+namespace {
+
+constexpr Argb kPale = opaque(0xF5F8FF);
+
+QPushButton *outlined(KvIcon icon, const QString &text, QWidget *parent) {
+  auto *b = new QPushButton(kvIcon(icon, Kv::brand, 18), text, parent);
+  b->setProperty("kvRole", u"outlined"_s);
+  return b;
+}
+
+QPushButton *redText(QWidget *parent) {
+  auto *b = new QPushButton(u"Remove"_s, parent);
+  b->setFlat(true);
+  b->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; }"_s.arg(kvCss(Kv::danger)));
+  return b;
+}
+
+QVBoxLayout *fieldColumn(QWidget *owner, const QString &label) {
+  auto *col = new QVBoxLayout(owner);
+  col->setContentsMargins(0, 0, 0, 12);
+  col->setSpacing(6);
+  col->addWidget(starredCaption(label, owner));
+  return col;
+}
+
+class Avatar : public QWidget {
+public:
+  Avatar(const QString &value, QWidget *parent) : QWidget(parent) {
+    setFixedSize(60, 60);
+    if (value.startsWith(u"data:"_s))
+      if (auto bytes = dataUrlBytes(value)) photo_.loadFromData(*bytes);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, 60, 60));
+    p.fillPath(circle, kvColor(Kv::brandTint));
+    if (!photo_.isNull()) {
+      p.setClipPath(circle);
+      p.drawPixmap(0, 0, coverSquare(photo_, 60, 0, devicePixelRatioF()));
+    } else {
+      p.drawPixmap(15, 15, kvPixmap(KvIcon::person, Kv::muted, 30, devicePixelRatioF()));
+    }
+  }
+
+private:
+  QImage photo_;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> pickPhotoBytes(QWidget *) {
+  auto file = co_await pickFile(PickType::images);
+  if (!file) co_return std::nullopt;
+  co_return file->bytes;
+}
+
+PhotoField::PhotoField(const QString &label, const QString &value, std::function<void(QString)> onChanged,
+                       QWidget *parent)
+    : QWidget(parent), value_(value), onChanged_(std::move(onChanged)) {
+  setObjectName(u"photoField"_s);
+  auto *col = fieldColumn(this, label);
+  auto *row = new QHBoxLayout;
+  row->setSpacing(12);
+  row->addWidget(new Avatar(value_, this));
+  upload_ = outlined(KvIcon::camera, hasPhoto() ? u"Change photo"_s : u"Upload photo"_s, this);
+  upload_->setObjectName(u"photoUpload"_s);
+  connect(upload_, &QPushButton::clicked, this, [this] { upload(); });
+  row->addWidget(upload_);
+  if (hasPhoto()) {
+    remove_ = redText(this);
+    remove_->setObjectName(u"photoRemove"_s);
+    connect(remove_, &QPushButton::clicked, this, [this] {
+      if (onChanged_) onChanged_(QString());
+    });
+    row->addWidget(remove_);
+  }
+  row->addStretch(1);
+  col->addLayout(row);
+}
+
+QCoro::Task<void> PhotoField::upload() {
+  QPointer<PhotoField> self(this);
+  QString problem;
+  std::optional<QString> url;
+  try {
+    auto bytes = co_await pickPhotoBytes(this);
+    if (!self || !bytes) co_return;
+    url = photoDataUrl(*bytes);
+  } catch (const FileRefused &e) {
+    problem = e.message;
+  } catch (const std::exception &e) {
+    problem = QString::fromStdString(e.what());
+  }
+  if (!self) co_return;
+  if (!problem.isEmpty()) {
+    showSnack(this, problem);
+    co_return;
+  }
+  if (url && onChanged_) onChanged_(*url);
+}
+
+LogoImage::LogoImage(const QString &source, int size, QWidget *fallback, QWidget *parent)
+    : QWidget(parent), size_(size), fallback_(fallback) {
+  setObjectName(u"logoImage"_s);
+  setFixedSize(size, size);
+  if (fallback_) {
+    fallback_->setParent(this);
+    fallback_->setGeometry(0, 0, size, size);
+    fallback_->hide();
+  }
+  if (source.startsWith(u"data:image/svg"_s)) {
+    shows_ = Shows::svgIcon;
+  } else if (source.startsWith(u"data:"_s)) {
+    const auto bytes = dataUrlBytes(source);
+    if (!bytes) shows_ = Shows::fallback;
+    else if (picture_.loadFromData(*bytes)) shows_ = Shows::picture;
+    else shows_ = Shows::brokenIcon;
+  } else if (source.startsWith(u"http"_s)) {
+    shows_ = Shows::loading;
+    fetch(source);
+  }
+  if (fallback_) fallback_->setVisible(shows_ == Shows::fallback);
+}
+
+QCoro::Task<void> LogoImage::fetch(QString url) {
+  QPointer<LogoImage> self(this);
+  auto image = co_await fetchImage(QUrl(url));
+  if (!self) co_return;
+  if (image) {
+    picture_ = *image;
+    shows_ = Shows::picture;
+  } else {
+    shows_ = Shows::brokenIcon;
+  }
+  update();
+}
+
+void LogoImage::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double radius = size_ / 5.0;
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  paintRoundedBox(p, box, radius, kPale, Kv::rim, 1);
+  const int icon = std::max(12, size_ / 2);
+  const QPointF at((size_ - icon) / 2.0, (size_ - icon) / 2.0);
+  switch (shows_) {
+  case Shows::picture: p.drawPixmap(0, 0, coverSquare(picture_, size_, radius, devicePixelRatioF())); break;
+  case Shows::svgIcon: p.drawPixmap(at, kvPixmap(KvIcon::image, Kv::brand, icon, devicePixelRatioF())); break;
+  case Shows::brokenIcon: p.drawPixmap(at, kvPixmap(KvIcon::brokenImage, Kv::muted, icon, devicePixelRatioF())); break;
+  case Shows::fallback:
+    if (!fallback_) p.drawPixmap(at, kvPixmap(KvIcon::school, Kv::muted, icon, devicePixelRatioF()));
+    break;
+  case Shows::loading: break;
+  }
+}
+
+LogoField::LogoField(const QString &label, const QString &value, const QString &fileName,
+                     std::function<void(QString, QString)> onChanged, qint64 maxBytes, bool allowUrl, QWidget *parent)
+    : QWidget(parent), value_(value), onChanged_(std::move(onChanged)), maxBytes_(maxBytes) {
+  setObjectName(u"logoField"_s);
+  auto *col = fieldColumn(this, label);
+  auto *row = new QHBoxLayout;
+  row->setSpacing(12);
+  image_ = new LogoImage(value_, 56, nullptr, this);
+  row->addWidget(image_);
+  upload_ = outlined(KvIcon::upload, value_.isEmpty() ? u"Upload Logo"_s : u"Change Logo"_s, this);
+  upload_->setObjectName(u"logoUpload"_s);
+  connect(upload_, &QPushButton::clicked, this, [this] { upload(); });
+  row->addWidget(upload_);
+  if (!value_.isEmpty()) {
+    remove_ = redText(this);
+    remove_->setObjectName(u"logoRemove"_s);
+    connect(remove_, &QPushButton::clicked, this, [this] {
+      if (onChanged_) onChanged_(QString(), QString());
+    });
+    row->addWidget(remove_);
+  }
+  if (!fileName.isEmpty()) {
+    auto *name = new QLabel(this);
+    name->setObjectName(u"logoFileName"_s);
+    name->setFont(kvFont(12));
+    setTextColor(name, Kv::muted);
+    name->setText(QFontMetrics(name->font()).elidedText(fileName, Qt::ElideRight, 180));
+    name->setToolTip(fileName);
+    row->addWidget(name);
+  }
+  row->addStretch(1);
+  col->addLayout(row);
+  if (allowUrl) {
+    // The owner rebuilds the field with each new value, so the edit starts from it.
+    url_ = new QLineEdit(value_.startsWith(u"data:"_s) ? QString() : value_, this);
+    url_->setObjectName(u"logoUrl"_s);
+    url_->setPlaceholderText(u"https://…/logo.png"_s);
+    url_->setAccessibleName(u"Or image URL"_s);
+    connect(url_, &QLineEdit::textEdited, this, [this](const QString &t) {
+      if (onChanged_) onChanged_(t.trimmed(), QString());
+    });
+    col->addWidget(new FieldLabel(u"Or image URL"_s, url_, this));
+  }
+}
+
+QCoro::Task<void> LogoField::upload() {
+  QPointer<LogoField> self(this);
+  QString problem;
+  std::optional<std::pair<QString, QString>> picked;
+  try {
+    auto file = co_await pickFile(PickType::custom, logoExtensions());
+    if (!self || !file) co_return;
+    picked = std::pair{logoDataUrl(file->bytes, file->name, maxBytes_), file->name};
+  } catch (const FileRefused &e) {
+    problem = e.message;
+  } catch (const std::exception &e) {
+    problem = QString::fromStdString(e.what());
+  }
+  if (!self) co_return;
+  if (!problem.isEmpty()) {
+    showSnack(this, problem);
+    co_return;
+  }
+  if (picked && onChanged_) onChanged_(picked->first, picked->second);
+}
+
+} // namespace kavrel

@@ -1,0 +1,76 @@
+#pragma once
+// The figure cards of the dashboards: StatCard, StatGrid, SectionTitle and StatMessage.
+#include "core/stat.h"
+#include "features/common/kv_icons.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+namespace kavrel {
+
+class StatCard : public QWidget {
+  Q_OBJECT
+public:
+  explicit StatCard(Stat stat, QWidget *parent = nullptr);
+  const Stat &stat() const { return stat_; }
+  bool tappable() const { return stat_.href.has_value(); }
+  bool showsArrow() const { return stat_.note && stat_.href; }
+  // Where the figure column starts (after the icon square, when there is one).
+  int textLeft() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {120, sizeHint().height()}; }
+  void tap();
+
+Q_SIGNALS:
+  // The card's module address, for the shell to open.
+  void openHref(QString href);
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+  void mouseReleaseEvent(QMouseEvent *) override;
+  void keyPressEvent(QKeyEvent *) override;
+  void enterEvent(QEnterEvent *) override;
+  void leaveEvent(QEvent *) override;
+
+private:
+  Stat stat_;
+  bool hover_ = false;
+};
+
+class StatGrid : public QWidget {
+  Q_OBJECT
+public:
+  explicit StatGrid(QList<Stat> stats, QWidget *parent = nullptr);
+  QList<StatCard *> cards() const { return cards_; }
+
+private:
+  QList<StatCard *> cards_;
+};
+
+class SectionTitle : public QWidget {
+  Q_OBJECT
+public:
+  explicit SectionTitle(const QString &title, const std::optional<QString> &note = std::nullopt,
+                        QWidget *parent = nullptr);
+};
+
+class StatMessage : public QWidget {
+  Q_OBJECT
+public:
+  struct Action {
+    QString label;
+    std::function<void()> onPressed;
+  };
+  StatMessage(KvIcon icon, const QString &title, const std::optional<QString> &message = std::nullopt,
+              std::optional<Action> action = std::nullopt, QWidget *parent = nullptr);
+  QPushButton *actionButton() const { return button_; }
+
+private:
+  QPushButton *button_ = nullptr;
+};
+
+} // namespace kavrel

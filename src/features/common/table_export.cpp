@@ -1,0 +1,32 @@
+#include "features/common/table_export.h"
+
+#include "features/common/snack.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+void tellSaved(QWidget *context, SavedAs how, const QString &savedName) {
+  if (!context || how == SavedAs::shared) return;
+  showSnack(context, u"Downloaded "_s + savedName);
+}
+
+QCoro::Task<void> exportCsv(QWidget *contextWidget, QString fileName, QStringList header, ExportRows rows) {
+  QPointer<QWidget> context(contextWidget);
+  const QString text = csvText(header, rows);
+  const SavedAs how = co_await saveCsv(fileName, text);
+  tellSaved(context, how, fileName);
+}
+
+QCoro::Task<void> exportXls(QWidget *contextWidget, QString fileName, QStringList header, ExportRows rows) {
+  QPointer<QWidget> context(contextWidget);
+  ExportFile file = xlsExport(fileName, header, rows);
+  const QString name = file.name;
+  const SavedAs how = co_await saveFile(file.name, file.bytes, file.mimeType);
+  tellSaved(context, how, name);
+}
+
+} // namespace kavrel

@@ -1,0 +1,19 @@
+#pragma once
+// The export buttons' routines: a table the screen holds, saved as CSV or as a ".xls" HTML
+// table through the share sheet. Save failures reach the caller.
+#include "core/export_text.h"
+#include "features/common/platform_glue.h"
+
+class QWidget;
+
+namespace kavrel {
+
+QCoro::Task<void> exportCsv(QWidget *context, QString fileName, QStringList header, ExportRows rows);
+// ".xls" is added unless the name already ends in it.
+QCoro::Task<void> exportXls(QWidget *context, QString fileName, QStringList header, ExportRows rows);
+
+// What the user is told after a save: nothing when the share sheet took it (or the screen has
+// gone), "Downloaded <name>" when it went to the downloads.
+void tellSaved(QWidget *context, SavedAs how, const QString &savedName);
+
+} // namespace kavrel

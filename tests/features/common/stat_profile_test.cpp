@@ -1,0 +1,134 @@
+#include "features/common/profile_blocks.h"
+#include "features/common/stat_widgets.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace Qt::StringLiterals;
+
+TEST(StatGridTest, PairsWithAnOddLastOnTheLeft) {
+  QList<Stat> stats;
+  for (int i = 0; i < 5; ++i) stats.append(Stat{u"S"_s, i});
+  StatGrid grid(stats);
+  grid.resize(400, 400);
+  grid.show();
+  QCoreApplication::processEvents();
+  const auto cards = grid.cards();
+  ASSERT_EQ(cards.size(), 5);
+  EXPECT_EQ(cards[0]->y(), cards[1]->y());
+  EXPECT_LT(cards[1]->y(), cards[2]->y());
+  EXPECT_LT(cards[3]->y(), cards[4]->y());
+  EXPECT_EQ(cards[4]->x(), 0);
+  EXPECT_EQ(cards[4]->width(), cards[0]->width());
+}
+
+TEST(StatCardTest, HrefMakesTheCardTappableAndShowsTheArrow) {
+  StatCard linked(Stat{u"Dues"_s, 5, {}, false, u"wallet"_s, StatTone::amber, u"/fees"_s, u"To date"_s});
+  QSignalSpy spy(&linked, &StatCard::openHref);
+  EXPECT_TRUE(linked.showsArrow());
+  linked.resize(200, linked.sizeHint().height());
+  QTest::mouseClick(&linked, Qt::LeftButton);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy[0][0].toString(), u"/fees"_s);
+
+  StatCard plain(Stat{u"Dues"_s, 5, {}, false, std::nullopt, StatTone::slate, std::nullopt, u"Waiting on you"_s});
+  QSignalSpy none(&plain, &StatCard::openHref);
+  EXPECT_FALSE(plain.showsArrow());
+  EXPECT_EQ(plain.textLeft(), 12); // no icon square
+  QTest::mouseClick(&plain, Qt::LeftButton);
+  EXPECT_EQ(none.count(), 0);
+}
+
+TEST(ProfileInitials, Words) {
+  EXPECT_EQ(profileInitials(u"  asha   rani  kumar "_s), u"AR"_s);
+  EXPECT_EQ(profileInitials(u"r"_s), u"R"_s);
+  EXPECT_EQ(profileInitials(u"   "_s), u""_s);
+}
+
+TEST(ProfileStatGridTest, TilesPerLine) {
+  EXPECT_EQ(profileTilesPerLine(3, 600), 3);
+  EXPECT_EQ(profileTilesPerLine(4, 600), 4);
+  EXPECT_EQ(profileTilesPerLine(3, 520), 2);
+  QList<QWidget *> tiles;
+  for (int i = 0; i < 3; ++i) tiles.append(new ProfileStatTile(u"L"_s, u"1"_s, KvIcon::award, opaque(0x0A55EB)));
+  ProfileStatGrid grid(tiles);
+  grid.resize(600, grid.heightForWidth(600));
+  grid.show();
+  EXPECT_EQ(tiles[2]->y(), 0);
+  EXPECT_NEAR(tiles[1]->width(), 194.67, 1.0);
+}
+
+TEST(ProfileBlocks, EmptyValuesAndNotes) {
+  ProfileKeyValue kv(u"Phone"_s, QString());
+  EXPECT_EQ(kv.valueLabel()->text(), u"—"_s);
+  ProfileKeyValue control(u"Status"_s, u"ignored"_s, new ProfileStatusPill(u"Active"_s, true));
+  EXPECT_EQ(control.valueLabel(), nullptr);
+  ProfileStatTile tile(u"Due"_s, u"₹0"_s, KvIcon::wallet, opaque(0xE11D48), QString(), true);
+  EXPECT_EQ(tile.noteLabel(), nullptr);
+}
+
+TEST(ProfileTabsTest, CountsKeysAndChoices) {
+  QStringList chosen;
+  ProfileTabs tabs({{3, u"docs"_s, u"Documents"_s}, {0, u"fees"_s, u"Fees"_s}, {std::nullopt, u"notes"_s, u"Notes"_s}},
+                   u"docs"_s, [&](QString k) { chosen << k; });
+  ASSERT_NE(tabs.tab(u"docs"_s), nullptr);
+  EXPECT_TRUE(tabs.tab(u"docs"_s)->isChecked());
+  EXPECT_NE(tabs.tab(u"docs"_s)->findChild<QLabel *>(u"profileTabCount"_s), nullptr);
+  EXPECT_EQ(tabs.tab(u"fees"_s)->findChild<QLabel *>(u"profileTabCount"_s), nullptr);
+  EXPECT_EQ(tabs.tab(u"notes"_s)->findChild<QLabel *>(u"profileTabCount"_s), nullptr);
+  tabs.tab(u"fees"_s)->click();
+  EXPECT_EQ(chosen, QStringList{u"fees"_s});
+  EXPECT_FALSE(tabs.tab(u"fees"_s)->isChecked()); // the screen passes the selection back in
+}
+
+TEST(ProfileTileTest, Sources) {
+  EXPECT_EQ(ProfileTile(u"Asha Rani"_s, u"data:image/png;base64,@@@"_s).shows(), ProfileTile::Shows::initials);
+  EXPECT_EQ(ProfileTile(u"   "_s, QString()).shows(), ProfileTile::Shows::personIcon);
+  ProfileTile web(u"A"_s, u"  https://img.example/a.png "_s);
+  EXPECT_EQ(web.fetching(), u"https://img.example/a.png"_s);
+}
+
+// Renders the cards and blocks once for a look (KAVREL_RENDER_DIR set).
+TEST(StatProfileRender, ToPng) {
+  const QString dir = qEnvironmentVariable("KAVREL_RENDER_DIR");
+  if (dir.isEmpty()) GTEST_SKIP();
+  QWidget page;
+  page.setObjectName(u"renderPage"_s);
+  page.setStyleSheet(u"#renderPage { background: #F5F8FF; }"_s);
+  auto *col = new QVBoxLayout(&page);
+  col->addWidget(new SectionTitle(u"Today"_s, u"Updated now"_s));
+  col->addWidget(new StatGrid({Stat{u"Fees collected"_s, 12345678, {}, true, u"wallet"_s, StatTone::emerald, u"/fees"_s, u"To date"_s},
+                               Stat{u"Attendance"_s, 92.5, u"%"_s, false, u"users"_s, StatTone::sky},
+                               Stat{u"Early warnings"_s, 7, {}, false, u"triangle-alert"_s, StatTone::rose, std::nullopt, u"Waiting on you"_s},
+                               Stat{u"Classes"_s, Json(), {}, false, std::nullopt, StatTone::slate},
+                               Stat{u"Toppers"_s, 1234, {}, false, u"award"_s, StatTone::amber}}));
+  auto *body = new QWidget;
+  auto *b = new QVBoxLayout(body);
+  b->setContentsMargins(0, 0, 0, 0);
+  auto *head = new QHBoxLayout;
+  head->addWidget(new ProfileTile(u"Asha Rani"_s, QString()));
+  head->addWidget(new ProfileTile(u" "_s, QString()));
+  head->addWidget(new ProfileChip(u"Class 8-B"_s));
+  head->addWidget(new ProfileStatusPill(u"Active"_s, true));
+  head->addWidget(new ProfileStatusPill(u"Left"_s, false));
+  head->addStretch(1);
+  b->addLayout(head);
+  b->addWidget(new ProfileKeyValue(u"Admission no."_s, u"ADM-2024-031"_s));
+  b->addWidget(new ProfileKeyValue(u"Phone"_s, QString()));
+  b->addWidget(new ProfileIconRow(KvIcon::school, u"Address"_s, u"12 Lake Road, a rather long address that needs to be cut after two lines because it keeps going and going"_s));
+  b->addWidget(new ProfileEmpty(u"No documents yet."_s));
+  col->addWidget(new ProfilePanel(body, u"Profile"_s, KvIcon::person, ProfilePanel::Action{u"Edit"_s, {}}));
+  col->addWidget(new ProfileTabs({{3, u"docs"_s, u"Documents"_s}, {0, u"fees"_s, u"Fees"_s}, {12, u"marks"_s, u"Marks"_s}}, u"docs"_s, {}));
+  col->addWidget(new ProfileStatGrid({new ProfileStatTile(u"Attendance"_s, u"94%"_s, KvIcon::eye, opaque(0x059669), u"Last 30 days"_s),
+                                      new ProfileStatTile(u"Fees due"_s, u"₹4,500"_s, KvIcon::wallet, opaque(0xE11D48), u"Overdue"_s, true),
+                                      new ProfileStatTile(u"Rank"_s, u"3"_s, KvIcon::award, opaque(0xD97706))}));
+  col->addStretch(1);
+  page.resize(640, 1000);
+  page.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(page.grab().save(dir + u"/stat_profile.png"_s));
+}

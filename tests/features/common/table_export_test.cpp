@@ -1,0 +1,62 @@
+#include "features/common/snack.h"
+#include "features/common/table_export.h"
+#include "support/fake_plugins.h"
+#include "support/run_task.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TableExport : ::testing::Test {
+  void SetUp() override {
+    fakes = test::installFakePlugins();
+    clearLastSnack();
+  }
+  void TearDown() override { Plugins::resetForTest(); }
+  test::FakePlugins fakes;
+  QWidget screen;
+  const QStringList header{u"Name"_s, u"Note"_s};
+  const ExportRows rows{{u"Asha, K"_s, u"said \"hi\""_s}};
+};
+
+} // namespace
+
+TEST_F(TableExport, CsvGoesToTheShareSheetWithoutASnack) {
+  test::run(exportCsv(&screen, u"alumni.csv"_s, header, rows));
+  ASSERT_EQ(fakes.share->shared.size(), 1u);
+  const auto &f = fakes.share->shared[0];
+  EXPECT_EQ(f.fileName, u"alumni.csv"_s);
+  EXPECT_EQ(f.mimeType, u"text/csv"_s);
+  EXPECT_EQ(f.bytes, QByteArray("Name,Note\n\"Asha, K\",\"said \"\"hi\"\"\""));
+  EXPECT_TRUE(lastSnack().isEmpty()); // the share sheet was the feedback
+}
+
+TEST_F(TableExport, XlsGetsItsEndingAndByteOrderMark) {
+  test::run(exportXls(&screen, u"Fees.XLS"_s, header, {}));
+  test::run(exportXls(&screen, u"fees.xls"_s, header, {}));
+  ASSERT_EQ(fakes.share->shared.size(), 2u);
+  EXPECT_EQ(fakes.share->shared[0].fileName, u"Fees.XLS.xls"_s);
+  EXPECT_EQ(fakes.share->shared[1].fileName, u"fees.xls"_s);
+  EXPECT_EQ(fakes.share->shared[1].mimeType, u"application/vnd.ms-excel"_s);
+  EXPECT_TRUE(fakes.share->shared[1].bytes.startsWith("\xEF\xBB\xBF"));
+  EXPECT_TRUE(lastSnack().isEmpty());
+}
+
+TEST_F(TableExport, SaveFailureReachesTheCaller) {
+  fakes.share->failing = true;
+  EXPECT_ANY_THROW(test::run(exportCsv(&screen, u"a.csv"_s, header, rows)));
+  EXPECT_ANY_THROW(test::run(exportXls(&screen, u"a"_s, header, rows)));
+}
+
+TEST_F(TableExport, DownloadedSaysWhereAndAGoneScreenHearsNothing) {
+  tellSaved(&screen, SavedAs::downloaded, u"report.xls"_s);
+  EXPECT_EQ(lastSnack(), u"Downloaded report.xls"_s);
+  clearLastSnack();
+  tellSaved(nullptr, SavedAs::downloaded, u"report.xls"_s);
+  tellSaved(&screen, SavedAs::shared, u"report.xls"_s);
+  EXPECT_TRUE(lastSnack().isEmpty());
+}
