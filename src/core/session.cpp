@@ -89,8 +89,7 @@ QCoro::Task<std::optional<QString>> Session::refresh() {
     }
     co_return std::optional<QString>(accountToken_);
   } catch (const ApiError &e) {
-    if (e.status == 0) throw;
-  } catch (const RecordFormatError &) {
+    if (e.status == 0) throw; // a reply that cannot be read (ModelError) counts as refused
   }
   co_return std::nullopt;
 }
@@ -152,10 +151,6 @@ QCoro::Task<void> Session::login(Json body, bool remember) {
     co_await chooseAfterMemberships();
   } catch (const ApiError &e) {
     error_ = e.status == 401 ? badDetailsMessage : e.message;
-    setStage(SessionStage::loggedOut);
-    throw;
-  } catch (const RecordFormatError &) {
-    error_ = ApiFormatError(200).message;
     setStage(SessionStage::loggedOut);
     throw;
   }

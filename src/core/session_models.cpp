@@ -2,71 +2,26 @@
 
 namespace kavrel {
 
-namespace rec {
-namespace {
-const Json *member(const Json &j, const char *key) {
-  if (!j.is_object()) throw RecordFormatError("record is not an object");
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return nullptr;
-  return &*it;
-}
-} // namespace
-
-QString requiredText(const Json &j, const char *key) {
-  const Json *v = member(j, key);
-  if (!v || !v->is_string()) throw RecordFormatError(std::string("missing text ") + key);
-  return qs(v->get<std::string>());
-}
-
-QString text(const Json &j, const char *key, const QString &fallback) {
-  const Json *v = member(j, key);
-  if (!v) return fallback;
-  if (!v->is_string()) throw RecordFormatError(std::string("not a text: ") + key);
-  return qs(v->get<std::string>());
-}
-
-std::optional<QString> optText(const Json &j, const char *key) {
-  const Json *v = member(j, key);
-  if (!v) return std::nullopt;
-  if (!v->is_string()) throw RecordFormatError(std::string("not a text: ") + key);
-  return qs(v->get<std::string>());
-}
-
-bool truth(const Json &j, const char *key, bool fallback) {
-  const Json *v = member(j, key);
-  if (!v) return fallback;
-  if (!v->is_boolean()) throw RecordFormatError(std::string("not a truth value: ") + key);
-  return v->get<bool>();
-}
-
-QString textForm(const Json &j, const char *key, const QString &fallback) {
-  const Json *v = member(j, key);
-  if (!v) return fallback;
-  if (v->is_string() || v->is_number()) return textOf(*v);
-  throw RecordFormatError(std::string("not a text or number: ") + key);
-}
-} // namespace rec
-
 TokenPair TokenPair::fromJson(const Json &j) {
-  return TokenPair{rec::requiredText(j, "access_token"), rec::text(j, "refresh_token")};
+  return TokenPair{fields::requiredText(j, "access_token"), fields::text(j, "refresh_token")};
 }
 
 ScopedToken ScopedToken::fromJson(const Json &j) {
-  return ScopedToken{rec::requiredText(j, "access_token"), rec::text(j, "role")};
+  return ScopedToken{fields::requiredText(j, "access_token"), fields::text(j, "role")};
 }
 
 UserOut UserOut::fromJson(const Json &j) {
-  return UserOut{rec::requiredText(j, "id"), rec::text(j, "email"), rec::optText(j, "full_name"),
-                 rec::truth(j, "is_superadmin")};
+  return UserOut{fields::requiredText(j, "id"), fields::text(j, "email"), fields::optText(j, "full_name"),
+                 fields::truth(j, "is_superadmin")};
 }
 
 Membership Membership::fromJson(const Json &j) {
   Membership m;
-  m.schoolId = rec::text(j, "school_id");
-  m.schoolName = rec::text(j, "school_name", u"School"_s);
-  m.schoolSlug = rec::text(j, "school_slug");
-  m.role = rec::text(j, "role");
-  m.status = rec::text(j, "status");
+  m.schoolId = fields::text(j, "school_id");
+  m.schoolName = fields::text(j, "school_name", u"School"_s);
+  m.schoolSlug = fields::text(j, "school_slug");
+  m.role = fields::text(j, "role");
+  m.status = fields::text(j, "status");
   auto it = j.find("institution_type");
   m.institutionType = (it != j.end() && it->is_string() && *it == "college") ? u"college"_s : u"school"_s;
   auto mods = j.find("modules");

@@ -1,28 +1,14 @@
 #pragma once
 // Sign-in records read from the service, and the school-lock sentences.
 #include "core/json.h"
+#include "core/model_fields.h"
 
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
 #include <variant>
 #include <vector>
 
 namespace kavrel {
-
-// A reply member of the wrong JSON type.
-struct RecordFormatError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-namespace rec {
-// Readers shared by the fromJson factories: missing or null takes the default.
-QString requiredText(const Json &j, const char *key);
-QString text(const Json &j, const char *key, const QString &fallback = {});
-std::optional<QString> optText(const Json &j, const char *key);
-bool truth(const Json &j, const char *key, bool fallback = false);
-QString textForm(const Json &j, const char *key, const QString &fallback = {});
-} // namespace rec
 
 struct TokenPair {
   QString accessToken;
