@@ -80,8 +80,8 @@ TEST_F(PortalTest, SignOutTakesTheSessionBackOutOfThePortal) {
     settleEvents();
     EXPECT_FALSE(PortalWebView::primed().isEmpty());
   }
-  run(w.session.logout());
-  settleEvents();
+  // as the session does when it ends; the hidden page lives until the events run
+  Q_EMIT w.session.signedOut();
   FakeWebPage *cleaner = page();
   ASSERT_TRUE(cleaner);
   ASSERT_EQ(cleaner->htmls.size(), 1);
@@ -90,4 +90,14 @@ TEST_F(PortalTest, SignOutTakesTheSessionBackOutOfThePortal) {
   EXPECT_TRUE(PortalWebView::primed().isEmpty()); // the next session primes again
   settleEvents();
   EXPECT_FALSE(page()); // the hidden page is gone
+
+  // the real sign-out takes the same way
+  {
+    PortalWebView again(args(u"tok-2"_s));
+    settleEvents();
+  }
+  EXPECT_FALSE(PortalWebView::primed().isEmpty());
+  run(w.session.logout());
+  settleEvents();
+  EXPECT_TRUE(PortalWebView::primed().isEmpty());
 }
