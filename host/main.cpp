@@ -1,5 +1,6 @@
 // Kavrel Bot: opens the one window and hands it to the application module.
 #include "features/common/kv_theme.h"
+#include "features/shell/register_shell.h"
 #include "main.h"
 #include "platform/register_plugins.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char **argv) {
 #ifdef KAVREL_MACOS_HOST
   kavrelInstallAppDelegateAnswers();
 #endif
+  kavrel::registerShellScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -1,0 +1,7 @@
+#pragma once
+// Puts the shell on the root's `ready` stage.
+namespace kavrel {
+
+void registerShellScreens();
+
+} // namespace kavrel

@@ -1,0 +1,80 @@
+#include "features/shell/deferred_screen.h"
+#include "features/shell/feature_groups.h"
+#include "features/shell/route_table.h"
+#include "shell_fixture.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPromise>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace kavrel::test;
+
+TEST(DeferredScreen, SpinnerThenTheScreen) {
+  QPromise<void> load;
+  int built = 0;
+  DeferredScreen page([&] { return load.future(); },
+                      [&]() -> QWidget * {
+                        ++built;
+                        return new QLabel(u"Vouchers"_s);
+                      });
+  page.show();
+  settleEvents();
+  EXPECT_EQ(page.state(), DeferredScreen::State::loading);
+  EXPECT_TRUE(page.findChild<QProgressBar *>(u"deferredSpinner"_s)->isVisible());
+  EXPECT_EQ(built, 0); // never before the load
+  load.start();
+  load.finish();
+  settleEvents();
+  EXPECT_EQ(page.state(), DeferredScreen::State::shown);
+  EXPECT_EQ(built, 1);
+}
+
+TEST(DeferredScreen, FailureAndNotWiredPages) {
+  {
+    QPromise<void> load;
+    DeferredScreen page([&] { return load.future(); }, [] { return new QLabel; });
+    page.show();
+    load.start();
+    load.setException(std::make_exception_ptr(std::runtime_error("no code")));
+    load.finish();
+    settleEvents();
+    EXPECT_EQ(page.state(), DeferredScreen::State::failed);
+    EXPECT_EQ(page.findChild<QLabel *>(u"deferredFailed"_s)->text(),
+              u"This screen could not be loaded. Check the connection and open it again."_s);
+  }
+  DeferredScreen page([] { return QtFuture::makeReadyFuture(); }, []() -> QWidget * { return nullptr; });
+  page.show();
+  EXPECT_EQ(page.state(), DeferredScreen::State::notWired);
+  EXPECT_EQ(page.findChild<QLabel *>(u"deferredNotWired"_s)->text(), u"This screen is not wired in."_s);
+}
+
+TEST(FeatureGroups, RowsOfRegisteredGroupsUnderTheBaseTable) {
+  QStringList routed;
+  registerFeatureGroup(u"hostel_transport"_s,
+                       {[] { return QtFuture::makeReadyFuture(); },
+                        [&routed](const QString &key, const QString &href) -> QWidget * {
+                          routed << key + href;
+                          return new QLabel(href);
+                        }});
+  registerFeatureGroup(u"finance_ledger"_s, {[] { return QtFuture::makeReadyFuture(); }, nullptr});
+  const RouteTable teacher = nativeBuildersFor(u"teacher"_s);
+  EXPECT_TRUE(teacher.contains(u"/driver"_s));
+  EXPECT_FALSE(teacher.contains(u"/hostel/rooms"_s)); // principal only
+  EXPECT_TRUE(nativeBuildersFor(u"principal"_s).contains(u"/finance/vouchers"_s));
+  EXPECT_TRUE(groupNativesFor(u"superadmin"_s).empty());
+
+  // the router runs only once the page loads; a base row wins on an equal href
+  QWidget *page = teacher.at(u"/driver"_s)(nullptr);
+  EXPECT_TRUE(routed.isEmpty());
+  page->show();
+  EXPECT_EQ(routed, QStringList{u"teacher/driver"_s});
+  delete page;
+  registerRoute(u"teacher"_s, u"/driver"_s, [](QWidget *) { return new QLabel(u"base"_s); });
+  QWidget *base = nativeBuildersFor(u"teacher"_s).at(u"/driver"_s)(nullptr);
+  EXPECT_FALSE(qobject_cast<DeferredScreen *>(base));
+  delete base;
+  clearRoutesForTest();
+  clearFeatureGroupsForTest();
+}

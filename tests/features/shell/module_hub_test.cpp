@@ -1,0 +1,164 @@
+#include "core/registry/module_registry.h"
+#include "features/common/snack.h"
+#include "features/shell/hub_model.h"
+#include "features/shell/module_hub.h"
+#include "features/shell/route_table.h"
+#include "shell_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace kavrel::test;
+
+namespace {
+struct RecordingNavigator : Navigator {
+  QList<QWidget *> pushed;
+  void push(QWidget *page) override { pushed << page; }
+  bool canPop(const QWidget *) const override { return true; }
+  void pop(QWidget *) override {}
+  void popToRoot() override {}
+  ~RecordingNavigator() override { qDeleteAll(pushed); }
+};
+
+ModuleEntry entryOf(const QString &key, const QString &href) {
+  for (const ModuleEntry &e : roleModules(key))
+    if (e.href == href) return e;
+  return {};
+}
+
+QStringList rowTitles(const QWidget *hub) {
+  QStringList out;
+  for (auto *row : hub->findChildren<QPushButton *>())
+    if (row->objectName() == u"moduleRow" || row->objectName() == u"hubRow") out << row->property("title").toString();
+  return out;
+}
+} // namespace
+
+TEST(HubModel, GroupsIconsAndTiers) {
+  const std::vector<ModuleEntry> mods{{u"/a"_s, u"A"_s, u"Fees"_s},
+                                      {u"/b"_s, u"B"_s, std::nullopt},
+                                      {u"/c"_s, u"C"_s, u"Fees"_s}};
+  const std::vector<ModuleGroup> groups = groupModules(mods);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].name, u"Fees"_s);
+  EXPECT_EQ(groups[0].modules.size(), 2u);
+  EXPECT_EQ(groups[1].name, u"All modules"_s);
+  // the first rule wins, in the order written
+  EXPECT_EQ(groupIcon(u"Class Attendance"_s), u"class-management"_s);
+  EXPECT_EQ(groupIcon(u"Fee Settings"_s), u"configuration"_s);
+  EXPECT_EQ(groupIcon(u"AI Studio"_s), u"sparkles"_s);
+  EXPECT_EQ(groupIcon(u"Marks Entry"_s), u"result"_s);
+  EXPECT_EQ(groupIcon(u"Zebra"_s), u"grid"_s);
+  // a search of spaces is no search; title, group and href all match
+  EXPECT_EQ(visibleModules(mods, u"   "_s, {}).size(), 3u);
+  EXPECT_EQ(visibleModules(mods, u"FEES"_s, {}).size(), 2u);
+  EXPECT_EQ(visibleModules(mods, u"/b"_s, {}).size(), 1u);
+
+  RouteTable routes{{u"/a"_s, [](QWidget *) { return new QWidget; }}};
+  EXPECT_EQ(shownTier(u"principal"_s, mods[0], routes), ModuleTier::native);
+  EXPECT_EQ(shownTier(u"principal"_s, mods[1], routes), ModuleTier::portal);
+  const ModuleEntry sms = entryOf(u"principal"_s, u"/configuration/sms-balance"_s);
+  EXPECT_EQ(shownTier(u"principal"_s, sms, routes), ModuleTier::soon);
+}
+
+TEST(ModuleHub, SearchBadgesAndTheWarmUpPause) {
+  installFakePlugins();
+  ShellWindow w;
+  w.signIn("principal");
+  std::vector<std::vector<ModuleEntry>> warmed;
+  ModuleHub::setWarmUp([&warmed](const QString &, const std::vector<ModuleEntry> &m) { warmed.push_back(m); });
+  auto *hub = new ModuleHub(u"principal"_s, &w.access, {}, {}, &w.window);
+  EXPECT_TRUE(hub->searchField()->placeholderText().startsWith(u"Search "_s));
+  EXPECT_GT(hub->findChildren<QToolButton *>(u"hubTile"_s).size(), 1); // one tile per group
+
+  hub->searchField()->setText(u"   "_s);
+  EXPECT_FALSE(hub->searchTimer()->isActive());
+  EXPECT_TRUE(rowTitles(hub).isEmpty());
+
+  hub->searchField()->setText(u"sms usage"_s);
+  settleEvents();
+  EXPECT_EQ(rowTitles(hub), QStringList{u"SMS Usage"_s});
+  auto *row = hub->findChild<QPushButton *>(u"moduleRow"_s);
+  EXPECT_FALSE(row->isEnabled()); // a module still to come
+  EXPECT_EQ(row->findChild<QLabel *>(u"tierBadge"_s)->text(), u"Soon"_s);
+
+  hub->searchField()->setText(u"fee"_s);
+  EXPECT_TRUE(hub->searchTimer()->isActive());
+  EXPECT_EQ(hub->searchTimer()->interval(), 350);
+  settleEvents();
+  for (auto *badge : hub->findChildren<QLabel *>(u"tierBadge"_s))
+    EXPECT_TRUE(badge->text() == u"Web only" || badge->text() == u"Soon" || badge->text() == u"Device");
+  QMetaObject::invokeMethod(hub->searchTimer(), "timeout");
+  ASSERT_EQ(warmed.size(), 1u);
+  EXPECT_LE(warmed[0].size(), 6u);
+  EXPECT_FALSE(warmed[0].empty());
+
+  hub->searchField()->setText(u"zzzz-nothing"_s);
+  settleEvents();
+  ASSERT_TRUE(hub->findChild<QLabel *>(u"hubNoMatch"_s));
+  EXPECT_EQ(hub->findChild<QLabel *>(u"hubNoMatch"_s)->text(), u"No module matches that."_s);
+  ModuleHub::setWarmUp(nullptr);
+}
+
+TEST(ModuleHub, OpeningWebOnlySoonAndBuiltModules) {
+  installFakePlugins();
+  ShellWindow w;
+  RecordingNavigator nav;
+  w.scope->navigator = &nav;
+  w.signIn("principal");
+  RouteTable routes{{u"/billing"_s, [](QWidget *) {
+                       auto *s = new QLabel(u"Billing"_s);
+                       s->setObjectName(u"billingScreen"_s);
+                       return s;
+                     }}};
+  ModuleHub hub(u"principal"_s, &w.access, routes, {}, &w.window);
+
+  const ModuleEntry webOnly{u"/udise/report"_s, u"UDISE Report"_s, u"Reports"_s};
+  hub.open(webOnly);
+  ASSERT_EQ(nav.pushed.size(), 1);
+  EXPECT_EQ(nav.pushed[0]->objectName(), u"notInAppYet"_s);
+  EXPECT_EQ(nav.pushed[0]->findChild<QLabel *>(u"notInAppHref"_s)->text(),
+            u"It works in the web portal at /udise/report — the app screen is still to come."_s);
+  EXPECT_EQ(nav.pushed[0]->findChild<QLabel *>(u"notInAppLine"_s)->text(), u"This module is not built in the app yet."_s);
+
+  clearLastSnack();
+  hub.open(entryOf(u"principal"_s, u"/configuration/sms-balance"_s));
+  EXPECT_EQ(lastSnack(), u"SMS Usage is not built in the web portal yet either."_s);
+  EXPECT_EQ(nav.pushed.size(), 1);
+
+  hub.open(ModuleEntry{u"/billing"_s, u"Billing"_s});
+  ASSERT_EQ(nav.pushed.size(), 2);
+  EXPECT_EQ(nav.pushed[1]->objectName(), u"billingScreen"_s);
+
+  // a group tile opens the group page with one row per module
+  auto tiles = hub.findChildren<QToolButton *>(u"hubTile"_s);
+  ASSERT_FALSE(tiles.isEmpty());
+  tiles.front()->click();
+  ASSERT_EQ(nav.pushed.size(), 3);
+  EXPECT_FALSE(nav.pushed[2]->findChildren<QPushButton *>(u"moduleRow"_s).isEmpty());
+}
+
+TEST(ModuleHub, ParentGroupOfOneOpensItsModule) {
+  installFakePlugins();
+  ShellWindow w;
+  RecordingNavigator nav;
+  w.scope->navigator = &nav;
+  w.signIn("parent");
+  ModuleHub hub(u"parent"_s, &w.access, {}, {}, &w.window);
+  for (const ModuleGroup &g : groupModules(hub.visible())) {
+    if (g.modules.size() != 1) continue;
+    for (auto *tile : hub.findChildren<QToolButton *>(u"hubTile"_s))
+      if (tile->text() == g.name) {
+        tile->click();
+        ASSERT_EQ(nav.pushed.size(), 1);
+        EXPECT_EQ(nav.pushed[0]->objectName(), u"notInAppYet"_s); // the module itself, no group page
+        return;
+      }
+  }
+  GTEST_SKIP() << "no parent group of one module";
+}
