@@ -1,4 +1,5 @@
 // Kavrel Bot: opens the one window and hands it to the application module.
+#include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "main.h"
 #include "platform/register_plugins.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv) {
 #ifdef KAVREL_MACOS_HOST
   kavrelInstallAppDelegateAnswers();
 #endif
+  kavrel::auth::registerAuthScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();
