@@ -40,6 +40,11 @@ void TopTab::setSelected(bool selected) {
   if (selected == selected_) return;
   selected_ = selected;
   anim_->stop();
+  if (!isVisible()) { // nothing to watch: take the end state at once
+    level_ = selected ? 1.0 : 0.0;
+    update();
+    return;
+  }
   anim_->setStartValue(level_);
   anim_->setEndValue(selected ? 1.0 : 0.0);
   anim_->start();

@@ -251,7 +251,7 @@ void LoginScreen::render() {
   forgot_->setEnabled(!busy_);
   errorBox_->setText(demoTab_ ? std::nullopt : error_);
   signIn_->setBusy(busy_);
-  modeSwitch_->setText(email ? u"Student or parent? Use your school code & ID"_s
+  modeSwitch_->setText(email ? u"Student or parent? Use your school code && ID"_s
                              : u"Staff? Sign in with your registered email"_s);
   modeSwitch_->setEnabled(!busy_);
   schoolPortals_->setMarked(pickedFromDemo_ ? std::nullopt : pickedRole_);

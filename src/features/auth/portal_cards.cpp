@@ -52,6 +52,11 @@ void PortalCard::setMarked(bool marked) {
   if (marked == marked_) return;
   marked_ = marked;
   anim_->stop();
+  if (!isVisible()) {
+    markLevel_ = marked ? 1.0 : 0.0;
+    update();
+    return;
+  }
   anim_->setStartValue(markLevel_);
   anim_->setEndValue(marked ? 1.0 : 0.0);
   anim_->start();

@@ -32,9 +32,17 @@ TEST(SignInPicture, RendersAt1280x800) {
   ASSERT_EQ(image.size(), QSize(1280, 800));
   const QString dir = QCoreApplication::applicationDirPath();
   EXPECT_TRUE(image.save(QDir(dir).filePath(u"sign_in_1280x800.png"_s)));
-  // the backdrop's gradient at the top left, and the scene's front hill at the bottom
-  EXPECT_EQ(image.pixelColor(2, 2).blue(), 0xFE);
-  EXPECT_EQ(image.pixelColor(4, 798), QColor(0xC9, 0xDF, 0xF7));
+  // the backdrop's gradient at the top left; the sign-in tab filled in blue
+  EXPECT_EQ(image.pixelColor(2, 2), QColor(0xE9, 0xF2, 0xFE));
+  auto *tab = f.find(u"login-tab-login"_s);
+  EXPECT_EQ(image.pixelColor(tab->mapTo(&f.window, QPoint(12, tab->height() / 2))), QColor(0x0A, 0x55, 0xEB));
+  // the whole scrolling column, down to the scene's front hill at its foot
+  auto *page = f.find(u"loginPage"_s);
+  QImage column(page->size(), QImage::Format_ARGB32);
+  column.fill(QColor(0xE9, 0xF2, 0xFE));
+  page->render(&column);
+  EXPECT_TRUE(column.save(QDir(dir).filePath(u"sign_in_column.png"_s)));
+  EXPECT_EQ(column.pixelColor(4, column.height() - 2), QColor(0xC9, 0xDF, 0xF7));
   EXPECT_FALSE(handwritingFamily().isEmpty());
 }
 
