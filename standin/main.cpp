@@ -50,7 +50,8 @@ int main(int argc, char **argv) {
   const QCommandLineOption port(u"port"_s, u"Port to listen on; 0 picks a free one."_s, u"N"_s, u"0"_s);
   const QCommandLineOption dbPath(u"db"_s, u"SQLite file, or :memory:."_s, u"PATH"_s, u":memory:"_s);
   const QCommandLineOption ttl(u"access-ttl"_s, u"Access token lifetime in seconds (default 900)."_s, u"SECONDS"_s);
-  const QCommandLineOption password(u"demo-password"_s, u"Password of the seeded demo accounts."_s, u"TEXT"_s);
+  const QCommandLineOption password(u"demo-password"_s, u"Password of the seeded demo accounts, or comma-separated ones for principal, teacher, student "
+                                               "and parent (the others take the first)."_s, u"TEXT"_s);
   const QCommandLineOption stdinWatch(u"stop-with-stdin"_s, u"Quit when standard input closes."_s);
   args.addOptions({port, dbPath, ttl, password, stdinWatch});
   args.process(app);

@@ -33,6 +33,12 @@ const DemoStaff demoStaff[] = {
     {nullptr, "E005", "Suresh", "Patel", "Teacher", "Science"},
 };
 
+QString passwordOf(const QString &role, const QStringList &passwords) {
+  static const QStringList order{u"principal"_s, u"teacher"_s, u"student"_s, u"parent"_s};
+  const qsizetype at = order.indexOf(role);
+  return at >= 0 && at < passwords.size() ? passwords[at] : passwords.value(0);
+}
+
 QString emailOf(const char *role) { return QString::fromLatin1(role) + u"@demo.kavrel.example"_s; }
 
 } // namespace
@@ -45,11 +51,12 @@ void seedDemo(Db &db, const QString &demoPassword) {
            {school, u"Kavrel Demo School"_s, u"demo"_s, QString::fromLatin1(demoSchoolCode), u"school"_s, u"active"_s,
             u"Asia/Kolkata"_s});
 
+    const QStringList passwords = demoPassword.split(u',');
     QHash<QString, QString> userOfRole;
     for (const DemoUser &u : demoUsers) {
       const QString id = newId();
       const QString role = QString::fromLatin1(u.role);
-      const auto digest = digestPassword(demoPassword);
+      const auto digest = digestPassword(passwordOf(role, passwords));
       db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash, is_superadmin) VALUES (?, ?, ?, ?, ?, ?)"_s,
              {id, emailOf(u.role), QString::fromUtf8(u.name), QString::fromLatin1(digest.salt),
               QString::fromLatin1(digest.hash), role == u"superadmin"_s});

@@ -1,0 +1,114 @@
+#pragma once
+// The small pieces of the sign-in screen: the wordmark, the two top tabs, divider labels,
+// the text fields with their messages, the sign-in button and the error box.
+#include "auth_icons.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace kavrel::auth {
+
+class Wordmark : public QWidget {
+public:
+  explicit Wordmark(int width, QWidget *parent = nullptr);
+  QSize sizeHint() const override { return {width_, width_ / 5}; }
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  int width_;
+};
+
+// One pill of the tab switch: filled in its colour while selected, the fill animated.
+class TopTab : public QPushButton {
+  Q_OBJECT
+public:
+  TopTab(const QString &label, AuthIcon icon, QColor color, QWidget *parent = nullptr);
+  void setSelected(bool selected);
+  bool selected() const { return selected_; }
+  QSize sizeHint() const override { return {160, 46}; }
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  QString label_;
+  AuthIcon icon_;
+  QColor color_;
+  bool selected_ = false;
+  double level_ = 0;
+  QVariantAnimation *anim_;
+};
+
+class TopTabs : public QWidget {
+  Q_OBJECT
+public:
+  explicit TopTabs(QWidget *parent = nullptr);
+  TopTab *login() const { return login_; }
+  TopTab *demo() const { return demo_; }
+  void setDemo(bool demo);
+
+Q_SIGNALS:
+  void chosen(bool demo);
+
+private:
+  TopTab *login_;
+  TopTab *demo_;
+};
+
+// A centred bold label between two hairlines.
+QWidget *groupLabel(const QString &text);
+
+// A text field with a leading icon and its message underneath.
+class LoginField : public QWidget {
+public:
+  LoginField(const QString &name, const QString &hint, AuthIcon icon, QWidget *parent = nullptr);
+  QLineEdit *edit() const { return edit_; }
+  QLabel *message() const { return message_; }
+  void setMessage(const std::optional<QString> &text);
+
+private:
+  QLineEdit *edit_;
+  QLabel *message_;
+};
+
+// The full-width orange pill; a spinner in place of the text while busy.
+class SignInButton : public QPushButton {
+  Q_OBJECT
+public:
+  SignInButton(const QString &label, int height, QWidget *parent = nullptr);
+  void setBusy(bool busy, const QString &busyLabel = {});
+  bool busy() const { return busy_; }
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+  void timerEvent(QTimerEvent *) override;
+
+private:
+  bool busy_ = false;
+  bool arrow_ = true;
+  QString busyLabel_;
+  int spin_ = 0;
+  int timer_ = 0;
+};
+
+// The red-tinted box with an error icon and the sentence.
+class ErrorBox : public QWidget {
+public:
+  explicit ErrorBox(QWidget *parent = nullptr);
+  void setText(const std::optional<QString> &text);
+  QString text() const { return label_->text(); }
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  QLabel *label_;
+};
+
+} // namespace kavrel::auth

@@ -1,0 +1,285 @@
+// The layout of the sign-in screen and its rendering from the state.
+#include "login_screen.h"
+
+#include "core/session.h"
+#include "demo_accounts.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "login_parts.h"
+#include "portal_cards.h"
+#include "school_lock_banner.h"
+#include "sign_in_backdrop.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kavrel::auth {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The sign-in card: the theme's card box, radius 22, as a sheet with a white rim.
+class CardFrame : public QWidget {
+public:
+  CardFrame() { setObjectName(u"signInCard"_s); }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(8, 4, -8, -16);
+    paintCardBox(p, box, Kv::cardBox({.radius = 22, .rim = Kv::white, .sheet = true}), 16);
+  }
+};
+
+QPushButton *linkButton(const QString &text, const QString &name) {
+  auto *b = new QPushButton(text);
+  b->setObjectName(name);
+  b->setFlat(true);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setStyleSheet(u"QPushButton { color: %1; font-weight: 600; border: none; background: transparent; padding: 6px; }"
+                   "QPushButton:disabled { color: %2; }"_s.arg(kvCss(Kv::brand), kvCss(Kv::muted)));
+  return b;
+}
+
+} // namespace
+
+void LoginScreen::build() {
+  backdrop_ = new LoginBackdrop(this);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(u"loginScroll"_s);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget#loginPage { background: transparent; }"_s);
+  auto *page = new QWidget;
+  page->setObjectName(u"loginPage"_s);
+  page->setAttribute(Qt::WA_TranslucentBackground);
+  auto *pageLayout = new QVBoxLayout(page);
+  pageLayout->setContentsMargins(0, 0, 0, 0);
+  pageLayout->setSpacing(0);
+
+  column_ = new QWidget;
+  auto *col = new QVBoxLayout(column_);
+  col->setContentsMargins(18, 24, 18, 0);
+  col->setSpacing(10);
+  col->addWidget(new Wordmark(250), 0, Qt::AlignHCenter);
+  col->addSpacing(6);
+  tabs_ = new TopTabs;
+  connect(tabs_, &TopTabs::chosen, this, &LoginScreen::chooseTab);
+  col->addWidget(tabs_);
+
+  loginSection_ = new QWidget;
+  auto *login = new QVBoxLayout(loginSection_);
+  login->setContentsMargins(0, 0, 0, 0);
+  login->setSpacing(0);
+  login->addWidget(buildCard());
+  login->addWidget(groupLabel(u"Your school"_s));
+  QStringList everyRole;
+  for (const auto &p : portals()) everyRole.append(p.role);
+  schoolPortals_ = new PortalCards(everyRole);
+  schoolPortals_->setObjectName(u"portals-school"_s);
+  connect(schoolPortals_, &PortalCards::picked, this, [this](const QString &role) { pickPortal(role, false); });
+  login->addWidget(schoolPortals_);
+  col->addWidget(loginSection_);
+
+  demoSection_ = buildDemo();
+  col->addWidget(demoSection_);
+
+  noticeLabel_ = new QLabel;
+  noticeLabel_->setObjectName(u"loginNotice"_s);
+  noticeLabel_->setAlignment(Qt::AlignCenter);
+  noticeLabel_->setWordWrap(true);
+  noticeLabel_->setFont(kvFont(12.5));
+  noticeLabel_->setStyleSheet(u"color: %1; padding: 8px 0;"_s.arg(kvCss(Kv::muted)));
+  col->addWidget(noticeLabel_);
+
+  pageLayout->addWidget(column_, 0, Qt::AlignHCenter);
+  pageLayout->addStretch(1);
+  pageLayout->addWidget(new LearningScene(196));
+  scroll_->setWidget(page);
+}
+
+QWidget *LoginScreen::buildCard() {
+  auto *card = new CardFrame;
+  auto *body = new QVBoxLayout(card);
+  body->setContentsMargins(8 + 22, 4 + 22, 8 + 22, 16 + 20);
+  body->setSpacing(0);
+
+  auto *head = new QHBoxLayout;
+  head->setSpacing(12);
+  cardIcon_ = new QLabel;
+  cardIcon_->setFixedSize(40, 40);
+  cardIcon_->setAlignment(Qt::AlignCenter);
+  cardIcon_->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(kvCss(Kv::brandTint)));
+  cardTitle_ = new QLabel;
+  cardTitle_->setObjectName(u"loginTitle"_s);
+  applyHead(cardTitle_, Kv::head(21));
+  head->addWidget(cardIcon_);
+  head->addWidget(cardTitle_, 1);
+  body->addLayout(head);
+  cardSubtitle_ = new QLabel;
+  cardSubtitle_->setObjectName(u"loginSubtitle"_s);
+  cardSubtitle_->setWordWrap(true);
+  cardSubtitle_->setStyleSheet(u"color: %1; padding: 8px 0 16px 0;"_s.arg(kvCss(Kv::secondary)));
+  body->addWidget(cardSubtitle_);
+
+  banner_ = new SchoolLockBanner(*session_, true, [this] {
+    schoolTimer_->stop();
+    schoolCode_->edit()->clear();
+  });
+  body->addWidget(banner_);
+
+  email_ = new LoginField(u"loginEmail"_s, u"Enter your email"_s, AuthIcon::mail);
+  email_->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+  connect(email_->edit(), &QLineEdit::textEdited, this, [this] {
+    if (!pickedRole_) return;
+    pickedRole_.reset();
+    render();
+  });
+  schoolCode_ = new LoginField(u"loginSchoolCode"_s, u"School code — e.g. my-school"_s, AuthIcon::building);
+  schoolCode_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+  connect(schoolCode_->edit(), &QLineEdit::textEdited, this, &LoginScreen::onSchoolCode);
+  idNumber_ = new LoginField(u"loginIdNumber"_s, u"Admission / employee number"_s, AuthIcon::badge);
+  idNumber_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+  password_ = new LoginField(u"loginPassword"_s, u"Enter your password"_s, AuthIcon::lock);
+  password_->edit()->setEchoMode(QLineEdit::Password);
+  eye_ = password_->edit()->addAction(authIcon(AuthIcon::eye, kvColor(Kv::muted), 20), QLineEdit::TrailingPosition);
+  eye_->setObjectName(u"loginShowPassword"_s);
+  connect(eye_, &QAction::triggered, this, [this] {
+    showPassword_ = !showPassword_;
+    render();
+  });
+  connect(password_->edit(), &QLineEdit::returnPressed, this, [this] {
+    if (!busy_) submit();
+  });
+  body->addWidget(email_);
+  body->addWidget(schoolCode_);
+  body->addWidget(idNumber_);
+  body->addWidget(password_);
+
+  auto *row = new QHBoxLayout;
+  rememberBox_ = new QCheckBox(u"Keep me logged in"_s);
+  rememberBox_->setObjectName(u"loginRemember"_s);
+  rememberBox_->setChecked(remember_);
+  connect(rememberBox_, &QCheckBox::toggled, this, [this](bool on) { remember_ = on; });
+  forgot_ = linkButton(u"Forgot Password?"_s, u"loginForgot"_s);
+  connect(forgot_, &QPushButton::clicked, this, [this] { forgotPassword(); });
+  row->addWidget(rememberBox_);
+  row->addStretch(1);
+  row->addWidget(forgot_);
+  body->addLayout(row);
+  body->addSpacing(12);
+
+  errorBox_ = new ErrorBox;
+  body->addWidget(errorBox_);
+  body->addSpacing(12);
+  signIn_ = new SignInButton(u"Sign In"_s, 56);
+  signIn_->setObjectName(u"loginSignIn"_s);
+  connect(signIn_, &QPushButton::clicked, this, [this] { submit(); });
+  body->addWidget(signIn_);
+  body->addSpacing(8);
+  modeSwitch_ = linkButton(QString(), u"login-mode-switch"_s);
+  connect(modeSwitch_, &QPushButton::clicked, this, [this] {
+    mode_ = mode_ == LoginMode::email ? LoginMode::id : LoginMode::email;
+    error_.reset();
+    notice_.reset();
+    render();
+  });
+  body->addWidget(modeSwitch_, 0, Qt::AlignHCenter);
+  return card;
+}
+
+QWidget *LoginScreen::buildDemo() {
+  auto *section = new QWidget;
+  auto *col = new QVBoxLayout(section);
+  col->setContentsMargins(0, 0, 0, 0);
+  demoContent_ = new QWidget;
+  auto *content = new QVBoxLayout(demoContent_);
+  content->setContentsMargins(0, 0, 0, 0);
+  content->setSpacing(10);
+  content->addWidget(groupLabel(u"Try the demo"_s));
+  auto *line = new QLabel(u"Seeded school data — the credentials are filled in for you."_s);
+  line->setAlignment(Qt::AlignCenter);
+  line->setWordWrap(true);
+  line->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::secondary)));
+  content->addWidget(line);
+  demoPortals_ = new PortalCards({});
+  demoPortals_->setObjectName(u"portals-demo"_s);
+  connect(demoPortals_, &PortalCards::picked, this, [this](const QString &role) { pickPortal(role, true); });
+  content->addWidget(demoPortals_);
+  openDemo_ = new SignInButton(QString(), 48);
+  openDemo_->setObjectName(u"open-demo"_s);
+  connect(openDemo_, &QPushButton::clicked, this, &LoginScreen::openDemo);
+  content->addWidget(openDemo_);
+  demoError_ = new ErrorBox;
+  demoError_->setObjectName(u"demoError"_s);
+  content->addWidget(demoError_);
+  col->addWidget(demoContent_);
+  return section;
+}
+
+void LoginScreen::render() {
+  const bool email = mode_ == LoginMode::email;
+  tabs_->setDemo(demoTab_);
+  tabs_->login()->setEnabled(!busy_);
+  tabs_->demo()->setEnabled(!busy_);
+  loginSection_->setVisible(!demoTab_);
+  demoSection_->setVisible(demoTab_);
+
+  cardIcon_->setPixmap(authPixmap(email ? AuthIcon::security : AuthIcon::graduationCap, kvColor(Kv::brand), 22,
+                                  devicePixelRatioF()));
+  cardTitle_->setText(email ? u"ERP Login"_s : u"User Login"_s);
+  cardSubtitle_->setText(email ? u"Enter your credentials to access the system"_s
+                               : u"Sign in with your school code and ID number"_s);
+  banner_->setOfferLink(email);
+  email_->setVisible(email);
+  schoolCode_->setVisible(!email);
+  idNumber_->setVisible(!email);
+  password_->edit()->setEchoMode(showPassword_ ? QLineEdit::Normal : QLineEdit::Password);
+  eye_->setIcon(authIcon(showPassword_ ? AuthIcon::eyeOff : AuthIcon::eye, kvColor(Kv::muted), 20));
+  eye_->setToolTip(showPassword_ ? u"Hide password"_s : u"Show password"_s);
+  eye_->setText(eye_->toolTip());
+  rememberBox_->setEnabled(!busy_);
+  forgot_->setEnabled(!busy_);
+  errorBox_->setText(demoTab_ ? std::nullopt : error_);
+  signIn_->setBusy(busy_);
+  modeSwitch_->setText(email ? u"Student or parent? Use your school code && ID"_s
+                             : u"Staff? Sign in with your registered email"_s);
+  modeSwitch_->setEnabled(!busy_);
+  schoolPortals_->setMarked(pickedFromDemo_ ? std::nullopt : pickedRole_);
+  schoolPortals_->setEnabled(!busy_);
+
+  QStringList shownDemo;
+  for (const auto &p : portals())
+    if (offeredDemo_.contains(p.role)) shownDemo.append(p.role);
+  QStringList current;
+  for (auto *c : demoPortals_->cards()) current.append(c->portal().role);
+  if (current != shownDemo) demoPortals_->setRoles(shownDemo);
+  demoPortals_->setMarked(pickedFromDemo_ ? pickedRole_ : std::nullopt);
+  demoPortals_->setEnabled(!busy_);
+  demoContent_->setVisible(!offeredDemo_.isEmpty());
+  openDemo_->setText(u"Open "_s + portalNameOf(demoTarget()) + u"  →"_s);
+  openDemo_->setBusy(busy_, u"Opening…"_s);
+  demoError_->setText(demoTab_ ? error_ : std::nullopt);
+
+  noticeLabel_->setText(notice_.value_or(QString()));
+  noticeLabel_->setVisible(notice_.has_value());
+}
+
+void LoginScreen::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  backdrop_->setGeometry(rect());
+  scroll_->setGeometry(rect());
+  const int cap = formMaxWidth(this).value_or(width());
+  column_->setFixedWidth(std::min(cap, width()));
+}
+
+} // namespace kavrel::auth

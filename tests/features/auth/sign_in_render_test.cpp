@@ -1,0 +1,57 @@
+// Paints the sign-in screen off screen at the window's first size and keeps the picture in the
+// build folder, so the artwork can be looked at.
+#include "auth_fixture.h"
+#include "features/auth/login_screen.h"
+#include "features/auth/sign_in_backdrop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace kavrel::auth;
+using namespace kavrel::test;
+
+namespace {
+QImage grab(QWidget &w) {
+  QImage image(w.size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  w.render(&image);
+  return image;
+}
+} // namespace
+
+TEST(SignInPicture, RendersAt1280x800) {
+  AuthFixture f;
+  auto *screen = new LoginScreen(f.session, &f.window);
+  screen->setGeometry(f.window.rect());
+  f.window.show();
+  settle();
+  const QImage image = grab(f.window);
+  ASSERT_EQ(image.size(), QSize(1280, 800));
+  const QString dir = QCoreApplication::applicationDirPath();
+  EXPECT_TRUE(image.save(QDir(dir).filePath(u"sign_in_1280x800.png"_s)));
+  // the backdrop's gradient at the top left; the sign-in tab filled in blue
+  EXPECT_EQ(image.pixelColor(2, 2), QColor(0xE9, 0xF2, 0xFE));
+  auto *tab = f.find(u"login-tab-login"_s);
+  EXPECT_EQ(image.pixelColor(tab->mapTo(&f.window, QPoint(12, tab->height() / 2))), QColor(0x0A, 0x55, 0xEB));
+  // the whole scrolling column, down to the scene's front hill at its foot
+  auto *page = f.find(u"loginPage"_s);
+  QImage column(page->size(), QImage::Format_ARGB32);
+  column.fill(QColor(0xE9, 0xF2, 0xFE));
+  page->render(&column);
+  EXPECT_TRUE(column.save(QDir(dir).filePath(u"sign_in_column.png"_s)));
+  EXPECT_EQ(column.pixelColor(4, column.height() - 2), QColor(0xC9, 0xDF, 0xF7));
+  EXPECT_FALSE(handwritingFamily().isEmpty());
+}
+
+TEST(SignInPicture, RendersNarrow) {
+  AuthFixture f;
+  f.window.resize(360, 740);
+  auto *screen = new LoginScreen(f.session, &f.window);
+  screen->setGeometry(f.window.rect());
+  f.window.show();
+  settle();
+  EXPECT_TRUE(grab(f.window).save(QDir(QCoreApplication::applicationDirPath()).filePath(u"sign_in_360x740.png"_s)));
+}
