@@ -32,3 +32,26 @@ std::vector<RecordColumn> columnList(const QString &spec) {
 }
 
 } // namespace kavrel::records
+
+namespace kavrel::records {
+
+namespace {
+QCoro::Task<std::optional<QString>> checked(PlainValidate rule, Json values, RecordRows rows,
+                                            std::optional<Json> editing) {
+  co_return rule(values, rows, editing);
+}
+} // namespace
+
+RecordValidate validateWith(PlainValidate rule) {
+  return [rule](KavrelApi &, Json values, RecordRows rows, std::optional<Json> editing) {
+    return checked(rule, std::move(values), std::move(rows), std::move(editing));
+  };
+}
+
+RecordPrepare prepareWith(std::function<Json(const Json &values)> rule) {
+  return [rule](const Json &values, const RecordRows &, const std::optional<Json> &) -> std::optional<Json> {
+    return rule(values);
+  };
+}
+
+} // namespace kavrel::records

@@ -35,3 +35,13 @@ RecordModuleConfig module(const QString &href, const QString &title, const QStri
 std::vector<RecordColumn> columnList(const QString &spec);
 
 } // namespace kavrel::records
+
+namespace kavrel::records {
+
+// Hooks built from plain rule functions; the coroutines own copies of what they call.
+using PlainValidate =
+    std::function<std::optional<QString>(const Json &values, const RecordRows &rows, const std::optional<Json> &editing)>;
+RecordValidate validateWith(PlainValidate rule);
+RecordPrepare prepareWith(std::function<Json(const Json &values)> rule);
+
+} // namespace kavrel::records
