@@ -72,8 +72,10 @@ Json foldExtraValues(const Json &values) {
 
 Json unfoldExtraValues(const Json &data) {
   Json out = data.is_object() ? data : Json::object();
-  if (out.contains("extra") && out["extra"].is_object())
-    for (auto it = out["extra"].begin(); it != out["extra"].end(); ++it) out["extra." + it.key()] = it.value();
+  if (out.contains("extra") && out["extra"].is_object()) {
+    const Json extra = out["extra"];
+    for (auto it = extra.begin(); it != extra.end(); ++it) out["extra." + it.key()] = it.value();
+  }
   return out;
 }
 
