@@ -1,0 +1,116 @@
+// Checks and completions of the transport masters: vehicles, drivers and stoppages.
+#include "core/records/record_module_hooks.h"
+
+#include <QRegularExpression>
+
+namespace kavrel::records {
+
+namespace {
+
+QString textAt(const Json &data, const char *key) {
+  return data.is_object() && data.contains(key) && !data[key].is_null() ? textOf(data[key]) : QString();
+}
+QString trimmedAt(const Json &data, const char *key) { return textAt(data, key).trimmed(); }
+
+QString idOf(const Json &row) { return row.is_object() && row.contains("id") ? textOf(row["id"]) : QString(); }
+
+// The rows other than the one being edited.
+template <typename F> const Json *otherRow(const RecordRows &rows, const std::optional<Json> &editing, F matches) {
+  const QString self = editing ? idOf(*editing) : QString();
+  for (const Json &row : rows) {
+    if (editing && idOf(row) == self) continue;
+    if (matches(storedDataOf(row))) return &row;
+  }
+  return nullptr;
+}
+
+QString normalLicence(const QString &text) {
+  static const QRegularExpression marks(u"[\\s./\\-]"_s);
+  return QString(text).remove(marks).toUpper();
+}
+QString normalAadhaar(const QString &text) {
+  static const QRegularExpression marks(u"[\\s\\-]"_s);
+  return QString(text).remove(marks);
+}
+QString orNA(const QString &text) { return text.isEmpty() ? u"N/A"_s : text; }
+
+} // namespace
+
+std::optional<QString> vehicleProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing) {
+  static const QRegularExpression whole(u"^\\d+(\\.0+)?$"_s);
+  const QString number = trimmedAt(values, "number");
+  const QString seats = trimmedAt(values, "seats");
+  if (trimmedAt(values, "name").isEmpty()) return u"Name is required."_s;
+  if (number.isEmpty()) return u"Vehicle number is required."_s;
+  if (seats.isEmpty()) return u"Seat capacity is required."_s;
+  if (!whole.match(seats).hasMatch() || seats.toDouble() <= 0)
+    return u"Seat capacity must be a whole number greater than zero."_s;
+  const Json *same = otherRow(rows, editing, [&](const Json &data) {
+    return trimmedAt(data, "number").compare(number, Qt::CaseInsensitive) == 0;
+  });
+  if (same)
+    return u"Vehicle number “"_s + number + u"” already exists ("_s + textAt(storedDataOf(*same), "name") + u")."_s;
+  return std::nullopt;
+}
+
+Json vehiclePrepare(const Json &values) {
+  Json out = values;
+  out["name"] = ss(trimmedAt(values, "name"));
+  out["number"] = ss(trimmedAt(values, "number"));
+  out["model"] = ss(orNA(trimmedAt(values, "model")));
+  out["gpsId"] = ss(orNA(trimmedAt(values, "gpsId")));
+  const std::optional<double> seats = readNumber(values.value("seats", Json()));
+  out["seats"] = seats ? qint64(std::trunc(*seats)) : 0;
+  return out;
+}
+
+std::optional<QString> driverProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing) {
+  static const QRegularExpression licenceShape(u"^[A-Z]{2}\\d{13}$"_s);
+  static const QRegularExpression aadhaarShape(u"^[2-9]\\d{11}$"_s);
+  static const QRegularExpression wholeAge(u"^\\d+$"_s);
+  const Json stored = editing ? storedDataOf(*editing) : Json::object();
+  if (trimmedAt(values, "name").isEmpty()) return u"Name is required."_s;
+  const QString licence = normalLicence(trimmedAt(values, "license"));
+  if (!editing || licence != normalLicence(trimmedAt(stored, "license"))) {
+    if (licence.isEmpty()) return u"Driving licence no. is required."_s;
+    if (!licenceShape.match(licence).hasMatch())
+      return u"Enter the licence number as on the licence: 2 letters and 13 digits, like KA0120190012345."_s;
+  }
+  const QString aadhaar = normalAadhaar(trimmedAt(values, "aadhaar"));
+  if (!editing || (!aadhaar.isEmpty() && aadhaar != normalAadhaar(trimmedAt(stored, "aadhaar")))) {
+    if (aadhaar.isEmpty()) return u"Aadhaar number is required."_s;
+    if (!aadhaarShape.match(aadhaar).hasMatch()) return u"An Aadhaar number is 12 digits and does not start with 0 or 1."_s;
+  }
+  const QString age = trimmedAt(values, "age");
+  if (age.isEmpty() || age == u"0"_s) return u"Age is required."_s;
+  if (!editing || age != trimmedAt(stored, "age")) {
+    if (!wholeAge.match(age).hasMatch() || age.toInt() < 18 || age.toInt() > 70)
+      return u"Age must be a whole number from 18 to 70."_s;
+  }
+  const Json *same = otherRow(rows, editing, [&](const Json &data) {
+    return normalLicence(trimmedAt(data, "license")) == licence;
+  });
+  if (same)
+    return u"Licence “"_s + licence + u"” is already on file for "_s + textAt(storedDataOf(*same), "name") + u"."_s;
+  return std::nullopt;
+}
+
+Json driverPrepare(const Json &values) {
+  Json out = values;
+  for (const char *key : {"name", "license", "age"}) out[key] = ss(trimmedAt(values, key));
+  for (const char *key : {"phone", "email"}) out[key] = ss(orNA(trimmedAt(values, key)));
+  out["aadhaar"] = ss(normalAadhaar(textAt(values, "aadhaar")));
+  return out;
+}
+
+std::optional<QString> stoppageProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing) {
+  const QString name = trimmedAt(values, "name");
+  if (name.isEmpty()) return u"Stop name is required."_s;
+  if (otherRow(rows, editing, [&](const Json &data) {
+        return trimmedAt(data, "name").compare(name, Qt::CaseInsensitive) == 0;
+      }))
+    return u"A stoppage called “"_s + name + u"” already exists."_s;
+  return std::nullopt;
+}
+
+} // namespace kavrel::records
