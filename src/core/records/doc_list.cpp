@@ -115,6 +115,19 @@ Json docListFormValues(const Json &row, const std::vector<DocField> &fields) {
 
 std::optional<QString> docListClash(const DocListTab &tab, const DocRows &rows, const Json &values,
                                     const std::optional<Json> &editedId) {
+  // Rows named by a derived key (leave types by `code`) must not share it, or one edit or
+  // removal would reach both rows.
+  if (tab.idKey != u"id"_s) {
+    Json row = mergeSettingValues(tab.defaults, values);
+    if (editedId) row[ss(tab.idKey)] = *editedId;
+    const QString derived = idText(prepared(tab, row), tab.idKey);
+    const QString self = editedId ? settingText(*editedId) : QString();
+    if (!derived.isEmpty() && derived != self)
+      for (const Json &other : rows)
+        if (idText(other, tab.idKey) == derived)
+          return u"The "_s + tab.idKey + u" \""_s + derived + u"\" is already used by another "_s +
+                 tab.title.toLower().chopped(tab.title.endsWith(u's') ? 1 : 0) + u"."_s;
+  }
   const QString key = tab.uniqueKey ? *tab.uniqueKey : tab.titleKey;
   const std::optional<Json> entered = readSettingPath(values, key).value;
   const QString wanted = lowerTrim(entered);
