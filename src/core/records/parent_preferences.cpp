@@ -148,7 +148,7 @@ QString guardianDisplayName(const std::optional<Json> &guardian, const QString &
       auto it = guardian->find(k);
       return it == guardian->end() || it->is_null() ? QString() : textOf(*it);
     };
-    const QString full = (part("first_name") + u' ' + part("last_name")).trimmed();
+    const QString full = QString(part("first_name") + u' ' + part("last_name")).trimmed();
     if (!full.isEmpty()) return full;
   }
   if (!fallback.trimmed().isEmpty()) return fallback.trimmed();
