@@ -59,7 +59,7 @@ TEST_F(RecordsCalls, ElectiveSaveKeepsOtherMappingsAndStopsOnAFailedRead) {
   EXPECT_EQ(bodies("PUT", u"/api/erp/settings/elective_mapping"_s).at(0),
             (Json{{"value", {{"note", 1}, {"mappings", {{"st9", {{"Art", true}}}, {"st1", Json::object()}}}}}}));
   fake->requests.clear();
-  on("GET", u"/api/erp/settings/elective_mapping"_s, Json{{"detail", "down"}}, 500);
+  on("GET", u"/api/erp/settings/elective_mapping"_s, Json{{"detail", "down"}}, 403);
   EXPECT_THROW(run(electiveSave(api, {}, {{u"st1"_s, {{u"electives"_s, u"Art"_s}}}})), ApiError);
   EXPECT_TRUE(bodies("PUT", u"/api/erp/settings/elective_mapping"_s).empty());
 }
@@ -86,7 +86,7 @@ TEST_F(RecordsCalls, SettingsSaveMergesIntoTheFreshDocument) {
 }
 
 TEST_F(RecordsCalls, ParentPreferenceSaveRefusesWhenTheFreshReadFails) {
-  on("GET", u"/api/erp/preferences/parent-portal"_s, Json{{"detail", "busy"}}, 503);
+  on("GET", u"/api/erp/preferences/parent-portal"_s, Json{{"detail", "busy"}}, 403);
   EXPECT_THROW(run(saveParentPreferences(api, Json{{"notify.fee.sms", false}})), ApiError);
   EXPECT_TRUE(bodies("PUT", u"/api/erp/preferences/parent-portal"_s).empty());
   fake->requests.clear();
