@@ -159,7 +159,8 @@ QCoro::Task<Json> saveParentPreferences(KavrelApi &api, Json change) {
   Json stored = Json::object();
   bool missing = false;
   try {
-    stored = co_await ApiClient::fresh([&api]() { return api.family.preference(u"parent-portal"_s); });
+    auto read = [&api]() { return api.family.preference(u"parent-portal"_s); };
+    stored = co_await ApiClient::fresh(read);
   } catch (const ApiError &e) {
     if (e.status != 404) throw;
     missing = true;

@@ -176,7 +176,8 @@ QCoro::Task<std::vector<RosterRow>> remarksRows(KavrelApi &api, RosterFilters fi
   const Json document = doc ? *doc : Json::object();
   const academic::Remarks current = academic::termRemarks(document, scope.sectionId, scope.term);
   const academic::Remarks earlier = academic::legacyRemarks(document);
-  const std::vector<StudentRecord> students = co_await api.erp.allStudents(scope.sectionId);
+  const std::optional<QString> section = scope.sectionId;
+  const std::vector<StudentRecord> students = co_await api.erp.allStudents(section);
   std::vector<RosterRow> rows;
   for (const StudentRecord &s : students) {
     const QString old = earlier.value(s.id).trimmed();
@@ -190,7 +191,8 @@ QCoro::Task<std::vector<RosterRow>> remarksRows(KavrelApi &api, RosterFilters fi
 
 QCoro::Task<QString> remarksSave(KavrelApi &api, RosterFilters filters, RosterChanges changes) {
   const RemarksScope scope = co_await remarksScope(api, filters);
-  const std::optional<Json> doc = co_await ApiClient::fresh([&api]() { return remarksDoc(api); });
+  auto read = [&api]() { return remarksDoc(api); };
+  const std::optional<Json> doc = co_await ApiClient::fresh(read);
   academic::Remarks remarks;
   for (const auto &[id, changed] : changes) remarks.insert(id, changed.value(u"remark"_s));
   const Json merged = academic::withTermRemarks(doc ? *doc : Json::object(), scope.sectionId, scope.term, remarks);
