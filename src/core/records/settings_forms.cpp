@@ -1,0 +1,156 @@
+#include "core/records/settings_forms.h"
+
+#include "core/api/kavrel_api.h"
+#include "core/api_error.h"
+#include "core/forms/entity_form.h"
+#include "core/records/doc_list.h"
+#include "core/records/setting_paths.h"
+#include "core/school_logos.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace kavrel {
+
+QString SettingsForm::path() const {
+  switch (scope) {
+  case SettingsScope::user: return u"/api/erp/preferences/"_s + key;
+  case SettingsScope::library: return u"/api/erp/library/"_s + key;
+  case SettingsScope::school: break;
+  }
+  return u"/api/erp/settings/"_s + key;
+}
+
+std::vector<SettingField> SettingsForm::fields() const {
+  std::vector<SettingField> out;
+  for (const SettingSection &s : sections) out.insert(out.end(), s.fields.begin(), s.fields.end());
+  return out;
+}
+
+const SettingsForm *settingsFormFor(const QString &role, const QString &href) {
+  const auto &table = settingsForms();
+  auto it = table.find(role + href);
+  if (it == table.end()) it = table.find(href);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+std::optional<QString> settingsFormError(const QString &href, const Json &values) {
+  if (href != u"/setup/general"_s) return std::nullopt;
+  auto at = [&](const char *k) { return values.is_object() && values.contains(k) ? values[k] : Json(); };
+  if (settingText(at("schoolName")).trimmed().isEmpty()) return u"School name is required."_s;
+  static const QRegularExpression mail(u"^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"_s);
+  const QString email = settingText(at("email"));
+  if (!email.isEmpty() && !mail.match(email).hasMatch()) return u"Enter a valid contact email."_s;
+  const std::optional<double> marks = readNumber(settingText(at("passingMarks")).trimmed());
+  if (!marks || *marks < 0 || *marks > 100) return u"Passing marks must be between 0 and 100."_s;
+  const Json days = at("workingDays");
+  if (!days.is_array() || days.empty()) return u"Select at least one working day."_s;
+  return std::nullopt;
+}
+
+namespace {
+
+bool isListKind(const QString &type) {
+  static const QStringList kinds{u"multiselect"_s, u"tags"_s, u"documents"_s, u"rows"_s, u"idrows"_s, u"stages"_s};
+  return kinds.contains(type);
+}
+
+Json emptyOf(const SettingField &f) {
+  if (f.type == u"checkbox"_s) return false;
+  if (isListKind(f.type)) return Json::array();
+  return "";
+}
+
+Json withIds(const Json &list) {
+  double top = 0;
+  if (list.is_array())
+    for (const Json &e : list)
+      if (e.is_object() && e.contains("id") && e["id"].is_number()) top = std::max(top, e["id"].get<double>());
+  qint64 next = qint64(std::trunc(top)) + 1;
+  Json out = Json::array();
+  if (!list.is_array()) return out;
+  for (Json e : list) {
+    if (!e.is_object()) continue;
+    if (!(e.contains("id") && e["id"].is_number())) e["id"] = next++;
+    out.push_back(e);
+  }
+  return out;
+}
+
+} // namespace
+
+Json settingsStartValues(const SettingsForm &form, const Json &document, const std::optional<QString> &schoolName) {
+  Json out = Json::object();
+  for (const SettingField &f : form.fields()) {
+    const SettingRead read = readSettingPath(document, f.key);
+    Json value;
+    if (read.found && !settingText(read.value).trimmed().isEmpty()) value = *read.value;
+    else if (f.key == u"schoolName"_s && schoolName) value = ss(*schoolName);
+    else if (!read.found) value = f.defaultValue ? *f.defaultValue : emptyOf(f);
+    else value = read.value ? *read.value : Json();
+    out[ss(f.key)] = value;
+  }
+  return out;
+}
+
+Json settingsConvertedValues(const SettingsForm &form, const Json &values) {
+  Json out = Json::object();
+  for (const SettingField &f : form.fields()) {
+    const Json v = values.is_object() && values.contains(ss(f.key)) ? values[ss(f.key)] : Json();
+    Json c;
+    if (f.type == u"number"_s) {
+      if (v.is_number()) {
+        c = v;
+      } else {
+        const QString t = settingText(v).trimmed();
+        bool ok = false;
+        const qint64 whole = t.toLongLong(&ok);
+        if (ok) {
+          c = whole;
+        } else {
+          const std::optional<double> real = readNumber(t);
+          if (!real) throw FormProblem(f.label + u" must be a number."_s);
+          c = *real;
+        }
+      }
+    } else if (f.type == u"checkbox"_s) {
+      c = v.is_boolean() && v.get<bool>();
+    } else if (f.type == u"multiselect"_s || f.type == u"tags"_s) {
+      c = Json::array();
+      if (v.is_array())
+        for (const Json &e : v) c.push_back(ss(settingText(e)));
+    } else if (f.type == u"documents"_s || f.type == u"rows"_s) {
+      c = v.is_array() ? v : Json::array();
+    } else if (f.type == u"idrows"_s || f.type == u"stages"_s) {
+      c = withIds(v);
+    } else {
+      c = ss(settingText(v));
+    }
+    out[ss(f.key)] = c;
+  }
+  return out;
+}
+
+QCoro::Task<Json> loadSettingsDocument(KavrelApi &api, QString path) {
+  try {
+    const Json reply = co_await api.client.get(path);
+    co_return settingsDocumentOf(reply);
+  } catch (const ApiError &e) {
+    if (e.status != 404) throw;
+  }
+  co_return Json::object();
+}
+
+QCoro::Task<QString> saveSettingsForm(KavrelApi &api, const SettingsForm *form, Json values) {
+  if (auto problem = settingsFormError(form->href, values)) throw FormProblem(*problem);
+  const Json converted = settingsConvertedValues(*form, values);
+  const QString path = form->path();
+  auto read = [&api, path]() { return loadSettingsDocument(api, path); };
+  Json fresh = co_await ApiClient::fresh(read);
+  Json body{{"value", mergeSettingValues(fresh, converted)}};
+  co_await api.client.put(path, body);
+  if (path == u"/api/erp/settings/general"_s) SchoolLogos::forget();
+  co_return u"Settings saved"_s;
+}
+
+} // namespace kavrel
