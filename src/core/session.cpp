@@ -149,6 +149,10 @@ QCoro::Task<void> Session::login(Json body, bool remember) {
     co_await keepRefreshToken(pair.refreshToken);
     co_await loadUserAndMemberships();
     co_await chooseAfterMemberships();
+  } catch (const ApiFormatError &) {
+    // not the service refusing: no sentence of the session's, the screen says its own
+    if (stage_ != SessionStage::loggedOut) setStage(SessionStage::loggedOut);
+    throw;
   } catch (const ApiError &e) {
     error_ = e.status == 401 ? badDetailsMessage : e.message;
     setStage(SessionStage::loggedOut);

@@ -1,5 +1,7 @@
 #include "auth_screens.h"
 
+#include "features/common/app_scope.h"
+#include "features/shell/app_shell.h"
 #include "login_screen.h"
 #include "main.h"
 #include "school_picker_screen.h"
@@ -11,6 +13,12 @@ void registerAuthScreens() {
                             [](KavrelApp &app) -> QWidget * { return new LoginScreen(app.state().session()); });
   KavrelApp::setStageScreen(SessionStage::needsSchool, [](KavrelApp &app) -> QWidget * {
     return new SchoolPickerScreen(app.state().session(), false);
+  });
+  // "Switch school" in the shell pushes the same picker on top
+  AppShell::setSchoolPickerFactory([](QWidget *context) -> QWidget * {
+    AppScope *scope = AppScope::of(context);
+    if (!scope || !scope->session) return nullptr;
+    return new SchoolPickerScreen(*scope->session, true);
   });
 }
 

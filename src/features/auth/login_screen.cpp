@@ -115,6 +115,8 @@ QCoro::Task<void> LoginScreen::submit() {
       co_await session->loginWithId(schoolCode_->edit()->text(), idNumber_->edit()->text(), password, remember_);
     }
     if (session && session->stage() == SessionStage::loggedOut && session->error()) failure = *session->error();
+  } catch (const ApiFormatError &) {
+    failure = u"Could not sign in. Try again."_s; // an answer that is no sign-in reply
   } catch (const ApiError &e) {
     failure = session && session->error() ? *session->error() : e.message;
   } catch (...) {
