@@ -5,6 +5,7 @@
 #include "core/json.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <optional>
 
@@ -29,5 +30,15 @@ ExamTable examResultTable(const Json &results, bool published, const QString &ti
 // The result table of the chosen exam (nothing: an empty table).
 ExamTable examResultReportTable(const std::optional<ExamChoice> &choice, const Json &results,
                                 const QString &section);
+
+// Filter values of both reports: `section` (a "Class · Section" label) and `exam` (a choice label).
+using ExamReportFilters = QMap<QString, QString>;
+// The labels the `exam` filter offers for a section label, in the server's order.
+QCoro::Task<QStringList> examsOf(KavrelApi &api, QString sectionLabel);
+// The section's choice labelled exactly as the `exam` value; nothing for no match.
+QCoro::Task<std::optional<ExamChoice>> pickExam(KavrelApi &api, ExamReportFilters values);
+// The papers or the results are read only once an exam is picked.
+QCoro::Task<ExamTable> examScheduleReport(KavrelApi &api, ExamReportFilters values);
+QCoro::Task<ExamTable> examResultReport(KavrelApi &api, ExamReportFilters values);
 
 } // namespace kavrel::academic

@@ -122,7 +122,8 @@ QCoro::Task<ErpApi::List> ErpApi::allPages(QString path) {
 QCoro::Task<ErpApi::List> ErpApi::cached(QString key, QString path) {
   {
     auto it = memo().lists.find(key);
-    if (it != memo().lists.end()) co_return it->second;
+    // a copy: QCoro moves from the expression of co_return, which would empty the memo
+    if (it != memo().lists.end()) co_return List(it->second);
   }
   const quint64 generation = memo().generation;
   List rows = co_await list(path);

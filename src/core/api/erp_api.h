@@ -3,7 +3,9 @@
 // plus teacher-feedback review and a student's course results. Operations live in
 // erp_api*.cpp by area. The memo of classes and subjects and the school hours are
 // process-wide and emptied by clearCache when the signed-in context changes.
+#include "core/academic/report_cards.h"
 #include "core/academic/school_hours.h"
+#include "core/academic/teaching_grid.h"
 #include "core/api_client.h"
 #include "core/models.h"
 
@@ -62,8 +64,8 @@ public:
   QCoro::Task<Json> createStudentLogin(QString studentId);
   QCoro::Task<Json> resetStudentPassword(QString studentId);
   QCoro::Task<Json> myStudentProfile();
-  QCoro::Task<Json> myTeachers();
-  QCoro::Task<Json> childTeachers(QString childId);
+  QCoro::Task<MyTeachers> myTeachers();
+  QCoro::Task<MyTeachers> childTeachers(QString childId);
 
   QCoro::Task<std::vector<StudentRecord>> myChildren();
   QCoro::Task<std::optional<Json>> myGuardianProfile();
@@ -141,8 +143,8 @@ public:
   QCoro::Task<Json> generateTimetable(Json body);
 
   QCoro::Task<List> myTeachingAssignments();
-  QCoro::Task<Json> teachingGrid(QString classId);
-  QCoro::Task<List> unmatchedSubjectMappings();
+  QCoro::Task<TeachingGrid> teachingGrid(QString classId);
+  QCoro::Task<std::vector<UnmatchedMapping>> unmatchedSubjectMappings();
   QCoro::Task<Json> addTeachingAssignment(QString role, QString sectionId, QString staffId,
                                           QString subjectId);
   QCoro::Task<Json> endTeachingAssignment(QString assignmentId);
@@ -185,11 +187,13 @@ public:
 
   QCoro::Task<List> myReportCards();
   QCoro::Task<List> childReportCards(QString childId);
-  QCoro::Task<Json> sectionReportCards(QString sectionId, QString term);
-  QCoro::Task<Json> childReportCard(QString childId, QString term);
-  QCoro::Task<Json> myReportCard(QString term);
-  QCoro::Task<Json> issueReportCards(std::optional<QString> reason, bool reissue, QString sectionId,
-                                     QStringList studentIds, QString term, QString verifyBaseUrl);
+  // A child's card and the student's own come in the shape of a section's, holding one card.
+  QCoro::Task<academic::SectionReportCards> sectionReportCards(QString sectionId, QString term);
+  QCoro::Task<academic::SectionReportCards> childReportCard(QString childId, QString term);
+  QCoro::Task<academic::SectionReportCards> myReportCard(QString term);
+  QCoro::Task<academic::ReportCardIssue> issueReportCards(std::optional<QString> reason, bool reissue, QString sectionId,
+                                                          QStringList studentIds, QString term,
+                                                          QString verifyBaseUrl);
   QCoro::Task<Json> setReportCardRelease(QString sectionId, QString term, bool published);
 
   // ---- online exams, homework, course materials, online classes ---------------------------

@@ -96,12 +96,19 @@ QCoro::Task<ErpApi::List> ErpApi::myTeachingAssignments() {
   return list(u"/api/erp/teaching-assignments/mine"_s);
 }
 
-QCoro::Task<Json> ErpApi::teachingGrid(QString classId) {
-  return map(u"/api/erp/teaching-assignments/grid?class_id="_s + enc(classId));
+QCoro::Task<TeachingGrid> ErpApi::teachingGrid(QString classId) {
+  const QString path = u"/api/erp/teaching-assignments/grid?class_id="_s + enc(classId);
+  co_return TeachingGrid::fromJson(co_await map(path));
 }
 
-QCoro::Task<ErpApi::List> ErpApi::unmatchedSubjectMappings() {
-  return list(u"/api/erp/teaching-assignments/unmatched"_s);
+QCoro::Task<std::vector<UnmatchedMapping>> ErpApi::unmatchedSubjectMappings() {
+  const QString path = u"/api/erp/teaching-assignments/unmatched"_s;
+  const List rows = co_await list(path);
+  std::vector<UnmatchedMapping> out;
+  out.reserve(rows.size());
+  for (const Json &row : rows)
+    out.push_back(unmatchedFromJson(row));
+  co_return out;
 }
 
 QCoro::Task<Json> ErpApi::addTeachingAssignment(QString role, QString sectionId, QString staffId,

@@ -154,20 +154,25 @@ QCoro::Task<ErpApi::List> ErpApi::childReportCards(QString childId) {
   return list(u"/api/erp/report-cards/child/"_s + enc(childId));
 }
 
-QCoro::Task<Json> ErpApi::sectionReportCards(QString sectionId, QString term) {
-  return map(u"/api/erp/report-cards/section/"_s + enc(sectionId) + u"?term="_s + encodeUriComponent(term));
+QCoro::Task<academic::SectionReportCards> ErpApi::sectionReportCards(QString sectionId, QString term) {
+  const QString path = u"/api/erp/report-cards/section/"_s + enc(sectionId) + u"?term="_s + encodeUriComponent(term);
+  co_return academic::SectionReportCards::fromJson(co_await map(path));
 }
 
-QCoro::Task<Json> ErpApi::childReportCard(QString childId, QString term) {
-  return map(u"/api/erp/report-cards/child/"_s + enc(childId) + u"/card?term="_s + encodeUriComponent(term));
+QCoro::Task<academic::SectionReportCards> ErpApi::childReportCard(QString childId, QString term) {
+  const QString path =
+      u"/api/erp/report-cards/child/"_s + enc(childId) + u"/card?term="_s + encodeUriComponent(term);
+  co_return academic::SectionReportCards::fromJson(co_await map(path));
 }
 
-QCoro::Task<Json> ErpApi::myReportCard(QString term) {
-  return map(u"/api/erp/report-cards/mine/card?term="_s + encodeUriComponent(term));
+QCoro::Task<academic::SectionReportCards> ErpApi::myReportCard(QString term) {
+  const QString path = u"/api/erp/report-cards/mine/card?term="_s + encodeUriComponent(term);
+  co_return academic::SectionReportCards::fromJson(co_await map(path));
 }
 
-QCoro::Task<Json> ErpApi::issueReportCards(std::optional<QString> reason, bool reissue, QString sectionId,
-                                           QStringList studentIds, QString term, QString verifyBaseUrl) {
+QCoro::Task<academic::ReportCardIssue> ErpApi::issueReportCards(std::optional<QString> reason, bool reissue,
+                                                                QString sectionId, QStringList studentIds,
+                                                                QString term, QString verifyBaseUrl) {
   Json ids = Json::array();
   for (const QString &id : studentIds)
     ids.push_back(ss(id));
@@ -177,7 +182,8 @@ QCoro::Task<Json> ErpApi::issueReportCards(std::optional<QString> reason, bool r
                   {"reissue", reissue},
                   {"reason", reason ? Json(ss(*reason)) : Json(nullptr)},
                   {"verify_base_url", ss(verifyBaseUrl)}};
-  return mapOf(client_.post(u"/api/erp/report-cards/issue"_s, body));
+  const Json reply = co_await client_.post(u"/api/erp/report-cards/issue"_s, body);
+  co_return academic::ReportCardIssue::fromJson(asMap(reply));
 }
 
 QCoro::Task<Json> ErpApi::setReportCardRelease(QString sectionId, QString term, bool published) {

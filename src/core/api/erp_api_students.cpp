@@ -58,8 +58,15 @@ QCoro::Task<Json> ErpApi::resetStudentPassword(QString studentId) {
 }
 
 QCoro::Task<Json> ErpApi::myStudentProfile() { return map(u"/api/erp/students/me/profile"_s); }
-QCoro::Task<Json> ErpApi::myTeachers() { return map(u"/api/erp/students/me/teachers"_s); }
-QCoro::Task<Json> ErpApi::childTeachers(QString childId) { return map(child(childId, u"teachers"_s)); }
+QCoro::Task<MyTeachers> ErpApi::myTeachers() {
+  const QString path = u"/api/erp/students/me/teachers"_s;
+  co_return MyTeachers::fromJson(co_await map(path));
+}
+
+QCoro::Task<MyTeachers> ErpApi::childTeachers(QString childId) {
+  const QString path = child(childId, u"teachers"_s);
+  co_return MyTeachers::fromJson(co_await map(path));
+}
 
 // ---- guardians ------------------------------------------------------------------------
 

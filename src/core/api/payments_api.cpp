@@ -14,6 +14,24 @@ QString invoice(const QString &id) { return u"/api/payments/invoices/"_s + encod
 
 QCoro::Task<std::vector<Json>> PaymentsApi::feeItems() { co_return asList(co_await client_.get(kItems + u"?limit=100"_s)); }
 
+QCoro::Task<std::vector<Json>> PaymentsApi::allFeeItems() {
+  std::vector<Json> all;
+  for (int page = 0; page < maxPages; ++page) {
+    QString path = kItems + u"?limit="_s + QString::number(pageSize);
+    if (page > 0) path += u"&offset="_s + QString::number(qint64(page) * pageSize);
+    const Json reply = co_await client_.get(path);
+    std::vector<Json> rows = asList(reply);
+    const size_t count = rows.size();
+    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (auto meta = ApiClient::meta(reply)) {
+      if (!meta->hasNext) break;
+    } else if (count < size_t(pageSize)) {
+      break;
+    }
+  }
+  co_return all;
+}
+
 QCoro::Task<Json> PaymentsApi::createFeeItem(Json body) { co_return asMap(co_await client_.post(kItems, std::move(body))); }
 
 QCoro::Task<Json> PaymentsApi::updateFeeItem(QString id, Json body) {

@@ -20,6 +20,10 @@ public:
   ApiClient &client() const { return client_; }
 
   QCoro::Task<std::vector<Json>> feeItems();
+  // Every fee item: `feeItems`, then "&offset=" 100, 200 … until the paging record says there
+  // is no next page (without one, after a short page); 50 pages at most. A failing page fails
+  // the whole read.
+  QCoro::Task<std::vector<Json>> allFeeItems();
   QCoro::Task<Json> createFeeItem(Json body);
   QCoro::Task<Json> updateFeeItem(QString id, Json body);
   QCoro::Task<Json> deleteFeeItem(QString id);

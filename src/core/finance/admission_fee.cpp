@@ -1,5 +1,6 @@
 #include "core/finance/admission_fee.h"
 
+#include "core/api/payments_api.h"
 #include "core/clock.h"
 #include "core/finance/money_text.h"
 
@@ -97,8 +98,8 @@ QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::option
   if (recipientUserId && !recipientUserId->isEmpty()) body["recipient_user_id"] = ss(*recipientUserId);
   body["due_date"] = ss(isoDate(Clock::today()));
   try {
-    const QString path = u"/api/payments/invoices"_s;
-    co_await client.post(path, body);
+    PaymentsApi payments(client);
+    co_await payments.issueInvoice(body);
     co_return AdmissionFeeResult{true, std::nullopt};
   } catch (...) {
     co_return AdmissionFeeResult{};

@@ -8,12 +8,9 @@
 
 namespace kavrel {
 
-inline constexpr int kFeeItemPageSize = 100;
-inline constexpr int kFeeItemMaxPages = 50;
-
 // GET "/api/payments/fee-items?limit=100", then "&offset=" 100, 200 … until the paging record
 // says there is no next page (without one, after a short page); 50 pages at most.
-// A failing page fails the whole read.
+// A failing page fails the whole read. The paging is the payments facade's.
 QCoro::Task<std::vector<Json>> allFeeItems(ApiClient &client);
 
 } // namespace kavrel

@@ -1,5 +1,6 @@
 #include "core/finance/generate_fee_run.h"
 
+#include "core/api/payments_api.h"
 #include "core/finance/fee_items.h"
 
 #include <QHash>
@@ -28,7 +29,7 @@ int wholeCount(const Json &reply, const char *key) {
 struct HeadRequests {
   QString title;
   Json itemBody;
-  Json assignBody;
+  std::vector<Json> students; // each `student_id`, `student_name`
 };
 
 std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QDate &dueDate,
@@ -47,7 +48,7 @@ std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QD
     }
   std::vector<HeadRequests> out;
   for (const FeeHead &head : heads) {
-    Json students = Json::array();
+    std::vector<Json> students;
     for (const RunLine &l : lines) {
       const bool has =
           std::any_of(l.heads.begin(), l.heads.end(), [&](const FeeHead &h) { return h.name == head.name; });
@@ -60,7 +61,7 @@ std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QD
     r.itemBody["amount"] = moneyJson(head.amount);
     r.itemBody["due_date"] = ss(isoDate(dueDate));
     r.itemBody["is_active"] = true;
-    r.assignBody["students"] = std::move(students);
+    r.students = std::move(students);
     out.push_back(std::move(r));
   }
   return out;
@@ -71,10 +72,6 @@ QHash<QString, QString> itemIdsByName(const std::vector<Json> &items) {
   for (const Json &item : items)
     ids.insert(memberText(item, "name"), memberText(item, "id"));
   return ids;
-}
-
-QString assignPath(const QString &itemId) {
-  return u"/api/payments/fee-items/"_s + encodeComponent(itemId) + u"/assign"_s;
 }
 
 } // namespace
@@ -91,18 +88,18 @@ QCoro::Task<RunResult> generateFeeRun(ApiClient &client, QDate dueDate, QDate mo
   const std::vector<Json> items = co_await allFeeItems(client);
   QHash<QString, QString> itemIds = itemIdsByName(items);
 
-  const QString createPath = u"/api/payments/fee-items"_s;
+  PaymentsApi payments(client);
   for (const HeadRequests &r : requests) {
     QString itemId = itemIds.value(r.title);
     if (!itemIds.contains(r.title)) {
-      const Json created = co_await client.post(createPath, r.itemBody);
+      const Json created = co_await payments.createFeeItem(r.itemBody);
       itemId = memberText(created, "id");
       // Without an id there is nothing to assign; stop rather than post to a made-up path.
       if (itemId.isEmpty()) throw ApiFormatError(200);
       ++result.items;
       itemIds.insert(r.title, itemId);
     }
-    const Json reply = co_await client.post(assignPath(itemId), r.assignBody);
+    const Json reply = co_await payments.assignFeeItem(itemId, r.students);
     result.invoices += wholeCount(reply, "created");
     result.skipped += wholeCount(reply, "skipped");
   }

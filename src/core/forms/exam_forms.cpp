@@ -22,7 +22,7 @@ QCoro::Task<Json> schemeEdit(KavrelApi &api, const Json &values) {
   std::optional<QString> id;
   const QString choice = formText(values, "gradingScheme");
   if (!choice.isEmpty() || formText(values, "_grading_scheme_id").isEmpty())
-    id = co_await gradingSchemeIdFor(api, choice);
+    id = co_await academic::gradingSchemeIdFor(api, choice);
   co_return schemeEditEntries(values, id);
 }
 
@@ -70,7 +70,7 @@ QCoro::Task<QString> scheduleFormalExam(KavrelApi &api, FormValues values) {
   common["subject_scope"] = ss(scope.isEmpty() ? u"All Subjects"_s : scope);
   std::optional<StaffRecord> coordinator = co_await staffNamed(api, formText(values, "coordinator"));
   common["coordinator_id"] = coordinator ? Json(ss(coordinator->id)) : Json(nullptr);
-  std::optional<QString> scheme = co_await gradingSchemeIdFor(api, formText(values, "gradingScheme"));
+  std::optional<QString> scheme = co_await academic::gradingSchemeIdFor(api, formText(values, "gradingScheme"));
   common["grading_scheme_id"] = idOrNull(scheme);
   if (!start.isEmpty()) common["start_date"] = ss(start);
   if (!end.isEmpty()) common["end_date"] = ss(end);
@@ -126,7 +126,7 @@ QCoro::Task<QString> createClassYearExam(KavrelApi &api, FormValues values) {
   const QString session = formText(values, "session");
 
   Json body = classYearExamBody(values, *type);
-  const std::optional<QString> scheme = co_await gradingSchemeIdFor(api, formText(values, "gradingScheme"));
+  const std::optional<QString> scheme = co_await academic::gradingSchemeIdFor(api, formText(values, "gradingScheme"));
   body["grading_scheme_id"] = idOrNull(scheme);
 
   const QString passedDetail = formText(values, "_class_year_detail_id");
@@ -193,10 +193,7 @@ QCoro::Task<QString> updateClassYearExam(KavrelApi &api, FormValues values) {
 }
 
 QCoro::Task<Json> examDefaults(KavrelApi &api) {
-  Json schemes = Json::array();
-  for (const Json &s : co_await api.erp.gradingSchemes())
-    schemes.push_back(s);
-  const std::optional<QString> name = academic::defaultGradingSchemeName(schemes);
+  const std::optional<QString> name = co_await academic::defaultGradingSchemeName(api);
   co_return Json{{"gradingScheme", name ? Json(ss(*name)) : Json(nullptr)}};
 }
 

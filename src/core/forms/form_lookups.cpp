@@ -1,6 +1,5 @@
 #include "core/forms/form_lookups.h"
 
-#include "core/academic/exam_choices.h"
 #include "core/academic/json_read.h"
 
 namespace kavrel::forms {
@@ -27,13 +26,6 @@ QCoro::Task<StudentRecord> studentChosen(KavrelApi &api, QString choice) {
   for (const StudentRecord &s : co_await api.erp.allStudents())
     if (studentChoiceText(s) == choice) co_return s;
   raise(u"That student was not found."_s);
-}
-
-QCoro::Task<std::optional<QString>> gradingSchemeIdFor(KavrelApi &api, QString name) {
-  Json schemes = Json::array();
-  for (const Json &s : co_await api.erp.gradingSchemes())
-    schemes.push_back(s);
-  co_return academic::gradingSchemeIdFor(schemes, name);
 }
 
 std::optional<QString> idOfNamed(const std::vector<Json> &rows, const QString &name) {

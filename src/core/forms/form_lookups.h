@@ -21,9 +21,6 @@ QString studentChoiceText(const StudentRecord &student);
 // The first student whose choice label is `choice`, raising "That student was not found.".
 QCoro::Task<StudentRecord> studentChosen(KavrelApi &api, QString choice);
 
-// The usable scheme of that name, else the school's default one; nothing when neither.
-QCoro::Task<std::optional<QString>> gradingSchemeIdFor(KavrelApi &api, QString name);
-
 // The id of the first row whose `name` text equals `name`; nothing for an empty name.
 std::optional<QString> idOfNamed(const std::vector<Json> &rows, const QString &name);
 

@@ -137,6 +137,7 @@ TEST_F(ErpTest, ClassesAreReadOnceUntilCleared) {
   run(erp.classes());
   client.clearCache(); // the memo answers, not the client's GET cache
   EXPECT_EQ(idsOf(run(erp.classes())), QStringList{u"c1"_s});
+  EXPECT_EQ(idsOf(run(erp.classes())), QStringList{u"c1"_s}); // answering does not use the memo up
   EXPECT_EQ(fake.requests.size(), 1);
 
   ErpApi::clearCache();

@@ -131,3 +131,19 @@ TEST_F(PaymentsApiTest, InvoicesAreRecords) {
   EXPECT_DOUBLE_EQ(list[0].outstanding(), 999.5);
   EXPECT_TRUE(list[0].isPayable());
 }
+
+TEST_F(PaymentsApiTest, AllFeeItemsReadEveryPage) {
+  // the first page carries no offset; a page with has_next true goes on even when short
+  fake->reply("GET", u"/api/payments/fee-items?limit=100"_s, 200,
+              {{"items", rows(2)}, {"meta", {{"total", 103}, {"offset", 0}, {"limit", 100}, {"has_next", true}}}});
+  fake->reply("GET", u"/api/payments/fee-items?limit=100&offset=100"_s, 200, rows(100, 2));
+  fake->reply("GET", u"/api/payments/fee-items?limit=100&offset=200"_s, 200, rows(1, 102));
+  const auto all = run(api.payments.allFeeItems());
+  EXPECT_EQ(all.size(), 103u);
+  EXPECT_EQ(all.back()["id"], "102");
+  EXPECT_EQ(fake->requests.size(), 3);
+
+  fake->reply("GET", u"/api/payments/fee-items?limit=100&offset=100"_s, 500, j(R"({"detail":"boom"})"));
+  fake->reply("GET", u"/api/payments/fee-items?limit=100"_s, 200, rows(100));
+  EXPECT_EQ(failure(api.payments.allFeeItems()).message, u"boom"_s);
+}
