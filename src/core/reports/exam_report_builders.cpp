@@ -1,16 +1,18 @@
 #include "core/reports/exam_report_builders.h"
 
 #include "core/api/kavrel_api.h"
-#include "core/reports/report_erp.h"
+#include "core/options.h"
 
 namespace kavrel::reports {
 
 namespace {
 
 QCoro::Task<QList<academic::ExamChoice>> choicesFor(KavrelApi &api, QString sectionLabel) {
-  const std::optional<QString> sectionId = co_await erp::resolveSectionId(api.client, sectionLabel);
+  const std::optional<QString> sectionId = co_await resolveSectionId(api, sectionLabel);
   if (!sectionId) co_return QList<academic::ExamChoice>{};
-  const std::vector<Json> exams = co_await erp::formalExams(api.client, *sectionId);
+  ErpApi::ExamFilter filter;
+  filter.sectionId = *sectionId;
+  const std::vector<Json> exams = co_await api.erp.formalExams(filter);
   co_return academic::examChoicesFrom(Json(exams));
 }
 
@@ -37,7 +39,7 @@ QCoro::Task<ReportTable> examScheduleReport(KavrelApi &api, FilterValues values)
   const std::optional<academic::ExamChoice> choice = co_await chosenExam(api, values);
   Json papers = Json::array();
   if (choice) {
-    const std::vector<Json> read = co_await erp::examPapers(api.client, choice->id);
+    const std::vector<Json> read = co_await api.erp.examPapers(choice->id);
     papers = Json(read);
   }
   co_return fromExamTable(academic::examScheduleTable(choice, papers, valueOf(values, u"section"_s)));
@@ -47,7 +49,7 @@ QCoro::Task<ReportTable> examResultReport(KavrelApi &api, FilterValues values) {
   const std::optional<academic::ExamChoice> choice = co_await chosenExam(api, values);
   Json results = Json::array();
   if (choice) {
-    const std::vector<Json> read = co_await erp::formalExamResults(api.client, choice->id);
+    const std::vector<Json> read = co_await api.erp.formalExamResults(choice->id);
     results = Json(read);
   }
   co_return fromExamTable(academic::examResultReportTable(choice, results, valueOf(values, u"section"_s)));

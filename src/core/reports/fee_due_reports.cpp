@@ -51,7 +51,7 @@ std::vector<DueLine> dueLines(const std::vector<Json> &invoices, const ReportBas
       continue;
     if (feeItemId && cellAt(inv, "fee_item_id") != *feeItemId) continue;
     const QString studentId = cellAt(inv, "student_id");
-    const ReportStudent *student = base.studentById(studentId);
+    const StudentRecord *student = base.studentById(studentId);
     if (year && student && student->academicYearId && *student->academicYearId != yearId) continue;
     if (!className.isEmpty() && base.classNameOf(student) != className) continue;
 

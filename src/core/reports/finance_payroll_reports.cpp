@@ -2,6 +2,7 @@
 
 #include "core/api/kavrel_api.h"
 #include "core/reports/report_cells.h"
+#include "core/reports/report_erp.h"
 
 #include <algorithm>
 
@@ -21,10 +22,10 @@ QString moneyOfPaise(qint64 paise) { return money(double(paise) / 100.0); }
 QCoro::Task<Rows> payslipsFor(KavrelApi &api, FilterValues values, bool pendingOnly) {
   const QString month = valueOf(values, u"month"_s);
   if (month.isEmpty()) co_return Rows{};
-  const std::vector<Json> slips = co_await erp::payslips(api.client, month);
-  const std::vector<ReportStaff> staff = co_await erp::allStaff(api.client);
+  const std::vector<Json> slips = co_await api.erp.payslips(month);
+  const std::vector<StaffRecord> staff = co_await api.erp.allStaff();
   QHash<QString, QString> names;
-  for (const ReportStaff &s : staff)
+  for (const StaffRecord &s : staff)
     names.insert(s.id, s.name());
   co_return payslipRows(slips, names, valueOf(values, u"employee"_s), month, pendingOnly);
 }
@@ -132,7 +133,7 @@ Rows demandReceiptRows(const std::vector<Invoice> &invoices, const FilterValues 
     if (outstanding <= 0) continue;
     if (!due.isEmpty() && !withinRange(inv.dueDate.value_or(QString()), QString(), due)) continue;
     if (base) {
-      const ReportStudent *student = base->studentById(inv.studentId.value_or(QString()));
+      const StudentRecord *student = base->studentById(inv.studentId.value_or(QString()));
       if (year && student && student->academicYearId && *student->academicYearId != yearId) continue;
       if (!className.isEmpty() && base->classNameOf(student) != className) continue;
     }

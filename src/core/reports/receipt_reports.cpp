@@ -16,14 +16,14 @@ QString amountCell(const Json &payment) {
 QString dayCell(const QString &value) { return value.size() >= 10 ? value.left(10) : value; }
 
 // The payment's student, or nothing; `keep` false when the class rule leaves it out.
-const ReportStudent *studentOf(const Json &payment, const ReportBase &base, const QString &className,
+const StudentRecord *studentOf(const Json &payment, const ReportBase &base, const QString &className,
                                bool &keep) {
-  const ReportStudent *student = base.studentById(cellAt(payment, "student_id"));
+  const StudentRecord *student = base.studentById(cellAt(payment, "student_id"));
   keep = className.isEmpty() || (student && base.classNameOf(student) == className);
   return student;
 }
 
-QString studentName(const Json &payment, const ReportStudent *student) {
+QString studentName(const Json &payment, const StudentRecord *student) {
   if (QString name = cellAt(payment, "student_name"); !name.isEmpty()) return name;
   if (student) return student->name();
   return u"—"_s;
@@ -31,13 +31,13 @@ QString studentName(const Json &payment, const ReportStudent *student) {
 
 struct Start {
   ReportBase base;
-  std::optional<ReportStudent> student;
+  std::optional<StudentRecord> student;
 };
 
 QCoro::Task<Start> commonStart(KavrelApi &api, QString studentLabel) {
   Start s;
   s.base = co_await ReportBase::load(api);
-  if (const ReportStudent *found = studentFor(s.base, studentLabel)) s.student = *found;
+  if (const StudentRecord *found = studentFor(s.base, studentLabel)) s.student = *found;
   co_return s;
 }
 
@@ -53,7 +53,7 @@ Rows receiptRevertRows(const std::vector<Json> &payments, const ReportBase &base
   Rows rows;
   for (const Json &p : payments) {
     bool keep = true;
-    const ReportStudent *student = studentOf(p, base, className, keep);
+    const StudentRecord *student = studentOf(p, base, className, keep);
     if (!keep) continue;
     const QString updated = cellAt(p, "updated_at");
     rows.append({receiptNoOf(p), studentName(p, student), student ? student->admissionNo : QString(),
@@ -68,7 +68,7 @@ Rows receiptPdfRows(const std::vector<Json> &payments, const ReportBase &base, c
   Rows rows;
   for (const Json &p : payments) {
     bool keep = true;
-    const ReportStudent *student = studentOf(p, base, className, keep);
+    const StudentRecord *student = studentOf(p, base, className, keep);
     if (!keep) continue;
     rows.append({receiptNoOf(p), dayCell(cellAt(p, "created_at")), studentName(p, student),
                  student ? student->admissionNo : QString(), base.sectionLabelOf(student),
@@ -82,7 +82,7 @@ Rows receiptDetailRows(const std::vector<Json> &transactions, const ReportBase &
   Rows rows;
   for (const Json &t : transactions) {
     bool keep = true;
-    const ReportStudent *student = studentOf(t, base, className, keep);
+    const StudentRecord *student = studentOf(t, base, className, keep);
     if (!keep) continue;
     QString name = cellAt(t, "student_name");
     if (name.isEmpty()) name = u"—"_s;

@@ -3,6 +3,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/finance/payment_texts.h"
 #include "core/reports/report_cells.h"
+#include "core/reports/report_erp.h"
 
 namespace kavrel::reports {
 
@@ -19,7 +20,7 @@ QHash<QString, Json> byId(const std::vector<Json> &rows) {
 
 } // namespace
 
-ReportBase ReportBase::from(std::vector<ReportStudent> students, const std::vector<Json> &classes,
+ReportBase ReportBase::from(std::vector<StudentRecord> students, const std::vector<Json> &classes,
                             const std::vector<Json> &sections, std::vector<Json> years,
                             std::vector<Json> feeItems) {
   ReportBase base;
@@ -28,20 +29,20 @@ ReportBase ReportBase::from(std::vector<ReportStudent> students, const std::vect
   base.feeItems = std::move(feeItems);
   base.classesById = byId(classes);
   base.sectionsById = byId(sections);
-  for (const ReportStudent &s : base.students)
+  for (const StudentRecord &s : base.students)
     base.studentsById.insert(s.id, s);
   return base;
 }
 
 QCoro::Task<ReportBase> ReportBase::load(KavrelApi &api, bool years, bool feeItems) {
   // All reads in flight together; each await below may rethrow the first failure.
-  auto students = erp::allStudents(api.client);
-  auto classes = erp::classes(api.client);
-  auto sections = erp::sections(api.client);
+  auto students = api.erp.allStudents();
+  auto classes = api.erp.classes();
+  auto sections = api.erp.sections();
   std::optional<QCoro::Task<std::vector<Json>>> yearRead, itemRead;
-  if (years) yearRead.emplace(erp::academicYears(api.client));
+  if (years) yearRead.emplace(api.erp.academicYears());
   if (feeItems) itemRead.emplace(api.payments.feeItems());
-  std::vector<ReportStudent> studentRows = co_await students;
+  std::vector<StudentRecord> studentRows = co_await students;
   std::vector<Json> classRows = co_await classes;
   std::vector<Json> sectionRows = co_await sections;
   std::vector<Json> yearRows, itemRows;
@@ -56,20 +57,20 @@ std::optional<Json> ReportBase::yearByName(const QString &name) const {
   return std::nullopt;
 }
 
-const Json *ReportBase::sectionOf(const ReportStudent *student) const {
+const Json *ReportBase::sectionOf(const StudentRecord *student) const {
   if (!student || !student->sectionId) return nullptr;
   auto it = sectionsById.constFind(*student->sectionId);
   return it == sectionsById.constEnd() ? nullptr : &*it;
 }
 
-QString ReportBase::classNameOf(const ReportStudent *student) const {
+QString ReportBase::classNameOf(const StudentRecord *student) const {
   const Json *section = sectionOf(student);
   if (!section) return {};
   auto cls = classesById.constFind(cellAt(*section, "class_id"));
   return cls == classesById.constEnd() ? QString() : cellAt(*cls, "name");
 }
 
-QString ReportBase::sectionLabelOf(const ReportStudent *student) const {
+QString ReportBase::sectionLabelOf(const StudentRecord *student) const {
   const Json *section = sectionOf(student);
   if (!section) return {};
   return QString(classNameOf(student) + u' ' + cellAt(*section, "name")).trimmed();
@@ -82,7 +83,7 @@ std::optional<QString> ReportBase::feeItemIdByName(const QString &name) const {
   return std::nullopt;
 }
 
-const ReportStudent *ReportBase::studentById(const QString &id) const {
+const StudentRecord *ReportBase::studentById(const QString &id) const {
   auto it = studentsById.constFind(id);
   return it == studentsById.constEnd() ? nullptr : &*it;
 }
@@ -119,21 +120,21 @@ ClassNamer classNamerOf(const std::vector<Json> &classes, const std::vector<Json
     classNames.insert(idOf(c), cellAt(c, "name"));
   for (const Json &s : sections)
     bySection.insert(idOf(s), classNames.value(cellAt(s, "class_id")));
-  return [bySection](const ReportStudent &student) {
+  return [bySection](const StudentRecord &student) {
     return student.sectionId ? bySection.value(*student.sectionId) : QString();
   };
 }
 
 QCoro::Task<ClassNamer> classNamer(KavrelApi &api) {
-  const std::vector<Json> classes = co_await erp::classes(api.client);
-  const std::vector<Json> sections = co_await erp::sections(api.client);
+  const std::vector<Json> classes = co_await api.erp.classes();
+  const std::vector<Json> sections = co_await api.erp.sections();
   co_return classNamerOf(classes, sections);
 }
 
 QCoro::Task<QStringList> studentsOfClass(KavrelApi &api, QString className) {
   const ReportBase base = co_await ReportBase::load(api);
   QStringList out;
-  for (const ReportStudent &s : base.students)
+  for (const StudentRecord &s : base.students)
     if (className.isEmpty() || base.classNameOf(&s) == className) out << studentOptionLabel(s);
   co_return out;
 }
@@ -146,14 +147,14 @@ QCoro::Task<QStringList> feeItemNames(KavrelApi &api, QString) {
   co_return out;
 }
 
-QString studentOptionLabel(const ReportStudent &student) {
+QString studentOptionLabel(const StudentRecord &student) {
   if (student.admissionNo.isEmpty()) return student.name();
   return student.name() + u" ("_s + student.admissionNo + u')';
 }
 
-const ReportStudent *studentFor(const ReportBase &base, const QString &label) {
+const StudentRecord *studentFor(const ReportBase &base, const QString &label) {
   if (label.isEmpty()) return nullptr;
-  for (const ReportStudent &s : base.students)
+  for (const StudentRecord &s : base.students)
     if (studentOptionLabel(s) == label) return &s;
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "core/reports/student_reports.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/options.h"
 #include "core/reports/report_base.h"
 #include "core/reports/report_cells.h"
 
@@ -52,20 +53,20 @@ QString udiseCategory(const QString &text) {
 bool isBoy(const std::optional<QString> &gender) { return genderText(gender).startsWith(u'm'); }
 bool isGirl(const std::optional<QString> &gender) { return genderText(gender).startsWith(u'f'); }
 
-Rows udiseRows(const std::vector<ReportStudent> &allStudents, const std::vector<Json> &classes,
-               const std::vector<Json> &sections, const std::vector<ReportStaff> &staff) {
-  std::vector<const ReportStudent *> kept;
-  for (const ReportStudent &s : allStudents)
+Rows udiseRows(const std::vector<StudentRecord> &allStudents, const std::vector<Json> &classes,
+               const std::vector<Json> &sections, const std::vector<StaffRecord> &staff) {
+  std::vector<const StudentRecord *> kept;
+  for (const StudentRecord &s : allStudents)
     if (s.status != u"inactive") kept.push_back(&s);
   const qsizetype teaching =
-      std::count_if(staff.begin(), staff.end(), [](const ReportStaff &s) { return s.status != u"inactive"; });
+      std::count_if(staff.begin(), staff.end(), [](const StaffRecord &s) { return s.status != u"inactive"; });
   const ClassNamer namer = classNamerOf(classes, sections);
 
   Counts all;
   QStringList classOrder;
   QHash<QString, Counts> byClass;
   QHash<QString, int> byCategory;
-  for (const ReportStudent *s : kept) {
+  for (const StudentRecord *s : kept) {
     const bool boy = isBoy(s->gender), girl = isGirl(s->gender);
     all.boys += boy;
     all.girls += girl;
@@ -122,21 +123,21 @@ Rows udiseRows(const std::vector<ReportStudent> &allStudents, const std::vector<
 }
 
 QCoro::Task<Rows> udiseReport(KavrelApi &api, FilterValues) {
-  auto studentsRead = erp::allStudents(api.client);
-  auto classesRead = erp::classes(api.client);
-  auto sectionsRead = erp::sections(api.client);
-  auto staffRead = erp::allStaff(api.client);
-  const std::vector<ReportStudent> students = co_await studentsRead;
+  auto studentsRead = api.erp.allStudents();
+  auto classesRead = api.erp.classes();
+  auto sectionsRead = api.erp.sections();
+  auto staffRead = api.erp.allStaff();
+  const std::vector<StudentRecord> students = co_await studentsRead;
   const std::vector<Json> classes = co_await classesRead;
   const std::vector<Json> sections = co_await sectionsRead;
-  const std::vector<ReportStaff> staff = co_await staffRead;
+  const std::vector<StaffRecord> staff = co_await staffRead;
   co_return udiseRows(students, classes, sections, staff);
 }
 
 QCoro::Task<Rows> newAdmissionReport(KavrelApi &api, FilterValues values) {
-  const std::vector<ReportStudent> students = co_await erp::allStudents(api.client);
-  const std::vector<Json> classes = co_await erp::classes(api.client);
-  const std::vector<Json> sections = co_await erp::sections(api.client);
+  const std::vector<StudentRecord> students = co_await api.erp.allStudents();
+  const std::vector<Json> classes = co_await api.erp.classes();
+  const std::vector<Json> sections = co_await api.erp.sections();
   const ClassNamer namer = classNamerOf(classes, sections);
   QHash<QString, QString> sectionNames;
   for (const Json &s : sections)
@@ -145,7 +146,7 @@ QCoro::Task<Rows> newAdmissionReport(KavrelApi &api, FilterValues values) {
   std::optional<QString> yearId;
   const QString session = valueOf(values, u"session"_s);
   if (!session.isEmpty()) {
-    const std::vector<Json> years = co_await erp::academicYears(api.client);
+    const std::vector<Json> years = co_await api.erp.academicYears();
     for (const Json &y : years)
       if (cellAt(y, "name") == session) {
         yearId = cellAt(y, "id");
@@ -160,7 +161,7 @@ QCoro::Task<Rows> newAdmissionReport(KavrelApi &api, FilterValues values) {
     Row row;
   };
   std::vector<Dated> out;
-  for (const ReportStudent &s : students) {
+  for (const StudentRecord &s : students) {
     QString admitted = s.origAdmissionDate.value_or(QString());
     if (admitted.isEmpty()) admitted = s.createdAt.value_or(QString());
     if (admitted.size() >= 10) admitted = admitted.left(10);
@@ -220,10 +221,10 @@ QCoro::Task<Rows> enquiryReport(KavrelApi &api, FilterValues values) {
   co_return enquiryRows(reply);
 }
 
-Rows homeworkReportRows(const QString &title, const std::vector<ReportStudent> &students,
+Rows homeworkReportRows(const QString &title, const std::vector<StudentRecord> &students,
                         const QHash<QString, Json> &submissionsByStudent) {
   Rows rows;
-  for (const ReportStudent &s : students) {
+  for (const StudentRecord &s : students) {
     auto it = submissionsByStudent.constFind(s.id);
     if (it == submissionsByStudent.constEnd()) {
       rows.append(
@@ -241,16 +242,18 @@ Rows homeworkReportRows(const QString &title, const std::vector<ReportStudent> &
 
 QCoro::Task<Rows> homeworkReport(KavrelApi &api, FilterValues values) {
   const std::optional<QString> sectionId =
-      co_await erp::resolveSectionId(api.client, valueOf(values, u"section"_s));
+      co_await resolveSectionId(api, valueOf(values, u"section"_s));
   if (!sectionId) co_return Rows{};
-  const std::vector<Json> tasks = co_await erp::homework(api.client, *sectionId);
+  ErpApi::HomeworkFilter filter;
+  filter.sectionId = *sectionId;
+  const std::vector<Json> tasks = co_await api.erp.homework(filter);
   const QString wanted = valueOf(values, u"homework"_s).trimmed();
-  const std::vector<ReportStudent> students = co_await erp::allStudents(api.client, *sectionId);
+  const std::vector<StudentRecord> students = co_await api.erp.allStudents(*sectionId);
   Rows rows;
   for (const Json &task : tasks) {
     const QString title = cellAt(task, "title");
     if (!wanted.isEmpty() && title != wanted) continue;
-    const std::vector<Json> submissions = co_await erp::homeworkSubmissions(api.client, cellAt(task, "id"));
+    const std::vector<Json> submissions = co_await api.erp.homeworkSubmissions(cellAt(task, "id"));
     QHash<QString, Json> byStudent;
     for (const Json &sub : submissions)
       byStudent.insert(cellAt(sub, "student_id"), sub);
@@ -269,7 +272,7 @@ Rows activityRows(const std::vector<Json> &events) {
 }
 
 QCoro::Task<Rows> activityReport(KavrelApi &api, FilterValues) {
-  const std::vector<Json> events = co_await erp::activity(api.client);
+  const std::vector<Json> events = co_await api.tenancy.activity();
   co_return activityRows(events);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reports about students and the school's activity: U-DISE enrolment, new admissions, the
 // enquiry funnel, homework hand-in and the activity log.
-#include "core/reports/report_erp.h"
+#include "core/models.h"
 #include "core/reports/report_table.h"
 
 #include <QHash>
@@ -14,12 +14,12 @@ bool isBoy(const std::optional<QString> &gender);
 bool isGirl(const std::optional<QString> &gender);
 
 // One row per student of the section for one homework task.
-Rows homeworkReportRows(const QString &title, const std::vector<ReportStudent> &students,
+Rows homeworkReportRows(const QString &title, const std::vector<StudentRecord> &students,
                         const QHash<QString, Json> &submissionsByStudent);
 
 // Rows from lists already read.
-Rows udiseRows(const std::vector<ReportStudent> &students, const std::vector<Json> &classes,
-               const std::vector<Json> &sections, const std::vector<ReportStaff> &staff);
+Rows udiseRows(const std::vector<StudentRecord> &students, const std::vector<Json> &classes,
+               const std::vector<Json> &sections, const std::vector<StaffRecord> &staff);
 Rows enquiryRows(const Json &summary);
 Rows activityRows(const std::vector<Json> &events);
 

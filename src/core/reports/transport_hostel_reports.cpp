@@ -2,19 +2,20 @@
 
 #include "core/api/kavrel_api.h"
 #include "core/reports/report_cells.h"
+#include "core/reports/report_erp.h"
 
 namespace kavrel::reports {
 
 namespace {
 
 // The first key's text when it is not empty, else the second's.
-QString profEither(const ReportStudent &s, const char *first, const char *second) {
+QString profEither(const StudentRecord &s, const char *first, const char *second) {
   const QString a = s.prof(first);
   return a.isEmpty() ? s.prof(second) : a;
 }
 
 // The thirteen cells shared by the two search reports, with the two place cells given.
-Row searchRow(const ReportStudent &s, const QString &cls, const QString &place, const QString &placeNo) {
+Row searchRow(const StudentRecord &s, const QString &cls, const QString &place, const QString &placeNo) {
   return {s.name(),
           s.admissionNo,
           s.rollNo.value_or(QString()),
@@ -53,13 +54,13 @@ std::vector<TransportOf> joinTransport(const std::vector<Json> &routes,
 }
 
 QCoro::Task<std::vector<TransportOf>> transportByStudent(KavrelApi &api) {
-  const std::vector<Json> routes = co_await erp::transportRoutes(api.client);
+  const std::vector<Json> routes = co_await api.erp.transportRoutes();
   const std::vector<Json> assignments =
       co_await erp::pagedRows(api.client, u"/api/erp/transport/assignments?limit=100"_s, 30);
   co_return joinTransport(routes, assignments);
 }
 
-bool matches(const ReportStudent &student, const QString &q, const QString &className) {
+bool matches(const StudentRecord &student, const QString &q, const QString &className) {
   const QString needle = q.trimmed().toLower();
   if (needle.isEmpty()) return true;
   const QStringList parts = {student.name(),
@@ -73,14 +74,14 @@ bool matches(const ReportStudent &student, const QString &q, const QString &clas
   return parts.join(u' ').toLower().contains(needle);
 }
 
-Rows transportRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
+Rows transportRows(const std::vector<StudentRecord> &students, const ClassNamer &namer,
                    const std::vector<TransportOf> &transport, const FilterValues &values) {
   QHash<QString, const TransportOf *> byStudent;
   for (const TransportOf &t : transport)
     byStudent.insert(t.studentId, &t);
   const QString className = valueOf(values, u"className"_s), q = valueOf(values, u"q"_s);
   Rows rows;
-  for (const ReportStudent &s : students) {
+  for (const StudentRecord &s : students) {
     const TransportOf *t = byStudent.value(s.id);
     if (!t) continue;
     const QString cls = namer(s);
@@ -90,17 +91,17 @@ Rows transportRows(const std::vector<ReportStudent> &students, const ClassNamer 
   return rows;
 }
 
-Rows transportStudentRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
+Rows transportStudentRows(const std::vector<StudentRecord> &students, const ClassNamer &namer,
                           const std::vector<TransportOf> &transport, const FilterValues &values) {
-  QHash<QString, const ReportStudent *> byId;
-  for (const ReportStudent &s : students)
+  QHash<QString, const StudentRecord *> byId;
+  for (const StudentRecord &s : students)
     byId.insert(s.id, &s);
   const QString route = valueOf(values, u"route"_s), stop = valueOf(values, u"stop"_s);
   Rows rows;
   for (const TransportOf &t : transport) {
     const QString routeName = cellAt(t.route, "name"), stopName = cellAt(t.assignment, "stop_name");
     if ((!route.isEmpty() && route != routeName) || (!stop.isEmpty() && stop != stopName)) continue;
-    const ReportStudent *s = byId.value(t.studentId);
+    const StudentRecord *s = byId.value(t.studentId);
     rows.append({QString::number(rows.size() + 1), s ? s->name() : cellAt(t.assignment, "student_name"),
                  s ? namer(*s) : QString(), routeName, stopName.isEmpty() ? u"N/A"_s : stopName,
                  cellAt(t.route, "vehicle_no"), cellAt(t.route, "driver_name").trimmed()});
@@ -108,11 +109,11 @@ Rows transportStudentRows(const std::vector<ReportStudent> &students, const Clas
   return rows;
 }
 
-Rows hostelRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
+Rows hostelRows(const std::vector<StudentRecord> &students, const ClassNamer &namer,
                 const FilterValues &values) {
   const QString className = valueOf(values, u"className"_s), q = valueOf(values, u"q"_s);
   Rows rows;
-  for (const ReportStudent &s : students) {
+  for (const StudentRecord &s : students) {
     const QString hostel = profEither(s, "hostelName", "hostel_name");
     if (hostel.isEmpty()) continue;
     const QString cls = namer(s);
@@ -123,21 +124,21 @@ Rows hostelRows(const std::vector<ReportStudent> &students, const ClassNamer &na
 }
 
 QCoro::Task<Rows> transportReport(KavrelApi &api, FilterValues values) {
-  const std::vector<ReportStudent> students = co_await erp::allStudents(api.client);
+  const std::vector<StudentRecord> students = co_await api.erp.allStudents();
   const ClassNamer namer = co_await classNamer(api);
   const std::vector<TransportOf> transport = co_await transportByStudent(api);
   co_return transportRows(students, namer, transport, values);
 }
 
 QCoro::Task<Rows> transportStudentReport(KavrelApi &api, FilterValues values) {
-  const std::vector<ReportStudent> students = co_await erp::allStudents(api.client);
+  const std::vector<StudentRecord> students = co_await api.erp.allStudents();
   const ClassNamer namer = co_await classNamer(api);
   const std::vector<TransportOf> transport = co_await transportByStudent(api);
   co_return transportStudentRows(students, namer, transport, values);
 }
 
 QCoro::Task<Rows> hostelReport(KavrelApi &api, FilterValues values) {
-  const std::vector<ReportStudent> students = co_await erp::allStudents(api.client);
+  const std::vector<StudentRecord> students = co_await api.erp.allStudents();
   const ClassNamer namer = co_await classNamer(api);
   co_return hostelRows(students, namer, values);
 }

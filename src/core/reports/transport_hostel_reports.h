@@ -16,13 +16,13 @@ struct TransportOf {
 std::vector<TransportOf> joinTransport(const std::vector<Json> &routes, const std::vector<Json> &assignments);
 QCoro::Task<std::vector<TransportOf>> transportByStudent(KavrelApi &api);
 
-bool matches(const ReportStudent &student, const QString &q, const QString &className);
+bool matches(const StudentRecord &student, const QString &q, const QString &className);
 
-Rows transportRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
+Rows transportRows(const std::vector<StudentRecord> &students, const ClassNamer &namer,
                    const std::vector<TransportOf> &transport, const FilterValues &values);
-Rows transportStudentRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
+Rows transportStudentRows(const std::vector<StudentRecord> &students, const ClassNamer &namer,
                           const std::vector<TransportOf> &transport, const FilterValues &values);
-Rows hostelRows(const std::vector<ReportStudent> &students, const ClassNamer &namer,
+Rows hostelRows(const std::vector<StudentRecord> &students, const ClassNamer &namer,
                 const FilterValues &values);
 
 QCoro::Task<Rows> transportReport(KavrelApi &api, FilterValues values);

@@ -8,9 +8,9 @@ using namespace kavrel::reports;
 namespace {
 
 ReportBase demoBase() {
-  std::vector<ReportStudent> students;
+  std::vector<StudentRecord> students;
   for (const Json &s : test::demoStudents())
-    students.push_back(ReportStudent::fromJson(s));
+    students.push_back(StudentRecord::fromJson(s));
   const Json classes = test::demoClasses(), sections = test::demoSections();
   return ReportBase::from(students, {classes.begin(), classes.end()}, {sections.begin(), sections.end()},
                           {Json::parse(R"({"id":"y1","name":"2024-25","start_date":"2024-04-01"})")},

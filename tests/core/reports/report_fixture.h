@@ -1,5 +1,6 @@
 #pragma once
-// A facade holder on a fake transport that answers GETs from a table of paths.
+// A facade holder on a fake transport that answers GETs from a table of paths. The facade's
+// memo of classes is process-wide, so every case starts and ends with it empty.
 #include "core/api/kavrel_api.h"
 #include "core/reports/report_table.h"
 #include "support/fake_transport.h"
@@ -21,6 +22,7 @@ struct ReportFixture {
   QHash<QString, Json> replies; // by path and query
 
   ReportFixture() {
+    ErpApi::clearCache();
     fake->handler = [this](const HttpRequest &r) {
       const QString path = FakeTransport::pathOf(r);
       auto it = replies.constFind(path);
@@ -28,6 +30,9 @@ struct ReportFixture {
       return Scripted{200, QByteArray::fromStdString(it->dump())};
     };
   }
+  ~ReportFixture() { ErpApi::clearCache(); }
+  ReportFixture(const ReportFixture &) = delete;
+  ReportFixture &operator=(const ReportFixture &) = delete;
 
   // Students, classes and sections as the base data reads them (one page each).
   void school(Json students, Json classes, Json sections) {

@@ -1,5 +1,6 @@
 #include "core/reports/student_reports.h"
 
+#include "core/forms/entity_form.h"
 #include "report_fixture.h"
 
 using namespace kavrel;
@@ -7,7 +8,7 @@ using namespace kavrel::reports;
 
 namespace {
 
-ReportStudent student(const char *json) { return ReportStudent::fromJson(Json::parse(json)); }
+StudentRecord student(const char *json) { return StudentRecord::fromJson(Json::parse(json)); }
 
 } // namespace
 
@@ -23,15 +24,15 @@ TEST(UdiseCategory, Texts) {
 }
 
 TEST(UdiseRows, CountsOrderAndShares) {
-  const std::vector<ReportStudent> students = {
+  const std::vector<StudentRecord> students = {
       student(R"({"id":"1","gender":"Male","section_id":"20","profile":{"category":"OBC-NCL"}})"),
       student(R"({"id":"2","gender":"f","section_id":"10","profile":{"category":"gen"}})"),
       student(R"({"id":"3","gender":"Other","section_id":"10"})"), student(R"({"id":"4","section_id":"99"})"),
       student(R"({"id":"5","gender":"m","status":"inactive","section_id":"10"})")};
   const Json classes = test::demoClasses(), sections = test::demoSections();
-  const std::vector<ReportStaff> staff = {
-      ReportStaff::fromJson(Json::parse(R"({"id":"t1"})")),
-      ReportStaff::fromJson(Json::parse(R"({"id":"t2","status":"inactive"})"))};
+  const std::vector<StaffRecord> staff = {
+      StaffRecord::fromJson(Json::parse(R"({"id":"t1"})")),
+      StaffRecord::fromJson(Json::parse(R"({"id":"t2","status":"inactive"})"))};
   const Rows rows =
       udiseRows(students, {classes.begin(), classes.end()}, {sections.begin(), sections.end()}, staff);
   const Rows expected = {{u"Summary"_s, u"Total Students"_s, u"1"_s, u"1"_s, u"4"_s, u""_s},
@@ -140,7 +141,7 @@ TEST(HomeworkReport, SectionLabelsThatNameNoSection) {
     try {
       test::run(homeworkReport(f.api, {{u"section"_s, QString::fromUtf8(label)}}));
       ADD_FAILURE() << label;
-    } catch (const ReportRefusal &e) {
+    } catch (const FormProblem &e) {
       EXPECT_EQ(e.message, QString::fromUtf8(sentence));
     }
   }

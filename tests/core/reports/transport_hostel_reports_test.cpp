@@ -45,7 +45,7 @@ TEST(TransportStudentRows, DriverNameTrimmed) {
   const std::vector<TransportOf> transport =
       joinTransport({Json::parse(R"({"id":1,"name":"East","driver_name":"  Mohan  "})")},
                     {Json::parse(R"({"student_id":"x","route_id":1})")});
-  const Rows rows = transportStudentRows({}, [](const ReportStudent &) { return QString(); }, transport, {});
+  const Rows rows = transportStudentRows({}, [](const StudentRecord &) { return QString(); }, transport, {});
   EXPECT_EQ(rows[0][6], u"Mohan"_s);
 }
 
@@ -63,8 +63,8 @@ TEST(TransportReport, StartsFromTheStudentsAndSearches) {
 }
 
 TEST(Matches, AcrossThePartsOfTheText) {
-  const ReportStudent s =
-      ReportStudent::fromJson(Json::parse(R"({"id":"1","first_name":"Asha","admission_no":"A-1"})"));
+  const StudentRecord s =
+      StudentRecord::fromJson(Json::parse(R"({"id":"1","first_name":"Asha","admission_no":"A-1"})"));
   EXPECT_TRUE(matches(s, u"  "_s, u""_s));
   EXPECT_TRUE(matches(s, u"CLASS 5"_s, u"Class 5"_s));
   EXPECT_TRUE(matches(s, u"asha a-1"_s, u""_s));
