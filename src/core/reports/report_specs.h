@@ -9,7 +9,7 @@ namespace kavrel::reports {
 
 // In the order of the report table.
 const std::vector<ReportSpec> &reportSpecs();
-// The spec opened by an href; nothing when the href is not a built-in report.
+// The report opened by an href; nothing when the href is not a built-in report.
 const ReportSpec *reportSpecFor(const QString &href);
 
 // "<school slug>-<file slug>-<from>_<to>.<extension>", the school slug and the dates only

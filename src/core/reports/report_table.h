@@ -30,7 +30,7 @@ struct ReportTable {
   QStringList columns;
   Rows rows;                           // a row may be shorter than the columns
   std::optional<QStringList> totalRow; // shown after the rows, not counted among them
-  QString title;                       // empty: the page shows the spec's title
+  QString title;                       // empty: the page shows the report's title
   QString note;
   QList<QPair<QString, QString>> facts;
 };
@@ -66,7 +66,7 @@ struct ReportSpec {
   std::function<std::optional<QString>(const FilterValues &)> check;
   bool runOnOpen = false;
 
-  // The table builder's table unchanged, else the row builder's rows under the spec's columns.
+  // The table builder's table unchanged, else the row builder's rows under the report's columns.
   QCoro::Task<ReportTable> produce(KavrelApi &api, FilterValues values) const;
 };
 
