@@ -122,7 +122,7 @@ QCoro::Task<ErpApi::List> ErpApi::allPages(QString path) {
 QCoro::Task<ErpApi::List> ErpApi::cached(QString key, QString path) {
   {
     auto it = memo().lists.find(key);
-    if (it != memo().lists.end()) co_return it->second;
+    if (it != memo().lists.end()) co_return List(it->second); // a copy: co_return moves from its operand
   }
   const quint64 generation = memo().generation;
   List rows = co_await list(path);
@@ -180,7 +180,7 @@ QCoro::Task<Json> ErpApi::putPreference(Json document) {
 
 QCoro::Task<SchoolHoursValue> ErpApi::schoolHours() {
   Memo &m = memo();
-  if (m.hours) co_return *m.hours;
+  if (m.hours) co_return SchoolHoursValue(*m.hours);
   if (!m.hoursLoad) {
     const quint64 generation = m.generation;
     QFuture<SchoolHoursValue> load = share(loadSchoolHours(client_));

@@ -137,6 +137,7 @@ TEST_F(ErpTest, ClassesAreReadOnceUntilCleared) {
   run(erp.classes());
   client.clearCache(); // the memo answers, not the client's GET cache
   EXPECT_EQ(idsOf(run(erp.classes())), QStringList{u"c1"_s});
+  EXPECT_EQ(idsOf(run(erp.classes())), QStringList{u"c1"_s}); // answering keeps the rows
   EXPECT_EQ(fake.requests.size(), 1);
 
   ErpApi::clearCache();
@@ -170,6 +171,7 @@ TEST_F(ErpTest, SchoolHoursAreReadOnceWithASixSecondLimit) {
   fake.reply("GET", u"/api/erp/school-hours"_s, 200, report);
   EXPECT_EQ(run(erp.schoolHours()).start(), 540);
   EXPECT_EQ(run(erp.schoolHours()).end(), 900);
+  EXPECT_EQ(run(erp.schoolHours()).start(), 540); // answering keeps the hours
   ASSERT_EQ(fake.requests.size(), 1);
   EXPECT_EQ(fake.requests[0].limit, 6s);
 }
