@@ -181,7 +181,7 @@ QCoro::Task<Json> ErpApi::putPreference(Json document) {
 
 QCoro::Task<SchoolHoursValue> ErpApi::schoolHours() {
   Memo &m = memo();
-  if (m.hours) co_return *m.hours;
+  if (m.hours) co_return SchoolHoursValue(*m.hours); // a copy: co_return moves from its operand
   if (!m.hoursLoad) {
     const quint64 generation = m.generation;
     QFuture<SchoolHoursValue> load = share(loadSchoolHours(client_));
