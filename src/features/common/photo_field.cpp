@@ -1,5 +1,6 @@
 #include "features/common/photo_field.h"
 
+#include "features/common/field_parts.h"
 #include "features/common/image_rules.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -21,27 +22,6 @@ namespace kavrel {
 namespace {
 
 constexpr Argb kPale = opaque(0xF5F8FF);
-
-QPushButton *outlined(KvIcon icon, const QString &text, QWidget *parent) {
-  auto *b = new QPushButton(kvIcon(icon, Kv::brand, 18), text, parent);
-  b->setProperty("kvRole", u"outlined"_s);
-  return b;
-}
-
-QPushButton *redText(QWidget *parent) {
-  auto *b = new QPushButton(u"Remove"_s, parent);
-  b->setFlat(true);
-  b->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; }"_s.arg(kvCss(Kv::danger)));
-  return b;
-}
-
-QVBoxLayout *fieldColumn(QWidget *owner, const QString &label) {
-  auto *col = new QVBoxLayout(owner);
-  col->setContentsMargins(0, 0, 0, 12);
-  col->setSpacing(6);
-  col->addWidget(starredCaption(label, owner));
-  return col;
-}
 
 class Avatar : public QWidget {
 public:
@@ -72,8 +52,8 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QByteArray>> pickPhotoBytes(QWidget *) {
-  auto file = co_await pickFile(PickType::images);
+QCoro::Task<std::optional<QByteArray>> pickPhotoBytes(QWidget *context) {
+  auto file = co_await pickFileOrTell(context, PickType::images);
   if (!file) co_return std::nullopt;
   co_return file->bytes;
 }
@@ -86,12 +66,12 @@ PhotoField::PhotoField(const QString &label, const QString &value, std::function
   auto *row = new QHBoxLayout;
   row->setSpacing(12);
   row->addWidget(new Avatar(value_, this));
-  upload_ = outlined(KvIcon::camera, hasPhoto() ? u"Change photo"_s : u"Upload photo"_s, this);
+  upload_ = outlinedButton(KvIcon::camera, hasPhoto() ? u"Change photo"_s : u"Upload photo"_s, this);
   upload_->setObjectName(u"photoUpload"_s);
   connect(upload_, &QPushButton::clicked, this, [this] { upload(); });
   row->addWidget(upload_);
   if (hasPhoto()) {
-    remove_ = redText(this);
+    remove_ = removeTextButton(this);
     remove_->setObjectName(u"photoRemove"_s);
     connect(remove_, &QPushButton::clicked, this, [this] {
       if (onChanged_) onChanged_(QString());
@@ -104,23 +84,16 @@ PhotoField::PhotoField(const QString &label, const QString &value, std::function
 
 QCoro::Task<void> PhotoField::upload() {
   QPointer<PhotoField> self(this);
-  QString problem;
-  std::optional<QString> url;
+  const auto bytes = co_await pickPhotoBytes(this);
+  if (!self || !bytes) co_return;
+  QString url;
   try {
-    auto bytes = co_await pickPhotoBytes(this);
-    if (!self || !bytes) co_return;
     url = photoDataUrl(*bytes);
   } catch (const FileRefused &e) {
-    problem = e.message;
-  } catch (const std::exception &e) {
-    problem = QString::fromStdString(e.what());
-  }
-  if (!self) co_return;
-  if (!problem.isEmpty()) {
-    showSnack(this, problem);
+    showSnack(this, e.message);
     co_return;
   }
-  if (url && onChanged_) onChanged_(*url);
+  if (onChanged_) onChanged_(url);
 }
 
 LogoImage::LogoImage(const QString &source, int size, QWidget *fallback, QWidget *parent)
@@ -187,12 +160,12 @@ LogoField::LogoField(const QString &label, const QString &value, const QString &
   row->setSpacing(12);
   image_ = new LogoImage(value_, 56, nullptr, this);
   row->addWidget(image_);
-  upload_ = outlined(KvIcon::upload, value_.isEmpty() ? u"Upload Logo"_s : u"Change Logo"_s, this);
+  upload_ = outlinedButton(KvIcon::upload, value_.isEmpty() ? u"Upload Logo"_s : u"Change Logo"_s, this);
   upload_->setObjectName(u"logoUpload"_s);
   connect(upload_, &QPushButton::clicked, this, [this] { upload(); });
   row->addWidget(upload_);
   if (!value_.isEmpty()) {
-    remove_ = redText(this);
+    remove_ = removeTextButton(this);
     remove_->setObjectName(u"logoRemove"_s);
     connect(remove_, &QPushButton::clicked, this, [this] {
       if (onChanged_) onChanged_(QString(), QString());
@@ -225,23 +198,16 @@ LogoField::LogoField(const QString &label, const QString &value, const QString &
 
 QCoro::Task<void> LogoField::upload() {
   QPointer<LogoField> self(this);
-  QString problem;
-  std::optional<std::pair<QString, QString>> picked;
+  const auto file = co_await pickFileOrTell(this, PickType::custom, logoExtensions());
+  if (!self || !file) co_return;
+  QString url;
   try {
-    auto file = co_await pickFile(PickType::custom, logoExtensions());
-    if (!self || !file) co_return;
-    picked = std::pair{logoDataUrl(file->bytes, file->name, maxBytes_), file->name};
+    url = logoDataUrl(file->bytes, file->name, maxBytes_);
   } catch (const FileRefused &e) {
-    problem = e.message;
-  } catch (const std::exception &e) {
-    problem = QString::fromStdString(e.what());
-  }
-  if (!self) co_return;
-  if (!problem.isEmpty()) {
-    showSnack(this, problem);
+    showSnack(this, e.message);
     co_return;
   }
-  if (picked && onChanged_) onChanged_(picked->first, picked->second);
+  if (onChanged_) onChanged_(url, file->name);
 }
 
 } // namespace kavrel

@@ -1,0 +1,68 @@
+#include "features/common/field_parts.h"
+
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "features/common/platform_glue.h"
+#include "features/common/snack.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel {
+
+QVBoxLayout *fieldColumn(QWidget *owner, const QString &label) {
+  auto *col = new QVBoxLayout(owner);
+  col->setContentsMargins(0, 0, 0, 12);
+  col->setSpacing(6);
+  col->addWidget(starredCaption(label, owner));
+  return col;
+}
+
+QPushButton *outlinedButton(KvIcon icon, const QString &text, QWidget *parent) {
+  auto *b = new QPushButton(kvIcon(icon, Kv::brand, 18), text, parent);
+  b->setProperty("kvRole", u"outlined"_s);
+  return b;
+}
+
+QPushButton *textButton(const QString &text, QWidget *parent, std::optional<KvIcon> icon) {
+  auto *b = icon ? new QPushButton(kvIcon(*icon, Kv::brand, 18), text, parent) : new QPushButton(text, parent);
+  b->setFlat(true);
+  b->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; font-weight: 600; }"_s.arg(
+      kvCss(Kv::brand)));
+  return b;
+}
+
+QPushButton *removeTextButton(QWidget *parent) {
+  auto *b = new QPushButton(u"Remove"_s, parent);
+  b->setFlat(true);
+  b->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; }"_s.arg(kvCss(Kv::danger)));
+  return b;
+}
+
+QToolButton *iconButton(KvIcon icon, Argb color, const QString &tooltip, QWidget *parent) {
+  auto *b = new QToolButton(parent);
+  b->setIcon(kvIcon(icon, color, 20));
+  b->setIconSize({20, 20});
+  b->setAutoRaise(true);
+  b->setToolTip(tooltip);
+  b->setAccessibleName(tooltip);
+  return b;
+}
+
+QCoro::Task<std::optional<PickedFile>> pickFileOrTell(QWidget *context, PickType type, QStringList allowedExtensions) {
+  QPointer<QWidget> self(context);
+  QString problem;
+  std::optional<PickedFile> file;
+  try {
+    file = co_await pickFile(type, std::move(allowedExtensions));
+  } catch (const std::exception &e) {
+    problem = QString::fromStdString(e.what());
+  }
+  if (!self) co_return std::nullopt;
+  if (!problem.isEmpty()) showSnack(context, problem);
+  co_return file;
+}
+
+} // namespace kavrel
