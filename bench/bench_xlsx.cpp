@@ -2,7 +2,9 @@
 #include "core/export_text.h"
 #include "core/xlsx.h"
 
+#include <QFile>
 #include <benchmark/benchmark.h>
+#include <cstring>
 
 using namespace kavrel;
 using namespace Qt::StringLiterals;
@@ -41,4 +43,18 @@ static void BM_ExportCsv(benchmark::State &state) {
 }
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// "--write-book=PATH" writes the benchmarked workbook, so another reader can time the same file.
+int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    constexpr const char *flag = "--write-book=";
+    if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0) continue;
+    QFile out(QString::fromLocal8Bit(argv[i] + std::strlen(flag)));
+    if (!out.open(QIODevice::WriteOnly) || out.write(buildXlsx(kRows, u"Report"_s)) < 0) return 1;
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
