@@ -3,12 +3,14 @@
 #include "core/kv_rules.h"
 #include "features/common/ask_ai_button.h"
 #include "features/common/cp_kit.h"
+#include "features/common/document_fields.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
+#include "features/common/photo_field.h"
 #include "features/common/platform_widgets.h"
 
 #include <QApplication>
@@ -40,7 +42,13 @@ QWidget *sheetOf(const QList<QWidget *> &items, int width) {
 bool render(QWidget *page, const QString &path) {
   page->setAttribute(Qt::WA_DontShowOnScreen);
   page->show();
-  page->adjustSize();
+  // Nested layouts settle over several passes once the style has polished the widgets.
+  for (int pass = 0; pass < 3; ++pass) {
+    QApplication::processEvents();
+    page->adjustSize();
+    // adjustSize measures wrapped rows at the preferred width, not the fixed one
+    if (page->hasHeightForWidth()) page->resize(page->width(), page->heightForWidth(page->width()));
+  }
   QApplication::processEvents();
   const bool ok = page->grab().save(path);
   delete page;
@@ -179,6 +187,22 @@ int main(int argc, char **argv) {
                              {button(u"Cancel"_s, "text"), button(u"Save"_s, "outlined")})},
                 460),
         out("cp_kit"));
+  }
+  {
+    const Json docs = Json::parse(R"([{"name":"Birth certificate","type":"application/pdf","url":"data:application/pdf;base64,AA"}])");
+    const Json attachments = Json::parse(R"([{"name":"Worksheet 4 — fractions.pdf","type":"application/pdf"},
+      {"file_name":"diagram.png","type":"image/png"},{"type":"text/plain"}])");
+    const Json rows = Json::parse(R"([{"name":"Asha Verma","relation":"Sister"},{"name":"Ravi"}])");
+    ok &= render(sheetOf({new PhotoField(u"Photo"_s, QString(), {}),
+                          new LogoField(u"School logo *"_s, u"https://example.invalid/logo.png"_s, u"crest.png"_s, {},
+                                        524288, true),
+                          new DocumentsField(u"Documents *"_s, {u"Birth certificate"_s, u"Transfer certificate"_s}, docs, {}),
+                          new AttachmentChips(attachments),
+                          new AttachmentChips(attachments, true),
+                          new RowsField(u"Siblings"_s, u"Add row"_s, {{u"name"_s, u"Name"_s}, {u"relation"_s, u"Relation"_s}},
+                                        rows, {})},
+                         460),
+                 out("fields"));
   }
   QTextStream(stdout) << (ok ? "wrote " : "failed writing into ") << dir.absolutePath() << "\n";
   return ok ? 0 : 1;
