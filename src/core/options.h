@@ -15,8 +15,6 @@ namespace kavrel {
 
 class KavrelApi;
 
-enum class OptionSource { none, academicYears, classYears, classes, sections, staff };
-
 struct LeaveType {
   QString code;
   QString name;

@@ -25,10 +25,135 @@ void Wordmark::paintEvent(QPaintEvent *) {
   paintLockup(p, QRectF(rect()).adjusted(0, 4, 0, -4));
 }
 
+WrapLink::WrapLink(const QString &text, Qt::Alignment align, QMargins padding, QWidget *parent)
+    : QPushButton(text, parent), align_(align), padding_(padding) {
+  setFlat(true);
+  setCursor(Qt::PointingHandCursor);
+  QFont f = kvFont(font().pointSizeF() > 0 ? font().pointSizeF() : 13, 600);
+  setFont(f);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+QString WrapLink::shown() const {
+  QString out;
+  const QString t = text();
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i] == u'&' && i + 1 < t.size()) ++i; // "&&" is a literal "&"; "&x" marks a mnemonic
+    out += t[i];
+  }
+  return out;
+}
+
+QSize WrapLink::sizeHint() const {
+  const QFontMetrics fm(font());
+  return QSize(fm.horizontalAdvance(shown()) + 1, fm.height()).grownBy(padding_);
+}
+
+QSize WrapLink::minimumSizeHint() const {
+  // the widest word, so nothing is ever cut
+  const QFontMetrics fm(font());
+  int widest = 0;
+  for (const QString &word : shown().split(u' ', Qt::SkipEmptyParts))
+    widest = std::max(widest, fm.horizontalAdvance(word) + 1);
+  return QSize(widest, fm.height()).grownBy(padding_);
+}
+
+int WrapLink::heightForWidth(int width) const {
+  const int inner = std::max(1, width - padding_.left() - padding_.right());
+  const QRect box = QFontMetrics(font()).boundingRect(QRect(0, 0, inner, 100000), Qt::TextWordWrap | int(align_), shown());
+  return box.height() + padding_.top() + padding_.bottom();
+}
+
+void WrapLink::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setFont(font());
+  p.setPen(kvColor(isEnabled() ? Kv::brand : Kv::muted));
+  p.drawText(rect().marginsRemoved(padding_), Qt::TextWordWrap | int(align_ | Qt::AlignVCenter), shown());
+  if (hasFocus()) {
+    QPen focus(kvColor(Kv::brand), 1, Qt::DotLine);
+    p.setPen(focus);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+}
+
+SplitRowLayout::SplitRowLayout(QWidget *left, QWidget *right, int gap)
+    : left_(new QWidgetItem(left)), right_(new QWidgetItem(right)), gap_(gap) {
+  setContentsMargins(0, 0, 0, 0);
+}
+
+SplitRowLayout::~SplitRowLayout() {
+  delete left_;
+  delete right_;
+}
+
+void SplitRowLayout::addItem(QLayoutItem *item) { delete item; } // holds exactly its two widgets
+
+int SplitRowLayout::count() const { return (left_ ? 1 : 0) + (right_ ? 1 : 0); }
+
+QLayoutItem *SplitRowLayout::itemAt(int index) const {
+  if (index == 0) return left_ ? left_ : right_;
+  if (index == 1 && left_) return right_;
+  return nullptr;
+}
+
+QLayoutItem *SplitRowLayout::takeAt(int index) {
+  QLayoutItem *item = itemAt(index);
+  if (item == left_) left_ = nullptr;
+  else if (item == right_) right_ = nullptr;
+  return item;
+}
+
+QSize SplitRowLayout::sizeHint() const {
+  const QSize l = left_ ? left_->sizeHint() : QSize();
+  const QSize r = right_ ? right_->sizeHint() : QSize();
+  return {l.width() + gap_ + r.width(), std::max(l.height(), r.height())};
+}
+
+QSize SplitRowLayout::minimumSize() const {
+  const QSize l = left_ ? left_->minimumSize() : QSize();
+  const QSize r = right_ ? right_->minimumSize() : QSize();
+  return {std::max(l.width(), r.width()), std::max(l.height(), r.height())};
+}
+
+bool SplitRowLayout::fitsOnOneLine(int width) const {
+  return width >= sizeHint().width();
+}
+
+int SplitRowLayout::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
+
+void SplitRowLayout::setGeometry(const QRect &rect) {
+  QLayout::setGeometry(rect);
+  place(rect, true);
+}
+
+int SplitRowLayout::place(const QRect &rect, bool apply) const {
+  if (!left_ || !right_) return 0;
+  const QSize l = left_->sizeHint();
+  const QSize r = right_->sizeHint();
+  if (fitsOnOneLine(rect.width())) {
+    const int h = std::max(l.height(), r.height());
+    if (apply) {
+      left_->setGeometry(QRect(rect.left(), rect.top() + (h - l.height()) / 2, l.width(), l.height()));
+      right_->setGeometry(QRect(rect.right() - r.width() + 1, rect.top() + (h - r.height()) / 2, r.width(), r.height()));
+    }
+    return h;
+  }
+  const int lw = std::min(l.width(), rect.width());
+  const int rw = std::min(r.width(), rect.width());
+  if (apply) {
+    left_->setGeometry(QRect(rect.left(), rect.top(), lw, l.height()));
+    right_->setGeometry(QRect(rect.right() - rw + 1, rect.top() + l.height() + 2, rw, r.height()));
+  }
+  return l.height() + 2 + r.height();
+}
+
 TopTab::TopTab(const QString &label, AuthIcon icon, QColor color, QWidget *parent)
     : QPushButton(label, parent), label_(label), icon_(icon), color_(color), anim_(new QVariantAnimation(this)) {
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(46);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // may narrow to its minimum
   anim_->setDuration(160);
   connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
     level_ = v.toDouble();

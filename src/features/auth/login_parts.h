@@ -4,7 +4,9 @@
 #include "auth_icons.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPushButton>
 #include <QWidget>
 
@@ -24,6 +26,50 @@ private:
   int width_;
 };
 
+// A link in the brand colour whose text wraps onto more lines rather than being cut when the
+// window is narrow.
+class WrapLink : public QPushButton {
+  Q_OBJECT
+public:
+  WrapLink(const QString &text, Qt::Alignment align, QMargins padding, QWidget *parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  QString shown() const; // the text without its mnemonic marks
+  Qt::Alignment align_;
+  QMargins padding_;
+};
+
+// Two widgets on one line, the second at the right end; stacked, the second below at the right,
+// when the line is too narrow for both.
+class SplitRowLayout : public QLayout {
+public:
+  SplitRowLayout(QWidget *left, QWidget *right, int gap = 8);
+  ~SplitRowLayout() override;
+  void addItem(QLayoutItem *item) override;
+  int count() const override;
+  QLayoutItem *itemAt(int index) const override;
+  QLayoutItem *takeAt(int index) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  void setGeometry(const QRect &rect) override;
+
+private:
+  bool fitsOnOneLine(int width) const;
+  int place(const QRect &rect, bool apply) const;
+  QLayoutItem *left_ = nullptr;
+  QLayoutItem *right_ = nullptr;
+  int gap_;
+};
+
 // One pill of the tab switch: filled in its colour while selected, the fill animated.
 class TopTab : public QPushButton {
   Q_OBJECT
@@ -32,6 +78,7 @@ public:
   void setSelected(bool selected);
   bool selected() const { return selected_; }
   QSize sizeHint() const override { return {160, 46}; }
+  QSize minimumSizeHint() const override { return {112, 46}; } // the icon and label still fit
 
 protected:
   void paintEvent(QPaintEvent *) override;

@@ -50,6 +50,8 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent *e) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void fitColumn();
 
 private:
   void build();

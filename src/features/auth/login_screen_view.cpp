@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,13 +41,9 @@ protected:
   }
 };
 
-QPushButton *linkButton(const QString &text, const QString &name) {
-  auto *b = new QPushButton(text);
+QPushButton *linkButton(const QString &text, const QString &name, Qt::Alignment align) {
+  auto *b = new WrapLink(text, align, QMargins(6, 6, 6, 6));
   b->setObjectName(name);
-  b->setFlat(true);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(u"QPushButton { color: %1; font-weight: 600; border: none; background: transparent; padding: 6px; }"
-                   "QPushButton:disabled { color: %2; }"_s.arg(kvCss(Kv::brand), kvCss(Kv::muted)));
   return b;
 }
 
@@ -105,6 +102,7 @@ void LoginScreen::build() {
   pageLayout->addStretch(1);
   pageLayout->addWidget(new LearningScene(196));
   scroll_->setWidget(page);
+  scroll_->viewport()->installEventFilter(this);
 }
 
 QWidget *LoginScreen::buildCard() {
@@ -165,17 +163,13 @@ QWidget *LoginScreen::buildCard() {
   body->addWidget(idNumber_);
   body->addWidget(password_);
 
-  auto *row = new QHBoxLayout;
   rememberBox_ = new QCheckBox(u"Keep me logged in"_s);
   rememberBox_->setObjectName(u"loginRemember"_s);
   rememberBox_->setChecked(remember_);
   connect(rememberBox_, &QCheckBox::toggled, this, [this](bool on) { remember_ = on; });
-  forgot_ = linkButton(u"Forgot Password?"_s, u"loginForgot"_s);
+  forgot_ = linkButton(u"Forgot Password?"_s, u"loginForgot"_s, Qt::AlignRight);
   connect(forgot_, &QPushButton::clicked, this, [this] { forgotPassword(); });
-  row->addWidget(rememberBox_);
-  row->addStretch(1);
-  row->addWidget(forgot_);
-  body->addLayout(row);
+  body->addLayout(new SplitRowLayout(rememberBox_, forgot_));
   body->addSpacing(12);
 
   errorBox_ = new ErrorBox;
@@ -186,7 +180,7 @@ QWidget *LoginScreen::buildCard() {
   connect(signIn_, &QPushButton::clicked, this, [this] { submit(); });
   body->addWidget(signIn_);
   body->addSpacing(8);
-  modeSwitch_ = linkButton(QString(), u"login-mode-switch"_s);
+  modeSwitch_ = linkButton(QString(), u"login-mode-switch"_s, Qt::AlignHCenter);
   connect(modeSwitch_, &QPushButton::clicked, this, [this] {
     mode_ = mode_ == LoginMode::email ? LoginMode::id : LoginMode::email;
     error_.reset();
@@ -278,8 +272,20 @@ void LoginScreen::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   backdrop_->setGeometry(rect());
   scroll_->setGeometry(rect());
-  const int cap = formMaxWidth(this).value_or(width());
-  column_->setFixedWidth(std::min(cap, width()));
+  fitColumn();
+}
+
+// The column takes the viewport's width up to the form cap; the viewport narrows when the
+// vertical scroll bar appears, so it is followed rather than the screen's width.
+void LoginScreen::fitColumn() {
+  const int room = scroll_->viewport()->width();
+  const int cap = formMaxWidth(this).value_or(room);
+  column_->setFixedWidth(std::min(cap, room));
+}
+
+bool LoginScreen::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) fitColumn();
+  return QWidget::eventFilter(watched, event);
 }
 
 } // namespace kavrel::auth

@@ -2,6 +2,7 @@
 
 #include "ask_text_dialog.h"
 #include "auth_icons.h"
+#include "login_parts.h"
 #include "core/session.h"
 #include "features/common/kv_theme.h"
 
@@ -88,6 +89,7 @@ void SchoolLockBanner::sync() {
   }
   const Session &s = *session_;
   QWidget *next = nullptr;
+  Qt::Alignment align;
   if (s.lockedSchool()) {
     next = new Strip(AuthIcon::building, QColor(0x0A, 0x55, 0xEB), QColor(0xE7, 0xEE, 0xFE),
                      u"Signing in to <b>%1</b>"_s.arg(s.lockedSchool()->name.toHtmlEscaped()), u"Change"_s,
@@ -105,17 +107,14 @@ void SchoolLockBanner::sync() {
     line->setStyleSheet(u"color: %1; padding-bottom: 14px;"_s.arg(kvCss(Kv::muted)));
     next = line;
   } else if (offerLink_) {
-    auto *link = new QPushButton(u"Signing in to one school? Add its school code"_s);
+    auto *link = new WrapLink(u"Signing in to one school? Add its school code"_s, Qt::AlignHCenter, QMargins(0, 0, 0, 14));
     link->setObjectName(u"login-school-code-link"_s);
-    link->setFlat(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(u"QPushButton { color: %1; font-weight: 600; border: none; background: transparent; padding: 0 0 14px 0; }"_s
-                            .arg(kvCss(Kv::brand)));
     connect(link, &QPushButton::clicked, this, [this] { ask(); });
     next = link;
+    align = Qt::AlignHCenter;
   }
   shown_ = next;
-  if (next) layout_->addWidget(next);
+  if (next) layout_->addWidget(next, 0, align);
   setVisible(next != nullptr);
 }
 

@@ -3,10 +3,14 @@
 #include "auth_fixture.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/sign_in_backdrop.h"
+#include "features/common/kv_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace kavrel;
@@ -54,4 +58,23 @@ TEST(SignInPicture, RendersNarrow) {
   f.window.show();
   settle();
   EXPECT_TRUE(grab(f.window).save(QDir(QCoreApplication::applicationDirPath()).filePath(u"sign_in_360x740.png"_s)));
+}
+
+TEST(SignInPicture, NarrowWindowWrapsLinksInsteadOfCuttingThem) {
+  AuthFixture f;
+  f.window.resize(360, 780);
+  installKvTheme(*qApp);
+  auto *screen = new LoginScreen(f.session, &f.window);
+  screen->setGeometry(f.window.rect());
+  f.window.show();
+  settle();
+  auto *scroll = f.find<QScrollArea>(u"loginScroll"_s);
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0); // nothing runs past the right edge
+  for (const char *name : {"login-school-code-link", "loginForgot", "login-mode-switch"}) {
+    auto *link = f.find<QPushButton>(QString::fromLatin1(name));
+    ASSERT_NE(link, nullptr) << name;
+    EXPECT_GE(link->height(), link->heightForWidth(link->width())) << name;
+    EXPECT_LE(link->mapTo(&f.window, QPoint(link->width(), 0)).x(), 360) << name;
+  }
+  qApp->setStyleSheet(QString());
 }
