@@ -15,21 +15,12 @@ QString invoice(const QString &id) { return u"/api/payments/invoices/"_s + encod
 QCoro::Task<std::vector<Json>> PaymentsApi::feeItems() { co_return asList(co_await client_.get(kItems + u"?limit=100"_s)); }
 
 QCoro::Task<std::vector<Json>> PaymentsApi::allFeeItems() {
-  std::vector<Json> all;
-  for (int page = 0; page < maxPages; ++page) {
+  const std::function<QString(qint64)> pathAt = [](qint64 offset) -> QString {
     QString path = kItems + u"?limit="_s + QString::number(pageSize);
-    if (page > 0) path += u"&offset="_s + QString::number(qint64(page) * pageSize);
-    const Json reply = co_await client_.get(path);
-    std::vector<Json> rows = asList(reply);
-    const size_t count = rows.size();
-    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    if (auto meta = ApiClient::meta(reply)) {
-      if (!meta->hasNext) break;
-    } else if (count < size_t(pageSize)) {
-      break;
-    }
-  }
-  co_return all;
+    if (offset > 0) path += u"&offset="_s + QString::number(offset);
+    return path;
+  };
+  co_return co_await readPagesInTurn(client_, pathAt, maxPages, pageSize);
 }
 
 QCoro::Task<Json> PaymentsApi::createFeeItem(Json body) { co_return asMap(co_await client_.post(kItems, std::move(body))); }
@@ -135,20 +126,10 @@ QCoro::Task<std::vector<Json>> PaymentsApi::receipts(std::optional<QString> stat
   if (q.end && !q.end->isEmpty()) query += u"&end="_s + encodeComponent(*q.end);
   if (statusFilter) query += u"&status_filter="_s + encodeComponent(*statusFilter);
   if (q.studentId) query += u"&student_id="_s + encodeComponent(*q.studentId);
-  std::vector<Json> all;
-  for (int page = 0; page < maxPages; ++page) {
-    const Json reply = co_await client_.get(u"/api/payments/payments?limit=100&offset="_s +
-                                            QString::number(qint64(page) * pageSize) + query);
-    std::vector<Json> rows = asList(reply);
-    const size_t count = rows.size();
-    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    if (auto meta = ApiClient::meta(reply)) {
-      if (!meta->hasNext) break;
-    } else if (count < size_t(pageSize)) {
-      break;
-    }
-  }
-  co_return all;
+  const std::function<QString(qint64)> pathAt = [query](qint64 offset) -> QString {
+    return u"/api/payments/payments?limit=100&offset="_s + QString::number(offset) + query;
+  };
+  co_return co_await readPagesInTurn(client_, pathAt, maxPages, pageSize);
 }
 
 QCoro::Task<Json> PaymentsApi::revertPayment(QString paymentId) {

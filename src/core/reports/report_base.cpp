@@ -94,24 +94,15 @@ QCoro::Task<std::vector<Json>> rawInvoices(KavrelApi &api) {
 
 QCoro::Task<std::vector<Json>> transactions(KavrelApi &api, QString from, std::optional<QString> studentId,
                                             QString to) {
-  // The paging parts come after the window, so the pager's offset goes in the middle.
-  std::vector<Json> all;
-  for (int page = 0; page < 50; ++page) {
-    QStringList parts = {u"limit=100"_s, u"offset="_s + QString::number(qint64(page) * 100)};
-    if (!from.isEmpty()) parts << u"date_from="_s + from;
-    if (!to.isEmpty()) parts << u"date_to="_s + to;
-    if (studentId) parts << u"student_id="_s + *studentId;
-    const Json reply = co_await api.client.get(u"/api/payments/transactions?"_s + parts.join(u'&'));
-    std::vector<Json> rows = ApiClient::items(reply);
-    const size_t count = rows.size();
-    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    if (auto meta = ApiClient::meta(reply)) {
-      if (!meta->hasNext) break;
-    } else if (count < 100) {
-      break;
-    }
-  }
-  co_return all;
+  // The paging parts come first, then the window and the student.
+  const std::function<QString(qint64)> pathAt = [from, to, studentId](qint64 offset) -> QString {
+    QStringList parts = {u"limit=100"_s, u"offset="_s + QString::number(offset)};
+    if (!from.isEmpty()) parts << u"date_from="_s + encodeComponent(from);
+    if (!to.isEmpty()) parts << u"date_to="_s + encodeComponent(to);
+    if (studentId) parts << u"student_id="_s + encodeComponent(*studentId);
+    return u"/api/payments/transactions?"_s + parts.join(u'&');
+  };
+  co_return co_await readPagesInTurn(api.client, pathAt, 50);
 }
 
 ClassNamer classNamerOf(const std::vector<Json> &classes, const std::vector<Json> &sections) {
