@@ -36,12 +36,15 @@ static void BM_ParseXlsx(benchmark::State &state) {
 }
 BENCHMARK(BM_ParseXlsx)->Unit(benchmark::kMillisecond);
 
+// Over 1,000 to 100,000 rows, so the fitted complexity shows the cost grows with the rows alone.
 static void BM_ExportCsv(benchmark::State &state) {
-  const QStringList header = kRows.first();
-  const XlsxRows rows = kRows.mid(1);
+  const XlsxRows all = sheet(int(state.range(0)));
+  const QStringList header = all.first();
+  const XlsxRows rows = all.mid(1);
   for (auto _ : state) benchmark::DoNotOptimize(csvExport(u"report.csv"_s, header, rows));
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportCsv)->RangeMultiplier(10)->Range(1'000, 100'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // "--write-book=PATH" writes the benchmarked workbook, so another reader can time the same file.
 int main(int argc, char **argv) {
