@@ -8,9 +8,11 @@
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -50,6 +52,44 @@ QLabel *iconLabel(KvIcon icon, Argb color, QWidget *parent) {
   label->setFixedSize(20, 20);
   return label;
 }
+
+// One attachment: a rounded chip with a blue icon and the name, cut with an ellipsis.
+class AttachmentChip : public QAbstractButton {
+public:
+  AttachmentChip(KvIcon icon, const QString &name, bool compact, QWidget *parent)
+      : QAbstractButton(parent), icon_(icon), compact_(compact) {
+    setObjectName(u"attachmentChip"_s);
+    setFont(kvFont(compact ? 11.5 : 13, 500));
+    setText(QFontMetrics(font()).elidedText(name, Qt::ElideRight, compact ? 160 : 220));
+    setToolTip(name);
+    setAccessibleName(name);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    return {kPadX + kIcon + kGap + fm.horizontalAdvance(text()) + kPadX, std::max(kIcon, fm.height()) + 2 * padY()};
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, Kv::brandTint,
+                    hasFocus() ? Kv::brand : Kv::rim, 1);
+    p.drawPixmap(kPadX, (height() - kIcon) / 2, kvPixmap(icon_, Kv::brand, kIcon, devicePixelRatioF()));
+    p.setFont(font());
+    p.setPen(kvColor(Kv::brand));
+    p.drawText(QRect(kPadX + kIcon + kGap, 0, width() - kPadX * 2 - kIcon - kGap, height()),
+               Qt::AlignVCenter | Qt::AlignLeft, text());
+  }
+
+private:
+  static constexpr int kPadX = 8, kIcon = 16, kGap = 6;
+  int padY() const { return compact_ ? 3 : 6; }
+  KvIcon icon_;
+  bool compact_;
+};
 
 } // namespace
 
@@ -186,34 +226,19 @@ void AttachmentChips::setAttachments(const Json &attachments) {
 }
 
 void AttachmentChips::rebuild() {
-  for (QToolButton *chip : std::as_const(chips_)) {
+  for (QAbstractButton *chip : std::as_const(chips_)) {
     layout()->removeWidget(chip);
     chip->hide();
     chip->setParent(nullptr);
     chip->deleteLater();
   }
   chips_.clear();
-  const int iconSize = 16;
-  const int maxText = compact_ ? 160 : 220;
   for (const Json &item : items_) {
     const QString name = nameOf(item);
     const QString link = memberText(item, "url");
     const bool image = memberText(item, "type").startsWith(u"image/"_s);
-    auto *chip = new QToolButton(this);
-    chip->setObjectName(u"attachmentChip"_s);
-    chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    chip->setIcon(kvIcon(image ? KvIcon::image : KvIcon::document, Kv::brand, iconSize));
-    chip->setIconSize({iconSize, iconSize});
-    chip->setFont(kvFont(compact_ ? 11.5 : 13, 500));
-    chip->setText(QFontMetrics(chip->font()).elidedText(name, Qt::ElideRight, maxText));
-    chip->setToolTip(name);
-    chip->setAccessibleName(name);
-    chip->setCursor(Qt::PointingHandCursor);
-    const int pad = compact_ ? 2 : 5;
-    chip->setStyleSheet(u"QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; padding: %3px 8px; }"_s
-                            .arg(kvCss(Kv::brandTint), kvCss(Kv::rim))
-                            .arg(pad));
-    connect(chip, &QToolButton::clicked, this, [this, link, name] { openExternal(this, link, name); });
+    auto *chip = new AttachmentChip(image ? KvIcon::image : KvIcon::document, name, compact_, this);
+    connect(chip, &QAbstractButton::clicked, this, [this, link, name] { openExternal(this, link, name); });
     layout()->addWidget(chip);
     chips_.append(chip);
   }

@@ -57,7 +57,7 @@ public:
   // "name", else "file_name", else "file".
   static QString nameOf(const Json &attachment);
   void setAttachments(const Json &attachments);
-  QList<QToolButton *> chips() const { return chips_; }
+  QList<QAbstractButton *> chips() const { return chips_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -65,7 +65,7 @@ private:
   void rebuild();
   std::vector<Json> items_;
   bool compact_;
-  QList<QToolButton *> chips_;
+  QList<QAbstractButton *> chips_;
 };
 
 // A column of a rows field: its key in each row and its caption.
