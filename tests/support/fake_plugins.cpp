@@ -1,5 +1,7 @@
 #include "support/fake_plugins.h"
 
+#include "features/common/snack.h"
+
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
@@ -139,5 +141,12 @@ FakePlugins installFakePlugins() {
   Plugins::set(std::unique_ptr<WebView>(keep(std::make_unique<FakeWebView>(), f.webView)));
   return f;
 }
+
+void WithFakePlugins::SetUp() {
+  fakes = installFakePlugins();
+  clearLastSnack();
+}
+
+void WithFakePlugins::TearDown() { Plugins::resetForTest(); }
 
 } // namespace kavrel::test

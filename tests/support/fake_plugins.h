@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the platform plug-ins: each records what it was asked and answers as scripted.
 // installFakePlugins() registers one of each (in the host's order) and returns them.
+#include <gtest/gtest.h>
 #include "platform/plugins.h"
 
 #include <QPointer>
@@ -137,5 +138,12 @@ struct FakePlugins {
 
 // Clears the registry and fills it with fakes; the registry owns them.
 FakePlugins installFakePlugins();
+
+// A test with the fakes installed and no snack bar shown yet; the registry is emptied after it.
+struct WithFakePlugins : ::testing::Test {
+  void SetUp() override;
+  void TearDown() override;
+  FakePlugins fakes;
+};
 
 } // namespace kavrel::test

@@ -14,14 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct DocumentFields : ::testing::Test {
-  void SetUp() override {
-    fakes = test::installFakePlugins();
-    clearLastSnack();
-  }
-  void TearDown() override { Plugins::resetForTest(); }
-  test::FakePlugins fakes;
-};
+using DocumentFields = test::WithFakePlugins;
 
 const QStringList kNames{u"Birth certificate"_s, u"Transfer certificate"_s};
 

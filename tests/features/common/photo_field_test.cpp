@@ -24,14 +24,7 @@ QByteArray png(int w, int h) {
   return out;
 }
 
-struct Fields : ::testing::Test {
-  void SetUp() override {
-    fakes = test::installFakePlugins();
-    clearLastSnack();
-  }
-  void TearDown() override { Plugins::resetForTest(); }
-  test::FakePlugins fakes;
-};
+using Fields = test::WithFakePlugins;
 
 } // namespace
 

@@ -11,13 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TableExport : ::testing::Test {
-  void SetUp() override {
-    fakes = test::installFakePlugins();
-    clearLastSnack();
-  }
-  void TearDown() override { Plugins::resetForTest(); }
-  test::FakePlugins fakes;
+struct TableExport : test::WithFakePlugins {
   QWidget screen;
   const QStringList header{u"Name"_s, u"Note"_s};
   const ExportRows rows{{u"Asha, K"_s, u"said \"hi\""_s}};
