@@ -60,7 +60,8 @@ public:
       : QAbstractButton(parent), icon_(icon), compact_(compact) {
     setObjectName(u"attachmentChip"_s);
     setFont(kvFont(compact ? 11.5 : 13, 500));
-    setText(QFontMetrics(font()).elidedText(name, Qt::ElideRight, compact ? 160 : 220));
+    // kept apart from the button's text, where "&" would make a keyboard shortcut
+    label_ = QFontMetrics(font()).elidedText(name, Qt::ElideRight, compact ? 160 : 220);
     setToolTip(name);
     setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
@@ -68,7 +69,7 @@ public:
   }
   QSize sizeHint() const override {
     const QFontMetrics fm(font());
-    return {kPadX + kIcon + kGap + fm.horizontalAdvance(text()) + kPadX, std::max(kIcon, fm.height()) + 2 * padY()};
+    return {kPadX + kIcon + kGap + fm.horizontalAdvance(label_) + kPadX, std::max(kIcon, fm.height()) + 2 * padY()};
   }
 
 protected:
@@ -81,7 +82,7 @@ protected:
     p.setFont(font());
     p.setPen(kvColor(Kv::brand));
     p.drawText(QRect(kPadX + kIcon + kGap, 0, width() - kPadX * 2 - kIcon - kGap, height()),
-               Qt::AlignVCenter | Qt::AlignLeft, text());
+               Qt::AlignVCenter | Qt::AlignLeft, label_);
   }
 
 private:
@@ -89,6 +90,7 @@ private:
   int padY() const { return compact_ ? 3 : 6; }
   KvIcon icon_;
   bool compact_;
+  QString label_;
 };
 
 } // namespace

@@ -88,10 +88,12 @@ TEST_F(DocumentFields, AttachmentChipsShowOnlyMapsOfAList) {
     {"name":"Worksheet.pdf","type":"application/pdf","url":"https://files.example/w.pdf"},
     "skip me",
     {"file_name":"diagram.png","type":"image/png"},
-    {"type":"text/plain","url":"https://files.example/t"}])");
-  EXPECT_EQ(AttachmentChips::of(list).size(), 3u);
+    {"type":"text/plain","url":"https://files.example/t"},
+    {"name":"Q&A.pdf"}])");
+  EXPECT_EQ(AttachmentChips::of(list).size(), 4u);
   AttachmentChips chips(list, true);
-  ASSERT_EQ(chips.chips().size(), 3);
+  ASSERT_EQ(chips.chips().size(), 4);
+  EXPECT_TRUE(chips.chips()[3]->shortcut().isEmpty()); // an "&" in a name is no keyboard shortcut
   EXPECT_EQ(chips.chips()[0]->toolTip(), u"Worksheet.pdf"_s);
   EXPECT_EQ(chips.chips()[1]->toolTip(), u"diagram.png"_s);
   EXPECT_EQ(chips.chips()[2]->toolTip(), u"file"_s);
