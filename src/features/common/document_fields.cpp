@@ -148,6 +148,7 @@ void DocumentsField::rebuild() {
     row->addWidget(attached ? iconLabel(KvIcon::checkCircle, Kv::okText, line)
                             : iconLabel(KvIcon::uploadFile, Kv::muted, line));
     auto *text = new QLabel(name, line);
+    text->setTextFormat(Qt::PlainText); // names come from the school's settings
     text->setWordWrap(true);
     row->addWidget(text, 1);
     if (attached) {

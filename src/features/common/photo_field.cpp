@@ -175,6 +175,7 @@ LogoField::LogoField(const QString &label, const QString &value, const QString &
   if (!fileName.isEmpty()) {
     auto *name = new QLabel(this);
     name->setObjectName(u"logoFileName"_s);
+    name->setTextFormat(Qt::PlainText);
     name->setFont(kvFont(12));
     setTextColor(name, Kv::muted);
     name->setText(QFontMetrics(name->font()).elidedText(fileName, Qt::ElideRight, 180));
