@@ -29,8 +29,7 @@ WrapLink::WrapLink(const QString &text, Qt::Alignment align, QMargins padding, Q
     : QPushButton(text, parent), align_(align), padding_(padding) {
   setFlat(true);
   setCursor(Qt::PointingHandCursor);
-  QFont f = kvFont(font().pointSizeF() > 0 ? font().pointSizeF() : 13, 600);
-  setFont(f);
+  setFont(kvFont(font().pointSizeF() > 0 ? font().pointSizeF() : 13, 600));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -117,10 +116,6 @@ QSize SplitRowLayout::minimumSize() const {
   return {std::max(l.width(), r.width()), std::max(l.height(), r.height())};
 }
 
-bool SplitRowLayout::fitsOnOneLine(int width) const {
-  return width >= sizeHint().width();
-}
-
 int SplitRowLayout::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
 
 void SplitRowLayout::setGeometry(const QRect &rect) {
@@ -132,7 +127,7 @@ int SplitRowLayout::place(const QRect &rect, bool apply) const {
   if (!left_ || !right_) return 0;
   const QSize l = left_->sizeHint();
   const QSize r = right_->sizeHint();
-  if (fitsOnOneLine(rect.width())) {
+  if (rect.width() >= sizeHint().width()) { // both on one line
     const int h = std::max(l.height(), r.height());
     if (apply) {
       left_->setGeometry(QRect(rect.left(), rect.top() + (h - l.height()) / 2, l.width(), l.height()));

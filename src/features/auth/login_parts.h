@@ -63,7 +63,6 @@ public:
   void setGeometry(const QRect &rect) override;
 
 private:
-  bool fitsOnOneLine(int width) const;
   int place(const QRect &rect, bool apply) const;
   QLayoutItem *left_ = nullptr;
   QLayoutItem *right_ = nullptr;

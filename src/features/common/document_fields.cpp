@@ -1,5 +1,6 @@
 #include "features/common/document_fields.h"
 
+#include "core/academic/json_read.h"
 #include "features/common/field_parts.h"
 #include "features/common/flow_layout.h"
 #include "features/common/image_rules.h"
@@ -22,12 +23,7 @@ namespace kavrel {
 
 namespace {
 
-// A member as text; missing or null reads as empty.
-QString memberText(const Json &map, const char *key) {
-  const auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return {};
-  return textOf(*it);
-}
+using academic::textAt; // missing or null reads as empty, anything else its text form
 
 bool namedDocument(const Json &item, const QString &name) {
   return item.is_object() && item.contains("name") && textOf(item["name"]) == name;
@@ -217,7 +213,7 @@ std::vector<Json> AttachmentChips::of(const Json &value) {
 
 QString AttachmentChips::nameOf(const Json &attachment) {
   for (const char *key : {"name", "file_name"}) {
-    const QString text = memberText(attachment, key);
+    const QString text = textAt(attachment, key);
     if (!text.isEmpty()) return text;
   }
   return u"file"_s;
@@ -238,8 +234,8 @@ void AttachmentChips::rebuild() {
   chips_.clear();
   for (const Json &item : items_) {
     const QString name = nameOf(item);
-    const QString link = memberText(item, "url");
-    const bool image = memberText(item, "type").startsWith(u"image/"_s);
+    const QString link = textAt(item, "url");
+    const bool image = textAt(item, "type").startsWith(u"image/"_s);
     auto *chip = new AttachmentChip(image ? KvIcon::image : KvIcon::document, name, compact_, this);
     connect(chip, &QAbstractButton::clicked, this, [this, link, name] { openExternal(this, link, name); });
     layout()->addWidget(chip);
@@ -327,7 +323,7 @@ void RowsField::rebuild() {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
     for (const auto &[key, caption] : columns_) {
-      auto *edit = new QLineEdit(row.is_object() ? memberText(row, ss(key).c_str()) : QString(), line);
+      auto *edit = new QLineEdit(textAt(row, ss(key).c_str()), line);
       edit->setObjectName(u"rowsCell"_s);
       edit->setProperty("row", r);
       edit->setProperty("column", key);
