@@ -1,6 +1,6 @@
 // A GET answered from the cache against a bare parse of the same reply text.
 // Goal: the cache hit costs at most 1.3 times the parse.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "support/clock_guard.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"

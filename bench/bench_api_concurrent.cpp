@@ -1,6 +1,6 @@
 // 30 GETs of distinct paths at once through ApiClient to the stand-in, against one GET.
 // Goal: the 30 take less than 3 times the one.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 #include "support/standin_process.h"

@@ -1,6 +1,6 @@
 // Workbook and CSV export of a 10,000-row, 8-column sheet.
-#include "core/export_text.h"
-#include "core/xlsx.h"
+#include "core/values/export_text.h"
+#include "core/files/xlsx.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

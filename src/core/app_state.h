@@ -3,11 +3,11 @@
 // identity, the session, module access and the write queue. Reacts to the session: each time it
 // becomes ready with a role other than the last one, that role's access is loaded and the
 // queue replayed.
-#include "core/api_client.h"
-#include "core/identity.h"
-#include "core/module_access.h"
-#include "core/outbox.h"
-#include "core/session.h"
+#include "core/net/api_client.h"
+#include "core/session/identity.h"
+#include "core/access/module_access.h"
+#include "core/net/outbox.h"
+#include "core/session/session.h"
 
 #include <QObject>
 #include <functional>

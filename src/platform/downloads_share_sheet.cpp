@@ -1,6 +1,6 @@
 #include "platform/downloads_share_sheet.h"
 
-#include "core/file_save.h"
+#include "core/files/file_save.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/file_dialogs.h"
 
-#include "core/file_save.h"
+#include "core/files/file_save.h"
 #include "platform/dialog_wait.h"
 
 #include <QApplication>

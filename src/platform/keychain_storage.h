@@ -3,7 +3,7 @@
 // the names written are kept in an index entry of the keychain itself, which removeAll walks.
 // When no keychain service answers (a headless Linux without a secret service), values are
 // kept in memory for the run; they never go to a plain file.
-#include "core/secure_storage.h"
+#include "core/session/secure_storage.h"
 
 #include <QStringList>
 #include <memory>

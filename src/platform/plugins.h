@@ -2,8 +2,8 @@
 // The platform services the application reaches, one interface per kind, looked up in one
 // registry that the host fills at start (in the order of `PluginKind`). Each has a real
 // implementation on Qt and a fake in tests/support/.
-#include "core/json.h"
-#include "core/secure_storage.h"
+#include "core/values/json.h"
+#include "core/session/secure_storage.h"
 
 #include <QByteArray>
 #include <QImage>

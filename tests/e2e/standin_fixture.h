@@ -1,6 +1,6 @@
 #pragma once
 // One stand-in per test, and a client that reaches it through the real network transport.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 #include "support/standin_process.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/clock.h"
+#include "core/values/clock.h"
 
 namespace kavrel::test {
 

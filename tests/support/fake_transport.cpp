@@ -1,6 +1,6 @@
 #include "support/fake_transport.h"
 
-#include "core/app_config.h"
+#include "core/session/app_config.h"
 
 #include <qcoro6/qcoro/qcorotimer.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A scripted HTTP transport: replies by method and path, records every request.
-#include "core/http_transport.h"
-#include "core/json.h"
+#include "core/net/http_transport.h"
+#include "core/values/json.h"
 
 #include <QHash>
 #include <QList>

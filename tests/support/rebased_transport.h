@@ -1,7 +1,7 @@
 #pragma once
 // Sends every request to the stand-in on 127.0.0.1 instead of the configured service origin:
 // the client builds its URLs from the fixed apiBase, so end-to-end tests move them here.
-#include "core/http_transport.h"
+#include "core/net/http_transport.h"
 
 namespace kavrel::test {
 

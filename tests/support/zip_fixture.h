@@ -1,7 +1,7 @@
 #pragma once
 // Hand-made archives for the reader's tests: stored or deflated entries, with room to lie
 // about sizes.
-#include "core/zip.h"
+#include "core/files/zip.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 // Renders the shared controls off screen into PNG files, one per group, so they can be looked
 // at without running the app: gallery <folder>
-#include "core/kv_rules.h"
+#include "core/values/kv_rules.h"
 #include "features/common/ask_ai_button.h"
 #include "features/common/cp_kit.h"
 #include "features/common/document_fields.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Academic lists: small editable lists of the school's masters (sessions, classes, sections,
 // subjects, houses, routes), each one configuration shown by the generic academic list screen.
-#include "core/api_client.h"
-#include "core/json.h"
+#include "core/net/api_client.h"
+#include "core/values/json.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 // The term-remarks document "report_card_remarks": remarks by section and term under `byTerm`,
 // and the older remarks without a term under `byStudent`.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QMap>
 

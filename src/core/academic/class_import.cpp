@@ -1,6 +1,6 @@
 #include "core/academic/class_import.h"
 
-#include "core/class_order.h"
+#include "core/values/class_order.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 // A datesheet carries each subject of the class once. Subjects are told apart by their
 // normalised name, not by id.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QHash>
 #include <QList>

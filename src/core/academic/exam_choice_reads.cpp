@@ -2,7 +2,7 @@
 #include "core/academic/exam_choices.h"
 
 #include "core/api/kavrel_api.h"
-#include "core/options.h"
+#include "core/records/options.h"
 
 namespace kavrel::academic {
 

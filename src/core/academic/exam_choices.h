@@ -3,7 +3,7 @@
 // choices and the subjects an exam's datesheet may carry. The rules work on the lists read;
 // the versions taking the facade read those lists and pass every failure on unchanged.
 #include "core/api/kavrel_api.h"
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QList>
 #include <functional>

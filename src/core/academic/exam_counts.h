@@ -1,7 +1,7 @@
 #pragma once
 // The integer rule of the exam screens: a number truncated, a text parsed as a whole number,
 // anything unreadable 0.
-#include "core/json.h"
+#include "core/values/json.h"
 
 namespace kavrel::academic {
 

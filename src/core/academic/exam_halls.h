@@ -1,6 +1,6 @@
 #pragma once
 // Exam halls: the capacity check of the hall form and the seat tally from sitting plans.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <optional>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 // Paging, searching and sorting of the manage-exam list.
-#include "core/json.h"
+#include "core/values/json.h"
 
 namespace kavrel::academic {
 

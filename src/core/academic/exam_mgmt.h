@@ -1,7 +1,7 @@
 #pragma once
 // Text builders and checks of the formal-exam screens: labels, paper order, exam facts and CSV
 // rows, date texts and the date checks run before an exam or a datesheet is saved.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "core/academic/exam_phase.h"
 
 #include "core/academic/json_read.h"
-#include "core/clock.h"
+#include "core/values/clock.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where an exam stands in time, from its papers or else its own dates, against the device's
 // local date.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <optional>
 

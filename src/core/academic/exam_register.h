@@ -1,6 +1,6 @@
 #pragma once
 // The exam attendance register: its rows, its pages and the order of its candidates.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <vector>
 

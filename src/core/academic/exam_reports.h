@@ -2,7 +2,7 @@
 // Tables of the two exam reports: an exam's datesheet ("View Exam Schedule") and a section's
 // result for one exam ("View All Exam Result").
 #include "core/academic/exam_choices.h"
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 // The exams summary of one section, and several sections' summaries combined with their
 // pass-rate weights.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <utility>
 #include <vector>

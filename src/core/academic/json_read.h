@@ -1,7 +1,7 @@
 #pragma once
 // Reading members of server rows the way the exam and card rules do: a missing member or null
 // takes the caller's default, anything else its text form.
-#include "core/json.h"
+#include "core/values/json.h"
 
 namespace kavrel::academic {
 

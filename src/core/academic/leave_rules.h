@@ -2,7 +2,7 @@
 // A family's leave request for one child: what the chosen days cover (closed days, exam papers,
 // school days) and the first problem of the form, judged by the school's clock.
 #include "core/academic/school_hours.h"
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 // Text builders of the staff's online-exam list and results view.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QHash>
 #include <QList>

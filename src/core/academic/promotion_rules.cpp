@@ -1,6 +1,6 @@
 #include "core/academic/promotion_rules.h"
 
-#include "core/class_order.h"
+#include "core/values/class_order.h"
 
 #include <map>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 // Students move up one class or repeat their class; they never move down or skip a class.
 // Every class sits on a rung of one ladder; classes on the same rung count as one class.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // Reply models of the report-card requests: a section's cards for a term (also the shape of a
 // child's card and the student's own), one card, one subject row, and an issue run.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QList>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "core/academic/school_hours.h"
 
-#include "core/clock.h"
+#include "core/values/clock.h"
 
 #include <QRegularExpression>
 #include <cmath>

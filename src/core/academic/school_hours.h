@@ -1,7 +1,7 @@
 #pragma once
 // The school's day and clock. Rules that depend on "today" or "now" follow the school's wall
 // clock, never the device's: the offset comes from the backend's own reading of its clock.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QDate>
 #include <QDateTime>

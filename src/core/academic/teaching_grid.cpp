@@ -1,6 +1,6 @@
 #include "core/academic/teaching_grid.h"
 
-#include "core/class_order.h"
+#include "core/values/class_order.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Who teaches what: the office's grid of one class, the old subject mappings no teacher
 // matched, and a student's own teachers. Readers never fail on missing or mistyped keys.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // The student's week (school days, holidays and papers of each day) and the sentence that
 // words the result of a timetable generation.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QDate>
 #include <QString>

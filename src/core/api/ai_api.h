@@ -1,7 +1,7 @@
 #pragma once
 // The AI area under /api/ai: provider, the assistant and its allowance, the tutor, and the
 // website assistant's sessions.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The teacher's AI studio: AI policy and generation, own notes (course materials of the
 // category "note"), quizzes (online exams of the type "quiz") and homework.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // The AI teacher: lessons (streamed, or whole when the server has no stream), pictures drawn
 // on request, spoken narration, and the documents a learner uploads for the tutor.
-#include "core/api_client.h"
-#include "core/lesson_script.h"
+#include "core/net/api_client.h"
+#include "core/content/lesson_script.h"
 
 #include <memory>
 #include <optional>

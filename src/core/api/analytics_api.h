@@ -1,7 +1,7 @@
 #pragma once
 // Ready-made figures under /api/analytics: overviews and the early-warning list.
-#include "core/api_client.h"
-#include "core/models.h"
+#include "core/net/api_client.h"
+#include "core/values/models.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Account operations besides sign-in, refresh and sign-out (those are the session's own).
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 namespace kavrel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The smart board's AI help under /api/ai/board and taking a board live as an online class.
-#include "core/api_client.h"
-#include "core/board_doc.h"
+#include "core/net/api_client.h"
+#include "core/content/board_doc.h"
 
 namespace kavrel {
 

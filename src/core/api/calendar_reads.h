@@ -1,7 +1,7 @@
 #pragma once
 // The academic calendar that teachers and families read alike: when the school has none
 // (404), its holidays stand in, each marked as a holiday.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <vector>
 

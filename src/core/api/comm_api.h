@@ -1,7 +1,7 @@
 #pragma once
 // Notices, notifications, conversations, moderation and teacher feedback under /api/comm.
-#include "core/api_client.h"
-#include "core/models.h"
+#include "core/net/api_client.h"
+#include "core/values/models.h"
 
 #include <optional>
 #include <vector>

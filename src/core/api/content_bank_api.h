@@ -1,8 +1,8 @@
 #pragma once
 // The school's content context and the shared syllabus bank, as typed records. Everything put
 // into a path or query is URI-component encoded.
-#include "core/api_client.h"
-#include "core/content_bank.h"
+#include "core/net/api_client.h"
+#include "core/content/content_bank.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // The platform administrators' control plane under /api/cp: AI routing, models, keys and usage,
 // plans and modules, tenant school records and server deployments. Not held by KavrelApi: each
 // platform screen builds one on the session's client.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <optional>
 #include <vector>

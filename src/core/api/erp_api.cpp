@@ -1,7 +1,7 @@
 // The facade core: paging, the memo, reference lists, settings and the school hours.
 #include "core/api/erp_api.h"
 
-#include "core/clock.h"
+#include "core/values/clock.h"
 
 #include "core/api/erp_shapes.h"
 

@@ -6,8 +6,8 @@
 #include "core/academic/report_cards.h"
 #include "core/academic/school_hours.h"
 #include "core/academic/teaching_grid.h"
-#include "core/api_client.h"
-#include "core/models.h"
+#include "core/net/api_client.h"
+#include "core/values/models.h"
 
 #include <QByteArray>
 #include <QMap>

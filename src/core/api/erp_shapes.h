@@ -1,7 +1,7 @@
 #pragma once
 // Reply shapes of the ERP operations: list, map, map or null, and lists of a record model.
-#include "core/api_client.h"
-#include "core/model_fields.h"
+#include "core/net/api_client.h"
+#include "core/values/model_fields.h"
 
 #include <cmath>
 #include <vector>

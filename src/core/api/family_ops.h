@@ -1,7 +1,7 @@
 #pragma once
 // The student and family portals: calendar, transport, a child's documents and materials,
 // course lessons and assignments, achievements, the AI tutor conversation and preferences.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <optional>
 #include <vector>

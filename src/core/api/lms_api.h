@@ -1,7 +1,7 @@
 #pragma once
 // Courses of the learning area under /api/lms: lessons, assignments, submissions and grading,
 // class-test exams and their results, the student's grades.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Office operations: generic school records, the audit log, holidays, transport assignments,
 // routes and tracking, and the teacher-feedback summary.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <vector>
 

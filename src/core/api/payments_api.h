@@ -1,7 +1,7 @@
 #pragma once
 // Fee items, invoices, online payment, receipts and reminders under /api/payments.
-#include "core/api_client.h"
-#include "core/models.h"
+#include "core/net/api_client.h"
+#include "core/values/models.h"
 
 #include <optional>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 namespace kavrel {
 

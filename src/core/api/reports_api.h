@@ -1,7 +1,7 @@
 #pragma once
 // The report service under /api/reports: catalogue, runs and exports, templates, schedules
 // and the audit trail.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <optional>
 #include <vector>

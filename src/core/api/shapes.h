@@ -1,7 +1,7 @@
 #pragma once
 // The result shapes every facade shares: list (ApiClient::items), map (an object, else a type
 // error), and models built from each element of the list.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The teacher's desk: content context and syllabus bank reads, class-test mark sheets,
 // courses and submissions, own materials, attendance and payslips, the academic calendar.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <optional>
 #include <vector>

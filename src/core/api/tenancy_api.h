@@ -1,6 +1,6 @@
 #pragma once
 // Tenant schools, their members and access, the activity log and the maintenance setting.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 namespace kavrel {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Finding tutor profiles and booking a tutor under /api/tutoring.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <vector>
 

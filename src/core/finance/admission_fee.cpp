@@ -1,7 +1,7 @@
 #include "core/finance/admission_fee.h"
 
 #include "core/api/payments_api.h"
-#include "core/clock.h"
+#include "core/values/clock.h"
 #include "core/finance/money_text.h"
 
 #include <cmath>

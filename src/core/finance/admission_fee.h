@@ -1,6 +1,6 @@
 #pragma once
 // The admission-fee invoice of a newly admitted student, less any seat confirmation paid.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>

@@ -1,6 +1,6 @@
 #include "core/finance/class_fees.h"
 
-#include "core/clock.h"
+#include "core/values/clock.h"
 #include "core/finance/fee_runs.h"
 
 #include <QRegularExpression>

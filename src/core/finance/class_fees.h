@@ -1,6 +1,6 @@
 #pragma once
 // Class fees: fee items named by fee type and class, described by session and due month.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QHash>
 #include <QString>

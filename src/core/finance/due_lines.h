@@ -1,7 +1,7 @@
 #pragma once
 // A student's invoices as payable lines: late fees by the school's rules, spreading a
 // counter collection over the lines, and lines by month of their due date.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // The content of the expense voucher page ("Voucher PDF" on the expense list), as data for the
 // print helpers to lay out on one A4 page with the school's letterhead.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 // Every fee item of the school, page after page: deciding that an item is missing (and
 // creating it again) or counting items needs the whole list, not its first 100.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>

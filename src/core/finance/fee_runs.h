@@ -1,7 +1,7 @@
 #pragma once
 // Fee runs over the school's configured fee heads: which heads fall due in a month, which
 // students they apply to, and the plan shown before invoices are raised.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QDate>
 #include <QDateTime>

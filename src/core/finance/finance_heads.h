@@ -1,7 +1,7 @@
 #pragma once
 // The income and expense heads ("fin-head" records): the default set, the pasted CSV import,
 // the CSV export and the duplicate check of a new head.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // Raising a period's invoices: one fee item per head and month, assigned to its students.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "core/finance/fee_runs.h"
 
 #include <qcoro6/qcoro/qcorotask.h>

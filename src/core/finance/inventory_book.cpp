@@ -1,6 +1,6 @@
 #include "core/finance/inventory_book.h"
 
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "core/finance/money_values.h"
 
 namespace kavrel::finance {

@@ -1,7 +1,7 @@
 #pragma once
 // The loaded product inventory: stock is the opening quantity plus stock received minus stock
 // issued, counted by product name.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "core/finance/inventory_records.h"
 
-#include "core/api_client.h"
-#include "core/clock.h"
+#include "core/net/api_client.h"
+#include "core/values/clock.h"
 #include "core/finance/inventory_book.h"
 #include "core/finance/money_values.h"
 

@@ -2,7 +2,7 @@
 // Checks, completions and list values of the product inventory modules: products, categories,
 // additional product fields and stock movements. Validations return the first problem as a
 // sentence, or nothing; "editing" is the row being edited as stored ({id, data}).
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QDateTime>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // One KPI tile of a record list: a label and the text it shows for the merged rows in scope.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <functional>

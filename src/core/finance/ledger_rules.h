@@ -1,7 +1,7 @@
 #pragma once
 // The school's simple money book: income, expense and transfer records as one ordered list of
 // ledger entries, totals by head, and one account's statement with its running balance.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <utility>

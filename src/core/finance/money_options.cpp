@@ -1,6 +1,6 @@
 #include "core/finance/money_options.h"
 
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "core/finance/class_fees.h"
 #include "core/finance/money_text.h"
 #include "core/finance/finance_book.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Option lists for the form fields of the money and stock record modules.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QStringList>
 #include <qcoro6/qcoro/qcorotask.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Rupee amounts as text and text as rupee amounts: grouped figures, words for receipts and
 // the check of a typed amount.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <optional>

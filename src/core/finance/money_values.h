@@ -1,7 +1,7 @@
 #pragma once
 // How the money and stock record rules read row values, and the small helpers they share:
 // paise arithmetic, whole-rupee text, the current financial year and the one read of a module.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <functional>

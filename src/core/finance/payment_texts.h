@@ -1,6 +1,6 @@
 #pragma once
 // Payment modes, receipt numbers and the fixed texts of invoices and gateway payments.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The plain rules of the notice and calendar forms and the homework checks.
 #include "core/api/comm_api.h"
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 #include "core/forms/course_form_rules.h"
 #include "core/forms/form_input.h"
 #include "core/forms/form_lookups.h"
-#include "core/options.h"
+#include "core/records/options.h"
 
 namespace kavrel::forms {
 

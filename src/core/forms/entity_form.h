@@ -3,7 +3,7 @@
 // names its fields in titled sections, an optional defaults callback and the submit callback
 // that turns the entered values into requests and returns the sentence shown on success.
 #include "core/forms/setting_field.h"
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <exception>

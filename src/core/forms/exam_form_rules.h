@@ -1,7 +1,7 @@
 #pragma once
 // The plain rules of the exam forms: the type tables, the checks, the class-year exam body and
 // the edit prefills. The submit callbacks that send them live in exam_forms.h.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QStringList>
 #include <optional>

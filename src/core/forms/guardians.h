@@ -1,7 +1,7 @@
 #pragma once
 // A student's parents from the student's form, added to the school's guardian list when
 // missing; and the check that keeps a parent login off the student's own e-mail.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QSet>
 #include <QString>

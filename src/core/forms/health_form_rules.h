@@ -1,7 +1,7 @@
 #pragma once
 // The plain rules of the health, medical-room and certificate forms and of the feedback and
 // meeting rows.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QDate>
 #include <QStringList>

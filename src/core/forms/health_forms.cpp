@@ -1,7 +1,7 @@
 #include "core/forms/health_forms.h"
 
 #include "core/academic/json_read.h"
-#include "core/clock.h"
+#include "core/values/clock.h"
 #include "core/forms/form_lookups.h"
 #include "core/forms/health_form_rules.h"
 

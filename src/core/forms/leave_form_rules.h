@@ -1,6 +1,6 @@
 #pragma once
 // The checks and request body of the staff leave forms.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <optional>
 

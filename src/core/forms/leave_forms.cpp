@@ -3,7 +3,7 @@
 #include "core/academic/json_read.h"
 #include "core/forms/form_lookups.h"
 #include "core/forms/leave_form_rules.h"
-#include "core/options.h"
+#include "core/records/options.h"
 
 namespace kavrel::forms {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The payroll part of a staff profile and the small rules of the salary forms.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QDateTime>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "core/forms/payroll_forms.h"
 
-#include "core/clock.h"
+#include "core/values/clock.h"
 #include "core/forms/form_lookups.h"
 #include "core/forms/payroll_form_rules.h"
 

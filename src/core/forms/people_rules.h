@@ -1,6 +1,6 @@
 #pragma once
 // Rules the staff and student forms and their row actions share.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // Row actions and tests of the employee list and the principal's student list: status changes,
 // deletions and the sign-in account actions. Each returns the sentence the list shows.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "core/api/tenancy_api.h"
 
 #include "core/api/erp_api.h"
-#include "core/models.h"
+#include "core/values/models.h"
 
 #include <algorithm>
 #include <cmath>

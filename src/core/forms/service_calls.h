@@ -1,7 +1,7 @@
 #pragma once
 // The service requests the forms, option lists and row actions send, on the shared client:
 // the ERP ones through ErpApi, the tenancy and sign-in ones by their paths.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // Field and section descriptors shared by the entity forms and the settings forms.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 // Moving a top-level website page within the site menu: which pages get which position.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <optional>
 #include <vector>

@@ -2,11 +2,11 @@
 #include "core/forms/staff_forms.h"
 
 #include "core/api/kavrel_api.h"
-#include "core/clock.h"
+#include "core/values/clock.h"
 #include "core/forms/entity_form_areas.h"
 #include "core/forms/people_rules.h"
 #include "core/forms/service_calls.h"
-#include "core/options.h"
+#include "core/records/options.h"
 
 #include <QRegularExpression>
 

@@ -2,12 +2,12 @@
 #include "core/forms/student_forms.h"
 
 #include "core/api/kavrel_api.h"
-#include "core/clock.h"
+#include "core/values/clock.h"
 #include "core/forms/entity_form_areas.h"
 #include "core/forms/guardians.h"
 #include "core/forms/people_rules.h"
 #include "core/forms/service_calls.h"
-#include "core/options.h"
+#include "core/records/options.h"
 
 #include <QRegularExpression>
 #include <algorithm>

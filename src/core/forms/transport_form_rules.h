@@ -1,7 +1,7 @@
 #pragma once
 // The plain rules of the transport forms: stops typed one per line, the route body, and the
 // stop checks of an assignment and of a recorded position.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // The plain rules of the website page forms: addresses, the edit prefill and the page body.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The dataset catalogue: read-mostly backend lists shown through the one generic dataset screen,
 // keyed by routing role and module address ("teacher/payslips") or by the address alone.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "core/records/doc_list.h"
 
-#include "core/clock.h"
+#include "core/values/clock.h"
 
 #include <QDateTime>
 #include <algorithm>

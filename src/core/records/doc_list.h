@@ -1,6 +1,6 @@
 #pragma once
 // Document-list consoles: screens over lists kept inside the school's settings documents.
-#include "core/json.h"
+#include "core/values/json.h"
 #include "core/records/setting_paths.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "core/records/doc_list_callbacks.h"
 
-#include "core/clock.h"
+#include "core/values/clock.h"
 #include "core/finance/fee_runs.h"
-#include "core/options.h"
+#include "core/records/options.h"
 
 #include <QRegularExpression>
 #include <cmath>

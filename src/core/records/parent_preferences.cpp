@@ -1,7 +1,7 @@
 #include "core/records/parent_preferences.h"
 
 #include "core/api/kavrel_api.h"
-#include "core/api_error.h"
+#include "core/net/api_error.h"
 #include "core/records/settings_forms.h"
 
 #include <QRegularExpression>

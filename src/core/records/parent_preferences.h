@@ -1,7 +1,7 @@
 #pragma once
 // A parent's own preferences ("parent-portal"): alerts per channel, privacy, app and payment.
 #include "core/forms/setting_field.h"
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <QStringList>

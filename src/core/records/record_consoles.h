@@ -3,7 +3,7 @@
 // academic list or a record module; record modules are named by their address and looked up
 // in the record-module catalogue when the tab opens.
 #include "core/academic/academic_lists.h"
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <map>

@@ -2,7 +2,7 @@
 // The record module catalogue: lists of one kind of record in the generic record store
 // ("/api/erp/records/<kind>"), each described by one configuration and the hooks it names.
 #include "core/finance/kpi_tile.h"
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <QStringList>

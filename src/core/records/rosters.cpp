@@ -3,9 +3,9 @@
 #include "core/academic/card_remarks.h"
 #include "core/academic/promotion_rules.h"
 #include "core/api/kavrel_api.h"
-#include "core/api_error.h"
+#include "core/net/api_error.h"
 #include "core/forms/entity_form.h"
-#include "core/options.h"
+#include "core/records/options.h"
 
 namespace kavrel {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Rosters: bulk editors over the students of a class or section. Every value is text.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QMap>
 #include <QString>

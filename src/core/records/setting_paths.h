@@ -1,6 +1,6 @@
 #pragma once
 // ">"-paths into settings documents and rows: "lists>sources" is `sources` inside `lists`.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "core/records/settings_forms.h"
 
 #include "core/api/kavrel_api.h"
-#include "core/api_error.h"
+#include "core/net/api_error.h"
 #include "core/forms/entity_form.h"
 #include "core/records/doc_list.h"
 #include "core/records/setting_paths.h"
-#include "core/school_logos.h"
+#include "core/session/school_logos.h"
 
 #include <QRegularExpression>
 #include <cmath>

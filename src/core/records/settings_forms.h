@@ -1,7 +1,7 @@
 #pragma once
 // Settings forms: named values at ">"-paths inside one settings document.
 #include "core/forms/setting_field.h"
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QString>
 #include <map>

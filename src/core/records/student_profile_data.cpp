@@ -1,6 +1,6 @@
 #include "core/records/student_profile_data.h"
 
-#include "core/clock.h"
+#include "core/values/clock.h"
 
 #include <QDate>
 #include <algorithm>

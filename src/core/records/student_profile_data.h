@@ -1,8 +1,8 @@
 #pragma once
 // The staff view of one student, a session at a time: session ranges, what falls in each,
 // fee sums, exam groups, standings and the month-by-month attendance.
-#include "core/json.h"
-#include "core/models.h"
+#include "core/values/json.h"
+#include "core/values/models.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/registry/module_conditions.h"
 
-#include "core/maths10.h"
+#include "core/content/maths10.h"
 
 #include <QHash>
 

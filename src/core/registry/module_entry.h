@@ -1,6 +1,6 @@
 #pragma once
 // One module of a role's navigation: its href, title, group, privilege tree id and tier.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "core/registry/module_registry.h"
 
-#include "core/privilege_tree.h"
+#include "core/access/privilege_tree.h"
 #include "core/registry/module_rows.h"
 
 #include <QHash>

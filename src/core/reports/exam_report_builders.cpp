@@ -1,7 +1,7 @@
 #include "core/reports/exam_report_builders.h"
 
 #include "core/api/kavrel_api.h"
-#include "core/options.h"
+#include "core/records/options.h"
 
 namespace kavrel::reports {
 

@@ -2,7 +2,7 @@
 // The money book reports (profit and loss, daily register, account statement), the payroll
 // reports and the demand notes.
 #include "core/finance/ledger_rules.h"
-#include "core/models.h"
+#include "core/values/models.h"
 #include "core/reports/report_base.h"
 #include "core/reports/report_table.h"
 

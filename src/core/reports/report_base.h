@@ -2,8 +2,8 @@
 // The base data of one report run (students with their classes and sections, and on request
 // the academic years and fee items), the paged invoice and transaction readers, and the
 // labels several reports share.
-#include "core/json.h"
-#include "core/models.h"
+#include "core/values/json.h"
+#include "core/values/models.h"
 
 #include <QHash>
 #include <functional>

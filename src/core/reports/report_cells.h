@@ -1,6 +1,6 @@
 #pragma once
 // The cell texts and date ranges every report builder uses.
-#include "core/json.h"
+#include "core/values/json.h"
 #include "core/reports/report_table.h"
 
 #include <optional>

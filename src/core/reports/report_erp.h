@@ -2,7 +2,7 @@
 // The one list reader the reports need beside the facades: page after page, each request after
 // the previous reply, stopping on the paging record (invoices, transactions, transport
 // assignments and finance records are read this way).
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "core/reports/report_specs.h"
 
-#include "core/file_save.h"
+#include "core/files/file_save.h"
 #include "core/reports/exam_report_builders.h"
 #include "core/reports/fee_due_reports.h"
 #include "core/reports/finance_payroll_reports.h"

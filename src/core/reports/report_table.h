@@ -1,7 +1,7 @@
 #pragma once
 // What a report produces and how a built-in report is defined: its filters, its builder and
 // the options of its page.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QList>
 #include <QMap>

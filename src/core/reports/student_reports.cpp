@@ -1,7 +1,7 @@
 #include "core/reports/student_reports.h"
 
 #include "core/api/kavrel_api.h"
-#include "core/options.h"
+#include "core/records/options.h"
 #include "core/reports/report_base.h"
 #include "core/reports/report_cells.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reports about students and the school's activity: U-DISE enrolment, new admissions, the
 // enquiry funnel, homework hand-in and the activity log.
-#include "core/models.h"
+#include "core/values/models.h"
 #include "core/reports/report_table.h"
 
 #include <QHash>

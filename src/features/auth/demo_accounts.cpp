@@ -1,8 +1,8 @@
 #include "demo_accounts.h"
 
-#include "core/clock.h"
-#include "core/json.h"
-#include "core/secure_storage.h"
+#include "core/values/clock.h"
+#include "core/values/json.h"
+#include "core/session/secure_storage.h"
 
 #include <QPointer>
 #include <qcoro6/qcoro/qcorotimer.h>

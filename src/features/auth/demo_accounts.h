@@ -1,7 +1,7 @@
 #pragma once
 // The demo accounts of the sign-in screen, and the once-a-day check that each one still has
 // data behind it (made on temporary clients of its own; nothing reaches the session).
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 
 #include <QMap>
 #include <QStringList>

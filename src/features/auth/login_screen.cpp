@@ -1,7 +1,7 @@
 #include "login_screen.h"
 
 #include "ask_text_dialog.h"
-#include "core/session.h"
+#include "core/session/session.h"
 #include "demo_accounts.h"
 #include "login_parts.h"
 #include "portal_cards.h"

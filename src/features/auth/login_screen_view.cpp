@@ -1,7 +1,7 @@
 // The layout of the sign-in screen and its rendering from the state.
 #include "login_screen.h"
 
-#include "core/session.h"
+#include "core/session/session.h"
 #include "demo_accounts.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"

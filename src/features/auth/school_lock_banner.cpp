@@ -3,7 +3,7 @@
 #include "ask_text_dialog.h"
 #include "auth_icons.h"
 #include "login_parts.h"
-#include "core/session.h"
+#include "core/session/session.h"
 #include "features/common/kv_theme.h"
 
 #include <QHBoxLayout>

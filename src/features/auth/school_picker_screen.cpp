@@ -1,8 +1,8 @@
 #include "school_picker_screen.h"
 
 #include "auth_icons.h"
-#include "core/platform_format.h"
-#include "core/session.h"
+#include "core/values/platform_format.h"
+#include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_theme.h"

@@ -2,7 +2,7 @@
 // Lists the account's memberships (one row per school and role) and switches the session to
 // the one tapped. The root screen while a school must be chosen; also opened on top of the
 // shell by "Switch school", then with a back arrow, closing itself after the switch.
-#include "core/session_models.h"
+#include "core/session/session_models.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 // Where the report charts put things: plain numbers, so the drawing rules can be checked.
-#include "core/chart_data.h"
+#include "core/values/chart_data.h"
 
 #include <QString>
 #include <vector>

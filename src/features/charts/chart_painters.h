@@ -1,7 +1,7 @@
 #pragma once
 // The chart canvases: line and bar charts on a shared axis, and the donut with its legend.
 // Each repaints only when handed a different list of points.
-#include "core/chart_data.h"
+#include "core/values/chart_data.h"
 
 #include <QWidget>
 #include <memory>

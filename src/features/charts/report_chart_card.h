@@ -1,7 +1,7 @@
 #pragma once
 // One chart of an analytics report as a titled card: a line chart, a bar chart or a donut
 // with its legend, or "No data.".
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QWidget>
 

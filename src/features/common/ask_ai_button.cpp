@@ -1,6 +1,6 @@
 #include "features/common/ask_ai_button.h"
 
-#include "core/role_key.h"
+#include "core/session/role_key.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The platform console's kit: sheet frame, labelled fields, result banners, pills, facts,
 // and two helpers that word failures and show them.
-#include "core/kv.h"
+#include "core/values/kv.h"
 
 #include <QLineEdit>
 #include <QList>

@@ -2,7 +2,7 @@
 // The required-documents field, the attachment chips and the editable table of rows. They show
 // the value they are given and report each change; the owner stores it and sends it with the
 // record.
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QWidget>
 #include <functional>

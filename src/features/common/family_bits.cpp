@@ -1,7 +1,7 @@
 #include "features/common/family_bits.h"
 
-#include "core/active_child.h"
-#include "core/family_format.h"
+#include "core/session/active_child.h"
+#include "core/values/family_format.h"
 #include "features/common/kv_theme.h"
 
 #include <QHBoxLayout>

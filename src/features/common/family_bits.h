@@ -1,6 +1,6 @@
 #pragma once
 // Pieces of the family screens: the child switcher and the counting tiles.
-#include "core/json.h"
+#include "core/values/json.h"
 #include "features/common/kv_icons.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "features/common/form_sheet.h"
 
-#include "core/api_error.h"
+#include "core/net/api_error.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"

@@ -2,7 +2,7 @@
 // The base of every form sheet. It owns its fields (in the order added), the first-problem
 // sentence (checked before anything is sent) and submit: a failure keeps the form open and
 // shows "Could not save: " and the error in a snack bar.
-#include "core/json.h"
+#include "core/values/json.h"
 #include "features/common/bottom_sheet.h"
 
 #include <QList>

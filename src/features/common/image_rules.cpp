@@ -1,6 +1,6 @@
 #include "features/common/image_rules.h"
 
-#include "core/json.h"
+#include "core/values/json.h"
 
 #include <QBuffer>
 #include <QImage>

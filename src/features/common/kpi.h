@@ -1,6 +1,6 @@
 #pragma once
 // Figure tiles: KpiTile, and KpiRow laying them out 4 a line above 520 points, else 2.
-#include "core/kv.h"
+#include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 
 #include <QLayout>

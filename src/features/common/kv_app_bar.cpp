@@ -1,7 +1,7 @@
 #include "features/common/kv_app_bar.h"
 
-#include "core/role_key.h"
-#include "core/session.h"
+#include "core/session/role_key.h"
+#include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/ask_ai_button.h"
 #include "features/common/kv_icons.h"

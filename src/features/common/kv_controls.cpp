@@ -1,6 +1,6 @@
 #include "features/common/kv_controls.h"
 
-#include "core/kv_rules.h"
+#include "core/values/kv_rules.h"
 #include "features/common/kv_theme.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 // The small building blocks of every screen: cards, tiles, chips, the readable column,
 // copyable text, empty-state notes, starred captions and field labels.
-#include "core/kv.h"
+#include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 
 #include <QLabel>

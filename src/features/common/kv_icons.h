@@ -1,6 +1,6 @@
 #pragma once
 // The few line icons the shared controls draw, painted at draw time in any colour.
-#include "core/kv.h"
+#include "core/values/kv.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 // Full-width drop-downs: KvPicker over (id, label) choices, KvChoice over plain texts.
-#include "core/kv_rules.h"
+#include "core/values/kv_rules.h"
 
 #include <QComboBox>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
-// The light theme on Qt: colours and fonts from core/kv.h, the application palette and the
+// The light theme on Qt: colours and fonts from core/values/kv.h, the application palette and the
 // style sheet, and the painting of card boxes.
-#include "core/kv.h"
+#include "core/values/kv.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "features/common/loading_screen.h"
 
-#include "core/api_error.h"
+#include "core/net/api_error.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 

@@ -5,8 +5,8 @@
 //
 // A screen gives fetch() (the service calls; it throws on failure and must not touch the
 // screen after its awaits) and present() (puts the data on screen).
-#include "core/generation.h"
-#include "core/json.h"
+#include "core/net/generation.h"
+#include "core/values/json.h"
 
 #include <QWidget>
 #include <optional>

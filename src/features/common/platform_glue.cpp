@@ -1,6 +1,6 @@
 #include "features/common/platform_glue.h"
 
-#include "core/app_config.h"
+#include "core/session/app_config.h"
 #include "features/common/glue_snack.h"
 
 #include <QPointer>

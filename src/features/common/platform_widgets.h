@@ -1,8 +1,8 @@
 #pragma once
 // The platform family of shared controls: scaffold, add button, rows, select, segments,
 // search, sections, tap fields, stat strip, hints, share bars, dashboard tiles and the
-// action sheet. Pure formatters are in core/platform_format.h.
-#include "core/kv.h"
+// action sheet. Pure formatters are in core/values/platform_format.h.
+#include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 
 #include <QLineEdit>

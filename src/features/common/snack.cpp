@@ -1,6 +1,6 @@
 #include "features/common/snack.h"
 
-#include "core/kv.h"
+#include "core/values/kv.h"
 #include "features/common/kv_theme.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 // The figure cards of the dashboards: StatCard, StatGrid, SectionTitle and StatMessage.
-#include "core/stat.h"
+#include "core/values/stat.h"
 #include "features/common/kv_icons.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // The export buttons' routines: a table the screen holds, saved as CSV or as a ".xls" HTML
 // table through the share sheet. Save failures reach the caller.
-#include "core/export_text.h"
+#include "core/values/export_text.h"
 #include "features/common/platform_glue.h"
 
 class QWidget;

@@ -1,7 +1,7 @@
 #pragma once
 // The school's letterhead: the value of the "print_header_footer" settings document.
-#include "core/api_client.h"
-#include "core/json.h"
+#include "core/net/api_client.h"
+#include "core/values/json.h"
 
 #include <QColor>
 #include <optional>

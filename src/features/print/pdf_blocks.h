@@ -1,6 +1,6 @@
 #pragma once
 // The block builders screens use to lay out printed documents.
-#include "core/json.h"
+#include "core/values/json.h"
 #include "features/print/pdf_table.h"
 
 #include <QStringBuilder>

@@ -1,9 +1,9 @@
 #include "features/shell/app_shell.h"
 
-#include "core/kv.h"
-#include "core/module_access.h"
-#include "core/role_key.h"
-#include "core/session.h"
+#include "core/values/kv.h"
+#include "core/access/module_access.h"
+#include "core/session/role_key.h"
+#include "core/session/session.h"
 #include "features/common/ask_ai_button.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"

@@ -1,6 +1,6 @@
 #include "features/shell/hub_model.h"
 
-#include "core/parent_nav.h"
+#include "core/access/parent_nav.h"
 #include "core/registry/module_conditions.h"
 #include "core/registry/module_registry.h"
 #include "features/shell/module_builder.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the module hub lists: the role's modules, the ones it may open and match the search,
 // their groups, icons and the tier each shows.
-#include "core/privilege_tree.h"
+#include "core/access/privilege_tree.h"
 #include "core/registry/module_entry.h"
 #include "features/shell/role_tabs.h"
 #include "features/shell/route_table.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The body of the "Modules" page: every module the role may open as tiles by group, one search
 // over them, and for office staff the school-office pages.
-#include "core/privilege_tree.h"
+#include "core/access/privilege_tree.h"
 #include "core/registry/module_entry.h"
 #include "features/shell/route_table.h"
 

@@ -1,9 +1,9 @@
 #include "features/shell/open_by_href.h"
 
-#include "core/module_access.h"
+#include "core/access/module_access.h"
 #include "core/registry/module_registry.h"
-#include "core/role_key.h"
-#include "core/session.h"
+#include "core/session/role_key.h"
+#include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/shell/module_builder.h"

@@ -1,7 +1,7 @@
 #include "features/shell/outbox_banner.h"
 
-#include "core/kv.h"
-#include "core/outbox.h"
+#include "core/values/kv.h"
+#include "core/net/outbox.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"

@@ -1,7 +1,7 @@
 #include "features/shell/portal_seed.h"
 
-#include "core/json.h"
-#include "core/session.h"
+#include "core/values/json.h"
+#include "core/session/session.h"
 #include "features/shell/portal_web_view.h"
 #include "platform/plugins.h"
 

@@ -1,7 +1,7 @@
 #include "features/shell/portal_web_view.h"
 
-#include "core/app_config.h"
-#include "core/kv.h"
+#include "core/session/app_config.h"
+#include "core/values/kv.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"

@@ -1,7 +1,7 @@
 #include "features/shell/role_tabs.h"
 
 #include "core/registry/module_registry.h"
-#include "core/role_key.h"
+#include "core/session/role_key.h"
 
 namespace kavrel {
 

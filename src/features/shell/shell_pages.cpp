@@ -1,6 +1,6 @@
 #include "features/shell/shell_pages.h"
 
-#include "core/kv.h"
+#include "core/values/kv.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_theme.h"
 

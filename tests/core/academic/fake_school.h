@@ -1,7 +1,7 @@
 #pragma once
 // A tiny in-memory backend for the class set-up calls: classes and sections with paging,
 // and a section write that can be made to fail once.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "support/fake_transport.h"
 
 #include <QUrlQuery>

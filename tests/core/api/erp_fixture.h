@@ -1,7 +1,7 @@
 #pragma once
 // A fresh client on a fake transport for each ERP test, and the process-wide memo emptied.
 #include "core/api/erp_api.h"
-#include "core/app_config.h"
+#include "core/session/app_config.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "core/app_config.h"
+#include "core/session/app_config.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A client on a scripted transport, and short builders of record rows.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
 

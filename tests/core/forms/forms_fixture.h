@@ -1,9 +1,9 @@
 #pragma once
 // A facade holder on a scripted transport, with short helpers for the requests sent.
 #include "core/api/kavrel_api.h"
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "core/forms/entity_form.h"
-#include "core/options.h"
+#include "core/records/options.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
 

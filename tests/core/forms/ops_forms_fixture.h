@@ -6,7 +6,7 @@
 #include "support/fake_transport.h"
 #include "support/run_task.h"
 
-#include "core/app_config.h"
+#include "core/session/app_config.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>

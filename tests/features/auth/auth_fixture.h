@@ -1,6 +1,6 @@
 #pragma once
 // A window with an app scope over a session on a scripted service, for the sign-in screens.
-#include "core/session.h"
+#include "core/session/session.h"
 #include "features/auth/demo_accounts.h"
 #include "features/common/app_scope.h"
 #include "support/fake_transport.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A window with an app scope over a session signed in on a fake service.
-#include "core/identity.h"
-#include "core/session.h"
+#include "core/session/identity.h"
+#include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"

@@ -1,4 +1,4 @@
-#include "core/api_error.h"
+#include "core/net/api_error.h"
 #include "features/common/cp_kit.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"

@@ -1,9 +1,9 @@
-#include "core/active_child.h"
+#include "core/session/active_child.h"
 #include "features/common/family_bits.h"
 #include "features/common/glue_snack.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/privacy_rows.h"
-#include "core/app_config.h"
+#include "core/session/app_config.h"
 #include "support/fake_plugins.h"
 #include "support/run_task.h"
 

@@ -1,4 +1,4 @@
-#include "core/app_config.h"
+#include "core/session/app_config.h"
 #include "features/common/glue_snack.h"
 #include "features/common/platform_glue.h"
 #include "support/fake_plugins.h"

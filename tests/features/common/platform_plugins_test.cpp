@@ -1,5 +1,5 @@
 #include "barcode_decode.h"
-#include "core/file_save.h"
+#include "core/files/file_save.h"
 #include "platform/downloads_share_sheet.h"
 #include "platform/file_dialogs.h"
 #include "platform/heavy_plugins.h"

@@ -1,4 +1,4 @@
-#include "core/api_error.h"
+#include "core/net/api_error.h"
 #include "features/common/form_sheet.h"
 #include "features/common/loading_screen.h"
 #include "features/common/snack.h"

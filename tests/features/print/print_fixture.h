@@ -1,6 +1,6 @@
 #pragma once
 // A fake printing plug-in, a scripted service and a reader of the PDF files they print.
-#include "core/api_client.h"
+#include "core/net/api_client.h"
 #include "features/print/pdf_print.h"
 #include "features/print/print_fetch.h"
 #include "features/common/snack.h"

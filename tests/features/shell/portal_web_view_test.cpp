@@ -1,4 +1,4 @@
-#include "core/app_config.h"
+#include "core/session/app_config.h"
 #include "features/shell/portal_seed.h"
 #include "features/shell/portal_web_view.h"
 #include "shell_fixture.h"

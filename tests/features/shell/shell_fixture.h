@@ -2,10 +2,10 @@
 // A window with an app scope over a signed-in session, module access and an outbox, all on a
 // fake service; the shell under test is its child.
 #include "core/api/kavrel_api.h"
-#include "core/identity.h"
-#include "core/module_access.h"
-#include "core/outbox.h"
-#include "core/session.h"
+#include "core/session/identity.h"
+#include "core/access/module_access.h"
+#include "core/net/outbox.h"
+#include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "support/fake_plugins.h"
 #include "support/fake_transport.h"

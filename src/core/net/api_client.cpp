@@ -1,0 +1,500 @@
+#include "core/net/api_client.h"
+
+#include "core/session/app_config.h"
+#include "core/values/clock.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+namespace kavrel {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kLoginPaths[] = {u"/api/auth/login"_s, u"/api/auth/login-by-id"_s, u"/api/auth/change-password"_s};
+const QString kExemptPaths[] = {u"/api/auth/login"_s, u"/api/auth/login-by-id"_s, u"/api/auth/refresh"_s,
+                                u"/api/tenancy/context/switch"_s};
+const QString kUncached[] = {u"/api/auth/"_s,           u"/api/tenancy/"_s,           u"/api/ai/"_s,
+                             u"/api/payments/"_s,       u"/api/comm/conversations"_s, u"/api/comm/notifications"_s,
+                             u"/api/erp/online-exams/"_s, u"/api/erp/school-hours"_s,  u"/bus"_s,
+                             u"/api/erp/settings/"_s,   u"/api/erp/library/"_s};
+const QString kNoClear[] = {u"/api/auth/"_s,          u"/api/ai/"_s,         u"/api/comm/conversations"_s,
+                            u"/api/comm/notifications"_s, u"/api/comm/push"_s, u"/api/comm/devices"_s,
+                            u"/api/erp/online-exams/"_s, u"/attempts/"_s};
+
+constexpr auto kFreshAge = 15s;
+constexpr auto kMaxAge = 180s;
+
+template <size_t N> bool containsAny(const QString &path, const QString (&list)[N]) {
+  return std::any_of(std::begin(list), std::end(list), [&](const QString &p) { return path.contains(p); });
+}
+
+QByteArray bearerHeader(const QString &token) { return "Bearer " + token.toUtf8(); }
+
+} // namespace
+
+// ---- JsonLines -------------------------------------------------------------------------
+
+JsonLines::JsonLines(std::unique_ptr<HttpStream> stream) : stream_(std::move(stream)) {}
+
+std::optional<Json> JsonLines::takeLine() {
+  while (true) {
+    if (skipLf_ && !buffer_.isEmpty()) {
+      if (buffer_.front() == '\n') buffer_.remove(0, 1);
+      skipLf_ = false;
+    }
+    qsizetype cut = -1;
+    for (qsizetype i = 0; i < buffer_.size(); ++i)
+      if (buffer_[i] == '\n' || buffer_[i] == '\r') { cut = i; break; }
+    QByteArray line;
+    if (cut < 0) {
+      if (!ended_ || buffer_.isEmpty()) return std::nullopt;
+      line = std::exchange(buffer_, {});
+    } else {
+      line = buffer_.left(cut);
+      skipLf_ = buffer_[cut] == '\r';
+      buffer_.remove(0, cut + 1);
+    }
+    if (line.trimmed().isEmpty()) continue;
+    Json j;
+    try {
+      j = Json::parse(line.constData(), line.constData() + line.size());
+    } catch (const Json::exception &) {
+      throw ApiFormatError(stream_ ? stream_->status() : 200);
+    }
+    if (!j.is_object()) throw ApiFormatError(stream_ ? stream_->status() : 200);
+    return j;
+  }
+}
+
+QCoro::Task<std::optional<Json>> JsonLines::next() {
+  while (true) {
+    if (auto line = takeLine()) co_return line;
+    if (ended_) co_return std::nullopt;
+    std::optional<QByteArray> piece;
+    try {
+      piece = co_await stream_->next(silence);
+    } catch (const TransportError &e) {
+      ended_ = true;
+      buffer_.clear();
+      if (e.timedOut) throw ApiError(0, ApiError::silent);
+      throw ApiError(0, ApiError::noAnswer);
+    }
+    if (!piece) ended_ = true;
+    else buffer_.append(*piece);
+  }
+}
+
+// ---- ApiClient: values ------------------------------------------------------------------
+
+ApiClient::ApiClient(std::shared_ptr<HttpTransport> inner, QObject *parent)
+    : QObject(parent), inner_(inner ? std::move(inner) : makeNetworkTransport()) {}
+
+bool ApiClient::isCacheable(const QString &path) { return !containsAny(path, kUncached); }
+bool ApiClient::isNoClearWrite(const QString &path) { return containsAny(path, kNoClear); }
+bool ApiClient::isRenewalExempt(const QString &path) {
+  return std::any_of(std::begin(kExemptPaths), std::end(kExemptPaths), [&](const QString &p) { return p == path; });
+}
+
+std::vector<Json> ApiClient::items(const Json &reply) {
+  const Json *list = nullptr;
+  if (reply.is_array()) list = &reply;
+  else if (reply.is_object()) {
+    auto it = reply.find("items");
+    if (it != reply.end() && it->is_array()) list = &*it;
+  }
+  if (!list) return {};
+  return std::vector<Json>(list->begin(), list->end());
+}
+
+std::optional<PageMeta> ApiClient::meta(const Json &reply) {
+  if (!reply.is_object()) return std::nullopt;
+  auto it = reply.find("meta");
+  if (it == reply.end() || !it->is_object()) return std::nullopt;
+  const Json &m = *it;
+  auto intOf = [&](const char *k) -> std::optional<qint64> {
+    auto f = m.find(k);
+    if (f == m.end() || !f->is_number_integer()) return std::nullopt;
+    return f->get<qint64>();
+  };
+  auto total = intOf("total"), offset = intOf("offset"), limit = intOf("limit");
+  if (!total || !offset || !limit) return std::nullopt;
+  PageMeta p;
+  p.total = *total;
+  p.offset = *offset;
+  p.limit = *limit;
+  auto hn = m.find("has_next");
+  p.hasNext = (hn != m.end() && hn->is_boolean()) ? hn->get<bool>() : *offset + *limit < *total;
+  p.pages = intOf("pages");
+  return p;
+}
+
+std::optional<std::chrono::seconds> ApiClient::lifetimeOf(const std::optional<QString> &token) {
+  if (!token) return std::nullopt;
+  const QStringList parts = token->split(u'.');
+  if (parts.size() != 3) return std::nullopt;
+  auto decoded = QByteArray::fromBase64Encoding(parts[1].toLatin1(),
+                                                QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return std::nullopt;
+  Json payload;
+  try {
+    payload = Json::parse(decoded.decoded.constData(), decoded.decoded.constData() + decoded.decoded.size());
+  } catch (const Json::exception &) {
+    return std::nullopt;
+  }
+  if (!payload.is_object()) return std::nullopt;
+  auto exp = payload.find("exp"), iat = payload.find("iat");
+  if (exp == payload.end() || iat == payload.end() || !exp->is_number() || !iat->is_number()) return std::nullopt;
+  const double life = exp->get<double>() - iat->get<double>();
+  if (!(life > 0) || !std::isfinite(life)) return std::nullopt;
+  return std::chrono::seconds(qint64(std::floor(life)));
+}
+
+std::optional<QDateTime> ApiClient::renewDueFor(const std::optional<QString> &token) {
+  auto life = lifetimeOf(token);
+  if (!life) return std::nullopt;
+  const qint64 secs = life->count();
+  const qint64 margin = secs > 180 ? 60 : secs / 3;
+  return Clock::now().addSecs(secs - margin);
+}
+
+QPair<QByteArray, QByteArray> ApiClient::multipartBody(const Fields &fields, const QByteArray &bytes,
+                                                       const QString &contentType, const QString &fileName) {
+  const qint64 micros = Clock::now().toMSecsSinceEpoch() * 1000;
+  const QByteArray boundary = "kavrel-" + QByteArray::number(micros, 36);
+  auto clean = [](QString s) {
+    s.replace(u'"', u'_').replace(u'\r', u'_').replace(u'\n', u'_');
+    return s.toUtf8();
+  };
+  QByteArray body;
+  for (const auto &[name, value] : fields) {
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"" + clean(name) + "\"\r\n\r\n";
+    body += value.toUtf8() + "\r\n";
+  }
+  body += "--" + boundary + "\r\n";
+  body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + clean(fileName) + "\"\r\n";
+  body += "Content-Type: " + contentType.toUtf8() + "\r\n\r\n";
+  body += bytes + "\r\n";
+  body += "--" + boundary + "--\r\n";
+  return {body, "multipart/form-data; boundary=" + boundary};
+}
+
+ApiError ApiClient::errorFor(int status, const QString &path, const QByteArray &body) {
+  QString message = ApiError::wentWrong(status);
+  std::optional<Json> details;
+  try {
+    Json j = Json::parse(body.constData(), body.constData() + body.size());
+    if (j.is_object()) {
+      auto err = j.find("error");
+      if (err != j.end() && err->is_object()) {
+        auto m = err->find("message");
+        if (m != err->end()) message = textOf(*m);
+        auto d = err->find("details");
+        if (d != err->end() && d->is_object()) details = *d;
+      } else {
+        auto d = j.find("detail");
+        if (d != j.end() && !d->is_null()) message = textOf(*d);
+      }
+    }
+  } catch (const Json::exception &) {
+  }
+  if (status == 401 &&
+      std::none_of(std::begin(kLoginPaths), std::end(kLoginPaths), [&](const QString &p) { return p == path; }))
+    message = ApiError::expired;
+  if (status == 403) message = ApiError::forbidden;
+  return ApiError(status, message, details);
+}
+
+Json ApiClient::decode(int status, const QByteArray &body) {
+  if (body.isEmpty()) return nullptr;
+  try {
+    return Json::parse(body.constData(), body.constData() + body.size());
+  } catch (const Json::exception &) {
+    throw ApiFormatError(status);
+  }
+}
+
+// ---- ApiClient: token and renewal -------------------------------------------------------
+
+void ApiClient::setToken(std::optional<QString> token) {
+  if (token == token_) return;
+  token_ = std::move(token);
+  clearCache();
+  renewDue_ = renewDueFor(token_);
+}
+
+QCoro::Task<std::optional<QString>> ApiClient::runRefresh(quint64 serial) {
+  std::optional<QString> fresh;
+  try {
+    fresh = co_await refresher_();
+  } catch (...) {
+    if (renewalSerial_ == serial) renewal_.reset(), renewalSerial_ = 0;
+    throw;
+  }
+  if (fresh) setToken(*fresh);
+  if (renewalSerial_ == serial) renewal_.reset(), renewalSerial_ = 0;
+  co_return fresh;
+}
+
+QCoro::Task<std::optional<QString>> ApiClient::renew(bool force, std::optional<QString> stale) {
+  if (renewal_) co_return co_await awaitShared(*renewal_);
+  if (!refresher_) co_return std::nullopt;
+  if (!force && token_ && token_ != stale) co_return std::optional<QString>(token_);
+  static quint64 serials = 0;
+  const quint64 serial = ++serials;
+  renewalSerial_ = serial;
+  auto future = share(runRefresh(serial));
+  if (renewalSerial_ == serial) renewal_ = future; // still running
+  co_return co_await awaitShared(future);
+}
+
+QCoro::Task<void> ApiClient::dueRenewal(QString path) {
+  if (!refresher_ || !renewDue_ || isRenewalExempt(path)) co_return;
+  if (!renewal_ && Clock::now() < *renewDue_) co_return;
+  try {
+    co_await renew(false, token_);
+  } catch (...) {
+    // sent with the old token; a 401 will try once more
+  }
+}
+
+// ---- ApiClient: the send path -----------------------------------------------------------
+
+HttpRequest ApiClient::build(const Call &call, const std::optional<QString> &bearer) const {
+  HttpRequest r;
+  r.method = call.method;
+  r.url = QUrl(AppConfig::apiBase() + call.path);
+  r.limit = call.limit;
+  r.headers.append({"Accept", call.accept});
+  if (call.body) {
+    r.headers.append({"Content-Type", call.contentType});
+    r.body = *call.body;
+  }
+  if (bearer || identity_) {
+    // tokens never travel in the clear to a host off this machine
+    if (!AppConfig::isSafeOrigin(r.url.toString())) throw ApiError(0, ApiError::insecure);
+    if (bearer) r.headers.append({"Authorization", bearerHeader(*bearer)});
+    if (identity_) r.headers.append({"X-Kavrel-Identity", identity_->toUtf8()});
+  }
+  return r;
+}
+
+QCoro::Task<HttpReply> ApiClient::exchange(Call call, bool retry) {
+  if (!retry && !call.explicitBearer) co_await dueRenewal(call.path);
+  const std::optional<QString> sent = call.explicitBearer ? call.bearer : token_;
+  HttpReply reply;
+  try {
+    reply = co_await inner_->send(build(call, sent));
+  } catch (const TransportError &e) {
+    throw ApiError(0, e.timedOut ? ApiError::timedOut : ApiError::noAnswer);
+  }
+  if (reply.status == 401 && !retry && !call.explicitBearer && !isRenewalExempt(call.path) && refresher_) {
+    auto renewed = co_await renew(false, sent);
+    if (renewed) co_return co_await exchange(std::move(call), true);
+  }
+  if (reply.status >= 200 && reply.status < 300) co_return reply;
+  throw errorFor(reply.status, call.path, reply.body);
+}
+
+QCoro::Task<Json> ApiClient::write(Call call) {
+  const QString path = call.path;
+  HttpReply reply = co_await exchange(std::move(call));
+  if (!isNoClearWrite(path)) clearCache();
+  co_return decode(reply.status, reply.body);
+}
+
+namespace {
+std::optional<QByteArray> jsonBody(const std::optional<Json> &body) {
+  if (!body) return std::nullopt;
+  return QByteArray::fromStdString(body->dump());
+}
+} // namespace
+
+QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body) {
+  return write(Call{"POST", std::move(path), jsonBody(body)});
+}
+QCoro::Task<Json> ApiClient::put(QString path, Json body) {
+  return write(Call{"PUT", std::move(path), jsonBody(body)});
+}
+QCoro::Task<Json> ApiClient::patch(QString path, std::optional<Json> body) {
+  return write(Call{"PATCH", std::move(path), jsonBody(body)});
+}
+QCoro::Task<Json> ApiClient::del(QString path) { return write(Call{"DELETE", std::move(path), std::nullopt}); }
+
+QCoro::Task<Json> ApiClient::postSlow(QString path, Json body, ms limit) {
+  Call c{"POST", std::move(path), jsonBody(body)};
+  c.limit = limit;
+  return write(std::move(c));
+}
+
+QCoro::Task<Json> ApiClient::postAs(QString path, Json body, std::optional<QString> bearer) {
+  Call c{"POST", std::move(path), jsonBody(body)};
+  c.explicitBearer = true;
+  c.bearer = std::move(bearer);
+  HttpReply reply = co_await exchange(std::move(c));
+  co_return decode(reply.status, reply.body);
+}
+
+QCoro::Task<QByteArray> ApiClient::getBytes(QString path, ms limit) {
+  Call c{"GET", std::move(path), std::nullopt};
+  c.limit = limit;
+  HttpReply reply = co_await exchange(std::move(c));
+  co_return reply.body;
+}
+
+QCoro::Task<QByteArray> ApiClient::postForBytes(Json body) {
+  Call c{"POST", u"/api/ai/tutor/speech"_s, jsonBody(body)};
+  c.limit = 60s;
+  HttpReply reply = co_await exchange(std::move(c));
+  co_return reply.body;
+}
+
+QCoro::Task<Json> ApiClient::postMultipart(Fields fields, QByteArray bytes, QString contentType, QString fileName) {
+  auto [body, type] = multipartBody(fields, bytes, contentType, fileName);
+  Call c{"POST", u"/api/content/library/admin/resources"_s, body};
+  c.contentType = type;
+  c.limit = 180s;
+  return write(std::move(c));
+}
+
+QCoro::Task<std::unique_ptr<JsonLines>> ApiClient::postLines(Json body) {
+  const QString path = u"/api/ai/tutor/lesson/stream"_s;
+  Call c{"POST", path, jsonBody(body)};
+  c.accept = "application/x-ndjson";
+  c.limit = JsonLines::silence;
+  bool retry = false;
+  while (true) {
+    if (!retry) co_await dueRenewal(path);
+    const std::optional<QString> sent = token_;
+    std::unique_ptr<HttpStream> stream;
+    try {
+      stream = co_await inner_->open(build(c, sent));
+    } catch (const TransportError &e) {
+      throw ApiError(0, e.timedOut ? ApiError::timedOut : ApiError::noAnswer);
+    }
+    const int status = stream->status();
+    if (status == 401 && !retry && refresher_) {
+      stream.reset();
+      auto renewed = co_await renew(false, sent);
+      if (!renewed) throw ApiError(401, ApiError::expired);
+      retry = true;
+      continue;
+    }
+    if (status >= 200 && status < 300) co_return std::make_unique<JsonLines>(std::move(stream));
+    QByteArray rest;
+    try {
+      while (auto piece = co_await stream->next(JsonLines::silence)) rest += *piece;
+    } catch (const TransportError &) {
+    }
+    throw errorFor(status, path, rest);
+  }
+}
+
+// ---- ApiClient: the GET cache -----------------------------------------------------------
+
+void ApiClient::clearCache() {
+  cache_.clear();
+  cacheOrder_.clear();
+  inFlight_.clear();
+  ++cacheEpoch_;
+}
+
+void ApiClient::store(const QString &path, const QByteArray &body) {
+  auto it = cache_.find(path);
+  if (it != cache_.end()) {
+    *it = CacheEntry{Clock::steady(), body}; // refreshed in place keeps its position
+    return;
+  }
+  if (int(cacheOrder_.size()) >= cacheCapacity) {
+    cache_.remove(cacheOrder_.front());
+    cacheOrder_.erase(cacheOrder_.begin());
+  }
+  cache_.insert(path, CacheEntry{Clock::steady(), body});
+  cacheOrder_.push_back(path);
+}
+
+QCoro::Task<QByteArray> ApiClient::fetchTask(QString path, quint64 serial) {
+  const auto epoch = cacheEpoch_;
+  const auto tokenAtStart = token_;
+  HttpReply reply;
+  try {
+    Call call{"GET", path, std::nullopt};
+    reply = co_await exchange(std::move(call));
+  } catch (...) {
+    auto it = inFlight_.find(path);
+    if (it != inFlight_.end() && it->serial == serial) inFlight_.erase(it);
+    throw;
+  }
+  auto it = inFlight_.find(path);
+  if (it != inFlight_.end() && it->serial == serial) inFlight_.erase(it);
+  // a reply that predates a token change or a write must not be served later
+  if (token_ == tokenAtStart && cacheEpoch_ == epoch) store(path, reply.body);
+  co_return reply.body;
+}
+
+QFuture<QByteArray> ApiClient::fetch(const QString &path) {
+  auto it = inFlight_.find(path);
+  if (it != inFlight_.end() && it->future.isValid()) return it->future;
+  const quint64 serial = ++fetchSerial_;
+  inFlight_.insert(path, InFlight{serial, {}});
+  QFuture<QByteArray> future = share(fetchTask(path, serial));
+  it = inFlight_.find(path);
+  if (it != inFlight_.end() && it->serial == serial) it->future = future;
+  return future;
+}
+
+QCoro::Task<Json> ApiClient::get(QString path) {
+  if (!isCacheable(path)) {
+    Call call{"GET", path, std::nullopt};
+    HttpReply reply = co_await exchange(std::move(call));
+    co_return decode(reply.status, reply.body);
+  }
+  if (!isFresh()) {
+    auto it = cache_.find(path);
+    if (it != cache_.end()) {
+      const auto age = Clock::steady() - it->storedAt;
+      if (age <= kMaxAge) {
+        const QByteArray body = it->body;
+        if (age > kFreshAge) fetch(path); // refresh behind the caller's back
+        co_return decode(200, body);
+      }
+      cache_.erase(it);
+      cacheOrder_.erase(std::find(cacheOrder_.begin(), cacheOrder_.end(), path));
+    }
+  }
+  const QByteArray body = co_await awaitShared(fetch(path));
+  co_return decode(200, body);
+}
+
+// ---- ApiError texts ---------------------------------------------------------------------
+
+const QString ApiError::noAnswer = u"Can't reach the server. Check your connection and try again."_s;
+const QString ApiError::timedOut = u"The server took too long to respond. Check your connection and try again."_s;
+const QString ApiError::silent = u"The server stopped answering. Check your connection and try again."_s;
+const QString ApiError::expired = u"Your session has expired. Sign in again."_s;
+const QString ApiError::insecure = u"The connection to the server is not secure, so nothing was sent."_s;
+const QString ApiError::forbidden = u"You don't have access to that."_s;
+QString ApiError::wentWrong(int status) { return u"Something went wrong ("_s + QString::number(status) + u")."_s; }
+
+QCoro::Task<std::vector<Json>> readPagesInTurn(ApiClient &client, std::function<QString(qint64 offset)> pathAt,
+                                               int maxPages, int pageSize) {
+  std::vector<Json> all;
+  for (int page = 0; page < maxPages; ++page) {
+    const QString path = pathAt(qint64(page) * pageSize);
+    const Json reply = co_await client.get(path);
+    std::vector<Json> rows = ApiClient::items(reply);
+    const size_t count = rows.size();
+    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (auto meta = ApiClient::meta(reply)) {
+      if (!meta->hasNext) break;
+    } else if (count < size_t(pageSize)) {
+      break;
+    }
+  }
+  co_return all;
+}
+
+} // namespace kavrel

@@ -1,0 +1,163 @@
+#pragma once
+// The one client through which the app talks to the service: JSON over HTTPS, bearer and
+// identity headers, one time limit per call, token renewal (before expiry and once after a
+// 401), every failure as ApiError, and the GET cache with request joining.
+#include "core/net/api_error.h"
+#include "core/net/http_transport.h"
+#include "core/values/json.h"
+#include "core/net/shared_task.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kavrel {
+
+struct PageMeta {
+  bool hasNext = false;
+  qint64 limit = 0;
+  qint64 offset = 0;
+  qint64 total = 0;
+  std::optional<qint64> pages;
+};
+
+using Fields = QList<QPair<QString, QString>>;
+
+// The AI teacher's lesson stream: one JSON map per line.
+class JsonLines {
+public:
+  explicit JsonLines(std::unique_ptr<HttpStream> stream);
+  // The next map, or nothing at the end. Throws ApiError when the server goes silent for
+  // 90 s, ApiFormatError for a line that is not a JSON map.
+  QCoro::Task<std::optional<Json>> next();
+
+  static constexpr std::chrono::milliseconds silence{90'000};
+
+private:
+  std::optional<Json> takeLine();
+  std::unique_ptr<HttpStream> stream_;
+  QByteArray buffer_;
+  bool skipLf_ = false;
+  bool ended_ = false;
+};
+
+class ApiClient : public QObject {
+  Q_OBJECT
+public:
+  using Refresher = std::function<QCoro::Task<std::optional<QString>>()>;
+  using ms = std::chrono::milliseconds;
+
+  explicit ApiClient(std::shared_ptr<HttpTransport> inner = nullptr, QObject *parent = nullptr);
+
+  QCoro::Task<Json> get(QString path);
+  QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt);
+  QCoro::Task<Json> put(QString path, Json body);
+  QCoro::Task<Json> patch(QString path, std::optional<Json> body = std::nullopt);
+  QCoro::Task<Json> del(QString path);
+  QCoro::Task<Json> postSlow(QString path, Json body, ms limit);
+  QCoro::Task<Json> postAs(QString path, Json body, std::optional<QString> bearer);
+  QCoro::Task<QByteArray> getBytes(QString path, ms limit);
+  QCoro::Task<QByteArray> postForBytes(Json body);
+  QCoro::Task<std::unique_ptr<JsonLines>> postLines(Json body);
+  QCoro::Task<Json> postMultipart(Fields fields, QByteArray bytes, QString contentType, QString fileName);
+
+  QCoro::Task<std::optional<QString>> renew(bool force = false, std::optional<QString> stale = std::nullopt);
+
+  const std::optional<QString> &token() const { return token_; }
+  void setToken(std::optional<QString> token);
+  const std::optional<QString> &identity() const { return identity_; }
+  void setIdentity(std::optional<QString> identity) { identity_ = std::move(identity); }
+  void setRefresher(Refresher refresher) { refresher_ = std::move(refresher); }
+  bool hasRefresher() const { return bool(refresher_); }
+  std::optional<QDateTime> renewDue() const { return renewDue_; }
+  const std::shared_ptr<HttpTransport> &inner() const { return inner_; }
+
+  void clearCache();
+  int cachedCount() const { return int(cacheOrder_.size()); }
+
+  // GETs started while `body` runs skip the cache lookup (their replies still refresh it).
+  template <typename F> static auto fresh(F body) -> decltype(body()) {
+    FreshScope scope;
+    co_return co_await body();
+  }
+  static bool isFresh() { return freshDepth_ > 0; }
+
+  static std::vector<Json> items(const Json &reply);
+  static std::optional<PageMeta> meta(const Json &reply);
+  static std::optional<QDateTime> renewDueFor(const std::optional<QString> &token);
+  static std::optional<std::chrono::seconds> lifetimeOf(const std::optional<QString> &token);
+  static QPair<QByteArray, QByteArray> multipartBody(const Fields &fields, const QByteArray &bytes,
+                                                     const QString &contentType, const QString &fileName);
+
+  static bool isCacheable(const QString &path);
+  static bool isNoClearWrite(const QString &path);
+  static bool isRenewalExempt(const QString &path);
+  static ApiError errorFor(int status, const QString &path, const QByteArray &body);
+  static Json decode(int status, const QByteArray &body);
+
+  static constexpr int cacheCapacity = 200;
+  static constexpr ms defaultLimit{30'000};
+
+private:
+  struct FreshScope {
+    FreshScope() { ++freshDepth_; }
+    ~FreshScope() { --freshDepth_; }
+  };
+  struct Call {
+    QByteArray method;
+    QString path;
+    std::optional<QByteArray> body;
+    QByteArray contentType = "application/json";
+    QByteArray accept = "application/json";
+    ms limit = defaultLimit;
+    bool explicitBearer = false;
+    std::optional<QString> bearer;
+  };
+  struct CacheEntry {
+    ms storedAt;
+    QByteArray body;
+  };
+  struct InFlight {
+    quint64 serial = 0;
+    QFuture<QByteArray> future;
+  };
+
+  QCoro::Task<HttpReply> exchange(Call call, bool retry = false);
+  QCoro::Task<Json> write(Call call);
+  QCoro::Task<void> dueRenewal(QString path);
+  QCoro::Task<std::optional<QString>> runRefresh(quint64 serial);
+  QFuture<QByteArray> fetch(const QString &path);
+  QCoro::Task<QByteArray> fetchTask(QString path, quint64 serial);
+  HttpRequest build(const Call &call, const std::optional<QString> &bearer) const;
+  void store(const QString &path, const QByteArray &body);
+
+  std::shared_ptr<HttpTransport> inner_;
+  std::optional<QString> token_;
+  std::optional<QDateTime> renewDue_;
+  std::optional<QString> identity_;
+  Refresher refresher_;
+  std::optional<QFuture<std::optional<QString>>> renewal_;
+  quint64 renewalSerial_ = 0;
+
+  QHash<QString, CacheEntry> cache_;
+  std::vector<QString> cacheOrder_;
+  QHash<QString, InFlight> inFlight_;
+  quint64 fetchSerial_ = 0;
+  quint64 cacheEpoch_ = 0;
+
+  static inline int freshDepth_ = 0;
+};
+
+// Reads page after page, the path of each made from its offset (page × pageSize), until the
+// reply's meta says there is no next page or, without meta, a page comes back short; at most
+// maxPages pages. For lists whose pages must be read in turn rather than together.
+QCoro::Task<std::vector<Json>> readPagesInTurn(ApiClient &client, std::function<QString(qint64 offset)> pathAt,
+                                               int maxPages, int pageSize = 100);
+
+} // namespace kavrel

@@ -1,0 +1,74 @@
+#pragma once
+// Writes that could not reach the server (no answer, or a server error), kept in
+// "outbox.json" and replayed in order later, each only under the user, school and role it
+// was queued under.
+#include "core/net/api_client.h"
+#include "core/net/pending_write.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+namespace kavrel {
+
+class Outbox : public QObject {
+  Q_OBJECT
+public:
+  using ScopeSource = std::function<OutboxScope()>;
+
+  // `directory` holds "outbox.json" (the app's data folder: defaultDirectory()); `scope`
+  // names the session's user, school and role at the moment it is asked.
+  Outbox(ApiClient &client, QString directory, ScopeSource scope, QObject *parent = nullptr);
+
+  static QString defaultDirectory();
+  QString filePath() const;
+
+  // Reads the file once and puts its writes ahead of any queued meanwhile, then saves. A file
+  // that cannot be read is moved aside and named in problem(); it is never overwritten.
+  void load();
+
+  // True when the write reached the server now, false when it was queued. A refusal
+  // (status 1 to 499) is the caller's: it is thrown and nothing is queued.
+  QCoro::Task<bool> send(QString path, Json body, QString label);
+
+  // Replays the current scope's writes in order; stops at the first failure or at a stuck
+  // write. Never fails.
+  QCoro::Task<void> flush();
+
+  // Drops one of the current scope's writes (the banner's way out of a stuck write).
+  bool discard(const QString &id);
+
+  const QList<PendingWrite> &queue() const { return queue_; } // every scope, oldest first
+  QList<PendingWrite> waiting() const;                         // the current scope's
+  QList<PendingWrite> stuck() const;                           // the current scope's, 5+ attempts
+  bool flushing() const { return flushing_; }
+  // What went wrong reading "outbox.json", for the user; nothing when all was read.
+  const std::optional<QString> &problem() const { return problem_; }
+
+  static const QString fileName;
+
+Q_SIGNALS:
+  void changed();
+
+private:
+  void enqueue(QString path, Json body, QString label, OutboxScope scope);
+  void save();
+  void keepAside(const QString &why);
+  QString newId();
+  qsizetype indexOf(const QString &id) const;
+  qsizetype firstInScope(const OutboxScope &scope) const;
+  QCoro::Task<void> replay(const PendingWrite &w);
+
+  ApiClient &client_;
+  QString directory_;
+  ScopeSource scope_;
+  QList<PendingWrite> queue_;
+  bool flushing_ = false;
+  bool loaded_ = false;
+  bool storeBlocked_ = false;
+  std::optional<QString> problem_;
+  qint64 lastId_ = 0;
+};
+
+} // namespace kavrel

@@ -1,0 +1,462 @@
+#include "core/session/session.h"
+
+#include "core/values/clock.h"
+#include "core/net/swr.h"
+
+#include <QDebug>
+
+namespace kavrel {
+
+namespace {
+const QString kRefreshKey = u"refresh_token"_s;
+const QString kLastSchool = u"last_school_id"_s;
+const QString kLastRole = u"last_role"_s;
+const QString kSlugKey = u"school_slug"_s;
+
+struct CacheReset {
+  std::function<void()> reset;
+  bool optionsOnly;
+};
+std::vector<CacheReset> &cacheResets() {
+  static std::vector<CacheReset> r;
+  return r;
+}
+
+template <typename F> QCoro::Task<void> quietly(F op) {
+  try {
+    co_await op();
+  } catch (...) {
+  }
+}
+} // namespace
+
+const QString Session::noSchoolMessage =
+    u"This account is not attached to a school yet. Ask your school to finish setting it up."_s;
+const QString Session::badDetailsMessage = u"Those details did not match an account."_s;
+
+void Session::addSchoolCacheReset(std::function<void()> reset, bool optionsOnly) {
+  cacheResets().push_back({std::move(reset), optionsOnly});
+}
+
+Session::Session(ApiClient &client, SecureStorage &storage, QObject *parent)
+    : QObject(parent), client(client), api(client), storage_(storage) {
+  clientFactory = [] { return std::make_unique<ApiClient>(); };
+  client.setRefresher([this]() { return refresh(); });
+}
+
+void Session::setStage(SessionStage s) {
+  stage_ = s;
+  Q_EMIT changed();
+}
+
+void Session::clearSchoolCaches(bool withOptions) {
+  Swr::clear();
+  ErpApi::clearCache();
+  for (const auto &r : cacheResets())
+    if (!r.optionsOnly || withOptions) r.reset();
+}
+
+// ---- tokens -----------------------------------------------------------------------------
+
+QCoro::Task<void> Session::keepRefreshToken(const QString &token) {
+  if (token.isEmpty()) co_return;
+  refreshToken_ = token;
+  if (!remember_) co_return;
+  try {
+    co_await storage_.write(kRefreshKey, token);
+  } catch (...) {
+  }
+}
+
+QCoro::Task<std::optional<QString>> Session::refresh() {
+  if (!refreshToken_) co_return std::nullopt;
+  try {
+    Json body{{"refresh_token", ss(*refreshToken_)}};
+    Json reply = co_await client.postAs(u"/api/auth/refresh"_s, body, std::nullopt);
+    TokenPair pair = TokenPair::fromJson(reply);
+    accountToken_ = pair.accessToken;
+    accountDue_ = ApiClient::renewDueFor(accountToken_);
+    co_await keepRefreshToken(pair.refreshToken);
+    if (membership_) {
+      Json sw{{"school_id", ss(membership_->schoolId)}, {"role", ss(membership_->role)}};
+      ScopedToken scoped = co_await contextSwitch(sw, true);
+      co_return scoped.accessToken;
+    }
+    if (enteredSchool_) {
+      Json sw{{"school_id", ss(enteredSchool_->id)}};
+      ScopedToken scoped = co_await contextSwitch(sw, true);
+      co_return scoped.accessToken;
+    }
+    co_return std::optional<QString>(accountToken_);
+  } catch (const ApiError &e) {
+    if (e.status == 0) throw; // a reply that cannot be read (ModelError) counts as refused
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> Session::liveAccountToken() {
+  if (!accountToken_ || (accountDue_ && Clock::now() >= *accountDue_)) co_await client.renew(true);
+  co_return std::optional<QString>(accountToken_);
+}
+
+QCoro::Task<ScopedToken> Session::contextSwitch(Json body, bool fromRefresh) {
+  // inside a refresh the account token is brand new; renewing again would wait on itself
+  std::optional<QString> bearer;
+  if (fromRefresh) bearer = accountToken_;
+  else bearer = co_await liveAccountToken();
+  if (!bearer) bearer = client.token();
+  if (!fromRefresh) {
+    try {
+      Json reply = co_await client.postAs(u"/api/tenancy/context/switch"_s, body, bearer);
+      co_return ScopedToken::fromJson(reply);
+    } catch (const ApiError &e) {
+      if (e.status != 401 || !refreshToken_) throw;
+    }
+    co_await client.renew(true);
+    bearer = accountToken_;
+  }
+  {
+    Json reply = co_await client.postAs(u"/api/tenancy/context/switch"_s, body, bearer);
+    co_return ScopedToken::fromJson(reply);
+  }
+}
+
+// ---- sign-in ----------------------------------------------------------------------------
+
+QCoro::Task<void> Session::loginWithEmail(QString email, QString password, bool remember) {
+  Json body{{"email", ss(email.trimmed())}, {"password", ss(password)}};
+  co_await login(body, remember);
+}
+
+QCoro::Task<void> Session::loginWithId(QString schoolCode, QString userId, QString password, bool remember) {
+  Json body{{"school_code", ss(schoolCode.trimmed().toLower())},
+            {"user_id", ss(userId.trimmed())},
+            {"password", ss(password)}};
+  co_await login(body, remember);
+}
+
+QCoro::Task<void> Session::login(Json body, bool remember) {
+  error_.reset();
+  const QString path = body.contains("user_id") ? u"/api/auth/login-by-id"_s : u"/api/auth/login"_s;
+  try {
+    Json reply = co_await client.post(path, body);
+    TokenPair pair = TokenPair::fromJson(reply);
+    accountToken_ = pair.accessToken;
+    accountDue_ = ApiClient::renewDueFor(accountToken_);
+    refreshToken_ = pair.refreshToken.isEmpty() ? std::nullopt : std::optional<QString>(pair.refreshToken);
+    remember_ = remember;
+    client.setToken(accountToken_);
+    co_await keepRefreshToken(pair.refreshToken);
+    co_await loadUserAndMemberships();
+    co_await chooseAfterMemberships();
+  } catch (const ApiFormatError &) {
+    // not the service refusing: no sentence of the session's, the screen says its own
+    if (stage_ != SessionStage::loggedOut) setStage(SessionStage::loggedOut);
+    throw;
+  } catch (const ApiError &e) {
+    error_ = e.status == 401 ? badDetailsMessage : e.message;
+    setStage(SessionStage::loggedOut);
+    throw;
+  }
+}
+
+QCoro::Task<void> Session::loadUserAndMemberships() {
+  auto me = client.get(u"/api/auth/me"_s);
+  auto mine = client.get(u"/api/tenancy/memberships/me"_s);
+  Json userJson = co_await me;
+  Json list = co_await mine;
+  user_ = UserOut::fromJson(userJson);
+  memberships_.clear();
+  for (const auto &item : ApiClient::items(list)) memberships_.push_back(Membership::fromJson(item));
+}
+
+QCoro::Task<void> Session::chooseAfterMemberships() {
+  if (lockEnforced && lockSlug_ && !memberships_.empty()) {
+    LockChoice choice = preferLockedSchool(memberships_, *lockSlug_, preferredRole);
+    if (auto *m = std::get_if<Membership>(&choice)) {
+      co_await selectMembership(*m);
+    } else if (auto *sentence = std::get_if<QString>(&choice)) {
+      const QString why = *sentence;
+      Json body{{"refresh_token", refreshToken_ ? Json(ss(*refreshToken_)) : Json()}};
+      co_await quietly([&] { return client.post(u"/api/auth/logout"_s, body); });
+      co_await clearStoredState();
+      error_ = why;
+      setStage(SessionStage::loggedOut);
+    } else {
+      setStage(SessionStage::needsSchool);
+    }
+    co_return;
+  }
+  if (memberships_.size() == 1) {
+    Membership only = memberships_.front();
+    co_await selectMembership(only);
+    co_return;
+  }
+  if (memberships_.empty()) {
+    if (user_ && user_->isSuperadmin) {
+      membership_.reset();
+      role_ = u"superadmin"_s;
+      co_await storage_.write(kLastRole, u"superadmin"_s);
+      setStage(SessionStage::ready);
+      co_await push.registerDevice();
+      co_return;
+    }
+    // signed out for real, so no token of an account without a school lingers
+    Json body{{"refresh_token", refreshToken_ ? Json(ss(*refreshToken_)) : Json()}};
+    co_await quietly([&] { return client.post(u"/api/auth/logout"_s, body); });
+    co_await clearStoredState();
+    error_ = noSchoolMessage;
+    setStage(SessionStage::loggedOut);
+    co_return;
+  }
+  if (preferredRole) {
+    std::vector<Membership> same;
+    for (const auto &m : memberships_)
+      if (sameRole(m.role, *preferredRole)) same.push_back(m);
+    if (same.size() == 1) {
+      co_await selectMembership(same.front());
+      co_return;
+    }
+  }
+  setStage(SessionStage::needsSchool);
+}
+
+QCoro::Task<void> Session::selectMembership(Membership m) {
+  clearSchoolCaches(false);
+  Json body{{"school_id", ss(m.schoolId)}, {"role", ss(m.role)}};
+  ScopedToken scoped = co_await contextSwitch(body);
+  client.setToken(scoped.accessToken);
+  membership_ = m;
+  role_ = scoped.role.isEmpty() ? m.role : scoped.role;
+  co_await storage_.write(kLastSchool, m.schoolId);
+  co_await storage_.write(kLastRole, *role_);
+  setStage(SessionStage::ready);
+  co_await push.registerDevice();
+}
+
+QCoro::Task<void> Session::switchTo(Membership m) {
+  const SessionStage before = stage_;
+  setStage(SessionStage::booting);
+  try {
+    auto live = co_await liveAccountToken();
+    client.setToken(live);
+    co_await selectMembership(m);
+  } catch (const ApiError &e) {
+    // never left on the splash: back to the picker (or where we were) with the reason
+    error_ = e.message;
+    setStage(memberships_.size() > 1 || before == SessionStage::needsSchool ? SessionStage::needsSchool : before);
+    throw;
+  }
+}
+
+// ---- boot -------------------------------------------------------------------------------
+
+QCoro::Task<void> Session::boot() {
+  [](Session *self) -> QCoro::Task<void> {
+    std::optional<QString> slug;
+    try {
+      slug = co_await self->storage_.read(kSlugKey);
+    } catch (...) {
+    }
+    if (slug && !slug->isEmpty()) co_await self->lockToSchool(*slug);
+  }(this);
+
+  try {
+    auto stored = co_await storage_.read(kRefreshKey);
+    remember_ = stored.has_value();
+    if (!stored || stored->isEmpty()) {
+      setStage(SessionStage::loggedOut);
+      co_return;
+    }
+    refreshToken_ = stored;
+    std::optional<QString> token;
+    try {
+      token = co_await refresh();
+    } catch (const ApiError &e) {
+      // no network: keep the stored sign-in for the next start and say why
+      error_ = e.message;
+      refreshToken_.reset();
+      setStage(SessionStage::loggedOut);
+      co_return;
+    }
+    if (!token) {
+      co_await clearStoredState();
+      setStage(SessionStage::loggedOut);
+      co_return;
+    }
+    client.setToken(token);
+    co_await loadUserAndMemberships();
+    std::optional<QString> lastSchool, lastRole;
+    try {
+      lastSchool = co_await storage_.read(kLastSchool);
+      lastRole = co_await storage_.read(kLastRole);
+    } catch (...) {
+    }
+    std::vector<Membership> there;
+    for (const auto &m : memberships_)
+      if (lastSchool && m.schoolId == *lastSchool) there.push_back(m);
+    if (!there.empty()) {
+      Membership pick = there.front();
+      for (const auto &m : there)
+        if (lastRole && m.role == *lastRole) {
+          pick = m;
+          break;
+        }
+      co_await selectMembership(pick);
+    } else {
+      co_await chooseAfterMemberships();
+    }
+    co_return;
+  } catch (...) {
+  }
+  co_await clearStoredState();
+  setStage(SessionStage::loggedOut);
+}
+
+// ---- the school lock --------------------------------------------------------------------
+
+QCoro::Task<void> Session::lockToSchool(QString raw) {
+  const QString slug = normalizeSchoolSlug(raw);
+  if (slug.isEmpty()) {
+    unlockSchool();
+    co_return;
+  }
+  const auto ticket = lockGeneration_.next();
+  lockSlug_ = slug;
+  if (lockedSchool_ && lockedSchool_->slug != slug) lockedSchool_.reset();
+  lockError_.reset();
+  lockChecking_ = true;
+  Q_EMIT changed();
+  QPointer<Session> self(this);
+  try {
+    Json reply = co_await client.get(u"/api/tenancy/schools/by-slug/"_s + encodeUriComponent(slug));
+    if (!self || !lockGeneration_.isCurrent(ticket)) co_return;
+    auto name = reply.is_object() && reply.contains("name") && !reply["name"].is_null() ? textOf(reply["name"]) : slug;
+    auto gotSlug =
+        reply.is_object() && reply.contains("slug") && !reply["slug"].is_null() ? textOf(reply["slug"]) : slug;
+    lockedSchool_ = LockedSchool{name, gotSlug};
+  } catch (...) {
+    if (!self || !lockGeneration_.isCurrent(ticket)) co_return;
+    lockedSchool_.reset();
+    lockError_ = unknownSchoolMessage(slug);
+  }
+  lockChecking_ = false;
+  try {
+    co_await storage_.write(kSlugKey, slug);
+  } catch (...) {
+  }
+  if (self) Q_EMIT changed();
+}
+
+void Session::unlockSchool() {
+  lockGeneration_.invalidate();
+  lockSlug_.reset();
+  lockedSchool_.reset();
+  lockError_.reset();
+  lockChecking_ = false;
+  Q_EMIT changed();
+  [](SecureStorage *s) -> QCoro::Task<void> {
+    try {
+      co_await s->remove(kSlugKey);
+    } catch (...) {
+    }
+  }(&storage_);
+}
+
+// ---- platform administrators in a school ------------------------------------------------
+
+QCoro::Task<void> Session::enterSchool(QString schoolId, QString schoolName) {
+  clearSchoolCaches(true);
+  Json body{{"school_id", ss(schoolId)}};
+  ScopedToken scoped = co_await contextSwitch(body);
+  client.setToken(scoped.accessToken);
+  enteredSchool_ = EnteredSchool{schoolId, schoolName};
+  Q_EMIT changed();
+}
+
+QCoro::Task<void> Session::leaveSchool() {
+  clearSchoolCaches(true);
+  enteredSchool_.reset();
+  auto live = co_await liveAccountToken();
+  client.setToken(live);
+  Q_EMIT changed();
+}
+
+QCoro::Task<std::unique_ptr<ApiClient>> Session::schoolClient(QString schoolId) {
+  std::unique_ptr<ApiClient> temp = clientFactory();
+  temp->setIdentity(client.identity());
+  auto live = co_await liveAccountToken();
+  temp->setToken(live ? live : client.token());
+  Json body{{"school_id", ss(schoolId)}};
+  Json reply = co_await temp->post(u"/api/tenancy/context/switch"_s, body);
+  temp->setToken(ScopedToken::fromJson(reply).accessToken);
+  co_return temp;
+}
+
+// ---- the portal seed and sign-out --------------------------------------------------------
+
+QMap<QString, QString> Session::portalSession() const {
+  QMap<QString, QString> seed;
+  seed[u"token"_s] = client.token().value_or(QString());
+  if (user_) {
+    Json u{{"id", ss(user_->id)},
+           {"email", ss(user_->email)},
+           {"full_name", user_->fullName ? Json(ss(*user_->fullName)) : Json()},
+           {"is_active", true},
+           {"is_verified", true},
+           {"is_superadmin", user_->isSuperadmin},
+           {"auth_provider", "password"}};
+    seed[u"user"_s] = qs(u.dump());
+  } else {
+    seed[u"user"_s] = u"{}"_s;
+  }
+  if (membership_) {
+    Json s{{"school_id", ss(membership_->schoolId)},     {"school_name", ss(membership_->schoolName)},
+           {"school_slug", ss(membership_->schoolSlug)}, {"role", ss(membership_->role)},
+           {"status", ss(membership_->status)},          {"institution_type", ss(membership_->institutionType)}};
+    seed[u"school"_s] = qs(s.dump());
+  } else {
+    seed[u"school"_s] = u"{}"_s;
+  }
+  return seed;
+}
+
+QCoro::Task<void> Session::clearStoredState() {
+  clearSchoolCaches(false);
+  try {
+    co_await storage_.removeAll();
+  } catch (...) {
+  }
+  if (lockSlug_) {
+    try {
+      co_await storage_.write(kSlugKey, *lockSlug_);
+    } catch (...) {
+    }
+  }
+  signOutLocally();
+}
+
+void Session::signOutLocally() {
+  accountToken_.reset();
+  accountDue_.reset();
+  refreshToken_.reset();
+  client.setToken(std::nullopt);
+  // the next person must not send this one's second identity
+  client.setIdentity(std::nullopt);
+  user_.reset();
+  membership_.reset();
+  role_.reset();
+  enteredSchool_.reset();
+  memberships_.clear();
+  Q_EMIT signedOut();
+}
+
+QCoro::Task<void> Session::logout() {
+  co_await push.unregisterDevice();
+  Json body{{"refresh_token", refreshToken_ ? Json(ss(*refreshToken_)) : Json()}};
+  co_await quietly([&] { return client.post(u"/api/auth/logout"_s, body); });
+  co_await clearStoredState();
+  setStage(SessionStage::loggedOut);
+}
+
+} // namespace kavrel

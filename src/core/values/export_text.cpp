@@ -1,0 +1,79 @@
+#include "core/values/export_text.h"
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString csvCell(const QString &cell) {
+  if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\n')) return cell;
+  QString quoted = cell;
+  quoted.replace(u"\""_s, u"\"\""_s);
+  return u'"' + quoted + u'"';
+}
+
+void appendCsvLine(QString &out, const QStringList &cells) {
+  for (qsizetype i = 0; i < cells.size(); ++i) {
+    if (i) out += u',';
+    out += csvCell(cells[i]);
+  }
+}
+
+QString htmlCell(const QString &cell) {
+  QString s = cell;
+  s.replace(u"&"_s, u"&amp;"_s);
+  s.replace(u"<"_s, u"&lt;"_s);
+  s.replace(u">"_s, u"&gt;"_s);
+  s.replace(u"\r\n"_s, u"<br/>"_s);
+  s.replace(u"\n"_s, u"<br/>"_s);
+  return s;
+}
+
+const QString kXlsHead =
+    u"<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+    "xmlns=\"http://www.w3.org/TR/REC-html40\"><head><meta charset=\"utf-8\"/>"
+    "<!--[if gte mso 9]><xml><x:ExcelWorkbook><x:ExcelWorksheets><x:ExcelWorksheet><x:Name>Report</x:Name>"
+    "<x:WorksheetOptions><x:DisplayGridlines/></x:WorksheetOptions></x:ExcelWorksheet></x:ExcelWorksheets>"
+    "</x:ExcelWorkbook></xml><![endif]--></head><body><table border=\"1\">"_s;
+
+} // namespace
+
+QString csvText(const QStringList &header, const ExportRows &rows) {
+  QString out;
+  appendCsvLine(out, header);
+  for (const auto &row : rows) {
+    out += u'\n';
+    appendCsvLine(out, row);
+  }
+  return out;
+}
+
+QByteArray csvBytes(const QString &text) { return text.toUtf8(); }
+
+QByteArray xlsBytes(const QStringList &header, const ExportRows &rows) {
+  QString doc = kXlsHead + u"<tr>"_s;
+  for (const auto &h : header) doc += u"<th style=\"text-align:left\">"_s + htmlCell(h) + u"</th>"_s;
+  doc += u"</tr>"_s;
+  for (const auto &row : rows) {
+    doc += u"<tr>"_s;
+    for (const auto &cell : row) doc += u"<td>"_s + htmlCell(cell) + u"</td>"_s;
+    doc += u"</tr>"_s;
+  }
+  doc += u"</table></body></html>"_s;
+  return QByteArray("\xEF\xBB\xBF") + doc.toUtf8();
+}
+
+QString xlsFileName(const QString &fileName) {
+  return fileName.endsWith(u".xls"_s, Qt::CaseSensitive) ? fileName : fileName + u".xls"_s;
+}
+
+ExportFile csvExport(const QString &fileName, const QStringList &header, const ExportRows &rows) {
+  return {fileName, csvBytes(csvText(header, rows)), u"text/csv"_s};
+}
+
+ExportFile xlsExport(const QString &fileName, const QStringList &header, const ExportRows &rows) {
+  return {xlsFileName(fileName), xlsBytes(header, rows), u"application/vnd.ms-excel"_s};
+}
+
+} // namespace kavrel

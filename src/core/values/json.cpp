@@ -1,0 +1,175 @@
+#include "core/values/json.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <cstdio>
+
+namespace kavrel {
+
+QString strOf(const Json &j, const char *key) {
+  if (!j.is_object()) return {};
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_string()) return {};
+  return qs(it->get<std::string>());
+}
+
+QString realText(double v) {
+  if (std::isnan(v)) return u"NaN"_s;
+  if (std::isinf(v)) return v > 0 ? u"Infinity"_s : u"-Infinity"_s;
+  if (v == 0) return std::signbit(v) ? u"-0.0"_s : u"0.0"_s;
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);
+  // sci is like "-1.2345e+02": split sign, digits and exponent
+  bool neg = sci[0] == '-';
+  if (neg) sci.erase(0, 1);
+  auto epos = sci.find('e');
+  int exp = std::stoi(sci.substr(epos + 1));
+  std::string digits = sci.substr(0, epos);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  std::string out;
+  double mag = std::fabs(v);
+  if (mag >= 1e-6 && mag < 1e21) {
+    int point = exp + 1; // digits before the decimal point
+    if (point <= 0) {
+      out = "0." + std::string(-point, '0') + digits;
+    } else if (point >= int(digits.size())) {
+      out = digits + std::string(point - digits.size(), '0') + ".0";
+    } else {
+      out = digits.substr(0, point) + "." + digits.substr(point);
+    }
+  } else {
+    out = digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += "e" + std::string(exp >= 0 ? "+" : "-") + std::to_string(std::abs(exp));
+  }
+  if (neg) out.insert(0, "-");
+  return qs(out);
+}
+
+QString textOf(const Json &j) {
+  switch (j.type()) {
+  case Json::value_t::string: return qs(j.get<std::string>());
+  case Json::value_t::number_integer: return QString::number(j.get<qint64>());
+  case Json::value_t::number_unsigned: return QString::number(j.get<quint64>());
+  case Json::value_t::number_float: return realText(j.get<double>());
+  case Json::value_t::boolean: return j.get<bool>() ? u"true"_s : u"false"_s;
+  case Json::value_t::null: return u"null"_s;
+  default: return qs(j.dump());
+  }
+}
+
+std::optional<double> readNumber(const QString &text) {
+  static const QRegularExpression re(uR"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"_s);
+  const QString t = text.trimmed();
+  if (!re.match(t).hasMatch()) return std::nullopt;
+  bool ok = false;
+  double v = t.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<double> readNumber(const Json &j) {
+  if (j.is_number()) {
+    double v = j.get<double>();
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+  }
+  if (j.is_string()) return readNumber(qs(j.get<std::string>()));
+  return std::nullopt;
+}
+
+double roundTo(double v, int decimals) {
+  double f = std::pow(10.0, decimals);
+  return std::round(v * f) / f;
+}
+
+QString fixedText(double v, int decimals) {
+  if (!std::isfinite(v)) return realText(v);
+  if (decimals < 0) decimals = 0;
+  // The exact decimal expansion of a double is finite; glibc prints it whole.
+  std::vector<char> buf(1600);
+  std::snprintf(buf.data(), buf.size(), "%.1100f", std::fabs(v));
+  std::string s(buf.data());
+  auto dot = s.find('.');
+  std::string ip = s.substr(0, dot);
+  std::string fp = s.substr(dot + 1);
+  bool up = fp.size() > size_t(decimals) && fp[decimals] >= '5';
+  std::string keep = ip + fp.substr(0, decimals);
+  if (up) {
+    int i = int(keep.size()) - 1;
+    while (i >= 0) {
+      if (keep[i] == '9') { keep[i] = '0'; --i; }
+      else { ++keep[i]; break; }
+    }
+    if (i < 0) keep.insert(0, "1");
+  }
+  std::string ipart = keep.substr(0, keep.size() - decimals);
+  std::string fpart = keep.substr(keep.size() - decimals);
+  std::string out = ipart.empty() ? "0" : ipart;
+  if (decimals > 0) out += "." + fpart;
+  bool zero = std::all_of(keep.begin(), keep.end(), [](char c) { return c == '0'; });
+  if (v < 0 && !zero) out.insert(0, "-");
+  return qs(out);
+}
+
+std::optional<QDate> parseIsoDate(const QString &text) {
+  static const QRegularExpression re(uR"(^(\d{4})-(\d{2})-(\d{2})$)"_s);
+  auto m = re.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  if (!d.isValid()) return std::nullopt;
+  return d;
+}
+
+std::optional<QDateTime> parseIsoDateTime(const QString &text) {
+  static const QRegularExpression re(
+      uR"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?(Z|[+-]\d{2}:?\d{2})?)?$)"_s);
+  auto m = re.match(text.trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  if (!d.isValid()) return std::nullopt;
+  int h = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+  int mi = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
+  int sec = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
+  int ms = m.captured(7).isEmpty() ? 0 : m.captured(7).left(3).leftJustified(3, u'0').toInt();
+  QTime t(h, mi, sec, ms);
+  if (!t.isValid()) return std::nullopt;
+  const QString zone = m.captured(8);
+  if (zone.isEmpty()) return QDateTime(d, t, Qt::LocalTime);
+  if (zone == u"Z") return QDateTime(d, t, Qt::UTC);
+  QString z = zone;
+  z.remove(u':');
+  int sign = z[0] == u'-' ? -1 : 1;
+  int zh = z.mid(1, 2).toInt(), zm = z.mid(3, 2).toInt();
+  if (zh > 23 || zm > 59) return std::nullopt;
+  return QDateTime(d, t, Qt::OffsetFromUTC, sign * (zh * 3600 + zm * 60));
+}
+
+QString isoDate(const QDate &d) { return d.toString(u"yyyy-MM-dd"_s); }
+
+namespace {
+QString encodeKeeping(const QString &text, const char *extra, bool spaceAsPlus) {
+  const QByteArray utf8 = text.toUtf8();
+  QString out;
+  out.reserve(utf8.size());
+  static const char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : utf8) {
+    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                (c && std::strchr(extra, c));
+    if (keep) out += QLatin1Char(char(c));
+    else if (spaceAsPlus && c == ' ') out += u'+';
+    else { out += u'%'; out += QLatin1Char(hex[c >> 4]); out += QLatin1Char(hex[c & 15]); }
+  }
+  return out;
+}
+} // namespace
+
+QString encodeComponent(const QString &text) { return encodeKeeping(text, "-_.~", false); }
+QString encodeForm(const QString &text) { return encodeKeeping(text, "-_.*", true); }
+QString encodeUriComponent(const QString &text) { return encodeKeeping(text, "-_.!~*'()", false); }
+
+} // namespace kavrel

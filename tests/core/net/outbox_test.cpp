@@ -1,0 +1,269 @@
+#include "core/net/outbox.h"
+#include "support/clock_guard.h"
+#include "support/fake_transport.h"
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace kavrel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kAttendance = u"/api/erp/attendance/bulk"_s;
+const Json kRecords = Json{{"records", Json::array({Json{{"student_id", 7}, {"status", "present"}}})}};
+
+// QCoro's waitFor never returns from a task that throws, so the error is caught inside.
+QCoro::Task<std::optional<ApiError>> refusalOf(QCoro::Task<bool> task) {
+  try {
+    co_await std::move(task);
+  } catch (const ApiError &e) {
+    co_return e;
+  }
+  co_return std::nullopt;
+}
+
+struct OutboxTest : ::testing::Test {
+  FrozenClock clock;
+  QTemporaryDir dir;
+  std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
+  ApiClient client{fake};
+  OutboxScope scope{u"u1"_s, u"school-1"_s, u"teacher"_s};
+  std::unique_ptr<Outbox> outbox = make();
+
+  std::unique_ptr<Outbox> make() {
+    return std::make_unique<Outbox>(client, dir.path(), [this] { return scope; });
+  }
+  void noAnswer(const QString &path) { fake->reply("POST", path, Scripted{.fail = true}); }
+  // Queues a write that gets no answer now and `later` when replayed.
+  void queue(const QString &path, Scripted later = {200, "{}"}) {
+    noAnswer(path);
+    fake->reply("POST", path, later);
+    ASSERT_FALSE(run(outbox->send(path, kRecords, u"Attendance"_s)));
+  }
+  Json file() const {
+    QFile f(QDir(dir.path()).filePath(u"outbox.json"_s));
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray b = f.readAll();
+    return Json::parse(b.constData(), b.constData() + b.size());
+  }
+  void writeFile(const QByteArray &bytes) {
+    QFile f(QDir(dir.path()).filePath(u"outbox.json"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  int posts() const { return int(fake->requests.size()); }
+};
+} // namespace
+
+TEST_F(OutboxTest, RefusalIsThrownAndNothingQueued) {
+  outbox->load();
+  fake->reply("POST", kAttendance, 422, Json{{"detail", "Date is in the future"}});
+  const auto error = run(refusalOf(outbox->send(kAttendance, kRecords, u"Attendance"_s)));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->status, 422);
+  EXPECT_EQ(error->message, u"Date is in the future"_s);
+  EXPECT_TRUE(outbox->queue().isEmpty());
+  EXPECT_EQ(file(), Json::array());
+}
+
+TEST_F(OutboxTest, ServerErrorAndNoAnswerAreQueuedWithTheLabel) {
+  outbox->load();
+  fake->reply("POST", u"/a"_s, 503, Json{{"detail", "busy"}});
+  noAnswer(u"/b"_s);
+  QSignalSpy spy(outbox.get(), &Outbox::changed);
+  EXPECT_FALSE(run(outbox->send(u"/a"_s, kRecords, u"Attendance · 1 June"_s)));
+  EXPECT_FALSE(run(outbox->send(u"/b"_s, Json{{"data", {{"name", "Asha"}}}}, u"Students · new entry"_s)));
+  EXPECT_EQ(spy.count(), 2);
+  ASSERT_EQ(outbox->queue().size(), 2);
+  const PendingWrite &w = outbox->queue()[0];
+  EXPECT_EQ(w.method, u"POST"_s);
+  EXPECT_EQ(w.path, u"/a"_s);
+  EXPECT_EQ(w.body, kRecords);
+  EXPECT_EQ(w.label, u"Attendance · 1 June"_s);
+  EXPECT_EQ(w.attempts, 0);
+  EXPECT_FALSE(w.lastError);
+  EXPECT_EQ(w.queuedAt, Clock::now());
+  EXPECT_EQ(w.id, QString::number(Clock::now().toMSecsSinceEpoch() * 1000));
+  EXPECT_NE(outbox->queue()[1].id, w.id);
+
+  const Json saved = file();
+  ASSERT_EQ(saved.size(), 2u);
+  const Json &first = saved[0];
+  for (const char *key : {"id", "method", "path", "body", "label", "queuedAt", "attempts", "lastError"})
+    EXPECT_TRUE(first.contains(key)) << key;
+  EXPECT_TRUE(first["lastError"].is_null());
+  EXPECT_EQ(first["queuedAt"], "2026-06-01T10:00:00.000");
+  EXPECT_EQ(first["schoolId"], "school-1");
+}
+
+TEST_F(OutboxTest, UnreadableSuccessCountsAsSent) {
+  outbox->load();
+  fake->replyText("POST", kAttendance, 201, "Created");
+  EXPECT_TRUE(run(outbox->send(kAttendance, kRecords, u"Attendance"_s)));
+  EXPECT_TRUE(outbox->queue().isEmpty());
+
+  // The same on replay: the write is gone, not tried again.
+  queue(u"/later"_s, {200, "OK"});
+  run(outbox->flush());
+  EXPECT_TRUE(outbox->queue().isEmpty());
+}
+
+TEST_F(OutboxTest, ReplayStopsAtTheFirstFailure) {
+  outbox->load();
+  queue(u"/one"_s);
+  queue(u"/two"_s, {500, R"({"detail":"Database down"})"});
+  queue(u"/three"_s);
+  QSignalSpy spy(outbox.get(), &Outbox::changed);
+  run(outbox->flush());
+
+  ASSERT_EQ(outbox->queue().size(), 2);
+  EXPECT_EQ(outbox->queue()[0].path, u"/two"_s);
+  EXPECT_EQ(outbox->queue()[0].attempts, 1);
+  EXPECT_EQ(outbox->queue()[0].lastError, u"Database down"_s);
+  EXPECT_EQ(outbox->queue()[1].attempts, 0);
+  EXPECT_EQ(fake->count("POST", u"/three"_s), 1); // only the first send
+  EXPECT_FALSE(outbox->flushing());
+  EXPECT_EQ(spy.count(), 4); // start, sent, failed, end
+  EXPECT_EQ(file()[0]["attempts"], 1);
+}
+
+TEST_F(OutboxTest, StuckWriteBlocksUntilDiscarded) {
+  writeFile(R"([{"id":"1","method":"POST","path":"/stuck","body":{},"label":"Old","queuedAt":"2026-05-01T09:00:00",
+                 "attempts":5,"lastError":"Database down","userId":"u1","schoolId":"school-1","role":"teacher"},
+                {"id":"2","method":"POST","path":"/next","body":{},"label":"New","queuedAt":"2026-05-01T09:01:00",
+                 "attempts":0,"lastError":null,"userId":"u1","schoolId":"school-1","role":"teacher"}])");
+  outbox->load();
+  run(outbox->flush());
+  EXPECT_EQ(posts(), 0);
+  ASSERT_EQ(outbox->stuck().size(), 1);
+  EXPECT_EQ(outbox->stuck()[0].id, u"1"_s);
+
+  scope.schoolId = u"school-2"_s;
+  EXPECT_FALSE(outbox->discard(u"1"_s)); // not this session's to drop
+  scope.schoolId = u"school-1"_s;
+  EXPECT_TRUE(outbox->discard(u"1"_s));
+  EXPECT_EQ(file().size(), 1u);
+  fake->reply("POST", u"/next"_s, 200, Json::object());
+  run(outbox->flush());
+  EXPECT_EQ(fake->count("POST", u"/next"_s), 1);
+  EXPECT_TRUE(outbox->queue().isEmpty());
+}
+
+TEST_F(OutboxTest, DeleteIsRefusedOnReplay) {
+  writeFile(R"([{"id":"1","method":"DELETE","path":"/api/erp/students/4","body":null,"attempts":0,
+                 "userId":"u1","schoolId":"school-1","role":"teacher"}])");
+  outbox->load();
+  run(outbox->flush());
+  EXPECT_EQ(posts(), 0);
+  ASSERT_EQ(outbox->queue().size(), 1);
+  EXPECT_EQ(outbox->queue()[0].attempts, 1);
+  EXPECT_EQ(outbox->queue()[0].lastError, u"Outbox does not replay DELETE"_s);
+  EXPECT_EQ(outbox->queue()[0].label, u"/api/erp/students/4"_s); // no label: the path
+  EXPECT_EQ(outbox->queue()[0].queuedAt, Clock::now());           // no time: when loaded
+}
+
+TEST_F(OutboxTest, SurvivesARestartAndStaysWithItsSchool) {
+  outbox->load();
+  queue(kAttendance);
+  const PendingWrite before = outbox->queue()[0];
+
+  outbox = make();
+  outbox->load();
+  ASSERT_EQ(outbox->queue().size(), 1);
+  const PendingWrite &after = outbox->queue()[0];
+  EXPECT_EQ(after.id, before.id);
+  EXPECT_EQ(after.path, before.path);
+  EXPECT_EQ(after.body, before.body);
+  EXPECT_EQ(after.label, before.label);
+  EXPECT_EQ(after.queuedAt, before.queuedAt);
+  EXPECT_EQ(after.scope, before.scope);
+
+  // Someone else signed in: the write is not theirs to send.
+  for (auto other : {OutboxScope{u"u1"_s, u"school-2"_s, u"teacher"_s}, OutboxScope{u"u2"_s, u"school-1"_s, u"teacher"_s},
+                     OutboxScope{u"u1"_s, u"school-1"_s, u"principal"_s}, OutboxScope{}}) {
+    scope = other;
+    run(outbox->flush());
+    EXPECT_TRUE(outbox->waiting().isEmpty());
+  }
+  EXPECT_EQ(fake->count("POST", kAttendance), 1);
+  EXPECT_EQ(outbox->queue().size(), 1);
+
+  scope = before.scope;
+  ASSERT_EQ(outbox->waiting().size(), 1);
+  run(outbox->flush());
+  EXPECT_EQ(fake->count("POST", kAttendance), 2);
+  EXPECT_TRUE(outbox->queue().isEmpty());
+}
+
+TEST_F(OutboxTest, ReplayStopsWhenTheSessionChanges) {
+  outbox->load();
+  queue(u"/one"_s);
+  queue(u"/two"_s);
+  QObject::connect(outbox.get(), &Outbox::changed, outbox.get(), [this] {
+    if (outbox->queue().size() == 1) scope.schoolId = u"school-2"_s;
+  });
+  run(outbox->flush());
+  EXPECT_EQ(fake->count("POST", u"/two"_s), 1); // the original send only
+  EXPECT_EQ(outbox->queue().size(), 1);
+}
+
+TEST_F(OutboxTest, WritesQueuedBeforeLoadingAreKeptBehindTheFile) {
+  writeFile(R"([{"id":"1","method":"POST","path":"/old","body":{"n":1},"label":"Old","queuedAt":"2026-05-01T09:00:00.5",
+                 "attempts":2.7,"lastError":"timeout","userId":"u1","schoolId":"school-1","role":"teacher"}])");
+  queue(u"/new"_s);
+  EXPECT_EQ(file().size(), 1u); // the file is not overwritten before it has been read
+  outbox->load();
+  ASSERT_EQ(outbox->queue().size(), 2);
+  EXPECT_EQ(outbox->queue()[0].path, u"/old"_s);
+  EXPECT_EQ(outbox->queue()[0].attempts, 2);
+  EXPECT_EQ(outbox->queue()[0].queuedAt, QDateTime(QDate(2026, 5, 1), QTime(9, 0, 0, 500)));
+  EXPECT_EQ(outbox->queue()[1].path, u"/new"_s);
+  EXPECT_EQ(file().size(), 2u);
+  EXPECT_EQ(file()[1]["path"], "/new");
+}
+
+TEST_F(OutboxTest, UnreadableFileIsKeptAsideAndReported) {
+  writeFile("[{\"id\":\"1\",\"path\":\"/good\"},\"junk\",{\"method\":\"POST\"}]");
+  outbox->load();
+  ASSERT_TRUE(outbox->problem());
+  EXPECT_TRUE(outbox->problem()->contains(u"2 entries could not be read"_s)) << outbox->problem()->toStdString();
+  ASSERT_EQ(outbox->queue().size(), 1);
+  EXPECT_EQ(outbox->queue()[0].path, u"/good"_s);
+  const QStringList aside = QDir(dir.path()).entryList({u"outbox-unreadable-*.json"_s});
+  ASSERT_EQ(aside.size(), 1);
+  QFile kept(QDir(dir.path()).filePath(aside[0]));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(kept.readAll().contains("junk"));
+  EXPECT_EQ(file().size(), 1u);
+
+  outbox = make();
+  writeFile("{ not json");
+  queue(u"/meanwhile"_s);
+  outbox->load();
+  ASSERT_TRUE(outbox->problem());
+  EXPECT_EQ(QDir(dir.path()).entryList({u"outbox-unreadable-*.json"_s}).size(), 2);
+  EXPECT_EQ(outbox->queue().size(), 1);
+  EXPECT_EQ(file()[0]["path"], "/meanwhile");
+}
+
+TEST_F(OutboxTest, NewWriteToAQueuedPathWaitsBehindIt) {
+  outbox->load();
+  queue(kAttendance);
+  fake->reply("POST", u"/other"_s, 200, Json::object());
+  EXPECT_FALSE(run(outbox->send(kAttendance, Json{{"records", Json::array()}}, u"Attendance again"_s)));
+  EXPECT_TRUE(run(outbox->send(u"/other"_s, kRecords, u"Other"_s)));
+  EXPECT_EQ(fake->count("POST", kAttendance), 1);
+  ASSERT_EQ(outbox->queue().size(), 2);
+  EXPECT_EQ(outbox->queue()[1].label, u"Attendance again"_s);
+
+  run(outbox->flush());
+  EXPECT_TRUE(outbox->queue().isEmpty());
+  ASSERT_EQ(fake->requests.size(), 4);
+  EXPECT_EQ(FakeTransport::bodyOf(fake->requests[2]), kRecords); // the older write first
+  EXPECT_EQ(FakeTransport::bodyOf(fake->requests[3]), (Json{{"records", Json::array()}}));
+}

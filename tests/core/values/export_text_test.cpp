@@ -1,0 +1,78 @@
+#include "core/values/export_text.h"
+#include "core/files/file_save.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace Qt::StringLiterals;
+
+TEST(CsvExport, QuotesOnlyCommasQuotesAndLineFeeds) {
+  const QString text = csvText({u"Name"_s, u"Note"_s},
+                               {{u"Asha, R"_s, u"said \"hi\""_s},
+                                {u"two\nlines"_s, u"cr\ronly"_s},
+                                {u"short"_s},
+                                {u"a"_s, u"b"_s, u"c"_s}});
+  EXPECT_EQ(text, u"Name,Note\n\"Asha, R\",\"said \"\"hi\"\"\"\n\"two\nlines\",cr\ronly\nshort\na,b,c"_s);
+  EXPECT_EQ(csvText({u"A"_s, u"B"_s}, {{u"1"_s, u"2"_s}}), u"A,B\n1,2"_s);
+  EXPECT_EQ(csvText({u"A"_s, u"B"_s}, {}), u"A,B"_s);
+}
+
+TEST(CsvExport, FileIsUtf8WithoutMarkUnderTheGivenName) {
+  const ExportFile f = csvExport(u"fee-structure.csv"_s, {u"Fee"_s, u"₹"_s}, {{u"Tuition"_s, u"1,200"_s}});
+  EXPECT_EQ(f.name, u"fee-structure.csv"_s);
+  EXPECT_EQ(f.mimeType, u"text/csv"_s);
+  EXPECT_EQ(f.bytes, QByteArray("Fee,\xE2\x82\xB9\nTuition,\"1,200\""));
+  EXPECT_FALSE(f.bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+TEST(XlsExport, WholeDocument) {
+  const QByteArray bytes = xlsBytes({u"Name"_s, u"Marks"_s}, {{u"A<B & \"C\""_s, u"line 1\r\nline 2\nline 3"_s}});
+  const QByteArray expected =
+      "\xEF\xBB\xBF"
+      "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+      "xmlns=\"http://www.w3.org/TR/REC-html40\"><head><meta charset=\"utf-8\"/>"
+      "<!--[if gte mso 9]><xml><x:ExcelWorkbook><x:ExcelWorksheets><x:ExcelWorksheet><x:Name>Report</x:Name>"
+      "<x:WorksheetOptions><x:DisplayGridlines/></x:WorksheetOptions></x:ExcelWorksheet></x:ExcelWorksheets>"
+      "</x:ExcelWorkbook></xml><![endif]--></head><body><table border=\"1\">"
+      "<tr><th style=\"text-align:left\">Name</th><th style=\"text-align:left\">Marks</th></tr>"
+      "<tr><td>A&lt;B &amp; \"C\"</td><td>line 1<br/>line 2<br/>line 3</td></tr>"
+      "</table></body></html>";
+  EXPECT_EQ(bytes, expected);
+  EXPECT_TRUE(xlsBytes({u"Only"_s}, {}).endsWith("<tr><th style=\"text-align:left\">Only</th></tr></table></body></html>"));
+}
+
+TEST(XlsExport, FileNameEnding) {
+  EXPECT_EQ(xlsFileName(u"ledger"_s), u"ledger.xls"_s);
+  EXPECT_EQ(xlsFileName(u"ledger.xls"_s), u"ledger.xls"_s);
+  EXPECT_EQ(xlsFileName(u"LEDGER.XLS"_s), u"LEDGER.XLS.xls"_s);
+  const ExportFile f = xlsExport(u"alumni"_s, {u"Name"_s}, {});
+  EXPECT_EQ(f.name, u"alumni.xls"_s);
+  EXPECT_EQ(f.mimeType, u"application/vnd.ms-excel"_s);
+}
+
+TEST(FileSave, NamesStayInsideTheFolder) {
+  EXPECT_EQ(cleanFileName(u"../../etc/passwd"_s), u"....etcpasswd"_s);
+  EXPECT_EQ(cleanFileName(u"Class 5\\A\n marks\x01.csv"_s), u"Class 5A marks.csv"_s);
+  EXPECT_EQ(cleanFileName(u".."_s), u"file"_s);
+  EXPECT_EQ(cleanFileName(u"/"_s), u"file"_s);
+  EXPECT_EQ(cleanFileName(u"हिन्दी.csv"_s), u"हिन्दी.csv"_s);
+}
+
+TEST(FileSave, WritesWholeFileAndReportsFailure) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const ExportFile f = csvExport(u"sub/../fees.csv"_s, {u"A"_s}, {{u"1"_s}});
+  const QString path = saveInto(dir.filePath(u"exports"_s), f.name, f.bytes);
+  EXPECT_EQ(path, dir.filePath(u"exports/sub..fees.csv"_s));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("A\n1"));
+
+  // A plain file where the folder should be.
+  QFile blocker(dir.filePath(u"taken"_s));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_THROW(saveInto(dir.filePath(u"taken"_s), u"x.csv"_s, "x"), SaveError);
+}

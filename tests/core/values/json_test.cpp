@@ -1,0 +1,60 @@
+#include "core/values/json.h"
+
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+
+TEST(TextOf, FormsOfEveryKind) {
+  struct Case { Json value; const char *text; };
+  const Case cases[] = {
+      {Json("abc"), "abc"}, {Json(12), "12"}, {Json(-7), "-7"}, {Json(12.0), "12.0"}, {Json(0.1), "0.1"},
+      {Json(1.5e-7), "1.5e-7"}, {Json(1e21), "1e+21"}, {Json(1e20), "100000000000000000000.0"},
+      {Json(0.000001), "0.000001"}, {Json(123.456), "123.456"}, {Json(true), "true"}, {Json(false), "false"},
+      {Json(nullptr), "null"}, {Json(-2.5), "-2.5"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(textOf(c.value), QString::fromUtf8(c.text)) << c.value.dump();
+}
+
+TEST(ReadNumber, AcceptsNumbersAndNumericText) {
+  struct Case { Json value; std::optional<double> expected; };
+  const Case cases[] = {
+      {Json(5), 5}, {Json(2.5), 2.5}, {Json(" 42 "), 42}, {Json("-3.5"), -3.5}, {Json("1e3"), 1000},
+      {Json(".5"), 0.5}, {Json("NaN"), std::nullopt}, {Json("Infinity"), std::nullopt}, {Json("12abc"), std::nullopt},
+      {Json(""), std::nullopt}, {Json(true), std::nullopt}, {Json(nullptr), std::nullopt}, {Json("0x10"), std::nullopt},
+  };
+  for (const auto &c : cases) EXPECT_EQ(readNumber(c.value), c.expected) << c.value.dump();
+}
+
+TEST(FixedText, RoundsTheExactValueWithTiesAwayFromZero) {
+  struct Case { double v; int d; const char *text; };
+  const Case cases[] = {
+      {7.25, 1, "7.3"}, {1.005, 2, "1.00"}, {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.125, 2, "0.13"},
+      {9.995, 2, "9.99"}, {99.95, 1, "100.0"}, {-0.004, 2, "0.00"}, {1234.5, 2, "1234.50"}, {0, 2, "0.00"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(fixedText(c.v, c.d), QString::fromUtf8(c.text)) << c.v;
+  EXPECT_EQ(roundHalfAway(2.5), 3);
+  EXPECT_EQ(roundHalfAway(-2.5), -3);
+}
+
+TEST(IsoDates, StrictReading) {
+  EXPECT_EQ(parseIsoDate(u"2024-02-29"_s), QDate(2024, 2, 29));
+  for (auto bad : {u"2023-02-29"_s, u"2024-2-9"_s, u"24-02-01"_s, u"2024-02-01T10:00"_s, u""_s, u"2024-13-01"_s})
+    EXPECT_FALSE(parseIsoDate(bad)) << bad.toStdString();
+  auto utc = parseIsoDateTime(u"2024-05-06T07:08:09Z"_s);
+  ASSERT_TRUE(utc);
+  EXPECT_EQ(utc->toUTC().time(), QTime(7, 8, 9));
+  auto off = parseIsoDateTime(u"2024-05-06T12:30:00+05:30"_s);
+  ASSERT_TRUE(off);
+  EXPECT_EQ(off->toUTC().time(), QTime(7, 0));
+  EXPECT_TRUE(parseIsoDateTime(u"2024-05-06T07:08:09.123456"_s));
+  EXPECT_FALSE(parseIsoDateTime(u"2024-05-06T25:00"_s));
+  EXPECT_FALSE(parseIsoDateTime(u"yesterday"_s));
+}
+
+TEST(PercentEncoding, ThreeForms) {
+  EXPECT_EQ(encodeComponent(u"a b/c?d=e&f"_s), u"a%20b%2Fc%3Fd%3De%26f"_s);
+  EXPECT_EQ(encodeComponent(u"abc-123_x.y~"_s), u"abc-123_x.y~"_s);
+  EXPECT_EQ(encodeForm(u"a b+c"_s), u"a+b%2Bc"_s);
+  EXPECT_EQ(encodeUriComponent(u"it's (ok)!"_s), u"it's%20(ok)!"_s);
+  EXPECT_EQ(encodeComponent(u"₹"_s), u"%E2%82%B9"_s);
+}
