@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 
@@ -171,5 +172,22 @@ QString encodeKeeping(const QString &text, const char *extra, bool spaceAsPlus) 
 QString encodeComponent(const QString &text) { return encodeKeeping(text, "-_.~", false); }
 QString encodeForm(const QString &text) { return encodeKeeping(text, "-_.*", true); }
 QString encodeUriComponent(const QString &text) { return encodeKeeping(text, "-_.!~*'()", false); }
+
+std::optional<qint64> wholeNumber(double v) {
+  // 2^63 is exactly representable; every finite double below it in magnitude fits qint64.
+  constexpr double limit = 9223372036854775808.0;
+  if (!std::isfinite(v) || v >= limit || v <= -limit) return std::nullopt;
+  return static_cast<qint64>(v);
+}
+
+std::optional<qint64> readWhole(const Json &j) {
+  if (j.is_number_unsigned())
+    return j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())
+               ? std::nullopt
+               : std::optional<qint64>(j.get<qint64>());
+  if (j.is_number_integer()) return j.get<qint64>();
+  const auto n = readNumber(j);
+  return n ? wholeNumber(*n) : std::nullopt;
+}
 
 } // namespace kavrel

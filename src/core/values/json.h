@@ -29,6 +29,13 @@ QString realText(double v);
 std::optional<double> readNumber(const Json &j);
 std::optional<double> readNumber(const QString &text);
 
+// A double as a whole number, cut toward zero: nothing for NaN, the infinities and anything of
+// magnitude 2^63 or more, where a cast to an integer is undefined. Every double that becomes an
+// integer goes through this (round first where a rounded value is wanted).
+std::optional<qint64> wholeNumber(double v);
+// The same from a JSON number or numeric text.
+std::optional<qint64> readWhole(const Json &j);
+
 // Halves away from zero on the double value.
 inline double roundHalfAway(double v) { return std::round(v); }
 double roundTo(double v, int decimals);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace kavrel;
 
 TEST(TextOf, FormsOfEveryKind) {
@@ -57,4 +60,18 @@ TEST(PercentEncoding, ThreeForms) {
   EXPECT_EQ(encodeForm(u"a b+c"_s), u"a+b%2Bc"_s);
   EXPECT_EQ(encodeUriComponent(u"it's (ok)!"_s), u"it's%20(ok)!"_s);
   EXPECT_EQ(encodeComponent(u"₹"_s), u"%E2%82%B9"_s);
+}
+
+TEST(WholeNumber, RefusesWhatNoIntegerHolds) {
+  EXPECT_EQ(kavrel::wholeNumber(12.9), 12);
+  EXPECT_EQ(kavrel::wholeNumber(-12.9), -12);
+  EXPECT_EQ(kavrel::wholeNumber(9.2233720368547748e18), 9223372036854774784LL);
+  for (double bad : {9223372036854775808.0, -9223372036854775808.0, 1e19, 1e300, -1e300,
+                     std::nan(""), std::numeric_limits<double>::infinity()})
+    EXPECT_FALSE(kavrel::wholeNumber(bad).has_value()) << bad;
+  EXPECT_EQ(kavrel::readWhole(kavrel::Json(42)), 42);
+  EXPECT_EQ(kavrel::readWhole(kavrel::Json("17")), 17);
+  EXPECT_FALSE(kavrel::readWhole(kavrel::Json("1e19")).has_value());
+  EXPECT_FALSE(kavrel::readWhole(kavrel::Json(std::uint64_t(1) << 63)).has_value());
+  EXPECT_FALSE(kavrel::readWhole(kavrel::Json("abc")).has_value());
 }
