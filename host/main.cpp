@@ -25,12 +25,10 @@ int main(int argc, char **argv) {
   QApplication::setQuitOnLastWindowClosed(true);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  kavrel::KavrelApp::useSystemTextScale(
+      screen ? kavrel::KavrelApp::systemTextScale(screen->logicalDotsPerInch()) : 1.0);
   kavrel::installKvTheme(app);
-  QFont font = QApplication::font();
-  const double scale = kavrel::KavrelApp::clampTextScale(
-      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0 : 1.0);
-  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
-  QApplication::setFont(font);
 
 #ifdef KAVREL_MACOS_HOST
   kavrelInstallAppDelegateAnswers();
