@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #ifdef KAVREL_MACOS_HOST
-extern "C" void kavrelInstallAppDelegateAnswers();
+extern "C" bool kavrelInstallAppDelegateAnswers();
 #endif
 
 int main(int argc, char **argv) {
@@ -31,7 +31,7 @@ int main(int argc, char **argv) {
   kavrel::installKvTheme(app);
 
 #ifdef KAVREL_MACOS_HOST
-  kavrelInstallAppDelegateAnswers();
+  if (!kavrelInstallAppDelegateAnswers()) qWarning("the application delegate's answers could not be installed");
 #endif
   kavrel::registerShellScreens();
   kavrel::auth::registerAuthScreens();
