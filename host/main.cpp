@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #ifdef KAVREL_MACOS_HOST
-extern "C" void kavrelInstallAppDelegateAnswers();
+extern "C" bool kavrelInstallAppDelegateAnswers();
 #endif
 
 int main(int argc, char **argv) {
@@ -25,15 +25,13 @@ int main(int argc, char **argv) {
   QApplication::setQuitOnLastWindowClosed(true);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  kavrel::KavrelApp::useSystemTextScale(
+      screen ? kavrel::KavrelApp::systemTextScale(screen->logicalDotsPerInch()) : 1.0);
   kavrel::installKvTheme(app);
-  QFont font = QApplication::font();
-  const double scale = kavrel::KavrelApp::clampTextScale(
-      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0 : 1.0);
-  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
-  QApplication::setFont(font);
 
 #ifdef KAVREL_MACOS_HOST
-  kavrelInstallAppDelegateAnswers();
+  if (!kavrelInstallAppDelegateAnswers()) qWarning("the application delegate's answers could not be installed");
 #endif
   kavrel::registerShellScreens();
   kavrel::auth::registerAuthScreens();

@@ -1,10 +1,12 @@
 #include "main.h"
 
 #include "features/common/app_scope.h"
+#include "features/common/kv_theme.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -31,6 +33,31 @@ QWidget *splash() {
   return w;
 }
 
+// A start that could not reach the service keeps the stored sign-in: say why and offer a retry.
+QWidget *offlinePage(Session &session, QWidget *context) {
+  auto *w = new QWidget;
+  auto *layout = new QVBoxLayout(w);
+  auto *why = new QLabel(session.error().value_or(Session::notRestoredMessage));
+  why->setObjectName(u"offlineMessage"_s);
+  why->setTextFormat(Qt::PlainText);
+  why->setWordWrap(true);
+  why->setAlignment(Qt::AlignCenter);
+  auto *retry = new QPushButton(u"Retry"_s);
+  retry->setObjectName(u"offlineRetry"_s);
+  retry->setProperty("kind", u"filled"_s);
+  auto *signOut = new QPushButton(u"Sign out"_s);
+  signOut->setObjectName(u"offlineSignOut"_s);
+  signOut->setProperty("kind", u"text"_s);
+  QObject::connect(retry, &QPushButton::clicked, context, [&session] { session.retry(); });
+  QObject::connect(signOut, &QPushButton::clicked, context, [&session] { session.logout(); });
+  layout->addStretch();
+  layout->addWidget(why, 0, Qt::AlignCenter);
+  layout->addWidget(retry, 0, Qt::AlignCenter);
+  layout->addWidget(signOut, 0, Qt::AlignCenter);
+  layout->addStretch();
+  return w;
+}
+
 // Until a stage's screen is registered, a plain page says where the session stands.
 QWidget *stagePage(SessionStage stage) {
   static const char *names[] = {"Starting", "Signed out", "Choose a school", "Signed in"};
@@ -46,6 +73,25 @@ QWidget *stagePage(SessionStage stage) {
 void KavrelApp::setStageScreen(SessionStage stage, ScreenFactory factory) { factories()[stage] = std::move(factory); }
 
 double KavrelApp::clampTextScale(double systemScale) { return std::clamp(systemScale, 0.85, 1.3); }
+
+double KavrelApp::platformBaseDpi() {
+#ifdef Q_OS_MACOS
+  return 72.0;
+#else
+  return 96.0;
+#endif
+}
+
+double KavrelApp::systemTextScale(double logicalDpi, double baseDpi) {
+  if (!(logicalDpi > 0) || !(baseDpi > 0)) return 1.0;
+  return logicalDpi / baseDpi;
+}
+
+void KavrelApp::useSystemTextScale(double systemScale) {
+  if (!(systemScale > 0)) systemScale = 1.0;
+  // Qt applies the system's scale itself through the dpi; only the part beyond the limits is undone
+  setKvTextFactor(clampTextScale(systemScale) / systemScale);
+}
 
 KavrelApp::KavrelApp(AppState::Options options, QWidget *parent)
     : QWidget(parent), state_(std::make_unique<AppState>(std::move(options))) {
@@ -63,12 +109,16 @@ KavrelApp::KavrelApp(AppState::Options options, QWidget *parent)
 }
 
 void KavrelApp::showStage() {
-  const SessionStage stage = state_->session().stage();
-  if (shown_ == stage) return;
+  Session &session = state_->session();
+  const SessionStage stage = session.stage();
+  const bool offline = stage == SessionStage::loggedOut && session.offline();
+  if (shown_ == stage && shownOffline_ == offline) return;
   shown_ = stage;
+  shownOffline_ = offline;
   QWidget *next = nullptr;
   auto it = factories().find(stage);
   if (stage == SessionStage::booting) next = splash();
+  else if (offline) next = offlinePage(session, this);
   else if (it != factories().end() && it->second) next = it->second(*this);
   if (!next) next = stagePage(stage);
   if (page_) page_->deleteLater();

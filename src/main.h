@@ -29,6 +29,12 @@ public:
 
   static constexpr int maxContentWidth = 1280;
   static double clampTextScale(double systemScale);
+  // The system's text scale: the screen's logical dpi over the platform's own base (72 on the
+  // Mac, 96 elsewhere), so that an unscaled system reads 1.
+  static double systemTextScale(double logicalDpi, double baseDpi = platformBaseDpi());
+  static double platformBaseDpi();
+  // Shows text at the clamped system scale; call before the theme is installed.
+  static void useSystemTextScale(double systemScale);
 
 protected:
   void resizeEvent(QResizeEvent *e) override;
@@ -41,6 +47,7 @@ private:
   std::unique_ptr<AppState> state_;
   QPointer<QWidget> page_;
   std::optional<SessionStage> shown_;
+  bool shownOffline_ = false;
   AppScope *scope_ = nullptr;
 };
 

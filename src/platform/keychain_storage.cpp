@@ -114,7 +114,10 @@ QCoro::Task<void> KeychainStorage::removeAll() {
   memory_.values.clear();
   if (inMemory_) co_return;
   if (!co_await loadIndex()) co_return;
-  const QStringList keys = *index_;
+  // Keys this client only reads were never written here, so the index cannot name them.
+  QStringList keys = *index_;
+  for (const QString &key : clientSecureKeys())
+    if (!keys.contains(key)) keys << key;
   for (const QString &key : keys) {
     const auto reply = co_await backend_->remove(key);
     if (!reached(reply)) co_return;

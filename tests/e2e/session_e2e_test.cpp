@@ -64,3 +64,38 @@ TEST_F(SessionE2e, SignsInBySchoolCodeAndIdAndRefusesABadPassword) {
   EXPECT_THROW(test::run(other.session().loginWithEmail(demoEmail("parent"), u"wrong"_s, true)), ApiError);
   EXPECT_EQ(other.session().error(), Session::badDetailsMessage);
 }
+
+namespace {
+// Passes every exchange on and keeps the refresh tokens that renewals hand out.
+struct RenewalWatch : HttpTransport {
+  explicit RenewalWatch(std::shared_ptr<HttpTransport> inner) : inner(std::move(inner)) {}
+  QCoro::Task<HttpReply> send(HttpRequest request) override {
+    const bool renewal = request.url.path().endsWith(u"/api/auth/refresh"_s);
+    HttpReply reply = co_await inner->send(std::move(request));
+    if (renewal && reply.status == 200) issued << qs(Json::parse(reply.body.toStdString())["refresh_token"]);
+    co_return reply;
+  }
+  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override {
+    co_return co_await inner->open(std::move(request));
+  }
+  std::shared_ptr<HttpTransport> inner;
+  QStringList issued;
+};
+} // namespace
+
+TEST_F(SessionE2e, SignOutDuringARenewalRevokesTheTokenItMade) {
+  auto watch = std::make_shared<RenewalWatch>(transport());
+  AppState app({watch, &storage, dir.path()});
+  test::run(app.session().loginWithEmail(demoEmail("principal"), demoPassword(), true));
+  ASSERT_EQ(app.session().stage(), SessionStage::ready);
+  auto renewal = app.client().renew(true);
+  test::run(app.session().logout());
+  test::settle();
+  ASSERT_EQ(watch->issued.size(), 1);
+  // the service no longer renews with what the renewal left
+  const ApiError refused = failureOf(
+      client->postAs(u"/api/auth/refresh"_s, Json{{"refresh_token", ss(watch->issued.first())}}, std::nullopt));
+  EXPECT_EQ(refused.status, 401);
+  EXPECT_FALSE(app.client().token());
+  EXPECT_FALSE(storage.values.contains(u"refresh_token"_s));
+}

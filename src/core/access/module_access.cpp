@@ -34,9 +34,12 @@ QCoro::Task<void> ModuleAccess::load(std::optional<QString> role) {
   staffLike_ = role && (kGrantedRoles.contains(*role) || *role == u"librarian");
   librarian_ = role == u"librarian"_s;
 
-  // The old grants stay in force until the new ones are known.
+  // The previous role's grants must not open this role's menus: until the new ones are known,
+  // a role with grants is refused every module that a grant governs.
   GrantList grants;
-  if (role && kGrantedRoles.contains(*role)) {
+  const bool granted = role && kGrantedRoles.contains(*role);
+  grants_ = granted ? GrantList(QStringList()) : std::nullopt;
+  if (granted) {
     QPointer self(this);
     try {
       const std::optional<StaffRecord> record = co_await api_.erp.myStaffRecord();

@@ -2,9 +2,9 @@
 // May the signed-in role open this module or page? Staff roles follow the grants the principal
 // gave (per employee or per designation); office staff also get an office menu.
 //
-// This is a convenience for menus, not a guard: access fails open while grants load, when a
-// document cannot be read, and for every role without grants. The server enforces access on
-// every request.
+// This is a convenience for menus, not a guard: access fails open when a document cannot be
+// read and for every role without grants (while a role's grants load, its granted modules are
+// refused). The server enforces access on every request.
 #include "core/api/kavrel_api.h"
 #include "core/access/office_menu.h"
 

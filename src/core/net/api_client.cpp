@@ -191,7 +191,7 @@ ApiError ApiClient::errorFor(int status, const QString &path, const QByteArray &
       auto err = j.find("error");
       if (err != j.end() && err->is_object()) {
         auto m = err->find("message");
-        if (m != err->end()) message = textOf(*m);
+        if (m != err->end() && !m->is_null()) message = textOf(*m);
         auto d = err->find("details");
         if (d != err->end() && d->is_object()) details = *d;
       } else {

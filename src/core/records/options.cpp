@@ -129,7 +129,7 @@ QStringList recordValues(const std::vector<Json> &rows, const char *field) {
 // ---- the cache ---------------------------------------------------------------------------
 
 Options::Options() {
-  Session::addSchoolCacheReset([] { Options::instance().clear(); }, /*optionsOnly*/ true);
+  Session::addSchoolCacheReset([] { Options::instance().clear(); });
 }
 
 Options &Options::instance() {

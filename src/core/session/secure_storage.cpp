@@ -4,6 +4,8 @@
 
 namespace kavrel {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 void check(bool failing) {
   if (failing) throw std::runtime_error("secure storage unavailable");
@@ -34,6 +36,14 @@ QCoro::Task<void> MemorySecureStorage::removeAll() {
   check(failing);
   values.clear();
   co_return;
+}
+
+const QStringList &clientSecureKeys() {
+  static const QStringList keys = {
+      u"refresh_token"_s,  u"last_school_id"_s, u"last_role"_s,         u"school_slug"_s,
+      u"identity_token"_s, u"identity_email"_s, u"identity_name"_s,     u"demo_availability"_s,
+      u"kavrel.parent.activeChildId"_s};
+  return keys;
 }
 
 SecureStorage &secureStorage() {

@@ -2,6 +2,7 @@
 // Secret key-value storage (the system keychain). Screens and the session reach it through
 // this interface; the host installs the keychain implementation, tests an in-memory one.
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -29,6 +30,10 @@ public:
   QHash<QString, QString> values;
   bool failing = false; // tests: every call fails
 };
+
+// Every key the client reads or writes, also those it only reads (the second identity's, kept by
+// an earlier registration): erasing all storage removes each of them even when no index names it.
+const QStringList &clientSecureKeys();
 
 // The storage the app uses; the host sets the keychain one at start, before the root runs.
 SecureStorage &secureStorage();

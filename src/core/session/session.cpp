@@ -13,12 +13,8 @@ const QString kLastSchool = u"last_school_id"_s;
 const QString kLastRole = u"last_role"_s;
 const QString kSlugKey = u"school_slug"_s;
 
-struct CacheReset {
-  std::function<void()> reset;
-  bool optionsOnly;
-};
-std::vector<CacheReset> &cacheResets() {
-  static std::vector<CacheReset> r;
+std::vector<std::function<void()>> &cacheResets() {
+  static std::vector<std::function<void()>> r;
   return r;
 }
 
@@ -33,10 +29,9 @@ template <typename F> QCoro::Task<void> quietly(F op) {
 const QString Session::noSchoolMessage =
     u"This account is not attached to a school yet. Ask your school to finish setting it up."_s;
 const QString Session::badDetailsMessage = u"Those details did not match an account."_s;
+const QString Session::notRestoredMessage = u"Could not restore your sign-in. Try again."_s;
 
-void Session::addSchoolCacheReset(std::function<void()> reset, bool optionsOnly) {
-  cacheResets().push_back({std::move(reset), optionsOnly});
-}
+void Session::addSchoolCacheReset(std::function<void()> reset) { cacheResets().push_back(std::move(reset)); }
 
 Session::Session(ApiClient &client, SecureStorage &storage, QObject *parent)
     : QObject(parent), client(client), api(client), storage_(storage) {
@@ -49,11 +44,10 @@ void Session::setStage(SessionStage s) {
   Q_EMIT changed();
 }
 
-void Session::clearSchoolCaches(bool withOptions) {
+void Session::clearSchoolCaches() {
   Swr::clear();
   ErpApi::clearCache();
-  for (const auto &r : cacheResets())
-    if (!r.optionsOnly || withOptions) r.reset();
+  for (const auto &reset : cacheResets()) reset();
 }
 
 // ---- tokens -----------------------------------------------------------------------------
@@ -69,6 +63,25 @@ QCoro::Task<void> Session::keepRefreshToken(const QString &token) {
 }
 
 QCoro::Task<std::optional<QString>> Session::refresh() {
+  if (signingOut_) co_return std::nullopt;
+  const quint64 signOuts = signOuts_;
+  const quint64 serial = ++refreshSerial_;
+  auto running = share(refreshOnce());
+  if (!running.isFinished()) refreshing_ = running;
+  std::optional<QString> token;
+  try {
+    token = co_await awaitShared(running);
+  } catch (...) {
+    if (refreshSerial_ == serial) refreshing_.reset();
+    throw;
+  }
+  if (refreshSerial_ == serial) refreshing_.reset();
+  // a sign-out began meanwhile: its token must not be installed after the sign-out
+  if (signOuts != signOuts_) co_return std::nullopt;
+  co_return token;
+}
+
+QCoro::Task<std::optional<QString>> Session::refreshOnce() {
   if (!refreshToken_) co_return std::nullopt;
   try {
     Json body{{"refresh_token", ss(*refreshToken_)}};
@@ -137,27 +150,59 @@ QCoro::Task<void> Session::loginWithId(QString schoolCode, QString userId, QStri
 
 QCoro::Task<void> Session::login(Json body, bool remember) {
   error_.reset();
+  offline_ = false;
   const QString path = body.contains("user_id") ? u"/api/auth/login-by-id"_s : u"/api/auth/login"_s;
+  bool accepted = false;
+  std::exception_ptr failure;
   try {
     Json reply = co_await client.post(path, body);
     TokenPair pair = TokenPair::fromJson(reply);
+    // another person's lists must not show
+    clearSchoolCaches();
     accountToken_ = pair.accessToken;
     accountDue_ = ApiClient::renewDueFor(accountToken_);
     refreshToken_ = pair.refreshToken.isEmpty() ? std::nullopt : std::optional<QString>(pair.refreshToken);
     remember_ = remember;
     client.setToken(accountToken_);
-    co_await keepRefreshToken(pair.refreshToken);
+    accepted = true;
     co_await loadUserAndMemberships();
     co_await chooseAfterMemberships();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) {
+    // Stored only now, so that a sign-in failing on the way leaves no token for the next start;
+    // without "remember" an older stored sign-in must not come back either.
+    co_await quietly([&]() -> QCoro::Task<void> {
+      if (stage_ == SessionStage::loggedOut) co_return;
+      if (remember_ && refreshToken_) co_await storage_.write(kRefreshKey, *refreshToken_);
+      else co_await storage_.remove(kRefreshKey);
+    });
+    co_return;
+  }
+  if (accepted) co_await dropFailedSignIn();
+  bool told = false;
+  try {
+    std::rethrow_exception(failure);
   } catch (const ApiFormatError &) {
     // not the service refusing: no sentence of the session's, the screen says its own
-    if (stage_ != SessionStage::loggedOut) setStage(SessionStage::loggedOut);
-    throw;
   } catch (const ApiError &e) {
     error_ = e.status == 401 ? badDetailsMessage : e.message;
-    setStage(SessionStage::loggedOut);
-    throw;
+    told = true;
+  } catch (...) {
   }
+  if (told || stage_ != SessionStage::loggedOut) setStage(SessionStage::loggedOut);
+  std::rethrow_exception(failure);
+}
+
+// The service took the credentials but a later step failed: nothing of this sign-in stays.
+QCoro::Task<void> Session::dropFailedSignIn() {
+  if (refreshToken_) {
+    Json body{{"refresh_token", ss(*refreshToken_)}};
+    co_await quietly([&] { return client.post(u"/api/auth/logout"_s, body); });
+  }
+  co_await quietly([&] { return storage_.remove(kRefreshKey); });
+  dropSignIn();
 }
 
 QCoro::Task<void> Session::loadUserAndMemberships() {
@@ -222,7 +267,7 @@ QCoro::Task<void> Session::chooseAfterMemberships() {
 }
 
 QCoro::Task<void> Session::selectMembership(Membership m) {
-  clearSchoolCaches(false);
+  clearSchoolCaches();
   Json body{{"school_id", ss(m.schoolId)}, {"role", ss(m.role)}};
   ScopedToken scoped = co_await contextSwitch(body);
   client.setToken(scoped.accessToken);
@@ -236,17 +281,35 @@ QCoro::Task<void> Session::selectMembership(Membership m) {
 
 QCoro::Task<void> Session::switchTo(Membership m) {
   const SessionStage before = stage_;
+  const std::optional<QString> token = client.token();
+  const std::optional<Membership> membership = membership_;
+  const std::optional<QString> role = role_;
   setStage(SessionStage::booting);
+  std::exception_ptr failure;
   try {
     auto live = co_await liveAccountToken();
     client.setToken(live);
     co_await selectMembership(m);
-  } catch (const ApiError &e) {
-    // never left on the splash: back to the picker (or where we were) with the reason
-    error_ = e.message;
-    setStage(memberships_.size() > 1 || before == SessionStage::needsSchool ? SessionStage::needsSchool : before);
-    throw;
+  } catch (...) {
+    failure = std::current_exception();
   }
+  if (!failure) co_return;
+  // Never left on the splash, whatever failed: the previous school stays chosen, and the
+  // picker shows again where there is a choice to make.
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiError &e) {
+    error_ = e.message;
+  } catch (...) {
+  }
+  client.setToken(token);
+  membership_ = membership;
+  role_ = role;
+  SessionStage back = SessionStage::needsSchool;
+  if (before == SessionStage::loggedOut) back = before;
+  else if (before == SessionStage::ready && memberships_.size() <= 1) back = before;
+  setStage(back);
+  std::rethrow_exception(failure);
 }
 
 // ---- boot -------------------------------------------------------------------------------
@@ -260,7 +323,18 @@ QCoro::Task<void> Session::boot() {
     }
     if (slug && !slug->isEmpty()) co_await self->lockToSchool(*slug);
   }(this);
+  co_await restore();
+}
 
+QCoro::Task<void> Session::retry() {
+  if (!offline_) co_return;
+  co_await restore();
+}
+
+QCoro::Task<void> Session::restore() {
+  offline_ = false;
+  if (stage_ != SessionStage::booting) setStage(SessionStage::booting);
+  std::exception_ptr failure;
   try {
     auto stored = co_await storage_.read(kRefreshKey);
     remember_ = stored.has_value();
@@ -269,16 +343,7 @@ QCoro::Task<void> Session::boot() {
       co_return;
     }
     refreshToken_ = stored;
-    std::optional<QString> token;
-    try {
-      token = co_await refresh();
-    } catch (const ApiError &e) {
-      // no network: keep the stored sign-in for the next start and say why
-      error_ = e.message;
-      refreshToken_.reset();
-      setStage(SessionStage::loggedOut);
-      co_return;
-    }
+    const std::optional<QString> token = co_await refresh(); // no network: thrown
     if (!token) {
       co_await clearStoredState();
       setStage(SessionStage::loggedOut);
@@ -308,8 +373,29 @@ QCoro::Task<void> Session::boot() {
     }
     co_return;
   } catch (...) {
+    failure = std::current_exception();
   }
-  co_await clearStoredState();
+  // Only the service refusing the sign-in ends it; anything else keeps it for a retry.
+  QString why = notRestoredMessage;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiError &e) {
+    if (e.status == 401 || e.status == 403) why.clear();
+    else why = e.message;
+  } catch (...) {
+  }
+  if (why.isEmpty()) {
+    co_await clearStoredState();
+    setStage(SessionStage::loggedOut);
+    co_return;
+  }
+  keepForRetry(why);
+}
+
+void Session::keepForRetry(const QString &why) {
+  dropSignIn();
+  error_ = why;
+  offline_ = true;
   setStage(SessionStage::loggedOut);
 }
 
@@ -366,7 +452,7 @@ void Session::unlockSchool() {
 // ---- platform administrators in a school ------------------------------------------------
 
 QCoro::Task<void> Session::enterSchool(QString schoolId, QString schoolName) {
-  clearSchoolCaches(true);
+  clearSchoolCaches();
   Json body{{"school_id", ss(schoolId)}};
   ScopedToken scoped = co_await contextSwitch(body);
   client.setToken(scoped.accessToken);
@@ -375,7 +461,7 @@ QCoro::Task<void> Session::enterSchool(QString schoolId, QString schoolName) {
 }
 
 QCoro::Task<void> Session::leaveSchool() {
-  clearSchoolCaches(true);
+  clearSchoolCaches();
   enteredSchool_.reset();
   auto live = co_await liveAccountToken();
   client.setToken(live);
@@ -422,7 +508,7 @@ QMap<QString, QString> Session::portalSession() const {
 }
 
 QCoro::Task<void> Session::clearStoredState() {
-  clearSchoolCaches(false);
+  clearSchoolCaches();
   try {
     co_await storage_.removeAll();
   } catch (...) {
@@ -436,26 +522,36 @@ QCoro::Task<void> Session::clearStoredState() {
   signOutLocally();
 }
 
-void Session::signOutLocally() {
+void Session::dropSignIn() {
   accountToken_.reset();
   accountDue_.reset();
   refreshToken_.reset();
   client.setToken(std::nullopt);
-  // the next person must not send this one's second identity
-  client.setIdentity(std::nullopt);
   user_.reset();
   membership_.reset();
   role_.reset();
   enteredSchool_.reset();
   memberships_.clear();
+}
+
+void Session::signOutLocally() {
+  dropSignIn();
+  offline_ = false;
+  // the next person must not send this one's second identity
+  client.setIdentity(std::nullopt);
   Q_EMIT signedOut();
 }
 
 QCoro::Task<void> Session::logout() {
+  ++signOuts_;
+  signingOut_ = true;
   co_await push.unregisterDevice();
+  // A renewal under way may replace the refresh token: revoke the one it leaves, not the old one.
+  if (refreshing_) co_await quietly([this] { return awaitShared(*refreshing_); });
   Json body{{"refresh_token", refreshToken_ ? Json(ss(*refreshToken_)) : Json()}};
   co_await quietly([&] { return client.post(u"/api/auth/logout"_s, body); });
   co_await clearStoredState();
+  signingOut_ = false;
   setStage(SessionStage::loggedOut);
 }
 

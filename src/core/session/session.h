@@ -66,6 +66,10 @@ public:
   ClientFactory clientFactory;
 
   QCoro::Task<void> boot();
+  // After a start that could not restore the stored sign-in for a reason other than a refusal
+  // (no network, a server failure): the sign-in stays stored and `retry` tries again.
+  bool offline() const { return offline_; }
+  QCoro::Task<void> retry();
   QCoro::Task<void> loginWithEmail(QString email, QString password, bool remember);
   QCoro::Task<void> loginWithId(QString schoolCode, QString userId, QString password, bool remember);
   QCoro::Task<void> selectMembership(Membership m);
@@ -80,12 +84,14 @@ public:
   // Runs `work` on a temporary client scoped to another school; nothing of this session changes.
   template <typename T> QCoro::Task<T> inSchool(QString schoolId, std::function<QCoro::Task<T>(ApiClient &)> work);
 
-  // Caches that depend on the school register here (the form option lists); the screen
-  // data store and the ERP reference memo are cleared directly.
-  static void addSchoolCacheReset(std::function<void()> reset, bool optionsOnly = false);
+  // Caches that depend on the school or the user register here (the form option lists); the
+  // screen data store and the ERP reference memo are cleared directly. All are cleared at every
+  // change of school, of user and at sign-out.
+  static void addSchoolCacheReset(std::function<void()> reset);
 
   static const QString noSchoolMessage;
   static const QString badDetailsMessage;
+  static const QString notRestoredMessage;
 
 Q_SIGNALS:
   void changed();
@@ -93,6 +99,10 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<std::optional<QString>> refresh();
+  QCoro::Task<std::optional<QString>> refreshOnce();
+  QCoro::Task<void> restore();
+  QCoro::Task<void> dropFailedSignIn();
+  void keepForRetry(const QString &why);
   QCoro::Task<std::optional<QString>> liveAccountToken();
   QCoro::Task<ScopedToken> contextSwitch(Json body, bool fromRefresh = false);
   QCoro::Task<void> login(Json body, bool remember);
@@ -101,8 +111,9 @@ private:
   QCoro::Task<void> clearStoredState();
   QCoro::Task<void> keepRefreshToken(const QString &token);
   QCoro::Task<std::unique_ptr<ApiClient>> schoolClient(QString schoolId);
-  void clearSchoolCaches(bool withOptions);
+  void clearSchoolCaches();
   void setStage(SessionStage s);
+  void dropSignIn();
   void signOutLocally();
 
   SecureStorage &storage_;
@@ -122,6 +133,12 @@ private:
   bool lockChecking_ = false;
   Generation lockGeneration_;
   std::optional<EnteredSchool> enteredSchool_;
+  bool offline_ = false;
+  // The renewal in flight, which a sign-out waits for so that it revokes what the renewal made.
+  std::optional<QFuture<std::optional<QString>>> refreshing_;
+  quint64 refreshSerial_ = 0;
+  quint64 signOuts_ = 0; // raised when a sign-out starts; a renewal that saw an older value is void
+  bool signingOut_ = false;
 };
 
 template <typename T>

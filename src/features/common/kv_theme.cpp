@@ -24,9 +24,16 @@ QString kvFamily() {
   return family;
 }
 
+namespace {
+double textFactor = 1.0;
+} // namespace
+
+void setKvTextFactor(double factor) { textFactor = factor > 0 ? factor : 1.0; }
+double kvTextFactor() { return textFactor; }
+
 QFont kvFont(double size, int weight) {
   QFont f(kvFamily());
-  f.setPointSizeF(size);
+  f.setPointSizeF(size * textFactor);
   f.setWeight(static_cast<QFont::Weight>(weight));
   return f;
 }
@@ -72,13 +79,13 @@ QString kvStyleSheet() {
           .arg(Kv::filledButtonHeight / 2);
   css += u"QPushButton[kind=\"filled\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 700; }"_s
              .arg(kvFamily())
-             .arg(Kv::filledButtonText);
+             .arg(Kv::filledButtonText * textFactor);
   css += u"QPushButton[kind=\"outlined\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s
              .arg(kvFamily())
-             .arg(Kv::outlinedButtonText);
+             .arg(Kv::outlinedButtonText * textFactor);
   css += u"QPushButton[kind=\"text\"] { font-family: \"%1\"; font-size: %2pt; font-weight: 600; }"_s
              .arg(kvFamily())
-             .arg(Kv::textButtonText);
+             .arg(Kv::textButtonText * textFactor);
   css += u"QPushButton[kind=\"filled\"]:disabled { background: %1; }"_s.arg(kvCss(withAlpha(0xF26522, 0x80)));
   css += u"QPushButton[kind=\"outlined\"] { background: white; color: %1; border: 1px solid %2; min-height: "
          u"%3px;"

@@ -19,6 +19,11 @@ inline QColor kvColor(Argb c) { return QColor::fromRgba(c); }
 // "#RRGGBB" or "rgba(...)" for style sheets.
 QString kvCss(Argb c);
 
+// Qt already draws point sizes at the system's text scale; the theme's sizes take this factor
+// so that text shows at the scale the root allows (1 until the host sets it, before the theme).
+void setKvTextFactor(double factor);
+double kvTextFactor();
+
 // "Inter" when the system has it, else the application's default family.
 QString kvFamily();
 QFont kvFont(double size, int weight = 400);

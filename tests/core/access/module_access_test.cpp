@@ -195,6 +195,29 @@ TEST(ModuleAccess, OneOfficeReadAtATime) {
   EXPECT_EQ(a.fake->count("GET", officePath), 2);
 }
 
+TEST(ModuleAccess, ARolesGrantsRefuseUntilTheyArrive) {
+  // an accountant whose grants are still on the way, after a teacher's grants were loaded
+  Access a;
+  a.staff(R"({"id": "st1", "designation": "Senior Teacher"})");
+  a.designations(designationDoc);
+  a.load("teacher");
+  ASSERT_TRUE(a.access.allowed(u"exam"_s, u"/marks"_s));
+  a.client.clearCache();
+  a.staff(R"({"id": "st2", "designation": "Accountant"})");
+  auto loading = a.access.load(u"accountant"_s);
+  EXPECT_FALSE(a.access.allowed(u"exam"_s, u"/marks"_s));
+  EXPECT_FALSE(a.access.allowed(u"fees"_s));
+  EXPECT_TRUE(a.access.allowed(std::nullopt, u"/messages"_s)); // modules no grant governs
+  run(std::move(loading));
+  EXPECT_TRUE(a.access.allowed(u"fees"_s));
+  EXPECT_FALSE(a.access.allowed(u"exam"_s, u"/marks"_s));
+
+  // a role without grants is open at once
+  auto head = a.access.load(u"principal"_s);
+  EXPECT_TRUE(a.access.allowed(u"exam"_s));
+  run(std::move(head));
+}
+
 TEST(ModuleAccess, StaleLoadNeverOverwritesANewerOne) {
   Access a;
   a.staff(R"({"id": "st1", "designation": "Senior Teacher"})");
@@ -206,8 +229,9 @@ TEST(ModuleAccess, StaleLoadNeverOverwritesANewerOne) {
 
   a.client.clearCache();
   auto older = a.access.load(u"teacher"_s);
-  // the old grants stay in force while the load runs
-  EXPECT_EQ(a.access.grants(), (QStringList{u"exam::/marks"_s, u"home"_s}));
+  // while the load runs the old grants open nothing
+  EXPECT_EQ(a.access.grants(), QStringList());
+  EXPECT_FALSE(a.access.allowed(u"exam"_s, u"/marks"_s));
   auto newer = a.access.load(u"principal"_s);
   run(std::move(newer));
   run(std::move(older));

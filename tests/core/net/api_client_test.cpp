@@ -50,6 +50,8 @@ TEST(ApiClientErrors, MapsEveryStatusToItsSentence) {
       {u"/api/erp/x"_s, 422, R"({"detail":[{"loc":"a"}]})", u"[{\"loc\":\"a\"}]"_s},
       {u"/api/erp/x"_s, 409, R"({"error":{"code":"x"}})", u"Something went wrong (409)."_s},
       {u"/api/erp/x"_s, 400, R"({"error":{"message":12}})", u"12"_s},
+      {u"/api/erp/x"_s, 400, R"({"error":{"message":null}})", u"Something went wrong (400)."_s},
+      {u"/api/erp/x"_s, 404, R"({"detail":null})", u"Something went wrong (404)."_s},
       {u"/api/erp/x"_s, 502, "<html>bad gateway</html>", u"Something went wrong (502)."_s},
       {u"/api/erp/x"_s, 500, "", u"Something went wrong (500)."_s},
   };

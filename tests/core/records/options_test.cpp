@@ -1,5 +1,6 @@
 #include "core/records/options.h"
 #include "core/forms/forms_fixture.h"
+#include "core/session/session.h"
 
 namespace kavrel::forms_test {
 namespace {
@@ -76,10 +77,11 @@ TEST_F(OptionFlow, ClearVoidsALoadThatStartedBefore) {
   get(u"/api/erp/classes?limit=100"_s,
       Json{{"items", Json::array({Json{{"id", 1}, {"name", "Old School Class"}}})}});
   auto before = Options::instance().resolve(api, u"classes"_s);
-  // what a change of school clears
-  Options::instance().clear();
-  ErpApi::clearCache();
-  client.clearCache();
+  // the school changes through the session, as it does in the app
+  MemorySecureStorage storage;
+  Session session(client, storage);
+  on("POST", u"/api/tenancy/context/switch"_s, Json{{"access_token", "scoped-b"}, {"role", "principal"}});
+  run(session.selectMembership(Membership::fromJson(Json{{"school_id", "b"}, {"role", "principal"}})));
   get(u"/api/erp/classes?limit=100"_s,
       Json{{"items", Json::array({Json{{"id", 2}, {"name", "New School Class"}}})}});
 

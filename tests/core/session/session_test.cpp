@@ -1,6 +1,7 @@
 #include "core/session/session.h"
 #include "core/session/identity.h"
 #include "core/net/swr.h"
+#include "core/records/options.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
 
@@ -23,13 +24,16 @@ struct Fixture {
   Session session{client, storage};
   Json memberships = Json::array();
   bool superadmin = false;
+  QHash<QString, Scripted> broken; // by path: no answer, or a refusal, whatever else is scripted
 
   Fixture() {
     session.clientFactory = [this] { return std::make_unique<ApiClient>(fake); };
     fake->handler = [this](const HttpRequest &r) -> Scripted {
       const QString path = FakeTransport::pathOf(r);
       const Json body = FakeTransport::bodyOf(r);
+      if (broken.contains(path)) return broken.value(path);
       auto json = [](int status, const Json &j) { return Scripted{status, QByteArray::fromStdString(j.dump())}; };
+      if (path.startsWith(u"/api/erp/classes")) return json(200, {{"items", {{{"id", 1}, {"name", "Class 5"}}}}});
       if (path == u"/api/auth/login" || path == u"/api/auth/login-by-id") {
         if (body["password"] != "right") return json(401, {{"detail", "Invalid credentials"}});
         return json(200, {{"access_token", "acct-1"}, {"refresh_token", "rt-1"}});
@@ -59,7 +63,10 @@ struct Fixture {
     } catch (const ApiError &) {
     }
   }
+  static Scripted refusal(int status) { return Scripted{status, R"({"detail":"refused"})"}; }
 };
+
+const QString kSwitch = u"/api/tenancy/context/switch"_s;
 
 } // namespace
 
@@ -99,8 +106,43 @@ TEST(SessionBoot, RefusedRefreshSignsOutButNoNetworkKeepsTheSignIn) {
   g.fake->reply("POST", u"/api/auth/refresh"_s, Scripted{.fail = true});
   run(g.session.boot());
   EXPECT_EQ(g.session.stage(), SessionStage::loggedOut);
+  EXPECT_TRUE(g.session.offline());
   EXPECT_EQ(g.session.error(), ApiError::noAnswer);
   EXPECT_EQ(g.storage.values.value(u"refresh_token"_s), u"rt-1"_s);
+}
+
+TEST(SessionBoot, OnlyARefusalAfterTheRenewalEndsTheStoredSignIn) {
+  struct Case { QString path; Scripted reply; bool kept; };
+  const Case cases[] = {
+      {u"/api/auth/me"_s, Scripted{.fail = true}, true},
+      {u"/api/tenancy/memberships/me"_s, Scripted{.fail = true}, true},
+      {kSwitch, Scripted{.fail = true}, true},
+      {u"/api/auth/me"_s, Fixture::refusal(503), true},
+      {u"/api/auth/me"_s, Fixture::refusal(401), false},
+      {kSwitch, Fixture::refusal(403), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(c.reply.status));
+    Fixture f;
+    f.memberships = Json::array({membership("s1", "one", "principal")});
+    f.storage.values = {{u"refresh_token"_s, u"rt-1"_s}, {u"last_school_id"_s, u"s1"_s}};
+    f.broken.insert(c.path, c.reply);
+    run(f.session.boot());
+    EXPECT_EQ(f.fake->count("POST", u"/api/auth/refresh"_s), 1 + (c.reply.status == 401 ? 1 : 0));
+    EXPECT_EQ(f.session.stage(), SessionStage::loggedOut);
+    EXPECT_FALSE(f.client.token());
+    EXPECT_EQ(f.session.offline(), c.kept);
+    EXPECT_EQ(f.storage.values.contains(u"refresh_token"_s), c.kept);
+    EXPECT_EQ(f.storage.values.contains(u"last_school_id"_s), c.kept);
+    if (!c.kept) continue;
+    EXPECT_EQ(f.session.error(), c.reply.fail ? ApiError::noAnswer : u"refused"_s);
+    // the network is back: the retry signs in where the last run left off
+    f.broken.clear();
+    run(f.session.retry());
+    EXPECT_EQ(f.session.stage(), SessionStage::ready);
+    EXPECT_FALSE(f.session.offline());
+    EXPECT_EQ(f.client.token(), u"scoped:s1:principal"_s);
+  }
 }
 
 TEST(SessionSignIn, ChoosesByMembershipCount) {
@@ -143,6 +185,40 @@ TEST(SessionSignIn, FailuresAndAccountsWithoutASchool) {
   EXPECT_EQ(admin.session.stage(), SessionStage::ready);
   EXPECT_EQ(admin.session.role(), u"superadmin"_s);
   EXPECT_EQ(admin.storage.values.value(u"last_role"_s), u"superadmin"_s);
+}
+
+TEST(SessionSignIn, ALaterStepThatFailsLeavesNothingBehind) {
+  struct Case { QString path; Scripted reply; };
+  const Case cases[] = {
+      {u"/api/auth/me"_s, Scripted{.fail = true}},
+      {u"/api/tenancy/memberships/me"_s, Fixture::refusal(500)},
+      {kSwitch, Fixture::refusal(403)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    Fixture f;
+    f.memberships = Json::array({membership("s1", "one", "principal")});
+    f.broken.insert(c.path, c.reply);
+    EXPECT_THROW(run(f.session.loginWithEmail(u"a@b.c"_s, u"right"_s, true)), ApiError);
+    EXPECT_EQ(f.session.stage(), SessionStage::loggedOut);
+    EXPECT_TRUE(f.session.error());
+    EXPECT_FALSE(f.session.accountToken());
+    EXPECT_FALSE(f.session.refreshToken());
+    EXPECT_FALSE(f.session.user());
+    EXPECT_FALSE(f.client.token());
+    EXPECT_FALSE(f.storage.values.contains(u"refresh_token"_s));
+    // revoked at the service as well
+    EXPECT_EQ(FakeTransport::bodyOf(f.fake->requests.last())["refresh_token"], "rt-1");
+
+    // the next start signs nobody in
+    f.broken.clear();
+    ApiClient nextClient{f.fake};
+    Session next{nextClient, f.storage};
+    const int before = f.fake->requests.size();
+    run(next.boot());
+    EXPECT_EQ(next.stage(), SessionStage::loggedOut);
+    EXPECT_EQ(f.fake->requests.size(), before);
+  }
 }
 
 TEST(SessionLock, FiltersMembershipsToTheLockedSchool) {
@@ -221,6 +297,69 @@ TEST(SessionSignOut, ErasesEverythingButTheLockAndForgetsTheIdentity) {
   EXPECT_FALSE(f.client.identity());
   EXPECT_FALSE(Swr::peek(u"dash:overview"_s));
   EXPECT_EQ(FakeTransport::bodyOf(f.fake->requests.last())["refresh_token"], "rt-1");
+}
+
+TEST(SessionSignOut, WaitsForARenewalAndRevokesWhatItMade) {
+  Fixture f;
+  f.memberships = Json::array({membership("s1", "one", "principal")});
+  f.login();
+  f.fake->reply("POST", u"/api/auth/refresh"_s, 200, Json{{"access_token", "acct-2"}, {"refresh_token", "rt-2"}});
+  auto renewal = f.client.renew(true); // under way when the user signs out
+  run(f.session.logout());
+  settle();
+  ASSERT_EQ(f.fake->count("POST", u"/api/auth/logout"_s), 1);
+  for (const auto &r : f.fake->requests)
+    if (FakeTransport::pathOf(r) == u"/api/auth/logout") EXPECT_EQ(FakeTransport::bodyOf(r)["refresh_token"], "rt-2");
+  EXPECT_TRUE(f.storage.values.isEmpty());
+  EXPECT_FALSE(f.client.token());
+  EXPECT_FALSE(f.session.refreshToken());
+}
+
+TEST(SessionSchools, ARefusedKeychainWriteNeverLeavesTheSwitchOnTheSplash) {
+  // from the shell with one school: back in that school, on its own token
+  Fixture one;
+  one.memberships = Json::array({membership("s1", "one", "principal")});
+  one.login();
+  ASSERT_EQ(one.session.stage(), SessionStage::ready);
+  one.storage.failing = true;
+  EXPECT_ANY_THROW(run(one.session.switchTo(Membership::fromJson(one.memberships[0]))));
+  EXPECT_EQ(one.session.stage(), SessionStage::ready);
+  EXPECT_EQ(one.client.token(), u"scoped:s1:principal"_s);
+  EXPECT_EQ(one.session.role(), u"principal"_s);
+
+  // from the picker: the picker again, nothing chosen
+  Fixture several;
+  several.memberships = Json::array({membership("s1", "one", "principal"), membership("s2", "two", "teacher")});
+  several.login();
+  ASSERT_EQ(several.session.stage(), SessionStage::needsSchool);
+  several.storage.failing = true;
+  EXPECT_ANY_THROW(run(several.session.switchTo(Membership::fromJson(several.memberships[1]))));
+  EXPECT_EQ(several.session.stage(), SessionStage::needsSchool);
+  EXPECT_FALSE(several.session.membership());
+  EXPECT_EQ(several.client.token(), u"acct-1"_s);
+}
+
+TEST(SessionCaches, OptionListsGoAtEveryChangeOfSchoolUserAndSignOut) {
+  Options::instance().clear();
+  Fixture f;
+  f.memberships = Json::array({membership("s1", "one", "principal"), membership("s2", "two", "teacher")});
+  f.superadmin = true;
+  f.login();
+  const std::pair<const char *, std::function<void()>> changes[] = {
+      {"school", [&] { run(f.session.switchTo(Membership::fromJson(f.memberships[1]))); }},
+      {"same school again", [&] { run(f.session.selectMembership(Membership::fromJson(f.memberships[1]))); }},
+      {"user", [&] { f.login(); }},
+      {"entered school", [&] { run(f.session.enterSchool(u"s9"_s, u"Nine"_s)); }},
+      {"left school", [&] { run(f.session.leaveSchool()); }},
+      {"sign-out", [&] { run(f.session.logout()); }},
+  };
+  for (const auto &[what, change] : changes) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(run(Options::instance().resolve(f.session.api, u"classes"_s)), QStringList{u"Class 5"_s});
+    ASSERT_TRUE(Options::instance().holds(u"classes"_s));
+    change();
+    EXPECT_FALSE(Options::instance().holds(u"classes"_s));
+  }
 }
 
 TEST(SessionSchools, SwitchEnterLeaveAndWorkInAnotherSchool) {

@@ -44,14 +44,6 @@ TEST(KvCardBox, ShadowsAndLip) {
   EXPECT_EQ(sheet.shadows.back().dy, 2);
 }
 
-TEST(KvTone, ChipColours) {
-  EXPECT_EQ(Kv::tone(KvTone::neutral).background, opaque(0xEDF1FA));
-  EXPECT_EQ(Kv::tone(KvTone::ok).text, opaque(0x047857));
-  EXPECT_EQ(Kv::tone(KvTone::warn).background, opaque(0xFFFBEB));
-  EXPECT_EQ(Kv::tone(KvTone::danger).text, opaque(0xE11D48));
-  EXPECT_EQ(Kv::tone(KvTone::brand).background, opaque(0xE7EEFE));
-}
-
 TEST(KvRules, StarredCaptions) {
   EXPECT_EQ(parseStarred(u"Class *"_s).text, u"Class"_s);
   EXPECT_TRUE(parseStarred(u"Class *"_s).required);

@@ -124,6 +124,21 @@ TEST(KeychainStorageTest, ALaterRunRemovesWhatTheIndexNames) {
   EXPECT_FALSE(storage.inMemory());
 }
 
+TEST(KeychainStorageTest, RemoveAllAlsoErasesKeysThatOnlyAnEarlierRunWrote) {
+  // the second identity is kept by a registration, never written by this client: no index names it
+  auto backend = std::make_unique<MapBackend>();
+  MapBackend *keychain = backend.get();
+  keychain->entries = {{u"identity_token"_s, u"id"_s},
+                       {u"identity_email"_s, u"a@b.c"_s},
+                       {u"identity_name"_s, u"Asha"_s},
+                       {u"refresh_token"_s, u"t"_s},
+                       {u"other_app_entry"_s, u"kept"_s}};
+  KeychainStorage storage(std::move(backend));
+  test::run(storage.removeAll());
+  EXPECT_EQ(keychain->entries.keys(), QStringList{u"other_app_entry"_s});
+  EXPECT_EQ(test::run(storage.read(u"identity_token"_s)), std::nullopt);
+}
+
 TEST(KeychainStorageTest, FallsBackToMemoryWhenNoKeychainAnswers) {
   auto backend = std::make_unique<MapBackend>();
   backend->unreachable = true;
