@@ -81,6 +81,9 @@ public:
     if (timedOut) throw TransportError(true);
     const int status = statusOf(reply);
     if (status == 0) throw TransportError(false);
+    // A success cut short after its headers (a dropped connection, fewer bytes than announced)
+    // is no answer: its part of a body must never pass for the whole.
+    if (status >= 200 && status < 300 && reply->error() != QNetworkReply::NoError) throw TransportError(false);
     co_return HttpReply{status, reply->readAll()};
   }
 
