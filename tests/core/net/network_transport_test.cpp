@@ -47,7 +47,7 @@ struct RawServer {
     r.method = method;
     r.url = QUrl(u"http://127.0.0.1:%1/api/erp/attendance/bulk"_s.arg(server.serverPort()));
     if (method == "POST") {
-      r.headers.append({"Content-Type", "application/json"});
+      r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
       r.body = R"({"records":[]})";
     }
     return r;
