@@ -289,9 +289,11 @@ QCoro::Task<void> ApiClient::dueRenewal(QString path) {
 // ---- ApiClient: the send path -----------------------------------------------------------
 
 namespace {
-// Someone else may have signed in while the call waited: their token never carries it.
+// Someone else may have signed in while the call waited: their token never carries it. A call
+// sent without a readable token named no one, so any renewal may carry it.
 bool sameOwner(const std::optional<QString> &renewed, const std::optional<QString> &sent) {
-  return renewed && (!sent || ApiClient::subjectOf(renewed) == ApiClient::subjectOf(sent));
+  const auto owner = ApiClient::subjectOf(sent);
+  return renewed && (!owner || ApiClient::subjectOf(renewed) == owner);
 }
 } // namespace
 
