@@ -48,17 +48,26 @@ quint16 closedPort() {
 }
 } // namespace
 
+// The app signed in as the demo principal over `net`, its outbox in a folder of its own.
+struct SignedInApp {
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  AppState app;
+  explicit SignedInApp(std::shared_ptr<HttpTransport> net) : app({std::move(net), &storage, dir.path()}) {
+    app.outbox().load();
+    test::run(app.session().loginWithEmail(demoEmail("principal"), demoPassword(), true));
+  }
+};
+
 class OutboxE2e : public StandinTest {};
 
 TEST_F(OutboxE2e, AttendanceQueuedOfflineIsDeliveredOnceWhenTheServiceAnswers) {
   auto net = std::make_shared<Switchable>();
   net->live = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port());
   net->dead = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), closedPort());
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  AppState app({net, &storage, dir.path()});
-  app.outbox().load();
-  test::run(app.session().loginWithEmail(demoEmail("principal"), demoPassword(), true));
+  SignedInApp signedIn(net);
+  AppState &app = signedIn.app;
+  QTemporaryDir &dir = signedIn.dir;
   ASSERT_EQ(app.session().stage(), SessionStage::ready);
 
   const Json sections = test::run(app.client().get(u"/api/erp/sections?limit=100&offset=0"_s));
@@ -89,11 +98,8 @@ TEST_F(OutboxE2e, ReplayAfterALostReplyIsStoredOnce) {
   for (const bool portal : {false, true}) {
     auto net = std::make_shared<Spoiling>();
     net->live = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port());
-    MemorySecureStorage storage;
-    QTemporaryDir dir;
-    AppState app({net, &storage, dir.path()});
-    app.outbox().load();
-    test::run(app.session().loginWithEmail(demoEmail("principal"), demoPassword(), true));
+    SignedInApp signedIn(net);
+    AppState &app = signedIn.app;
     ASSERT_EQ(app.session().stage(), SessionStage::ready);
     const QString path = u"/api/erp/records/notice"_s;
     const QString title = portal ? u"Portal day"_s : u"Lost reply day"_s;
