@@ -58,12 +58,32 @@ Reply Router::dispatch(Request request) const {
       if (found->access == Access::school && !request.auth->schoolId)
         fail(403, u"Choose a school first."_s);
     }
-    return found->handler(request);
+    return once(*found, request);
   } catch (const HttpError &e) {
     return {e.status, e.body};
   } catch (const std::exception &) {
     return {500, Json{{"detail", "The server met an unexpected problem."}}};
   }
+}
+
+Reply Router::once(const Route &route, const Request &request) const {
+  const QByteArray key = request.header("Idempotency-Key").trimmed();
+  if (key.isEmpty() || !request.auth || request.method == "GET") return route.handler(request);
+  const QString id = request.auth->userId + u'\n' + QString::fromLatin1(key);
+  if (auto it = answered_.constFind(id); it != answered_.cend()) {
+    if (it->method != request.method || it->path != request.path)
+      invalid(422, u"This Idempotency-Key was used for another request."_s, u"idempotency_key_reused"_s);
+    return it->reply;
+  }
+  Reply reply;
+  try {
+    reply = route.handler(request);
+  } catch (const HttpError &e) {
+    reply = {e.status, e.body};
+  }
+  // a failure of the server itself wrote nothing: the next attempt runs again
+  if (reply.status < 500) answered_.insert(id, {request.method, request.path, reply});
+  return reply;
 }
 
 } // namespace kavrel::standin

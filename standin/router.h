@@ -3,6 +3,7 @@
 // routes and every failure turned into a JSON error body.
 #include "http.h"
 
+#include <QHash>
 #include <functional>
 #include <vector>
 
@@ -21,7 +22,9 @@ class Router {
 public:
   explicit Router(Verifier verify) : verify_(std::move(verify)) {}
   void add(const QByteArray &method, const QString &pattern, Access access, Handler handler);
-  // `request.params` and `request.auth` are filled here.
+  // `request.params` and `request.auth` are filled here. A write that carries an
+  // "Idempotency-Key" already seen from the same user gets the first answer again and runs
+  // no handler; the same key on another method or path is refused.
   Reply dispatch(Request request) const;
 
 private:
@@ -31,8 +34,15 @@ private:
     Access access;
     Handler handler;
   };
+  struct Answered {
+    QByteArray method;
+    QString path;
+    Reply reply;
+  };
   static bool matches(const Route &route, const QStringList &segments, QStringList &params);
+  Reply once(const Route &route, const Request &request) const;
   std::vector<Route> routes_;
+  mutable QHash<QString, Answered> answered_; // user and key → the first answer
   Verifier verify_;
 };
 

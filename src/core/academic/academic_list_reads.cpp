@@ -35,8 +35,7 @@ QCoro::Task<std::vector<Json>> all(ApiClient &client, QString path) {
 }
 
 QCoro::Task<std::vector<Json>> allFresh(ApiClient &client, QString path) {
-  co_return co_await ApiClient::fresh(
-      [&]() -> QCoro::Task<std::vector<Json>> { co_return co_await all(client, path); });
+  co_return co_await all(client.fresh(), std::move(path));
 }
 
 } // namespace academic_lists

@@ -143,7 +143,7 @@ QCoro::Task<std::optional<qint64>> CommApi::messagesUnreadCount() {
   Json reply;
   try {
     // The path is cacheable; the badge must always see the server's figure.
-    reply = co_await ApiClient::fresh([this] { return client_.get(u"/api/comm/messages/unread-count"_s); });
+    reply = co_await client_.fresh().get(u"/api/comm/messages/unread-count"_s);
   } catch (...) {
     co_return std::nullopt;
   }

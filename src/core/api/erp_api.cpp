@@ -193,7 +193,7 @@ QCoro::Task<SchoolHoursValue> ErpApi::schoolHours() {
 }
 
 QCoro::Task<Json> ErpApi::myOfficeAccess() {
-  return ApiClient::fresh([this]() { return client_.get(u"/api/erp/staff/me/office-access"_s); });
+  return client_.fresh().get(u"/api/erp/staff/me/office-access"_s);
 }
 
 } // namespace kavrel

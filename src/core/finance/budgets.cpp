@@ -57,7 +57,7 @@ std::pair<QString, QString> sessionRangeOf(const QString &label) {
 }
 
 QCoro::Task<Json> loadFinanceBudgets(ApiClient &client) {
-  const Json reply = co_await ApiClient::fresh([&client] { return client.get(kBudgetsPath); });
+  const Json reply = co_await client.fresh().get(kBudgetsPath);
   const Json &value = valueAt(reply, "value");
   co_return value.is_object() ? value : Json::object();
 }

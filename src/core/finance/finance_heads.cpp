@@ -52,7 +52,7 @@ std::vector<Json> defaultHeadsMissing(const std::vector<Json> &rows) {
 QCoro::Task<int> seedDefaultHeads(ApiClient &client) {
   // Every stored head counts, not only the ones the list's filters show.
   const std::vector<Json> rows =
-      co_await ApiClient::fresh([&client] { return moduleRows(client, u"fin-head"_s); });
+      co_await moduleRows(client.fresh(), u"fin-head"_s);
   int added = 0;
   for (const Json &h : defaultHeadsMissing(rows)) {
     co_await client.post(kHeadsPath, recordBody(h));

@@ -104,7 +104,7 @@ std::optional<QString> transferFundsProblem(const Json &values, const std::optio
 QCoro::Task<std::optional<QString>> financeTransferValidate(ApiClient &client, Json values,
                                                             std::optional<Json> editing) {
   if (auto problem = transferFormProblem(values)) co_return problem;
-  const FinanceBook book = co_await ApiClient::fresh([&client] { return FinanceBook::load(client); });
+  const FinanceBook book = co_await FinanceBook::load(client.fresh());
   co_return transferFundsProblem(values, editing, book);
 }
 

@@ -14,7 +14,7 @@ QString quoted(const QString &s) { return u'"' + s + u'"'; }
 QCoro::Task<std::optional<QString>> movementValidate(ApiClient &client, Json values, bool issue) {
   if (auto problem = movementFormProblem(values, issue)) co_return problem;
   if (!issue) co_return std::nullopt;
-  const InventoryBook book = co_await ApiClient::fresh([&client] { return InventoryBook::load(client); });
+  const InventoryBook book = co_await InventoryBook::load(client.fresh());
   co_return stockShortfall(values, book);
 }
 

@@ -93,7 +93,7 @@ QCoro::Task<QStringList> moneyOptions(ApiClient &client, QString source) {
     co_return parentCategoryOptions(categoryOptions(co_await moduleRows(client, u"inv-category"_s)));
   if (source == u"invProducts") co_return productOptions(co_await moduleRows(client, u"inv-product"_s));
   if (source == u"live:finAccountBalances") {
-    const FinanceBook book = co_await ApiClient::fresh([&client] { return FinanceBook::load(client); });
+    const FinanceBook book = co_await FinanceBook::load(client.fresh());
     co_return accountBalanceOptions(book);
   }
   co_return QStringList{};

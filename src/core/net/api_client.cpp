@@ -92,6 +92,14 @@ QCoro::Task<std::optional<Json>> JsonLines::next() {
 ApiClient::ApiClient(std::shared_ptr<HttpTransport> inner, QObject *parent)
     : QObject(parent), inner_(inner ? std::move(inner) : makeNetworkTransport()) {}
 
+ApiClient::ApiClient(ViewOf view) : QObject(view.base), base_(view.base) {}
+
+ApiClient &ApiClient::fresh() {
+  if (base_) return *this;
+  if (!freshView_) freshView_ = new ApiClient(ViewOf{this}); // a child: it ends with this client
+  return *freshView_;
+}
+
 bool ApiClient::isCacheable(const QString &path) { return !containsAny(path, kUncached); }
 bool ApiClient::isNoClearWrite(const QString &path) { return containsAny(path, kNoClear); }
 bool ApiClient::isRenewalExempt(const QString &path) {
@@ -131,7 +139,7 @@ std::optional<PageMeta> ApiClient::meta(const Json &reply) {
   return p;
 }
 
-std::optional<std::chrono::seconds> ApiClient::lifetimeOf(const std::optional<QString> &token) {
+std::optional<Json> ApiClient::payloadOf(const std::optional<QString> &token) {
   if (!token) return std::nullopt;
   const QStringList parts = token->split(u'.');
   if (parts.size() != 3) return std::nullopt;
@@ -145,6 +153,21 @@ std::optional<std::chrono::seconds> ApiClient::lifetimeOf(const std::optional<QS
     return std::nullopt;
   }
   if (!payload.is_object()) return std::nullopt;
+  return payload;
+}
+
+std::optional<QString> ApiClient::subjectOf(const std::optional<QString> &token) {
+  const auto payload = payloadOf(token);
+  if (!payload) return std::nullopt;
+  auto sub = payload->find("sub");
+  if (sub == payload->end() || !sub->is_string()) return std::nullopt;
+  return qs(sub->get<std::string>());
+}
+
+std::optional<std::chrono::seconds> ApiClient::lifetimeOf(const std::optional<QString> &token) {
+  const auto parsed = payloadOf(token);
+  if (!parsed) return std::nullopt;
+  const Json &payload = *parsed;
   auto exp = payload.find("exp"), iat = payload.find("iat");
   if (exp == payload.end() || iat == payload.end() || !exp->is_number() || !iat->is_number()) return std::nullopt;
   const double life = exp->get<double>() - iat->get<double>();
@@ -220,6 +243,7 @@ Json ApiClient::decode(int status, const QByteArray &body) {
 // ---- ApiClient: token and renewal -------------------------------------------------------
 
 void ApiClient::setToken(std::optional<QString> token) {
+  if (base_) return base_->setToken(std::move(token));
   if (token == token_) return;
   token_ = std::move(token);
   clearCache();
@@ -240,6 +264,7 @@ QCoro::Task<std::optional<QString>> ApiClient::runRefresh(quint64 serial) {
 }
 
 QCoro::Task<std::optional<QString>> ApiClient::renew(bool force, std::optional<QString> stale) {
+  if (base_) co_return co_await base_->renew(force, std::move(stale));
   if (renewal_) co_return co_await awaitShared(*renewal_);
   if (!refresher_) co_return std::nullopt;
   if (!force && token_ && token_ != stale) co_return std::optional<QString>(token_);
@@ -263,6 +288,15 @@ QCoro::Task<void> ApiClient::dueRenewal(QString path) {
 
 // ---- ApiClient: the send path -----------------------------------------------------------
 
+namespace {
+// Someone else may have signed in while the call waited: their token never carries it. A call
+// sent without a readable token named no one, so any renewal may carry it.
+bool sameOwner(const std::optional<QString> &renewed, const std::optional<QString> &sent) {
+  const auto owner = ApiClient::subjectOf(sent);
+  return renewed && (!owner || ApiClient::subjectOf(renewed) == owner);
+}
+} // namespace
+
 HttpRequest ApiClient::build(const Call &call, const std::optional<QString> &bearer) const {
   HttpRequest r;
   r.method = call.method;
@@ -279,6 +313,7 @@ HttpRequest ApiClient::build(const Call &call, const std::optional<QString> &bea
     if (bearer) r.headers.append({"Authorization", bearerHeader(*bearer)});
     if (identity_) r.headers.append({"X-Kavrel-Identity", identity_->toUtf8()});
   }
+  if (!call.idempotencyKey.isEmpty()) r.headers.append({"Idempotency-Key", call.idempotencyKey});
   return r;
 }
 
@@ -293,7 +328,7 @@ QCoro::Task<HttpReply> ApiClient::exchange(Call call, bool retry) {
   }
   if (reply.status == 401 && !retry && !call.explicitBearer && !isRenewalExempt(call.path) && refresher_) {
     auto renewed = co_await renew(false, sent);
-    if (renewed) co_return co_await exchange(std::move(call), true);
+    if (sameOwner(renewed, sent)) co_return co_await exchange(std::move(call), true);
   }
   if (reply.status >= 200 && reply.status < 300) co_return reply;
   throw errorFor(reply.status, call.path, reply.body);
@@ -314,23 +349,30 @@ std::optional<QByteArray> jsonBody(const std::optional<Json> &body) {
 } // namespace
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body) {
-  return write(Call{"POST", std::move(path), jsonBody(body)});
+  return root().write(Call{"POST", std::move(path), jsonBody(body)});
 }
 QCoro::Task<Json> ApiClient::put(QString path, Json body) {
-  return write(Call{"PUT", std::move(path), jsonBody(body)});
+  return root().write(Call{"PUT", std::move(path), jsonBody(body)});
 }
 QCoro::Task<Json> ApiClient::patch(QString path, std::optional<Json> body) {
-  return write(Call{"PATCH", std::move(path), jsonBody(body)});
+  return root().write(Call{"PATCH", std::move(path), jsonBody(body)});
 }
-QCoro::Task<Json> ApiClient::del(QString path) { return write(Call{"DELETE", std::move(path), std::nullopt}); }
+QCoro::Task<Json> ApiClient::del(QString path) { return root().write(Call{"DELETE", std::move(path), std::nullopt}); }
+
+QCoro::Task<Json> ApiClient::writeOnce(QByteArray method, QString path, std::optional<Json> body, QString key) {
+  Call c{std::move(method), std::move(path), jsonBody(body)};
+  c.idempotencyKey = key.toUtf8();
+  return root().write(std::move(c));
+}
 
 QCoro::Task<Json> ApiClient::postSlow(QString path, Json body, ms limit) {
   Call c{"POST", std::move(path), jsonBody(body)};
   c.limit = limit;
-  return write(std::move(c));
+  return root().write(std::move(c));
 }
 
 QCoro::Task<Json> ApiClient::postAs(QString path, Json body, std::optional<QString> bearer) {
+  if (base_) co_return co_await base_->postAs(std::move(path), std::move(body), std::move(bearer));
   Call c{"POST", std::move(path), jsonBody(body)};
   c.explicitBearer = true;
   c.bearer = std::move(bearer);
@@ -339,6 +381,7 @@ QCoro::Task<Json> ApiClient::postAs(QString path, Json body, std::optional<QStri
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path, ms limit) {
+  if (base_) co_return co_await base_->getBytes(std::move(path), limit);
   Call c{"GET", std::move(path), std::nullopt};
   c.limit = limit;
   HttpReply reply = co_await exchange(std::move(c));
@@ -346,6 +389,7 @@ QCoro::Task<QByteArray> ApiClient::getBytes(QString path, ms limit) {
 }
 
 QCoro::Task<QByteArray> ApiClient::postForBytes(Json body) {
+  if (base_) co_return co_await base_->postForBytes(std::move(body));
   Call c{"POST", u"/api/ai/tutor/speech"_s, jsonBody(body)};
   c.limit = 60s;
   HttpReply reply = co_await exchange(std::move(c));
@@ -357,10 +401,11 @@ QCoro::Task<Json> ApiClient::postMultipart(Fields fields, QByteArray bytes, QStr
   Call c{"POST", u"/api/content/library/admin/resources"_s, body};
   c.contentType = type;
   c.limit = 180s;
-  return write(std::move(c));
+  return root().write(std::move(c));
 }
 
 QCoro::Task<std::unique_ptr<JsonLines>> ApiClient::postLines(Json body) {
+  if (base_) co_return co_await base_->postLines(std::move(body));
   const QString path = u"/api/ai/tutor/lesson/stream"_s;
   Call c{"POST", path, jsonBody(body)};
   c.accept = "application/x-ndjson";
@@ -379,7 +424,7 @@ QCoro::Task<std::unique_ptr<JsonLines>> ApiClient::postLines(Json body) {
     if (status == 401 && !retry && refresher_) {
       stream.reset();
       auto renewed = co_await renew(false, sent);
-      if (!renewed) throw ApiError(401, ApiError::expired);
+      if (!sameOwner(renewed, sent)) throw ApiError(401, ApiError::expired);
       retry = true;
       continue;
     }
@@ -396,6 +441,7 @@ QCoro::Task<std::unique_ptr<JsonLines>> ApiClient::postLines(Json body) {
 // ---- ApiClient: the GET cache -----------------------------------------------------------
 
 void ApiClient::clearCache() {
+  if (base_) return base_->clearCache();
   cache_.clear();
   cacheOrder_.clear();
   inFlight_.clear();
@@ -430,6 +476,8 @@ QCoro::Task<QByteArray> ApiClient::fetchTask(QString path, quint64 serial) {
   }
   auto it = inFlight_.find(path);
   if (it != inFlight_.end() && it->serial == serial) inFlight_.erase(it);
+  // only a body that decodes is kept: a cut or an HTML page is never served again
+  decode(reply.status, reply.body);
   // a reply that predates a token change or a write must not be served later
   if (token_ == tokenAtStart && cacheEpoch_ == epoch) store(path, reply.body);
   co_return reply.body;
@@ -446,13 +494,15 @@ QFuture<QByteArray> ApiClient::fetch(const QString &path) {
   return future;
 }
 
-QCoro::Task<Json> ApiClient::get(QString path) {
+QCoro::Task<Json> ApiClient::get(QString path) { return root().read(std::move(path), base_ != nullptr); }
+
+QCoro::Task<Json> ApiClient::read(QString path, bool fresh) {
   if (!isCacheable(path)) {
     Call call{"GET", path, std::nullopt};
     HttpReply reply = co_await exchange(std::move(call));
     co_return decode(reply.status, reply.body);
   }
-  if (!isFresh()) {
+  if (!fresh) {
     auto it = cache_.find(path);
     if (it != cache_.end()) {
       const auto age = Clock::steady() - it->storedAt;

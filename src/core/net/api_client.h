@@ -66,32 +66,35 @@ public:
   QCoro::Task<QByteArray> postForBytes(Json body);
   QCoro::Task<std::unique_ptr<JsonLines>> postLines(Json body);
   QCoro::Task<Json> postMultipart(Fields fields, QByteArray bytes, QString contentType, QString fileName);
+  // A write the server may receive more than once (a replay after a lost reply): every
+  // attempt carries `key` as "Idempotency-Key", so the server stores it once.
+  QCoro::Task<Json> writeOnce(QByteArray method, QString path, std::optional<Json> body, QString key);
 
   QCoro::Task<std::optional<QString>> renew(bool force = false, std::optional<QString> stale = std::nullopt);
 
-  const std::optional<QString> &token() const { return token_; }
+  const std::optional<QString> &token() const { return root().token_; }
   void setToken(std::optional<QString> token);
-  const std::optional<QString> &identity() const { return identity_; }
-  void setIdentity(std::optional<QString> identity) { identity_ = std::move(identity); }
-  void setRefresher(Refresher refresher) { refresher_ = std::move(refresher); }
-  bool hasRefresher() const { return bool(refresher_); }
-  std::optional<QDateTime> renewDue() const { return renewDue_; }
-  const std::shared_ptr<HttpTransport> &inner() const { return inner_; }
+  const std::optional<QString> &identity() const { return root().identity_; }
+  void setIdentity(std::optional<QString> identity) { root().identity_ = std::move(identity); }
+  void setRefresher(Refresher refresher) { root().refresher_ = std::move(refresher); }
+  bool hasRefresher() const { return bool(root().refresher_); }
+  std::optional<QDateTime> renewDue() const { return root().renewDue_; }
+  const std::shared_ptr<HttpTransport> &inner() const { return root().inner_; }
 
   void clearCache();
-  int cachedCount() const { return int(cacheOrder_.size()); }
+  int cachedCount() const { return int(root().cacheOrder_.size()); }
 
-  // GETs started while `body` runs skip the cache lookup (their replies still refresh it).
-  template <typename F> static auto fresh(F body) -> decltype(body()) {
-    FreshScope scope;
-    co_return co_await body();
-  }
-  static bool isFresh() { return freshDepth_ > 0; }
+  // A view of this client whose GETs skip the cache lookup (their replies still refresh it):
+  // hand it to the reads that must see the server's current state. Token, cache and every
+  // other call are this client's own; other reads of the app are not affected.
+  ApiClient &fresh();
 
   static std::vector<Json> items(const Json &reply);
   static std::optional<PageMeta> meta(const Json &reply);
   static std::optional<QDateTime> renewDueFor(const std::optional<QString> &token);
   static std::optional<std::chrono::seconds> lifetimeOf(const std::optional<QString> &token);
+  // The token's "sub" claim: whose token it is.
+  static std::optional<QString> subjectOf(const std::optional<QString> &token);
   static QPair<QByteArray, QByteArray> multipartBody(const Fields &fields, const QByteArray &bytes,
                                                      const QString &contentType, const QString &fileName);
 
@@ -105,10 +108,6 @@ public:
   static constexpr ms defaultLimit{30'000};
 
 private:
-  struct FreshScope {
-    FreshScope() { ++freshDepth_; }
-    ~FreshScope() { --freshDepth_; }
-  };
   struct Call {
     QByteArray method;
     QString path;
@@ -118,6 +117,7 @@ private:
     ms limit = defaultLimit;
     bool explicitBearer = false;
     std::optional<QString> bearer;
+    QByteArray idempotencyKey;
   };
   struct CacheEntry {
     ms storedAt;
@@ -132,10 +132,21 @@ private:
   QCoro::Task<Json> write(Call call);
   QCoro::Task<void> dueRenewal(QString path);
   QCoro::Task<std::optional<QString>> runRefresh(quint64 serial);
+  QCoro::Task<Json> read(QString path, bool fresh);
   QFuture<QByteArray> fetch(const QString &path);
   QCoro::Task<QByteArray> fetchTask(QString path, quint64 serial);
   HttpRequest build(const Call &call, const std::optional<QString> &bearer) const;
   void store(const QString &path, const QByteArray &body);
+  static std::optional<Json> payloadOf(const std::optional<QString> &token);
+  struct ViewOf {
+    ApiClient *base;
+  };
+  explicit ApiClient(ViewOf view);
+  ApiClient &root() { return base_ ? *base_ : *this; }
+  const ApiClient &root() const { return base_ ? *base_ : *this; }
+
+  ApiClient *base_ = nullptr; // set on a fresh view: everything is the base's
+  ApiClient *freshView_ = nullptr;
 
   std::shared_ptr<HttpTransport> inner_;
   std::optional<QString> token_;
@@ -150,8 +161,6 @@ private:
   QHash<QString, InFlight> inFlight_;
   quint64 fetchSerial_ = 0;
   quint64 cacheEpoch_ = 0;
-
-  static inline int freshDepth_ = 0;
 };
 
 // Reads page after page, the path of each made from its offset (page × pageSize), until the

@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 #include <qcoro6/qcoro/qcoronetworkreply.h>
 #include <qcoro6/qcoro/qcorosignal.h>
 
@@ -19,11 +21,41 @@ QNetworkRequest toQt(const HttpRequest &r) {
   return q;
 }
 
+// A write's body that can be read only once. Qt sends a request again by itself when the
+// connection drops before the reply; for a write that would store it twice unseen, so the
+// body cannot be rewound and Qt reports the failure instead.
+class OnceBody final : public QIODevice {
+public:
+  explicit OnceBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+  bool reset() override { return false; }
+
+protected:
+  qint64 readData(char *data, qint64 max) override {
+    const qint64 n = std::min(max, qint64(bytes_.size()) - at_);
+    if (n <= 0) return -1;
+    std::memcpy(data, bytes_.constData() + at_, size_t(n));
+    at_ += n;
+    return n;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+  QByteArray bytes_;
+  qint64 at_ = 0;
+};
+
 QNetworkReply *start(QNetworkAccessManager &nam, const HttpRequest &r) {
   QNetworkRequest q = toQt(r);
-  if (r.body.isEmpty() && (r.method == "GET" || r.method == "DELETE"))
-    return nam.sendCustomRequest(q, r.method);
-  return nam.sendCustomRequest(q, r.method, r.body);
+  if (r.body.isEmpty() && (r.method == "GET" || r.method == "HEAD")) return nam.sendCustomRequest(q, r.method);
+  if (r.method == "GET") return nam.sendCustomRequest(q, r.method, r.body);
+  q.setHeader(QNetworkRequest::ContentLengthHeader, r.body.size());
+  q.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  auto *body = new OnceBody(r.body);
+  QNetworkReply *reply = nam.sendCustomRequest(q, r.method, body);
+  body->setParent(reply);
+  return reply;
 }
 
 int statusOf(QNetworkReply *reply) {
@@ -81,6 +113,9 @@ public:
     if (timedOut) throw TransportError(true);
     const int status = statusOf(reply);
     if (status == 0) throw TransportError(false);
+    // A success cut short after its headers (a dropped connection, fewer bytes than announced)
+    // is no answer: its part of a body must never pass for the whole.
+    if (status >= 200 && status < 300 && reply->error() != QNetworkReply::NoError) throw TransportError(false);
     co_return HttpReply{status, reply->readAll()};
   }
 

@@ -11,11 +11,38 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace kavrel {
 
 Q_LOGGING_CATEGORY(lcOutbox, "kavrel.outbox")
 
 const QString Outbox::fileName = u"outbox.json"_s;
+const QString Outbox::notKept =
+    u"The change could not be kept on this computer to send later, so it was not saved. Try again."_s;
+
+namespace {
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The rename is only durable once the folder's entry is on disk too.
+void syncFolder(const QString &directory) {
+#ifdef Q_OS_UNIX
+  const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+#else
+  Q_UNUSED(directory);
+#endif
+}
+
+// A reply that is not the service's (a portal's page) or no answer at all: nothing behind it
+// will get through either.
+bool endsReplay(const ApiError &e) { return e.status == 0 || e.status >= 500 || (e.status >= 200 && e.status < 300); }
+} // namespace
 
 Outbox::Outbox(ApiClient &client, QString directory, ScopeSource scope, QObject *parent)
     : QObject(parent), client_(client), directory_(std::move(directory)), scope_(std::move(scope)) {}
@@ -29,6 +56,7 @@ QString Outbox::filePath() const { return QDir(directory_).filePath(fileName); }
 void Outbox::load() {
   // Without a data folder the queue lives in memory only: never a file in the working directory.
   if (loaded_ || directory_.isEmpty()) return;
+  removeLeftovers();
   const QDateTime loadedAt = Clock::now();
   QList<PendingWrite> fromFile;
   QFile file(filePath());
@@ -61,6 +89,7 @@ void Outbox::load() {
   for (const auto &w : queue_) seen.insert(w.id);
   for (auto &w : fromFile) {
     if (w.id.isEmpty() || seen.contains(w.id)) w.id = newId();
+    if (w.key.isEmpty()) w.key = PendingWrite::newKey();
     seen.insert(w.id);
   }
   // Writes queued before the file was read are newer than those in it.
@@ -79,26 +108,54 @@ void Outbox::keepAside(const QString &why) {
     if (!QFile::exists(aside)) break;
   }
   if (QFile::rename(filePath(), aside)) {
-    problem_ = u"The saved outbox "_s + why + u"; it was kept as "_s + QFileInfo(aside).fileName() +
-               u" and has not been replayed."_s;
+    problem_ = u"Saved changes could not be read; they were kept in "_s + QDir::toNativeSeparators(aside) + u"."_s;
   } else {
-    // Saving would overwrite the only copy: keep the queue in memory for this run instead.
+    // Saving would overwrite the only copy: nothing more is stored until it is moved.
     storeBlocked_ = true;
-    problem_ = u"The saved outbox "_s + why + u" and could not be moved aside; new writes are kept only until the app closes."_s;
+    problem_ = u"Saved changes could not be read; they were kept in "_s + QDir::toNativeSeparators(filePath()) +
+               u". Changes that cannot be sent are not kept until that file is moved."_s;
   }
   qCWarning(lcOutbox) << "outbox.json" << why;
 }
 
-void Outbox::save() {
-  if (!loaded_ || storeBlocked_) return;
+void Outbox::acknowledgeProblem() {
+  if (!problem_) return;
+  problem_.reset();
+  Q_EMIT changed();
+}
+
+// QSaveFile's own temporary files ("outbox.json.XXXXXX") left by a run that ended mid-save.
+void Outbox::removeLeftovers() const {
+  QDir dir(directory_);
+  for (const QString &name : dir.entryList({fileName + u".??????"_s}, QDir::Files | QDir::Hidden))
+    dir.remove(name);
+}
+
+// True only when the whole queue is on disk. Before loading (or without a folder) the queue
+// lives in memory; a file that could not be set aside is never overwritten.
+bool Outbox::save() {
+  if (directory_.isEmpty() || !loaded_) return true;
+  if (storeBlocked_) return false;
   Json list = Json::array();
   for (const auto &w : queue_) list.push_back(w.toJson());
   const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::replace);
-  QDir().mkpath(directory_);
+  if (!QDir(directory_).exists()) {
+    // the queue holds pupils' data: for this user only
+    QDir().mkpath(directory_);
+    QFile::setPermissions(directory_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
   QSaveFile file(filePath());
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-      !file.commit())
+  bool whole = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly) &&
+               file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.flush();
+  // the new file replaces the old one only when every byte of it was written
+  if (whole) whole = file.commit();
+  else file.cancelWriting();
+  if (!whole) {
     qCWarning(lcOutbox) << "outbox.json could not be written:" << file.errorString();
+    return false;
+  }
+  syncFolder(directory_);
+  return true;
 }
 
 // ---- the queue --------------------------------------------------------------------------
@@ -135,16 +192,22 @@ QList<PendingWrite> Outbox::stuck() const {
   return out;
 }
 
-void Outbox::enqueue(QString path, Json body, QString label, OutboxScope scope) {
+void Outbox::enqueue(QString path, Json body, QString label, QString key, OutboxScope scope) {
   PendingWrite w;
   w.id = newId();
+  w.key = std::move(key);
   w.path = std::move(path);
   w.body = std::move(body);
   w.label = std::move(label);
   w.queuedAt = Clock::now();
   w.scope = std::move(scope);
+  const QString id = w.id;
   queue_.append(std::move(w));
-  save();
+  if (!save()) {
+    // nothing is reported waiting that a restart would not find
+    queue_.removeAt(indexOf(id));
+    throw ApiError(0, notKept);
+  }
   Q_EMIT changed();
 }
 
@@ -159,34 +222,40 @@ bool Outbox::discard(const QString &id) {
 
 QCoro::Task<bool> Outbox::send(QString path, Json body, QString label) {
   OutboxScope scope = scope_();
+  const QString key = PendingWrite::newKey(); // the first attempt already carries it
   // Sent now it would overtake the older writes to the same place and be undone by them.
   const bool behindOthers = std::any_of(queue_.begin(), queue_.end(),
                                         [&](const PendingWrite &w) { return w.path == path && w.scope == scope; });
   if (behindOthers) {
-    enqueue(std::move(path), std::move(body), std::move(label), std::move(scope));
+    enqueue(std::move(path), std::move(body), std::move(label), key, std::move(scope));
+    flush(); // runs on: the older writes may get through now
     co_return false;
   }
   QPointer self(this);
   std::exception_ptr refusal;
   try {
-    co_await client_.post(path, body);
+    co_await client_.writeOnce("POST", path, body, key);
+    if (self && firstInScope(scope) >= 0) flush(); // the network answers again
     co_return true;
   } catch (const ApiError &e) {
-    // A 2xx whose body could not be read still reached the server.
-    if (e.status >= 200 && e.status < 300) co_return true;
-    if (e.status >= 1 && e.status <= 499) refusal = std::current_exception();
+    // A refusal is the caller's, unless it came after someone else signed in: then the write
+    // waits for its owner. A 2xx that is not the service's reply (a portal's page) is not
+    // confirmed: it waits, safe to send again under its key.
+    const bool ownerLeft = self && e.status == 401 && !(scope_() == scope);
+    if (e.status >= 1 && e.status <= 499 && !(e.status >= 200 && e.status < 300) && !ownerLeft)
+      refusal = std::current_exception();
   } catch (...) {
   }
   if (refusal) std::rethrow_exception(refusal);
-  if (self) enqueue(std::move(path), std::move(body), std::move(label), std::move(scope));
+  if (!self) throw ApiError(0, notKept);
+  enqueue(std::move(path), std::move(body), std::move(label), key, std::move(scope));
   co_return false;
 }
 
 QCoro::Task<void> Outbox::replay(const PendingWrite &w) {
-  if (w.method == u"POST") co_await client_.post(w.path, w.body);
-  else if (w.method == u"PUT") co_await client_.put(w.path, w.body);
-  else if (w.method == u"PATCH") co_await client_.patch(w.path, w.body);
-  else throw std::invalid_argument("Outbox does not replay " + w.method.toStdString());
+  if (w.method != u"POST" && w.method != u"PUT" && w.method != u"PATCH")
+    throw std::invalid_argument("Outbox does not replay " + w.method.toStdString());
+  co_await client_.writeOnce(w.method.toLatin1(), w.path, w.body, w.key);
 }
 
 QCoro::Task<void> Outbox::flush() {
@@ -195,17 +264,31 @@ QCoro::Task<void> Outbox::flush() {
   flushing_ = true;
   Q_EMIT changed();
   QPointer self(this);
+  QSet<QString> tried;
+  QSet<QString> held; // paths whose older write did not go: the later ones keep their order
   while (true) {
     // After a switch of user, school or role the client holds another token.
     if (!(scope_() == scope)) break;
-    const qsizetype head = firstInScope(scope);
-    if (head < 0 || queue_[head].isStuck()) break;
-    const PendingWrite w = queue_[head];
+    std::optional<PendingWrite> next;
+    for (const PendingWrite &w : queue_) {
+      if (!(w.scope == scope) || tried.contains(w.id) || held.contains(w.path)) continue;
+      if (w.isStuck()) {
+        held.insert(w.path);
+        continue;
+      }
+      next = w;
+      break;
+    }
+    if (!next) break;
+    const PendingWrite w = *next;
+    tried.insert(w.id);
     std::optional<QString> error;
+    bool stop = false;
     try {
       co_await replay(w);
     } catch (const ApiError &e) {
-      if (e.status < 200 || e.status >= 300) error = e.message;
+      error = e.message;
+      stop = endsReplay(e);
     } catch (const std::exception &e) {
       error = QString::fromUtf8(e.what());
     } catch (...) {
@@ -215,17 +298,20 @@ QCoro::Task<void> Outbox::flush() {
     const qsizetype at = indexOf(w.id); // it may have been discarded meanwhile
     if (!error) {
       if (at >= 0) queue_.removeAt(at);
-      save();
+      save(); // a write left on disk is sent again under its key: stored once
       Q_EMIT changed();
       continue;
     }
+    // a refusal that came after someone else signed in is not this write's failure
+    if (!(scope_() == scope)) break;
     if (at >= 0) {
       queue_[at].attempts += 1;
       queue_[at].lastError = error;
     }
     save();
     Q_EMIT changed();
-    break;
+    if (stop) break;
+    held.insert(w.path);
   }
   flushing_ = false;
   Q_EMIT changed();

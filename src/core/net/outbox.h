@@ -1,7 +1,8 @@
 #pragma once
-// Writes that could not reach the server (no answer, or a server error), kept in
-// "outbox.json" and replayed in order later, each only under the user, school and role it
-// was queued under.
+// Writes that could not reach the server (no answer, a server error, a reply that is not the
+// service's), kept in "outbox.json" and replayed later, each only under the user, school and
+// role it was queued under. Writes to one path go in the order they were made; each carries
+// its idempotency key on every attempt.
 #include "core/net/api_client.h"
 #include "core/net/pending_write.h"
 
@@ -28,12 +29,15 @@ public:
   // that cannot be read is moved aside and named in problem(); it is never overwritten.
   void load();
 
-  // True when the write reached the server now, false when it was queued. A refusal
-  // (status 1 to 499) is the caller's: it is thrown and nothing is queued.
+  // True when the write reached the server now, false when it was queued (and is on disk).
+  // A refusal (status 1 to 499) is the caller's: it is thrown and nothing is queued. A write
+  // that can neither go nor be stored throws ApiError(0, notKept). A write to a path with
+  // queued writes waits behind them; a write that goes through starts a replay of the rest.
   QCoro::Task<bool> send(QString path, Json body, QString label);
 
-  // Replays the current scope's writes in order; stops at the first failure or at a stuck
-  // write. Never fails.
+  // Replays the current scope's writes, oldest first. No answer, a server error or a reply
+  // that is not the service's ends the replay; any other failure holds back only the later
+  // writes to the same path, as a stuck write does. Never fails.
   QCoro::Task<void> flush();
 
   // Drops one of the current scope's writes (the banner's way out of a stuck write).
@@ -43,17 +47,21 @@ public:
   QList<PendingWrite> waiting() const;                         // the current scope's
   QList<PendingWrite> stuck() const;                           // the current scope's, 5+ attempts
   bool flushing() const { return flushing_; }
-  // What went wrong reading "outbox.json", for the user; nothing when all was read.
+  // What went wrong reading "outbox.json", for the user, until acknowledged; nothing when
+  // all was read.
   const std::optional<QString> &problem() const { return problem_; }
+  void acknowledgeProblem();
 
   static const QString fileName;
+  static const QString notKept;
 
 Q_SIGNALS:
   void changed();
 
 private:
-  void enqueue(QString path, Json body, QString label, OutboxScope scope);
-  void save();
+  void enqueue(QString path, Json body, QString label, QString key, OutboxScope scope);
+  bool save();
+  void removeLeftovers() const;
   void keepAside(const QString &why);
   QString newId();
   qsizetype indexOf(const QString &id) const;

@@ -1,5 +1,6 @@
 #include "core/net/pending_write.h"
 
+#include <QUuid>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +25,7 @@ int wholeAttempts(const Json &j) {
 Json PendingWrite::toJson() const {
   Json j = Json::object();
   j["id"] = ss(id);
+  j["idempotencyKey"] = ss(key);
   j["method"] = ss(method);
   j["path"] = ss(path);
   j["body"] = body;
@@ -44,6 +46,7 @@ std::optional<PendingWrite> PendingWrite::fromJson(const Json &j, const QDateTim
   PendingWrite w;
   w.path = qs(path->get<std::string>());
   w.id = textAt(j, "id");
+  w.key = textAt(j, "idempotencyKey");
   w.method = textAt(j, "method", u"POST"_s);
   if (auto body = j.find("body"); body != j.end()) w.body = *body;
   w.label = textAt(j, "label", w.path);
@@ -53,5 +56,7 @@ std::optional<PendingWrite> PendingWrite::fromJson(const Json &j, const QDateTim
   w.scope = {textAt(j, "userId"), textAt(j, "schoolId"), textAt(j, "role")};
   return w;
 }
+
+QString PendingWrite::newKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 } // namespace kavrel

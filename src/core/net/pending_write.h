@@ -21,6 +21,9 @@ struct OutboxScope {
 
 struct PendingWrite {
   QString id; // microseconds since the epoch when queued
+  // Made once for the write and sent on every attempt ("Idempotency-Key"): a replay after a
+  // lost reply is stored once by the server.
+  QString key;
   QString method = u"POST"_s;
   QString path;
   Json body;
@@ -35,8 +38,10 @@ struct PendingWrite {
 
   Json toJson() const;
   // Nothing for an entry that cannot be replayed (not a map, or no path). A missing label
-  // is the path, a missing or unreadable time is `loadedAt`, missing attempts are 0.
+  // is the path, a missing or unreadable time is `loadedAt`, missing attempts are 0, a
+  // missing key is empty (the outbox makes one).
   static std::optional<PendingWrite> fromJson(const Json &j, const QDateTime &loadedAt);
+  static QString newKey();
 };
 
 } // namespace kavrel

@@ -159,8 +159,7 @@ QCoro::Task<Json> saveParentPreferences(KavrelApi &api, Json change) {
   Json stored = Json::object();
   bool missing = false;
   try {
-    auto read = [&api]() { return api.family.preference(u"parent-portal"_s); };
-    stored = co_await ApiClient::fresh(read);
+    stored = co_await FamilyApi(api.client.fresh()).preference(u"parent-portal"_s);
   } catch (const ApiError &e) {
     if (e.status != 404) throw;
     missing = true;

@@ -191,8 +191,8 @@ QCoro::Task<std::vector<RosterRow>> remarksRows(KavrelApi &api, RosterFilters fi
 
 QCoro::Task<QString> remarksSave(KavrelApi &api, RosterFilters filters, RosterChanges changes) {
   const RemarksScope scope = co_await remarksScope(api, filters);
-  auto read = [&api]() { return remarksDoc(api); };
-  const std::optional<Json> doc = co_await ApiClient::fresh(read);
+  KavrelApi current(api.client.fresh());
+  const std::optional<Json> doc = co_await remarksDoc(current);
   academic::Remarks remarks;
   for (const auto &[id, changed] : changes) remarks.insert(id, changed.value(u"remark"_s));
   const Json merged = academic::withTermRemarks(doc ? *doc : Json::object(), scope.sectionId, scope.term, remarks);

@@ -145,8 +145,8 @@ QCoro::Task<QString> saveSettingsForm(KavrelApi &api, const SettingsForm *form, 
   if (auto problem = settingsFormError(form->href, values)) throw FormProblem(*problem);
   const Json converted = settingsConvertedValues(*form, values);
   const QString path = form->path();
-  auto read = [&api, path]() { return loadSettingsDocument(api, path); };
-  Json fresh = co_await ApiClient::fresh(read);
+  KavrelApi current(api.client.fresh());
+  Json fresh = co_await loadSettingsDocument(current, path);
   Json body{{"value", mergeSettingValues(fresh, converted)}};
   co_await api.client.put(path, body);
   if (path == u"/api/erp/settings/general"_s) SchoolLogos::forget();

@@ -138,7 +138,8 @@ QCoro::Task<QStringList> inventoryUnitNames(KavrelApi &api) {
 QCoro::Task<QStringList> storeOptions(KavrelApi &api, QString source) {
   if (source == u"invUnits") co_return co_await inventoryUnitNames(api);
   if (source == u"storeProducts") {
-    StoreBook book = co_await ApiClient::fresh([&api]() { return StoreBook::load(api); });
+    KavrelApi current(api.client.fresh());
+    StoreBook book = co_await StoreBook::load(current);
     co_return book.productNames();
   }
   co_return QStringList();

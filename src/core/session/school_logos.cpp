@@ -72,8 +72,7 @@ QCoro::Task<void> SchoolLogos::writeFor(Session &session, QString schoolId, QStr
 QCoro::Task<void> SchoolLogos::writeWith(ApiClient &client, QString url, QString name) {
   Json current; // none until a document is read
   try {
-    auto readDocument = [&client] { return client.get(SchoolLogos::path); };
-    const Json document = co_await ApiClient::fresh(readDocument);
+    const Json document = co_await client.fresh().get(SchoolLogos::path);
     if (document.is_object() && document.contains("value")) current = document["value"];
   } catch (const ApiError &e) {
     if (e.status != 404) throw; // only a missing document counts as empty

@@ -36,6 +36,7 @@ OutboxBanner::OutboxBanner(Outbox &outbox, QWidget *parent) : QWidget(parent), o
   icon_ = new QLabel(this);
   label_ = new QLabel(this);
   label_->setObjectName(u"outboxBannerText"_s);
+  label_->setTextFormat(Qt::PlainText);
   label_->setWordWrap(true);
   row->addWidget(icon_);
   row->addWidget(label_, 1);
@@ -48,19 +49,22 @@ QString OutboxBanner::text() const { return label_->text(); }
 void OutboxBanner::sync() {
   const qsizetype pending = outbox_ ? outbox_->waiting().size() : 0;
   const qsizetype stuck = outbox_ ? outbox_->stuck().size() : 0;
-  stuckForm_ = stuck > 0;
-  label_->setText(outboxBannerText(pending, stuck));
+  // a file of saved changes that could not be read is told once, before the counts
+  const std::optional<QString> problem = outbox_ ? outbox_->problem() : std::nullopt;
+  stuckForm_ = stuck > 0 || problem;
+  label_->setText(problem ? *problem : outboxBannerText(pending, stuck));
   setAccessibleName(label_->text());
   const Argb ink = stuckForm_ ? Kv::warnText : Kv::brand;
   icon_->setPixmap(kvPixmap(stuckForm_ ? KvIcon::warning : KvIcon::refresh, ink, 18, devicePixelRatioF()));
   label_->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(kvColor(ink).name()));
-  setVisible(pending > 0);
+  setVisible(pending > 0 || problem);
   if (sheet_) fillStuckList();
   update();
 }
 
 void OutboxBanner::tap() {
   if (!outbox_) return;
+  if (outbox_->problem()) return outbox_->acknowledgeProblem();
   const bool stuck = stuckForm_;
   outbox_->flush(); // never fails; the banner follows the queue's notifications
   if (stuck) openStuckList();

@@ -25,7 +25,8 @@ public:
 
   QString text() const;
   bool stuckForm() const { return stuckForm_; }
-  // Replays the queue; in the stuck form also opens the list of stuck writes.
+  // Replays the queue; in the stuck form also opens the list of stuck writes. While the
+  // outbox reports an unreadable file, the band shows that instead and a tap dismisses it.
   void tap();
   BottomSheet *stuckSheet() const { return sheet_; }
 

@@ -123,13 +123,39 @@ TEST(ApiCache, FreshBypassesTheLookupAndRefreshesTheEntry) {
   Fixture f;
   const QString p = u"/api/erp/classes"_s;
   EXPECT_EQ(f.n(p), 1);
-  const int inside = run(ApiClient::fresh([&]() -> QCoro::Task<int> {
-    Json j = co_await f.api.get(p);
-    co_return j["n"].get<int>();
-  }));
-  EXPECT_EQ(inside, 2);
-  EXPECT_FALSE(ApiClient::isFresh());
+  EXPECT_EQ(run(f.api.fresh().get(p))["n"], 2);
   EXPECT_EQ(f.n(p), 2);
+  EXPECT_EQ(&f.api.fresh().fresh(), &f.api.fresh());
+}
+
+// Only the reads made through the fresh view skip the cache, not every read made while one waits.
+TEST(ApiCache, OtherReadsKeepTheCacheWhileAFreshReadWaits) {
+  Fixture f;
+  const QString a = u"/api/erp/classes"_s, b = u"/api/comm/messages/unread-count"_s;
+  EXPECT_EQ(f.n(a), 1);
+  auto both = [&]() -> QCoro::Task<int> {
+    auto waiting = f.api.fresh().get(b); // suspended until its reply arrives
+    const Json other = co_await f.api.get(a);
+    co_await std::move(waiting);
+    co_return other["n"].get<int>();
+  };
+  EXPECT_EQ(run(both()), 1);
+  EXPECT_EQ(f.fake->count("GET", a), 1);
+}
+
+// A 2xx body that does not decode (a cut reply, a portal's HTML) reaches the caller as a format
+// error and is never served again from the cache.
+TEST(ApiCache, OnlyDecodedRepliesAreStored) {
+  for (const QByteArray &bad : {QByteArray("<html>Sign in to the Wi-Fi</html>"), QByteArray(R"({"items":[{"id")")}) {
+    Fixture f;
+    const QString p = u"/api/erp/students"_s;
+    f.fake->replyText("GET", p, 200, bad);
+    f.fake->replyText("GET", p, 200, R"({"n":5})");
+    EXPECT_THROW(run(f.api.get(p)), ApiFormatError);
+    EXPECT_EQ(f.api.cachedCount(), 0);
+    EXPECT_EQ(f.n(p), 5);
+    EXPECT_EQ(f.fake->count("GET", p), 2);
+  }
 }
 
 TEST(ApiCache, FailuresAreNotCached) {

@@ -14,13 +14,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString jwt(qint64 iat, qint64 exp, const char *tag = "a") {
+QString jwtOf(const Json &claims) {
   auto part = [](const Json &j) {
     return QString::fromLatin1(QByteArray::fromStdString(j.dump()).toBase64(QByteArray::Base64UrlEncoding |
                                                                             QByteArray::OmitTrailingEquals));
   };
-  return part(Json{{"alg", "HS256"}}) + u'.' + part(Json{{"iat", iat}, {"exp", exp}, {"t", tag}}) + u".sig"_s;
+  return part(Json{{"alg", "HS256"}}) + u'.' + part(claims) + u".sig"_s;
 }
+QString jwt(qint64 iat, qint64 exp, const char *tag = "a") { return jwtOf(Json{{"iat", iat}, {"exp", exp}, {"t", tag}}); }
 
 struct Fixture {
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
@@ -196,6 +197,33 @@ TEST(ApiClientRenewal, RenewSharesAndSkipsWhenAlreadyRenewed) {
   EXPECT_EQ(run(f.api.renew(false, u"t0"_s)), u"t1"_s);
   EXPECT_EQ(run(f.api.renew(true, std::nullopt)), u"t2"_s);
   EXPECT_EQ(f.api.token(), u"t2"_s);
+}
+
+// A call answered 401 is repeated only with a renewal of the same user's token: when someone
+// else signed in meanwhile, it fails as expired and is never sent with their token.
+TEST(ApiClientRenewal, RetryOnlyWithTheSameUsersToken) {
+  const QString a1 = jwtOf({{"sub", "user-a"}, {"n", 1}}), a2 = jwtOf({{"sub", "user-a"}, {"n", 2}});
+  const QString b = jwtOf({{"sub", "user-b"}});
+  struct Case {
+    QString renewed;
+    bool retried;
+  };
+  for (const Case &c : {Case{a2, true}, Case{b, false}}) {
+    Fixture f;
+    f.api.setToken(a1);
+    f.api.setRefresher([&]() -> QCoro::Task<std::optional<QString>> { co_return c.renewed; });
+    f.fake->handler = [&](const HttpRequest &r) {
+      return r.header("Authorization") == "Bearer " + a1.toLatin1() ? Scripted{401, "{}"} : Scripted{201, "{}"};
+    };
+    const QString path = u"/api/erp/attendance/bulk"_s;
+    if (c.retried) {
+      EXPECT_EQ(run(f.api.post(path, Json::object())), Json::object());
+    } else {
+      EXPECT_EQ(errorOf(f.api.post(path, Json::object())).status, 401);
+    }
+    EXPECT_EQ(f.fake->count("POST", path), c.retried ? 2 : 1);
+    for (const auto &r : f.fake->requests) EXPECT_NE(r.header("Authorization"), "Bearer " + b.toLatin1());
+  }
 }
 
 TEST(ApiClientValues, ItemsAndMeta) {

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace kavrel;
 using namespace kavrel::test;
@@ -101,16 +103,54 @@ TEST_F(OutboxTest, ServerErrorAndNoAnswerAreQueuedWithTheLabel) {
   EXPECT_EQ(first["schoolId"], "school-1");
 }
 
-TEST_F(OutboxTest, UnreadableSuccessCountsAsSent) {
+// A 2xx that is not the service's reply (a captive portal's page) is not a delivery: the write
+// waits, and every attempt carries the one idempotency key made for it.
+TEST_F(OutboxTest, PortalPageIsNotADelivery) {
   outbox->load();
-  fake->replyText("POST", kAttendance, 201, "Created");
-  EXPECT_TRUE(run(outbox->send(kAttendance, kRecords, u"Attendance"_s)));
-  EXPECT_TRUE(outbox->queue().isEmpty());
-
-  // The same on replay: the write is gone, not tried again.
-  queue(u"/later"_s, {200, "OK"});
+  const QByteArray portal = "<html><body>Sign in to the Wi-Fi</body></html>";
+  fake->replyText("POST", kAttendance, 200, portal);
+  fake->replyText("POST", kAttendance, 200, portal);
+  fake->reply("POST", kAttendance, 201, Json{{"saved", 1}});
+  EXPECT_FALSE(run(outbox->send(kAttendance, kRecords, u"Attendance"_s)));
+  ASSERT_EQ(outbox->waiting().size(), 1);
+  run(outbox->flush());
+  ASSERT_EQ(outbox->queue().size(), 1);
+  EXPECT_EQ(outbox->queue()[0].attempts, 1);
+  EXPECT_EQ(outbox->queue()[0].lastError, u"The server sent a reply that could not be read."_s);
   run(outbox->flush());
   EXPECT_TRUE(outbox->queue().isEmpty());
+  ASSERT_EQ(posts(), 3);
+  const QByteArray key = fake->requests[0].header("Idempotency-Key");
+  EXPECT_EQ(key.size(), 36);
+  for (const auto &r : fake->requests) EXPECT_EQ(r.header("Idempotency-Key"), key);
+
+  // each write has its own key, kept in the file
+  queue(u"/a"_s);
+  queue(u"/b"_s);
+  EXPECT_NE(outbox->queue()[0].key, outbox->queue()[1].key);
+  EXPECT_EQ(file()[0]["idempotencyKey"], ss(outbox->queue()[0].key));
+}
+
+// A write to a path with no older write pending that fails with a refusal or is stuck holds back
+// the writes behind it to the same path only; no answer or a server error ends the replay.
+TEST_F(OutboxTest, AHeldWriteHoldsBackOnlyItsPath) {
+  writeFile(R"([{"id":"1","method":"POST","path":"/stuck","body":{},"attempts":5,"userId":"u1","schoolId":"school-1","role":"teacher"},
+                {"id":"2","method":"POST","path":"/stuck","body":{},"attempts":0,"userId":"u1","schoolId":"school-1","role":"teacher"},
+                {"id":"3","method":"POST","path":"/refused","body":{},"attempts":0,"userId":"u1","schoolId":"school-1","role":"teacher"},
+                {"id":"4","method":"POST","path":"/refused","body":{},"attempts":0,"userId":"u1","schoolId":"school-1","role":"teacher"},
+                {"id":"5","method":"POST","path":"/free","body":{},"attempts":0,"userId":"u1","schoolId":"school-1","role":"teacher"}])");
+  outbox->load();
+  fake->reply("POST", u"/refused"_s, 422, Json{{"detail", "Date is in the future"}});
+  fake->reply("POST", u"/free"_s, 200, Json::object());
+  run(outbox->flush());
+  EXPECT_EQ(fake->count("POST", u"/stuck"_s), 0);
+  EXPECT_EQ(fake->count("POST", u"/refused"_s), 1);
+  EXPECT_EQ(fake->count("POST", u"/free"_s), 1);
+  QStringList left;
+  for (const auto &w : outbox->queue()) left << w.id;
+  EXPECT_EQ(left, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+  EXPECT_EQ(outbox->queue()[2].attempts, 1);
+  EXPECT_EQ(outbox->queue()[3].attempts, 0);
 }
 
 TEST_F(OutboxTest, ReplayStopsAtTheFirstFailure) {
@@ -135,7 +175,7 @@ TEST_F(OutboxTest, ReplayStopsAtTheFirstFailure) {
 TEST_F(OutboxTest, StuckWriteBlocksUntilDiscarded) {
   writeFile(R"([{"id":"1","method":"POST","path":"/stuck","body":{},"label":"Old","queuedAt":"2026-05-01T09:00:00",
                  "attempts":5,"lastError":"Database down","userId":"u1","schoolId":"school-1","role":"teacher"},
-                {"id":"2","method":"POST","path":"/next","body":{},"label":"New","queuedAt":"2026-05-01T09:01:00",
+                {"id":"2","method":"POST","path":"/stuck","body":{},"label":"New","queuedAt":"2026-05-01T09:01:00",
                  "attempts":0,"lastError":null,"userId":"u1","schoolId":"school-1","role":"teacher"}])");
   outbox->load();
   run(outbox->flush());
@@ -148,9 +188,9 @@ TEST_F(OutboxTest, StuckWriteBlocksUntilDiscarded) {
   scope.schoolId = u"school-1"_s;
   EXPECT_TRUE(outbox->discard(u"1"_s));
   EXPECT_EQ(file().size(), 1u);
-  fake->reply("POST", u"/next"_s, 200, Json::object());
+  fake->reply("POST", u"/stuck"_s, 200, Json::object());
   run(outbox->flush());
-  EXPECT_EQ(fake->count("POST", u"/next"_s), 1);
+  EXPECT_EQ(fake->count("POST", u"/stuck"_s), 1);
   EXPECT_TRUE(outbox->queue().isEmpty());
 }
 
@@ -229,9 +269,11 @@ TEST_F(OutboxTest, WritesQueuedBeforeLoadingAreKeptBehindTheFile) {
 
 TEST_F(OutboxTest, UnreadableFileIsKeptAsideAndReported) {
   writeFile("[{\"id\":\"1\",\"path\":\"/good\"},\"junk\",{\"method\":\"POST\"}]");
+  QSignalSpy spy(outbox.get(), &Outbox::changed);
   outbox->load();
   ASSERT_TRUE(outbox->problem());
-  EXPECT_TRUE(outbox->problem()->contains(u"2 entries could not be read"_s)) << outbox->problem()->toStdString();
+  EXPECT_TRUE(outbox->problem()->startsWith(u"Saved changes could not be read; they were kept in "_s))
+      << outbox->problem()->toStdString();
   ASSERT_EQ(outbox->queue().size(), 1);
   EXPECT_EQ(outbox->queue()[0].path, u"/good"_s);
   const QStringList aside = QDir(dir.path()).entryList({u"outbox-unreadable-*.json"_s});
@@ -239,7 +281,12 @@ TEST_F(OutboxTest, UnreadableFileIsKeptAsideAndReported) {
   QFile kept(QDir(dir.path()).filePath(aside[0]));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_TRUE(kept.readAll().contains("junk"));
+  EXPECT_TRUE(outbox->problem()->contains(aside[0]));
   EXPECT_EQ(file().size(), 1u);
+  spy.clear();
+  outbox->acknowledgeProblem(); // shown once: gone when seen
+  EXPECT_FALSE(outbox->problem());
+  EXPECT_EQ(spy.count(), 1);
 
   outbox = make();
   writeFile("{ not json");
@@ -251,19 +298,111 @@ TEST_F(OutboxTest, UnreadableFileIsKeptAsideAndReported) {
   EXPECT_EQ(file()[0]["path"], "/meanwhile");
 }
 
-TEST_F(OutboxTest, NewWriteToAQueuedPathWaitsBehindIt) {
+// A later write to a queued path waits behind the older one, and the replay starts at once: when
+// the network answers, both go in order without a tap on the banner.
+TEST_F(OutboxTest, NewWriteToAQueuedPathWaitsBehindItAndStartsTheReplay) {
   outbox->load();
   queue(kAttendance);
-  fake->reply("POST", u"/other"_s, 200, Json::object());
   EXPECT_FALSE(run(outbox->send(kAttendance, Json{{"records", Json::array()}}, u"Attendance again"_s)));
-  EXPECT_TRUE(run(outbox->send(u"/other"_s, kRecords, u"Other"_s)));
-  EXPECT_EQ(fake->count("POST", kAttendance), 1);
-  ASSERT_EQ(outbox->queue().size(), 2);
-  EXPECT_EQ(outbox->queue()[1].label, u"Attendance again"_s);
-
-  run(outbox->flush());
+  settle();
   EXPECT_TRUE(outbox->queue().isEmpty());
-  ASSERT_EQ(fake->requests.size(), 4);
-  EXPECT_EQ(FakeTransport::bodyOf(fake->requests[2]), kRecords); // the older write first
-  EXPECT_EQ(FakeTransport::bodyOf(fake->requests[3]), (Json{{"records", Json::array()}}));
+  ASSERT_EQ(posts(), 3);
+  EXPECT_EQ(FakeTransport::bodyOf(fake->requests[1]), kRecords); // the older write first
+  EXPECT_EQ(FakeTransport::bodyOf(fake->requests[2]), (Json{{"records", Json::array()}}));
+
+  // a write to another path that goes through starts the replay of those waiting
+  queue(u"/waiting"_s);
+  fake->reply("POST", u"/other"_s, 200, Json::object());
+  EXPECT_TRUE(run(outbox->send(u"/other"_s, kRecords, u"Other"_s)));
+  settle();
+  EXPECT_EQ(fake->count("POST", u"/waiting"_s), 2);
+  EXPECT_TRUE(outbox->queue().isEmpty());
+}
+
+// Answered 401 while someone else signs in, the write stays queued for its owner: neither thrown
+// away as a refusal nor counted as a failed attempt.
+TEST_F(OutboxTest, UnauthorisedWhileTheUserChangesWaitsForItsOwner) {
+  outbox->load();
+  const OutboxScope owner = scope;
+  fake->handler = [this](const HttpRequest &) {
+    scope = OutboxScope{u"u2"_s, u"school-1"_s, u"teacher"_s};
+    return Scripted{401, "{}"};
+  };
+  EXPECT_FALSE(run(outbox->send(kAttendance, kRecords, u"Attendance"_s)));
+  ASSERT_EQ(outbox->queue().size(), 1);
+  EXPECT_EQ(outbox->queue()[0].scope, owner);
+  EXPECT_TRUE(outbox->waiting().isEmpty());
+
+  scope = owner;
+  run(outbox->flush());
+  EXPECT_EQ(posts(), 2);
+  ASSERT_EQ(outbox->queue().size(), 1);
+  EXPECT_EQ(outbox->queue()[0].attempts, 0);
+}
+
+// A save that fails keeps the good file as it was and tells the caller the write was not kept;
+// nothing is reported waiting that a restart would not find.
+TEST_F(OutboxTest, FailedSaveKeepsTheFileAndRefusesTheWrite) {
+  outbox->load();
+  queue(u"/first"_s);
+  const Json before = file();
+  struct Case {
+    const char *name;
+    std::function<void()> spoil, mend;
+  };
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const QString target = QDir(dir.path()).filePath(u"outbox.json"_s);
+  const Case cases[] = {
+      {"file too large",
+       [&] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit small = old;
+         small.rlim_cur = 1024;
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] { setrlimit(RLIMIT_FSIZE, &old); }},
+      {"cannot be replaced",
+       [&] {
+         QFile::rename(target, target + u".keep"_s);
+         QDir().mkdir(target);
+       },
+       [&] {
+         QDir().rmdir(target);
+         QFile::rename(target + u".keep"_s, target);
+       }},
+  };
+  for (const Case &c : cases) {
+    noAnswer(u"/second"_s);
+    c.spoil();
+    const auto error = run(refusalOf(outbox->send(u"/second"_s, Json{{"text", std::string(4000, 'x')}}, u"Big"_s)));
+    c.mend();
+    ASSERT_TRUE(error) << c.name;
+    EXPECT_EQ(error->message, Outbox::notKept) << c.name;
+    EXPECT_EQ(outbox->queue().size(), 1) << c.name;
+    EXPECT_EQ(file(), before) << c.name;
+    EXPECT_EQ(QDir(dir.path()).entryList({u"outbox.json.*"_s}, QDir::Files | QDir::Hidden), QStringList()) << c.name;
+  }
+}
+
+// The queue holds pupils' data: the folder and file are the user's only. A temporary file left
+// by a run that ended mid-save is removed at start.
+TEST_F(OutboxTest, FileIsPrivateAndLeftoversAreRemoved) {
+  const QString folder = QDir(dir.path()).filePath(u"data"_s);
+  outbox = std::make_unique<Outbox>(client, folder, [this] { return scope; });
+  outbox->load();
+  queue(kAttendance);
+  const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                      QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_EQ(QFile::permissions(folder) & others, 0);
+  EXPECT_EQ(QFile::permissions(QDir(folder).filePath(u"outbox.json"_s)) & others, 0);
+  EXPECT_EQ(QFile::permissions(QDir(folder).filePath(u"outbox.json"_s)) & QFileDevice::ExeOwner, 0);
+
+  QFile leftover(QDir(folder).filePath(u"outbox.json.Ab12Cd"_s));
+  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+  leftover.close();
+  outbox = std::make_unique<Outbox>(client, folder, [this] { return scope; });
+  outbox->load();
+  EXPECT_FALSE(leftover.exists());
+  EXPECT_EQ(outbox->queue().size(), 1);
 }

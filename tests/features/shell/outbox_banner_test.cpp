@@ -2,6 +2,7 @@
 #include "features/shell/outbox_banner.h"
 #include "shell_fixture.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -53,4 +54,24 @@ TEST(OutboxBanner, StuckWritesCanBeSeenAndDiscarded) {
   EXPECT_TRUE(w.outbox.stuck().isEmpty());
   EXPECT_FALSE(banner.stuckForm());
   EXPECT_EQ(banner.text().left(9), u"2 changes"_s);
+}
+
+// A file of saved changes that could not be read is told to the user once, not only logged.
+TEST(OutboxBanner, TellsOnceOfAnUnreadableFile) {
+  installFakePlugins();
+  ShellWindow w;
+  w.signIn("teacher");
+  OutboxBanner banner(w.outbox, &w.window);
+  QFile f(w.outbox.filePath());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("{ not json");
+  f.close();
+  w.outbox.load();
+  EXPECT_FALSE(banner.isHidden());
+  EXPECT_TRUE(banner.text().startsWith(u"Saved changes could not be read; they were kept in "_s)) << banner.text().toStdString();
+  EXPECT_TRUE(banner.text().contains(u"outbox-unreadable-"_s));
+  banner.tap();
+  settleEvents();
+  EXPECT_TRUE(banner.isHidden());
+  EXPECT_FALSE(w.outbox.problem());
 }

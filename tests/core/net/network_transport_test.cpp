@@ -1,0 +1,100 @@
+// The real transport against a raw socket server that misbehaves on purpose.
+#include "core/net/http_transport.h"
+#include "support/run_task.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace kavrel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers each request with `answer(request)`, then closes the connection.
+struct RawServer {
+  QTcpServer server;
+  int requests = 0;
+  std::function<QByteArray()> answer;
+
+  RawServer() {
+    server.listen(QHostAddress::LocalHost);
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+      while (QTcpSocket *s = server.nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
+          *buffer += s->readAll();
+          const qsizetype end = buffer->indexOf("\r\n\r\n");
+          if (end < 0) return;
+          const qsizetype lengthAt = buffer->toLower().indexOf("content-length:");
+          const qsizetype length =
+              lengthAt < 0 ? 0 : buffer->mid(lengthAt + 15, buffer->indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toLongLong();
+          if (buffer->size() < end + 4 + length) return;
+          buffer->clear();
+          ++requests;
+          s->write(answer());
+          s->flush();
+          s->disconnectFromHost();
+        });
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+  }
+  HttpRequest request(const QByteArray &method) const {
+    HttpRequest r;
+    r.method = method;
+    r.url = QUrl(u"http://127.0.0.1:%1/api/erp/attendance/bulk"_s.arg(server.serverPort()));
+    if (method == "POST") {
+      r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+      r.body = R"({"records":[]})";
+    }
+    return r;
+  }
+};
+
+QCoro::Task<std::optional<HttpReply>> replyOf(std::shared_ptr<HttpTransport> t, HttpRequest r) {
+  try {
+    co_return co_await t->send(std::move(r));
+  } catch (const TransportError &) {
+    co_return std::nullopt;
+  }
+}
+
+} // namespace
+
+// A reply cut short after its headers is no answer at all, never a 2xx with part of a body.
+TEST(NetworkTransport, ReplyCutShortIsAFailure) {
+  struct Case {
+    const char *name;
+    QByteArray wire;
+  };
+  const Case cases[] = {
+      {"shorter than its length", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40\r\n\r\n{\"items\":[{\"id\":1},"},
+      {"chunked, no last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8\r\n{\"items\"\r\n"},
+  };
+  for (const Case &c : cases) {
+    RawServer server;
+    server.answer = [&] { return c.wire; };
+    auto transport = makeNetworkTransport();
+    EXPECT_FALSE(run(replyOf(transport, server.request("GET")))) << c.name;
+  }
+  // whole replies still arrive, an error status with them
+  RawServer server;
+  server.answer = [] { return QByteArray("HTTP/1.1 503 Busy\r\nContent-Length: 2\r\n\r\n{}"); };
+  const auto whole = run(replyOf(makeNetworkTransport(), server.request("GET")));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 503);
+  EXPECT_EQ(whole->body, "{}");
+}
+
+// A write whose connection drops before any reply is reported as no answer; it is not sent again
+// behind the caller's back (the caller's outbox decides, with its idempotency key).
+TEST(NetworkTransport, PostIsNotResentAfterTheConnectionDrops) {
+  RawServer server;
+  server.answer = [] { return QByteArray(); };
+  auto transport = makeNetworkTransport();
+  EXPECT_FALSE(run(replyOf(transport, server.request("POST"))));
+  EXPECT_EQ(server.requests, 1);
+}
