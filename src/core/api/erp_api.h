@@ -314,7 +314,8 @@ public:
   QCoro::Task<Json> deleteMigrationBatch(QString batchId);
   QCoro::Task<QByteArray> migrationFile(QString batchId);
 
-  // The whole list: the first page, then the pages its meta announces, together, 30 at most.
+  // The whole list: the first page, then every page its meta announces, asked for together in
+  // bounded windows.
   QCoro::Task<List> allPages(QString path);
   // "/api/erp/guardians/me/children/" + the child id + "/" + rest
   static QString child(const QString &childId, const QString &rest);

@@ -14,10 +14,12 @@ namespace kavrel::shapes {
 // A value inside a path or query, percent-encoded (plain ids come out unchanged).
 inline QString enc(const QString &value) { return encodeComponent(value); }
 
-// An id that a path needs: encoded, and refused before anything is sent when it is missing,
-// so a write never lands on the collection or a neighbouring path.
+// An id that a path needs: refused before anything is sent when it is missing (or a dot
+// segment, which no encoding keeps in place), so a write never lands on the collection or a
+// neighbouring path; then encoded.
 inline const QString &requireId(const QString &id) {
-  if (id.trimmed().isEmpty()) throw ApiError(400, u"This record has no id, so nothing was sent."_s);
+  const QString t = id.trimmed();
+  if (t.isEmpty() || t == u"." || t == u"..") throw ApiError(400, u"This record has no id, so nothing was sent."_s);
   return id;
 }
 inline QString idPart(const QString &id) { return encodeComponent(requireId(id)); }
