@@ -139,7 +139,8 @@ QCoro::Task<std::optional<Json>> ErpApi::storedDocument(QString path) {
 }
 
 QCoro::Task<Json> ErpApi::putSetting(QString key, Json document) {
-  co_return co_await client_.put(u"/api/erp/settings/"_s + idPart(key), Json{{"value", document}});
+  const Json body{{"value", document}};
+  co_return co_await client_.put(u"/api/erp/settings/"_s + idPart(key), body);
 }
 
 QCoro::Task<Json> ErpApi::preference() { return map(u"/api/erp/preferences/notifications"_s); }

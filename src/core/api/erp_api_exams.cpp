@@ -112,7 +112,8 @@ QCoro::Task<Json> ErpApi::paperMarks(QString paperId) {
 }
 
 QCoro::Task<Json> ErpApi::savePaperMarks(QString paperId, Json marks) {
-  co_return co_await client_.put(u"/api/erp/exams/papers/"_s + idPart(paperId) + u"/marks"_s, Json{{"marks", marks}});
+  const Json body{{"marks", marks}};
+  co_return co_await client_.put(u"/api/erp/exams/papers/"_s + idPart(paperId) + u"/marks"_s, body);
 }
 
 QCoro::Task<Json> ErpApi::examAttendance(QString examId) {
@@ -120,7 +121,8 @@ QCoro::Task<Json> ErpApi::examAttendance(QString examId) {
 }
 
 QCoro::Task<Json> ErpApi::saveExamAttendance(QString examId, Json entries) {
-  co_return co_await client_.put(u"/api/erp/exams/"_s + idPart(examId) + u"/attendance"_s, Json{{"entries", entries}});
+  const Json body{{"entries", entries}};
+  co_return co_await client_.put(u"/api/erp/exams/"_s + idPart(examId) + u"/attendance"_s, body);
 }
 
 QCoro::Task<ErpApi::List> ErpApi::formalExamResults(QString examId) {
@@ -202,8 +204,8 @@ QCoro::Task<academic::ReportCardIssue> ErpApi::issueReportCards(std::optional<QS
 }
 
 QCoro::Task<Json> ErpApi::setReportCardRelease(QString sectionId, QString term, bool published) {
-  co_return co_await client_.put(u"/api/erp/report-cards/"_s + idPart(sectionId),
-                     Json{{"term", ss(term)}, {"published", published}});
+  const Json body{{"term", ss(term)}, {"published", published}};
+  co_return co_await client_.put(u"/api/erp/report-cards/"_s + idPart(sectionId), body);
 }
 
 } // namespace kavrel

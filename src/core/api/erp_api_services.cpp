@@ -22,8 +22,8 @@ QCoro::Task<Json> ErpApi::childCertificateDocument(QString childId, QString cert
 }
 
 QCoro::Task<Json> ErpApi::requestChildCertificate(QString childId, QString certType, QString purpose) {
-  co_return co_await mapOf(client_.post(child(childId, u"certificates/request"_s),
-                            Json{{"cert_type", ss(certType)}, {"purpose", ss(purpose)}}));
+  const Json body{{"cert_type", ss(certType)}, {"purpose", ss(purpose)}};
+  co_return co_await mapOf(client_.post(child(childId, u"certificates/request"_s), body));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::myCertificates() { return list(u"/api/erp/certificates/mine"_s); }

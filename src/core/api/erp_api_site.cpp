@@ -35,7 +35,8 @@ QCoro::Task<Json> ErpApi::publishSite() { return client_.post(u"/api/erp/site/pu
 QCoro::Task<Json> ErpApi::sitePreviewToken() { return mapOf(client_.post(u"/api/erp/site/preview-token"_s)); }
 
 QCoro::Task<Json> ErpApi::reviewTeacherFeedback(QString feedbackId, QString status) {
-  co_return co_await client_.patch(u"/api/comm/teacher-feedback/"_s + idPart(feedbackId), Json{{"status", ss(status)}});
+  const Json body{{"status", ss(status)}};
+  co_return co_await client_.patch(u"/api/comm/teacher-feedback/"_s + idPart(feedbackId), body);
 }
 
 // ---- student data migration -----------------------------------------------------------
@@ -54,7 +55,8 @@ QCoro::Task<Json> ErpApi::keepMigrationFile(QString batchId, QString base64Data,
 }
 
 QCoro::Task<Json> ErpApi::uploadMigrationRows(QString batchId, Json rows) {
-  co_return co_await mapOf(client_.post(batchPath(batchId) + u"/rows"_s, Json{{"rows", rows}}));
+  const Json body{{"rows", rows}};
+  co_return co_await mapOf(client_.post(batchPath(batchId) + u"/rows"_s, body));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::migrationRows(QString batchId) {
@@ -62,7 +64,8 @@ QCoro::Task<ErpApi::List> ErpApi::migrationRows(QString batchId) {
 }
 
 QCoro::Task<Json> ErpApi::fixMigrationRow(QString batchId, QString rowId, Json raw) {
-  co_return co_await mapOf(client_.patch(batchPath(batchId) + u"/rows/"_s + idPart(rowId), Json{{"raw", raw}}));
+  const Json body{{"raw", raw}};
+  co_return co_await mapOf(client_.patch(batchPath(batchId) + u"/rows/"_s + idPart(rowId), body));
 }
 
 QCoro::Task<Json> ErpApi::migrationStep(QString batchId, QString step) {
@@ -78,7 +81,8 @@ QCoro::Task<Json> ErpApi::migrationBatchImpact(QString batchId) {
 }
 
 QCoro::Task<Json> ErpApi::renameMigrationBatch(QString batchId, QString sourceSystem) {
-  co_return co_await mapOf(client_.patch(batchPath(batchId), Json{{"source_system", ss(sourceSystem)}}));
+  const Json body{{"source_system", ss(sourceSystem)}};
+  co_return co_await mapOf(client_.patch(batchPath(batchId), body));
 }
 
 QCoro::Task<Json> ErpApi::deleteMigrationBatch(QString batchId) { co_return co_await client_.del(batchPath(batchId)); }

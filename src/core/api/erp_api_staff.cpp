@@ -101,7 +101,8 @@ QCoro::Task<std::vector<LeaveRequest>> ErpApi::leaveRequests(std::optional<QStri
 QCoro::Task<Json> ErpApi::applyLeave(Json body) { return client_.post(u"/api/erp/hr/leave/mine"_s, body); }
 
 QCoro::Task<Json> ErpApi::decideLeave(QString leaveId, QString status) {
-  co_return co_await client_.patch(u"/api/erp/hr/leave/"_s + idPart(leaveId), Json{{"status", ss(status)}});
+  const Json body{{"status", ss(status)}};
+  co_return co_await client_.patch(u"/api/erp/hr/leave/"_s + idPart(leaveId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteLeave(QString leaveId) {

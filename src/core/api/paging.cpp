@@ -79,14 +79,14 @@ QCoro::Task<std::vector<Json>> inTurn(ApiClient &client, PagedList list) {
 
 } // namespace
 
-QCoro::Task<std::vector<Json>> readWholeList(ApiClient &client, PagedList list) {
-  if (list.end == PageEnd::announced) return announced(client, std::move(list));
-  return inTurn(client, std::move(list));
+QCoro::Task<std::vector<Json>> readWholeList(ApiClient &client, const PagedList &list) {
+  if (list.end == PageEnd::announced) return announced(client, list);
+  return inTurn(client, list);
 }
 
 std::function<QString(qint64)> limitOffsetAfter(QString path) {
   const QString joiner = path.contains(u'?') ? u"&"_s : u"?"_s;
-  return [path, joiner](qint64 offset) { return path + joiner + u"limit=100&offset="_s + QString::number(offset); };
+  return [path, joiner](qint64 offset) -> QString { return path + joiner + u"limit=100&offset="_s + QString::number(offset); };
 }
 
 } // namespace kavrel

@@ -21,7 +21,9 @@ struct PagedList {
 
 // Every row, in page order. A failing page fails the whole read; so does a list longer than
 // maxWholeListRows (a server that never says it is done), never a quiet cut.
-QCoro::Task<std::vector<Json>> readWholeList(ApiClient &client, PagedList list);
+// Callers inside a coroutine pass a named PagedList: GCC 12 destroys a braced temporary in a
+// co_await expression twice.
+QCoro::Task<std::vector<Json>> readWholeList(ApiClient &client, const PagedList &list);
 
 // path + "?" or "&" + "limit=100&offset=" + offset
 std::function<QString(qint64)> limitOffsetAfter(QString path);

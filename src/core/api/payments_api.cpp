@@ -21,7 +21,8 @@ QCoro::Task<std::vector<Json>> PaymentsApi::allFeeItems() {
     if (offset > 0) path += u"&offset="_s + QString::number(offset);
     return path;
   };
-  co_return co_await readWholeList(client_, {pathAt});
+  const PagedList list{pathAt};
+  co_return co_await readWholeList(client_, list);
 }
 
 QCoro::Task<Json> PaymentsApi::createFeeItem(Json body) { co_return asMap(co_await client_.post(kItems, std::move(body))); }
@@ -47,7 +48,8 @@ QCoro::Task<std::vector<Invoice>> PaymentsApi::allInvoices() {
   const auto pathAt = [](qint64 offset) -> QString {
     return u"/api/payments/invoices?limit=100&offset="_s + QString::number(offset);
   };
-  co_return asModels<Invoice>(co_await readWholeList(client_, {pathAt}));
+  const PagedList list{pathAt};
+  co_return asModels<Invoice>(co_await readWholeList(client_, list));
 }
 
 QCoro::Task<std::vector<Invoice>> PaymentsApi::invoicesForStudent(QString studentId) {
@@ -126,7 +128,8 @@ QCoro::Task<std::vector<Json>> PaymentsApi::receipts(std::optional<QString> stat
   const std::function<QString(qint64)> pathAt = [query](qint64 offset) -> QString {
     return u"/api/payments/payments?limit=100&offset="_s + QString::number(offset) + query;
   };
-  co_return co_await readWholeList(client_, {pathAt});
+  const PagedList list{pathAt};
+  co_return co_await readWholeList(client_, list);
 }
 
 QCoro::Task<Json> PaymentsApi::revertPayment(QString paymentId) {

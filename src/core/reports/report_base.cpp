@@ -103,7 +103,8 @@ QCoro::Task<std::vector<Json>> transactions(KavrelApi &api, QString from, std::o
     if (studentId) parts << u"student_id="_s + encodeComponent(*studentId);
     return u"/api/payments/transactions?"_s + parts.join(u'&');
   };
-  co_return co_await readWholeList(api.client, {pathAt});
+  const PagedList list{pathAt};
+  co_return co_await readWholeList(api.client, list);
 }
 
 ClassNamer classNamerOf(const std::vector<Json> &classes, const std::vector<Json> &sections) {

@@ -9,7 +9,8 @@ QCoro::Task<List> pagedRows(ApiClient &client, QString firstPath, bool offsetOnF
     if (offset == 0 && !offsetOnFirst) return firstPath;
     return firstPath + u"&offset="_s + QString::number(offset);
   };
-  co_return co_await readWholeList(client, {pathAt});
+  const PagedList list{pathAt};
+  co_return co_await readWholeList(client, list);
 }
 
 } // namespace kavrel::reports::erp

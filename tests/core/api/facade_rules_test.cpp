@@ -44,7 +44,8 @@ TEST_F(FacadeRules, AListThatNeverEndsFailsInsteadOfComingBackCut) {
     SCOPED_TRACE(name);
     fake->requests.clear();
     fake->handler = server;
-    const PagedList list{[](qint64 offset) { return u"/api/erp/records/x?limit=100&offset="_s + QString::number(offset); }};
+    const PagedList list{
+        [](qint64 offset) -> QString { return u"/api/erp/records/x?limit=100&offset="_s + QString::number(offset); }};
     const ApiError e = failure(readWholeList(client, list));
     EXPECT_EQ(e.message, u"The list is too long to read whole. Narrow it down and try again."_s);
     EXPECT_LE(qint64(fake->requests.size()), maxWholeListRows / 100 + 1);
