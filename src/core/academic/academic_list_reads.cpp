@@ -1,5 +1,6 @@
 #include "core/academic/academic_lists.h"
 #include "core/academic/class_import.h"
+#include "core/api/paging.h"
 
 #include <QHash>
 #include <algorithm>
@@ -20,18 +21,7 @@ QString memberText(const Json &row, const char *key) {
 }
 
 QCoro::Task<std::vector<Json>> all(ApiClient &client, QString path) {
-  constexpr int pageSize = 100;
-  constexpr int maxPages = 50;
-  const QString joiner = path.contains(u'?') ? u"&"_s : u"?"_s;
-  std::vector<Json> rows;
-  for (int page = 0; page < maxPages; ++page) {
-    const Json reply =
-        co_await client.get(path + joiner + u"limit=100&offset="_s + QString::number(page * pageSize));
-    const auto items = ApiClient::items(reply);
-    rows.insert(rows.end(), items.begin(), items.end());
-    if (items.size() < size_t(pageSize)) break;
-  }
-  co_return rows;
+  return readWholeList(client, {limitOffsetAfter(std::move(path))});
 }
 
 QCoro::Task<std::vector<Json>> allFresh(ApiClient &client, QString path) {

@@ -101,7 +101,7 @@ QCoro::Task<std::optional<QString>> createTypedSections(ApiClient &client, Json 
 QCoro::Task<AcademicFigures> academicsKpis(ApiClient &client, std::vector<Json> classes);
 
 namespace academic_lists {
-// Every page of a list: "limit=100&offset=" 0, 100, … until a short page or 50 pages.
+// Every page of a list: "limit=100&offset=" 0, 100, … to the end (the paging record, or a short page).
 QCoro::Task<std::vector<Json>> all(ApiClient &client, QString path);
 // The same, read from the server past the GET cache.
 QCoro::Task<std::vector<Json>> allFresh(ApiClient &client, QString path);

@@ -7,7 +7,7 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-QString site(const QString &id) { return u"/api/ai/site/session/"_s + encodeComponent(id); }
+QString site(const QString &id) { return u"/api/ai/site/session/"_s + idPart(id); }
 
 const Json *present(const Json &j, const char *key) {
   auto it = j.find(key);

@@ -1,5 +1,6 @@
 #include "core/api/ai_studio_ops.h"
 
+#include "core/api/erp_api.h"
 #include "core/api/shapes.h"
 
 namespace kavrel {
@@ -7,7 +8,7 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-QString material(const QString &id) { return u"/api/erp/course-materials/"_s + encodeComponent(id); }
+QString material(const QString &id) { return u"/api/erp/course-materials/"_s + idPart(id); }
 } // namespace
 
 QCoro::Task<Json> AiStudioApi::aiPolicy() { co_return asMap(co_await client_.get(u"/api/ai/policy"_s)); }
@@ -48,8 +49,8 @@ QCoro::Task<Json> AiStudioApi::createOnlineExam(Json body) {
 
 QCoro::Task<Json> AiStudioApi::addExamQuestionsBulk(QString examId, std::vector<Json> questions) {
   Json body = Json{{"questions", Json(questions)}};
-  co_return co_await client_.post(u"/api/erp/online-exams/"_s + encodeComponent(examId) + u"/questions/bulk"_s,
-                                  std::move(body));
+  co_return co_await ErpApi::examWrite(
+      client_, client_.post(u"/api/erp/online-exams/"_s + idPart(examId) + u"/questions/bulk"_s, std::move(body)));
 }
 
 QCoro::Task<std::vector<Json>> AiStudioApi::homeworkTasks() {

@@ -191,11 +191,11 @@ QCoro::Task<Json> AiTeacherApi::uploadTutorFile(QString base64, QString fileName
 }
 
 QCoro::Task<QByteArray> AiTeacherApi::tutorFileBytes(QString fileId) {
-  co_return co_await client_.getBytes(u"/api/ai/tutor/files/"_s + encodeComponent(fileId) + u"/file"_s, 60s);
+  co_return co_await client_.getBytes(u"/api/ai/tutor/files/"_s + idPart(fileId) + u"/file"_s, 60s);
 }
 
 QCoro::Task<Json> AiTeacherApi::deleteTutorFile(QString fileId) {
-  co_return co_await client_.del(u"/api/ai/tutor/files/"_s + encodeComponent(fileId));
+  co_return co_await client_.del(u"/api/ai/tutor/files/"_s + idPart(fileId));
 }
 
 } // namespace kavrel

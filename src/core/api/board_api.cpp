@@ -34,7 +34,7 @@ QCoro::Task<Json> BoardApi::goLive(QString sectionId, QString subjectId) {
 }
 
 QCoro::Task<Json> BoardApi::putClassBoard(QString onlineClassId, BoardDoc board) {
-  co_return co_await client_.put(u"/api/erp/online-classes/"_s + encodeComponent(onlineClassId) + u"/board"_s,
+  co_return co_await client_.put(u"/api/erp/online-classes/"_s + idPart(onlineClassId) + u"/board"_s,
                                  board.toJson());
 }
 

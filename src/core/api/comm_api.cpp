@@ -7,8 +7,8 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-QString conv(const QString &id) { return u"/api/comm/conversations/"_s + encodeComponent(id); }
-QString msg(const QString &id) { return u"/api/comm/messages/"_s + encodeComponent(id); }
+QString conv(const QString &id) { return u"/api/comm/conversations/"_s + idPart(id); }
+QString msg(const QString &id) { return u"/api/comm/messages/"_s + idPart(id); }
 } // namespace
 
 QCoro::Task<std::vector<Announcement>> CommApi::announcements(int limit) {
@@ -25,11 +25,11 @@ QCoro::Task<Json> CommApi::createAnnouncement(AnnouncementDraft d) {
 }
 
 QCoro::Task<Json> CommApi::updateAnnouncement(QString id, Json body) {
-  co_return co_await client_.patch(u"/api/comm/announcements/"_s + encodeComponent(id), std::move(body));
+  co_return co_await client_.patch(u"/api/comm/announcements/"_s + idPart(id), std::move(body));
 }
 
 QCoro::Task<Json> CommApi::deleteAnnouncement(QString id) {
-  co_return co_await client_.del(u"/api/comm/announcements/"_s + encodeComponent(id));
+  co_return co_await client_.del(u"/api/comm/announcements/"_s + idPart(id));
 }
 
 QCoro::Task<std::vector<Json>> CommApi::notifications() {
@@ -50,7 +50,7 @@ QCoro::Task<qint64> CommApi::unreadCount() {
 }
 
 QCoro::Task<Json> CommApi::markNotificationRead(QString id) {
-  co_return co_await client_.patch(u"/api/comm/notifications/"_s + encodeComponent(id) + u"/read"_s);
+  co_return co_await client_.patch(u"/api/comm/notifications/"_s + idPart(id) + u"/read"_s);
 }
 
 QCoro::Task<Json> CommApi::markAllNotificationsRead() {
@@ -160,7 +160,7 @@ QCoro::Task<std::vector<Json>> CommApi::messageReports() {
 QCoro::Task<Json> CommApi::resolveMessageReport(QString reportId, QString status, std::optional<QString> note) {
   const QString trimmed = note ? note->trimmed() : QString();
   Json body = {{"status", ss(status)}, {"resolution_note", trimmed.isEmpty() ? Json(nullptr) : Json(ss(trimmed))}};
-  co_return asMap(co_await client_.patch(u"/api/comm/message-reports/"_s + encodeComponent(reportId), body));
+  co_return asMap(co_await client_.patch(u"/api/comm/message-reports/"_s + idPart(reportId), body));
 }
 
 QCoro::Task<std::vector<Json>> CommApi::teacherFeedback() {

@@ -1,5 +1,7 @@
 #include "core/api/content_bank_api.h"
 
+#include "core/api/shapes.h"
+
 #include <cmath>
 
 namespace kavrel {
@@ -75,7 +77,7 @@ QCoro::Task<LibraryChapterContent> ContentBankApi::libraryNotes(QString offering
 }
 
 QCoro::Task<QByteArray> ContentBankApi::libraryFile(QString resourceId) {
-  co_return co_await client_.getBytes(kLibrary + u"/resources/"_s + encodeUriComponent(resourceId) + u"/download"_s, 120s);
+  co_return co_await client_.getBytes(kLibrary + u"/resources/"_s + encodeUriComponent(shapes::requireId(resourceId)) + u"/download"_s, 120s);
 }
 
 QCoro::Task<std::vector<LibraryAdminFile>> ContentBankApi::libraryAdminFiles(QString offering) {
@@ -99,7 +101,7 @@ QCoro::Task<Json> ContentBankApi::libraryUpload(LibraryUpload upload) {
 }
 
 QCoro::Task<Json> ContentBankApi::libraryRetireFile(QString resourceId) {
-  co_return co_await client_.del(kLibrary + u"/admin/resources/"_s + encodeUriComponent(resourceId));
+  co_return co_await client_.del(kLibrary + u"/admin/resources/"_s + encodeUriComponent(shapes::requireId(resourceId)));
 }
 
 } // namespace kavrel

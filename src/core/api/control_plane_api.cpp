@@ -7,7 +7,7 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-QString path(const char *base, const QString &id) { return QString::fromLatin1(base) + encodeComponent(id); }
+QString path(const char *base, const QString &id) { return QString::fromLatin1(base) + idPart(id); }
 Json textOrNull(const std::optional<QString> &v) { return v ? Json(ss(*v)) : Json(nullptr); }
 } // namespace
 
@@ -66,7 +66,10 @@ QCoro::Task<std::vector<Json>> ControlPlaneApi::aiRecentCalls(std::optional<QStr
 QCoro::Task<std::vector<Json>> ControlPlaneApi::plans() { co_return asList(co_await client_.get(u"/api/cp/plans"_s)); }
 
 QCoro::Task<Json> ControlPlaneApi::savePlan(Json plan) {
-  const QString code = plan.is_object() && plan.contains("code") ? textOf(plan["code"]) : QString();
+  // a plan without a code (or a null one) is refused, never put to "/api/cp/plans/" or ".../null"
+  QString code;
+  if (plan.is_object())
+    if (auto it = plan.find("code"); it != plan.end() && !it->is_null()) code = textOf(*it);
   co_return asMap(co_await client_.put(path("/api/cp/plans/", code), std::move(plan)));
 }
 

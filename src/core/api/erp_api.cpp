@@ -3,7 +3,8 @@
 
 #include "core/values/clock.h"
 
-#include "core/api/erp_shapes.h"
+#include "core/api/paging.h"
+#include "core/api/shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 
 namespace kavrel {
 
-using namespace erp;
+using namespace shapes;
 using namespace std::chrono_literals;
 
 namespace {
@@ -27,23 +28,6 @@ struct Memo {
 Memo &memo() {
   static Memo m;
   return m;
-}
-
-constexpr int kPageSize = 100;
-constexpr qint64 kMaxPages = 30;
-
-// meta.pages of a first page; 1 when absent. A meta or pages of the wrong type fails.
-qint64 pageCount(const Json &reply) {
-  if (!reply.is_object()) return 1;
-  auto meta = reply.find("meta");
-  if (meta == reply.end() || meta->is_null()) return 1;
-  if (!meta->is_object()) throw ModelError(u"meta"_s);
-  auto pages = meta->find("pages");
-  if (pages == meta->end() || pages->is_null()) return 1;
-  if (!pages->is_number()) throw ModelError(u"pages"_s);
-  const double n = std::trunc(pages->get<double>());
-  if (!std::isfinite(n)) throw ModelError(u"pages"_s);
-  return qint64(std::clamp(n, -1.0, double(kMaxPages) + 1));
 }
 
 SchoolHoursValue schoolHoursFrom(const Json &report) { return SchoolHours::fromJson(report, Clock::now()); }
@@ -78,7 +62,13 @@ void ErpApi::clearCache() {
 }
 
 QString ErpApi::child(const QString &childId, const QString &rest) {
-  return u"/api/erp/guardians/me/children/"_s + enc(childId) + u'/' + rest;
+  return u"/api/erp/guardians/me/children/"_s + idPart(childId) + u'/' + rest;
+}
+
+QCoro::Task<Json> ErpApi::examWrite(ApiClient &client, QCoro::Task<Json> write) {
+  Json reply = co_await std::move(write);
+  client.clearCache();
+  co_return reply;
 }
 
 QCoro::Task<ErpApi::List> ErpApi::list(QString path) {
@@ -88,35 +78,7 @@ QCoro::Task<ErpApi::List> ErpApi::list(QString path) {
 QCoro::Task<Json> ErpApi::map(QString path) { return mapOf(client_.get(path)); }
 
 QCoro::Task<ErpApi::List> ErpApi::allPages(QString path) {
-  const QString joiner = path.contains(u'?') ? u"&"_s : u"?"_s;
-  const auto pageAt = [&](qint64 index) -> QString {
-    return path + joiner + u"limit=100&offset="_s + QString::number(index * kPageSize);
-  };
-  const Json first = co_await client_.get(pageAt(0));
-  List rows = ApiClient::items(first);
-  const qint64 pages = pageCount(first);
-  if (pages <= 1) co_return rows;
-
-  const qint64 bound = std::clamp<qint64>(pages, 1, kMaxPages);
-  std::vector<QCoro::Task<Json>> pending; // all started before any is awaited
-  for (qint64 i = 1; i < bound; ++i)
-    pending.push_back(client_.get(pageAt(i)));
-  std::vector<Json> replies;
-  std::exception_ptr failure;
-  for (auto &task : pending) {
-    try {
-      replies.push_back(co_await std::move(task));
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-      replies.emplace_back();
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
-  for (const Json &reply : replies) {
-    List more = ApiClient::items(reply);
-    rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-  }
-  co_return rows;
+  return readWholeList(client_, {limitOffsetAfter(std::move(path)), PageEnd::announced});
 }
 
 QCoro::Task<ErpApi::List> ErpApi::cached(QString key, QString path) {
@@ -161,16 +123,24 @@ QCoro::Task<Json> ErpApi::saveClassDetails(Json body) {
 }
 
 QCoro::Task<std::optional<Json>> ErpApi::setting(QString key) {
+  co_return co_await storedDocument(u"/api/erp/settings/"_s + idPart(key));
+}
+
+QCoro::Task<std::optional<Json>> ErpApi::storedDocument(QString path) {
+  auto read = client_.get(path); // made outside the try: GCC 12 and co_await temporaries
+  Json reply;
   try {
-    Json reply = co_await client_.get(u"/api/erp/settings/"_s + enc(key));
-    if (reply.is_object()) co_return reply;
-  } catch (const std::exception &) {
+    reply = co_await std::move(read);
+  } catch (const ApiError &e) {
+    if (e.status != 404) throw;
   }
-  co_return std::nullopt;
+  if (reply.is_null()) co_return std::nullopt;
+  co_return asMap(std::move(reply));
 }
 
 QCoro::Task<Json> ErpApi::putSetting(QString key, Json document) {
-  return client_.put(u"/api/erp/settings/"_s + enc(key), Json{{"value", document}});
+  const Json body{{"value", document}};
+  co_return co_await client_.put(u"/api/erp/settings/"_s + idPart(key), body);
 }
 
 QCoro::Task<Json> ErpApi::preference() { return map(u"/api/erp/preferences/notifications"_s); }

@@ -38,8 +38,12 @@ public:
   QCoro::Task<List> holidays();
   QCoro::Task<List> classDetails(QString classId, std::optional<QString> academicYearId = std::nullopt);
   QCoro::Task<Json> saveClassDetails(Json body);
-  // The stored settings object (callers take `value`), or nothing on any failure.
+  // The stored settings object (callers take `value`), or nothing when there is none. Any
+  // other failure is an error: a whole-document write after a failed read would wipe it.
   QCoro::Task<std::optional<Json>> setting(QString key);
+  // The strict read of a stored document at `path`: nothing for a 404 or an empty reply; any
+  // other failure, or a reply that is not an object, is an error.
+  QCoro::Task<std::optional<Json>> storedDocument(QString path);
   QCoro::Task<Json> putSetting(QString key, Json document);
   QCoro::Task<Json> preference();
   QCoro::Task<Json> putPreference(Json document);
@@ -191,8 +195,9 @@ public:
   QCoro::Task<academic::SectionReportCards> sectionReportCards(QString sectionId, QString term);
   QCoro::Task<academic::SectionReportCards> childReportCard(QString childId, QString term);
   QCoro::Task<academic::SectionReportCards> myReportCard(QString term);
+  // studentIds nothing: the whole section (sent as null)
   QCoro::Task<academic::ReportCardIssue> issueReportCards(std::optional<QString> reason, bool reissue, QString sectionId,
-                                                          QStringList studentIds, QString term,
+                                                          std::optional<QStringList> studentIds, QString term,
                                                           QString verifyBaseUrl);
   QCoro::Task<Json> setReportCardRelease(QString sectionId, QString term, bool published);
 
@@ -309,10 +314,14 @@ public:
   QCoro::Task<Json> deleteMigrationBatch(QString batchId);
   QCoro::Task<QByteArray> migrationFile(QString batchId);
 
-  // The whole list: the first page, then the pages its meta announces, together, 30 at most.
+  // The whole list: the first page, then every page its meta announces, asked for together in
+  // bounded windows.
   QCoro::Task<List> allPages(QString path);
   // "/api/erp/guardians/me/children/" + the child id + "/" + rest
   static QString child(const QString &childId, const QString &rest);
+  // An authoring write under "/api/erp/online-exams/": the client leaves its GET cache alone
+  // for those paths, so the cached exam lists are dropped here once the write went through.
+  static QCoro::Task<Json> examWrite(ApiClient &client, QCoro::Task<Json> write);
 
 private:
   QCoro::Task<List> cached(QString key, QString path);

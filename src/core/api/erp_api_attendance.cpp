@@ -1,11 +1,11 @@
 // Daily attendance, the timetable and who teaches what.
 #include "core/api/erp_api.h"
 
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 
 namespace kavrel {
 
-using namespace erp;
+using namespace shapes;
 
 QCoro::Task<ErpApi::List> ErpApi::attendanceOn(QString date, QString personType) {
   return list(u"/api/erp/attendance?date="_s + enc(date) + u"&person_type="_s + enc(personType));
@@ -35,15 +35,15 @@ QCoro::Task<Json> ErpApi::markAttendanceBulk(Json records) {
 
 QCoro::Task<ErpApi::List> ErpApi::myAttendance() { return list(u"/api/erp/attendance/mine"_s); }
 QCoro::Task<ErpApi::List> ErpApi::childAttendance(QString childId) {
-  return list(child(childId, u"attendance"_s));
+  co_return co_await list(child(childId, u"attendance"_s));
 }
 
 QCoro::Task<Json> ErpApi::childAttendanceDays(QString childId, QString month) {
-  return map(child(childId, u"attendance/days?month="_s + enc(month)));
+  co_return co_await map(child(childId, u"attendance/days?month="_s + enc(month)));
 }
 
 QCoro::Task<Json> ErpApi::childSubjectAttendance(QString childId) {
-  return map(u"/api/erp/period-attendance/child/"_s + enc(childId));
+  co_return co_await map(u"/api/erp/period-attendance/child/"_s + idPart(childId));
 }
 
 // ---- timetable ------------------------------------------------------------------------
@@ -65,13 +65,21 @@ QCoro::Task<ErpApi::List> ErpApi::timetableByTeacher(QString teacherId) {
 QCoro::Task<ErpApi::List> ErpApi::myTimetable() { return list(u"/api/erp/timetable/mine"_s); }
 
 QCoro::Task<ErpApi::List> ErpApi::childTimetable(QString childId, bool breaks) {
-  return list(child(childId, breaks ? u"timetable?breaks=true"_s : u"timetable"_s));
+  co_return co_await list(child(childId, breaks ? u"timetable?breaks=true"_s : u"timetable"_s));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::myPeriods() {
-  const std::optional<StaffRecord> me = co_await myStaffRecord();
-  if (!me) co_return List{};
-  co_return co_await timetable(me->id);
+  // Only a refusal or a missing record means "no staff record"; no answer is an error, never
+  // an empty timetable.
+  auto read = client_.get(u"/api/erp/staff/me"_s);
+  Json record;
+  try {
+    record = co_await std::move(read);
+  } catch (const ApiError &e) {
+    if (e.status != 403 && e.status != 404) throw;
+  }
+  if (record.is_null()) co_return List{};
+  co_return co_await timetable(StaffRecord::fromJson(record).id);
 }
 
 QCoro::Task<Json> ErpApi::createTimetableSlot(Json body) {
@@ -79,11 +87,11 @@ QCoro::Task<Json> ErpApi::createTimetableSlot(Json body) {
 }
 
 QCoro::Task<Json> ErpApi::updateTimetableSlot(QString slotId, Json body) {
-  return client_.patch(u"/api/erp/timetable/"_s + enc(slotId), body);
+  co_return co_await client_.patch(u"/api/erp/timetable/"_s + idPart(slotId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteTimetableSlot(QString slotId) {
-  return client_.del(u"/api/erp/timetable/"_s + enc(slotId));
+  co_return co_await client_.del(u"/api/erp/timetable/"_s + idPart(slotId));
 }
 
 QCoro::Task<Json> ErpApi::generateTimetable(Json body) {
@@ -120,7 +128,7 @@ QCoro::Task<Json> ErpApi::addTeachingAssignment(QString role, QString sectionId,
 }
 
 QCoro::Task<Json> ErpApi::endTeachingAssignment(QString assignmentId) {
-  return client_.del(u"/api/erp/teaching-assignments/"_s + enc(assignmentId));
+  co_return co_await client_.del(u"/api/erp/teaching-assignments/"_s + idPart(assignmentId));
 }
 
 QCoro::Task<Json> ErpApi::setTeachingCell(QString sectionId, std::optional<QString> staffId,

@@ -1,11 +1,11 @@
 // Online exams, homework, course materials and online classes.
 #include "core/api/erp_api.h"
 
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 
 namespace kavrel {
 
-using namespace erp;
+using namespace shapes;
 
 namespace {
 Json answersBody(const QMap<QString, qint64> &answers) {
@@ -15,8 +15,8 @@ Json answersBody(const QMap<QString, qint64> &answers) {
   return Json{{"answers", map}};
 }
 
-QString onlineExam(const QString &examId) { return u"/api/erp/online-exams/"_s + enc(examId); }
-QString homeworkPath(const QString &homeworkId) { return u"/api/erp/homework/"_s + enc(homeworkId); }
+QString onlineExam(const QString &examId) { return u"/api/erp/online-exams/"_s + idPart(examId); }
+QString homeworkPath(const QString &homeworkId) { return u"/api/erp/homework/"_s + idPart(homeworkId); }
 } // namespace
 
 QCoro::Task<ErpApi::List> ErpApi::onlineExams() { return list(u"/api/erp/online-exams?limit=100"_s); }
@@ -28,37 +28,39 @@ QCoro::Task<Json> ErpApi::scheduleOnlineExam(Json body) {
 }
 
 QCoro::Task<Json> ErpApi::updateOnlineExam(QString examId, Json body) {
-  return client_.patch(onlineExam(examId), body);
+  co_return co_await examWrite(client_, client_.patch(onlineExam(examId), body));
 }
-QCoro::Task<Json> ErpApi::deleteOnlineExam(QString examId) { return client_.del(onlineExam(examId)); }
+QCoro::Task<Json> ErpApi::deleteOnlineExam(QString examId) {
+  co_return co_await examWrite(client_, client_.del(onlineExam(examId)));
+}
 QCoro::Task<ErpApi::List> ErpApi::examQuestions(QString examId) {
-  return list(onlineExam(examId) + u"/questions"_s);
+  co_return co_await list(onlineExam(examId) + u"/questions"_s);
 }
 
 QCoro::Task<Json> ErpApi::addExamQuestion(QString examId, Json body) {
-  return client_.post(onlineExam(examId) + u"/questions"_s, body);
+  co_return co_await examWrite(client_, client_.post(onlineExam(examId) + u"/questions"_s, body));
 }
 
 QCoro::Task<Json> ErpApi::deleteExamQuestion(QString questionId) {
-  return client_.del(u"/api/erp/online-exams/questions/"_s + enc(questionId));
+  co_return co_await examWrite(client_, client_.del(u"/api/erp/online-exams/questions/"_s + idPart(questionId)));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::onlineExamResults(QString examId) {
-  return list(onlineExam(examId) + u"/results"_s);
+  co_return co_await list(onlineExam(examId) + u"/results"_s);
 }
-QCoro::Task<Json> ErpApi::takeExam(QString examId) { return map(onlineExam(examId) + u"/take"_s); }
+QCoro::Task<Json> ErpApi::takeExam(QString examId) { co_return co_await map(onlineExam(examId) + u"/take"_s); }
 
 QCoro::Task<Json> ErpApi::startAttempt(QString examId) {
-  return mapOf(client_.post(onlineExam(examId) + u"/attempts"_s, Json::object()));
+  co_return asMap(co_await examWrite(client_, client_.post(onlineExam(examId) + u"/attempts"_s, Json::object())));
 }
 
 QCoro::Task<Json> ErpApi::saveAttemptAnswers(QString attemptId, QMap<QString, qint64> answers) {
-  return client_.patch(u"/api/erp/online-exams/attempts/"_s + enc(attemptId) + u"/answers"_s,
+  co_return co_await client_.patch(u"/api/erp/online-exams/attempts/"_s + idPart(attemptId) + u"/answers"_s,
                        answersBody(answers));
 }
 
 QCoro::Task<Json> ErpApi::submitAttempt(QString attemptId, QMap<QString, qint64> answers) {
-  return mapOf(client_.post(u"/api/erp/online-exams/attempts/"_s + enc(attemptId) + u"/submit"_s,
+  co_return co_await mapOf(client_.post(u"/api/erp/online-exams/attempts/"_s + idPart(attemptId) + u"/submit"_s,
                             answersBody(answers)));
 }
 
@@ -74,7 +76,7 @@ QCoro::Task<ErpApi::List> ErpApi::homework(HomeworkFilter filter) {
 
 QCoro::Task<ErpApi::List> ErpApi::myHomework() { return list(u"/api/erp/homework/mine"_s); }
 QCoro::Task<ErpApi::List> ErpApi::childHomework(QString childId) {
-  return list(child(childId, u"homework"_s));
+  co_return co_await list(child(childId, u"homework"_s));
 }
 
 QCoro::Task<Json> ErpApi::homeworkSummary(std::optional<QString> sectionId) {
@@ -121,29 +123,29 @@ QCoro::Task<Json> ErpApi::createHomework(bool allowUpload, QString description,
 }
 
 QCoro::Task<Json> ErpApi::updateHomework(QString homeworkId, Json body) {
-  return client_.patch(homeworkPath(homeworkId), body);
+  co_return co_await client_.patch(homeworkPath(homeworkId), body);
 }
 
-QCoro::Task<Json> ErpApi::deleteHomework(QString homeworkId) { return client_.del(homeworkPath(homeworkId)); }
+QCoro::Task<Json> ErpApi::deleteHomework(QString homeworkId) { co_return co_await client_.del(homeworkPath(homeworkId)); }
 
 QCoro::Task<ErpApi::List> ErpApi::homeworkSubmissions(QString homeworkId) {
-  return list(homeworkPath(homeworkId) + u"/submissions"_s);
+  co_return co_await list(homeworkPath(homeworkId) + u"/submissions"_s);
 }
 
 QCoro::Task<Json> ErpApi::submitHomework(QString homeworkId, Json body) {
-  return client_.post(homeworkPath(homeworkId) + u"/submissions"_s, body);
+  co_return co_await client_.post(homeworkPath(homeworkId) + u"/submissions"_s, body);
 }
 
 QCoro::Task<Json> ErpApi::reviewHomeworkSubmission(QString submissionId, Json body) {
-  return client_.post(u"/api/erp/homework/submissions/"_s + enc(submissionId) + u"/review"_s, body);
+  co_return co_await client_.post(u"/api/erp/homework/submissions/"_s + idPart(submissionId) + u"/review"_s, body);
 }
 
 QCoro::Task<Json> ErpApi::aiCheckHomework(QString homeworkId) {
-  return mapOf(client_.post(homeworkPath(homeworkId) + u"/ai-check"_s, Json::object()));
+  co_return co_await mapOf(client_.post(homeworkPath(homeworkId) + u"/ai-check"_s, Json::object()));
 }
 
 QCoro::Task<Json> ErpApi::aiGradeHomeworkSubmission(QString submissionId) {
-  return client_.post(u"/api/erp/homework/submissions/"_s + enc(submissionId) + u"/ai-grade"_s,
+  co_return co_await client_.post(u"/api/erp/homework/submissions/"_s + idPart(submissionId) + u"/ai-grade"_s,
                       Json::object());
 }
 
@@ -162,7 +164,7 @@ QCoro::Task<Json> ErpApi::createCourseMaterial(Json body) {
 }
 
 QCoro::Task<Json> ErpApi::courseMaterialFile(QString materialId) {
-  return map(u"/api/erp/course-materials/"_s + enc(materialId) + u"/file"_s);
+  co_return co_await map(u"/api/erp/course-materials/"_s + idPart(materialId) + u"/file"_s);
 }
 
 QCoro::Task<ErpApi::List> ErpApi::onlineClasses() { return list(u"/api/erp/online-classes"_s); }
@@ -172,11 +174,11 @@ QCoro::Task<Json> ErpApi::createOnlineClass(Json body) {
 }
 
 QCoro::Task<Json> ErpApi::updateOnlineClass(QString classId, Json body) {
-  return client_.patch(u"/api/erp/online-classes/"_s + enc(classId), body);
+  co_return co_await client_.patch(u"/api/erp/online-classes/"_s + idPart(classId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteOnlineClass(QString classId) {
-  return client_.del(u"/api/erp/online-classes/"_s + enc(classId));
+  co_return co_await client_.del(u"/api/erp/online-classes/"_s + idPart(classId));
 }
 
 } // namespace kavrel

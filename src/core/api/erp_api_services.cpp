@@ -1,35 +1,35 @@
 // A guardian's child's fees and bus, certificates, parent-teacher meetings, transport, library.
 #include "core/api/erp_api.h"
 
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 
 namespace kavrel {
 
-using namespace erp;
+using namespace shapes;
 
-QCoro::Task<Json> ErpApi::childFees(QString childId) { return map(child(childId, u"fees"_s)); }
+QCoro::Task<Json> ErpApi::childFees(QString childId) { co_return co_await map(child(childId, u"fees"_s)); }
 
 QCoro::Task<std::optional<Json>> ErpApi::childBus(QString childId) {
   co_return asMapOrNull(co_await client_.get(child(childId, u"bus"_s)));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::childCertificates(QString childId, bool requests) {
-  return list(child(childId, requests ? u"certificates?requests=true"_s : u"certificates"_s));
+  co_return co_await list(child(childId, requests ? u"certificates?requests=true"_s : u"certificates"_s));
 }
 
 QCoro::Task<Json> ErpApi::childCertificateDocument(QString childId, QString certificateId) {
-  return map(child(childId, u"certificates/"_s + enc(certificateId) + u"/document"_s));
+  co_return co_await map(child(childId, u"certificates/"_s + idPart(certificateId) + u"/document"_s));
 }
 
 QCoro::Task<Json> ErpApi::requestChildCertificate(QString childId, QString certType, QString purpose) {
-  return mapOf(client_.post(child(childId, u"certificates/request"_s),
-                            Json{{"cert_type", ss(certType)}, {"purpose", ss(purpose)}}));
+  const Json body{{"cert_type", ss(certType)}, {"purpose", ss(purpose)}};
+  co_return co_await mapOf(client_.post(child(childId, u"certificates/request"_s), body));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::myCertificates() { return list(u"/api/erp/certificates/mine"_s); }
 
 QCoro::Task<Json> ErpApi::myCertificateDocument(QString certificateId) {
-  return map(u"/api/erp/certificates/mine/"_s + enc(certificateId) + u"/document"_s);
+  co_return co_await map(u"/api/erp/certificates/mine/"_s + idPart(certificateId) + u"/document"_s);
 }
 
 // ---- parent-teacher meetings ----------------------------------------------------------
@@ -47,7 +47,7 @@ QCoro::Task<Json> ErpApi::createPtmMeeting(QString mode, QString scheduledAt,
 }
 
 QCoro::Task<Json> ErpApi::updatePtmMeeting(QString meetingId, Json body) {
-  return client_.patch(u"/api/erp/ptm/meetings/"_s + enc(meetingId), body);
+  co_return co_await client_.patch(u"/api/erp/ptm/meetings/"_s + idPart(meetingId), body);
 }
 
 QCoro::Task<Json> ErpApi::requestPtmMeeting(QString mode, QString preferredAt, QString studentId,
@@ -69,7 +69,7 @@ QCoro::Task<Json> ErpApi::createTransportRoute(Json body) {
 }
 
 QCoro::Task<Json> ErpApi::deleteTransportRoute(QString routeId) {
-  return client_.del(u"/api/erp/transport/routes/"_s + enc(routeId));
+  co_return co_await client_.del(u"/api/erp/transport/routes/"_s + idPart(routeId));
 }
 
 QCoro::Task<Json> ErpApi::assignTransport(Json body) {
@@ -77,7 +77,7 @@ QCoro::Task<Json> ErpApi::assignTransport(Json body) {
 }
 
 QCoro::Task<Json> ErpApi::recordBusPing(QString routeId, Json body) {
-  return client_.post(u"/api/erp/transport/routes/"_s + enc(routeId) + u"/ping"_s, body);
+  co_return co_await client_.post(u"/api/erp/transport/routes/"_s + idPart(routeId) + u"/ping"_s, body);
 }
 
 // ---- library --------------------------------------------------------------------------
@@ -89,16 +89,16 @@ QCoro::Task<ErpApi::List> ErpApi::myLoans() { return list(u"/api/erp/lib/mine"_s
 QCoro::Task<Json> ErpApi::createLibBook(Json body) { return client_.post(u"/api/erp/lib/books"_s, body); }
 
 QCoro::Task<Json> ErpApi::updateLibBook(QString bookId, Json body) {
-  return client_.patch(u"/api/erp/lib/books/"_s + enc(bookId), body);
+  co_return co_await client_.patch(u"/api/erp/lib/books/"_s + idPart(bookId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteLibBook(QString bookId) {
-  return client_.del(u"/api/erp/lib/books/"_s + enc(bookId));
+  co_return co_await client_.del(u"/api/erp/lib/books/"_s + idPart(bookId));
 }
 QCoro::Task<Json> ErpApi::issueBook(Json body) { return client_.post(u"/api/erp/lib/issue"_s, body); }
 
 QCoro::Task<Json> ErpApi::returnBook(QString loanId) {
-  return client_.post(u"/api/erp/lib/return/"_s + enc(loanId), Json::object());
+  co_return co_await client_.post(u"/api/erp/lib/return/"_s + idPart(loanId), Json::object());
 }
 
 } // namespace kavrel

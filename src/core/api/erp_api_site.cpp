@@ -1,15 +1,15 @@
 // The school website, review of teacher feedback and the student data migration batches.
 #include "core/api/erp_api.h"
 
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 
 namespace kavrel {
 
-using namespace erp;
+using namespace shapes;
 using namespace std::chrono_literals;
 
 namespace {
-QString batchPath(const QString &batchId) { return u"/api/erp/migration/batches/"_s + enc(batchId); }
+QString batchPath(const QString &batchId) { return u"/api/erp/migration/batches/"_s + idPart(batchId); }
 } // namespace
 
 QCoro::Task<Json> ErpApi::siteSettings() { return map(u"/api/erp/site/settings"_s); }
@@ -23,11 +23,11 @@ QCoro::Task<Json> ErpApi::createSitePage(Json body) {
 }
 
 QCoro::Task<Json> ErpApi::updateSitePage(QString pageId, Json body) {
-  return client_.patch(u"/api/erp/site/pages/"_s + enc(pageId), body);
+  co_return co_await client_.patch(u"/api/erp/site/pages/"_s + idPart(pageId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteSitePage(QString pageId) {
-  return client_.del(u"/api/erp/site/pages/"_s + enc(pageId));
+  co_return co_await client_.del(u"/api/erp/site/pages/"_s + idPart(pageId));
 }
 QCoro::Task<ErpApi::List> ErpApi::siteTemplates() { return list(u"/api/erp/site/templates"_s); }
 QCoro::Task<Json> ErpApi::publishSite() { return client_.post(u"/api/erp/site/publish"_s); }
@@ -35,7 +35,8 @@ QCoro::Task<Json> ErpApi::publishSite() { return client_.post(u"/api/erp/site/pu
 QCoro::Task<Json> ErpApi::sitePreviewToken() { return mapOf(client_.post(u"/api/erp/site/preview-token"_s)); }
 
 QCoro::Task<Json> ErpApi::reviewTeacherFeedback(QString feedbackId, QString status) {
-  return client_.patch(u"/api/comm/teacher-feedback/"_s + enc(feedbackId), Json{{"status", ss(status)}});
+  const Json body{{"status", ss(status)}};
+  co_return co_await client_.patch(u"/api/comm/teacher-feedback/"_s + idPart(feedbackId), body);
 }
 
 // ---- student data migration -----------------------------------------------------------
@@ -50,41 +51,44 @@ QCoro::Task<Json> ErpApi::createMigrationBatch(QString sourceSystem, QString fil
 
 QCoro::Task<Json> ErpApi::keepMigrationFile(QString batchId, QString base64Data, QString fileName) {
   const Json body{{"file_name", ss(fileName)}, {"content_type", nullptr}, {"data", ss(base64Data)}};
-  return mapOf(client_.put(batchPath(batchId) + u"/file"_s, body));
+  co_return co_await mapOf(client_.put(batchPath(batchId) + u"/file"_s, body));
 }
 
 QCoro::Task<Json> ErpApi::uploadMigrationRows(QString batchId, Json rows) {
-  return mapOf(client_.post(batchPath(batchId) + u"/rows"_s, Json{{"rows", rows}}));
+  const Json body{{"rows", rows}};
+  co_return co_await mapOf(client_.post(batchPath(batchId) + u"/rows"_s, body));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::migrationRows(QString batchId) {
-  return allPages(batchPath(batchId) + u"/rows"_s);
+  co_return co_await allPages(batchPath(batchId) + u"/rows"_s);
 }
 
 QCoro::Task<Json> ErpApi::fixMigrationRow(QString batchId, QString rowId, Json raw) {
-  return mapOf(client_.patch(batchPath(batchId) + u"/rows/"_s + enc(rowId), Json{{"raw", raw}}));
+  const Json body{{"raw", raw}};
+  co_return co_await mapOf(client_.patch(batchPath(batchId) + u"/rows/"_s + idPart(rowId), body));
 }
 
 QCoro::Task<Json> ErpApi::migrationStep(QString batchId, QString step) {
-  return mapOf(client_.post(batchPath(batchId) + u'/' + enc(step), Json::object()));
+  co_return co_await mapOf(client_.post(batchPath(batchId) + u'/' + idPart(step), Json::object()));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::migrationActivity(QString batchId) {
-  return list(batchPath(batchId) + u"/activity"_s);
+  co_return co_await list(batchPath(batchId) + u"/activity"_s);
 }
 
 QCoro::Task<Json> ErpApi::migrationBatchImpact(QString batchId) {
-  return map(batchPath(batchId) + u"/impact"_s);
+  co_return co_await map(batchPath(batchId) + u"/impact"_s);
 }
 
 QCoro::Task<Json> ErpApi::renameMigrationBatch(QString batchId, QString sourceSystem) {
-  return mapOf(client_.patch(batchPath(batchId), Json{{"source_system", ss(sourceSystem)}}));
+  const Json body{{"source_system", ss(sourceSystem)}};
+  co_return co_await mapOf(client_.patch(batchPath(batchId), body));
 }
 
-QCoro::Task<Json> ErpApi::deleteMigrationBatch(QString batchId) { return client_.del(batchPath(batchId)); }
+QCoro::Task<Json> ErpApi::deleteMigrationBatch(QString batchId) { co_return co_await client_.del(batchPath(batchId)); }
 
 QCoro::Task<QByteArray> ErpApi::migrationFile(QString batchId) {
-  return client_.getBytes(batchPath(batchId) + u"/file"_s, 60s);
+  co_return co_await client_.getBytes(batchPath(batchId) + u"/file"_s, 60s);
 }
 
 } // namespace kavrel

@@ -1,21 +1,21 @@
 // The staff roll, the signed-in member's own record, leave, loans and payroll.
 #include "core/api/erp_api.h"
 
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 
 #include <QHash>
 #include <cmath>
 
 namespace kavrel {
 
-using namespace erp;
+using namespace shapes;
 
 QCoro::Task<std::vector<StaffRecord>> ErpApi::staff() {
-  co_return modelsOf<StaffRecord>(co_await client_.get(u"/api/erp/staff?limit=100"_s));
+  co_return asModels<StaffRecord>(co_await client_.get(u"/api/erp/staff?limit=100"_s));
 }
 
 QCoro::Task<std::vector<StaffRecord>> ErpApi::allStaff() {
-  co_return modelsOf<StaffRecord>(co_await allPages(u"/api/erp/staff"_s));
+  co_return asModels<StaffRecord>(co_await allPages(u"/api/erp/staff"_s));
 }
 
 QCoro::Task<std::optional<StaffRecord>> ErpApi::myStaffRecord() {
@@ -35,11 +35,11 @@ QCoro::Task<StaffRecord> ErpApi::updateMyStaffRecord(QString phone) {
 QCoro::Task<Json> ErpApi::createStaff(Json body) { return mapOf(client_.post(u"/api/erp/staff"_s, body)); }
 
 QCoro::Task<Json> ErpApi::updateStaff(QString staffId, Json body) {
-  return client_.patch(u"/api/erp/staff/"_s + enc(staffId), body);
+  co_return co_await client_.patch(u"/api/erp/staff/"_s + idPart(staffId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteStaff(QString staffId) {
-  return client_.del(u"/api/erp/staff/"_s + enc(staffId));
+  co_return co_await client_.del(u"/api/erp/staff/"_s + idPart(staffId));
 }
 
 QCoro::Task<QMap<QString, qint64>> ErpApi::staffSummary() {
@@ -68,7 +68,7 @@ QCoro::Task<Json> ErpApi::hrSummary(std::optional<QString> month) {
 // ---- leave ----------------------------------------------------------------------------
 
 QCoro::Task<std::vector<LeaveRequest>> ErpApi::myLeave() {
-  co_return modelsOf<LeaveRequest>(co_await client_.get(u"/api/erp/hr/leave/mine"_s));
+  co_return asModels<LeaveRequest>(co_await client_.get(u"/api/erp/hr/leave/mine"_s));
 }
 
 QCoro::Task<std::vector<LeaveRequest>> ErpApi::leaveRequests(std::optional<QString> status) {
@@ -95,17 +95,18 @@ QCoro::Task<std::vector<LeaveRequest>> ErpApi::leaveRequests(std::optional<QStri
     } catch (const std::exception &) {
     }
   }
-  co_return modelsOf<LeaveRequest>(rows);
+  co_return asModels<LeaveRequest>(rows);
 }
 
 QCoro::Task<Json> ErpApi::applyLeave(Json body) { return client_.post(u"/api/erp/hr/leave/mine"_s, body); }
 
 QCoro::Task<Json> ErpApi::decideLeave(QString leaveId, QString status) {
-  return client_.patch(u"/api/erp/hr/leave/"_s + enc(leaveId), Json{{"status", ss(status)}});
+  const Json body{{"status", ss(status)}};
+  co_return co_await client_.patch(u"/api/erp/hr/leave/"_s + idPart(leaveId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteLeave(QString leaveId) {
-  return client_.del(u"/api/erp/hr/leave/"_s + enc(leaveId));
+  co_return co_await client_.del(u"/api/erp/hr/leave/"_s + idPart(leaveId));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::myStudentLeave() { return list(u"/api/erp/student-leave/mine"_s); }
@@ -125,7 +126,7 @@ QCoro::Task<ErpApi::List> ErpApi::staffLoans(QString statusFilter) {
 QCoro::Task<Json> ErpApi::createStaffLoan(Json body) { return client_.post(u"/api/erp/hr/loans"_s, body); }
 
 QCoro::Task<Json> ErpApi::updateStaffLoan(QString loanId, Json body) {
-  return client_.patch(u"/api/erp/hr/loans/"_s + enc(loanId), body);
+  co_return co_await client_.patch(u"/api/erp/hr/loans/"_s + idPart(loanId), body);
 }
 
 QCoro::Task<ErpApi::List> ErpApi::payrollRuns() { return list(u"/api/erp/hr/payroll/runs"_s); }
@@ -135,7 +136,7 @@ QCoro::Task<ErpApi::List> ErpApi::payslips(QString month) {
 }
 
 QCoro::Task<Json> ErpApi::markPayslipPaid(QString payslipId) {
-  return client_.patch(u"/api/erp/hr/payroll/payslips/"_s + enc(payslipId) + u"/pay"_s, Json::object());
+  co_return co_await client_.patch(u"/api/erp/hr/payroll/payslips/"_s + idPart(payslipId) + u"/pay"_s, Json::object());
 }
 
 } // namespace kavrel

@@ -1,31 +1,31 @@
 // Students and their logins, guardians, student records, the admissions register, ratings.
 #include "core/api/erp_api.h"
 
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 
 namespace kavrel {
 
-using namespace erp;
+using namespace shapes;
 
 QCoro::Task<std::vector<StudentRecord>> ErpApi::students(int limit, std::optional<QString> sectionId) {
   QString path = u"/api/erp/students?limit="_s + QString::number(limit);
   if (sectionId) path += u"&section_id="_s + enc(*sectionId);
-  co_return modelsOf<StudentRecord>(co_await client_.get(path));
+  co_return asModels<StudentRecord>(co_await client_.get(path));
 }
 
 QCoro::Task<std::vector<StudentRecord>> ErpApi::allStudents(std::optional<QString> sectionId) {
   QString path = u"/api/erp/students"_s;
   if (sectionId) path += u"?section_id="_s + enc(*sectionId);
-  co_return modelsOf<StudentRecord>(co_await allPages(path));
+  co_return asModels<StudentRecord>(co_await allPages(path));
 }
 
 QCoro::Task<std::vector<StudentRecord>> ErpApi::searchStudents(QString query, int limit) {
   const QString path =
       u"/api/erp/students?limit="_s + QString::number(limit) + u"&q="_s + encodeForm(query.trimmed());
-  co_return modelsOf<StudentRecord>(co_await client_.get(path));
+  co_return asModels<StudentRecord>(co_await client_.get(path));
 }
 
-QCoro::Task<Json> ErpApi::student(QString studentId) { return map(u"/api/erp/students/"_s + enc(studentId)); }
+QCoro::Task<Json> ErpApi::student(QString studentId) { co_return co_await map(u"/api/erp/students/"_s + idPart(studentId)); }
 
 QCoro::Task<Json> ErpApi::createStudent(Json body, std::optional<QString> source) {
   QString path = u"/api/erp/students"_s;
@@ -34,11 +34,11 @@ QCoro::Task<Json> ErpApi::createStudent(Json body, std::optional<QString> source
 }
 
 QCoro::Task<Json> ErpApi::updateStudent(QString studentId, Json body) {
-  return client_.patch(u"/api/erp/students/"_s + enc(studentId), body);
+  co_return co_await client_.patch(u"/api/erp/students/"_s + idPart(studentId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteStudent(QString studentId) {
-  return client_.del(u"/api/erp/students/"_s + enc(studentId));
+  co_return co_await client_.del(u"/api/erp/students/"_s + idPart(studentId));
 }
 
 QCoro::Task<QString> ErpApi::nextAdmissionNo() {
@@ -54,7 +54,7 @@ QCoro::Task<Json> ErpApi::createStudentLogin(QString studentId) {
 }
 
 QCoro::Task<Json> ErpApi::resetStudentPassword(QString studentId) {
-  return mapOf(client_.post(u"/api/erp/student-logins/"_s + enc(studentId) + u"/reset-password"_s));
+  co_return co_await mapOf(client_.post(u"/api/erp/student-logins/"_s + idPart(studentId) + u"/reset-password"_s));
 }
 
 QCoro::Task<Json> ErpApi::myStudentProfile() { return map(u"/api/erp/students/me/profile"_s); }
@@ -71,7 +71,7 @@ QCoro::Task<MyTeachers> ErpApi::childTeachers(QString childId) {
 // ---- guardians ------------------------------------------------------------------------
 
 QCoro::Task<std::vector<StudentRecord>> ErpApi::myChildren() {
-  co_return modelsOf<StudentRecord>(co_await client_.get(u"/api/erp/guardians/me/children"_s));
+  co_return asModels<StudentRecord>(co_await client_.get(u"/api/erp/guardians/me/children"_s));
 }
 
 QCoro::Task<std::optional<Json>> ErpApi::myGuardianProfile() {
@@ -85,15 +85,15 @@ QCoro::Task<std::optional<Json>> ErpApi::myGuardianProfile() {
 QCoro::Task<ErpApi::List> ErpApi::allGuardians() { return allPages(u"/api/erp/guardians"_s); }
 
 QCoro::Task<ErpApi::List> ErpApi::studentGuardians(QString studentId) {
-  return list(u"/api/erp/students/"_s + enc(studentId) + u"/guardians"_s);
+  co_return co_await list(u"/api/erp/students/"_s + idPart(studentId) + u"/guardians"_s);
 }
 
 QCoro::Task<Json> ErpApi::addGuardian(QString studentId, Json body) {
-  return client_.post(u"/api/erp/students/"_s + enc(studentId) + u"/guardians"_s, body);
+  co_return co_await client_.post(u"/api/erp/students/"_s + idPart(studentId) + u"/guardians"_s, body);
 }
 
 QCoro::Task<Json> ErpApi::updateGuardian(QString guardianId, Json body) {
-  return client_.patch(u"/api/erp/guardians/"_s + enc(guardianId), body);
+  co_return co_await client_.patch(u"/api/erp/guardians/"_s + idPart(guardianId), body);
 }
 
 // ---- student records ------------------------------------------------------------------
@@ -107,17 +107,17 @@ QCoro::Task<Json> ErpApi::createStudentRecord(Json body) {
 }
 
 QCoro::Task<Json> ErpApi::updateStudentRecord(QString recordId, Json body) {
-  return client_.patch(u"/api/erp/student-records/"_s + enc(recordId), body);
+  co_return co_await client_.patch(u"/api/erp/student-records/"_s + idPart(recordId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteStudentRecord(QString recordId) {
-  return client_.del(u"/api/erp/student-records/"_s + enc(recordId));
+  co_return co_await client_.del(u"/api/erp/student-records/"_s + idPart(recordId));
 }
 
 // ---- admissions -----------------------------------------------------------------------
 
 QCoro::Task<Json> ErpApi::admission(QString admissionId) {
-  return map(u"/api/erp/admissions/"_s + enc(admissionId));
+  co_return co_await map(u"/api/erp/admissions/"_s + idPart(admissionId));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::admissionsWhere(std::optional<QString> stage) {
@@ -135,21 +135,21 @@ QCoro::Task<Json> ErpApi::admissionsSummary(std::optional<QString> academicYear)
 QCoro::Task<Json> ErpApi::createAdmission(Json body) { return client_.post(u"/api/erp/admissions"_s, body); }
 
 QCoro::Task<Json> ErpApi::updateAdmission(QString admissionId, Json body) {
-  return client_.patch(u"/api/erp/admissions/"_s + enc(admissionId), body);
+  co_return co_await client_.patch(u"/api/erp/admissions/"_s + idPart(admissionId), body);
 }
 
 QCoro::Task<Json> ErpApi::deleteAdmission(QString admissionId) {
-  return client_.del(u"/api/erp/admissions/"_s + enc(admissionId));
+  co_return co_await client_.del(u"/api/erp/admissions/"_s + idPart(admissionId));
 }
 
 QCoro::Task<Json> ErpApi::enrollAdmission(QString admissionId, Json body) {
-  return mapOf(client_.post(u"/api/erp/admissions/"_s + enc(admissionId) + u"/enroll"_s, body));
+  co_return co_await mapOf(client_.post(u"/api/erp/admissions/"_s + idPart(admissionId) + u"/enroll"_s, body));
 }
 
 // ---- ratings --------------------------------------------------------------------------
 
 QCoro::Task<ErpApi::List> ErpApi::sectionRatings(QString sectionId) {
-  return list(u"/api/erp/student-ratings/section/"_s + enc(sectionId));
+  co_return co_await list(u"/api/erp/student-ratings/section/"_s + idPart(sectionId));
 }
 
 QCoro::Task<Json> ErpApi::studentRatingCard(QString studentId) {
@@ -161,6 +161,6 @@ QCoro::Task<Json> ErpApi::saveStudentRatings(Json rows) {
 }
 
 QCoro::Task<Json> ErpApi::myRatings() { return map(u"/api/erp/student-ratings/mine"_s); }
-QCoro::Task<Json> ErpApi::childRatings(QString childId) { return map(child(childId, u"ratings"_s)); }
+QCoro::Task<Json> ErpApi::childRatings(QString childId) { co_return co_await map(child(childId, u"ratings"_s)); }
 
 } // namespace kavrel

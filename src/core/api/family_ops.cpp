@@ -1,6 +1,7 @@
 #include "core/api/family_ops.h"
 
 #include "core/api/calendar_reads.h"
+#include "core/api/erp_api.h"
 #include "core/api/shapes.h"
 
 namespace kavrel {
@@ -8,10 +9,6 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-// A child of the signed-in guardian (the ERP facade's guardian-child paths).
-QString child(const QString &childId, const QString &rest) {
-  return u"/api/erp/guardians/me/children/"_s + encodeComponent(childId) + u'/' + rest;
-}
 QString categoryQuery(const std::optional<QString> &category) {
   return category ? u"?category="_s + encodeComponent(*category) : QString();
 }
@@ -37,11 +34,11 @@ QCoro::Task<Json> FamilyApi::requestTransportChange(QString startDate, QString k
 }
 
 QCoro::Task<std::vector<Json>> FamilyApi::childDocuments(QString childId) {
-  co_return asList(co_await client_.get(child(childId, u"documents"_s)));
+  co_return asList(co_await client_.get(ErpApi::child(childId, u"documents"_s)));
 }
 
 QCoro::Task<Json> FamilyApi::childDocumentFile(QString childId, QString documentId) {
-  co_return asMap(co_await client_.get(child(childId, u"documents/"_s + encodeComponent(documentId) + u"/file"_s)));
+  co_return asMap(co_await client_.get(ErpApi::child(childId, u"documents/"_s + idPart(documentId) + u"/file"_s)));
 }
 
 QCoro::Task<std::vector<Json>> FamilyApi::myMaterials(std::optional<QString> category) {
@@ -49,20 +46,20 @@ QCoro::Task<std::vector<Json>> FamilyApi::myMaterials(std::optional<QString> cat
 }
 
 QCoro::Task<std::vector<Json>> FamilyApi::childMaterials(QString childId, std::optional<QString> category) {
-  co_return asList(co_await client_.get(child(childId, u"materials"_s) + categoryQuery(category)));
+  co_return asList(co_await client_.get(ErpApi::child(childId, u"materials"_s) + categoryQuery(category)));
 }
 
 QCoro::Task<Json> FamilyApi::materialFile(QString materialId) {
-  co_return asMap(co_await client_.get(u"/api/erp/course-materials/"_s + encodeComponent(materialId) + u"/file"_s));
+  co_return asMap(co_await client_.get(u"/api/erp/course-materials/"_s + idPart(materialId) + u"/file"_s));
 }
 
 QCoro::Task<std::vector<Json>> FamilyApi::courseLessons(QString courseId) {
-  co_return asList(co_await client_.get(u"/api/lms/courses/"_s + encodeComponent(courseId) + u"/lessons?limit=100"_s));
+  co_return asList(co_await client_.get(u"/api/lms/courses/"_s + idPart(courseId) + u"/lessons?limit=100"_s));
 }
 
 QCoro::Task<std::vector<Json>> FamilyApi::courseAssignments(QString courseId) {
   co_return asList(
-      co_await client_.get(u"/api/lms/courses/"_s + encodeComponent(courseId) + u"/assignments?limit=100"_s));
+      co_await client_.get(u"/api/lms/courses/"_s + idPart(courseId) + u"/assignments?limit=100"_s));
 }
 
 QCoro::Task<std::vector<Json>> FamilyApi::studentRecords(QString studentId) {
@@ -72,11 +69,11 @@ QCoro::Task<std::vector<Json>> FamilyApi::studentRecords(QString studentId) {
 
 QCoro::Task<std::vector<Json>> FamilyApi::tutorMessages(QString conversationId) {
   co_return asList(
-      co_await client_.get(u"/api/ai/tutor/conversations/"_s + encodeComponent(conversationId) + u"?limit=100"_s));
+      co_await client_.get(u"/api/ai/tutor/conversations/"_s + idPart(conversationId) + u"?limit=100"_s));
 }
 
 QCoro::Task<Json> FamilyApi::preference(QString key) {
-  const Json reply = co_await client_.get(u"/api/erp/preferences/"_s + encodeComponent(key));
+  const Json reply = co_await client_.get(u"/api/erp/preferences/"_s + idPart(key));
   if (reply.is_object()) {
     auto it = reply.find("value");
     if (it != reply.end() && it->is_object()) co_return *it;
@@ -86,7 +83,7 @@ QCoro::Task<Json> FamilyApi::preference(QString key) {
 
 QCoro::Task<Json> FamilyApi::putPreference(QString key, Json document) {
   Json body = Json{{"value", std::move(document)}};
-  co_return co_await client_.put(u"/api/erp/preferences/"_s + encodeComponent(key), std::move(body));
+  co_return co_await client_.put(u"/api/erp/preferences/"_s + idPart(key), std::move(body));
 }
 
 } // namespace kavrel

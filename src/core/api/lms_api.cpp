@@ -7,7 +7,7 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-QString courseOf(const QString &id) { return u"/api/lms/courses/"_s + encodeComponent(id); }
+QString courseOf(const QString &id) { return u"/api/lms/courses/"_s + idPart(id); }
 } // namespace
 
 QCoro::Task<std::vector<Json>> LmsApi::myGrades() { co_return asList(co_await client_.get(u"/api/lms/my-grades"_s)); }
@@ -34,13 +34,13 @@ QCoro::Task<Json> LmsApi::createAssignment(QString courseId, Json body) {
 
 QCoro::Task<Json> LmsApi::submitAssignment(QString assignmentId, QString studentId, QString content) {
   Json body = Json{{"student_id", ss(studentId)}, {"content", ss(content)}};
-  co_return co_await client_.post(u"/api/lms/assignments/"_s + encodeComponent(assignmentId) + u"/submissions"_s,
+  co_return co_await client_.post(u"/api/lms/assignments/"_s + idPart(assignmentId) + u"/submissions"_s,
                                   std::move(body));
 }
 
 QCoro::Task<Json> LmsApi::gradeSubmission(QString submissionId, Json points) {
   Json body = Json{{"points", std::move(points)}, {"feedback", "Graded via portal"}};
-  co_return co_await client_.post(u"/api/lms/submissions/"_s + encodeComponent(submissionId) + u"/grade"_s,
+  co_return co_await client_.post(u"/api/lms/submissions/"_s + idPart(submissionId) + u"/grade"_s,
                                   std::move(body));
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<Json> LmsApi::createExam(ClassTestDraft draft) {
 }
 
 QCoro::Task<std::vector<Json>> LmsApi::examResults(QString examId) {
-  co_return asList(co_await client_.get(u"/api/lms/exams/"_s + encodeComponent(examId) + u"/results?limit=100"_s));
+  co_return asList(co_await client_.get(u"/api/lms/exams/"_s + idPart(examId) + u"/results?limit=100"_s));
 }
 
 } // namespace kavrel

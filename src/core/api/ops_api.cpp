@@ -7,9 +7,9 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-QString records(const QString &kind) { return u"/api/erp/records/"_s + encodeComponent(kind); }
-QString record(const QString &kind, const QString &id) { return records(kind) + u'/' + encodeComponent(id); }
-QString holiday(const QString &id) { return u"/api/erp/holidays/"_s + encodeComponent(id); }
+QString records(const QString &kind) { return u"/api/erp/records/"_s + idPart(kind); }
+QString record(const QString &kind, const QString &id) { return records(kind) + u'/' + idPart(id); }
+QString holiday(const QString &id) { return u"/api/erp/holidays/"_s + idPart(id); }
 } // namespace
 
 QCoro::Task<std::vector<Json>> OpsApi::moduleRecords(QString kind) {
@@ -49,11 +49,11 @@ QCoro::Task<std::vector<Json>> OpsApi::transportAssignments() {
 }
 
 QCoro::Task<Json> OpsApi::unassignTransport(QString assignmentId) {
-  co_return co_await client_.del(u"/api/erp/transport/assignments/"_s + encodeComponent(assignmentId));
+  co_return co_await client_.del(u"/api/erp/transport/assignments/"_s + idPart(assignmentId));
 }
 
 QCoro::Task<Json> OpsApi::updateTransportRoute(QString routeId, Json body) {
-  co_return asMap(co_await client_.patch(u"/api/erp/transport/routes/"_s + encodeComponent(routeId), std::move(body)));
+  co_return asMap(co_await client_.patch(u"/api/erp/transport/routes/"_s + idPart(routeId), std::move(body)));
 }
 
 QCoro::Task<std::vector<Json>> OpsApi::fleetTracking() {

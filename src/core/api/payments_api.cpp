@@ -1,5 +1,6 @@
 #include "core/api/payments_api.h"
 
+#include "core/api/paging.h"
 #include "core/api/shapes.h"
 
 namespace kavrel {
@@ -8,19 +9,20 @@ using namespace shapes;
 
 namespace {
 const QString kItems = u"/api/payments/fee-items"_s;
-QString item(const QString &id) { return kItems + u'/' + encodeComponent(id); }
-QString invoice(const QString &id) { return u"/api/payments/invoices/"_s + encodeComponent(id); }
+QString item(const QString &id) { return kItems + u'/' + idPart(id); }
+QString invoice(const QString &id) { return u"/api/payments/invoices/"_s + idPart(id); }
 } // namespace
 
 QCoro::Task<std::vector<Json>> PaymentsApi::feeItems() { co_return asList(co_await client_.get(kItems + u"?limit=100"_s)); }
 
 QCoro::Task<std::vector<Json>> PaymentsApi::allFeeItems() {
   const std::function<QString(qint64)> pathAt = [](qint64 offset) -> QString {
-    QString path = kItems + u"?limit="_s + QString::number(pageSize);
+    QString path = kItems + u"?limit=100"_s;
     if (offset > 0) path += u"&offset="_s + QString::number(offset);
     return path;
   };
-  co_return co_await readPagesInTurn(client_, pathAt, maxPages, pageSize);
+  const PagedList list{pathAt};
+  co_return co_await readWholeList(client_, list);
 }
 
 QCoro::Task<Json> PaymentsApi::createFeeItem(Json body) { co_return asMap(co_await client_.post(kItems, std::move(body))); }
@@ -43,14 +45,11 @@ QCoro::Task<std::vector<Invoice>> PaymentsApi::invoices(qint64 offset) {
 }
 
 QCoro::Task<std::vector<Invoice>> PaymentsApi::allInvoices() {
-  std::vector<Invoice> all;
-  for (int page = 0; page < maxPages; ++page) {
-    std::vector<Invoice> rows = co_await invoices(qint64(page) * pageSize);
-    const bool last = rows.size() < size_t(pageSize);
-    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    if (last) break;
-  }
-  co_return all;
+  const auto pathAt = [](qint64 offset) -> QString {
+    return u"/api/payments/invoices?limit=100&offset="_s + QString::number(offset);
+  };
+  const PagedList list{pathAt};
+  co_return asModels<Invoice>(co_await readWholeList(client_, list));
 }
 
 QCoro::Task<std::vector<Invoice>> PaymentsApi::invoicesForStudent(QString studentId) {
@@ -129,15 +128,16 @@ QCoro::Task<std::vector<Json>> PaymentsApi::receipts(std::optional<QString> stat
   const std::function<QString(qint64)> pathAt = [query](qint64 offset) -> QString {
     return u"/api/payments/payments?limit=100&offset="_s + QString::number(offset) + query;
   };
-  co_return co_await readPagesInTurn(client_, pathAt, maxPages, pageSize);
+  const PagedList list{pathAt};
+  co_return co_await readWholeList(client_, list);
 }
 
 QCoro::Task<Json> PaymentsApi::revertPayment(QString paymentId) {
-  co_return asMap(co_await client_.post(u"/api/payments/payments/"_s + encodeComponent(paymentId) + u"/revert"_s));
+  co_return asMap(co_await client_.post(u"/api/payments/payments/"_s + idPart(paymentId) + u"/revert"_s));
 }
 
 QCoro::Task<Json> PaymentsApi::receiptDocument(QString receiptId) {
-  co_return asMap(co_await client_.get(u"/api/payments/receipts/"_s + encodeComponent(receiptId) + u"/document"_s));
+  co_return asMap(co_await client_.get(u"/api/payments/receipts/"_s + idPart(receiptId) + u"/document"_s));
 }
 
 } // namespace kavrel

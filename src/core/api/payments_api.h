@@ -21,8 +21,7 @@ public:
 
   QCoro::Task<std::vector<Json>> feeItems();
   // Every fee item: `feeItems`, then "&offset=" 100, 200 … until the paging record says there
-  // is no next page (without one, after a short page); 50 pages at most. A failing page fails
-  // the whole read.
+  // is no next page (without one, after a short page). A failing page fails the whole read.
   QCoro::Task<std::vector<Json>> allFeeItems();
   QCoro::Task<Json> createFeeItem(Json body);
   QCoro::Task<Json> updateFeeItem(QString id, Json body);
@@ -52,9 +51,6 @@ public:
   QCoro::Task<std::vector<Json>> receipts(std::optional<QString> statusFilter = std::nullopt, ReceiptQuery query = {});
   QCoro::Task<Json> revertPayment(QString paymentId);
   QCoro::Task<Json> receiptDocument(QString receiptId);
-
-  static constexpr int pageSize = 100;
-  static constexpr int maxPages = 50;
 
 private:
   ApiClient &client_;

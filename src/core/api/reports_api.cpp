@@ -7,7 +7,7 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-QString schedule(const QString &id) { return u"/api/reports/schedules/"_s + encodeComponent(id); }
+QString schedule(const QString &id) { return u"/api/reports/schedules/"_s + idPart(id); }
 } // namespace
 
 QCoro::Task<Json> ReportsApi::catalog() { co_return asMap(co_await client_.get(u"/api/reports/catalog"_s)); }
@@ -32,7 +32,7 @@ QCoro::Task<Json> ReportsApi::saveTemplate(Json body) {
 }
 
 QCoro::Task<Json> ReportsApi::deleteTemplate(QString id) {
-  co_return co_await client_.del(u"/api/reports/templates/"_s + encodeComponent(id));
+  co_return co_await client_.del(u"/api/reports/templates/"_s + idPart(id));
 }
 
 QCoro::Task<std::vector<Json>> ReportsApi::schedules() { co_return asList(co_await client_.get(u"/api/reports/schedules"_s)); }

@@ -8,13 +8,13 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-QString material(const QString &id) { return u"/api/erp/course-materials/"_s + encodeComponent(id); }
+QString material(const QString &id) { return u"/api/erp/course-materials/"_s + idPart(id); }
 } // namespace
 
 QCoro::Task<Json> TeacherApi::contentContext() { co_return asMap(co_await client_.get(u"/api/erp/content-context"_s)); }
 
 QCoro::Task<std::vector<Json>> TeacherApi::librarySubjects(QString boardCode, int classNumber) {
-  const Json reply = co_await client_.get(u"/api/content/library/boards/"_s + encodeComponent(boardCode) +
+  const Json reply = co_await client_.get(u"/api/content/library/boards/"_s + idPart(boardCode) +
                                           u"/classes/"_s + QString::number(classNumber) + u"/subjects?lang=en"_s);
   std::vector<Json> out;
   if (reply.is_object()) {
@@ -27,7 +27,7 @@ QCoro::Task<std::vector<Json>> TeacherApi::librarySubjects(QString boardCode, in
 }
 
 QCoro::Task<Json> TeacherApi::librarySyllabus(QString offering) {
-  co_return asMap(co_await client_.get(u"/api/content/library/syllabus/"_s + encodeComponent(offering) + u"?lang=en"_s));
+  co_return asMap(co_await client_.get(u"/api/content/library/syllabus/"_s + idPart(offering) + u"?lang=en"_s));
 }
 
 QCoro::Task<std::vector<Json>> TeacherApi::markSheets(std::optional<QString> sectionId) {
@@ -37,7 +37,7 @@ QCoro::Task<std::vector<Json>> TeacherApi::markSheets(std::optional<QString> sec
 }
 
 QCoro::Task<Json> TeacherApi::updateMarkSheet(QString examId, Json body) {
-  co_return asMap(co_await client_.patch(u"/api/lms/exams/"_s + encodeComponent(examId), std::move(body)));
+  co_return asMap(co_await client_.patch(u"/api/lms/exams/"_s + idPart(examId), std::move(body)));
 }
 
 QCoro::Task<std::vector<Json>> TeacherApi::coursesOf(std::optional<QString> teacherId) {
@@ -48,7 +48,7 @@ QCoro::Task<std::vector<Json>> TeacherApi::coursesOf(std::optional<QString> teac
 
 QCoro::Task<std::vector<Json>> TeacherApi::assignmentSubmissions(QString assignmentId) {
   co_return asList(
-      co_await client_.get(u"/api/lms/assignments/"_s + encodeComponent(assignmentId) + u"/submissions?limit=100"_s));
+      co_await client_.get(u"/api/lms/assignments/"_s + idPart(assignmentId) + u"/submissions?limit=100"_s));
 }
 
 QCoro::Task<std::vector<Json>> TeacherApi::courseMaterialsFor(QString category) {

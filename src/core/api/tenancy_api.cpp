@@ -1,11 +1,12 @@
 #include "core/api/tenancy_api.h"
 
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 
 namespace kavrel {
 
-using erp::asMap;
-using erp::enc;
+using shapes::asMap;
+using shapes::enc;
+using shapes::idPart;
 
 namespace {
 const QString kSchools = u"/api/tenancy/schools/"_s;
@@ -18,13 +19,13 @@ QCoro::Task<std::vector<Json>> TenancyApi::schools(std::optional<bool> includeAr
   co_return ApiClient::items(co_await client_.get(path));
 }
 
-QCoro::Task<Json> TenancyApi::school(QString schoolId) { co_return asMap(co_await client_.get(kSchools + enc(schoolId))); }
+QCoro::Task<Json> TenancyApi::school(QString schoolId) { co_return asMap(co_await client_.get(kSchools + idPart(schoolId))); }
 
 QCoro::Task<Json> TenancyApi::updateSchool(QString schoolId, Json body) {
-  co_return co_await client_.patch(kSchools + enc(schoolId), body);
+  co_return co_await client_.patch(kSchools + idPart(schoolId), body);
 }
 
-QCoro::Task<Json> TenancyApi::deleteSchool(QString schoolId) { co_return co_await client_.del(kSchools + enc(schoolId)); }
+QCoro::Task<Json> TenancyApi::deleteSchool(QString schoolId) { co_return co_await client_.del(kSchools + idPart(schoolId)); }
 
 QCoro::Task<Json> TenancyApi::provisionSchool(Json body) {
   co_return asMap(co_await client_.post(u"/api/tenancy/schools/provision"_s, body));
@@ -39,19 +40,19 @@ QCoro::Task<Json> TenancyApi::resetSchoolAdminPassword(Json body) {
 }
 
 QCoro::Task<std::vector<Json>> TenancyApi::schoolMembers(QString schoolId) {
-  co_return ApiClient::items(co_await client_.get(kSchools + enc(schoolId) + u"/memberships?limit=100"_s));
+  co_return ApiClient::items(co_await client_.get(kSchools + idPart(schoolId) + u"/memberships?limit=100"_s));
 }
 
 QCoro::Task<Json> TenancyApi::addSchoolMember(QString schoolId, Json body) {
-  co_return asMap(co_await client_.post(kSchools + enc(schoolId) + u"/memberships"_s, body));
+  co_return asMap(co_await client_.post(kSchools + idPart(schoolId) + u"/memberships"_s, body));
 }
 
 QCoro::Task<std::vector<Json>> TenancyApi::rbacMembers(QString schoolId) {
-  co_return ApiClient::items(co_await client_.get(kSchools + enc(schoolId) + u"/rbac/members?limit=100"_s));
+  co_return ApiClient::items(co_await client_.get(kSchools + idPart(schoolId) + u"/rbac/members?limit=100"_s));
 }
 
 QCoro::Task<Json> TenancyApi::createRbacMember(QString schoolId, Json body) {
-  co_return asMap(co_await client_.post(kSchools + enc(schoolId) + u"/rbac/members"_s, body));
+  co_return asMap(co_await client_.post(kSchools + idPart(schoolId) + u"/rbac/members"_s, body));
 }
 
 QCoro::Task<Json> TenancyApi::addMember(Json body) {
@@ -70,16 +71,16 @@ QCoro::Task<Json> TenancyApi::setMemberPassword(Json body) {
 }
 
 QCoro::Task<Json> TenancyApi::updateMembership(QString membershipId, Json body) {
-  co_return asMap(co_await client_.patch(kMemberships + enc(membershipId), body));
+  co_return asMap(co_await client_.patch(kMemberships + idPart(membershipId), body));
 }
 
 QCoro::Task<Json> TenancyApi::removeMember(QString membershipId) {
-  co_return co_await client_.del(kMemberships + enc(membershipId));
+  co_return co_await client_.del(kMemberships + idPart(membershipId));
 }
 
 QCoro::Task<Json> TenancyApi::resetMemberInvite(QString membershipId) {
   Json empty = Json::object();
-  co_return asMap(co_await client_.post(kMemberships + enc(membershipId) + u"/reset-invite"_s, empty));
+  co_return asMap(co_await client_.post(kMemberships + idPart(membershipId) + u"/reset-invite"_s, empty));
 }
 
 QCoro::Task<std::vector<Json>> TenancyApi::activity() {

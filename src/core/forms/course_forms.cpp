@@ -1,7 +1,7 @@
 #include "core/forms/course_forms.h"
 
 #include "core/academic/json_read.h"
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 #include "core/forms/course_form_rules.h"
 #include "core/forms/form_input.h"
 #include "core/forms/form_lookups.h"
@@ -78,7 +78,7 @@ QCoro::Task<QString> createHoliday(KavrelApi &api, FormValues values) {
 }
 
 QCoro::Task<QString> deleteHoliday(KavrelApi &api, Json row) {
-  co_await api.client.del(u"/api/erp/holidays/"_s + erp::enc(textAt(row, "id")));
+  co_await api.client.del(u"/api/erp/holidays/"_s + shapes::enc(textAt(row, "id")));
   co_return u"Removed"_s;
 }
 

@@ -1,6 +1,6 @@
 #include "core/forms/payroll_form_rules.h"
 
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 #include "core/forms/entity_form.h"
 
 #include <cmath>
@@ -11,7 +11,7 @@ namespace {
 
 double amountOf(const Json &values, const char *key) { return readNumber(formText(values, key)).value_or(0); }
 
-Json money(double v) { return erp::numberJson(v); }
+Json money(double v) { return shapes::numberJson(v); }
 
 } // namespace
 

@@ -25,30 +25,11 @@ QCoro::Task<Json> mapOf(QCoro::Task<Json> call) {
   co_return reply.is_object() ? reply : Json::object();
 }
 
-qint64 pageCount(const Json &reply) {
-  if (!reply.is_object()) return 1;
-  const Json meta = reply.value("meta", Json());
-  if (!meta.is_object()) return 1;
-  const Json pages = meta.value("pages", Json());
-  if (!pages.is_number()) return 1;
-  const double n = std::trunc(pages.get<double>());
-  return std::isfinite(n) ? qint64(std::clamp(n, 1.0, 30.0)) : 1;
-}
-
 } // namespace
 
 QCoro::Task<Rows> allPages(ApiClient &client, QString path) {
-  const QString joiner = path.contains(u'?') ? u"&"_s : u"?"_s;
-  const QString first = path + joiner + u"limit=100&offset=0"_s;
-  const Json reply = co_await client.get(first);
-  Rows rows = ApiClient::items(reply);
-  const qint64 pages = pageCount(reply);
-  for (qint64 i = 1; i < pages; ++i) {
-    const QString next = path + joiner + u"limit=100&offset="_s + QString::number(i * 100);
-    Rows more = ApiClient::items(co_await client.get(next));
-    rows.insert(rows.end(), more.begin(), more.end());
-  }
-  co_return rows;
+  ErpApi erp(client);
+  co_return co_await erp.allPages(path);
 }
 
 // The ERP reads and writes go through the facade (its memo of classes and subjects included).

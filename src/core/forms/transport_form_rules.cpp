@@ -1,7 +1,7 @@
 #include "core/forms/transport_form_rules.h"
 
 #include "core/academic/json_read.h"
-#include "core/api/erp_shapes.h"
+#include "core/api/shapes.h"
 #include "core/forms/entity_form.h"
 
 #include <cmath>
@@ -42,7 +42,7 @@ Json routeBody(const Json &values) {
   putUnlessEmpty(body, "driver_name", formText(values, "driver_name"));
   putUnlessEmpty(body, "driver_phone", formText(values, "driver_phone"));
   const double fare = readNumber(formText(values, "fare")).value_or(0);
-  body["fare"] = erp::numberJson(fare);
+  body["fare"] = shapes::numberJson(fare);
   body["stops"] = parseStops(formText(values, "stops"));
   return body;
 }

@@ -3,6 +3,7 @@
 #include "core/academic/card_remarks.h"
 #include "core/academic/promotion_rules.h"
 #include "core/api/kavrel_api.h"
+#include "core/api/shapes.h"
 #include "core/net/api_error.h"
 #include "core/forms/entity_form.h"
 #include "core/records/options.h"
@@ -90,13 +91,18 @@ QCoro::Task<RemarksScope> remarksScope(KavrelApi &api, RosterFilters filters) {
   co_return RemarksScope{*id, term};
 }
 
-QCoro::Task<std::optional<Json>> remarksDoc(KavrelApi &api) {
-  const Json reply = co_await api.client.get(u"/api/erp/settings/report_card_remarks"_s);
-  if (!reply.is_object()) co_return std::nullopt;
-  auto it = reply.find("value");
-  if (it == reply.end()) co_return std::nullopt;
+// The `value` of a settings document, read strictly: nothing when the school has none yet.
+QCoro::Task<std::optional<Json>> settingValue(KavrelApi &api, QString key) {
+  const std::optional<Json> stored = co_await api.erp.setting(key);
+  if (!stored) co_return std::nullopt;
+  auto it = stored->find("value");
+  if (it == stored->end()) co_return std::nullopt;
   co_return Json(*it);
 }
+
+QCoro::Task<std::optional<Json>> remarksDoc(KavrelApi &api) { return settingValue(api, u"report_card_remarks"_s); }
+
+QString studentPath(const QString &id) { return u"/api/erp/students/"_s + shapes::idPart(id); }
 
 } // namespace
 
@@ -127,19 +133,17 @@ QCoro::Task<QString> bulkUpdateSave(KavrelApi &api, RosterFilters filters, Roste
       if (sectionId) body["section_id"] = ss(*sectionId);
     }
     if (body.empty()) continue;
-    const QString path = u"/api/erp/students/"_s + id;
-    co_await api.client.patch(path, body);
+    co_await api.client.patch(studentPath(id), body);
     ++count;
   }
   co_return u"Updated "_s + plural(count, u"student"_s);
 }
 
 QCoro::Task<std::vector<RosterRow>> electiveRows(KavrelApi &api, RosterFilters filters) {
-  const std::optional<Json> setting = co_await api.erp.setting(u"elective_mapping"_s);
+  const std::optional<Json> value = co_await settingValue(api, u"elective_mapping"_s);
   Json mappings = Json::object();
-  if (setting && setting->is_object() && setting->contains("value") && (*setting)["value"].is_object() &&
-      (*setting)["value"].contains("mappings") && (*setting)["value"]["mappings"].is_object())
-    mappings = (*setting)["value"]["mappings"];
+  if (value && value->is_object() && value->contains("mappings") && (*value)["mappings"].is_object())
+    mappings = (*value)["mappings"];
   co_return co_await studentsIn(api, filters, [mappings](const StudentRecord &s, const QString &) {
     QStringList chosen;
     auto it = mappings.find(ss(s.id));
@@ -152,13 +156,8 @@ QCoro::Task<std::vector<RosterRow>> electiveRows(KavrelApi &api, RosterFilters f
 
 QCoro::Task<QString> electiveSave(KavrelApi &api, RosterFilters filters, RosterChanges changes) {
   Q_UNUSED(filters);
-  Json value = Json::object();
-  try {
-    const Json reply = co_await api.client.get(u"/api/erp/settings/elective_mapping"_s);
-    if (reply.is_object() && reply.contains("value") && reply["value"].is_object()) value = reply["value"];
-  } catch (const ApiError &e) {
-    if (e.status != 404) throw;
-  }
+  const std::optional<Json> stored = co_await settingValue(api, u"elective_mapping"_s);
+  Json value = stored && stored->is_object() ? *stored : Json::object();
   Json mappings = value.contains("mappings") && value["mappings"].is_object() ? value["mappings"] : Json::object();
   for (const auto &[id, changed] : changes) {
     Json chosen = Json::object();
@@ -280,8 +279,7 @@ QCoro::Task<QString> promoteSave(KavrelApi &api, RosterFilters filters, RosterCh
   for (const QString &id : ticked) {
     Json body{{"section_id", ss(*targetId)}};
     if (yearId) body["academic_year_id"] = ss(*yearId);
-    const QString path = u"/api/erp/students/"_s + id;
-    co_await api.client.patch(path, body);
+    co_await api.client.patch(studentPath(id), body);
     Json history{{"data",
                   {{"student_id", ss(id)},
                    {"to_section_id", ss(*targetId)},

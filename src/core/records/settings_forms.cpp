@@ -132,13 +132,8 @@ Json settingsConvertedValues(const SettingsForm &form, const Json &values) {
 }
 
 QCoro::Task<Json> loadSettingsDocument(KavrelApi &api, QString path) {
-  try {
-    const Json reply = co_await api.client.get(path);
-    co_return settingsDocumentOf(reply);
-  } catch (const ApiError &e) {
-    if (e.status != 404) throw;
-  }
-  co_return Json::object();
+  const std::optional<Json> stored = co_await api.erp.storedDocument(path);
+  co_return stored ? settingsDocumentOf(*stored) : Json::object();
 }
 
 QCoro::Task<QString> saveSettingsForm(KavrelApi &api, const SettingsForm *form, Json values) {

@@ -14,7 +14,7 @@ namespace {
 
 // Every page of a record kind (the first request is the one other screens read).
 QCoro::Task<std::vector<Json>> recordRows(ApiClient &client, QString kind) {
-  co_return co_await erp::pagedRows(client, u"/api/erp/records/"_s + kind + u"?limit=100"_s, 50, false);
+  co_return co_await erp::pagedRows(client, u"/api/erp/records/"_s + kind + u"?limit=100"_s, false);
 }
 
 QString moneyOfPaise(qint64 paise) { return money(double(paise) / 100.0); }

@@ -1,6 +1,7 @@
 #include "core/reports/report_base.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/api/paging.h"
 #include "core/finance/payment_texts.h"
 #include "core/reports/report_cells.h"
 #include "core/reports/report_erp.h"
@@ -89,7 +90,7 @@ const StudentRecord *ReportBase::studentById(const QString &id) const {
 }
 
 QCoro::Task<std::vector<Json>> rawInvoices(KavrelApi &api) {
-  co_return co_await erp::pagedRows(api.client, u"/api/payments/invoices?limit=100"_s, 50);
+  co_return co_await erp::pagedRows(api.client, u"/api/payments/invoices?limit=100"_s);
 }
 
 QCoro::Task<std::vector<Json>> transactions(KavrelApi &api, QString from, std::optional<QString> studentId,
@@ -102,7 +103,8 @@ QCoro::Task<std::vector<Json>> transactions(KavrelApi &api, QString from, std::o
     if (studentId) parts << u"student_id="_s + encodeComponent(*studentId);
     return u"/api/payments/transactions?"_s + parts.join(u'&');
   };
-  co_return co_await readPagesInTurn(api.client, pathAt, 50);
+  const PagedList list{pathAt};
+  co_return co_await readWholeList(api.client, list);
 }
 
 ClassNamer classNamerOf(const std::vector<Json> &classes, const std::vector<Json> &sections) {

@@ -11,8 +11,8 @@ namespace kavrel::reports::erp {
 using List = std::vector<Json>;
 
 // Page after page until the paging record says there is no next page (without one: a page of
-// fewer than 100), at most `maxPages`. `firstPath` already holds "?limit=100"; later pages
+// fewer than 100), to the end of the list. `firstPath` already holds "?limit=100"; later pages
 // add "&offset=".
-QCoro::Task<List> pagedRows(ApiClient &client, QString firstPath, int maxPages, bool offsetOnFirst = true);
+QCoro::Task<List> pagedRows(ApiClient &client, QString firstPath, bool offsetOnFirst = true);
 
 } // namespace kavrel::reports::erp

@@ -56,7 +56,7 @@ std::vector<TransportOf> joinTransport(const std::vector<Json> &routes,
 QCoro::Task<std::vector<TransportOf>> transportByStudent(KavrelApi &api) {
   const std::vector<Json> routes = co_await api.erp.transportRoutes();
   const std::vector<Json> assignments =
-      co_await erp::pagedRows(api.client, u"/api/erp/transport/assignments?limit=100"_s, 30);
+      co_await erp::pagedRows(api.client, u"/api/erp/transport/assignments?limit=100"_s);
   co_return joinTransport(routes, assignments);
 }
 

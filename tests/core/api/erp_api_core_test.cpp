@@ -78,19 +78,35 @@ TEST(ErpPaging, LaterPagesGoTogetherAndComeBackInOffsetOrder) {
   EXPECT_EQ(idsOf(run(std::move(task))), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
 }
 
-TEST_F(ErpTest, PagingStopsAtThirtyPages) {
-  fake.handler = [](const HttpRequest &) {
-    return Scripted{200, QByteArray::fromStdString(page({"x"}, 45).dump())};
+TEST_F(ErpTest, PagingReadsEveryAnnouncedPage) {
+  fake.handler = [](const HttpRequest &r) {
+    const std::string offset = r.url.query().section(u"offset="_s, 1).toStdString();
+    const Json reply{{"items", Json::array({Json{{"id", offset}}})}, {"meta", {{"pages", 45}}}};
+    return Scripted{200, QByteArray::fromStdString(reply.dump())};
   };
   const auto rows = run(erp.sections());
-  ASSERT_EQ(fake.requests.size(), 30);
-  EXPECT_EQ(rows.size(), 30);
-  const QStringList sent = h.paths();
-  EXPECT_EQ(sent.first(), u"/api/erp/sections?limit=100&offset=0"_s);
-  EXPECT_TRUE(sent.contains(u"/api/erp/sections?limit=100&offset=100"_s));
-  EXPECT_TRUE(sent.contains(u"/api/erp/sections?limit=100&offset=200"_s));
-  EXPECT_TRUE(sent.contains(u"/api/erp/sections?limit=100&offset=2900"_s));
-  EXPECT_FALSE(sent.contains(u"/api/erp/sections?limit=100&offset=3000"_s));
+  ASSERT_EQ(fake.requests.size(), 45);
+  ASSERT_EQ(rows.size(), 45);
+  EXPECT_EQ(strOf(rows.back(), "id"), u"4400"_s); // nothing past the 30th page is left out
+  EXPECT_EQ(h.paths().last(), u"/api/erp/sections?limit=100&offset=4400"_s);
+}
+
+TEST(ErpPaging, LaterPagesGoInBoundedWindows) {
+  ErpApi::clearCache();
+  auto gated = std::make_shared<GatedTransport>();
+  ApiClient client(gated);
+  ErpApi erp(client);
+  auto task = erp.sections();
+  settle();
+  gated->answer(0, page({"p0"}, 40));
+  ASSERT_EQ(gated->pending.size(), 30); // the first page and 29 together
+  for (int i = 29; i >= 1; --i) gated->answer(i, page({"w1"}, 40));
+  ASSERT_EQ(gated->pending.size(), 40); // then the last ten
+  EXPECT_EQ(gated->pending.back().path, u"/api/erp/sections?limit=100&offset=3900"_s);
+  for (int i = 30; i < 40; ++i) gated->answer(i, page({"w2"}, 40));
+  const auto rows = run(std::move(task));
+  ASSERT_EQ(rows.size(), 40);
+  EXPECT_EQ(strOf(rows.back(), "id"), u"w2"_s);
 }
 
 TEST(ErpPaging, OnePageWhenNothingMoreIsAnnounced) {
@@ -216,13 +232,29 @@ TEST_F(ErpTest, SchoolHoursLoadIsSharedAndAClearLeavesNothingKept) {
 
 // ---- settings and the office-access read ----------------------------------------------
 
-TEST_F(ErpTest, SettingGivesNothingOnAnyFailure) {
+TEST_F(ErpTest, SettingIsNothingOnlyWhenThereIsNone) {
   fake.reply("GET", u"/api/erp/settings/unknown"_s, 404, Json{{"detail", "Not found"}});
-  fake.reply("GET", u"/api/erp/settings/listy"_s, 200, Json::array());
+  fake.reply("GET", u"/api/erp/settings/blank"_s, Scripted{200, ""});
   fake.reply("GET", u"/api/erp/settings/general"_s, 200, Json{{"value", {{"a", 1}}}});
   EXPECT_EQ(run(erp.setting(u"unknown"_s)), std::nullopt);
-  EXPECT_EQ(run(erp.setting(u"listy"_s)), std::nullopt);
+  EXPECT_EQ(run(erp.setting(u"blank"_s)), std::nullopt);
   EXPECT_EQ(run(erp.setting(u"general"_s)), (Json{{"value", {{"a", 1}}}}));
+}
+
+TEST(ErpSettings, AFailedReadIsAnErrorNotNone) {
+  // an editor that took any of these for "no document" would write its defaults over the school's
+  const std::pair<const char *, Scripted> cases[] = {
+      {"no answer", Scripted{200, "", {}, true}},
+      {"server error", Scripted{500, R"({"detail":"down"})"}},
+      {"refused", Scripted{403, R"({"detail":"no"})"}},
+      {"not an object", Scripted{200, "[]"}},
+  };
+  for (const auto &[name, reply] : cases) {
+    SCOPED_TRACE(name);
+    ErpHarness h;
+    h.fake->reply("GET", u"/api/erp/settings/general"_s, reply);
+    EXPECT_THROW(run(h.erp.setting(u"general"_s)), ApiError);
+  }
 }
 
 TEST_F(ErpTest, OfficeAccessBypassesTheGetCache) {

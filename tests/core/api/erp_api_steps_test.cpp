@@ -23,7 +23,6 @@ TEST(ErpSteps, ExamCreationWithoutADefaultSendsTheBodyUnchanged) {
   const std::pair<const char *, Scripted> cases[] = {
       {"no default", Scripted{200, R"([{"id":"g1","is_default":false}])"}},
       {"only a disabled default", Scripted{200, R"([{"id":"g1","is_default":true,"is_enabled":false}])"}},
-      {"schemes unreadable", Scripted{500, "{}"}},
   };
   const Json exam{{"name", "Term 1"}};
   for (const auto &[name, schemes] : cases) {
@@ -33,6 +32,20 @@ TEST(ErpSteps, ExamCreationWithoutADefaultSendsTheBodyUnchanged) {
     run(h.erp.createFormalExam(exam));
     ASSERT_EQ(h.fake->requests.size(), 2);
     EXPECT_EQ(FakeTransport::bodyOf(h.fake->requests[1]), exam);
+  }
+}
+
+TEST(ErpSteps, ExamCreationFailsWhenTheSchemesCannotBeRead) {
+  const std::pair<const char *, Scripted> cases[] = {
+      {"error status", Scripted{500, R"({"detail":"down"})"}},
+      {"no answer", Scripted{200, "", {}, true}},
+  };
+  for (const auto &[name, schemes] : cases) {
+    SCOPED_TRACE(name);
+    ErpHarness h;
+    h.fake->reply("GET", u"/api/erp/grading-schemes"_s, schemes);
+    EXPECT_THROW(run(h.erp.createFormalExam(Json{{"name", "Term 1"}})), ApiError);
+    EXPECT_EQ(h.paths(), QStringList{u"/api/erp/grading-schemes"_s}); // no exam without its scheme
   }
 }
 
@@ -109,10 +122,25 @@ TEST_F(ErpTest, TeacherPeriodsReadTheStaffRecordThenTheTimetable) {
   EXPECT_EQ(h.paths(),
             (QStringList{u"/api/erp/staff/me"_s, u"/api/erp/timetable?teacher_id=t5&limit=100&offset=0"_s}));
 
-  ErpHarness none;
-  none.fake->reply("GET", u"/api/erp/staff/me"_s, 404, Json{{"detail", "No staff record"}});
-  EXPECT_TRUE(run(none.erp.myPeriods()).empty());
-  EXPECT_EQ(none.fake->requests.size(), 1);
+  for (int status : {403, 404}) {
+    ErpHarness none;
+    none.fake->reply("GET", u"/api/erp/staff/me"_s, status, Json{{"detail", "No staff record"}});
+    EXPECT_TRUE(run(none.erp.myPeriods()).empty());
+    EXPECT_EQ(none.fake->requests.size(), 1);
+  }
+}
+
+TEST(ErpSteps, TeacherPeriodsFailWhenTheStaffRecordCannotBeRead) {
+  const std::pair<const char *, Scripted> cases[] = {
+      {"no answer", Scripted{200, "", {}, true}},
+      {"server error", Scripted{503, R"({"detail":"busy"})"}},
+  };
+  for (const auto &[name, reply] : cases) {
+    SCOPED_TRACE(name);
+    ErpHarness h;
+    h.fake->reply("GET", u"/api/erp/staff/me"_s, reply);
+    EXPECT_THROW(run(h.erp.myPeriods()), ApiError); // not an empty timetable
+  }
 }
 
 TEST_F(ErpTest, StaffSummaryCutsNumbersAndRefusesOtherValues) {

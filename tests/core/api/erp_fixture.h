@@ -1,6 +1,7 @@
 #pragma once
 // A fresh client on a fake transport for each ERP test, and the process-wide memo emptied.
 #include "core/api/erp_api.h"
+#include "facade_fixture.h"
 #include "core/session/app_config.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
@@ -10,13 +11,6 @@
 #include <memory>
 
 namespace kavrel::test {
-
-// The path and query as they go on the wire, percent-encoding kept.
-inline QString wirePath(const HttpRequest &r) {
-  const QString url = r.url.toString(QUrl::FullyEncoded);
-  const QString base = QUrl(AppConfig::apiBase()).toString(QUrl::FullyEncoded);
-  return url.startsWith(base) ? url.mid(base.size()) : r.url.path(QUrl::FullyEncoded);
-}
 
 struct ErpHarness {
   ErpHarness() {

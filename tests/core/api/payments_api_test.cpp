@@ -77,15 +77,15 @@ TEST_F(PaymentsApiTest, AllInvoicesStopsAfterAShortPage) {
   EXPECT_EQ(fake->requests.size(), 2);
 }
 
-TEST_F(PaymentsApiTest, AllInvoicesReadsAtMostFiftyPages) {
+TEST_F(PaymentsApiTest, AllInvoicesReadOnToTheEnd) {
   fake->handler = [](const HttpRequest &r) {
     const int offset = r.url.query().section(u"offset="_s, 1).toInt();
     return Scripted{200, QByteArray::fromStdString(rows(offset < 6000 ? 100 : 0, offset).dump())};
   };
   const auto all = run(api.payments.allInvoices());
-  EXPECT_EQ(all.size(), 5000u);
-  EXPECT_EQ(all.back().id, u"4999"_s);
-  EXPECT_EQ(fake->requests.size(), 50);
+  EXPECT_EQ(all.size(), 6000u); // not the first 5,000 passed off as all of them
+  EXPECT_EQ(all.back().id, u"5999"_s);
+  EXPECT_EQ(fake->requests.size(), 61);
 }
 
 TEST_F(PaymentsApiTest, AFailingPageFailsTheWholeRead) {

@@ -139,11 +139,11 @@ TEST(AllFeeItems, FollowsThePagingRecord) {
   EXPECT_EQ(test::run(allFeeItems(f.client)).size(), 4u);
   EXPECT_EQ(f.fake->requests.size(), 2);
 
-  // Without a paging record a full page asks for the next one; pages stop at 50.
+  // Without a paging record a full page asks for the next one; a list that never ends fails
+  // rather than come back cut.
   Fixture many;
   many.fake->handler = [](const HttpRequest &) {
     return test::Scripted{200, QByteArray::fromStdString(itemsNamed(0, 100).dump())};
   };
-  EXPECT_EQ(test::run(allFeeItems(many.client)).size(), 5000u);
-  EXPECT_EQ(many.fake->requests.size(), 50);
+  EXPECT_THROW(test::run(allFeeItems(many.client)), ApiError);
 }

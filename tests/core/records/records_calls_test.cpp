@@ -51,6 +51,26 @@ TEST_F(RecordsCalls, BulkUpdateSendsOnlyChangedValues) {
   EXPECT_TRUE(bodies("PATCH", u"/api/erp/students/st3"_s).empty());
 }
 
+TEST_F(RecordsCalls, RosterIdsAreEncodedInWritePaths) {
+  const RosterChanges changes{{u"../staff/s9"_s, {{u"status"_s, u"alumni"_s}}}};
+  run(bulkUpdateSave(api, {}, changes));
+  EXPECT_EQ(bodies("PATCH", u"/api/erp/students/..%2Fstaff%2Fs9"_s).size(), 1u);
+  EXPECT_EQ(fake->count("PATCH", u"/api/erp/staff/s9"_s), 0);
+}
+
+TEST_F(RecordsCalls, RemarksSaveStartsADocumentWhenTheSchoolHasNone) {
+  on("GET", u"/api/erp/settings/report_card_remarks"_s, Json{{"detail", "Not found"}}, 404);
+  on("PUT", u"/api/erp/settings/report_card_remarks"_s, Json::object());
+  const RosterFilters scope{{u"section"_s, u"Class 5 · A"_s}, {u"term"_s, u"Term 1"_s}};
+  EXPECT_EQ(run(remarksSave(api, scope, {{u"st1"_s, {{u"remark"_s, u"Steady"_s}}}})), u"Saved 1 remark for Term 1"_s);
+  EXPECT_EQ(bodies("PUT", u"/api/erp/settings/report_card_remarks"_s).size(), 1u);
+  // any other failed read stops the save
+  fake->requests.clear();
+  on("GET", u"/api/erp/settings/report_card_remarks"_s, Json{{"detail", "down"}}, 500);
+  EXPECT_THROW(run(remarksSave(api, scope, {{u"st1"_s, {{u"remark"_s, u"Steady"_s}}}})), ApiError);
+  EXPECT_TRUE(bodies("PUT", u"/api/erp/settings/report_card_remarks"_s).empty());
+}
+
 TEST_F(RecordsCalls, ElectiveSaveKeepsOtherMappingsAndStopsOnAFailedRead) {
   on("GET", u"/api/erp/settings/elective_mapping"_s,
      Json{{"value", {{"note", 1}, {"mappings", {{"st9", {{"Art", true}}}, {"st1", {{"Music", true}}}}}}}});

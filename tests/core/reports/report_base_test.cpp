@@ -31,13 +31,12 @@ TEST(ReportBaseReaders, InvoicePagesFollowThePagingRecordElseAShortPage) {
   EXPECT_EQ(test::run(rawInvoices(g.api)).size(), 100u);
   EXPECT_EQ(g.paths(), QStringList{u"/api/payments/invoices?limit=100&offset=0"_s});
 
-  // Never more than 50 pages.
+  // A list that never ends fails rather than come back cut.
   test::ReportFixture h;
   h.fake->handler = [](const HttpRequest &) {
     return test::Scripted{200, QByteArray::fromStdString(invoicesPage(100, true).dump())};
   };
-  EXPECT_EQ(test::run(rawInvoices(h.api)).size(), 5000u);
-  EXPECT_EQ(h.fake->requests.size(), 50);
+  EXPECT_THROW(test::run(rawInvoices(h.api)), ApiError);
 }
 
 TEST(ReportBaseReaders, TransactionWindowParts) {
