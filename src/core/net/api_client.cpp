@@ -529,22 +529,4 @@ const QString ApiError::insecure = u"The connection to the server is not secure,
 const QString ApiError::forbidden = u"You don't have access to that."_s;
 QString ApiError::wentWrong(int status) { return u"Something went wrong ("_s + QString::number(status) + u")."_s; }
 
-QCoro::Task<std::vector<Json>> readPagesInTurn(ApiClient &client, std::function<QString(qint64 offset)> pathAt,
-                                               int maxPages, int pageSize) {
-  std::vector<Json> all;
-  for (int page = 0; page < maxPages; ++page) {
-    const QString path = pathAt(qint64(page) * pageSize);
-    const Json reply = co_await client.get(path);
-    std::vector<Json> rows = ApiClient::items(reply);
-    const size_t count = rows.size();
-    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    if (auto meta = ApiClient::meta(reply)) {
-      if (!meta->hasNext) break;
-    } else if (count < size_t(pageSize)) {
-      break;
-    }
-  }
-  co_return all;
-}
-
 } // namespace kavrel

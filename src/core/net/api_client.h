@@ -163,10 +163,4 @@ private:
   quint64 cacheEpoch_ = 0;
 };
 
-// Reads page after page, the path of each made from its offset (page × pageSize), until the
-// reply's meta says there is no next page or, without meta, a page comes back short; at most
-// maxPages pages. For lists whose pages must be read in turn rather than together.
-QCoro::Task<std::vector<Json>> readPagesInTurn(ApiClient &client, std::function<QString(qint64 offset)> pathAt,
-                                               int maxPages, int pageSize = 100);
-
 } // namespace kavrel
