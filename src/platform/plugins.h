@@ -104,7 +104,8 @@ class ShareSheet {
 public:
   virtual ~ShareSheet() = default;
   // Hands the file over and completes when that is done (here: saved to Downloads and shown).
-  virtual QCoro::Task<void> share(QString fileName, QByteArray bytes, QString mimeType) = 0;
+  // Gives the path the file was saved at, or nothing when another application took it.
+  virtual QCoro::Task<QString> share(QString fileName, QByteArray bytes, QString mimeType) = 0;
 };
 
 class SpeechRecognition {

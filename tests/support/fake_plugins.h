@@ -73,7 +73,8 @@ struct FakeShareSheet : ShareSheet {
     QByteArray bytes;
     QString mimeType;
   };
-  QCoro::Task<void> share(QString fileName, QByteArray bytes, QString mimeType) override;
+  QCoro::Task<QString> share(QString fileName, QByteArray bytes, QString mimeType) override;
+  QString savedAt; // the path it answers; empty as a share sheet of another application
   std::vector<Shared> shared;
   bool failing = false;
 };
