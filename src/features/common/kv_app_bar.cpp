@@ -30,7 +30,7 @@ QToolButton *kvBarButton(KvIcon icon, const QString &name, const QString &tip, Q
   b->setStyleSheet(u"QToolButton { border: none; border-radius: 20px; background: transparent; }"
                    u"QToolButton:hover { background: rgba(11,18,32,0.06); }"
                    u"QToolButton:pressed { background: rgba(11,18,32,0.11); }"
-                   u"QToolButton:focus { border: 1.5px solid %1; }"_s.arg(kvCss(Kv::brand)));
+                   u"QToolButton:focus { background: %1; }"_s.arg(kvCss(Kv::brandTint)));
   return b;
 }
 

@@ -97,7 +97,7 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   body->setSpacing(0);
   rail_ = whiteSurface(u"navigationRail"_s);
   auto *railColumn = new QVBoxLayout(rail_);
-  railColumn->setContentsMargins(8, 12, 8, 12);
+  railColumn->setContentsMargins(4, 12, 4, 12);
   railColumn->setSpacing(12);
   divider_ = hairline(true);
   body->addWidget(rail_);

@@ -14,9 +14,9 @@ namespace kavrel {
 namespace {
 constexpr int square = 44;
 constexpr int glyph = 22;
-constexpr int pad = 10;
+constexpr int pad = 6;
 
-QFont tileFont() { return kvFont(13, 600); }
+QFont tileFont() { return kvFont(12.5, 600); }
 
 Argb tierColour(ModuleTier t) {
   switch (t) {
@@ -48,7 +48,7 @@ QStringList HubTile::shownLines() const {
   const double width = std::max(1, this->width() - 2 * pad);
   QTextLayout layout(args_.label, tileFont());
   QTextOption option(Qt::AlignHCenter);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(QTextOption::WordWrap);
   layout.setTextOption(option);
   QStringList lines;
   layout.beginLayout();
@@ -60,7 +60,8 @@ QStringList HubTile::shownLines() const {
       lines << fm.elidedText(rest, Qt::ElideRight, width);
       break;
     }
-    lines << args_.label.mid(line.textStart(), line.textLength()).trimmed();
+    // a single word longer than the line is cut, never broken
+    lines << fm.elidedText(args_.label.mid(line.textStart(), line.textLength()).trimmed(), Qt::ElideRight, width);
   }
   layout.endLayout();
   return lines;
@@ -70,6 +71,7 @@ void HubTile::resizeEvent(QResizeEvent *e) {
   QAbstractButton::resizeEvent(e);
   const QString shown = shownLines().join(u' ');
   setToolTip(shown.simplified() == args_.label.simplified() ? QString() : args_.label);
+  update();
 }
 
 void HubTile::paintEvent(QPaintEvent *) {

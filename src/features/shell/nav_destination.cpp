@@ -28,13 +28,13 @@ NavDestination::NavDestination(const ShellTab &tab, bool chosen, bool rail, QWid
   setCursor(Qt::PointingHandCursor);
   setProperty("iconKey", tab.icon);
   setFont(labelFont());
-  setSizePolicy(rail ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setSizePolicy(rail ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Fixed); // one width down the rail
 }
 
 QSize NavDestination::sizeHint() const {
   const int label = QFontMetrics(labelFont()).height();
   const int height = rail_ ? pillHeight + labelGap + label + 12 : Kv::navigationBarHeight;
-  const int width = rail_ ? 80 : std::max(pillWidth + 8, QFontMetrics(labelFont()).horizontalAdvance(text()) + 8);
+  const int width = std::max(rail_ ? 80 : pillWidth + 8, QFontMetrics(labelFont()).horizontalAdvance(text()) + 12);
   return {width, height};
 }
 
