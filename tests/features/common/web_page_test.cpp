@@ -9,11 +9,17 @@
 using namespace kavrel;
 using namespace Qt::StringLiterals;
 
+namespace {
+std::unique_ptr<WebView> engineView() {
+  auto *factory = qobject_cast<WebPluginFactory *>(loadHeavyPlugin(u"kavrel_web"_s));
+  return factory ? factory->createWebView() : nullptr;
+}
+} // namespace
+
 // The real web view: channels reach the app, the start script runs, the filter vetoes.
 TEST(WebPageTest, ChannelsStartScriptAndNavigationFilter) {
-  auto *factory = qobject_cast<WebPluginFactory *>(loadHeavyPlugin(u"kavrel_web"_s));
-  ASSERT_NE(factory, nullptr);
-  auto view = factory->createWebView();
+  auto view = engineView();
+  ASSERT_TRUE(view);
   QWidget window;
   auto page = view->create(&window);
   QStringList messages;
@@ -40,9 +46,8 @@ TEST(WebPageTest, ChannelsStartScriptAndNavigationFilter) {
 
 // Only trusted pages get the start script and reach the channels.
 TEST(WebPageTest, ScriptsAndChannelsOnlyInTrustedPages) {
-  auto *factory = qobject_cast<WebPluginFactory *>(loadHeavyPlugin(u"kavrel_web"_s));
-  ASSERT_NE(factory, nullptr);
-  auto view = factory->createWebView();
+  auto view = engineView();
+  ASSERT_TRUE(view);
   QWidget window;
   auto page = view->create(&window);
   QStringList messages;
