@@ -4,7 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebChannel>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
@@ -28,14 +30,19 @@ QString webChannelSource() {
 
 class FilteringPage : public QWebEnginePage {
 public:
-  using QWebEnginePage::QWebEnginePage;
+  FilteringPage(QWebEngineProfile *profile, EngineWebPage *owner, QObject *parent)
+      : QWebEnginePage(profile, parent), owner_(owner) {}
   std::function<bool(const QUrl &)> allow;
 
 protected:
   bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
     if (isMainFrame && allow && !allow(url)) return false;
+    if (isMainFrame) owner_->prepareFor(url);
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
   }
+
+private:
+  EngineWebPage *owner_;
 };
 
 QString channelBootstrap(const QStringList &names) {
@@ -62,8 +69,9 @@ QString channelBootstrap(const QStringList &names) {
 )"_s;
 }
 
-EngineWebPage::EngineWebPage(QWidget *parent) : view_(new QWebEngineView(parent)) {
-  page_ = new FilteringPage(view_);
+EngineWebPage::EngineWebPage(QWidget *parent, std::shared_ptr<QWebEngineProfile> profile)
+    : view_(new QWebEngineView(parent)), profile_(std::move(profile)) {
+  page_ = new FilteringPage(profile_.get(), this, view_);
   view_->setPage(page_);
   channel_ = new QWebChannel(page_);
   page_->setWebChannel(channel_);
@@ -77,7 +85,10 @@ QWidget *EngineWebPage::widget() { return view_; }
 
 void EngineWebPage::load(const QUrl &url) { page_->load(url); }
 
-void EngineWebPage::setHtml(const QString &html, const QUrl &baseUrl) { page_->setHtml(html, baseUrl); }
+void EngineWebPage::setHtml(const QString &html, const QUrl &baseUrl) {
+  htmlBase_ = baseUrl; // the page's origin, though the engine navigates to a data address
+  page_->setHtml(html, baseUrl);
+}
 
 void EngineWebPage::runJavaScript(const QString &script) { page_->runJavaScript(script); }
 
@@ -88,7 +99,9 @@ void EngineWebPage::addChannel(const QString &name, std::function<void(QString)>
   } else {
     channelNames_ << name;
   }
-  channel_->registerObject(name, new ChannelBridge(std::move(onMessage), channel_));
+  QPointer<FilteringPage> page = page_;
+  auto open = [this, page] { return page && trusted(page->url()); };
+  channel_->registerObject(name, new ChannelBridge(std::move(onMessage), open, channel_));
   installScripts();
 }
 
@@ -101,11 +114,26 @@ void EngineWebPage::setStartScript(const QString &script) {
   installScripts();
 }
 
+void EngineWebPage::setTrustedPages(std::function<bool(const QUrl &)> trusted) {
+  trusted_ = std::move(trusted);
+  prepareFor(page_->url());
+}
+
+void EngineWebPage::prepareFor(const QUrl &url) {
+  const QUrl shown = url.scheme() == u"data" && htmlBase_.isValid() ? htmlBase_ : url;
+  const bool on = trusted(shown);
+  if (on == scriptsOn_) return;
+  scriptsOn_ = on;
+  page_->setWebChannel(on ? channel_ : nullptr);
+  installScripts();
+}
+
 void EngineWebPage::installScripts() {
   QWebEngineScriptCollection &scripts = page_->scripts();
   for (const QString &name : {channelScriptName, startScriptName})
     for (const QWebEngineScript &old : scripts.find(name))
       scripts.remove(old);
+  if (!scriptsOn_) return;
   auto add = [&](const QString &name, const QString &source) {
     QWebEngineScript script;
     script.setName(name);
@@ -121,7 +149,22 @@ void EngineWebPage::installScripts() {
 }
 
 std::unique_ptr<WebPage> EngineWebView::create(QWidget *parent) {
-  return std::make_unique<EngineWebPage>(parent);
+  if (!profile_) {
+    // no storage name: off the record, cookies, storage and cache in memory only
+    profile_ = std::shared_ptr<QWebEngineProfile>(new QWebEngineProfile, [](QWebEngineProfile *p) { p->deleteLater(); });
+    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  }
+  return std::make_unique<EngineWebPage>(parent, profile_);
+}
+
+void EngineWebView::endSession() {
+  if (!profile_) return;
+  // pages still open lose the session at once; the profile goes with the last of them
+  profile_->cookieStore()->deleteAllCookies();
+  profile_->clearHttpCache();
+  profile_->clearAllVisitedLinks();
+  profile_.reset();
 }
 
 } // namespace kavrel

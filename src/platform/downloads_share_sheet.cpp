@@ -66,12 +66,12 @@ DownloadsShareSheet::DownloadsShareSheet(QString folder, Reveal reveal)
     };
 }
 
-QCoro::Task<void> DownloadsShareSheet::share(QString fileName, QByteArray bytes, QString mimeType) {
+QCoro::Task<QString> DownloadsShareSheet::share(QString fileName, QByteArray bytes, QString mimeType) {
   Q_UNUSED(mimeType); // the name's extension tells the system what it is
   const QString folder = folder_.isEmpty() ? downloadsFolder() : folder_;
   lastSaved_ = saveWithoutOverwriting(folder, fileName, bytes);
   reveal_(lastSaved_);
-  co_return;
+  co_return lastSaved_;
 }
 
 } // namespace kavrel

@@ -11,7 +11,7 @@ public:
   // An empty folder means the system's Downloads folder; the default reveal opens the folder
   // in the file manager.
   explicit DownloadsShareSheet(QString folder = {}, Reveal reveal = {});
-  QCoro::Task<void> share(QString fileName, QByteArray bytes, QString mimeType) override;
+  QCoro::Task<QString> share(QString fileName, QByteArray bytes, QString mimeType) override;
 
   QString lastSavedPath() const { return lastSaved_; }
 

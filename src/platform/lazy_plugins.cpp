@@ -79,6 +79,7 @@ public:
   void addChannel(const QString &, std::function<void(QString)>) override {}
   void setNavigationFilter(std::function<bool(const QUrl &)>) override {}
   void setStartScript(const QString &) override {}
+  void setTrustedPages(std::function<bool(const QUrl &)>) override {}
 
 private:
   void finishLater() {
@@ -153,6 +154,11 @@ std::unique_ptr<WebPage> LazyWebView::create(QWidget *parent) {
   }
   if (real_) return real_->create(parent);
   return std::make_unique<UnavailableWebPage>(parent);
+}
+
+void LazyWebView::endSession() {
+  // nothing was ever kept when the engine never loaded
+  if (real_) real_->endSession();
 }
 
 } // namespace kavrel

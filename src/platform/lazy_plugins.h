@@ -33,6 +33,7 @@ private:
 class LazyWebView : public WebView {
 public:
   std::unique_ptr<WebPage> create(QWidget *parent) override;
+  void endSession() override;
 
 private:
   std::unique_ptr<WebView> real_;

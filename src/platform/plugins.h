@@ -104,7 +104,8 @@ class ShareSheet {
 public:
   virtual ~ShareSheet() = default;
   // Hands the file over and completes when that is done (here: saved to Downloads and shown).
-  virtual QCoro::Task<void> share(QString fileName, QByteArray bytes, QString mimeType) = 0;
+  // Gives the path the file was saved at, or nothing when another application took it.
+  virtual QCoro::Task<QString> share(QString fileName, QByteArray bytes, QString mimeType) = 0;
 };
 
 class SpeechRecognition {
@@ -136,6 +137,8 @@ public:
   virtual void setNavigationFilter(std::function<bool(const QUrl &)> allow) = 0;
   // Script run at document start of every page that the filter allowed.
   virtual void setStartScript(const QString &script) = 0;
+  // Once set, only pages this test passes get the start script and reach the channels.
+  virtual void setTrustedPages(std::function<bool(const QUrl &)> trusted) = 0;
 Q_SIGNALS:
   void loadFinished(bool ok);
   void urlChanged(QUrl url);
@@ -144,7 +147,10 @@ Q_SIGNALS:
 class WebView {
 public:
   virtual ~WebView() = default;
+  // Pages share one private browsing session (cookies, storage, cache) that lives in memory.
   virtual std::unique_ptr<WebPage> create(QWidget *parent) = 0;
+  // Ends that session: it is dropped once its pages are gone, and later pages start a new one.
+  virtual void endSession() {}
 };
 
 // Filled once by the host (or a test). A kind not registered reads as null.

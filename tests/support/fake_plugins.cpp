@@ -62,10 +62,10 @@ QCoro::Task<std::optional<QByteArray>> FakePrinting::htmlToPdf(QString html) {
 
 std::vector<QImage> FakePrinting::rasterize(const QByteArray &, double) { return pages; }
 
-QCoro::Task<void> FakeShareSheet::share(QString fileName, QByteArray bytes, QString mimeType) {
+QCoro::Task<QString> FakeShareSheet::share(QString fileName, QByteArray bytes, QString mimeType) {
   if (failing) throw std::runtime_error("The file could not be saved.");
   shared.push_back(Shared{fileName, bytes, mimeType});
-  co_return;
+  co_return savedAt;
 }
 
 QCoro::Task<std::optional<QString>> FakeSpeechRecognition::listen(QString locale) {

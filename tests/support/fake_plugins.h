@@ -73,7 +73,8 @@ struct FakeShareSheet : ShareSheet {
     QByteArray bytes;
     QString mimeType;
   };
-  QCoro::Task<void> share(QString fileName, QByteArray bytes, QString mimeType) override;
+  QCoro::Task<QString> share(QString fileName, QByteArray bytes, QString mimeType) override;
+  QString savedAt; // the path it answers; empty as a share sheet of another application
   std::vector<Shared> shared;
   bool failing = false;
 };
@@ -103,6 +104,7 @@ struct FakeWebPage : WebPage {
   void addChannel(const QString &name, std::function<void(QString)> onMessage) override;
   void setNavigationFilter(std::function<bool(const QUrl &)> allow) override { filter = std::move(allow); }
   void setStartScript(const QString &script) override { startScript = script; }
+  void setTrustedPages(std::function<bool(const QUrl &)> test) override { trusted = std::move(test); }
 
   // Test side: the page posts on a channel; the page tries to go to `url` (the filter decides).
   bool post(const QString &channel, const QString &message);
@@ -115,11 +117,14 @@ struct FakeWebPage : WebPage {
   QString startScript;
   std::map<QString, std::function<void(QString)>> channels;
   std::function<bool(const QUrl &)> filter;
+  std::function<bool(const QUrl &)> trusted;
 };
 
 struct FakeWebView : WebView {
   std::unique_ptr<WebPage> create(QWidget *parent) override;
+  void endSession() override { ++sessionsEnded; }
   QPointer<FakeWebPage> last;
+  int sessionsEnded = 0;
 };
 
 struct FakePlugins {

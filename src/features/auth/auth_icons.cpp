@@ -1,168 +1,13 @@
 #include "auth_icons.h"
 
 #include "core/values/kv.h"
+#include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 
 namespace kavrel::auth {
-
-namespace {
-
-void person(QPainterPath &path, double cx, double headY, double headR, double shoulders, double bottom) {
-  path.addEllipse(QPointF(cx, headY), headR, headR);
-  const double top = headY + headR + 2;
-  path.moveTo(cx - shoulders, bottom);
-  path.cubicTo(cx - shoulders, top, cx + shoulders, top, cx + shoulders, bottom);
-}
-
-// Strokes (and a few fills) on the 24 grid; the pen is already set.
-void draw(QPainter &p, AuthIcon icon) {
-  QPainterPath path;
-  switch (icon) {
-  case AuthIcon::crown:
-    path.moveTo(3, 8);
-    path.lineTo(7.5, 12);
-    path.lineTo(12, 5);
-    path.lineTo(16.5, 12);
-    path.lineTo(21, 8);
-    path.lineTo(19, 18);
-    path.lineTo(5, 18);
-    path.closeSubpath();
-    path.moveTo(5, 21);
-    path.lineTo(19, 21);
-    break;
-  case AuthIcon::users:
-    person(path, 9, 8, 3.5, 6, 20);
-    path.moveTo(16, 4.5);
-    path.arcTo(13, 4.5, 7, 7, 90, -180);
-    path.moveTo(17.5, 13.5);
-    path.cubicTo(20.5, 14.5, 21.5, 17, 21.5, 20);
-    break;
-  case AuthIcon::graduationCap:
-    path.moveTo(12, 4);
-    path.lineTo(22, 9);
-    path.lineTo(12, 14);
-    path.lineTo(2, 9);
-    path.closeSubpath();
-    path.moveTo(6, 11);
-    path.lineTo(6, 16);
-    path.cubicTo(8, 19, 16, 19, 18, 16);
-    path.lineTo(18, 11);
-    path.moveTo(22, 9);
-    path.lineTo(22, 15);
-    break;
-  case AuthIcon::usersRound:
-    person(path, 9, 8, 4, 6.5, 21);
-    path.addEllipse(QPointF(17, 9), 3, 3);
-    path.moveTo(17, 14);
-    path.cubicTo(20, 14, 22, 16.5, 22, 20);
-    break;
-  case AuthIcon::security:
-    path.moveTo(12, 3);
-    path.lineTo(19.5, 6);
-    path.cubicTo(19.5, 13, 17, 18, 12, 21);
-    path.cubicTo(7, 18, 4.5, 13, 4.5, 6);
-    path.closeSubpath();
-    path.moveTo(8.5, 12);
-    path.lineTo(11, 14.5);
-    path.lineTo(15.5, 9.5);
-    break;
-  case AuthIcon::lock:
-    path.addRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
-    path.moveTo(8, 11);
-    path.lineTo(8, 7.5);
-    path.arcTo(8, 3.5, 8, 8, 180, -180);
-    path.lineTo(16, 11);
-    break;
-  case AuthIcon::play: {
-    QPainterPath tri;
-    tri.moveTo(7, 4.5);
-    tri.lineTo(19.5, 12);
-    tri.lineTo(7, 19.5);
-    tri.closeSubpath();
-    p.fillPath(tri, p.pen().color());
-    p.drawPath(tri);
-    return;
-  }
-  case AuthIcon::mail:
-    path.addRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
-    path.moveTo(3.5, 7);
-    path.lineTo(12, 13);
-    path.lineTo(20.5, 7);
-    break;
-  case AuthIcon::building:
-    path.addRect(QRectF(5, 3, 14, 18));
-    for (double y : {7.0, 11.0, 15.0}) {
-      path.moveTo(9, y);
-      path.lineTo(10, y);
-      path.moveTo(14, y);
-      path.lineTo(15, y);
-    }
-    path.moveTo(10.5, 21);
-    path.lineTo(10.5, 18);
-    path.lineTo(13.5, 18);
-    path.lineTo(13.5, 21);
-    break;
-  case AuthIcon::badge:
-    path.addRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-    path.addEllipse(QPointF(8.5, 11), 2.2, 2.2);
-    path.moveTo(5.5, 16.5);
-    path.cubicTo(6, 14, 11, 14, 11.5, 16.5);
-    path.moveTo(14, 10);
-    path.lineTo(18, 10);
-    path.moveTo(14, 14);
-    path.lineTo(17, 14);
-    break;
-  case AuthIcon::eye:
-  case AuthIcon::eyeOff:
-    path.moveTo(2, 12);
-    path.cubicTo(5, 6, 19, 6, 22, 12);
-    path.cubicTo(19, 18, 5, 18, 2, 12);
-    path.addEllipse(QPointF(12, 12), 3, 3);
-    if (icon == AuthIcon::eyeOff) {
-      path.moveTo(4, 4);
-      path.lineTo(20, 20);
-    }
-    break;
-  case AuthIcon::error:
-    path.addEllipse(QPointF(12, 12), 9, 9);
-    path.moveTo(12, 7.5);
-    path.lineTo(12, 13);
-    path.moveTo(12, 16.3);
-    path.lineTo(12, 16.5);
-    break;
-  case AuthIcon::chevron:
-    path.moveTo(9, 6);
-    path.lineTo(15, 12);
-    path.lineTo(9, 18);
-    break;
-  case AuthIcon::checkCircle: {
-    QPainterPath disc;
-    disc.addEllipse(QPointF(12, 12), 10, 10);
-    p.fillPath(disc, p.pen().color());
-    QPen white = p.pen();
-    white.setColor(Qt::white);
-    p.setPen(white);
-    path.moveTo(7.5, 12.5);
-    path.lineTo(10.5, 15.5);
-    path.lineTo(16.5, 9);
-    break;
-  }
-  case AuthIcon::arrowForward:
-    path.moveTo(4, 12);
-    path.lineTo(20, 12);
-    path.moveTo(14, 6);
-    path.lineTo(20, 12);
-    path.lineTo(14, 18);
-    break;
-  }
-  p.drawPath(path);
-}
-
-} // namespace
 
 QString iconName(AuthIcon icon) {
   static const char *names[] = {"crown", "users", "graduation-cap", "users-round", "security", "lock",
@@ -172,17 +17,13 @@ QString iconName(AuthIcon icon) {
 }
 
 void paintAuthIcon(QPainter &p, AuthIcon icon, const QRectF &box, const QColor &color) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.translate(box.topLeft());
-  p.scale(box.width() / 24.0, box.height() / 24.0);
-  QPen pen(color, 2);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  draw(p, icon);
-  p.restore();
+  if (icon == AuthIcon::checkCircle) {
+    // the sign-in's check is a filled disc with the tick cut out in white
+    kvPaintIcon(p, u"check-disc"_s, box, color);
+    kvPaintIcon(p, u"check"_s, box, Qt::white);
+    return;
+  }
+  kvPaintIcon(p, iconName(icon), box, color);
 }
 
 QPixmap authPixmap(AuthIcon icon, const QColor &color, int size, qreal dpr) {
@@ -195,6 +36,7 @@ QPixmap authPixmap(AuthIcon icon, const QColor &color, int size, qreal dpr) {
 }
 
 QIcon authIcon(AuthIcon icon, const QColor &color, int size) {
+  if (icon != AuthIcon::checkCircle) return kvKeyIcon(iconName(icon), color);
   QIcon out;
   for (qreal dpr : {1.0, 2.0}) out.addPixmap(authPixmap(icon, color, size, dpr));
   return out;

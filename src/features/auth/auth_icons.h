@@ -1,5 +1,5 @@
 #pragma once
-// Line icons of the sign-in screens, drawn on a 24-unit grid in any colour, and the wordmark.
+// The sign-in screens' icons (files of the shared set) and the product's wordmark.
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>

@@ -51,6 +51,7 @@ public:
     texts->setSpacing(2);
     auto *name = new QLabel;
     name->setObjectName(u"schoolName"_s);
+    name->setTextFormat(Qt::PlainText); // the school's name comes from the service
     applyHead(name, Kv::head(16, {.weight = 600}));
     name->setText(m.schoolName);
     name->setMinimumWidth(40);
@@ -60,6 +61,7 @@ public:
     if (!m.status.isEmpty() && m.status != u"active") roleText += u" · "_s + platformTitleCase(m.status);
     auto *role = new QLabel(roleText);
     role->setObjectName(u"schoolRole"_s);
+    role->setTextFormat(Qt::PlainText);
     role->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::secondary)));
     texts->addWidget(name);
     texts->addWidget(role);
@@ -147,6 +149,7 @@ SchoolPickerScreen::SchoolPickerScreen(Session &session, bool openedOnTop, QWidg
   col->addSpacing(12);
   intro_ = new QLabel;
   intro_->setObjectName(u"pickerIntro"_s);
+  intro_->setTextFormat(Qt::PlainText);
   intro_->setWordWrap(true);
   intro_->setFont(kvFont(14));
   intro_->setStyleSheet(u"color: %1; line-height: 145%;"_s.arg(kvCss(Kv::secondary)));

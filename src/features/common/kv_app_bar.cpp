@@ -16,20 +16,23 @@
 
 namespace kavrel {
 
-namespace {
-QToolButton *iconButton(KvIcon icon, const QString &name, const QString &tip, QWidget *parent) {
+QToolButton *kvBarButton(KvIcon icon, const QString &name, const QString &tip, QWidget *parent) {
   auto *b = new QToolButton(parent);
   b->setObjectName(name);
-  b->setIcon(kvIcon(icon, Kv::ink, 22));
+  b->setIcon(kvIcon(icon, Kv::ink));
   b->setIconSize({22, 22});
   b->setToolTip(tip);
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   b->setCursor(Qt::PointingHandCursor);
   b->setFixedSize(40, 40);
+  // our own round hover and focus marks in place of the platform's button frame
+  b->setStyleSheet(u"QToolButton { border: none; border-radius: 20px; background: transparent; }"
+                   u"QToolButton:hover { background: rgba(11,18,32,0.06); }"
+                   u"QToolButton:pressed { background: rgba(11,18,32,0.11); }"
+                   u"QToolButton:focus { background: %1; }"_s.arg(kvCss(Kv::brandTint)));
   return b;
 }
-} // namespace
 
 KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
   setObjectName(u"appBar"_s);
@@ -43,7 +46,7 @@ KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(
   auto *line = new QHBoxLayout(row_);
   line->setContentsMargins(8, 0, 0, 0);
   line->setSpacing(4);
-  back_ = iconButton(KvIcon::back, u"back"_s, u"Back"_s, row_);
+  back_ = kvBarButton(KvIcon::back, u"back"_s, u"Back"_s, row_);
   back_->hide();
   connect(back_, &QToolButton::clicked, this, [this] {
     if (AppScope *scope = AppScope::of(this); scope && scope->navigator) scope->navigator->pop(this);
@@ -55,7 +58,7 @@ KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(
   } else {
     titleLabel_ = new QLabel(args_.title, row_);
     titleLabel_->setObjectName(u"appBarTitle"_s);
-    applyHead(titleLabel_, Kv::head(Kv::appBarTitleSize, {.letterSpacing = Kv::appBarTitleSpacing}));
+    applyAppBarTitle(titleLabel_);
     titleLabel_->setTextFormat(Qt::PlainText);
     line->addSpacing(8);
     line->addWidget(titleLabel_, 1);
@@ -65,7 +68,7 @@ KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(
   ai_ = new AskAiButton(u"teacher"_s, row_);
   ai_->hide();
   line->addWidget(ai_);
-  signOut_ = iconButton(KvIcon::logout, u"signOut"_s, u"Sign out"_s, row_);
+  signOut_ = kvBarButton(KvIcon::logout, u"signOut"_s, u"Sign out"_s, row_);
   signOut_->hide();
   connect(signOut_, &QToolButton::clicked, this, [this] { signOut(this); });
   line->addWidget(signOut_);
@@ -113,6 +116,11 @@ bool KvAppBar::event(QEvent *e) {
 void KvAppBar::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.fillRect(rect(), kvColor(Kv::white));
+}
+
+void applyAppBarTitle(QLabel *title) {
+  applyHead(title, Kv::head(Kv::appBarTitleSize, {.letterSpacing = Kv::appBarTitleSpacing}));
+  title->setTextFormat(Qt::PlainText);
 }
 
 QCoro::Task<void> signOut(QWidget *context) {

@@ -2,6 +2,8 @@
 // The page's app bar. Inside a shell tab it takes no space at all (the shell's bar stands in
 // its place); otherwise it follows the session: the AI button while ready, "Sign out" while
 // ready or choosing a school.
+#include "features/common/kv_icons.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -55,6 +57,11 @@ private:
   QToolButton *signOut_ = nullptr;
   QPointer<Session> listened_;
 };
+
+// A round icon button of an app bar (no platform frame), named and spoken by `tip`.
+QToolButton *kvBarButton(KvIcon icon, const QString &name, const QString &tip, QWidget *parent = nullptr);
+// The theme's app bar title style: "Inter" 18 bold, letter spacing -0.2, ink; plain text.
+void applyAppBarTitle(QLabel *title);
 
 // Back to the first page, then the session's sign-out.
 QCoro::Task<void> signOut(QWidget *context);

@@ -1,141 +1,136 @@
 #include "features/common/kv_icons.h"
 
-#include "features/common/kv_icon_paths.h"
 #include "features/common/kv_theme.h"
 
+#include <QFile>
+#include <QHash>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <QSet>
+#include <QSvgRenderer>
+#include <memory>
 
 namespace kavrel {
 
 namespace {
 
-// Strokes on a 24-unit grid.
-void draw(QPainter &p, KvIcon icon) {
-  QPainterPath path;
-  switch (icon) {
-  case KvIcon::logout:
-    path.moveTo(10, 4);
-    path.lineTo(5, 4);
-    path.lineTo(5, 20);
-    path.lineTo(10, 20);
-    path.moveTo(10, 12);
-    path.lineTo(20, 12);
-    path.moveTo(16, 8);
-    path.lineTo(20, 12);
-    path.lineTo(16, 16);
-    break;
-  case KvIcon::sparkles: {
-    auto star = [&](double cx, double cy, double r) {
-      path.moveTo(cx, cy - r);
-      path.quadTo(cx, cy, cx + r, cy);
-      path.quadTo(cx, cy, cx, cy + r);
-      path.quadTo(cx, cy, cx - r, cy);
-      path.quadTo(cx, cy, cx, cy - r);
-    };
-    star(10, 13, 8);
-    star(18.5, 5.5, 3.5);
-    p.fillPath(path, p.pen().color());
-    return;
+constexpr const char *keys[] = {
+    "logout",     "sparkles",       "cloud-off",   "search",     "plus",          "back",
+    "chevron-down", "arrow-forward", "check-circle", "triangle-alert", "refresh",    "close",
+    "camera",     "upload",         "upload-file", "user",       "users",         "user-remove",
+    "image",      "broken-image",   "school",      "torch",      "shield-check",  "open-in-new",
+    "file-text",  "trash",          "wallet",      "eye",        "graduation-cap", "layers",
+    "award",      "menu",           "bell",        "account-circle", "swap",      "construction",
+    "chevron"};
+static_assert(std::size(keys) == size_t(KvIcon::chevron) + 1);
+
+QString pathOf(const QString &key) { return u":/icons/"_s + key + u".svg"_s; }
+
+// One parsed drawing per key for the run; null for a key the set lacks.
+QSvgRenderer *rendererFor(const QString &key) {
+  static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    std::shared_ptr<QSvgRenderer> r;
+    if (QFile::exists(pathOf(key))) {
+      r = std::make_shared<QSvgRenderer>(pathOf(key));
+      if (!r->isValid()) r.reset();
+    }
+    if (!r) qWarning("icon not in the set: %s", qUtf8Printable(key));
+    it = cache.insert(key, r);
   }
-  case KvIcon::cloudOff:
-    path.moveTo(7, 18);
-    path.lineTo(18, 18);
-    path.arcTo(15, 11, 7, 7, -90, 180);
-    path.arcTo(9, 5, 10, 10, 30, 150);
-    path.arcTo(3, 10, 8, 8, 90, 180);
-    path.moveTo(3, 3);
-    path.lineTo(21, 21);
-    break;
-  case KvIcon::search:
-    path.addEllipse(QPointF(10, 10), 6, 6);
-    path.moveTo(14.5, 14.5);
-    path.lineTo(20, 20);
-    break;
-  case KvIcon::plus:
-    path.moveTo(12, 5);
-    path.lineTo(12, 19);
-    path.moveTo(5, 12);
-    path.lineTo(19, 12);
-    break;
-  case KvIcon::back:
-    path.moveTo(20, 12);
-    path.lineTo(4, 12);
-    path.moveTo(10, 6);
-    path.lineTo(4, 12);
-    path.lineTo(10, 18);
-    break;
-  case KvIcon::dropDown:
-    path.moveTo(7, 10);
-    path.lineTo(12, 15);
-    path.lineTo(17, 10);
-    break;
-  case KvIcon::forward:
-    path.moveTo(4, 12);
-    path.lineTo(20, 12);
-    path.moveTo(14, 6);
-    path.lineTo(20, 12);
-    path.lineTo(14, 18);
-    break;
-  case KvIcon::checkCircle:
-    path.addEllipse(QPointF(12, 12), 9, 9);
-    path.moveTo(8, 12.5);
-    path.lineTo(11, 15.5);
-    path.lineTo(16.5, 9.5);
-    break;
-  case KvIcon::warning:
-    path.moveTo(12, 3);
-    path.lineTo(22, 20);
-    path.lineTo(2, 20);
-    path.closeSubpath();
-    path.moveTo(12, 9);
-    path.lineTo(12, 14);
-    path.moveTo(12, 16.8);
-    path.lineTo(12, 17.2);
-    break;
-  case KvIcon::refresh:
-    path.arcMoveTo(5, 5, 14, 14, 60);
-    path.arcTo(5, 5, 14, 14, 60, 300);
-    path.moveTo(15.5, 3);
-    path.lineTo(15.5, 7.2);
-    path.lineTo(19.5, 7.2);
-    break;
-  case KvIcon::close:
-    path.moveTo(6, 6);
-    path.lineTo(18, 18);
-    path.moveTo(18, 6);
-    path.lineTo(6, 18);
-    break;
-  default:
-    drawMoreIcon(p, path, icon);
-    break;
-  }
-  p.drawPath(path);
+  return it->get();
 }
+
+// The drawing in `color`: rendered black, then every painted pixel takes the colour.
+QImage tinted(const QString &key, const QColor &color, QSize pixels) {
+  QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  if (QSvgRenderer *r = rendererFor(key)) {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    r->render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(img.rect(), color);
+  }
+  return img;
+}
+
+class TintedIconEngine : public QIconEngine {
+public:
+  TintedIconEngine(QString key, QColor color) : key_(std::move(key)), color_(color) {}
+  void paint(QPainter *p, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
+    kvPaintIcon(*p, key_, rect, colourFor(mode));
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override {
+    return QPixmap::fromImage(tinted(key_, colourFor(mode), size));
+  }
+  QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+    QPixmap pm = QPixmap::fromImage(tinted(key_, colourFor(mode), size * scale));
+    pm.setDevicePixelRatio(scale);
+    return pm;
+  }
+  QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+  QIconEngine *clone() const override { return new TintedIconEngine(key_, color_); }
+  QString key() const override { return u"kavrel-tinted"_s; }
+  bool isNull() override { return rendererFor(key_) == nullptr; }
+
+private:
+  QColor colourFor(QIcon::Mode mode) const {
+    if (mode != QIcon::Disabled) return color_;
+    QColor faded = color_;
+    faded.setAlphaF(color_.alphaF() * 0.38);
+    return faded;
+  }
+  QString key_;
+  QColor color_;
+};
 
 } // namespace
 
-QPixmap kvPixmap(KvIcon icon, Argb color, int size, qreal dpr) {
-  QPixmap pm(QSize(size, size) * dpr);
+QString kvIconKey(KvIcon icon) { return QString::fromLatin1(keys[size_t(icon)]); }
+
+bool kvIconExists(const QString &key) { return QFile::exists(pathOf(key)); }
+
+void kvPaintIcon(QPainter &p, const QString &key, const QRectF &box, const QColor &color) {
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (box.size() * dpr).toSize();
+  if (pixels.isEmpty()) return;
+  QImage img = tinted(key, color, pixels);
+  img.setDevicePixelRatio(dpr);
+  p.drawImage(box.topLeft(), img);
+}
+
+QPixmap kvKeyPixmap(const QString &key, const QColor &color, int size, qreal dpr) {
+  QPixmap pm = QPixmap::fromImage(tinted(key, color, QSize(size, size) * dpr));
   pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 24.0, size / 24.0);
-  QPen pen(kvColor(color), 2);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  draw(p, icon);
   return pm;
 }
 
+QIcon kvKeyIcon(const QString &key, const QColor &color) { return QIcon(new TintedIconEngine(key, color)); }
+
+QPixmap kvPixmap(KvIcon icon, Argb color, int size, qreal dpr) {
+  return kvKeyPixmap(kvIconKey(icon), kvColor(color), size, dpr);
+}
+
 QIcon kvIcon(KvIcon icon, Argb color, int size) {
-  QIcon out;
-  out.addPixmap(kvPixmap(icon, color, size, 1.0));
-  out.addPixmap(kvPixmap(icon, color, size, 2.0));
-  return out;
+  Q_UNUSED(size); // the icon renders at the size it is shown
+  return kvKeyIcon(kvIconKey(icon), kvColor(color));
+}
+
+std::optional<KvIcon> kvIconNamed(const QString &name) {
+  static const std::vector<std::pair<QString, KvIcon>> names{
+      {u"wallet"_s, KvIcon::wallet},       {u"eye"_s, KvIcon::eye},
+      {u"triangle-alert"_s, KvIcon::warning}, {u"graduation-cap"_s, KvIcon::graduationCap},
+      {u"users"_s, KvIcon::users},         {u"layers"_s, KvIcon::layers},
+      {u"award"_s, KvIcon::award},         {u"user"_s, KvIcon::person},
+      {u"camera"_s, KvIcon::camera},       {u"image"_s, KvIcon::image},
+      {u"school"_s, KvIcon::school},       {u"file-text"_s, KvIcon::document},
+      {u"check-circle"_s, KvIcon::checkCircle}, {u"search"_s, KvIcon::search}};
+  for (const auto &[n, icon] : names)
+    if (n == name) return icon;
+  return std::nullopt;
 }
 
 } // namespace kavrel

@@ -3,6 +3,7 @@
 #include "core/session/app_config.h"
 #include "features/common/glue_snack.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 #include <stdexcept>
@@ -71,14 +72,15 @@ QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions) {
   co_return co_await picker().pickFiles(std::move(allowedExtensions));
 }
 
-QCoro::Task<SavedAs> saveFile(QString fileName, QByteArray bytes, QString mimeType) {
+QCoro::Task<SavedFile> saveFile(QString fileName, QByteArray bytes, QString mimeType) {
   ShareSheet *sheet = Plugins::share();
   if (!sheet) throw std::runtime_error("Saving files is not available.");
-  co_await sheet->share(std::move(fileName), std::move(bytes), std::move(mimeType));
-  co_return SavedAs::shared;
+  const QString path = co_await sheet->share(std::move(fileName), std::move(bytes), std::move(mimeType));
+  if (path.isEmpty()) co_return SavedFile{};
+  co_return SavedFile{SavedAs::downloaded, QFileInfo(path).fileName()};
 }
 
-QCoro::Task<SavedAs> saveCsv(QString fileName, QString text) {
+QCoro::Task<SavedFile> saveCsv(QString fileName, QString text) {
   QByteArray bytes = text.toUtf8();
   co_return co_await saveFile(std::move(fileName), std::move(bytes), u"text/csv"_s);
 }

@@ -5,8 +5,13 @@
 
 namespace kavrel {
 
-// What saveFile did; on this platform always `shared`. Callers word their confirmations by it.
+// What saveFile did: saved into a folder (under `name`, which may differ from the name asked
+// for: "report (2).pdf"), or handed to another application. Confirmations are worded by it.
 enum class SavedAs { downloaded, shared };
+struct SavedFile {
+  SavedAs how = SavedAs::shared;
+  QString name; // the final file name when downloaded
+};
 
 // The picked file read whole, or nothing when the user cancels.
 QCoro::Task<std::optional<PickedFile>> pickFile(PickType type = PickType::any,
@@ -15,9 +20,9 @@ QCoro::Task<std::optional<PickedFile>> pickFile(PickType type = PickType::any,
 QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions);
 
 // Hands the file to the share sheet and completes when it is done. Failures reach the caller.
-QCoro::Task<SavedAs> saveFile(QString fileName, QByteArray bytes, QString mimeType);
+QCoro::Task<SavedFile> saveFile(QString fileName, QByteArray bytes, QString mimeType);
 // The text as UTF-8 without a byte-order mark, saved as "text/csv".
-QCoro::Task<SavedAs> saveCsv(QString fileName, QString text);
+QCoro::Task<SavedFile> saveCsv(QString fileName, QString text);
 
 // Opens a link with the system, or saves a data URL as a file. Never throws: problems are told
 // in a snack bar of `context` (when it is still there) and give false.

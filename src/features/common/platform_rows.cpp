@@ -101,16 +101,19 @@ void PlatformAddButton::keyPressEvent(QKeyEvent *e) {
     QWidget::keyPressEvent(e);
 }
 
-PlatformIconBox::PlatformIconBox(KvIcon icon, int size, QWidget *parent) : QWidget(parent), icon_(icon) {
+PlatformIconBox::PlatformIconBox(KvIcon icon, int size, QWidget *parent)
+    : PlatformIconBox(kvIconKey(icon), size, parent) {}
+
+PlatformIconBox::PlatformIconBox(QString iconKey, int size, QWidget *parent) : QWidget(parent), icon_(std::move(iconKey)) {
   setFixedSize(size, size);
+  setProperty("iconKey", icon_);
 }
 
 void PlatformIconBox::paintEvent(QPaintEvent *) {
   QPainter p(this);
   paintRoundedBox(p, rect(), 12, Kv::brandTint, Kv::brandTint, 0);
   const int glyph = width() / 2;
-  p.drawPixmap((width() - glyph) / 2, (height() - glyph) / 2,
-               kvPixmap(icon_, Kv::brand, glyph, devicePixelRatioF()));
+  kvPaintIcon(p, icon_, QRectF((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph), kvColor(Kv::brand));
 }
 
 PlatformRow::PlatformRow(PlatformRowArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {

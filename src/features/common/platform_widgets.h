@@ -62,12 +62,15 @@ class PlatformIconBox : public QWidget {
   Q_OBJECT
 public:
   PlatformIconBox(KvIcon icon, int size, QWidget *parent = nullptr);
+  // Any icon of the set by its file name.
+  PlatformIconBox(QString iconKey, int size, QWidget *parent = nullptr);
+  QString iconKey() const { return icon_; }
 
 protected:
   void paintEvent(QPaintEvent *) override;
 
 private:
-  KvIcon icon_;
+  QString icon_;
 };
 
 struct PlatformRowArgs {

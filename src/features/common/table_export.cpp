@@ -17,16 +17,15 @@ void tellSaved(QWidget *context, SavedAs how, const QString &savedName) {
 QCoro::Task<void> exportCsv(QWidget *contextWidget, QString fileName, QStringList header, ExportRows rows) {
   QPointer<QWidget> context(contextWidget);
   const QString text = csvText(header, rows);
-  const SavedAs how = co_await saveCsv(fileName, text);
-  tellSaved(context, how, fileName);
+  const SavedFile saved = co_await saveCsv(fileName, text);
+  tellSaved(context, saved.how, saved.name);
 }
 
 QCoro::Task<void> exportXls(QWidget *contextWidget, QString fileName, QStringList header, ExportRows rows) {
   QPointer<QWidget> context(contextWidget);
   ExportFile file = xlsExport(fileName, header, rows);
-  const QString name = file.name;
-  const SavedAs how = co_await saveFile(file.name, file.bytes, file.mimeType);
-  tellSaved(context, how, name);
+  const SavedFile saved = co_await saveFile(file.name, file.bytes, file.mimeType);
+  tellSaved(context, saved.how, saved.name);
 }
 
 } // namespace kavrel

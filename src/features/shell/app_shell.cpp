@@ -5,12 +5,14 @@
 #include "core/session/role_key.h"
 #include "core/session/session.h"
 #include "features/common/ask_ai_button.h"
+#include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/shell_tab_scope.h"
 #include "features/shell/back_handler.h"
 #include "features/shell/module_builder.h"
 #include "features/shell/module_hub.h"
+#include "features/shell/nav_destination.h"
 #include "features/shell/outbox_banner.h"
 #include "features/shell/shell_pages.h"
 
@@ -23,30 +25,26 @@
 namespace kavrel {
 
 namespace {
-QToolButton *barButton(const QString &name, const QString &tip, const QString &glyph, QWidget *parent) {
-  auto *b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setToolTip(tip);
-  b->setAccessibleName(tip);
-  b->setText(glyph);
-  b->setAutoRaise(true);
-  return b;
+// The bars: white, elevation 0, set apart from the page by hairlines of the rim colour.
+QWidget *whiteSurface(const QString &name) {
+  auto *w = new QWidget;
+  w->setObjectName(name);
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, kvColor(Kv::white));
+  w->setPalette(pal);
+  return w;
 }
 
-QToolButton *destination(const ShellTab &tab, bool chosen, bool vertical) {
-  auto *b = new QToolButton;
-  b->setObjectName(u"shellDestination"_s);
-  b->setText(tab.label);
-  b->setIcon(QIcon(u"assets/icons/"_s + tab.icon + u".svg"_s));
-  b->setIconSize({23, 23});
-  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  b->setCheckable(true);
-  b->setChecked(chosen);
-  b->setAutoRaise(true);
-  b->setProperty("iconKey", tab.icon);
-  b->setStyleSheet(u"color: %1;"_s.arg(kvColor(chosen ? Kv::brand : Kv::muted).name()));
-  b->setSizePolicy(vertical ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Preferred);
-  return b;
+QWidget *hairline(bool vertical) {
+  auto *line = new QWidget;
+  if (vertical) line->setFixedWidth(1);
+  else line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette pal = line->palette();
+  pal.setColor(QPalette::Window, kvColor(Kv::rim));
+  line->setPalette(pal);
+  return line;
 }
 
 void clearLayout(QLayout *layout) {
@@ -75,18 +73,17 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto *bar = new QWidget;
-  bar->setObjectName(u"shellAppBar"_s);
+  auto *bar = whiteSurface(u"shellAppBar"_s);
   bar->setFixedHeight(Kv::appBarHeight);
   auto *line = new QHBoxLayout(bar);
-  line->setContentsMargins(4, 0, 4, 0);
-  QToolButton *modules = barButton(u"shellModules"_s, u"Modules"_s, u"☰"_s, bar);
+  line->setContentsMargins(8, 0, 8, 0);
+  line->setSpacing(4);
+  QToolButton *modules = kvBarButton(KvIcon::menu, u"shellModules"_s, u"Modules"_s, bar);
   connect(modules, &QToolButton::clicked, this, &AppShell::openModules);
   line->addWidget(modules);
   title_ = new QLabel(bar);
   title_->setObjectName(u"shellTitle"_s);
-  title_->setTextFormat(Qt::PlainText);
-  title_->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
+  applyAppBarTitle(title_);
   line->addSpacing(8);
   line->addWidget(title_, 1);
   actions_ = new QWidget(bar);
@@ -94,24 +91,28 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   actions_->layout()->setContentsMargins(0, 0, 0, 0);
   line->addWidget(actions_);
   column->addWidget(bar);
+  column->addWidget(hairline(false));
 
   auto *body = new QHBoxLayout;
   body->setSpacing(0);
-  rail_ = new QWidget;
-  rail_->setObjectName(u"navigationRail"_s);
-  new QVBoxLayout(rail_);
-  divider_ = new QWidget;
-  divider_->setFixedWidth(1);
-  divider_->setStyleSheet(u"background: %1;"_s.arg(kvColor(Kv::rim).name()));
+  rail_ = whiteSurface(u"navigationRail"_s);
+  auto *railColumn = new QVBoxLayout(rail_);
+  railColumn->setContentsMargins(4, 12, 4, 12);
+  railColumn->setSpacing(12);
+  divider_ = hairline(true);
   body->addWidget(rail_);
   body->addWidget(divider_);
   content_ = new QVBoxLayout;
   content_->setSpacing(0);
   body->addLayout(content_, 1);
   column->addLayout(body, 1);
-  bottomBar_ = new QWidget;
-  bottomBar_->setObjectName(u"bottomNavigationBar"_s);
-  new QHBoxLayout(bottomBar_);
+  bottomRule_ = hairline(false);
+  column->addWidget(bottomRule_);
+  bottomBar_ = whiteSurface(u"bottomNavigationBar"_s);
+  bottomBar_->setFixedHeight(Kv::navigationBarHeight);
+  auto *barLine = new QHBoxLayout(bottomBar_);
+  barLine->setContentsMargins(4, 0, 4, 0);
+  barLine->setSpacing(0);
   column->addWidget(bottomBar_);
   stack_->addWidget(frame_);
 
@@ -145,6 +146,7 @@ void AppShell::placeNav() {
   rail_->setVisible(rail);
   divider_->setVisible(rail);
   bottomBar_->setVisible(!rail);
+  bottomRule_->setVisible(!rail);
 }
 
 void AppShell::resizeEvent(QResizeEvent *e) {
@@ -188,8 +190,8 @@ void AppShell::rebuildNav() {
   for (int vertical = 0; vertical < 2; ++vertical) {
     QLayout *into = vertical ? rail_->layout() : bottomBar_->layout();
     for (size_t i = 0; i < tabs_.size(); ++i) {
-      QToolButton *b = destination(tabs_[i], int(i) == chosen_, vertical);
-      connect(b, &QToolButton::clicked, this, [this, i] { choose(int(i)); });
+      auto *b = new NavDestination(tabs_[i], int(i) == chosen_, vertical);
+      connect(b, &NavDestination::clicked, this, [this, i] { choose(int(i)); });
       into->addWidget(b);
     }
     if (vertical) static_cast<QVBoxLayout *>(into)->addStretch();
@@ -205,22 +207,21 @@ void AppShell::rebuildActions() {
   if (raw != u"superadmin" && hooks().notificationBell)
     if (QWidget *bell = hooks().notificationBell(this)) line->addWidget(bell);
   if (k == u"principal") {
-    QToolButton *account = barButton(u"shellAccount"_s, u"Account"_s, u"◉"_s, actions_);
+    QToolButton *account = kvBarButton(KvIcon::accountCircle, u"shellAccount"_s, u"Account"_s, actions_);
     connect(account, &QToolButton::clicked, this, [this] {
       if (hooks().accountMenu) hooks().accountMenu(this);
     });
     line->addWidget(account);
   }
   if (scope_ && scope_->session && scope_->session->memberships().size() > 1) {
-    QToolButton *swap = barButton(u"shellSwitchSchool"_s, u"Switch school"_s, u"⇄"_s, actions_);
+    QToolButton *swap = kvBarButton(KvIcon::swap, u"shellSwitchSchool"_s, u"Switch school"_s, actions_);
     connect(swap, &QToolButton::clicked, this, [this] {
       if (!hooks().schoolPicker) return;
       if (QWidget *picker = hooks().schoolPicker(this)) push(picker);
     });
     line->addWidget(swap);
   }
-  QToolButton *out = barButton(u"shellSignOut"_s, u"Sign out"_s, QString(), actions_);
-  out->setIcon(kvIcon(KvIcon::logout, Kv::ink));
+  QToolButton *out = kvBarButton(KvIcon::logout, u"shellSignOut"_s, u"Sign out"_s, actions_);
   connect(out, &QToolButton::clicked, this, [this] {
     // at once, without asking; the root drops the shell when the stage changes
     if (scope_ && scope_->session) (void)scope_->session->logout();

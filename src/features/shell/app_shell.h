@@ -83,6 +83,7 @@ private:
   QWidget *rail_;
   QWidget *divider_;
   QWidget *bottomBar_;
+  QWidget *bottomRule_;
   QVBoxLayout *content_;
   OutboxBanner *banner_ = nullptr;
   QWidget *maintenance_ = nullptr;

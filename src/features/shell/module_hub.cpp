@@ -7,9 +7,13 @@
 #include "core/registry/module_registry.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/shell/hub_model.h"
+#include "features/shell/hub_widgets.h"
 #include "features/shell/module_builder.h"
 #include "features/shell/open_by_href.h"
 #include "features/shell/shell_pages.h"
@@ -32,73 +36,12 @@ ModuleHub::WarmUp &warmUp() {
   return w;
 }
 
-Argb tierColour(ModuleTier t) {
-  switch (t) {
-  case ModuleTier::native: return Kv::brand;
-  case ModuleTier::portal: return opaque(0x7C3AED);
-  case ModuleTier::platform: return opaque(0x059669);
-  case ModuleTier::soon: return opaque(0xD97706);
-  }
-  return Kv::brand;
-}
-
-QLabel *tierBadge(ModuleTier t) {
-  const QColor c = kvColor(tierColour(t));
-  auto *b = new QLabel(tierLabel(t));
-  b->setObjectName(u"tierBadge"_s);
-  b->setStyleSheet(u"color: %1; background: rgba(%2,%3,%4,26); border-radius: 8px; padding: 2px 8px;"
-                   u" font-size: 10px; font-weight: 700;"_s.arg(c.name())
-                       .arg(c.red())
-                       .arg(c.green())
-                       .arg(c.blue()));
-  return b;
-}
-
-QIcon assetIcon(const QString &key) { return QIcon(u"assets/icons/"_s + key + u".svg"_s); }
-
-QLabel *caption(const QString &text, bool first) {
-  auto *c = new QLabel(text.toUpper());
-  c->setObjectName(u"hubCaption"_s);
-  c->setStyleSheet(u"color: %1; font-size: 11px; font-weight: 700; letter-spacing: 0.8px; margin-top: %2px;"_s
-                       .arg(kvColor(Kv::muted).name())
-                       .arg(first ? 0 : 8));
-  return c;
-}
-
-struct Tile {
-  QString label;
-  QString icon;
-  std::function<void()> onTap;
-  bool dimmed = false;
-  bool unread = false;
-};
-
-QWidget *tileGrid(const std::vector<Tile> &tiles, int width) {
-  auto *grid = new QWidget;
-  grid->setObjectName(u"tileGrid"_s);
-  auto *layout = new QGridLayout(grid);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
-  const int columns = std::max(1, (width + 12) / (150 + 12));
-  for (size_t i = 0; i < tiles.size(); ++i) {
-    const Tile &t = tiles[i];
-    auto *b = new QToolButton;
-    b->setObjectName(u"hubTile"_s);
-    b->setText(t.label);
-    b->setIcon(assetIcon(t.icon));
-    b->setIconSize({22, 22});
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setMaximumWidth(150);
-    b->setMinimumHeight(int(150 / 0.98) / 2);
-    b->setAutoRaise(true);
-    b->setProperty("iconKey", t.icon);
-    b->setProperty("dimmed", t.dimmed);
-    b->setProperty("unread", t.unread);
-    if (t.dimmed) b->setStyleSheet(u"color: rgba(11,18,32,128);"_s); // half opacity, still tappable
-    QObject::connect(b, &QToolButton::clicked, b, t.onTap);
-    layout->addWidget(b, int(i) / columns, int(i) % columns);
-  }
-  return grid;
+// One list of rows with the shared controls' spacing.
+QVBoxLayout *listColumn(QWidget *list) {
+  auto *column = new QVBoxLayout(list);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(2);
+  return column;
 }
 } // namespace
 
@@ -114,16 +57,21 @@ ModuleHub::ModuleHub(QString roleKey, ModuleAccess *access, RouteTable routes, R
   auto *scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  auto *inner = new QWidget;
-  inner->setMaximumWidth(960);
-  column_ = new QVBoxLayout(inner);
-  column_->setContentsMargins(16, 16, 16, 16);
+  // one column, centred, no wider than the content width
+  auto *holder = new QWidget;
+  auto *centre = new QHBoxLayout(holder);
+  centre->setContentsMargins(16, 16, 16, 16);
+  inner_ = new QWidget;
+  column_ = new QVBoxLayout(inner_);
+  column_->setContentsMargins(0, 0, 0, 0);
   search_ = new QLineEdit;
   search_->setObjectName(u"hubSearch"_s);
   search_->setClearButtonEnabled(true);
+  search_->addAction(kvIcon(KvIcon::search, Kv::muted), QLineEdit::LeadingPosition);
   column_->addWidget(search_);
   column_->addStretch();
-  scroll->setWidget(inner);
+  centre->addWidget(inner_, 1);
+  scroll->setWidget(holder);
   outer->addWidget(scroll);
 
   timer_ = new QTimer(this);
@@ -147,6 +95,21 @@ ModuleHub::ModuleHub(QString roleKey, ModuleAccess *access, RouteTable routes, R
 }
 
 ModuleHub::~ModuleHub() { timer_->stop(); }
+
+bool ModuleHub::event(QEvent *e) {
+  // made before it is placed (the shell's Modules page): its reads start once it finds the scope
+  if (e->type() == QEvent::ParentChange || e->type() == QEvent::Polish || e->type() == QEvent::Show)
+    if (!probed_ && AppScope::of(this)) {
+      probeConditions();
+      redraw();
+    }
+  return QWidget::event(e);
+}
+
+void ModuleHub::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  inner_->setMaximumWidth(contentMaxWidth(this).value_or(QWIDGETSIZE_MAX));
+}
 
 bool ModuleHub::college() const {
   const AppScope *scope = AppScope::of(this);
@@ -180,12 +143,13 @@ ModuleTier ModuleHub::tierOf(const ModuleEntry &e) const { return shownTier(role
 
 void ModuleHub::probeConditions() {
   const AppScope *scope = AppScope::of(this);
+  if (!scope || !scope->session) return;
+  probed_ = true;
   std::vector<ModuleEntry> all = roleModules(roleKey_);
   for (const ModuleEntry &e : extraModulesFor(roleKey_)) all.push_back(e);
   for (const ModuleEntry &e : all) {
     std::optional<ModuleCondition> cond = moduleConditionFor(roleKey_, e.href);
     if (!cond) continue;
-    if (!scope || !scope->session) continue;
     auto probe = [](QPointer<ModuleHub> self, ApiClient *client, ModuleCondition c, QString href) -> QCoro::Task<void> {
       std::optional<Json> reply;
       try {
@@ -233,53 +197,49 @@ void ModuleHub::open(const ModuleEntry &entry) {
   push(page ? page : notInAppYet(entry));
 }
 
-QWidget *ModuleHub::plainRow(const QString &title, const QString &subtitle, std::function<void()> onTap) {
-  auto *row = new QPushButton;
+QWidget *ModuleHub::plainRow(const QString &title, const QString &subtitle, std::function<void()> onTap,
+                            const QString &icon, QWidget *trailing) {
+  auto *lead = new PlatformIconBox(icon, 40);
+  if (!trailing) trailing = chevron();
+  auto *row = new PlatformRow({.title = title, .subtitle = subtitle, .trailing = trailing, .onTap = std::move(onTap),
+                               .leading = lead});
   row->setObjectName(u"hubRow"_s);
-  row->setFlat(true);
-  row->setMinimumHeight(56);
-  auto *line = new QHBoxLayout(row);
-  auto *texts = new QVBoxLayout;
-  auto *t = new QLabel(title);
-  t->setObjectName(u"hubRowTitle"_s);
-  t->setTextFormat(Qt::PlainText);
-  texts->addWidget(t);
-  if (!subtitle.isEmpty()) {
-    auto *s = new QLabel(subtitle);
-    s->setObjectName(u"hubRowSubtitle"_s);
-    s->setTextFormat(Qt::PlainText);
-    s->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(kvColor(Kv::muted).name()));
-    texts->addWidget(s);
-  }
-  line->addLayout(texts, 1);
   row->setProperty("title", title);
-  if (onTap) connect(row, &QPushButton::clicked, row, std::move(onTap));
   return row;
+}
+
+QWidget *ModuleHub::chevron() {
+  auto *c = new QLabel;
+  c->setPixmap(kvPixmap(KvIcon::chevron, Kv::muted, 18, devicePixelRatioF()));
+  return c;
 }
 
 QWidget *ModuleHub::moduleRow(const ModuleEntry &e) {
   const ModuleTier tier = tierOf(e);
   const bool soon = tier == ModuleTier::soon;
+  auto *trailing = new QWidget;
+  auto *line = new QHBoxLayout(trailing);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  if (tier != ModuleTier::native) line->addWidget(tierBadge(tier));
+  line->addWidget(chevron());
   QWidget *row = plainRow(e.title, e.group.value_or(QString()),
-                          soon ? std::function<void()>() : [this, e] { open(e); });
+                          soon ? std::function<void()>() : [this, e] { open(e); }, groupIcon(e.title), trailing);
   row->setObjectName(u"moduleRow"_s);
   row->setProperty("href", e.href);
   row->setProperty("iconKey", groupIcon(e.title));
-  row->setEnabled(!soon);
-  if (soon) row->findChild<QLabel *>(u"hubRowTitle"_s)->setStyleSheet(u"color: %1;"_s.arg(kvColor(Kv::muted).name()));
-  auto *line = static_cast<QHBoxLayout *>(row->layout());
-  if (tier != ModuleTier::native) line->addWidget(tierBadge(tier));
-  line->addWidget(new QLabel(u"›"_s));
+  row->setProperty("tappable", !soon);
+  if (soon) setTextColor(static_cast<PlatformRow *>(row)->titleLabel(), Kv::muted);
   return row;
 }
 
 void ModuleHub::openGroup(const QString &name, const std::vector<ModuleEntry> &modules) {
   warm(modules);
   auto *list = new QWidget;
-  auto *column = new QVBoxLayout(list);
+  QVBoxLayout *column = listColumn(list);
   for (const ModuleEntry &e : modules) column->addWidget(moduleRow(e));
   column->addStretch();
-  push(titledPage(name, list));
+  push(titledPage(name, scrolled(list)));
 }
 
 void ModuleHub::openOffice(const TreePage &page) {
@@ -295,14 +255,15 @@ void ModuleHub::openOffice(const TreePage &page) {
 
 void ModuleHub::openOfficeGroup(const TreeGroup &group) {
   auto *list = new QWidget;
-  auto *column = new QVBoxLayout(list);
+  QVBoxLayout *column = listColumn(list);
   for (size_t i = 0; i < group.pages.size(); ++i) {
     const TreePage &p = group.pages[i];
-    if (p.caption && (i == 0 || group.pages[i - 1].caption != p.caption)) column->addWidget(caption(*p.caption, i == 0));
-    column->addWidget(plainRow(p.title, QString(), [this, p] { openOffice(p); }));
+    if (p.caption && (i == 0 || group.pages[i - 1].caption != p.caption))
+      column->addWidget(hubCaption(*p.caption, i == 0));
+    column->addWidget(plainRow(p.title, QString(), [this, p] { openOffice(p); }, groupIcon(p.title)));
   }
   column->addStretch();
-  push(titledPage(group.title, list));
+  push(titledPage(group.title, scrolled(list)));
 }
 
 void ModuleHub::redraw() {
@@ -316,8 +277,8 @@ void ModuleHub::redraw() {
   content_ = new QWidget;
   content_->setObjectName(u"hubContent"_s);
   auto *column = new QVBoxLayout(content_);
-  column->setContentsMargins(0, 8, 0, 0);
-  const int width = std::max(320, this->width() - 32);
+  column->setContentsMargins(0, 12, 0, 0);
+  column->setSpacing(2);
   const std::vector<ModuleEntry> shown = visible();
 
   if (!search_->text().trimmed().isEmpty()) {
@@ -332,10 +293,10 @@ void ModuleHub::redraw() {
     for (const ModuleEntry &e : shown) column->addWidget(moduleRow(e));
     for (const OfficeHit &h : hits)
       column->addWidget(plainRow(h.page.title, u"School office · "_s + h.group.title,
-                                 [this, p = h.page] { openOffice(p); }));
+                                 [this, p = h.page] { openOffice(p); }, groupIcon(h.page.title)));
   } else {
     const std::vector<ModuleGroup> groups = groupModules(shown);
-    std::vector<Tile> tiles;
+    std::vector<HubTileArgs> tiles;
     if (groups.size() == 1) {
       for (const ModuleEntry &e : groups.front().modules)
         tiles.push_back({e.title, groupIcon(e.title), [this, e] { open(e); }, tierOf(e) == ModuleTier::soon,
@@ -359,10 +320,10 @@ void ModuleHub::redraw() {
                          false, unread});
       }
     }
-    column->addWidget(tileGrid(tiles, width));
+    column->addWidget(new TileGrid(tiles));
     if (!office.empty()) {
-      column->addWidget(caption(u"School office"_s, false));
-      std::vector<Tile> officeTiles;
+      column->addWidget(hubCaption(u"School office"_s, false));
+      std::vector<HubTileArgs> officeTiles;
       for (const TreeGroup &g : office) {
         if (g.pages.size() == 1) {
           const TreePage &p = g.pages.front();
@@ -372,7 +333,7 @@ void ModuleHub::redraw() {
           officeTiles.push_back({g.title, groupIcon(g.title), [this, g] { openOfficeGroup(g); }});
         }
       }
-      column->addWidget(tileGrid(officeTiles, width));
+      column->addWidget(new TileGrid(officeTiles));
     }
   }
   column_->insertWidget(1, content_);

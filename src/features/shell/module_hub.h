@@ -40,6 +40,10 @@ public:
   void openOffice(const TreePage &page);
   void openOfficeGroup(const TreeGroup &group);
 
+protected:
+  bool event(QEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
+
 private:
   void redraw();
   void warm(const std::vector<ModuleEntry> &modules);
@@ -47,7 +51,9 @@ private:
   void probeConditions();
   ModuleTier tierOf(const ModuleEntry &e) const;
   QWidget *moduleRow(const ModuleEntry &e);
-  QWidget *plainRow(const QString &title, const QString &subtitle, std::function<void()> onTap);
+  QWidget *plainRow(const QString &title, const QString &subtitle, std::function<void()> onTap, const QString &icon,
+                    QWidget *trailing = nullptr);
+  QWidget *chevron();
   void push(QWidget *page);
   bool college() const;
 
@@ -56,6 +62,8 @@ private:
   RouteTable routes_;
   RouteTable officeRoutes_;
   QSet<QString> passed_;
+  bool probed_ = false;
+  QWidget *inner_;
   QLineEdit *search_;
   QTimer *timer_;
   QWidget *content_ = nullptr;

@@ -74,6 +74,8 @@ PortalWebView::PortalWebView(PortalWebViewArgs args, QWidget *parent) : QWidget(
     qDebug().noquote() << u"PortalWebView: blocked navigation to "_s + text;
     return false;
   });
+  // the start script and the channels reach the portal's own pages only
+  page_->setTrustedPages([](const QUrl &url) { return AppConfig::isTrustedPortalUrl(url.toString()); });
   connect(page_.get(), &WebPage::urlChanged, this, &PortalWebView::pageStarted);
   connect(page_.get(), &WebPage::loadFinished, this, &PortalWebView::pageFinished);
   boot();
@@ -112,8 +114,6 @@ void PortalWebView::seed(const std::optional<QString> &url) {
   }
   if (!page_) return;
   page_->runJavaScript(portalSeedScript(prefix(), args_.session, *args_.token));
-  // taken back at sign-out
-  if (std::optional<QString> origin = AppConfig::originOf(u)) notePortalSeeded(*origin, prefix());
 }
 
 void PortalWebView::pageStarted(const QUrl &url) {

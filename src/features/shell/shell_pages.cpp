@@ -2,31 +2,81 @@
 
 #include "core/values/kv.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kavrel {
 
 namespace {
+// Wraps only at spaces, so an address such as "/dashboard." is never broken inside.
+class SpaceWrappedLabel : public QLabel {
+public:
+  explicit SpaceWrappedLabel(QString full) : full_(std::move(full)) {
+    setTextFormat(Qt::PlainText);
+    setAccessibleName(full_);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setText(full_);
+  }
+  QString full() const { return full_; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override {
+    return int(lines(w).size()) * fontMetrics().lineSpacing() + contentsMargins().top() + contentsMargins().bottom();
+  }
+  QSize minimumSizeHint() const override { return {1, fontMetrics().lineSpacing()}; }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override {
+    QLabel::resizeEvent(e);
+    setText(lines(width()).join(u'\n'));
+    updateGeometry();
+  }
+  void changeEvent(QEvent *e) override {
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange) updateGeometry();
+  }
+
+private:
+  QStringList lines(int width) const {
+    const QFontMetrics fm = fontMetrics();
+    QStringList out;
+    QString line;
+    for (const QString &word : full_.split(u' ', Qt::SkipEmptyParts)) {
+      const QString tried = line.isEmpty() ? word : line + u' ' + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(tried) > width) {
+        out << line;
+        line = word;
+      } else {
+        line = tried;
+      }
+    }
+    if (!line.isEmpty()) out << line;
+    return out;
+  }
+  QString full_;
+};
+
 QLabel *text(const QString &s, const char *name, const QString &style) {
-  auto *l = new QLabel(s);
+  auto *l = new SpaceWrappedLabel(s);
   l->setObjectName(QString::fromLatin1(name));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
   l->setAlignment(Qt::AlignCenter);
   l->setStyleSheet(style);
   return l;
 }
 
 QWidget *constructionTile(int size) {
-  auto *tile = new QLabel(QString::fromUtf16(u"\U0001F6A7"));
+  auto *tile = new QLabel;
   tile->setObjectName(u"constructionTile"_s);
   tile->setFixedSize(size, size);
   tile->setAlignment(Qt::AlignCenter);
-  tile->setStyleSheet(u"background: %1; border-radius: 16px; font-size: %2px;"_s.arg(kvColor(Kv::brandTint).name())
-                          .arg(size / 2));
+  tile->setPixmap(kvPixmap(KvIcon::construction, Kv::brand, size / 2, 2.0));
+  tile->setStyleSheet(u"background: %1; border-radius: 16px;"_s.arg(kvColor(Kv::brandTint).name()));
   return tile;
 }
 
@@ -53,6 +103,14 @@ QWidget *titledPage(const QString &title, QWidget *body) {
   column->addWidget(new KvAppBar({.title = title}, page));
   column->addWidget(body, 1);
   return page;
+}
+
+QWidget *scrolled(QWidget *body) {
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(body);
+  return scroll;
 }
 
 QWidget *tabNotBuilt(const QString &label, const QString &href) {

@@ -9,6 +9,8 @@ namespace kavrel {
 
 // The shared app bar (back arrow, AI) titled `title` over `body`.
 QWidget *titledPage(const QString &title, QWidget *body);
+// `body` in a frameless scroll area.
+QWidget *scrolled(QWidget *body);
 // A tab's page when the app has no screen for its href.
 QWidget *tabNotBuilt(const QString &label, const QString &href);
 // A module's page when the app has no screen for it.

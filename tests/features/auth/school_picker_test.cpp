@@ -80,3 +80,19 @@ TEST(SchoolPicker, RowsShowRoleAndStatusAndSwitchOnTap) {
   settle();
   EXPECT_EQ(picker->findChildren<QLabel *>(u"currentMark"_s).size(), 1);
 }
+
+// A school's name from the service is text, never markup.
+TEST(SchoolPicker, SchoolNamesArePlainText) {
+  AuthFixture f;
+  Json a = AuthFixture::membership("s1", "principal");
+  a["school_name"] = "<b>Bold</b> <a href='x'>High</a>";
+  f.memberships = Json::array({a, AuthFixture::membership("s2", "teacher")});
+  test::run(f.session.loginWithEmail(u"a@b.c"_s, u"pw"_s, true));
+  auto *picker = new SchoolPickerScreen(f.session, true, &f.window);
+  picker->resize(800, 600);
+  f.window.show();
+  settle();
+  for (auto *l : picker->findChildren<QLabel *>())
+    if (l->objectName() == u"schoolName" || l->objectName() == u"schoolRole" || l->objectName() == u"pickerIntro")
+      EXPECT_EQ(l->textFormat(), Qt::PlainText) << qPrintable(l->objectName());
+}

@@ -140,7 +140,13 @@ TEST_F(Glue, DialKeepsDigitsAndPlusSigns) {
 }
 
 TEST_F(Glue, SavingHandsTheFileToTheShareSheet) {
-  EXPECT_EQ(test::run(saveCsv(u"marks.csv"_s, u"Name,₹\nAsha,100\n"_s)), SavedAs::shared);
+  EXPECT_EQ(test::run(saveCsv(u"marks.csv"_s, u"Name,₹\nAsha,100\n"_s)).how, SavedAs::shared);
+  // saved into a folder under a numbered name: the final name is what the user is told
+  fakes.share->savedAt = u"/home/u/Downloads/marks (2).csv"_s;
+  const SavedFile saved = test::run(saveCsv(u"marks.csv"_s, u"x"_s));
+  EXPECT_EQ(saved.how, SavedAs::downloaded);
+  EXPECT_EQ(saved.name, u"marks (2).csv"_s);
+  fakes.share->shared.pop_back();
   ASSERT_EQ(fakes.share->shared.size(), 1u);
   EXPECT_EQ(fakes.share->shared[0].mimeType, u"text/csv"_s);
   EXPECT_EQ(fakes.share->shared[0].bytes, QByteArray("Name,\xE2\x82\xB9\nAsha,100\n"));

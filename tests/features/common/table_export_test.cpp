@@ -54,3 +54,13 @@ TEST_F(TableExport, DownloadedSaysWhereAndAGoneScreenHearsNothing) {
   tellSaved(&screen, SavedAs::shared, u"report.xls"_s);
   EXPECT_TRUE(lastSnack().isEmpty());
 }
+
+// Saved into the Downloads folder: the snack bar names the file as it was saved.
+TEST_F(TableExport, DownloadsNameTheFinalFile) {
+  fakes.share->savedAt = u"/home/u/Downloads/alumni (2).csv"_s;
+  test::run(exportCsv(&screen, u"alumni.csv"_s, header, rows));
+  EXPECT_EQ(lastSnack(), u"Downloaded alumni (2).csv"_s);
+  fakes.share->savedAt = u"/home/u/Downloads/fees.xls"_s;
+  test::run(exportXls(&screen, u"fees"_s, header, rows));
+  EXPECT_EQ(lastSnack(), u"Downloaded fees.xls"_s);
+}

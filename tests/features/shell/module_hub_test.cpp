@@ -1,6 +1,9 @@
 #include "core/registry/module_registry.h"
 #include "features/common/snack.h"
+#include "features/common/platform_widgets.h"
+#include "features/shell/app_shell.h"
 #include "features/shell/hub_model.h"
+#include "features/shell/hub_widgets.h"
 #include "features/shell/module_hub.h"
 #include "features/shell/route_table.h"
 #include "shell_fixture.h"
@@ -33,7 +36,7 @@ ModuleEntry entryOf(const QString &key, const QString &href) {
 
 QStringList rowTitles(const QWidget *hub) {
   QStringList out;
-  for (auto *row : hub->findChildren<QPushButton *>())
+  for (auto *row : hub->findChildren<PlatformRow *>())
     if (row->objectName() == u"moduleRow" || row->objectName() == u"hubRow") out << row->property("title").toString();
   return out;
 }
@@ -74,7 +77,7 @@ TEST(ModuleHub, SearchBadgesAndTheWarmUpPause) {
   ModuleHub::setWarmUp([&warmed](const QString &, const std::vector<ModuleEntry> &m) { warmed.push_back(m); });
   auto *hub = new ModuleHub(u"principal"_s, &w.access, {}, {}, &w.window);
   EXPECT_TRUE(hub->searchField()->placeholderText().startsWith(u"Search "_s));
-  EXPECT_GT(hub->findChildren<QToolButton *>(u"hubTile"_s).size(), 1); // one tile per group
+  EXPECT_GT(hub->findChildren<HubTile *>(u"hubTile"_s).size(), 1); // one tile per group
 
   hub->searchField()->setText(u"   "_s);
   EXPECT_FALSE(hub->searchTimer()->isActive());
@@ -83,8 +86,8 @@ TEST(ModuleHub, SearchBadgesAndTheWarmUpPause) {
   hub->searchField()->setText(u"sms usage"_s);
   settleEvents();
   EXPECT_EQ(rowTitles(hub), QStringList{u"SMS Usage"_s});
-  auto *row = hub->findChild<QPushButton *>(u"moduleRow"_s);
-  EXPECT_FALSE(row->isEnabled()); // a module still to come
+  auto *row = hub->findChild<PlatformRow *>(u"moduleRow"_s);
+  EXPECT_FALSE(row->property("tappable").toBool()); // a module still to come
   EXPECT_EQ(row->findChild<QLabel *>(u"tierBadge"_s)->text(), u"Soon"_s);
 
   hub->searchField()->setText(u"fee"_s);
@@ -122,9 +125,9 @@ TEST(ModuleHub, OpeningWebOnlySoonAndBuiltModules) {
   hub.open(webOnly);
   ASSERT_EQ(nav.pushed.size(), 1);
   EXPECT_EQ(nav.pushed[0]->objectName(), u"notInAppYet"_s);
-  EXPECT_EQ(nav.pushed[0]->findChild<QLabel *>(u"notInAppHref"_s)->text(),
+  EXPECT_EQ(nav.pushed[0]->findChild<QLabel *>(u"notInAppHref"_s)->accessibleName(),
             u"It works in the web portal at /udise/report — the app screen is still to come."_s);
-  EXPECT_EQ(nav.pushed[0]->findChild<QLabel *>(u"notInAppLine"_s)->text(), u"This module is not built in the app yet."_s);
+  EXPECT_EQ(nav.pushed[0]->findChild<QLabel *>(u"notInAppLine"_s)->accessibleName(), u"This module is not built in the app yet."_s);
 
   clearLastSnack();
   hub.open(entryOf(u"principal"_s, u"/configuration/sms-balance"_s));
@@ -136,11 +139,11 @@ TEST(ModuleHub, OpeningWebOnlySoonAndBuiltModules) {
   EXPECT_EQ(nav.pushed[1]->objectName(), u"billingScreen"_s);
 
   // a group tile opens the group page with one row per module
-  auto tiles = hub.findChildren<QToolButton *>(u"hubTile"_s);
+  auto tiles = hub.findChildren<HubTile *>(u"hubTile"_s);
   ASSERT_FALSE(tiles.isEmpty());
   tiles.front()->click();
   ASSERT_EQ(nav.pushed.size(), 3);
-  EXPECT_FALSE(nav.pushed[2]->findChildren<QPushButton *>(u"moduleRow"_s).isEmpty());
+  EXPECT_FALSE(nav.pushed[2]->findChildren<PlatformRow *>(u"moduleRow"_s).isEmpty());
 }
 
 TEST(ModuleHub, ParentGroupOfOneOpensItsModule) {
@@ -152,8 +155,8 @@ TEST(ModuleHub, ParentGroupOfOneOpensItsModule) {
   ModuleHub hub(u"parent"_s, &w.access, {}, {}, &w.window);
   for (const ModuleGroup &g : groupModules(hub.visible())) {
     if (g.modules.size() != 1) continue;
-    for (auto *tile : hub.findChildren<QToolButton *>(u"hubTile"_s))
-      if (tile->text() == g.name) {
+    for (auto *tile : hub.findChildren<HubTile *>(u"hubTile"_s))
+      if (tile->label() == g.name) {
         tile->click();
         ASSERT_EQ(nav.pushed.size(), 1);
         EXPECT_EQ(nav.pushed[0]->objectName(), u"notInAppYet"_s); // the module itself, no group page
@@ -161,4 +164,65 @@ TEST(ModuleHub, ParentGroupOfOneOpensItsModule) {
       }
   }
   GTEST_SKIP() << "no parent group of one module";
+}
+
+// The hub as the shell opens it: made without a parent, then placed on the Modules page.
+TEST(ModuleHub, ConditionsRunWhenTheShellOpensTheHub) {
+  installFakePlugins();
+  ShellWindow w;
+  const auto scripted = w.fake->handler;
+  QStringList asked;
+  w.fake->handler = [&](const HttpRequest &r) -> Scripted {
+    const QString path = FakeTransport::pathOf(r);
+    asked << path;
+    if (path == u"/api/erp/transport/driver/me") return {200, R"({"routes": [{"id": "r1"}]})"};
+    return scripted(r);
+  };
+  w.signIn("teacher");
+  auto *shell = new AppShell(&w.window);
+  shell->openModules();
+  settleEvents();
+  auto *hub = shell->findChild<ModuleHub *>();
+  ASSERT_TRUE(hub);
+  EXPECT_TRUE(asked.contains(u"/api/erp/transport/driver/me"_s));
+  EXPECT_TRUE(asked.contains(u"/api/erp/college/grievances/role"_s));
+  QStringList hrefs;
+  for (const ModuleEntry &e : hub->modules()) hrefs << e.href;
+  EXPECT_TRUE(hrefs.contains(u"/driver"_s));              // its read answered yes
+  EXPECT_FALSE(hrefs.contains(u"/college/grievances"_s)); // its read failed
+}
+
+TEST(HubTiles, PlainNamesTwoLinesAndAGridThatReflows) {
+  installFakePlugins();
+  QWidget window;
+  int taps = 0;
+  auto *tile = new HubTile({.label = u"Class & Section Management of the Whole School Year"_s, .icon = u"grid"_s,
+                            .onTap = [&] { ++taps; }},
+                           &window);
+  window.show();
+  tile->resize(120, 122);
+  EXPECT_TRUE(tile->shortcut().isEmpty()); // the "&" is a character, not a mnemonic
+  const QStringList lines = tile->shownLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(u"Class &"_s));
+  EXPECT_TRUE(lines[1].endsWith(u"…"_s));
+  EXPECT_EQ(tile->toolTip(), tile->label()); // cut, so the whole name is a tooltip away
+  tile->resize(700, 122);
+  EXPECT_EQ(tile->shownLines().size(), 1);
+  EXPECT_TRUE(tile->toolTip().isEmpty());
+  tile->click();
+  EXPECT_EQ(taps, 1);
+
+  // as many columns as fit at most 150 points each with 12 between
+  for (auto [width, columns] : {std::pair{1100, 7}, {358, 3}, {150, 1}, {162, 1}, {163, 2}})
+    EXPECT_EQ(TileGrid::columnsFor(width), columns) << width;
+  std::vector<HubTileArgs> many(10, HubTileArgs{.label = u"Fees"_s, .icon = u"fees"_s});
+  TileGrid grid(many);
+  grid.show();
+  grid.resize(358, grid.heightForWidth(358));
+  const auto tiles = grid.findChildren<HubTile *>();
+  ASSERT_EQ(tiles.size(), 10);
+  EXPECT_LE(tiles[2]->geometry().right(), 358);
+  EXPECT_EQ(tiles[3]->geometry().left(), 0); // the fourth starts the second row
+  EXPECT_NEAR(grid.heightForWidth(358), 4 * tiles[0]->height() + 3 * 12, 3);
 }

@@ -1,4 +1,6 @@
+#include "core/registry/module_registry.h"
 #include "features/common/snack.h"
+#include "features/shell/module_builder.h"
 #include "features/shell/open_by_href.h"
 #include "features/shell/route_table.h"
 #include "shell_fixture.h"
@@ -80,6 +82,13 @@ TEST(OpenByHref, SoonModulesOnlySaySo) {
   openModuleByHref(&w.window, u"/configuration/sms-balance"_s);
   EXPECT_EQ(lastSnack(), u"SMS Usage is not built in the web portal yet either."_s);
   // a module without a screen in the app opens nothing
-  openModuleByHref(&w.window, u"/academics/class"_s);
+  std::optional<QString> webOnly;
+  for (const ModuleEntry &e : roleModules(u"principal"_s))
+    if (e.tier != ModuleTier::soon && !moduleBuilderFor(u"principal"_s, e.href, e.title, nativeBuildersFor(u"principal"_s))) {
+      webOnly = e.href;
+      break;
+    }
+  ASSERT_TRUE(webOnly);
+  openModuleByHref(&w.window, *webOnly);
   EXPECT_TRUE(nav.pushed.isEmpty());
 }

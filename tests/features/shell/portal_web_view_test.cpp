@@ -71,7 +71,7 @@ TEST_F(PortalTest, BackWalksThePortalHistoryFirst) {
   EXPECT_FALSE(view.handleBack()); // the first page: the view closes
 }
 
-TEST_F(PortalTest, SignOutTakesTheSessionBackOutOfThePortal) {
+TEST_F(PortalTest, SignOutEndsTheBrowsingSessionAndOnlyPortalPagesGetScripts) {
   ShellWindow w;
   w.signIn("teacher");
   watchPortalSignOut(w.session);
@@ -79,25 +79,13 @@ TEST_F(PortalTest, SignOutTakesTheSessionBackOutOfThePortal) {
     PortalWebView view(args(u"tok-1"_s));
     settleEvents();
     EXPECT_FALSE(PortalWebView::primed().isEmpty());
+    ASSERT_TRUE(page()->trusted);
+    EXPECT_TRUE(page()->trusted(QUrl(AppConfig::portalFor(u"teacher"_s) + u"/x"_s)));
+    EXPECT_FALSE(page()->trusted(QUrl(u"https://elsewhere.example/"_s)));
   }
-  // as the session does when it ends; the hidden page lives until the events run
-  Q_EMIT w.session.signedOut();
-  FakeWebPage *cleaner = page();
-  ASSERT_TRUE(cleaner);
-  ASSERT_EQ(cleaner->htmls.size(), 1);
-  ASSERT_EQ(cleaner->scripts.size(), 1);
-  EXPECT_TRUE(cleaner->scripts[0].contains(u"localStorage.removeItem(\"kavrel.teacher.token\")"_s));
-  EXPECT_TRUE(PortalWebView::primed().isEmpty()); // the next session primes again
-  settleEvents();
-  EXPECT_FALSE(page()); // the hidden page is gone
-
-  // the real sign-out takes the same way
-  {
-    PortalWebView again(args(u"tok-2"_s));
-    settleEvents();
-  }
-  EXPECT_FALSE(PortalWebView::primed().isEmpty());
   run(w.session.logout());
   settleEvents();
-  EXPECT_TRUE(PortalWebView::primed().isEmpty());
+  // cookies, storage and cache of every page go with the session, not only the seeded items
+  EXPECT_EQ(fakes.webView->sessionsEnded, 1);
+  EXPECT_TRUE(PortalWebView::primed().isEmpty()); // the next session primes again
 }

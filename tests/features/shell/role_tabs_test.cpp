@@ -1,4 +1,5 @@
 #include "features/shell/app_shell.h"
+#include "features/shell/nav_destination.h"
 #include "features/common/shell_tab_scope.h"
 #include "features/shell/route_table.h"
 #include "shell_fixture.h"
@@ -93,7 +94,7 @@ TEST(AppShell, RailFromEightHundredFortyPoints) {
   EXPECT_FALSE(shell->railShown());
   EXPECT_TRUE(rail->isHidden());
   EXPECT_FALSE(bottom->isHidden());
-  EXPECT_EQ(bottom->findChildren<QToolButton *>(u"shellDestination"_s).size(), 4);
+  EXPECT_EQ(bottom->findChildren<NavDestination *>(u"shellDestination"_s).size(), 4);
 }
 
 TEST(AppShell, ActionsByRoleAndMemberships) {
@@ -152,7 +153,7 @@ TEST(AppShell, TabWithARouteIsBuiltInsideTheTabScope) {
   EXPECT_EQ(built, 1);
   ASSERT_TRUE(shell->tabPage()->findChild<QLabel *>(u"billingScreen"_s));
   EXPECT_TRUE(ShellTabScope::of(shell->tabPage()->findChild<QLabel *>(u"billingScreen"_s)));
-  shell->choose(2); // Approvals: no screen
-  EXPECT_EQ(shell->tabPage()->objectName(), u"tabNotBuilt"_s);
+  shell->choose(2); // Approvals: the engine's leave list until its own screen arrives
+  EXPECT_NE(shell->tabPage()->objectName(), u"tabNotBuilt"_s);
   clearRoutesForTest();
 }

@@ -1,0 +1,189 @@
+// The module builder's steps after the route table: each engine table that knows the href
+// gives the plainest screen of its kind, with what it found captured in the builder.
+#include "core/academic/academic_lists.h"
+#include "core/api/kavrel_api.h"
+#include "core/forms/entity_form.h"
+#include "core/records/dataset_config.h"
+#include "core/records/doc_list.h"
+#include "core/records/doc_list_table.h"
+#include "core/records/record_consoles.h"
+#include "core/records/record_module.h"
+#include "core/records/rosters.h"
+#include "core/records/settings_forms.h"
+#include "core/reports/report_specs.h"
+#include "core/reports/report_table.h"
+#include "core/values/json.h"
+#include "features/shell/engine_form_screen.h"
+#include "features/shell/engine_screens.h"
+
+#include <QUrl>
+
+namespace kavrel {
+
+namespace {
+
+using reports::FilterValues;
+using reports::ReportFilter;
+using reports::ReportSpec;
+using reports::ReportTable;
+using reports::reportSpecFor;
+
+// The certificate pages and the type each issues.
+const std::map<QString, QString> &certificatePages() {
+  static const std::map<QString, QString> m{
+      {u"/certificate/school-leaving"_s, u"transfer"_s}, {u"/certificate/bonafide"_s, u"bonafide"_s},
+      {u"/certificate/character"_s, u"character"_s},     {u"/certificate/study"_s, u"study"_s},
+      {u"/certificate/conduct"_s, u"conduct"_s},         {u"/certificate/migration"_s, u"migration"_s},
+      {u"/certificate/provisional"_s, u"provisional"_s}, {u"/certificate/no-dues"_s, u"fee"_s},
+      {u"/certificate/attendance"_s, u"attendance"_s},   {u"/certificate/experience"_s, u"experience"_s},
+      {u"/certificate/salary"_s, u"salary"_s},           {u"/certificate/insurance"_s, u"insurance"_s}};
+  return m;
+}
+
+QString cell(const Json &row, const QString &key) {
+  QString path = key;
+  path.replace(u'>', u'.');
+  const Json v = readField(row, path);
+  return v.is_null() ? QString() : textOf(v);
+}
+
+ScreenBuilder tableBuilder(EngineScreenArgs args) {
+  return [args](QWidget *) -> QWidget * { return new EngineTableScreen(args); };
+}
+
+// Rows of `items` under `columns` (key, label), read from each row or from its `data`.
+template <typename Column>
+EngineTable rowsUnder(const std::vector<Column> &columns, const std::vector<Json> &items, bool inData) {
+  EngineTable t;
+  for (const Column &c : columns) t.columns << c.label;
+  for (const Json &item : items) {
+    const Json &from = inData && item.contains("data") ? item["data"] : item;
+    QStringList row;
+    for (const Column &c : columns) row << cell(from, c.key);
+    t.rows << row;
+  }
+  return t;
+}
+
+EngineFetch academicRead(AcademicListConfig cfg) {
+  return [cfg](KavrelApi &api) -> QCoro::Task<EngineTable> {
+    const Json reply = co_await api.client.get(cfg.listPath);
+    std::vector<AcademicColumn> columns(cfg.columns.begin(), cfg.columns.end());
+    co_return rowsUnder(columns, ApiClient::items(reply), false);
+  };
+}
+
+EngineFetch recordRead(RecordModuleConfig cfg) {
+  return [cfg](KavrelApi &api) -> QCoro::Task<EngineTable> {
+    const Json reply = co_await api.client.get(cfg.listPath());
+    co_return rowsUnder(cfg.shownColumns(), ApiClient::items(reply), true);
+  };
+}
+
+EngineFetch reportRead(ReportSpec spec) {
+  return [spec](KavrelApi &api) -> QCoro::Task<EngineTable> {
+    FilterValues values;
+    for (const ReportFilter &f : spec.filters)
+      if (f.initial) values.insert(f.key, *f.initial);
+    EngineTable t;
+    if (spec.check)
+      if (std::optional<QString> problem = spec.check(values)) {
+        t.note = *problem;
+        co_return t;
+      }
+    if (spec.tableBuilder) {
+      ReportTable r = co_await spec.tableBuilder(api, values);
+      t.columns = r.columns;
+      t.rows = r.rows;
+      if (r.totalRow) t.rows << *r.totalRow;
+      t.note = r.note;
+    } else if (spec.rowBuilder) {
+      t.columns = spec.columns;
+      t.rows = co_await spec.rowBuilder(api, values);
+    }
+    co_return t;
+  };
+}
+
+} // namespace
+
+std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QString &h, const QString &title) {
+  if (const AcademicListConfig *cfg = academicListFor(h))
+    return tableBuilder({u"academicListScreen"_s, cfg->title, cfg->subtitle, u"Nothing here yet."_s, academicRead(*cfg)});
+  if (const RosterSpec *spec = rosterFor(h)) {
+    RosterSpec s = *spec;
+    return tableBuilder({u"rosterEditScreen"_s, s.title, s.blurb, s.emptyText, [s](KavrelApi &api) -> QCoro::Task<EngineTable> {
+                           EngineTable t{{u"Name"_s, u"Details"_s}, {}, {}};
+                           for (const RosterRow &r : co_await s.rows(api, RosterFilters{})) t.rows << QStringList{r.title, r.subtitle};
+                           co_return t;
+                         }});
+  }
+  if (const EntityForm *form = entityFormFor(h)) return entityFormBuilder(*form);
+  if (auto it = certificatePages().find(h); it != certificatePages().end()) {
+    const QString kind = it->second;
+    return tableBuilder({u"certificateIssueScreen"_s, title.isEmpty() ? u"Certificate"_s : title, QString(),
+                         u"No certificates of this kind issued yet."_s, [kind](KavrelApi &api) -> QCoro::Task<EngineTable> {
+                           const Json reply = co_await api.client.get(
+                               u"/api/erp/certificates?limit=50&cert_type="_s + QString::fromUtf8(QUrl::toPercentEncoding(kind)));
+                           const std::vector<DocColumn> columns{{u"certificate_no"_s, u"Certificate No"_s},
+                                                                {u"student_name"_s, u"Name"_s},
+                                                                {u"issued_on"_s, u"Issued on"_s}};
+                           co_return rowsUnder(columns, ApiClient::items(reply), false);
+                         }});
+  }
+  if (h == u"/students/add")
+    if (const EntityForm *form = entityFormFor(u"/admissions/start"_s)) return entityFormBuilder(*form);
+  if (const DocListConsole *console = docListConsoleFor(h)) {
+    DocListConsole c = *console;
+    return tableBuilder({u"docListScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, [c](KavrelApi &api) -> QCoro::Task<EngineTable> {
+                           if (c.tabs.empty()) co_return EngineTable{};
+                           const DocListTab &tab = c.tabs.front();
+                           const Json document = settingsDocumentOf(co_await api.client.get(c.pathOf(tab)));
+                           co_return rowsUnder(tab.columns, docListItems(document, tab.listPath, tab.seed), false);
+                         }});
+  }
+  if (const SettingsForm *form = settingsFormFor(roleKey, h)) return settingsFormBuilder(*form);
+  if (const ReportSpec *spec = reportSpecFor(h))
+    return tableBuilder({u"reportScreen"_s, spec->title, spec->blurb,
+                         spec->emptyText.isEmpty() ? u"No data for these filters."_s : spec->emptyText, reportRead(*spec)});
+  if (const RecordConsole *console = recordConsoleFor(h)) {
+    // the first tab: a record module or an academic list
+    const RecordConsole c = *console;
+    for (const ConsoleTab &tab : c.tabs) {
+      if (tab.academicList) return tableBuilder({u"recordConsoleScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, academicRead(*tab.academicList)});
+      if (tab.module)
+        if (std::optional<RecordModuleConfig> cfg = recordModuleFor(*tab.module))
+          return tableBuilder({u"recordConsoleScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, recordRead(*cfg)});
+      break;
+    }
+  }
+  if (std::optional<RecordModuleConfig> cfg = recordModuleFor(h))
+    return tableBuilder({u"recordsScreen"_s, cfg->title, cfg->subtitle, u"No records yet."_s, recordRead(*cfg)});
+  if (const DatasetConfig *dataset = datasetFor(roleKey, h)) {
+    const DatasetConfig d = *dataset;
+    return tableBuilder({u"datasetScreen"_s, d.title, d.subtitle, d.emptyTitle.isEmpty() ? u"Nothing here yet."_s : d.emptyTitle,
+                         [d](KavrelApi &api) -> QCoro::Task<EngineTable> {
+                           const Json reply = co_await api.client.get(datasetListPath(d, DatasetQuery{}));
+                           const DatasetTable table = datasetTable(d, ApiClient::items(reply));
+                           EngineTable t{table.header, {}, {}};
+                           for (const QStringList &r : table.rows) t.rows << r;
+                           co_return t;
+                         }});
+  }
+  if (h.startsWith(u"/analytics/")) {
+    const QString category = h.mid(11);
+    return tableBuilder({u"analyticsScreen"_s, title, QString(), u"No reports in this category."_s,
+                         [category](KavrelApi &api) -> QCoro::Task<EngineTable> {
+                           const Json catalog = co_await api.reports.catalog();
+                           EngineTable t{{u"Report"_s, u"Key"_s}, {}, {}};
+                           for (const Json &c : catalog.value("categories", Json::array()))
+                             if (c.is_object() && textOf(c.value("key", Json(""))) == category)
+                               for (const Json &r : c.value("reports", Json::array()))
+                                 if (r.is_object()) t.rows << QStringList{textOf(r.value("title", Json(""))), textOf(r.value("key", Json("")))};
+                           co_return t;
+                         }});
+  }
+  return std::nullopt;
+}
+
+} // namespace kavrel

@@ -1,0 +1,14 @@
+#pragma once
+// The plainest form of the engine: its fields as text, number, choice and tick boxes, and one
+// submit. Entity forms submit through their own call; settings forms load the stored
+// document first and save it whole.
+#include "core/forms/entity_form.h"
+#include "core/records/settings_forms.h"
+#include "features/shell/route_table.h"
+
+namespace kavrel {
+
+ScreenBuilder entityFormBuilder(EntityForm form);
+ScreenBuilder settingsFormBuilder(SettingsForm form);
+
+} // namespace kavrel

@@ -1,0 +1,162 @@
+#include "features/shell/hub_widgets.h"
+
+#include "core/values/kv.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/shell/hub_model.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace kavrel {
+
+namespace {
+constexpr int square = 44;
+constexpr int glyph = 22;
+constexpr int pad = 6;
+
+QFont tileFont() { return kvFont(12.5, 600); }
+
+Argb tierColour(ModuleTier t) {
+  switch (t) {
+  case ModuleTier::native: return Kv::brand;
+  case ModuleTier::portal: return opaque(0x7C3AED);
+  case ModuleTier::platform: return opaque(0x059669);
+  case ModuleTier::soon: return opaque(0xD97706);
+  }
+  return Kv::brand;
+}
+} // namespace
+
+HubTile::HubTile(HubTileArgs args, QWidget *parent) : QAbstractButton(parent), args_(std::move(args)) {
+  setObjectName(u"hubTile"_s);
+  // the name is never set as button text: an "&" in it stays a character, not a shortcut
+  setAccessibleName(args_.label);
+  setProperty("label", args_.label);
+  setProperty("iconKey", args_.icon);
+  setProperty("dimmed", args_.dimmed);
+  setProperty("unread", args_.unread);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setFont(tileFont());
+  if (args_.onTap) connect(this, &QAbstractButton::clicked, this, [this] { args_.onTap(); });
+}
+
+QStringList HubTile::shownLines() const {
+  const QFontMetricsF fm(tileFont());
+  const double width = std::max(1, this->width() - 2 * pad);
+  QTextLayout layout(args_.label, tileFont());
+  QTextOption option(Qt::AlignHCenter);
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (lines.size() == 1) {
+      // the second line takes the rest, cut with an ellipsis
+      const QString rest = args_.label.mid(line.textStart()).trimmed();
+      lines << fm.elidedText(rest, Qt::ElideRight, width);
+      break;
+    }
+    // a single word longer than the line is cut, never broken
+    lines << fm.elidedText(args_.label.mid(line.textStart(), line.textLength()).trimmed(), Qt::ElideRight, width);
+  }
+  layout.endLayout();
+  return lines;
+}
+
+void HubTile::resizeEvent(QResizeEvent *e) {
+  QAbstractButton::resizeEvent(e);
+  const QString shown = shownLines().join(u' ');
+  setToolTip(shown.simplified() == args_.label.simplified() ? QString() : args_.label);
+  update();
+}
+
+void HubTile::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (args_.dimmed) p.setOpacity(0.5); // still tappable
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  paintRoundedBox(p, box, 16, underMouse() ? Kv::page : Kv::white, hasFocus() ? Kv::brand : Kv::rim,
+                  hasFocus() ? 1.5 : 1);
+  const QFontMetricsF fm(tileFont());
+  const QStringList lines = shownLines();
+  const double block = square + 8 + fm.height() * lines.size();
+  const double top = std::max(double(pad), (height() - block) / 2);
+  const QRectF sq((width() - square) / 2.0, top, square, square);
+  paintRoundedBox(p, sq, 12, Kv::brandTint, Kv::brandTint, 0);
+  kvPaintIcon(p, args_.icon, QRectF(sq.center() - QPointF(glyph / 2.0, glyph / 2.0), QSizeF(glyph, glyph)),
+              kvColor(Kv::brand));
+  p.setFont(tileFont());
+  p.setPen(kvColor(Kv::ink));
+  double y = sq.bottom() + 8;
+  for (const QString &line : lines) {
+    p.drawText(QRectF(pad, y, width() - 2 * pad, fm.height()), Qt::AlignHCenter | Qt::AlignTop, line);
+    y += fm.height();
+  }
+}
+
+TileGrid::TileGrid(const std::vector<HubTileArgs> &tiles, QWidget *parent) : QWidget(parent) {
+  setObjectName(u"tileGrid"_s);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  for (const HubTileArgs &t : tiles) tiles_ << new HubTile(t, this);
+}
+
+int TileGrid::columnsFor(int width) { return std::max(1, int(std::ceil(double(width) / (maxTile + gap)))); }
+
+namespace {
+double tileWidth(int width, int columns) { return (width - TileGrid::gap * (columns - 1)) / double(columns); }
+} // namespace
+
+int TileGrid::heightForWidth(int width) const {
+  if (tiles_.isEmpty()) return 0;
+  const int cols = columnsFor(width);
+  const int rows = int((tiles_.size() + cols - 1) / cols);
+  const double h = tileWidth(width, cols) / 0.98;
+  return int(std::ceil(rows * h + (rows - 1) * gap));
+}
+
+QSize TileGrid::sizeHint() const {
+  const int w = 4 * maxTile + 3 * gap;
+  return {w, heightForWidth(w)};
+}
+
+void TileGrid::resizeEvent(QResizeEvent *) {
+  const int cols = columns();
+  const double w = tileWidth(width(), cols);
+  const double h = w / 0.98;
+  for (qsizetype i = 0; i < tiles_.size(); ++i) {
+    const int row = int(i / cols);
+    const int col = int(i % cols);
+    tiles_[i]->setGeometry(QRectF(col * (w + gap), row * (h + gap), w, h).toRect());
+  }
+}
+
+QLabel *tierBadge(ModuleTier t) {
+  const QColor c = kvColor(tierColour(t));
+  auto *b = new QLabel(tierLabel(t));
+  b->setObjectName(u"tierBadge"_s);
+  b->setTextFormat(Qt::PlainText);
+  b->setStyleSheet(u"color: %1; background: rgba(%2,%3,%4,26); border-radius: 8px; padding: 2px 8px;"
+                   u" font-size: 10px; font-weight: 700;"_s.arg(c.name())
+                       .arg(c.red())
+                       .arg(c.green())
+                       .arg(c.blue()));
+  return b;
+}
+
+QLabel *hubCaption(const QString &text, bool first) {
+  auto *c = new QLabel(text.toUpper());
+  c->setObjectName(u"hubCaption"_s);
+  c->setTextFormat(Qt::PlainText);
+  c->setStyleSheet(u"color: %1; font-size: 11px; font-weight: 700; letter-spacing: 0.8px; margin-top: %2px;"_s
+                       .arg(kvColor(Kv::muted).name())
+                       .arg(first ? 0 : 8));
+  return c;
+}
+
+} // namespace kavrel

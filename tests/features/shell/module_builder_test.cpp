@@ -1,0 +1,95 @@
+#include "core/academic/academic_lists.h"
+#include "core/forms/entity_form.h"
+#include "core/records/dataset_config.h"
+#include "core/records/doc_list_table.h"
+#include "core/records/record_consoles.h"
+#include "core/records/record_module.h"
+#include "core/records/rosters.h"
+#include "core/records/settings_forms.h"
+#include "features/common/kv_table.h"
+#include "features/shell/engine_screens.h"
+#include "features/shell/module_builder.h"
+#include "features/shell/shell_pages.h"
+#include "shell_fixture.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace kavrel::test;
+
+// Every table of the engine gives a screen for its modules, with nothing in the route table.
+TEST(ModuleBuilder, EveryEngineTableOpensAScreen) {
+  installFakePlugins();
+  std::vector<std::pair<QString, QString>> cases{// role key, href
+                                                 {u"principal"_s, u"/certificate/no-dues"_s},
+                                                 {u"principal"_s, u"/analytics/attendance"_s},
+                                                 {u"principal"_s, academicLists().begin()->first},
+                                                 {u"principal"_s, rosterSpecs().begin()->first},
+                                                 {u"principal"_s, entityForms().front()->href},
+                                                 {u"principal"_s, docListConsoles().begin()->first},
+                                                 {u"principal"_s, recordConsoles().begin()->first},
+                                                 {u"principal"_s, kRecordModules().front().href}};
+  for (const auto &[key, form] : settingsForms())
+    if (settingsFormFor(u"principal"_s, form.href)) {
+      cases.push_back({u"principal"_s, form.href});
+      break;
+    }
+  const DatasetConfig &d = datasetCatalogue().front();
+  cases.push_back({d.key.contains(u'/') && !d.key.startsWith(u'/') ? d.key.section(u'/', 0, 0) : u"principal"_s, d.href});
+  for (const auto &[key, href] : cases) {
+    std::optional<ScreenBuilder> b = moduleBuilderFor(key, href, u"Title"_s, {});
+    ASSERT_TRUE(b) << qPrintable(href);
+    std::unique_ptr<QWidget> screen((*b)(nullptr));
+    EXPECT_TRUE(screen) << qPrintable(href);
+  }
+  EXPECT_FALSE(moduleBuilderFor(u"principal"_s, u"/nowhere/at-all"_s, u""_s, {}));
+  // a route-table row wins over every table
+  RouteTable routes{{u"/certificate/no-dues"_s, [](QWidget *) { return new QLabel(u"own"_s); }}};
+  std::unique_ptr<QWidget> own((*moduleBuilderFor(u"principal"_s, u"/certificate/no-dues"_s, {}, routes))(nullptr));
+  EXPECT_TRUE(qobject_cast<QLabel *>(own.get()));
+}
+
+TEST(ModuleBuilder, ACertificatePageListsItsTypeFromTheService) {
+  installFakePlugins();
+  ShellWindow w;
+  const auto scripted = w.fake->handler;
+  QString asked;
+  w.fake->handler = [&](const HttpRequest &r) -> Scripted {
+    if (FakeTransport::pathOf(r).startsWith(u"/api/erp/certificates"_s)) {
+      asked = r.url.toString();
+      return {200, R"({"items": [{"certificate_no": "FEE-7", "student_name": "Asha <b>Rao</b>", "issued_on": "2025-06-01"}]})"};
+    }
+    return scripted(r);
+  };
+  w.signIn("principal");
+  std::optional<ScreenBuilder> b = moduleBuilderFor(u"principal"_s, u"/certificate/no-dues"_s, u"No Dues"_s, {});
+  ASSERT_TRUE(b);
+  auto *screen = static_cast<EngineTableScreen *>((*b)(&w.window));
+  screen->setParent(&w.window);
+  run(screen->reload());
+  settleEvents();
+  EXPECT_FALSE(screen->error()) << qPrintable(screen->error().value_or(QString()));
+  EXPECT_EQ(screen->objectName(), u"certificateIssueScreen"_s);
+  EXPECT_TRUE(asked.contains(u"cert_type=fee"_s));
+  ASSERT_TRUE(screen->table());
+  EXPECT_EQ(screen->table()->cell(0, 0), u"FEE-7"_s);
+  EXPECT_EQ(screen->table()->cell(0, 1), u"Asha <b>Rao</b>"_s);
+}
+
+TEST(ShellPages, TheNotBuiltPageKeepsTheAddressWholeAndDrawsNoGlyph) {
+  installFakePlugins();
+  std::unique_ptr<QWidget> page(tabNotBuilt(u"Dashboard"_s, u"/dashboard"_s));
+  page->resize(200, 500);
+  page->show();
+  settleEvents();
+  auto *line = page->findChild<QLabel *>(u"notBuiltHref"_s);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->accessibleName(), u"The web portal has it at /dashboard."_s);
+  EXPECT_TRUE(line->text().contains(u"/dashboard."_s));
+  for (const QString &l : line->text().split(u'\n')) EXPECT_FALSE(l.endsWith(u'/')) << qPrintable(l);
+  auto *tile = page->findChild<QLabel *>(u"constructionTile"_s);
+  ASSERT_TRUE(tile);
+  EXPECT_TRUE(tile->text().isEmpty()); // an icon of the set, no emoji
+  EXPECT_FALSE(tile->pixmap().isNull());
+}
