@@ -17,7 +17,7 @@ XlsxRows readSheet(const QByteArray &sheetData, const QByteArray &shared = {}) {
 }
 
 QByteArray fixture(const QString &name) {
-  QFile f(qEnvironmentVariable("KAVREL_SOURCE_DIR") + u"/tests/core/files/fixtures/"_s + name);
+  QFile f(QStringLiteral(KAVREL_FILES_FIXTURES "/") + name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
