@@ -1,5 +1,8 @@
 #include "core/files/xlsx.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kavrel {
 
 using namespace Qt::StringLiterals;
@@ -23,39 +26,102 @@ bool startsEscape(QStringView s, qsizetype i) {
          isHex(s[i + 4]) && isHex(s[i + 5]) && s[i + 6] == u'_';
 }
 
-void appendCode(QString &out, char16_t u) {
-  out += u"_x"_s + QString::number(u, 16).toUpper().rightJustified(4, u'0') + u'_';
+// Writes `_xHHHH_` at `p`.
+char *putCode(char *p, char16_t u) {
+  static const char hex[] = "0123456789ABCDEF";
+  *p++ = '_';
+  *p++ = 'x';
+  for (int shift = 12; shift >= 0; shift -= 4) *p++ = hex[(u >> shift) & 0xF];
+  *p++ = '_';
+  return p;
 }
 
-// Markup and the characters XML 1.0 forbids: C0 controls other than tab and line breaks,
-// lone surrogates, U+FFFE and U+FFFF.
-void appendEscaped(QString &out, QStringView s) {
+char *putLiteral(char *p, const char *s) {
+  while (*s) *p++ = *s++;
+  return p;
+}
+
+// The text as UTF-8 with markup escaped and the characters XML 1.0 forbids (C0 controls other
+// than tab and line breaks, lone surrogates, U+FFFE and U+FFFF) spelled as codes.
+void appendEscaped(QByteArray &out, QStringView s) {
+  const qsizetype at = out.size();
+  out.resize(at + 7 * s.size()); // the longest spelling of one unit
+  char *p = out.data() + at;
   for (qsizetype i = 0; i < s.size(); ++i) {
     const char16_t u = s[i].unicode();
-    switch (u) {
-    case u'&': out += u"&amp;"_s; continue;
-    case u'<': out += u"&lt;"_s; continue;
-    case u'>': out += u"&gt;"_s; continue;
-    case u'"': out += u"&quot;"_s; continue;
-    default: break;
-    }
-    if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
-      out += s[i];
-      out += s[++i];
-    } else if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || QChar::isSurrogate(u) || u >= 0xFFFE) {
-      appendCode(out, u);
-    } else if (u == u'_' && startsEscape(s, i)) {
-      appendCode(out, u);
+    if (u < 0x80) {
+      switch (u) {
+      case u'&': p = putLiteral(p, "&amp;"); continue;
+      case u'<': p = putLiteral(p, "&lt;"); continue;
+      case u'>': p = putLiteral(p, "&gt;"); continue;
+      case u'"': p = putLiteral(p, "&quot;"); continue;
+      default: break;
+      }
+      if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u == u'_' && startsEscape(s, i))) p = putCode(p, u);
+      else *p++ = char(u);
+    } else if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+      const char32_t c = QChar::surrogateToUcs4(u, s[++i].unicode());
+      *p++ = char(0xF0 | (c >> 18));
+      *p++ = char(0x80 | ((c >> 12) & 0x3F));
+      *p++ = char(0x80 | ((c >> 6) & 0x3F));
+      *p++ = char(0x80 | (c & 0x3F));
+    } else if (QChar::isSurrogate(u) || u >= 0xFFFE) {
+      p = putCode(p, u);
+    } else if (u < 0x800) {
+      *p++ = char(0xC0 | (u >> 6));
+      *p++ = char(0x80 | (u & 0x3F));
     } else {
-      out += s[i];
+      *p++ = char(0xE0 | (u >> 12));
+      *p++ = char(0x80 | ((u >> 6) & 0x3F));
+      *p++ = char(0x80 | (u & 0x3F));
     }
   }
+  out.resize(p - out.constData());
 }
 
-QString escaped(QStringView s) {
-  QString out;
-  out.reserve(s.size() + 8);
+QByteArray escaped(QStringView s) {
+  QByteArray out;
   appendEscaped(out, s);
+  return out;
+}
+
+// The worksheet rows as UTF-8, written straight into one buffer.
+QByteArray sheetRows(const XlsxRows &rows) {
+  QByteArray out;
+  qsizetype guess = 64;
+  qsizetype widest = 0;
+  for (const auto &row : rows) {
+    guess += 24;
+    widest = std::max(widest, row.size());
+    for (const auto &cell : row) guess += cell.size() + 48;
+  }
+  out.reserve(guess);
+  std::vector<QByteArray> letters(static_cast<size_t>(widest));
+  for (qsizetype j = 0; j < widest; ++j) letters[size_t(j)] = columnLetters(int(j)).toLatin1();
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const QByteArray rowNumber = QByteArray::number(i + 1);
+    out += "<row r=\"";
+    out += rowNumber;
+    out += "\">";
+    const QStringList &row = rows[i];
+    for (qsizetype j = 0; j < row.size(); ++j) {
+      const QString &text = row[j];
+      if (text.isEmpty()) continue;
+      out += "<c r=\"";
+      out += letters[size_t(j)];
+      out += rowNumber;
+      if (isNumberCell(text)) {
+        out += "\"><v>";
+        out += text.toLatin1(); // digits, "-" and "." only
+        out += "</v></c>";
+      } else {
+        out += "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+        appendEscaped(out, text);
+        out += "</t></is></c>";
+      }
+    }
+    out += "</row>";
+  }
   return out;
 }
 
@@ -76,9 +142,10 @@ QString relationships(const QString &type, const QString &target) {
          type + u"\" Target=\""_s + target + u"\"/></Relationships>"_s;
 }
 
-QString workbook(const QString &sheetName) {
-  return kXmlHead + u"<workbook xmlns=\""_s + kMain + u"\" xmlns:r=\""_s + kDocRels + u"\"><sheets><sheet name=\""_s +
-         escaped(cleanSheetName(sheetName)) + u"\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"_s;
+QByteArray workbook(const QString &sheetName) {
+  return (kXmlHead + u"<workbook xmlns=\""_s + kMain + u"\" xmlns:r=\""_s + kDocRels + u"\"><sheets><sheet name=\""_s)
+             .toUtf8() +
+         escaped(cleanSheetName(sheetName)) + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 }
 
 bool refusedInSheetName(char16_t u) {
@@ -155,44 +222,17 @@ QString cleanSheetName(const QString &name) {
   return out.isEmpty() ? u"Sheet1"_s : out;
 }
 
-QString sheetXml(const XlsxRows &rows) {
-  QString out;
-  qsizetype guess = 64;
-  for (const auto &row : rows) {
-    guess += 24;
-    for (const auto &cell : row) guess += cell.size() + 40;
-  }
-  out.reserve(guess);
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const QString rowNumber = QString::number(i + 1);
-    out += u"<row r=\""_s + rowNumber + u"\">"_s;
-    const QStringList &row = rows[i];
-    for (qsizetype j = 0; j < row.size(); ++j) {
-      const QString &text = row[j];
-      if (text.isEmpty()) continue;
-      const QString ref = columnLetters(int(j)) + rowNumber;
-      if (isNumberCell(text)) {
-        out += u"<c r=\""_s + ref + u"\"><v>"_s + text + u"</v></c>"_s;
-      } else {
-        out += u"<c r=\""_s + ref + u"\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"_s;
-        appendEscaped(out, text);
-        out += u"</t></is></c>"_s;
-      }
-    }
-    out += u"</row>"_s;
-  }
-  return out;
-}
+QString sheetXml(const XlsxRows &rows) { return QString::fromUtf8(sheetRows(rows)); }
 
 QByteArray buildXlsx(const XlsxRows &rows, const QString &sheetName) {
-  const QString sheet =
-      kXmlHead + u"<worksheet xmlns=\""_s + kMain + u"\"><sheetData>"_s + sheetXml(rows) + u"</sheetData></worksheet>"_s;
+  const QByteArray sheet = (kXmlHead + u"<worksheet xmlns=\""_s + kMain + u"\"><sheetData>"_s).toUtf8() + sheetRows(rows) +
+                           "</sheetData></worksheet>";
   return zipStored({
       {u"[Content_Types].xml"_s, contentTypes().toUtf8()},
       {u"_rels/.rels"_s, relationships(u"/officeDocument"_s, u"xl/workbook.xml"_s).toUtf8()},
-      {u"xl/workbook.xml"_s, workbook(sheetName).toUtf8()},
+      {u"xl/workbook.xml"_s, workbook(sheetName)},
       {u"xl/_rels/workbook.xml.rels"_s, relationships(u"/worksheet"_s, u"worksheets/sheet1.xml"_s).toUtf8()},
-      {u"xl/worksheets/sheet1.xml"_s, sheet.toUtf8()},
+      {u"xl/worksheets/sheet1.xml"_s, sheet},
   });
 }
 

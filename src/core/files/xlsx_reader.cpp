@@ -1,8 +1,9 @@
 #include "core/files/xlsx.h"
 #include "core/files/xml_scan.h"
 
+#include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
-#include <map>
 
 namespace kavrel {
 
@@ -10,21 +11,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The joined contents of the `t` elements in `xml`, unescaped.
+// The text of a string item: its runs joined, phonetic readings (`rPh`) left out.
 QString textRuns(QByteArrayView xml) {
   auto t = xml::next(xml, "t", 0);
   if (!t) return {};
-  auto more = xml::next(xml, "t", t->end);
-  if (!more) return xml::decodeEscapedChars(xml::unescape(t->content)); // the usual single run
-  QByteArray joined = t->content.toByteArray();
-  for (; more; more = xml::next(xml, "t", more->end)) joined += more->content;
-  return xml::decodeEscapedChars(xml::unescape(joined));
+  auto reading = xml::next(xml, "rPh", 0);
+  QByteArray joined;
+  QByteArrayView single;
+  int runs = 0;
+  for (; t; t = xml::next(xml, "t", t->end)) {
+    while (reading && reading->end <= t->start) reading = xml::next(xml, "rPh", reading->end);
+    if (reading && reading->start < t->start) continue;
+    if (runs++ == 0) {
+      single = t->content;
+    } else {
+      if (runs == 2) joined = single.toByteArray();
+      joined += t->content;
+    }
+  }
+  return xml::decodeEscapedChars(xml::text(runs > 1 ? QByteArrayView(joined) : single));
 }
 
 QStringList sharedStrings(QByteArrayView xml) {
   QStringList out;
   for (qsizetype at = 0;;) {
-    auto si = xml::next(xml, "si", at, true);
+    auto si = xml::next(xml, "si", at);
     if (!si) break;
     out.append(textRuns(si->content));
     at = si->end;
@@ -32,11 +43,81 @@ QStringList sharedStrings(QByteArrayView xml) {
   return out;
 }
 
+// Entry names as the package names its parts: without case, with "/" between folders.
+class PartNames {
+public:
+  explicit PartNames(const ZipReader &zip) {
+    for (const QString &name : zip.names()) byKey_.insert(key(name), name);
+  }
+  std::optional<QString> find(const QString &part) const {
+    auto found = byKey_.constFind(key(part));
+    if (found == byKey_.constEnd()) return std::nullopt;
+    return *found;
+  }
+  QStringList all() const { return byKey_.values(); }
+
+private:
+  static QString key(QString name) {
+    name.replace(u'\\', u'/');
+    if (name.startsWith(u'/')) name.remove(0, 1);
+    return name.toLower();
+  }
+  QHash<QString, QString> byKey_;
+};
+
+struct Relationship {
+  QByteArrayView id;
+  QByteArrayView type;
+  QString target; // a part name from the package root
+};
+
+// A relationship target resolved against the part `source` that holds it.
+QString resolveTarget(const QString &source, QByteArrayView target) {
+  QString path = xml::text(target);
+  path.replace(u'\\', u'/');
+  if (!path.startsWith(u'/')) path.prepend(source.left(source.lastIndexOf(u'/') + 1));
+  QStringList parts;
+  for (const QString &step : path.split(u'/')) {
+    if (step.isEmpty() || step == u"."_s) continue;
+    if (step == u".."_s) {
+      if (!parts.isEmpty()) parts.removeLast();
+    } else {
+      parts.append(step);
+    }
+  }
+  return parts.join(u'/');
+}
+
+// The relationships of `part` (from its ".rels" part beside it), in document order.
+std::vector<Relationship> relationshipsOf(const ZipReader &zip, const PartNames &names, const QString &part,
+                                          QByteArray &keep) {
+  const qsizetype slash = part.lastIndexOf(u'/') + 1;
+  const auto rels = names.find(part.left(slash) + u"_rels/"_s + part.mid(slash) + u".rels"_s);
+  if (!rels) return {};
+  keep = zip.read(*rels);
+  const QByteArrayView xml(keep);
+  std::vector<Relationship> out;
+  for (auto r = xml::next(xml, "Relationship", 0); r; r = xml::next(xml, "Relationship", r->end)) {
+    const auto mode = xml::attribute(r->attributes, "TargetMode");
+    const auto target = xml::attribute(r->attributes, "Target");
+    if (!target || (mode && *mode == "External")) continue;
+    out.push_back({xml::attribute(r->attributes, "Id").value_or(QByteArrayView()),
+                   xml::attribute(r->attributes, "Type").value_or(QByteArrayView()), resolveTarget(part, *target)});
+  }
+  return out;
+}
+
+const Relationship *ofType(const std::vector<Relationship> &rels, QByteArrayView suffix) {
+  for (const auto &r : rels)
+    if (r.type.endsWith(suffix)) return &r;
+  return nullptr;
+}
+
 // The number of "xl/worksheets/sheetN.xml", or nothing for any other name.
 std::optional<int> sheetNumber(const QString &name) {
   static const QString head = u"xl/worksheets/sheet"_s;
   static const QString tail = u".xml"_s;
-  if (!name.startsWith(head) || !name.endsWith(tail)) return std::nullopt;
+  if (!name.startsWith(head, Qt::CaseInsensitive) || !name.endsWith(tail, Qt::CaseInsensitive)) return std::nullopt;
   const QStringView digits = QStringView(name).sliced(head.size(), name.size() - head.size() - tail.size());
   if (digits.isEmpty()) return std::nullopt;
   for (QChar c : digits)
@@ -46,17 +127,55 @@ std::optional<int> sheetNumber(const QString &name) {
   return ok ? n : 0;
 }
 
+struct BookParts {
+  std::optional<QString> sheet;
+  std::optional<QString> shared;
+};
+
+// The first worksheet in the workbook's own sheet order and the shared strings, found through
+// the package relationships; by the usual part names where those say nothing.
+BookParts findParts(const ZipReader &zip, const PartNames &names) {
+  BookParts parts;
+  QByteArray keep;
+  std::optional<QString> book;
+  if (const auto *doc = ofType(relationshipsOf(zip, names, u""_s, keep), "/officeDocument")) book = names.find(doc->target);
+  if (!book) book = names.find(u"xl/workbook.xml"_s);
+  if (book) {
+    const auto rels = relationshipsOf(zip, names, *book, keep);
+    if (const auto *strings = ofType(rels, "/sharedStrings")) parts.shared = names.find(strings->target);
+    const QByteArray workbook = zip.read(*book);
+    const QByteArrayView xml(workbook);
+    for (auto s = xml::next(xml, "sheet", 0); s && !parts.sheet; s = xml::next(xml, "sheet", s->end)) {
+      const auto id = xml::prefixedAttribute(s->attributes, "id");
+      if (!id) continue;
+      for (const auto &r : rels)
+        if (r.id == *id && r.type.endsWith("/worksheet")) parts.sheet = names.find(r.target);
+    }
+  }
+  if (!parts.shared) parts.shared = names.find(u"xl/sharedStrings.xml"_s);
+  if (!parts.sheet) {
+    std::optional<std::pair<int, QString>> first;
+    for (const QString &name : names.all())
+      if (auto n = sheetNumber(name); n && (!first || *n < first->first)) first = {{*n, name}};
+    if (first) parts.sheet = first->second;
+  }
+  return parts;
+}
+
 // The column of a reference such as "B3"; nothing unless it is capital letters then digits.
 std::optional<int> referenceColumn(QByteArrayView ref) {
   qsizetype i = 0;
-  while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') ++i;
+  int column = 0;
+  while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
+    if (i < 4) column = column * 26 + (ref[i] - 'A' + 1);
+    ++i;
+  }
   if (i == 0 || i == ref.size()) return std::nullopt;
   for (qsizetype k = i; k < ref.size(); ++k)
     if (ref[k] < '0' || ref[k] > '9') return std::nullopt;
-  const int column = columnIndex(QString::fromLatin1(ref.sliced(0, i)));
-  if (column < 0 || column >= xlsxMaxColumns)
+  if (i > 3 || column > xlsxMaxColumns)
     throw ZipFormatError(u"The spreadsheet has a cell beyond its last column, so it cannot be read."_s);
-  return column;
+  return column - 1;
 }
 
 bool isWordValue(QByteArrayView v) {
@@ -70,14 +189,15 @@ QString cellText(const xml::Element &c, const QStringList &shared) {
   const auto typeAttr = xml::attribute(c.attributes, "t");
   const QByteArrayView type = typeAttr && isWordValue(*typeAttr) ? *typeAttr : QByteArrayView();
   if (type == "inlineStr") return textRuns(c.content);
-  const auto v = xml::next(c.content, "v", 0, true);
+  const auto v = c.content.isEmpty() ? std::nullopt : xml::next(c.content, "v", 0);
   const QByteArrayView value = v ? v->content : QByteArrayView();
   if (type == "s") {
-    bool ok = false;
-    const qint64 index = QByteArray(value.data(), value.size()).toLongLong(&ok);
-    return ok && index >= 0 && index < shared.size() ? shared[qsizetype(index)] : QString();
+    const QByteArrayView digits = value.trimmed();
+    qint64 index = digits.isEmpty() || digits.size() > 12 ? -1 : 0;
+    for (char d : digits) index = d >= '0' && d <= '9' && index >= 0 ? index * 10 + (d - '0') : -1;
+    return index >= 0 && index < shared.size() ? shared[qsizetype(index)] : QString();
   }
-  return xml::unescape(value);
+  return xml::text(value);
 }
 
 bool hasText(const QStringList &row) {
@@ -88,39 +208,38 @@ bool hasText(const QStringList &row) {
 
 XlsxRows parseXlsx(const QByteArray &bytes) {
   const ZipReader zip(bytes);
+  const PartNames names(zip);
+  const BookParts parts = findParts(zip, names);
 
   QStringList shared;
-  if (zip.contains(u"xl/sharedStrings.xml"_s)) shared = sharedStrings(zip.read(u"xl/sharedStrings.xml"_s));
-
-  QList<QPair<int, QString>> sheets;
-  for (const QString &name : zip.names())
-    if (auto n = sheetNumber(name)) sheets.append({*n, name});
-  if (sheets.isEmpty()) return {};
-  std::stable_sort(sheets.begin(), sheets.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-  const QByteArray sheet = zip.read(sheets.first().second);
+  if (parts.shared) shared = sharedStrings(zip.read(*parts.shared));
+  if (!parts.sheet) return {};
+  const QByteArray sheet = zip.read(*parts.sheet);
   const QByteArrayView xml(sheet);
 
   XlsxRows rows;
   qint64 cells = 0;
-  for (qsizetype at = 0;;) {
-    auto row = xml::next(xml, "row", at);
-    if (!row) break;
-    at = row->end;
-    std::map<int, QString> byColumn;
-    for (qsizetype cAt = 0;;) {
-      auto c = xml::next(row->content, "c", cAt);
-      if (!c) break;
-      cAt = c->end;
+  QVarLengthArray<bool, 64> recorded;
+  for (auto row = xml::next(xml, "row", 0); row; row = xml::next(xml, "row", row->end)) {
+    QStringList texts;
+    recorded.clear();
+    int distinct = 0;
+    for (auto c = xml::next(row->content, "c", 0); c; c = xml::next(row->content, "c", c->end)) {
       std::optional<int> column;
       if (auto ref = xml::attribute(c->attributes, "r")) column = referenceColumn(*ref);
-      byColumn[column ? *column : int(byColumn.size())] = cellText(*c, shared);
+      const int at = column ? *column : distinct;
+      if (at >= texts.size()) {
+        if (cells + at + 1 > xlsxMaxCells) throw ZipFormatError(u"The spreadsheet is too large to read."_s);
+        texts.resize(at + 1);
+        recorded.resize(at + 1, false);
+      }
+      if (!recorded[at]) ++distinct;
+      recorded[at] = true;
+      texts[at] = cellText(*c, shared);
     }
-    if (byColumn.empty()) continue;
-    const int width = byColumn.rbegin()->first + 1;
-    cells += width;
+    if (texts.isEmpty()) continue;
+    cells += texts.size();
     if (cells > xlsxMaxCells) throw ZipFormatError(u"The spreadsheet is too large to read."_s);
-    QStringList texts(width);
-    for (auto &[column, text] : byColumn) texts[column] = std::move(text);
     if (hasText(texts)) rows.append(std::move(texts));
   }
   return rows;

@@ -1,35 +1,108 @@
 #include "core/files/xml_scan.h"
 
-#include <algorithm>
+#include <QByteArray>
+#include <QVarLengthArray>
+#include <cstring>
 
 namespace kavrel::xml {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-bool isWord(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '.' || c == ':' || (c & 0x80);
 }
 
-int hexValue(QChar c) {
-  const char16_t u = c.unicode();
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int hexValue(char16_t u) {
   if (u >= '0' && u <= '9') return u - '0';
   if (u >= 'A' && u <= 'F') return u - 'A' + 10;
   if (u >= 'a' && u <= 'f') return u - 'a' + 10;
   return -1;
 }
+
+bool startsWith(QByteArrayView xml, qsizetype at, QByteArrayView what) {
+  return at + what.size() <= xml.size() && std::memcmp(xml.data() + at, what.data(), size_t(what.size())) == 0;
+}
+
+// Just past a comment, CDATA section or declaration that opens at `at` ("<!").
+qsizetype pastMarkup(QByteArrayView xml, qsizetype at) {
+  auto past = [&](QByteArrayView close) {
+    const qsizetype end = xml.indexOf(close, at);
+    return end < 0 ? xml.size() : end + close.size();
+  };
+  if (startsWith(xml, at, "<!--")) return past("-->");
+  if (startsWith(xml, at, "<![CDATA[")) return past("]]>");
+  return at + 2;
+}
+
+void appendUtf8(QByteArray &out, char32_t u) {
+  if (u < 0x80) {
+    out += char(u);
+  } else if (u < 0x800) {
+    out += char(0xC0 | (u >> 6));
+    out += char(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += char(0xE0 | (u >> 12));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  } else {
+    out += char(0xF0 | (u >> 18));
+    out += char(0x80 | ((u >> 12) & 0x3F));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  }
+}
+
+// The character of "#123" or "#x7B"; nothing for anything else, or for no XML character.
+std::optional<char32_t> characterReference(QByteArrayView ref) {
+  if (ref.size() < 2 || ref[0] != '#') return std::nullopt;
+  const bool hex = ref[1] == 'x';
+  const qsizetype from = hex ? 2 : 1;
+  if (from >= ref.size() || ref.size() - from > 8) return std::nullopt;
+  char32_t v = 0;
+  for (qsizetype i = from; i < ref.size(); ++i) {
+    const int d = hex ? hexValue(char16_t(uchar(ref[i]))) : (ref[i] >= '0' && ref[i] <= '9' ? ref[i] - '0' : -1);
+    if (d < 0) return std::nullopt;
+    v = v * (hex ? 16 : 10) + char32_t(d);
+  }
+  if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return std::nullopt;
+  return v;
+}
+
+std::optional<char> namedEntity(QByteArrayView name) {
+  if (name == "lt") return '<';
+  if (name == "gt") return '>';
+  if (name == "amp") return '&';
+  if (name == "quot") return '"';
+  if (name == "apos") return '\'';
+  return std::nullopt;
+}
 } // namespace
 
-std::optional<Element> next(QByteArrayView xml, QByteArrayView name, qsizetype from, bool bare) {
+std::optional<Element> next(QByteArrayView xml, QByteArrayView name, qsizetype from) {
   const qsizetype n = xml.size();
   for (qsizetype at = from; at < n;) {
     at = xml.indexOf('<', at);
     if (at < 0) return std::nullopt;
-    const qsizetype nameEnd = at + 1 + name.size();
-    if (nameEnd > n || xml.sliced(at + 1, name.size()) != name || (nameEnd < n && isWord(xml[nameEnd])) ||
-        (bare && (nameEnd >= n || xml[nameEnd] != '>'))) {
-      ++at;
+    const qsizetype nameAt = at + 1;
+    if (nameAt < n && xml[nameAt] == '!') {
+      at = pastMarkup(xml, at);
       continue;
+    }
+    // The tag name ends at the first character that cannot be in a name; its local part
+    // follows the last colon.
+    qsizetype nameEnd = nameAt + name.size();
+    if (!(startsWith(xml, nameAt, name) && (nameEnd >= n || !isNameChar(xml[nameEnd])))) {
+      qsizetype colon = -1;
+      for (nameEnd = nameAt; nameEnd < n && isNameChar(xml[nameEnd]); ++nameEnd)
+        if (xml[nameEnd] == ':') colon = nameEnd;
+      if (colon < 0 || nameEnd - colon - 1 != name.size() || !startsWith(xml, colon + 1, name)) {
+        at = nameAt;
+        continue;
+      }
     }
     // The end of the start tag; ">" may stand inside a quoted attribute value.
     qsizetype close = nameEnd;
@@ -46,40 +119,45 @@ std::optional<Element> next(QByteArrayView xml, QByteArrayView name, qsizetype f
     }
     if (close >= n) return std::nullopt;
     Element e;
+    e.start = at;
     if (close > nameEnd && xml[close - 1] == '/') {
       e.attributes = xml.sliced(nameEnd, close - 1 - nameEnd);
       e.end = close + 1;
       return e;
     }
     e.attributes = xml.sliced(nameEnd, close - nameEnd);
-    char buffer[32];
-    if (name.size() + 3 > qsizetype(sizeof buffer)) return std::nullopt;
-    buffer[0] = '<';
-    buffer[1] = '/';
-    std::copy(name.begin(), name.end(), buffer + 2);
-    buffer[name.size() + 2] = '>';
-    const QByteArrayView closing(buffer, name.size() + 3);
-    const qsizetype stop = xml.indexOf(closing, close + 1);
-    if (stop < 0) return std::nullopt;
-    e.content = xml.sliced(close + 1, stop - close - 1);
-    e.end = stop + closing.size();
-    return e;
+    // "</" and the same qualified name, then optional white space and ">".
+    const QByteArrayView qname = xml.sliced(nameAt, nameEnd - nameAt);
+    QVarLengthArray<char, 40> needle;
+    needle.append("</", 2);
+    needle.append(qname.data(), qname.size());
+    const QByteArrayView closing(needle.constData(), needle.size());
+    for (qsizetype stop = xml.indexOf(closing, close + 1); stop >= 0; stop = xml.indexOf(closing, stop + 1)) {
+      qsizetype k = stop + closing.size();
+      while (k < n && isSpace(xml[k])) ++k;
+      if (k >= n || xml[k] != '>') continue;
+      e.content = xml.sliced(close + 1, stop - close - 1);
+      e.end = k + 1;
+      return e;
+    }
+    return std::nullopt;
   }
   return std::nullopt;
 }
 
-std::optional<QByteArrayView> attribute(QByteArrayView attrs, QByteArrayView name) {
+namespace {
+// Calls `found(name, value)` for each attribute until it returns true.
+template <typename Found> std::optional<QByteArrayView> findAttribute(QByteArrayView attrs, Found found) {
   const qsizetype n = attrs.size();
   qsizetype i = 0;
   auto skipSpace = [&] {
-    while (i < n && (attrs[i] == ' ' || attrs[i] == '\t' || attrs[i] == '\n' || attrs[i] == '\r')) ++i;
+    while (i < n && isSpace(attrs[i])) ++i;
   };
   while (i < n) {
     skipSpace();
     const qsizetype nameAt = i;
-    while (i < n && attrs[i] != '=' && attrs[i] != ' ' && attrs[i] != '\t' && attrs[i] != '\n' && attrs[i] != '\r')
-      ++i;
-    const QByteArrayView found = attrs.sliced(nameAt, i - nameAt);
+    while (i < n && attrs[i] != '=' && !isSpace(attrs[i])) ++i;
+    const QByteArrayView name = attrs.sliced(nameAt, i - nameAt);
     skipSpace();
     if (i >= n || attrs[i] != '=') {
       if (i == nameAt) ++i; // stray character
@@ -92,21 +170,64 @@ std::optional<QByteArrayView> attribute(QByteArrayView attrs, QByteArrayView nam
     const qsizetype valueAt = i;
     while (i < n && attrs[i] != quote) ++i;
     if (i >= n) return std::nullopt;
-    if (found == name) return attrs.sliced(valueAt, i - valueAt);
+    if (found(name)) return attrs.sliced(valueAt, i - valueAt);
     ++i;
   }
   return std::nullopt;
 }
+} // namespace
 
-QString unescape(QByteArrayView raw) {
-  QString s = QString::fromUtf8(raw);
-  if (!s.contains(u'&')) return s;
-  s.replace(u"&lt;"_s, u"<"_s);
-  s.replace(u"&gt;"_s, u">"_s);
-  s.replace(u"&quot;"_s, u"\""_s);
-  s.replace(u"&apos;"_s, u"'"_s);
-  s.replace(u"&amp;"_s, u"&"_s);
-  return s;
+std::optional<QByteArrayView> attribute(QByteArrayView attrs, QByteArrayView name) {
+  return findAttribute(attrs, [&](QByteArrayView found) { return found == name; });
+}
+
+std::optional<QByteArrayView> prefixedAttribute(QByteArrayView attrs, QByteArrayView local) {
+  return findAttribute(attrs, [&](QByteArrayView found) {
+    const qsizetype colon = found.indexOf(':');
+    return colon > 0 && found.sliced(colon + 1) == local && found.first(colon) != "xmlns";
+  });
+}
+
+QString text(QByteArrayView raw) {
+  const char *p = raw.data();
+  const size_t n = size_t(raw.size());
+  if (!std::memchr(p, '&', n) && !std::memchr(p, '<', n) && !std::memchr(p, '\r', n)) return QString::fromUtf8(raw);
+  QByteArray out;
+  out.reserve(raw.size());
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '&') {
+      const qsizetype semi = raw.indexOf(';', i + 1);
+      if (semi > i + 1 && semi - i <= 12) {
+        const QByteArrayView ref = raw.sliced(i + 1, semi - i - 1);
+        if (auto named = namedEntity(ref)) {
+          out += *named;
+          i = semi;
+          continue;
+        }
+        if (auto u = characterReference(ref)) {
+          appendUtf8(out, *u);
+          i = semi;
+          continue;
+        }
+      }
+      out += c;
+    } else if (c == '<' && startsWith(raw, i, "<![CDATA[")) {
+      const qsizetype from = i + 9;
+      const qsizetype end = raw.indexOf("]]>", from);
+      const qsizetype stop = end < 0 ? raw.size() : end;
+      out.append(raw.sliced(from, stop - from));
+      i = end < 0 ? raw.size() : end + 2;
+    } else if (c == '<' && startsWith(raw, i, "<!--")) {
+      i = pastMarkup(raw, i) - 1;
+    } else if (c == '\r') {
+      out += '\n';
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return QString::fromUtf8(out);
 }
 
 QString decodeEscapedChars(const QString &text) {
@@ -118,7 +239,7 @@ QString decodeEscapedChars(const QString &text) {
       int v = 0;
       bool ok = true;
       for (int k = 2; k < 6 && ok; ++k) {
-        const int h = hexValue(text[i + k]);
+        const int h = hexValue(text[i + k].unicode());
         ok = h >= 0;
         v = v * 16 + h;
       }

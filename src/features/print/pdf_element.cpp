@@ -1,5 +1,7 @@
 #include "features/print/pdf_element.h"
+#include "features/print/pdf_glyphs.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -45,6 +47,54 @@ public:
   }
 
   std::vector<PdfAtom> layout(const PdfContext &ctx, double width) const override {
+    const Shaped &shaped = shape(ctx);
+    if (shaped.glyphs && shaped.glyphs->lineWidth <= width + 1e-6) return glyphLayout(*shaped.glyphs, width);
+    return shapedLayout(ctx, width);
+  }
+
+  PdfWidths widths(const PdfContext &ctx) const override { return shape(ctx).widths; }
+
+private:
+  // What one context makes of the text, worked out once: the glyph line of plain text, and
+  // the widths either way.
+  struct Shaped {
+    QString key;
+    std::optional<PdfGlyphLine> glyphs;
+    PdfWidths widths;
+  };
+
+  const Shaped &shape(const PdfContext &ctx) const {
+    const QString key = ctx.theme.family + u'@' + QString::number(ctx.device ? ctx.device->logicalDpiX() : 0);
+    if (shaped_ && shaped_->key == key) return *shaped_;
+    Shaped s{key, std::nullopt, {}};
+    if (spans_.size() == 1 && !text_.contains(QChar::LineSeparator)) {
+      const PdfSpan &span = spans_.front();
+      s.glyphs = pdfGlyphLine(ctx.font(span.size, span.bold, span.italic), ctx.device, text_);
+    }
+    s.widths = s.glyphs ? PdfWidths{s.glyphs->minWidth, s.glyphs->width}
+                        : PdfWidths{measure(ctx, QTextOption::WordWrap, 0.01), measure(ctx, QTextOption::NoWrap, 1e7)};
+    shaped_ = std::move(s);
+    return *shaped_;
+  }
+
+  std::vector<PdfAtom> glyphLayout(const PdfGlyphLine &line, double width) const {
+    double x = 0;
+    const double free = width - line.lineWidth;
+    if (style_.align & Qt::AlignRight) x = free;
+    else if (style_.align & Qt::AlignHCenter) x = free / 2;
+    PdfAtom a;
+    a.height = line.height;
+    a.paint = [run = line.run, at = QPointF(std::max(0.0, x), line.ascent), color = spans_.front().color](QPainter &p,
+                                                                                                         QPointF to) {
+      p.setPen(color);
+      p.drawGlyphRun(to + at, run);
+    };
+    std::vector<PdfAtom> out{std::move(a)};
+    if (style_.spaceAfter > 0) out.push_back(PdfAtom{style_.spaceAfter, {}, true});
+    return out;
+  }
+
+  std::vector<PdfAtom> shapedLayout(const PdfContext &ctx, double width) const {
     std::vector<PdfAtom> out;
     auto tl = make(ctx, QTextOption::WrapAtWordBoundaryOrAnywhere);
     tl->beginLayout();
@@ -72,11 +122,6 @@ public:
     return out;
   }
 
-  PdfWidths widths(const PdfContext &ctx) const override {
-    return {measure(ctx, QTextOption::WordWrap, 0.01), measure(ctx, QTextOption::NoWrap, 1e7)};
-  }
-
-private:
   std::shared_ptr<QTextLayout> make(const PdfContext &ctx, QTextOption::WrapMode wrap) const {
     const PdfSpan base = spans_.empty() ? PdfSpan{} : spans_.front();
     auto tl = std::make_shared<QTextLayout>(text_, ctx.font(base.size, base.bold, base.italic), ctx.device);
@@ -115,6 +160,7 @@ private:
   std::vector<PdfSpan> spans_;
   PdfParagraphStyle style_;
   QString text_;
+  mutable std::optional<Shaped> shaped_;
 };
 
 class Space final : public PdfElement {

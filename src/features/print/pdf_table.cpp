@@ -1,6 +1,7 @@
 #include "features/print/pdf_table.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <numeric>
 
@@ -96,18 +97,21 @@ private:
         x += colWidths[c];
       }
       if (style.lineWidth <= 0) return;
-      p.save();
-      QPen pen(style.lineColor, style.lineWidth);
-      pen.setCapStyle(Qt::SquareCap);
-      p.setPen(pen);
-      p.drawLine(QPointF(at.x(), at.y()), QPointF(at.x() + total, at.y()));
-      p.drawLine(QPointF(at.x(), at.y() + h), QPointF(at.x() + total, at.y() + h));
+      // The row's rules as one path: one stroke for the PDF, not one per line.
+      QPainterPath rules;
+      rules.moveTo(at);
+      rules.lineTo(at.x() + total, at.y());
+      rules.moveTo(at.x(), at.y() + h);
+      rules.lineTo(at.x() + total, at.y() + h);
       x = at.x();
       for (size_t c = 0; c <= colWidths.size(); ++c) {
-        p.drawLine(QPointF(x, at.y()), QPointF(x, at.y() + h));
+        rules.moveTo(x, at.y());
+        rules.lineTo(x, at.y() + h);
         if (c < colWidths.size()) x += colWidths[c];
       }
-      p.restore();
+      QPen pen(style.lineColor, style.lineWidth);
+      pen.setCapStyle(Qt::SquareCap);
+      p.strokePath(rules, pen);
     };
     return atom;
   }

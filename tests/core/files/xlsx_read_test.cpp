@@ -1,6 +1,7 @@
 #include "core/files/xlsx.h"
 #include "support/zip_fixture.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,18 @@ XlsxRows readSheet(const QByteArray &sheetData, const QByteArray &shared = {}) {
   QList<FixtureEntry> entries{{u"xl/worksheets/sheet1.xml"_s, sheetOf(sheetData)}};
   if (!shared.isEmpty()) entries.append({u"xl/sharedStrings.xml"_s, "<sst>" + shared + "</sst>"});
   return parseXlsx(zipOf(entries));
+}
+
+QByteArray fixture(const QString &name) {
+  QFile f(QStringLiteral(KAVREL_FILES_FIXTURES "/") + name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray kRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+const QByteArray kDocType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+QByteArray relationship(const QByteArray &id, const QByteArray &type, const QByteArray &target) {
+  return "<Relationship Id=\"" + id + "\" Type=\"" + kDocType + type + "\" Target=\"" + target + "\"/>";
 }
 
 QString failureOf(const QByteArray &bytes) {
@@ -128,4 +141,86 @@ TEST(XlsxRead, DamagedBytesNeverCrash) {
     } catch (const ZipFormatError &) {
     }
   }
+}
+
+// Workbooks saved by other spreadsheet writers (see fixtures/README.md), read as their authors
+// see them.
+TEST(XlsxRead, WorkbooksOfOtherWriters) {
+  struct Case {
+    const char *file;
+    XlsxRows rows;
+  };
+  const Case cases[] = {
+      // Inline strings with numeric character references, absolute relationship targets.
+      {"openpyxl_marks.xlsx",
+       {{u"Roll"_s, u"Name"_s, u"Fee"_s, u"Remark"_s},
+        {u"1"_s, u"शर्मा आशा"_s, u"₹ 1,200"_s, u"  spaced  "_s},
+        {u"2"_s, u"Ravi & Sons <Ltd>"_s, u"12.5"_s, u"1"_s}}},
+      // Shared strings with rich-text runs; the first sheet of the workbook is "sheet2.xml".
+      {"exceljs_fees.xlsx",
+       {{u"Name"_s, u"Head"_s, u"Amount"_s, u"Note"_s},
+        {u"आशा शर्मा"_s, u"Tuition ₹"_s, u"1200"_s, u"two runs"_s},
+        {u"Ravi & Sons <Ltd>"_s, u"Bus"_s, u"2400"_s, u"x'y\"z"_s},
+        {u"Mary"_s, u"Hostel"_s, u"10.25"_s, u"45688"_s}}},
+      {"sheetjs_attendance.xlsx",
+       {{u"Roll"_s, u"Name"_s, u"Present"_s, u"Note"_s},
+        {u"1"_s, u"श्रेया"_s, u"1"_s, u" leading space"_s},
+        {u"2"_s, u"Zoë & Ñandú"_s, u"0"_s, u"line\nbreak"_s},
+        {u"3"_s, u"₹ paid"_s, u"0.5"_s, u""_s}}},
+      // A line break written as "&#10;".
+      {"libreoffice_marks.xlsx",
+       {{u"Roll"_s, u"Name"_s, u"Fee"_s, u"Remark"_s},
+        {u"1"_s, u"शर्मा आशा"_s, u"₹ 1,200"_s, u"Tom & Jerry <b>"_s},
+        {u"2"_s, u"Zoë"_s, u"12.5"_s, u"two\nlines"_s}}},
+  };
+  for (const auto &c : cases) {
+    const QByteArray bytes = fixture(QString::fromLatin1(c.file));
+    ASSERT_FALSE(bytes.isEmpty()) << c.file;
+    EXPECT_EQ(parseXlsx(bytes), c.rows) << c.file;
+  }
+}
+
+TEST(XlsxRead, AnyWellFormedMarkup) {
+  // Attributes on value and text tags, character references, CDATA, comments and prefixes.
+  EXPECT_EQ(readSheet(R"(<row><c r="A1" t="str"><f>B1</f><v xml:space="preserve"> x </v></c>)"
+                      R"(<c r="B1" t="inlineStr"><is><t>&#2358;&#x20B9;&#X41;&#0;&#xD800;&#;&nbsp;</t></is></c>)"
+                      R"(<c r="C1" t="inlineStr"><is><!-- <t>no</t> --><t><![CDATA[a<b & c]]></t></is></c>)"
+                      R"(<c r="D1" t="s"><v xml:space="preserve"> 0 </v></c></row>)"
+                      R"(<x:row><x:c r="A2"><x:v>7</x:v ></x:c><c:c r="B2"><c:v>8</c:v></c:c></x:row>)",
+                      R"(<si><t>zero</t><rPh sb="0" eb="1"><t>reading</t></rPh></si>)"),
+            (XlsxRows{{u" x "_s, u"श₹&#X41;&#0;&#xD800;&#;&nbsp;"_s, u"a<b & c"_s, u"zero"_s}, {u"7"_s, u"8"_s}}));
+  // A tag whose name only starts like the one looked for, or carries it after a colon-less
+  // prefix, is another element.
+  EXPECT_EQ(readSheet(R"(<row><c r="A1" t="inlineStr"><is><t:x>no</t:x><tx>no</tx><t>yes</t></is></c></row>)"),
+            (XlsxRows{{u"yes"_s}}));
+  // Rich text inside an inline string; line ends as a parser reads them.
+  EXPECT_EQ(readSheet("<row><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>a\r\nb</t></r><r><t>&#13;c</t></r>"
+                      "</is></c></row>"),
+            (XlsxRows{{u"a\nb\rc"_s}}));
+}
+
+TEST(XlsxRead, FirstWorksheetThroughTheRelationships) {
+  const QByteArray one = sheetOf(R"(<row><c r="A1"><v>1</v></c></row>)");
+  const QByteArray two = sheetOf(R"(<row><c r="A1" t="s"><v>0</v></c></row>)");
+  const QByteArray rootRels = kRels + relationship("d", "officeDocument", "/book/main.xml") + "</Relationships>";
+  // The chart sheet listed first is passed over; the worksheet's target climbs a folder.
+  const QByteArray book = R"(<workbook xmlns:rel="r"><sheets><sheet name="Chart" sheetId="3" rel:id="c"/>)"
+                          R"(<sheet name="B" sheetId="2" rel:id="w2"/><sheet name="A" sheetId="1" rel:id="w1"/>)"
+                          R"(</sheets></workbook>)";
+  const QByteArray bookRels = kRels + relationship("c", "chartsheet", "charts/c1.xml") +
+                              relationship("w1", "worksheet", "sheets/first.xml") +
+                              relationship("w2", "worksheet", "./../Data/Two.xml") +
+                              relationship("s", "sharedStrings", "strings.xml") + "</Relationships>";
+  const QList<FixtureEntry> parts{{u"_rels/.rels"_s, rootRels},
+                                  {u"book/main.xml"_s, book},
+                                  {u"book/_rels/main.xml.rels"_s, bookRels},
+                                  {u"book/sheets/first.xml"_s, one},
+                                  {u"data/two.xml"_s, two}, // names are matched without case
+                                  {u"book/strings.xml"_s, "<sst><si><t>second</t></si></sst>"},
+                                  {u"xl/worksheets/sheet1.xml"_s, one}};
+  EXPECT_EQ(parseXlsx(zipOf(parts)), (XlsxRows{{u"second"_s}}));
+  // A listed sheet whose part is missing gives way to the next one in the workbook's order.
+  QList<FixtureEntry> missing = parts;
+  missing.removeAt(4);
+  EXPECT_EQ(parseXlsx(zipOf(missing)), (XlsxRows{{u"1"_s}}));
 }
