@@ -3,6 +3,7 @@
 #include "core/academic/class_import.h"
 #include "core/api/kavrel_api.h"
 #include "core/forms/entity_form.h"
+#include "core/records/record_module_tables.h"
 
 namespace kavrel {
 
@@ -15,7 +16,12 @@ QString textAt(const Json &j, const char *key) {
 }
 
 ConsoleTab moduleTab(const char *label, const char *href) {
-  return {std::nullopt, QString::fromUtf8(label), QString::fromUtf8(href)};
+  static const std::vector<RecordModuleConfig> modules = records::consoleModules();
+  const QString address = QString::fromUtf8(href);
+  for (const RecordModuleConfig &m : modules)
+    if (m.href == address) return {std::nullopt, QString::fromUtf8(label), m};
+  Q_ASSERT_X(false, "moduleTab", href);
+  return {std::nullopt, QString::fromUtf8(label), std::nullopt};
 }
 
 ConsoleTab listTab(const char *label, AcademicListConfig config) {

@@ -115,7 +115,7 @@ Json overlaid(Json base, const Json &over) {
 }
 } // namespace
 
-QCoro::Task<RecordSave> recordAddValues(const RecordModuleConfig &config, KavrelApi &api, Json values,
+QCoro::Task<RecordSave> recordAddValues(RecordModuleConfig config, KavrelApi &api, Json values,
                                         RecordRows rows) {
   if (config.extraFields) values = foldExtraValues(values);
   if (config.validate) {
@@ -125,21 +125,21 @@ QCoro::Task<RecordSave> recordAddValues(const RecordModuleConfig &config, Kavrel
   if (config.prepare) {
     try {
       if (std::optional<Json> prepared = config.prepare(values, rows, std::nullopt)) values = *prepared;
-    } catch (const RecordRefusal &refusal) {
+    } catch (const FormProblem &refusal) {
       co_return RecordSave{std::nullopt, refusal.message};
     }
   }
   if (config.beforeAdd) {
     try {
       values = co_await config.beforeAdd(api, values, rows);
-    } catch (const RecordRefusal &refusal) {
+    } catch (const FormProblem &refusal) {
       co_return RecordSave{std::nullopt, refusal.message};
     }
   }
   co_return RecordSave{values, {}};
 }
 
-QCoro::Task<RecordSave> recordEditValues(const RecordModuleConfig &config, KavrelApi &api, Json values,
+QCoro::Task<RecordSave> recordEditValues(RecordModuleConfig config, KavrelApi &api, Json values,
                                          RecordRows rows, Json row) {
   const Json stored = storedDataOf(row);
   Json merged = overlaid(stored, config.extraFields ? foldExtraValues(values) : values);
@@ -151,7 +151,7 @@ QCoro::Task<RecordSave> recordEditValues(const RecordModuleConfig &config, Kavre
   if (config.prepare) {
     try {
       if (std::optional<Json> prepared = config.prepare(merged, rows, stored)) merged = *prepared;
-    } catch (const RecordRefusal &refusal) {
+    } catch (const FormProblem &refusal) {
       co_return RecordSave{std::nullopt, u"Could not save: "_s + refusal.message};
     }
   }

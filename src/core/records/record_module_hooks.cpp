@@ -56,10 +56,10 @@ Json incomeVoucherPrepare(const Json &values, const RecordRows &, const std::opt
 
 Json salaryHeadChecked(const Json &values, const RecordRows &rows) {
   const QString code = trimmedAt(values, "code");
-  if (code.isEmpty()) throw RecordRefusal(u"Salary head code is required"_s);
+  if (code.isEmpty()) throw FormProblem(u"Salary head code is required"_s);
   for (const Json &row : rows)
     if (trimmedAt(storedDataOf(row), "code").toLower() == code.toLower())
-      throw RecordRefusal(u"A salary head with code "_s + code + u" already exists"_s);
+      throw FormProblem(u"A salary head with code "_s + code + u" already exists"_s);
   Json out = values;
   out["code"] = ss(code);
   out["name"] = ss(trimmedAt(values, "name"));
@@ -119,13 +119,13 @@ QCoro::Task<Json> hallAllocations(KavrelApi &api, RecordRows rows) {
 }
 
 QCoro::Task<Json> checkHallCapacity(KavrelApi &, Json values, RecordRows) {
-  if (auto problem = academic::hallCapacityError(values.value("capacity", Json()))) throw RecordRefusal(*problem);
+  if (auto problem = academic::hallCapacityError(values.value("capacity", Json()))) throw FormProblem(*problem);
   co_return values;
 }
 
 std::optional<Json> hallCapacityOnEdit(const Json &values, const RecordRows &, const std::optional<Json> &stored) {
   if (stored)
-    if (auto problem = academic::hallCapacityError(values.value("capacity", Json()))) throw RecordRefusal(*problem);
+    if (auto problem = academic::hallCapacityError(values.value("capacity", Json()))) throw FormProblem(*problem);
   return values;
 }
 

@@ -11,7 +11,7 @@ namespace kavrel::records {
 namespace {
 
 QCoro::Task<Json> noDuplicateHead(KavrelApi &, Json values, RecordRows rows) {
-  if (auto problem = finance::duplicateHeadProblem(values, rows)) throw RecordRefusal(*problem);
+  if (auto problem = finance::duplicateHeadProblem(values, rows)) throw FormProblem(*problem);
   co_return values;
 }
 

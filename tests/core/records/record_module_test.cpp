@@ -133,7 +133,7 @@ TEST(RecordSavePipeline, AddRunsFoldValidatePrepareBeforeAddInOrder) {
   config.beforeAdd = [&calls](KavrelApi &, Json values, RecordRows) -> QCoro::Task<Json> {
     calls.push_back(u"beforeAdd"_s);
     EXPECT_TRUE(values.value("prepared", false));
-    if (values.value("name", "") == "dup") throw RecordRefusal(u"Already there"_s);
+    if (values.value("name", "") == "dup") throw FormProblem(u"Already there"_s);
     values["last"] = true;
     co_return values;
   };
@@ -213,10 +213,10 @@ TEST(SalaryHead, CodeRequiredAndNotRepeated) {
   try {
     records::salaryHeadChecked(Json{{"code", " 001 "}, {"name", "Basic"}}, rows);
     FAIL();
-  } catch (const RecordRefusal &r) {
+  } catch (const FormProblem &r) {
     EXPECT_EQ(r.message, u"A salary head with code 001 already exists"_s);
   }
-  EXPECT_THROW(records::salaryHeadChecked(Json{{"code", "  "}}, rows), RecordRefusal);
+  EXPECT_THROW(records::salaryHeadChecked(Json{{"code", "  "}}, rows), FormProblem);
   EXPECT_EQ(records::salaryHeadChecked(Json{{"code", " 002 "}, {"name", " HRA "}}, rows),
             (Json{{"code", "002"}, {"name", "HRA"}}));
 }
