@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPromise>
 #include <QSet>
+#include <qcoro6/qcoro/qcorofuture.h>
 
 using namespace kavrel;
 using test::FakeTransport;
@@ -267,4 +269,35 @@ TEST(ExamHalls, AllocationText) {
                                               plans);
   EXPECT_EQ(values["h1"]["allocated"], "32 / 30 seats (over capacity) — Term 1 (7 A)");
   EXPECT_EQ(values["h2"]["allocated"], "No sitting plan yet");
+}
+
+TEST(RecordSavePipeline, TheConfigurationOutlivesTheCallersCopy) {
+  Api a;
+  QPromise<void> gate;
+  gate.start();
+  const QFuture<void> opened = gate.future();
+  const std::string marker(80, 'm');
+  std::optional<QCoro::Task<RecordSave>> add;
+  std::optional<QCoro::Task<RecordSave>> edit;
+  {
+    RecordModuleConfig config;
+    config.validate = [opened](KavrelApi &, Json, RecordRows, std::optional<Json>) -> QCoro::Task<std::optional<QString>> {
+      co_await opened;
+      co_return std::nullopt;
+    };
+    config.prepare = [marker](const Json &values, const RecordRows &, const std::optional<Json> &) -> std::optional<Json> {
+      Json out = values;
+      out["m"] = marker;
+      return out;
+    };
+    add.emplace(recordAddValues(config, a.api, Json{{"name", "a"}}, {}));
+    edit.emplace(recordEditValues(config, a.api, Json{{"name", "b"}}, {}, row("1", Json::object())));
+  } // the screen's copy is gone while the hooks wait
+  { std::vector<std::string> reuse(64, std::string(256, 'x')); }
+  gate.finish();
+  const RecordSave added = test::run(std::move(*add));
+  const RecordSave edited = test::run(std::move(*edit));
+  ASSERT_TRUE(added.sent() && edited.sent());
+  EXPECT_EQ(added.values->value("m", ""), marker);
+  EXPECT_EQ(edited.values->value("m", ""), marker);
 }
