@@ -1,5 +1,7 @@
 #include "core/reports/report_cells.h"
 
+#include "core/finance/money_text.h"
+
 #include <cmath>
 
 namespace kavrel::reports {
@@ -75,15 +77,15 @@ bool withinRange(const QString &value, const QString &from, const QString &to) {
 }
 
 double sumColumn(const Rows &rows, int index) {
-  double sum = 0;
+  qint64 sum = 0; // paise, so that 100.1 + 200.2 is 300.3
   for (const Row &row : rows) {
     if (index < 0 || index >= row.size()) continue;
     QString text;
     for (QChar c : row[index])
       if (c != u'₹' && c != u',' && !c.isSpace()) text += c;
-    sum += readNumber(text).value_or(0);
+    sum += paiseOf(readNumber(text).value_or(0));
   }
-  return sum;
+  return rupeesOf(sum);
 }
 
 std::optional<QString> endNotBeforeStart(const FilterValues &values) {
