@@ -32,7 +32,7 @@ Json settingBody(const Json &document) { return Json{{"value", document}}; }
 QString budgetSum(const std::vector<Json> &rows, bool income) {
   qint64 paise = 0;
   for (const Json &row : rows)
-    if (isIncome(row) == income) paise += toPaise(numberAt(row, "budget"));
+    if (isIncome(row) == income) paise += paiseOf(numberAt(row, "budget"));
   return inrRound(rupeesOf(paise));
 }
 
@@ -97,7 +97,7 @@ BudgetSummary budgetSummary(const std::vector<Json> &heads, const Json &budgets,
   for (const Json &head : heads) {
     const QString type = headType(head);
     const QString name = textAt(head, "name");
-    const qint64 budget = toPaise(numberAt(budgets, ss(budgetKey(type, name)).c_str()));
+    const qint64 budget = paiseOf(numberAt(budgets, ss(budgetKey(type, name)).c_str()));
     if (type == u"Expense") {
       out.expenseBudget += budget;
       out.expenseActual += actuals.expense.paiseOf(name);
@@ -112,7 +112,7 @@ BudgetSummary budgetSummary(const std::vector<Json> &heads, const Json &budgets,
 QString budgetVerdict(const QString &type, double budget, double actual) {
   if (!(budget > 0)) return u"No budget set"_s;
   const double diff = actual - budget;
-  const QString p = QString::number(std::llround(actual * 100.0 / budget));
+  const QString p = fixedText(roundHalfAway(actual * 100.0 / budget), 0); // any size, never wrapped
   if (type.trimmed().toLower() == u"expense")
     return diff > 0 ? p + u"% used · "_s + inrRound(diff) + u" over budget"_s
                     : p + u"% used · "_s + inrRound(-diff) + u" left"_s;

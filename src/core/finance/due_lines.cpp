@@ -5,6 +5,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kavrel {
 
@@ -34,7 +35,8 @@ LateFeeRule LateFeeRule::fromData(const Json &data) {
   const Json name = at("name");
   r.name = name.is_null() ? QString() : textOf(name);
   r.amount = readNumber(at("amount")).value_or(0);
-  r.afterDays = int(std::trunc(readNumber(at("afterDays")).value_or(0)));
+  const std::optional<double> after = readNumber(at("afterDays"));
+  if (after) r.afterDays = wholeNumber(*after).value_or(*after > 0 ? std::numeric_limits<qint64>::max() : 0);
   const Json list = at("applicable");
   if (list.is_array())
     for (const Json &e : list)
@@ -80,7 +82,7 @@ FineResult computeFine(const Json &amount, const Json &paid, const std::optional
       if (!fits) continue;
     }
     if (!(rule.afterDays < days)) continue;
-    const qint64 charge = paiseOf(rule.amount * (rule.perDay ? days - rule.afterDays : 1));
+    const qint64 charge = paiseOf(rule.amount * (rule.perDay ? double(days - rule.afterDays) : 1.0));
     if (charge > bestPaise) {
       bestPaise = charge;
       best = {rupeesOf(charge), rule};

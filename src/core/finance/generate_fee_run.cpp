@@ -2,10 +2,12 @@
 
 #include "core/api/payments_api.h"
 #include "core/finance/fee_items.h"
+#include "core/forms/form_problem.h"
 
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kavrel {
 
@@ -19,10 +21,11 @@ QString memberText(const Json &map, const char *key) {
   return textOf(*it);
 }
 
+// A count the server gives; one that is no whole number of int size counts as missing.
 int wholeCount(const Json &reply, const char *key) {
   if (!reply.is_object() || !reply.contains(key)) return 0;
-  const auto v = readNumber(reply.at(key));
-  return v ? int(std::trunc(*v)) : 0;
+  const std::optional<qint64> n = readWhole(reply.at(key));
+  return n && *n >= 0 && *n <= std::numeric_limits<int>::max() ? int(*n) : 0;
 }
 
 // One head of the run with the requests it needs; worked out before any request is sent.
@@ -78,7 +81,10 @@ QHash<QString, QString> itemIdsByName(const std::vector<Json> &items) {
 
 QCoro::Task<RunResult> generateFeeRun(ApiClient &client, QDate dueDate, QDate month, Json settingValue,
                                       std::vector<RunStudent> students) {
-  const std::vector<RunLine> lines = feeRunLines(configuredHeads(settingValue), month, students);
+  const std::vector<FeeHead> heads = configuredHeads(settingValue);
+  // Two heads of one name would share one fee item and bill one amount: refused before any write.
+  if (const RunPlan plan = planFeeRun(heads, month, students); plan.problem) throw FormProblem(*plan.problem);
+  const std::vector<RunLine> lines = feeRunLines(heads, month, students);
   RunResult result;
   if (lines.empty()) co_return result;
   const std::vector<HeadRequests> requests = requestsOf(lines, dueDate, month);

@@ -12,7 +12,7 @@ namespace kavrel {
 namespace doc_callbacks {
 
 qint64 wholeOf(const std::optional<Json> &value, qint64 fallback) {
-  if (value && value->is_number()) return qint64(std::trunc(value->get<double>()));
+  if (value && value->is_number()) return readWhole(*value).value_or(fallback);
   bool ok = false;
   const qint64 n = settingText(value).trimmed().toLongLong(&ok);
   return ok ? n : fallback;
@@ -216,7 +216,7 @@ qint64 csvWhole(const QString &cell, qint64 fallback) {
   // An empty cell reads as the fallback itself.
   const std::optional<double> n = readNumber(cell);
   if (!n) return fallback;
-  const qint64 whole = qint64(std::trunc(*n));
+  const qint64 whole = wholeNumber(*n).value_or(0);
   return whole == 0 ? fallback : whole;
 }
 

@@ -1,5 +1,7 @@
 #include "core/records/record_module.h"
 
+#include "core/finance/money_text.h"
+
 #include "core/records/record_module_tables.h"
 
 #include <QHash>
@@ -79,19 +81,8 @@ Json unfoldExtraValues(const Json &data) {
   return out;
 }
 
-QString inr(double amount) {
-  const double whole = roundHalfAway(amount);
-  const bool negative = whole < 0;
-  const QString digits = QString::number(qint64(negative ? -whole : whole));
-  QString grouped = digits;
-  if (digits.size() > 3) {
-    QString head = digits.left(digits.size() - 3);
-    const QString tail = digits.right(3);
-    for (qsizetype at = head.size() - 2; at > 0; at -= 2) head.insert(at, u',');
-    grouped = head + u',' + tail;
-  }
-  return (negative ? u"-"_s : QString()) + u"₹"_s + grouped;
-}
+// Digits of any size: a rounded 1e19 must not pass through an integer cast.
+QString inr(double amount) { return inrExact(roundHalfAway(amount)); }
 
 Json storedDataOf(const Json &row) {
   return row.is_object() && row.contains("data") && row["data"].is_object() ? row["data"] : Json::object();

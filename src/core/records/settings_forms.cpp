@@ -66,7 +66,7 @@ Json withIds(const Json &list) {
   if (list.is_array())
     for (const Json &e : list)
       if (e.is_object() && e.contains("id") && e["id"].is_number()) top = std::max(top, e["id"].get<double>());
-  qint64 next = qint64(std::trunc(top)) + 1;
+  qint64 next = std::min(wholeNumber(top).value_or(0), qint64(9e18)) + 1;
   Json out = Json::array();
   if (!list.is_array()) return out;
   for (Json e : list) {

@@ -61,7 +61,7 @@ AttendanceTotals AttendanceTotals::fromJson(const Json &j) {
   auto whole = [&](const char *k) -> qint64 {
     if (!j.is_object() || !j.contains(k)) return 0;
     const Json &v = j[k];
-    if (v.is_number()) return qint64(std::trunc(v.get<double>()));
+    if (v.is_number()) return readWhole(v).value_or(0);
     if (v.is_string()) {
       bool ok = false;
       const qint64 n = qs(v.get<std::string>()).trimmed().toLongLong(&ok);

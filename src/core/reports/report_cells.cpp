@@ -53,7 +53,10 @@ QString money(const QString &value) {
 
 QString money(const Json &value) { return money(cell(value)); }
 
-QString money(double value) { return u"₹"_s + QString::number(qint64(roundHalfAway(value))); }
+QString money(double value) {
+  if (!std::isfinite(value)) return {};
+  return u"₹"_s + fixedText(roundHalfAway(value), 0); // exact digits: 1e19 is no integer cast
+}
 
 QString cell(const Json &value) {
   if (value.is_null()) return {};

@@ -110,6 +110,8 @@ TEST(Inr, IndianGrouping) {
   EXPECT_EQ(inr(999), u"₹999"_s);
   EXPECT_EQ(inr(99.5), u"₹100"_s);
   EXPECT_EQ(inr(123456789), u"₹12,34,56,789"_s);
+  EXPECT_EQ(inr(1e19), u"₹1,00,00,00,00,00,00,00,00,000"_s); // exact digits, never a wrapped integer
+  EXPECT_EQ(inr(-1e19).left(3), u"-₹1"_s);
 }
 
 TEST(RecordSavePipeline, AddRunsFoldValidatePrepareBeforeAddInOrder) {
