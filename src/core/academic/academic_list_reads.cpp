@@ -127,6 +127,7 @@ QCoro::Task<std::optional<QString>> createTypedSections(ApiClient &client, Json 
     const QString owner = memberText(s, "class_id");
     if (owner.isEmpty() || owner == classText) existing.insert(sectionKey(memberText(s, "name")));
   }
+  qsizetype made = 0; // the message counts what was created, not what was typed
   for (const QString &name : names) {
     if (existing.contains(sectionKey(name))) continue;
     Json body = Json::object();
@@ -134,8 +135,10 @@ QCoro::Task<std::optional<QString>> createTypedSections(ApiClient &client, Json 
     body["name"] = ss(name);
     co_await client.post(u"/api/erp/sections"_s, body);
     existing.insert(sectionKey(name));
+    ++made;
   }
-  co_return u"with "_s + QString::number(names.size()) + (names.size() > 1 ? u" sections"_s : u" section"_s);
+  if (made == 0) co_return std::nullopt;
+  co_return u"with "_s + QString::number(made) + (made > 1 ? u" sections"_s : u" section"_s);
 }
 
 QCoro::Task<AcademicFigures> academicsKpis(ApiClient &client, std::vector<Json> classes) {

@@ -8,7 +8,8 @@ namespace kavrel::academic {
 
 QString issueSummary(const ReportCardIssue &issue) {
   const qsizetype n = issue.documentNos.size();
-  const qint64 r = issue.reprinted;
+  // The server's reprint count, kept within the cards issued: "-2 new" would be no count at all.
+  const qint64 r = std::clamp<qint64>(issue.reprinted, 0, n);
   QString text = QString::number(n) + u" report card"_s + (n == 1 ? u""_s : u"s"_s);
   if (n >= 1) text += u" · "_s + issue.documentNos.first();
   if (n >= 2) text += u" – "_s + issue.documentNos.last();
