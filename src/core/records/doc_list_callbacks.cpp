@@ -2,9 +2,12 @@
 
 #include "core/values/clock.h"
 #include "core/finance/fee_runs.h"
+#include "core/finance/money_values.h"
 #include "core/records/options.h"
 
 #include <QRegularExpression>
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace kavrel {
@@ -144,6 +147,52 @@ Json feeHeadPrepare(const Json &row) {
   Json out = row;
   out["applies"] = ss(feeAppliesJoin(row.value("applies", Json())));
   return out;
+}
+
+bool feeHeadMandatory(const Json &head) { return !head.is_object() || head.value("mandatory", Json()) != Json(false); }
+
+qint64 feeHeadAnnual(const Json &head, const QHash<QString, double> &discounts) {
+  const double amount = readNumber(head.is_object() ? head.value("amount", Json()) : Json()).value_or(0);
+  const QString freq = text(head, "freq");
+  const double times = freq == u"Monthly"_s ? 12 : freq == u"Quarterly"_s ? 4 : 1;
+  const double discount = discounts.value(text(head, "name"), 0);
+  return wholeNumber(roundHalfAway(amount * times * (1 - discount / 100))).value_or(0);
+}
+
+qint64 feeAnnualPerStudent(const DocRows &rows, const Json &document) {
+  QHash<QString, double> discounts;
+  const Json d = document.is_object() ? document.value("discounts", Json()) : Json();
+  if (d.is_object())
+    for (auto it = d.begin(); it != d.end(); ++it)
+      discounts.insert(qs(it.key()), readNumber(*it).value_or(0));
+  qint64 sum = 0;
+  for (const Json &head : rows)
+    if (feeHeadMandatory(head) && head.value("active", Json()) != Json(false)) sum += feeHeadAnnual(head, discounts);
+  return sum;
+}
+
+std::vector<DocFigure> feeHeadFigures() {
+  const auto count = [](bool mandatory) {
+    return [mandatory](const DocRows &rows, const Json &) {
+      return QString::number(std::count_if(rows.begin(), rows.end(),
+                                           [&](const Json &h) { return feeHeadMandatory(h) == mandatory; }));
+    };
+  };
+  return {{u"Mandatory Heads"_s, count(true)},
+          {u"Annual / Student"_s,
+           [](const DocRows &rows, const Json &document) {
+             return finance::inrRound(double(feeAnnualPerStudent(rows, document)));
+           }},
+          {u"Optional Heads"_s, count(false)},
+          {u"By category"_s, [](const DocRows &rows, const Json &) {
+             QStringList parts;
+             for (const QString &category : {u"Academic"_s, u"Facility"_s, u"Optional"_s})
+               parts << category + u' ' +
+                            QString::number(std::count_if(rows.begin(), rows.end(), [&](const Json &h) {
+                              return text(h, "category") == category;
+                            }));
+             return parts.join(u" · "_s);
+           }}};
 }
 
 Json feePlanPrepare(const Json &row) {

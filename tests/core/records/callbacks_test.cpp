@@ -81,3 +81,15 @@ TEST(Callbacks, FinanceHeadTools) {
   const Json voucher = call(a.api, u"expenseVoucherPdf"_s, Json{{"voucherNo", "EV-1"}, {"amount", 500}});
   EXPECT_TRUE(voucher["fileName"].get<std::string>().starts_with("expense-voucher-"));
 }
+
+TEST(DatasetChoices, HomeworkSessionsKeepYearsThatHaveOnlyACode) {
+  Api a;
+  a.fake->reply("GET", u"/api/erp/academic-years"_s, 200,
+                Json{{"items", Json::array({Json{{"id", 1}, {"name", "2025-26"}, {"code", "X"}},
+                                            Json{{"id", 2}, {"code", "2024-25"}}, Json{{"id", 3}}})}});
+  const std::vector<DatasetChoice> choices = test::run(homeworkSessionChoices(a.api));
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_EQ(choices[0].label, u"2025-26"_s);
+  EXPECT_EQ(choices[1].id, u"2"_s);
+  EXPECT_EQ(choices[1].label, u"2024-25"_s);
+}
