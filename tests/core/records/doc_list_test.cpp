@@ -151,3 +151,13 @@ TEST(DocListTable, FeeHeadsShowTheirFourFiguresAndCountAHeadWithoutTheFlagAsMand
   EXPECT_TRUE(type.match(rows[0], u"Mandatory"_s)); // no `mandatory` key: mandatory
   EXPECT_FALSE(type.match(rows[2], u"Mandatory"_s));
 }
+
+TEST(DocListTable, NotificationSeedsCarryTheirEmailBodiesAndPlaceholderLists) {
+  const DocListTab &t = docListConsoleFor(u"/setup/notifications"_s)->tabs[0];
+  ASSERT_EQ(t.seed.size(), 12u);
+  EXPECT_EQ(t.seed[0]["emailBody"], "Dear Parent,\n\nWe are delighted to confirm that {student_name} has been admitted to "
+                                    "{class} at {school_name}.\n\nWelcome aboard!\n{school_name}");
+  EXPECT_EQ(t.seed[0]["variables"], Json::array({"{student_name}", "{class}", "{school_name}"}));
+  EXPECT_EQ(t.seed[7]["emailBody"], "Dear {student_name},\n\nWishing you a very happy birthday from all of us at {school_name}!");
+  for (const Json &row : t.seed) EXPECT_FALSE(row["emailBody"].get<std::string>().empty()) << row["name"];
+}
