@@ -69,7 +69,7 @@ const char *const kScreenOwned[] = {
     "platformStaffCreate", "_studentDetail", "_studentEdit", "_staffDetail", "_staffEdit",
     // record-module editors, tools and row actions
     "openStoreOrderEditor", "viewRecordImage", "openFinanceBudgets", "downloadEmailTemplate", "composeNotice",
-    "printNoticeRecord", "editAndPrintNotice",
+    "printNoticeRecord", "editAndPrintNotice", "printPublishedNotice",
     // document-list tools and item actions
     "feeLateFee", "feeDiscount", "feePreview", "feeImport", "feeExport", "previewCertificateTemplate",
     "downloadCertificateSample", "previewNotificationTemplate"};

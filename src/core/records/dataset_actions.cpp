@@ -12,8 +12,10 @@ QString idText(const Json &row) {
   return id.is_null() ? QString() : textOf(id);
 }
 
-QCoro::Task<QString> setPublishStatus(KavrelApi &api, Json row, const char *status, QString done) {
-  co_await api.erp.updateHomework(idText(row), Json{{"publish_status", status}});
+QCoro::Task<QString> setPublishStatus(KavrelApi &api, Json row, std::string status, QString done) {
+  Json body = Json::object(); // built before the await: g++ 12 mishandles braced lists in one
+  body["publish_status"] = std::move(status);
+  co_await api.erp.updateHomework(idText(row), std::move(body));
   co_return done;
 }
 

@@ -29,7 +29,7 @@ Json call(KavrelApi &api, const QString &name, Json data) {
 TEST(Callbacks, EveryNameInEveryTableResolves) {
   const std::vector<CallbackUse> uses = namedCallbacks();
   EXPECT_GT(uses.size(), 60u);
-  EXPECT_EQ(unresolvedCallbacks(), QStringList());
+  EXPECT_EQ(unresolvedCallbacks().join(u", "_s).toStdString(), "");
   // A run action is the core's work and never left to a screen.
   for (const CallbackUse &use : uses)
     if (use.kind == CallbackKind::Run) EXPECT_TRUE(CallbackRegistry::instance().find(use.name)) << use.name.toStdString();
