@@ -1,5 +1,7 @@
 #include "core/finance/budgets.h"
 
+#include "core/records/settings_document.h"
+
 #include "core/net/api_client.h"
 #include "core/values/clock.h"
 #include "core/finance/finance_records.h"
@@ -26,8 +28,6 @@ Json objectAt(const Json &map, const char *key) {
   return v.is_object() ? v : Json::object();
 }
 
-// Built outside the coroutines: g++ 12 rejects braced JSON with string keys inside them.
-Json settingBody(const Json &document) { return Json{{"value", document}}; }
 
 QString budgetSum(const std::vector<Json> &rows, bool income) {
   qint64 paise = 0;
@@ -86,10 +86,9 @@ Json withSessionBudgets(const Json &document, const QString &label, const Json &
 }
 
 QCoro::Task<Json> saveFinanceBudgets(ApiClient &client, QString label, Json budgets) {
-  const Json stored = co_await loadFinanceBudgets(client);
-  Json next = withSessionBudgets(stored, label, budgets);
-  co_await client.put(kBudgetsPath, settingBody(next));
-  co_return next;
+  // Named before the await: g++ 12 mishandles lambda temporaries in a co_await's arguments.
+  std::function<Json(Json)> change = [label, budgets](Json stored) { return withSessionBudgets(stored, label, budgets); };
+  co_return co_await rewriteSettingsDocument(client, kBudgetsPath, std::move(change));
 }
 
 BudgetSummary budgetSummary(const std::vector<Json> &heads, const Json &budgets, const ProfitAndLoss &actuals) {

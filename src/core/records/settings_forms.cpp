@@ -1,5 +1,7 @@
 #include "core/records/settings_forms.h"
 
+#include "core/records/settings_document.h"
+
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
 #include "core/forms/entity_form.h"
@@ -132,23 +134,15 @@ Json settingsConvertedValues(const SettingsForm &form, const Json &values) {
 }
 
 QCoro::Task<Json> loadSettingsDocument(KavrelApi &api, QString path) {
-  try {
-    const Json reply = co_await api.client.get(path);
-    co_return settingsDocumentOf(reply);
-  } catch (const ApiError &e) {
-    if (e.status != 404) throw;
-  }
-  co_return Json::object();
+  co_return co_await readSettingsDocument(api.client, std::move(path));
 }
 
 QCoro::Task<QString> saveSettingsForm(KavrelApi &api, const SettingsForm *form, Json values) {
   if (auto problem = settingsFormError(form->href, values)) throw FormProblem(*problem);
   const Json converted = settingsConvertedValues(*form, values);
   const QString path = form->path();
-  auto read = [&api, path]() { return loadSettingsDocument(api, path); };
-  Json fresh = co_await ApiClient::fresh(read);
-  Json body{{"value", mergeSettingValues(fresh, converted)}};
-  co_await api.client.put(path, body);
+  std::function<Json(Json)> change = [converted](Json fresh) { return mergeSettingValues(fresh, converted); };
+  co_await rewriteSettingsDocument(api.client, path, std::move(change));
   if (path == u"/api/erp/settings/general"_s) SchoolLogos::forget();
   co_return u"Settings saved"_s;
 }
