@@ -1,4 +1,5 @@
 #include "core/academic/academic_lists.h"
+#include "core/values/field_read.h"
 #include "core/academic/class_import.h"
 
 #include <QHash>
@@ -13,11 +14,7 @@ using academic_lists::memberText;
 
 namespace academic_lists {
 
-QString memberText(const Json &row, const char *key) {
-  if (!row.is_object()) return {};
-  auto it = row.find(key);
-  return (it == row.end() || it->is_null()) ? QString() : textOf(*it);
-}
+QString memberText(const Json &row, const char *key) { return fieldText(row, key); }
 
 QCoro::Task<std::vector<Json>> all(ApiClient &client, QString path) {
   constexpr int pageSize = 100;

@@ -1,4 +1,5 @@
 #include "core/finance/generate_fee_run.h"
+#include "core/values/field_read.h"
 
 #include "core/api/payments_api.h"
 #include "core/finance/fee_items.h"
@@ -14,13 +15,6 @@ namespace kavrel {
 namespace {
 
 // A member as text; missing and null give the empty text.
-QString memberText(const Json &map, const char *key) {
-  if (!map.is_object()) return {};
-  auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return {};
-  return textOf(*it);
-}
-
 // A count the server gives; one that is no whole number of int size counts as missing.
 int wholeCount(const Json &reply, const char *key) {
   if (!reply.is_object() || !reply.contains(key)) return 0;
@@ -73,7 +67,7 @@ std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QD
 QHash<QString, QString> itemIdsByName(const std::vector<Json> &items) {
   QHash<QString, QString> ids; // a later item of the same name replaces an earlier one
   for (const Json &item : items)
-    ids.insert(memberText(item, "name"), memberText(item, "id"));
+    ids.insert(fieldText(item, "name"), fieldText(item, "id"));
   return ids;
 }
 
@@ -99,7 +93,7 @@ QCoro::Task<RunResult> generateFeeRun(ApiClient &client, QDate dueDate, QDate mo
     QString itemId = itemIds.value(r.title);
     if (!itemIds.contains(r.title)) {
       const Json created = co_await payments.createFeeItem(r.itemBody);
-      itemId = memberText(created, "id");
+      itemId = fieldText(created, "id");
       // Without an id there is nothing to assign; stop rather than post to a made-up path.
       if (itemId.isEmpty()) throw ApiFormatError(200);
       ++result.items;
