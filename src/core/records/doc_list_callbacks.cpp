@@ -1,4 +1,5 @@
 #include "core/records/doc_list_callbacks.h"
+#include "core/values/field_read.h"
 
 #include "core/values/clock.h"
 #include "core/finance/fee_runs.h"
@@ -152,7 +153,7 @@ Json feeHeadPrepare(const Json &row) {
 bool feeHeadMandatory(const Json &head) { return !head.is_object() || head.value("mandatory", Json()) != Json(false); }
 
 qint64 feeHeadAnnual(const Json &head, const QHash<QString, double> &discounts) {
-  const double amount = readNumber(head.is_object() ? head.value("amount", Json()) : Json()).value_or(0);
+  const double amount = fieldNumber(head, "amount").value_or(0);
   const QString freq = text(head, "freq");
   const double times = freq == u"Monthly"_s ? 12 : freq == u"Quarterly"_s ? 4 : 1;
   const double discount = discounts.value(text(head, "name"), 0);
@@ -222,7 +223,7 @@ Json libraryBookPrepare(const Json &row) {
   Json out = row;
   for (const char *key : {"title", "author", "barcode"}) out[key] = ss(text(row, key).trimmed());
   if (text(row, "category").isEmpty()) out["category"] = "Other";
-  const std::optional<double> n = readNumber(row.value("copies", Json()));
+  const std::optional<double> n = fieldNumber(row, "copies");
   double copies = n ? std::trunc(*n) : 1;
   copies = std::clamp(copies, 1.0, 1073741824.0);
   out["copies"] = ss(QString::number(qint64(copies)));

@@ -57,7 +57,7 @@ Json vehiclePrepare(const Json &values) {
   out["number"] = ss(trimmedAt(values, "number"));
   out["model"] = ss(orNA(trimmedAt(values, "model")));
   out["gpsId"] = ss(orNA(trimmedAt(values, "gpsId")));
-  const std::optional<double> seats = readNumber(values.value("seats", Json()));
+  const std::optional<double> seats = fieldNumber(values, "seats");
   out["seats"] = seats ? wholeNumber(*seats).value_or(0) : 0;
   return out;
 }

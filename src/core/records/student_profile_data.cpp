@@ -25,11 +25,6 @@ int runningStartYear() {
   return t.month() >= 4 ? t.year() : t.year() - 1;
 }
 
-std::optional<double> num(const Json &row, const char *key) {
-  if (!row.is_object() || !row.contains(key)) return std::nullopt;
-  return readNumber(row[key]);
-}
-
 int rounded(double v) { return int(roundHalfAway(v)); }
 
 double amountOf(const QString &t) { return readNumber(t).value_or(0); }
@@ -240,10 +235,10 @@ std::vector<ExamGroup> groupExams(const std::vector<Json> &rows) {
     }
     ExamGroup &g = *it;
     g.rows.push_back(r);
-    const std::optional<double> max = num(r, "max_marks");
+    const std::optional<double> max = fieldNumber(r, "max_marks");
     if (max && *max != 0) {
       g.maxMarks += *max;
-      g.obtained += num(r, "marks_obtained").value_or(0);
+      g.obtained += fieldNumber(r, "marks_obtained").value_or(0);
     }
     if (r.is_object() && r.contains("published") && r["published"].is_boolean() && !r["published"].get<bool>())
       g.unpublished = true;
@@ -262,14 +257,14 @@ std::vector<SubjectStanding> subjectStanding(const std::vector<Json> &rows) {
   for (const Json &r : rows) {
     const QString subject = fieldText(r, "subject");
     if (subject.isEmpty() || !r.contains("marks_obtained")) continue;
-    const double max = num(r, "max_marks").value_or(0);
+    const double max = fieldNumber(r, "max_marks").value_or(0);
     if (max == 0) continue;
     auto it = std::find_if(sums.begin(), sums.end(), [&](const auto &s) { return s.first == subject; });
     if (it == sums.end()) {
       sums.push_back({subject, {0, 0}});
       it = sums.end() - 1;
     }
-    it->second.first += num(r, "marks_obtained").value_or(0);
+    it->second.first += fieldNumber(r, "marks_obtained").value_or(0);
     it->second.second += max;
   }
   std::vector<SubjectStanding> out;
@@ -283,9 +278,9 @@ std::optional<int> averageOf(const std::vector<Json> &rows) {
   int n = 0;
   for (const Json &r : rows) {
     if (!r.is_object() || !r.contains("marks_obtained")) continue;
-    const double max = num(r, "max_marks").value_or(0);
+    const double max = fieldNumber(r, "max_marks").value_or(0);
     if (max <= 0) continue;
-    total += num(r, "marks_obtained").value_or(0) / max;
+    total += fieldNumber(r, "marks_obtained").value_or(0) / max;
     ++n;
   }
   if (n == 0) return std::nullopt;
