@@ -1,4 +1,5 @@
 #include "core/academic/leave_rules.h"
+#include "core/values/month_names.h"
 #include "core/values/field_read.h"
 
 #include "core/academic/timetable_week.h"
@@ -16,9 +17,7 @@ QString orElse(const QString &text, const QString &fallback) { return text.isEmp
 
 // "5 Feb": day of the month without a leading zero and the English month abbreviation.
 QString dayLabel(const QDate &d) {
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QString::number(d.day()) + u' ' + QString::fromLatin1(months[d.month() - 1]);
+  return QString::number(d.day()) + u' ' + shortMonthName(d.month());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/academic/report_card_texts.h"
+#include "core/values/number_cell.h"
 
 #include "core/academic/json_read.h"
 
@@ -45,7 +46,7 @@ std::optional<QString> cardTermFor(const QStringList &terms, const QString &want
 
 QString cardFigure(std::optional<double> value) {
   if (!value) return u"—"_s;
-  return wholeOrTwoDecimals(*value);
+  return numberCell(*value);
 }
 
 QString cardPct(std::optional<double> value) { return value ? cardFigure(value) + u'%' : u"—"_s; }

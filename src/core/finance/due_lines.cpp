@@ -1,4 +1,5 @@
 #include "core/finance/due_lines.h"
+#include "core/values/month_names.h"
 
 #include "core/finance/money_text.h"
 
@@ -23,8 +24,6 @@ std::optional<QDateTime> dueMoment(const std::optional<QString> &dueDate) {
   return parseIsoDateTime(*dueDate);
 }
 
-const char *const kShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 } // namespace
 
@@ -163,7 +162,7 @@ std::vector<DueMonth> groupByDueMonth(const std::vector<DueLine> &lines) {
     if (it == index.end()) {
       it = index.insert(key, months.size());
       months.push_back(
-          {key, QString::fromLatin1(kShortMonths[d.month() - 1]) + u' ' + QString::number(d.year()), {}});
+          {key, shortMonthName(d.month()) + u' ' + QString::number(d.year()), {}});
     }
     months[*it].lines.push_back(line);
   }

@@ -1,4 +1,5 @@
 #include "core/records/doc_list_callbacks.h"
+#include "core/values/month_names.h"
 #include "core/values/field_read.h"
 
 #include "core/values/clock.h"
@@ -207,12 +208,10 @@ Json dashboardRowPrepare(const Json &row) {
   for (const char *key : {"designation", "employee"})
     if (text(row, key).isEmpty()) out[key] = "N/A";
   if (!row.contains("createDate")) {
-    static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDateTime now = Clock::now();
     const QDate d = now.date();
     out["createDate"] = ss(u"%1 %2 %3 %4"_s.arg(d.day(), 2, 10, QChar(u'0'))
-                               .arg(QString::fromLatin1(months[d.month() - 1]))
+                               .arg(shortMonthName(d.month()))
                                .arg(d.year(), 4, 10, QChar(u'0'))
                                .arg(now.time().toString(u"HH:mm"_s)));
   }

@@ -1,4 +1,5 @@
 #include "core/records/student_store.h"
+#include "core/values/month_names.h"
 
 #include "core/api/kavrel_api.h"
 #include "core/finance/money_values.h"
@@ -25,11 +26,9 @@ std::optional<QString> wholeProblem(const QString &text, const QString &label) {
 QString createdText(const Json &value) {
   const std::optional<QDateTime> at = value.is_string() ? parseIsoDateTime(qs(value.get<std::string>())) : std::nullopt;
   if (!at) return u"—"_s;
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const QDateTime local = at->toLocalTime();
   const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
-  return two(local.date().day()) + u' ' + QString::fromLatin1(months[local.date().month() - 1]) + u' ' +
+  return two(local.date().day()) + u' ' + shortMonthName(local.date().month()) + u' ' +
          QString::number(local.date().year()) + u", "_s + two(local.time().hour()) + u':' + two(local.time().minute());
 }
 

@@ -1,4 +1,6 @@
 #include "core/reports/report_cells.h"
+#include "core/values/number_cell.h"
+#include "core/values/month_names.h"
 
 #include "core/finance/money_text.h"
 
@@ -7,9 +9,6 @@
 namespace kavrel::reports {
 
 namespace {
-
-const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The moment as written: zoned values in UTC, the zone then dropped.
 std::optional<QDateTime> asWritten(const QString &text) {
@@ -22,24 +21,14 @@ std::optional<QDateTime> asWritten(const QString &text) {
 
 } // namespace
 
-QString numCell(double x) {
-  if (!std::isfinite(x)) return u"0"_s;
-  const double whole = std::round(x);
-  if (x == whole && std::fabs(whole) < 9.0e18) return QString::number(qint64(whole));
-  QString text = fixedText(x, 2);
-  while (text.endsWith(u'0'))
-    text.chop(1);
-  if (text.endsWith(u'.')) text.chop(1);
-  if (text == u"-0") text = u"0"_s;
-  return text;
-}
+QString numCell(double x) { return numberCell(x); }
 
 QString date(const QString &value) {
   if (value.isEmpty()) return {};
   auto dt = asWritten(value);
   if (!dt) return value;
   const QDate d = dt->date();
-  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + QLatin1StringView(kMonths[d.month() - 1]) +
+  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + shortMonthName(d.month()) +
          u' ' + QString::number(d.year());
 }
 
