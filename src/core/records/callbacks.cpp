@@ -34,11 +34,13 @@ QCoro::Task<Json> exportHeads(CallbackCall call) {
   Json rows = Json::array();
   for (const QStringList &r : sheet->rows) {
     Json line = Json::array();
-    for (const QString &cell : r) line.push_back(ss(cell));
+    for (const QString &cell : r)
+      line.push_back(ss(cell));
     rows.push_back(line);
   }
   Json header = Json::array();
-  for (const QString &h : sheet->header) header.push_back(ss(h));
+  for (const QString &h : sheet->header)
+    header.push_back(ss(h));
   co_return Json{{"fileName", ss(finance::kFinanceHeadsCsvName)}, {"header", header}, {"rows", rows}};
 }
 
@@ -46,11 +48,16 @@ QCoro::Task<Json> exportHeads(CallbackCall call) {
 QCoro::Task<Json> expenseVoucherContent(CallbackCall call) {
   const finance::ExpenseVoucher v = finance::expenseVoucher(call.data);
   Json facts = Json::array();
-  for (const auto &[label, value] : v.facts) facts.push_back(Json::array({ss(label), ss(value)}));
+  for (const auto &[label, value] : v.facts)
+    facts.push_back(Json::array({ss(label), ss(value)}));
   Json lines = Json::array();
-  for (const finance::VoucherLine &l : v.lines) lines.push_back(Json{{"text", ss(l.text)}, {"size", l.size}, {"bold", l.bold}});
-  co_return Json{{"fileName", ss(v.documentName)}, {"title", ss(v.title)}, {"subtitle", ss(v.subtitle)},
-                 {"facts", facts}, {"lines", lines}};
+  for (const finance::VoucherLine &l : v.lines)
+    lines.push_back(Json{{"text", ss(l.text)}, {"size", l.size}, {"bold", l.bold}});
+  co_return Json{{"fileName", ss(v.documentName)},
+                 {"title", ss(v.title)},
+                 {"subtitle", ss(v.subtitle)},
+                 {"facts", facts},
+                 {"lines", lines}};
 }
 
 CallbackBody fromRun(std::function<QCoro::Task<QString>(KavrelApi &, Json)> run) {
@@ -89,10 +96,13 @@ CallbackRegistry::CallbackRegistry() {
   bodies_.insert(u"_import"_s, importHeads);
   bodies_.insert(u"_export"_s, exportHeads);
   bodies_.insert(u"expenseVoucherPdf"_s, expenseVoucherContent);
-  for (const char *name : kScreenOwned) expectScreen(QString::fromUtf8(name));
+  for (const char *name : kScreenOwned)
+    expectScreen(QString::fromUtf8(name));
 }
 
-void CallbackRegistry::provide(const QString &name, CallbackBody body) { bodies_.insert(name, std::move(body)); }
+void CallbackRegistry::provide(const QString &name, CallbackBody body) {
+  bodies_.insert(name, std::move(body));
+}
 
 void CallbackRegistry::expectScreen(const QString &name) {
   if (!screens_.contains(name)) screens_ << name;
@@ -103,7 +113,9 @@ const CallbackBody *CallbackRegistry::find(const QString &name) const {
   return it == bodies_.constEnd() ? nullptr : &*it;
 }
 
-bool CallbackRegistry::resolves(const QString &name) const { return bodies_.contains(name) || screens_.contains(name); }
+bool CallbackRegistry::resolves(const QString &name) const {
+  return bodies_.contains(name) || screens_.contains(name);
+}
 
 bool CallbackRegistry::isScreenOwned(const QString &name) const { return screens_.contains(name); }
 
@@ -123,13 +135,17 @@ std::vector<CallbackUse> namedCallbacks() {
                                                                            : CallbackKind::Open;
       out.push_back({a.callback, kind, d.key});
     }
-    for (const ToolAction &t : d.tools) out.push_back({t.callback, CallbackKind::Tool, d.key});
-    for (const SelectionAction &s : d.selectionActions) out.push_back({s.callback, CallbackKind::Selection, d.key});
+    for (const ToolAction &t : d.tools)
+      out.push_back({t.callback, CallbackKind::Tool, d.key});
+    for (const SelectionAction &s : d.selectionActions)
+      out.push_back({s.callback, CallbackKind::Selection, d.key});
     if (!d.createScreen.isEmpty()) out.push_back({d.createScreen, CallbackKind::CreateScreen, d.key});
   }
   const auto modules = [&out](const RecordModuleConfig &m) {
-    for (const RecordTool &t : m.tools) out.push_back({t.callback, CallbackKind::Tool, m.href});
-    for (const RecordRowAction &a : m.rowActions) out.push_back({a.callback, CallbackKind::RowAction, m.href});
+    for (const RecordTool &t : m.tools)
+      out.push_back({t.callback, CallbackKind::Tool, m.href});
+    for (const RecordRowAction &a : m.rowActions)
+      out.push_back({a.callback, CallbackKind::RowAction, m.href});
     if (!m.editor.isEmpty()) out.push_back({m.editor, CallbackKind::Editor, m.href});
   };
   for (const auto *table : {&kRecordModules(), &kManagedRecordModules()})
@@ -139,9 +155,11 @@ std::vector<CallbackUse> namedCallbacks() {
     for (const ConsoleTab &t : console.tabs)
       if (t.module) modules(*t.module);
   for (const auto &[href, console] : docListConsoles()) {
-    for (const DocTool &t : console.tools) out.push_back({t.run, CallbackKind::DocTool, href});
+    for (const DocTool &t : console.tools)
+      out.push_back({t.run, CallbackKind::DocTool, href});
     for (const DocListTab &tab : console.tabs)
-      for (const DocItemAction &a : tab.itemActions) out.push_back({a.run, CallbackKind::DocItem, href});
+      for (const DocItemAction &a : tab.itemActions)
+        out.push_back({a.run, CallbackKind::DocItem, href});
   }
   return out;
 }
@@ -150,7 +168,8 @@ QStringList unresolvedCallbacks(const CallbackRegistry &registry) {
   QStringList out;
   for (const CallbackUse &use : namedCallbacks()) {
     // A run action is the core's own work: a declared screen does not answer it.
-    const bool answered = use.kind == CallbackKind::Run ? registry.find(use.name) != nullptr : registry.resolves(use.name);
+    const bool answered =
+        use.kind == CallbackKind::Run ? registry.find(use.name) != nullptr : registry.resolves(use.name);
     if (!answered) out << use.table + u": "_s + use.name;
   }
   return out;

@@ -16,7 +16,18 @@ namespace kavrel {
 
 class KavrelApi;
 
-enum class CallbackKind { Run, Screen, Open, Tool, Selection, CreateScreen, Editor, RowAction, DocTool, DocItem };
+enum class CallbackKind {
+  Run,
+  Screen,
+  Open,
+  Tool,
+  Selection,
+  CreateScreen,
+  Editor,
+  RowAction,
+  DocTool,
+  DocItem
+};
 
 struct CallbackUse {
   QString name;

@@ -61,7 +61,9 @@ void storeMovementHooks(RecordModuleConfig &m, bool out) {
     return storeMovementValidate(api, std::move(values), out);
   };
   m.derive = [](KavrelApi &, RecordRows rows) -> QCoro::Task<Json> { co_return storeMovementDerive(rows); };
-  m.beforeAdd = [](KavrelApi &api, Json values, RecordRows) { return storeMovementBeforeAdd(api, std::move(values)); };
+  m.beforeAdd = [](KavrelApi &api, Json values, RecordRows) {
+    return storeMovementBeforeAdd(api, std::move(values));
+  };
 }
 
 QCoro::Task<std::optional<QString>> stockInValidate(KavrelApi &api, Json values, RecordRows, std::optional<Json>) {

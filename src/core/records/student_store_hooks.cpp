@@ -24,12 +24,14 @@ std::optional<QString> wholeProblem(const QString &text, const QString &label) {
 }
 
 QString createdText(const Json &value) {
-  const std::optional<QDateTime> at = value.is_string() ? parseIsoDateTime(qs(value.get<std::string>())) : std::nullopt;
+  const std::optional<QDateTime> at =
+      value.is_string() ? parseIsoDateTime(qs(value.get<std::string>())) : std::nullopt;
   if (!at) return u"—"_s;
   const QDateTime local = at->toLocalTime();
   const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
   return two(local.date().day()) + u' ' + shortMonthName(local.date().month()) + u' ' +
-         QString::number(local.date().year()) + u", "_s + two(local.time().hour()) + u':' + two(local.time().minute());
+         QString::number(local.date().year()) + u", "_s + two(local.time().hour()) + u':' +
+         two(local.time().minute());
 }
 
 } // namespace
@@ -45,7 +47,8 @@ QCoro::Task<std::optional<QString>> storeProductValidate(KavrelApi &, Json value
         co_return u"“"_s + name + u"” is already on the list. Pick a different product name."_s;
     }
   const Json stored = editing ? finance::dataOf(*editing) : Json::object();
-  for (const auto &[key, label] : {std::pair{"opening", u"Opening Stock"_s}, std::pair{"reorder", u"Reorder Level"_s}}) {
+  for (const auto &[key, label] :
+       {std::pair{"opening", u"Opening Stock"_s}, std::pair{"reorder", u"Reorder Level"_s}}) {
     if (editing && textIn(values, key) == textIn(stored, key)) continue;
     if (auto problem = wholeProblem(textIn(values, key), label)) co_return problem;
   }
@@ -63,7 +66,8 @@ QCoro::Task<Json> storeProductEnrich(KavrelApi &api, std::vector<Json> rows) {
   const StoreBook book = co_await StoreBook::load(api);
   Json out = Json::object();
   for (const Json &row : rows)
-    out[ss(finance::idOf(row))] = {{"stock", ss(plainCount(book.stockOf(textIn(finance::dataOf(row), "name"))))}};
+    out[ss(finance::idOf(row))] = {
+        {"stock", ss(plainCount(book.stockOf(textIn(finance::dataOf(row), "name"))))}};
   co_return out;
 }
 
@@ -71,7 +75,8 @@ QCoro::Task<std::optional<QString>> storeMovementValidate(KavrelApi &api, Json v
   const QString product = textIn(values, "product");
   if (product.isEmpty()) co_return u"Please select a product"_s;
   const std::optional<double> qty = readNumber(textIn(values, "qty"));
-  if (!qty || *qty != std::trunc(*qty) || *qty < 1) co_return u"Quantity must be a whole number of 1 or more"_s;
+  if (!qty || *qty != std::trunc(*qty) || *qty < 1)
+    co_return u"Quantity must be a whole number of 1 or more"_s;
   if (*qty > kMaxStock) co_return u"Quantity can be at most "_s + indianNumber(kMaxStock);
   if (out) {
     // Never below zero: the stock in hand is read past the cache.
@@ -80,7 +85,8 @@ QCoro::Task<std::optional<QString>> storeMovementValidate(KavrelApi &api, Json v
     if (*qty > stock)
       co_return u"Insufficient stock — "_s + product + u" has only "_s + plainCount(stock) + u" in stock"_s;
   }
-  if (textIn(values, "mode").isEmpty()) co_return u"Please select a stock "_s + (out ? u"out"_s : u"in"_s) + u" type"_s;
+  if (textIn(values, "mode").isEmpty())
+    co_return u"Please select a stock "_s + (out ? u"out"_s : u"in"_s) + u" type"_s;
   if (textIn(values, "description").isEmpty()) co_return u"Description is required"_s;
   co_return std::nullopt;
 }
@@ -107,9 +113,12 @@ Json storeMovementDerive(const std::vector<Json> &rows) {
     const bool retired = finance::valueAt(d, "retired") == Json(true);
     const QString order = textIn(d, "storeOrderId"), reference = textIn(d, "orderId");
     out[ss(finance::idOf(row))] = {
-        {"productShown", ss(finance::storedAt(d, "product") + (retired ? u" (deleted product)"_s : QString()))},
+        {"productShown",
+         ss(finance::storedAt(d, "product") + (retired ? u" (deleted product)"_s : QString()))},
         {"when", ss(createdText(row.is_object() ? row.value("created_at", Json()) : Json()))},
-        {"reference", ss(!order.isEmpty() ? u"Store order"_s : !reference.isEmpty() ? reference : u"—"_s)}};
+        {"reference", ss(!order.isEmpty()       ? u"Store order"_s
+                         : !reference.isEmpty() ? reference
+                                                : u"—"_s)}};
   }
   return out;
 }

@@ -9,6 +9,8 @@ const char *const kMonths[12] = {"January", "February", "March",     "April",   
 
 QString shortMonthName(int month) { return monthName(month).left(3); }
 
-QString monthName(int month) { return month >= 1 && month <= 12 ? QString::fromLatin1(kMonths[month - 1]) : QString(); }
+QString monthName(int month) {
+  return month >= 1 && month <= 12 ? QString::fromLatin1(kMonths[month - 1]) : QString();
+}
 
 } // namespace kavrel

@@ -32,7 +32,8 @@ TEST(Callbacks, EveryNameInEveryTableResolves) {
   EXPECT_EQ(unresolvedCallbacks().join(u", "_s).toStdString(), "");
   // A run action is the core's work and never left to a screen.
   for (const CallbackUse &use : uses)
-    if (use.kind == CallbackKind::Run) EXPECT_TRUE(CallbackRegistry::instance().find(use.name)) << use.name.toStdString();
+    if (use.kind == CallbackKind::Run)
+      EXPECT_TRUE(CallbackRegistry::instance().find(use.name)) << use.name.toStdString();
 }
 
 TEST(Callbacks, ATableNameWithNothingBehindItFails) {
@@ -54,11 +55,13 @@ TEST(Callbacks, HomeworkAndPlatformButtonsCallTheService) {
   EXPECT_EQ(call(a.api, u"_closeHomework"_s, homework)["message"], "Closed for submissions");
   EXPECT_EQ(FakeTransport::bodyOf(a.fake->requests.last()), (Json{{"publish_status", "closed"}}));
   EXPECT_EQ(call(a.api, u"_deleteHomework"_s, homework)["message"], "Homework deleted");
-  EXPECT_EQ(call(a.api, u"_deleteStudent"_s, Json{{"id", "s9"}, {"first_name", "Asha"}, {"last_name", "Rao"}})["message"],
+  EXPECT_EQ(call(a.api, u"_deleteStudent"_s,
+                 Json{{"id", "s9"}, {"first_name", "Asha"}, {"last_name", "Rao"}})["message"],
             "Asha Rao deactivated");
   EXPECT_EQ(call(a.api, u"_deleteStaff"_s, Json{{"id", "t4"}})["message"], "Staff member deactivated");
   QStringList methods;
-  for (const auto &r : a.fake->requests) methods << QString::fromUtf8(r.method) + u' ' + FakeTransport::pathOf(r);
+  for (const auto &r : a.fake->requests)
+    methods << QString::fromUtf8(r.method) + u' ' + FakeTransport::pathOf(r);
   EXPECT_EQ(methods, (QStringList{u"PATCH /api/erp/homework/h1"_s, u"PATCH /api/erp/homework/h1"_s,
                                   u"DELETE /api/erp/homework/h1"_s, u"DELETE /api/erp/students/s9"_s,
                                   u"DELETE /api/erp/staff/t4"_s}));
@@ -71,8 +74,9 @@ TEST(Callbacks, HomeworkAndPlatformButtonsCallTheService) {
 TEST(Callbacks, FinanceHeadTools) {
   Api a;
   EXPECT_EQ(call(a.api, u"_export"_s, Json{{"rows", Json::array()}})["message"], "Nothing to export");
-  const Json sheet = call(a.api, u"_export"_s,
-                          Json{{"rows", Json::array({Json{{"type", "Income"}, {"name", "Fees"}, {"enabled", false}}})}});
+  const Json sheet =
+      call(a.api, u"_export"_s,
+           Json{{"rows", Json::array({Json{{"type", "Income"}, {"name", "Fees"}, {"enabled", false}}})}});
   EXPECT_EQ(sheet["fileName"], "finance-heads.csv");
   EXPECT_EQ(sheet["rows"][0], (Json::array({"Income", "Fees", "", "", "Inactive"})));
   a.fake->reply("POST", u"/api/erp/records/fin-head"_s, 200, Json{{"id", 1}});

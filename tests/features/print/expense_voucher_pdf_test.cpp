@@ -7,9 +7,12 @@ using namespace kavrel;
 using namespace kavrel::test;
 
 TEST_F(PrintTest, ExpenseVoucherFitsOnePage) {
-  const finance::ExpenseVoucher voucher =
-      finance::expenseVoucher({{"voucherNo", 1001}, {"date", "2025-06-03"}, {"head", "Electricity"},
-                               {"for", "State Power Board"}, {"account", "Cash"}, {"amount", 12500}});
+  const finance::ExpenseVoucher voucher = finance::expenseVoucher({{"voucherNo", 1001},
+                                                                   {"date", "2025-06-03"},
+                                                                   {"head", "Electricity"},
+                                                                   {"for", "State Power Board"},
+                                                                   {"account", "Cash"},
+                                                                   {"amount", 12500}});
   PdfFile pdf(run(buildPrintPdf({expenseVoucherSection(voucher)})));
   ASSERT_TRUE(pdf.ok());
   ASSERT_EQ(pdf.pages(), 1);
