@@ -279,6 +279,8 @@ TEST(RecordSavePipeline, TheConfigurationOutlivesTheCallersCopy) {
   gate.start();
   const QFuture<void> opened = gate.future();
   const std::string marker(80, 'm');
+  auto held = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = held;
   std::optional<QCoro::Task<RecordSave>> add;
   std::optional<QCoro::Task<RecordSave>> edit;
   {
@@ -287,14 +289,17 @@ TEST(RecordSavePipeline, TheConfigurationOutlivesTheCallersCopy) {
       co_await opened;
       co_return std::nullopt;
     };
-    config.prepare = [marker](const Json &values, const RecordRows &, const std::optional<Json> &) -> std::optional<Json> {
+    config.prepare = [marker, held](const Json &values, const RecordRows &,
+                                    const std::optional<Json> &) -> std::optional<Json> {
       Json out = values;
       out["m"] = marker;
       return out;
     };
     add.emplace(recordAddValues(config, a.api, Json{{"name", "a"}}, {}));
     edit.emplace(recordEditValues(config, a.api, Json{{"name", "b"}}, {}, row("1", Json::object())));
+    held.reset();
   } // the screen's copy is gone while the hooks wait
+  EXPECT_FALSE(watch.expired()); // the pending saves hold configurations of their own
   { std::vector<std::string> reuse(64, std::string(256, 'x')); }
   gate.finish();
   const RecordSave added = test::run(std::move(*add));

@@ -146,18 +146,18 @@ TEST(DuePaymentReport, ReadsTheSchoolAndNarrowsByFilters) {
 }
 
 TEST(DueByStudent, DuesAddUpInPaiseSoEqualDuesSortByName) {
-  // 100.1 + 200.2 is 300.3 exactly only when counted in paise.
+  // In doubles 100.4 + 200.3 comes to more than 300.7; in paise the two dues are equal.
   const std::vector<Json> invoices = {
-      Json::parse(R"({"student_name":"Zoya","title":"Fee","amount":100.1})"),
-      Json::parse(R"({"student_name":"Zoya","title":"Bus","amount":200.2})"),
-      Json::parse(R"({"student_name":"Arun","title":"Fee","amount":300.3})")};
+      Json::parse(R"({"student_name":"Zoya","title":"Fee","amount":100.4})"),
+      Json::parse(R"({"student_name":"Zoya","title":"Bus","amount":200.3})"),
+      Json::parse(R"({"student_name":"Arun","title":"Fee","amount":300.7})")};
   const ReportTable t = dueByStudent(linesOf(invoices), true);
   ASSERT_EQ(t.rows.size(), 2);
-  EXPECT_EQ(t.rows[0][1], u"Arun"_s);
-  EXPECT_EQ(t.rows[1][6], u"300.3"_s);
-  EXPECT_EQ(t.totalRow->at(6), u"600.6"_s);
+  EXPECT_EQ(t.rows[0][1], u"Arun"_s); // equal dues, then by name
+  EXPECT_EQ(t.rows[1][6], u"300.7"_s);
+  EXPECT_EQ(t.totalRow->at(6), u"601.4"_s);
   const ReportTable spread = dueDetail(linesOf({invoices[0], invoices[1]}), true);
-  EXPECT_EQ(spread.rows[0].last(), u"300.3"_s);
+  EXPECT_EQ(spread.rows[0].last(), u"300.7"_s);
 }
 
 TEST(DuePaymentReport, FeeHeadFilterKnowsHeadsPastTheFirstPage) {
