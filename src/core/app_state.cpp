@@ -1,8 +1,14 @@
 #include "core/app_state.h"
 
+#include "core/records/callbacks.h"
+
 namespace kavrel {
 
 AppState::AppState(Options options, QObject *parent) : QObject(parent) {
+#ifndef NDEBUG
+  // Every callback a configuration table names must have something behind it.
+  Q_ASSERT_X(unresolvedCallbacks().isEmpty(), "AppState", qPrintable(unresolvedCallbacks().join(u", "_s)));
+#endif
   SecureStorage &storage = options.storage ? *options.storage : secureStorage();
   client_ = std::make_unique<ApiClient>(options.transport);
   identity_ = std::make_unique<Identity>(*client_, storage);

@@ -1,4 +1,5 @@
 #include "core/academic/academic_lists.h"
+#include "core/values/field_read.h"
 #include "core/academic/class_import.h"
 #include "core/api/paging.h"
 
@@ -14,11 +15,7 @@ using academic_lists::memberText;
 
 namespace academic_lists {
 
-QString memberText(const Json &row, const char *key) {
-  if (!row.is_object()) return {};
-  auto it = row.find(key);
-  return (it == row.end() || it->is_null()) ? QString() : textOf(*it);
-}
+QString memberText(const Json &row, const char *key) { return fieldText(row, key); }
 
 QCoro::Task<std::vector<Json>> all(ApiClient &client, QString path) {
   return readWholeList(client, {limitOffsetAfter(std::move(path))});
@@ -116,6 +113,7 @@ QCoro::Task<std::optional<QString>> createTypedSections(ApiClient &client, Json 
     const QString owner = memberText(s, "class_id");
     if (owner.isEmpty() || owner == classText) existing.insert(sectionKey(memberText(s, "name")));
   }
+  qsizetype made = 0; // the message counts what was created, not what was typed
   for (const QString &name : names) {
     if (existing.contains(sectionKey(name))) continue;
     Json body = Json::object();
@@ -123,8 +121,10 @@ QCoro::Task<std::optional<QString>> createTypedSections(ApiClient &client, Json 
     body["name"] = ss(name);
     co_await client.post(u"/api/erp/sections"_s, body);
     existing.insert(sectionKey(name));
+    ++made;
   }
-  co_return u"with "_s + QString::number(names.size()) + (names.size() > 1 ? u" sections"_s : u" section"_s);
+  if (made == 0) co_return std::nullopt;
+  co_return u"with "_s + QString::number(made) + (made > 1 ? u" sections"_s : u" section"_s);
 }
 
 QCoro::Task<AcademicFigures> academicsKpis(ApiClient &client, std::vector<Json> classes) {

@@ -1,4 +1,5 @@
 #include "core/academic/academic_lists.h"
+#include "core/values/field_read.h"
 
 #include <cmath>
 
@@ -64,11 +65,7 @@ AcademicErrors checkSessionDates(const Json &values) {
 }
 
 AcademicErrors checkSubjectMarks(const Json &values) {
-  auto numberOf = [&](const char *key) -> std::optional<double> {
-    if (!values.is_object()) return std::nullopt;
-    auto it = values.find(key);
-    return it == values.end() ? std::nullopt : readNumber(*it);
-  };
+  auto numberOf = [&](const char *key) { return fieldNumber(values, key); };
   const auto total = numberOf("total_marks");
   const auto passing = numberOf("passing_marks");
   if (total && passing && *passing > *total)

@@ -94,8 +94,10 @@ QCoro::Task<std::optional<QString>> importClassesTool(AcademicToolContext &conte
   }
 
   const qint64 listed = qint64(context.rows.size());
+  qsizetype done = 0; // lines that created a class or a section
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto &line = lines[i];
+    bool made = false;
     Json classId;
     if (auto found = classIds.constFind(nameKey(line.name)); found != classIds.constEnd()) {
       classId = *found;
@@ -108,6 +110,7 @@ QCoro::Task<std::optional<QString>> importClassesTool(AcademicToolContext &conte
       if (!reply.is_object() || !reply.contains("id")) continue;
       classId = reply["id"];
       classIds.insert(nameKey(line.name), classId);
+      made = true;
     }
     QSet<QString> &present = sectionNames[classId.is_null() ? QString() : textOf(classId)];
     for (const QString &section : line.sections) {
@@ -117,9 +120,11 @@ QCoro::Task<std::optional<QString>> importClassesTool(AcademicToolContext &conte
       body["name"] = ss(section);
       co_await client.post(u"/api/erp/sections"_s, body);
       present.insert(nameKey(section));
+      made = true;
     }
+    if (made) ++done;
   }
-  const auto n = lines.size();
+  const auto n = done;
   co_return QString::number(n) + u" class"_s + (n == 1 ? u""_s : u"es"_s) + u" imported ✓"_s;
 }
 

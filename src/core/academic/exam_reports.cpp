@@ -1,4 +1,5 @@
 #include "core/academic/exam_reports.h"
+#include "core/values/number_cell.h"
 
 #include "core/academic/exam_mgmt.h"
 #include "core/academic/json_read.h"
@@ -12,7 +13,7 @@ namespace {
 // A number cell; a value that is not a number shows as its own text, a missing one as empty.
 QString numCell(const Json &v) {
   if (v.is_null()) return {};
-  if (auto n = readNumber(v)) return wholeOrTwoDecimals(*n);
+  if (auto n = readNumber(v)) return numberCell(*n);
   return textOf(v);
 }
 
@@ -74,8 +75,8 @@ ExamTable examResultTable(const Json &results, bool published, const QString &ti
     double sum = 0;
     for (double p : pcts)
       sum += p;
-    average = wholeOrTwoDecimals(roundHalfAway(sum / double(pcts.size()) * 10) / 10) + u'%';
-    highest = wholeOrTwoDecimals(*std::max_element(pcts.begin(), pcts.end())) + u'%';
+    average = numberCell(roundHalfAway(sum / double(pcts.size()) * 10) / 10) + u'%';
+    highest = numberCell(*std::max_element(pcts.begin(), pcts.end())) + u'%';
   }
   t.facts = {{u"Students"_s, QString::number(rows.size())},
              {u"Passed all papers"_s, QString::number(passed)},

@@ -37,15 +37,4 @@ inline const Json &listOr(const Json &value) {
   return value.is_array() ? value : empty;
 }
 
-// Whole numbers without decimals, others with two decimals and trailing zeros dropped.
-inline QString wholeOrTwoDecimals(double v) {
-  if (!std::isfinite(v)) return realText(v);
-  if (v == std::round(v)) return QString::number(v + 0.0, 'f', 0); // + 0.0 turns -0 into 0
-  QString t = fixedText(v, 2);
-  while (t.endsWith(u'0'))
-    t.chop(1);
-  if (t.endsWith(u'.')) t.chop(1);
-  return t;
-}
-
 } // namespace kavrel::academic

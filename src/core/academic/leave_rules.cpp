@@ -1,4 +1,6 @@
 #include "core/academic/leave_rules.h"
+#include "core/values/month_names.h"
+#include "core/values/field_read.h"
 
 #include "core/academic/timetable_week.h"
 
@@ -11,19 +13,11 @@ namespace {
 constexpr int kMaxWalkDays = 400;
 constexpr int kMaxLeaveDays = 30;
 
-QString memberText(const Json &row, const char *key) {
-  if (!row.is_object()) return {};
-  auto it = row.find(key);
-  return (it == row.end() || it->is_null()) ? QString() : textOf(*it);
-}
-
 QString orElse(const QString &text, const QString &fallback) { return text.isEmpty() ? fallback : text; }
 
 // "5 Feb": day of the month without a leading zero and the English month abbreviation.
 QString dayLabel(const QDate &d) {
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QString::number(d.day()) + u' ' + QString::fromLatin1(months[d.month() - 1]);
+  return QString::number(d.day()) + u' ' + shortMonthName(d.month());
 }
 
 } // namespace
@@ -34,9 +28,9 @@ std::optional<LeaveClash> leaveClash(const std::optional<QDate> &first, const st
 
   QHash<QString, QString> closed;
   for (const auto &entry : calendar) {
-    if (memberText(entry, "source") == u"event") continue;
-    const QString title = orElse(memberText(entry, "title"), orElse(memberText(entry, "name"), u"Holiday"_s));
-    for (const QString &day : holidayDays(memberText(entry, "date"), memberText(entry, "end_date")))
+    if (fieldText(entry, "source") == u"event") continue;
+    const QString title = orElse(fieldText(entry, "title"), orElse(fieldText(entry, "name"), u"Holiday"_s));
+    for (const QString &day : holidayDays(fieldText(entry, "date"), fieldText(entry, "end_date")))
       closed.insert(day, title);
   }
 
@@ -56,15 +50,15 @@ std::optional<LeaveClash> leaveClash(const std::optional<QDate> &first, const st
     if (!exam.is_object()) continue;
     auto papers = exam.find("papers");
     if (papers == exam.end() || !papers->is_array()) continue;
-    const QString examName = orElse(memberText(exam, "name"), u"Exam"_s);
+    const QString examName = orElse(fieldText(exam, "name"), u"Exam"_s);
     for (const auto &paper : *papers) {
-      const QString date = memberText(paper, "paper_date");
+      const QString date = fieldText(paper, "paper_date");
       if (date.size() < 10) continue;
       const QString day = date.left(10);
       if (day < from || day > to) continue;
       const auto parsed = parseIsoDate(day);
       const QString label = parsed ? dayLabel(*parsed) : day;
-      out.examDays << label + u": "_s + orElse(memberText(paper, "subject"), u"Paper"_s) + u" ("_s +
+      out.examDays << label + u": "_s + orElse(fieldText(paper, "subject"), u"Paper"_s) + u" ("_s +
                           examName + u')';
     }
   }

@@ -1,4 +1,5 @@
 #include "core/academic/promotion_rules.h"
+#include "core/values/field_read.h"
 
 #include "core/values/class_order.h"
 
@@ -9,19 +10,13 @@ namespace kavrel {
 
 namespace {
 
-QString memberText(const Json &row, const char *key) {
-  if (!row.is_object()) return {};
-  auto it = row.find(key);
-  return (it == row.end() || it->is_null()) ? QString() : textOf(*it);
-}
-
 Json memberOf(const Json &row, const char *key) {
   if (!row.is_object()) return nullptr;
   auto it = row.find(key);
   return it == row.end() ? Json(nullptr) : *it;
 }
 
-Rung rungOf(const Json &cls) { return classRung(memberText(cls, "name"), memberOf(cls, "level")); }
+Rung rungOf(const Json &cls) { return classRung(fieldText(cls, "name"), memberOf(cls, "level")); }
 
 struct RungLess {
   bool operator()(const Rung &a, const Rung &b) const { return compareRungs(a, b) < 0; }
@@ -68,7 +63,7 @@ QStringList promotionTargetLabels(const QString &className, const std::vector<Js
   if (wanted.isEmpty()) return {};
   const Json *source = nullptr;
   for (const auto &c : classes)
-    if (memberText(c, "name").trimmed() == wanted) {
+    if (fieldText(c, "name").trimmed() == wanted) {
       source = &c;
       break;
     }
@@ -76,13 +71,13 @@ QStringList promotionTargetLabels(const QString &className, const std::vector<Js
 
   std::map<QString, const Json *> byId;
   for (const auto &c : classes)
-    byId[memberText(c, "id")] = &c;
+    byId[fieldText(c, "id")] = &c;
   QStringList labels;
   for (const auto &section : inClassOrder(sections, classes)) {
-    auto it = byId.find(memberText(section, "class_id"));
+    auto it = byId.find(fieldText(section, "class_id"));
     if (it == byId.end()) continue;
     if (promotionStep(*source, *it->second, classes) == PromotionStep::notAllowed) continue;
-    labels << memberText(*it->second, "name") + u" · "_s + memberText(section, "name");
+    labels << fieldText(*it->second, "name") + u" · "_s + fieldText(section, "name");
   }
   return labels;
 }
@@ -93,13 +88,13 @@ std::optional<QString> promotionProblem(const Json &from, const Json &to, const 
   if (target == own) return std::nullopt;
 
   std::map<Rung, std::set<QString>, RungLess> names;
-  auto add = [&](const Json &c) { names[rungOf(c)].insert(memberText(c, "name").trimmed()); };
+  auto add = [&](const Json &c) { names[rungOf(c)].insert(fieldText(c, "name").trimmed()); };
   for (const auto &c : classes)
     add(c);
   add(from);
   add(to);
 
-  const QString fromName = memberText(from, "name").trimmed();
+  const QString fromName = fieldText(from, "name").trimmed();
   const QString a = fromName.isEmpty() ? u"this class"_s : fromName;
   auto above = names.upper_bound(own);
   if (above == names.end())
@@ -112,7 +107,7 @@ std::optional<QString> promotionProblem(const Json &from, const Json &to, const 
   for (const QString &n : above->second)
     if (!n.isEmpty()) next << n;
   const QString b = next.isEmpty() ? u"the next class"_s : next.join(u" or "_s);
-  const QString toName = memberText(to, "name").trimmed();
+  const QString toName = fieldText(to, "name").trimmed();
   const QString d = toName.isEmpty() ? u"that class"_s : toName;
   if (compareRungs(target, own) < 0)
     return u"Students of "_s + a + u" can't move down to "_s + d + u". Promote them to "_s + b +

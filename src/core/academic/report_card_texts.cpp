@@ -1,4 +1,5 @@
 #include "core/academic/report_card_texts.h"
+#include "core/values/number_cell.h"
 
 #include "core/academic/json_read.h"
 
@@ -8,7 +9,8 @@ namespace kavrel::academic {
 
 QString issueSummary(const ReportCardIssue &issue) {
   const qsizetype n = issue.documentNos.size();
-  const qint64 r = issue.reprinted;
+  // The server's reprint count, kept within the cards issued: "-2 new" would be no count at all.
+  const qint64 r = std::clamp<qint64>(issue.reprinted, 0, n);
   QString text = QString::number(n) + u" report card"_s + (n == 1 ? u""_s : u"s"_s);
   if (n >= 1) text += u" · "_s + issue.documentNos.first();
   if (n >= 2) text += u" – "_s + issue.documentNos.last();
@@ -44,7 +46,7 @@ std::optional<QString> cardTermFor(const QStringList &terms, const QString &want
 
 QString cardFigure(std::optional<double> value) {
   if (!value) return u"—"_s;
-  return wholeOrTwoDecimals(*value);
+  return numberCell(*value);
 }
 
 QString cardPct(std::optional<double> value) { return value ? cardFigure(value) + u'%' : u"—"_s; }

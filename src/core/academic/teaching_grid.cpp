@@ -1,4 +1,5 @@
 #include "core/academic/teaching_grid.h"
+#include "core/values/field_read.h"
 
 #include "core/values/class_order.h"
 
@@ -17,14 +18,9 @@ const Json &member(const Json &j, const char *key) {
 }
 
 // Text of a value: its string form, empty when missing.
-QString text(const Json &j, const char *key) {
-  const Json &v = member(j, key);
-  return v.is_null() ? QString() : textOf(v);
-}
-
 // The string form when present and not empty, else none.
 std::optional<QString> str(const Json &j, const char *key) {
-  const QString t = text(j, key);
+  const QString t = fieldText(j, key);
   if (t.isEmpty()) return std::nullopt;
   return t;
 }
@@ -32,7 +28,7 @@ std::optional<QString> str(const Json &j, const char *key) {
 // A number's integer part, else the string form parsed as an integer.
 std::optional<qint64> intValue(const Json &v) {
   if (v.is_number_integer()) return v.get<qint64>();
-  if (v.is_number_unsigned()) return qint64(v.get<quint64>());
+  if (v.is_number_unsigned()) return readWhole(v);
   if (v.is_number_float()) {
     const double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return std::nullopt;
@@ -61,9 +57,9 @@ QString teachingCellKey(const QString &sectionId, const QString &subjectId) {
 
 TeachingAssignment TeachingAssignment::fromJson(const Json &j) {
   TeachingAssignment a;
-  a.id = text(j, "id");
-  a.sectionId = text(j, "section_id");
-  a.staffId = text(j, "staff_id");
+  a.id = fieldText(j, "id");
+  a.sectionId = fieldText(j, "section_id");
+  a.staffId = fieldText(j, "staff_id");
   a.staffName = str(j, "staff_name").value_or(u"Unnamed teacher"_s);
   a.role = str(j, "role").value_or(u"primary"_s);
   a.periodsPerWeek = intValue(member(j, "periods_per_week"));
@@ -72,17 +68,17 @@ TeachingAssignment TeachingAssignment::fromJson(const Json &j) {
 
 TeachingGrid TeachingGrid::fromJson(const Json &j) {
   TeachingGrid g;
-  g.className = text(member(j, "class"), "name");
+  g.className = fieldText(member(j, "class"), "name");
   const Json &wide = member(j, "school_wide_subjects");
   g.schoolWideSubjects = wide.is_boolean() && wide.get<bool>();
   if (const Json &list = member(j, "sections"); list.is_array())
     for (const auto &s : list)
-      if (s.is_object()) g.sections.push_back({str(s, "class_teacher"), text(s, "id"), text(s, "name")});
+      if (s.is_object()) g.sections.push_back({str(s, "class_teacher"), fieldText(s, "id"), fieldText(s, "name")});
   if (const Json &list = member(j, "subjects"); list.is_array())
     for (const auto &s : list)
       if (s.is_object()) {
         const Json &taught = member(s, "taught");
-        g.subjects.push_back({text(s, "id"), text(s, "name"), !(taught.is_boolean() && !taught.get<bool>())});
+        g.subjects.push_back({fieldText(s, "id"), fieldText(s, "name"), !(taught.is_boolean() && !taught.get<bool>())});
       }
   if (const Json &cells = member(j, "cells"); cells.is_object())
     for (auto it = cells.begin(); it != cells.end(); ++it) {
@@ -130,9 +126,9 @@ int TeachingGrid::untaughtCount() const {
 
 UnmatchedMapping unmatchedFromJson(const Json &j) {
   UnmatchedMapping m;
-  m.className = text(j, "class_name");
+  m.className = fieldText(j, "class_name");
   m.employee = str(j, "employee").value_or(u"Unknown teacher"_s);
-  m.id = text(j, "id");
+  m.id = fieldText(j, "id");
   m.problems = texts(member(j, "problems"));
   m.section = str(j, "section").value_or(u"All Sections"_s);
   m.subjects = texts(member(j, "subjects"));
@@ -141,7 +137,7 @@ UnmatchedMapping unmatchedFromJson(const Json &j) {
 
 MyTeacher MyTeacher::fromJson(const Json &j, const QString &role) {
   MyTeacher t;
-  t.staffId = text(j, "staff_id");
+  t.staffId = fieldText(j, "staff_id");
   t.name = str(j, "name").value_or(u"Unnamed teacher"_s);
   t.role = str(j, "role").value_or(role);
   t.userId = str(j, "user_id");
@@ -162,8 +158,8 @@ MyTeachers MyTeachers::fromJson(const Json &j) {
     for (const auto &s : list) {
       if (!s.is_object()) continue;
       MyTeacherSubject subject;
-      subject.subjectId = text(s, "subject_id");
-      subject.subject = text(s, "subject");
+      subject.subjectId = fieldText(s, "subject_id");
+      subject.subject = fieldText(s, "subject");
       subject.periodsPerWeek = intValue(member(s, "periods_per_week"));
       if (const Json &teachers = member(s, "teachers"); teachers.is_array())
         for (const auto &t : teachers)
@@ -196,13 +192,13 @@ std::vector<Json> currentSessionClasses(const std::vector<Json> &classes, const 
   for (const auto &y : years) {
     const Json &flag = member(y, "is_current");
     if (flag.is_boolean() && flag.get<bool>()) {
-      current = text(y, "id");
+      current = fieldText(y, "id");
       break;
     }
   }
   std::vector<Json> kept;
   for (const auto &c : classes) {
-    const QString year = text(c, "academic_year_id");
+    const QString year = fieldText(c, "academic_year_id");
     if (!current || year.isEmpty() || year == *current) kept.push_back(c);
   }
   std::stable_sort(kept.begin(), kept.end(),
@@ -213,11 +209,11 @@ std::vector<Json> currentSessionClasses(const std::vector<Json> &classes, const 
 std::vector<ActiveTeacher> activeTeachers(const std::vector<Json> &staff) {
   std::vector<ActiveTeacher> out;
   for (const auto &s : staff) {
-    if (text(s, "status") != u"active") continue;
+    if (fieldText(s, "status") != u"active") continue;
     QStringList parts;
     for (const char *key : {"first_name", "last_name"})
-      if (const QString p = text(s, key); !p.isEmpty()) parts << p;
-    out.push_back({text(s, "id"), parts.join(u' ')});
+      if (const QString p = fieldText(s, key); !p.isEmpty()) parts << p;
+    out.push_back({fieldText(s, "id"), parts.join(u' ')});
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const ActiveTeacher &a, const ActiveTeacher &b) { return a.name < b.name; });

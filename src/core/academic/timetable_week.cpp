@@ -1,4 +1,5 @@
 #include "core/academic/timetable_week.h"
+#include "core/values/field_read.h"
 
 #include <QHash>
 #include <cmath>
@@ -16,15 +17,10 @@ const Json &member(const Json &row, const char *key) {
   return it == row.end() ? null : *it;
 }
 
-QString memberText(const Json &row, const char *key) {
-  const Json &v = member(row, key);
-  return v.is_null() ? QString() : textOf(v);
-}
-
 // The first non-empty of the entry's title and name, else the fallback.
 QString entryTitle(const Json &entry, const QString &fallback) {
   for (const char *key : {"title", "name"}) {
-    const QString t = memberText(entry, key);
+    const QString t = fieldText(entry, key);
     if (!t.isEmpty()) return t;
   }
   return fallback;
@@ -33,8 +29,7 @@ QString entryTitle(const Json &entry, const QString &fallback) {
 QString orElse(const QString &text, const QString &fallback) { return text.isEmpty() ? fallback : text; }
 
 qint64 countOf(const Json &reply, const char *key) {
-  const auto n = readNumber(member(reply, key));
-  return n ? qint64(std::trunc(*n)) : 0;
+  return readWhole(member(reply, key)).value_or(0); // "1e19" is missing, never wrapped
 }
 
 } // namespace
@@ -43,7 +38,7 @@ int timetableDayCount(const std::vector<Json> &slots) {
   for (const auto &slot : slots) {
     const Json &brk = member(slot, "is_break");
     const bool isBreak = brk.is_boolean() && brk.get<bool>();
-    if (memberText(slot, "day_of_week") == u"5" && !isBreak) return 6;
+    if (fieldText(slot, "day_of_week") == u"5" && !isBreak) return 6;
   }
   return 5;
 }
@@ -72,11 +67,11 @@ std::map<int, DayNote> weekNotes(const QDate &monday, const std::vector<Json> &c
 
   std::map<int, DayNote> notes;
   for (const auto &entry : calendar) {
-    if (memberText(entry, "source") == u"event") continue;
+    if (fieldText(entry, "source") == u"event") continue;
     const Json &date = member(entry, "date");
-    const QString start = date.is_null() ? memberText(entry, "start_date") : textOf(date);
+    const QString start = date.is_null() ? fieldText(entry, "start_date") : textOf(date);
     const QString title = entryTitle(entry, u"School closed"_s);
-    for (const QString &day : holidayDays(start, memberText(entry, "end_date"))) {
+    for (const QString &day : holidayDays(start, fieldText(entry, "end_date"))) {
       auto it = indexOf.constFind(day);
       if (it != indexOf.constEnd()) notes[*it].holiday = title;
     }
@@ -84,14 +79,14 @@ std::map<int, DayNote> weekNotes(const QDate &monday, const std::vector<Json> &c
   for (const auto &exam : exams) {
     const Json &papers = member(exam, "papers");
     if (!papers.is_array()) continue;
-    const QString examName = orElse(memberText(exam, "name"), u"Exam"_s);
+    const QString examName = orElse(fieldText(exam, "name"), u"Exam"_s);
     for (const auto &paper : papers) {
-      QString day = memberText(paper, "paper_date");
+      QString day = fieldText(paper, "paper_date");
       if (day.size() >= 10) day = day.left(10);
       auto it = indexOf.constFind(day);
       if (it == indexOf.constEnd()) continue;
-      QString line = orElse(memberText(paper, "subject"), u"Paper"_s);
-      const QString time = memberText(paper, "start_time");
+      QString line = orElse(fieldText(paper, "subject"), u"Paper"_s);
+      const QString time = fieldText(paper, "start_time");
       if (time.size() >= 5) line += u' ' + time.left(5);
       notes[*it].exams << line + u" ("_s + examName + u')';
     }

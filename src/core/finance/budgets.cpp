@@ -1,5 +1,7 @@
 #include "core/finance/budgets.h"
 
+#include "core/records/settings_document.h"
+
 #include "core/net/api_client.h"
 #include "core/values/clock.h"
 #include "core/finance/finance_records.h"
@@ -26,13 +28,11 @@ Json objectAt(const Json &map, const char *key) {
   return v.is_object() ? v : Json::object();
 }
 
-// Built outside the coroutines: g++ 12 rejects braced JSON with string keys inside them.
-Json settingBody(const Json &document) { return Json{{"value", document}}; }
 
 QString budgetSum(const std::vector<Json> &rows, bool income) {
   qint64 paise = 0;
   for (const Json &row : rows)
-    if (isIncome(row) == income) paise += toPaise(numberAt(row, "budget"));
+    if (isIncome(row) == income) paise += paiseOf(numberAt(row, "budget"));
   return inrRound(rupeesOf(paise));
 }
 
@@ -86,10 +86,9 @@ Json withSessionBudgets(const Json &document, const QString &label, const Json &
 }
 
 QCoro::Task<Json> saveFinanceBudgets(ApiClient &client, QString label, Json budgets) {
-  const Json stored = co_await loadFinanceBudgets(client);
-  Json next = withSessionBudgets(stored, label, budgets);
-  co_await client.put(kBudgetsPath, settingBody(next));
-  co_return next;
+  // Named before the await: g++ 12 mishandles lambda temporaries in a co_await's arguments.
+  std::function<Json(Json)> change = [label, budgets](Json stored) { return withSessionBudgets(stored, label, budgets); };
+  co_return co_await rewriteSettingsDocument(client, kBudgetsPath, std::move(change));
 }
 
 BudgetSummary budgetSummary(const std::vector<Json> &heads, const Json &budgets, const ProfitAndLoss &actuals) {
@@ -97,7 +96,7 @@ BudgetSummary budgetSummary(const std::vector<Json> &heads, const Json &budgets,
   for (const Json &head : heads) {
     const QString type = headType(head);
     const QString name = textAt(head, "name");
-    const qint64 budget = toPaise(numberAt(budgets, ss(budgetKey(type, name)).c_str()));
+    const qint64 budget = paiseOf(numberAt(budgets, ss(budgetKey(type, name)).c_str()));
     if (type == u"Expense") {
       out.expenseBudget += budget;
       out.expenseActual += actuals.expense.paiseOf(name);
@@ -112,7 +111,7 @@ BudgetSummary budgetSummary(const std::vector<Json> &heads, const Json &budgets,
 QString budgetVerdict(const QString &type, double budget, double actual) {
   if (!(budget > 0)) return u"No budget set"_s;
   const double diff = actual - budget;
-  const QString p = QString::number(std::llround(actual * 100.0 / budget));
+  const QString p = fixedText(roundHalfAway(actual * 100.0 / budget), 0); // any size, never wrapped
   if (type.trimmed().toLower() == u"expense")
     return diff > 0 ? p + u"% used · "_s + inrRound(diff) + u" over budget"_s
                     : p + u"% used · "_s + inrRound(-diff) + u" left"_s;

@@ -1,4 +1,5 @@
 #include "core/finance/class_fees.h"
+#include "core/values/field_read.h"
 
 #include "core/values/clock.h"
 #include "core/finance/fee_runs.h"
@@ -10,13 +11,6 @@ namespace kavrel {
 namespace {
 
 const QString kSeparator = u" — "_s;
-
-QString memberText(const Json &map, const char *key) {
-  if (!map.is_object()) return {};
-  auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return {};
-  return textOf(*it);
-}
 
 } // namespace
 
@@ -53,7 +47,7 @@ Json classFeeBody(double amount, const QString &dueMonth, const QString &feeType
 QHash<QString, int> classFeeUsage(const std::vector<Json> &feeItems) {
   QHash<QString, int> usage;
   for (const Json &item : feeItems) {
-    const QString name = memberText(item, "name");
+    const QString name = fieldText(item, "name");
     const qsizetype at = name.lastIndexOf(kSeparator);
     if (at < 0) continue; // not a class fee
     ++usage[name.left(at).trimmed().toLower()];
@@ -66,7 +60,7 @@ QStringList feeTypeNames(const std::vector<Json> &rows) {
   for (const Json &row : rows) {
     const Json data = row.is_object() && row.contains("data") && row.at("data").is_object() ? row.at("data")
                                                                                             : Json::object();
-    const QString name = memberText(data, "name").trimmed();
+    const QString name = fieldText(data, "name").trimmed();
     const bool enabled = !(data.contains("enabled") && data.at("enabled") == Json(false));
     if (enabled && !name.isEmpty() && !names.contains(name)) names << name;
   }

@@ -1,10 +1,12 @@
 #include "core/finance/due_lines.h"
+#include "core/values/month_names.h"
 
 #include "core/finance/money_text.h"
 
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kavrel {
 
@@ -22,8 +24,6 @@ std::optional<QDateTime> dueMoment(const std::optional<QString> &dueDate) {
   return parseIsoDateTime(*dueDate);
 }
 
-const char *const kShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 } // namespace
 
@@ -34,7 +34,8 @@ LateFeeRule LateFeeRule::fromData(const Json &data) {
   const Json name = at("name");
   r.name = name.is_null() ? QString() : textOf(name);
   r.amount = readNumber(at("amount")).value_or(0);
-  r.afterDays = int(std::trunc(readNumber(at("afterDays")).value_or(0)));
+  const std::optional<double> after = readNumber(at("afterDays"));
+  if (after) r.afterDays = wholeNumber(*after).value_or(*after > 0 ? std::numeric_limits<qint64>::max() : 0);
   const Json list = at("applicable");
   if (list.is_array())
     for (const Json &e : list)
@@ -80,7 +81,7 @@ FineResult computeFine(const Json &amount, const Json &paid, const std::optional
       if (!fits) continue;
     }
     if (!(rule.afterDays < days)) continue;
-    const qint64 charge = paiseOf(rule.amount * (rule.perDay ? days - rule.afterDays : 1));
+    const qint64 charge = paiseOf(rule.amount * (rule.perDay ? double(days - rule.afterDays) : 1.0));
     if (charge > bestPaise) {
       bestPaise = charge;
       best = {rupeesOf(charge), rule};
@@ -161,7 +162,7 @@ std::vector<DueMonth> groupByDueMonth(const std::vector<DueLine> &lines) {
     if (it == index.end()) {
       it = index.insert(key, months.size());
       months.push_back(
-          {key, QString::fromLatin1(kShortMonths[d.month() - 1]) + u' ' + QString::number(d.year()), {}});
+          {key, shortMonthName(d.month()) + u' ' + QString::number(d.year()), {}});
     }
     months[*it].lines.push_back(line);
   }

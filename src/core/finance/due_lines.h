@@ -15,7 +15,7 @@ namespace kavrel {
 struct LateFeeRule {
   QString name;
   double amount = 0;
-  int afterDays = 0;
+  qint64 afterDays = 0; // a count beyond 64 bits never comes due
   QStringList applicable; // fee heads; empty means every head
   bool perDay = false;
   bool enabled = true;

@@ -1,4 +1,5 @@
 #include "core/finance/fee_runs.h"
+#include "core/values/month_names.h"
 
 #include "core/finance/money_text.h"
 
@@ -30,8 +31,6 @@ double headAmount(const Json &v) {
   return readNumber(t).value_or(0);
 }
 
-const char *const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
 
 } // namespace
 
@@ -157,7 +156,7 @@ RunPlan planFeeRun(const std::vector<FeeHead> &heads, const QDate &month,
 }
 
 QString periodTitle(const FeeHead &head, const QDate &month) {
-  return head.name + u" — "_s + QString::fromLatin1(kMonthNames[month.month() - 1]) + u' ' +
+  return head.name + u" — "_s + monthName(month.month()) + u' ' +
          QString::number(month.year());
 }
 

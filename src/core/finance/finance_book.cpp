@@ -42,7 +42,7 @@ qint64 FinanceBook::openingOf(const QString &name) const {
   qint64 sum = 0;
   for (const Json &row : accounts) {
     const Json &d = dataOf(row);
-    if (textAt(d, "name") == name) sum += toPaise(numberAt(d, "balance"));
+    if (textAt(d, "name") == name) sum += paiseOf(numberAt(d, "balance"));
   }
   return sum;
 }
@@ -50,7 +50,7 @@ qint64 FinanceBook::openingOf(const QString &name) const {
 qint64 FinanceBook::balanceOf(const QString &name) const {
   qint64 sum = openingOf(name);
   for (const LedgerEntry &e : entries)
-    if (e.account == name) sum += toPaise(e.credit) - toPaise(e.debit);
+    if (e.account == name) sum += paiseOf(e.credit) - paiseOf(e.debit);
   return sum;
 }
 

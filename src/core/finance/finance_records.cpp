@@ -21,7 +21,7 @@ bool isActive(const Json &d) { return !isFalseAt(d, "enabled"); }
 QString actualSum(const std::vector<Json> &rows, bool income) {
   qint64 paise = 0;
   for (const Json &row : rows)
-    if (isIncomeHead(row) == income) paise += toPaise(numberAt(row, "actual"));
+    if (isIncomeHead(row) == income) paise += paiseOf(numberAt(row, "actual"));
   return inrRound(rupeesOf(paise));
 }
 
@@ -93,8 +93,8 @@ std::optional<QString> transferFundsProblem(const Json &values, const std::optio
   const QString from = textAt(values, "from");
   qint64 available = book.balanceOf(from);
   // the stored transfer is already counted against its account
-  if (editing && textAt(dataOf(*editing), "from") == from) available += toPaise(numberAt(dataOf(*editing), "amount"));
-  if (toPaise(numberAt(values, "amount")) > available)
+  if (editing && textAt(dataOf(*editing), "from") == from) available += paiseOf(numberAt(dataOf(*editing), "amount"));
+  if (paiseOf(numberAt(values, "amount")) > available)
     return from + u" only has "_s + inrRound(rupeesOf(available)) + u" available — the transfer would overdraw it"_s;
   if (textAt(values, "createDate").isEmpty()) return u"Please select a Date of Transaction"_s;
   if (textAt(values, "remarks").isEmpty()) return u"Remarks are required"_s;

@@ -1,28 +1,25 @@
 #include "core/finance/generate_fee_run.h"
+#include "core/values/field_read.h"
 
 #include "core/api/payments_api.h"
 #include "core/finance/fee_items.h"
+#include "core/forms/form_problem.h"
 
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kavrel {
 
 namespace {
 
 // A member as text; missing and null give the empty text.
-QString memberText(const Json &map, const char *key) {
-  if (!map.is_object()) return {};
-  auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return {};
-  return textOf(*it);
-}
-
+// A count the server gives; one that is no whole number of int size counts as missing.
 int wholeCount(const Json &reply, const char *key) {
   if (!reply.is_object() || !reply.contains(key)) return 0;
-  const auto v = readNumber(reply.at(key));
-  return v ? int(std::trunc(*v)) : 0;
+  const std::optional<qint64> n = readWhole(reply.at(key));
+  return n && *n >= 0 && *n <= std::numeric_limits<int>::max() ? int(*n) : 0;
 }
 
 // One head of the run with the requests it needs; worked out before any request is sent.
@@ -70,7 +67,7 @@ std::vector<HeadRequests> requestsOf(const std::vector<RunLine> &lines, const QD
 QHash<QString, QString> itemIdsByName(const std::vector<Json> &items) {
   QHash<QString, QString> ids; // a later item of the same name replaces an earlier one
   for (const Json &item : items)
-    ids.insert(memberText(item, "name"), memberText(item, "id"));
+    ids.insert(fieldText(item, "name"), fieldText(item, "id"));
   return ids;
 }
 
@@ -78,7 +75,10 @@ QHash<QString, QString> itemIdsByName(const std::vector<Json> &items) {
 
 QCoro::Task<RunResult> generateFeeRun(ApiClient &client, QDate dueDate, QDate month, Json settingValue,
                                       std::vector<RunStudent> students) {
-  const std::vector<RunLine> lines = feeRunLines(configuredHeads(settingValue), month, students);
+  const std::vector<FeeHead> heads = configuredHeads(settingValue);
+  // Two heads of one name would share one fee item and bill one amount: refused before any write.
+  if (const RunPlan plan = planFeeRun(heads, month, students); plan.problem) throw FormProblem(*plan.problem);
+  const std::vector<RunLine> lines = feeRunLines(heads, month, students);
   RunResult result;
   if (lines.empty()) co_return result;
   const std::vector<HeadRequests> requests = requestsOf(lines, dueDate, month);
@@ -93,7 +93,7 @@ QCoro::Task<RunResult> generateFeeRun(ApiClient &client, QDate dueDate, QDate mo
     QString itemId = itemIds.value(r.title);
     if (!itemIds.contains(r.title)) {
       const Json created = co_await payments.createFeeItem(r.itemBody);
-      itemId = memberText(created, "id");
+      itemId = fieldText(created, "id");
       // Without an id there is nothing to assign; stop rather than post to a made-up path.
       if (itemId.isEmpty()) throw ApiFormatError(200);
       ++result.items;

@@ -13,7 +13,8 @@ struct RunResult {
   int skipped = 0;  // students the server found already billed
 };
 
-// Requests go one after another; a failure ends the run there and reaches the caller.
+// Requests go one after another; a failure ends the run there and reaches the caller. Two
+// heads of one name due in the month are refused first with FormProblem, as planFeeRun says.
 QCoro::Task<RunResult> generateFeeRun(ApiClient &client, QDate dueDate, QDate month, Json settingValue,
                                       std::vector<RunStudent> students);
 

@@ -38,7 +38,7 @@ bool inRange(const QString &date, const QString &first, const QString &last) {
   return true;
 }
 
-qint64 movement(const LedgerEntry &e) { return toPaise(e.credit) - toPaise(e.debit); }
+qint64 movement(const LedgerEntry &e) { return paiseOf(e.credit) - paiseOf(e.debit); }
 
 } // namespace
 
@@ -102,8 +102,8 @@ ProfitAndLoss profitAndLossByHead(const std::vector<LedgerEntry> &entries, const
   for (const LedgerEntry &e : entries) {
     if (e.type == u"transfer" || !inRange(e.date, first, last)) continue;
     const QString head = e.head.isEmpty() ? u"Unclassified"_s : e.head;
-    if (e.type == u"income") out.income.add(head, toPaise(e.credit));
-    else if (e.type == u"expense") out.expense.add(head, toPaise(e.debit));
+    if (e.type == u"income") out.income.add(head, paiseOf(e.credit));
+    else if (e.type == u"expense") out.expense.add(head, paiseOf(e.debit));
   }
   return out;
 }
@@ -111,7 +111,7 @@ ProfitAndLoss profitAndLossByHead(const std::vector<LedgerEntry> &entries, const
 AccountStatement accountStatement(const std::vector<LedgerEntry> &entries, const QString &account,
                                   double openingBalance, const QString &first, const QString &last) {
   AccountStatement out;
-  out.opening = toPaise(openingBalance);
+  out.opening = paiseOf(openingBalance);
   if (!first.isEmpty())
     for (const LedgerEntry &e : entries)
       if (e.account == account && e.date < first) out.opening += movement(e);

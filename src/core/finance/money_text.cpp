@@ -95,12 +95,11 @@ QStringList wordPieces(const QString &digits) {
 
 } // namespace
 
+bool isMoneyAmount(double rupees) { return std::isfinite(rupees) && std::fabs(rupees) < kMaxRupees; }
+
 qint64 paiseOf(double rupees) {
-  if (!std::isfinite(rupees)) return 0;
-  const double p = std::round(rupees * 100.0);
-  if (p >= kInt64Edge) return std::numeric_limits<qint64>::max();
-  if (p <= -kInt64Edge) return std::numeric_limits<qint64>::min();
-  return qint64(p);
+  if (!isMoneyAmount(rupees)) return 0;
+  return qint64(std::round(rupees * 100.0));
 }
 
 QString inrExact(double amount) {

@@ -8,9 +8,13 @@
 
 namespace kavrel {
 
-// Paise of an amount: amount x 100 on the double, halves away from zero. Values beyond the
-// 64-bit range saturate; non-finite values count as 0.
+// Paise of an amount: amount x 100 on the double, halves away from zero. The one converter of
+// money to integers: a value that is not finite or whose size reaches kMaxRupees counts as
+// missing (0), so that no cast wraps and sums of many amounts stay inside 64 bits.
+constexpr double kMaxRupees = 1e13;
 qint64 paiseOf(double rupees);
+// Whether an amount is within what paiseOf converts.
+bool isMoneyAmount(double rupees);
 inline double rupeesOf(qint64 paise) { return double(paise) / 100.0; }
 // An amount in rupees rounded to whole paise.
 inline double roundPaise(double rupees) { return rupeesOf(paiseOf(rupees)); }

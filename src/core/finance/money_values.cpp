@@ -72,12 +72,6 @@ std::optional<Json> clash(const std::vector<Json> &rows, const std::optional<Jso
   return std::nullopt;
 }
 
-qint64 toPaise(double rupees) {
-  const double p = rupees * 100.0;
-  if (!std::isfinite(p) || std::fabs(p) >= 9.0e18) return 0;
-  return std::llround(p);
-}
-
 Json jsonNumber(double v) {
   if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15) return Json(qint64(v));
   return Json(v);

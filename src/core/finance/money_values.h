@@ -1,6 +1,7 @@
 #pragma once
 // How the money and stock record rules read row values, and the small helpers they share:
 // paise arithmetic, whole-rupee text, the current financial year and the one read of a module.
+#include "core/finance/money_text.h"
 #include "core/values/json.h"
 
 #include <QString>
@@ -44,9 +45,6 @@ bool sameName(const Json &a, const Json &b);
 std::optional<Json> clash(const std::vector<Json> &rows, const std::optional<Json> &editing, const char *key,
                           const Json &value, const std::function<bool(const Json &)> &also = {});
 
-// Rupees to paise on the double product, halves away from zero; 0 for a value that is not finite.
-qint64 toPaise(double rupees);
-inline double rupeesOf(qint64 paise) { return double(paise) / 100.0; }
 // A JSON number: whole values as integers, others as reals.
 Json jsonNumber(double v);
 // Whole numbers without decimals, others in their shortest digits.

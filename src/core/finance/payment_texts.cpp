@@ -1,17 +1,11 @@
 #include "core/finance/payment_texts.h"
+#include "core/values/field_read.h"
 
 namespace kavrel {
 
 namespace {
 
 // A member as text; missing and null give the empty text.
-QString memberText(const Json &map, const char *key) {
-  if (!map.is_object()) return {};
-  auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return {};
-  return textOf(*it);
-}
-
 std::optional<QString> present(const QString &text) {
   if (text.isEmpty()) return std::nullopt;
   return text;
@@ -47,9 +41,9 @@ std::optional<QString> paymentReferenceError(const QString &mode, const QString 
 }
 
 QString receiptNoOf(const Json &payment) {
-  const QString no = memberText(payment, "receipt_no");
+  const QString no = fieldText(payment, "receipt_no");
   if (!no.isEmpty()) return no;
-  return receiptNo(memberText(payment, "id"));
+  return receiptNo(fieldText(payment, "id"));
 }
 
 QString receiptNo(const QString &paymentId) { return u"RCP/"_s + paymentId.left(8).toUpper(); }
@@ -62,14 +56,14 @@ std::optional<QString> transactionLabel(const QString &reference) {
 }
 
 QString onlinePaymentUnavailableText(const std::optional<Json> &reply) {
-  const QString message = reply ? memberText(*reply, "message").trimmed() : QString();
+  const QString message = reply ? fieldText(*reply, "message").trimmed() : QString();
   if (!message.isEmpty()) return message;
   return u"Online payment isn't set up for this school yet. Please pay at the school office; the receipt "
          u"will appear here once it is recorded."_s;
 }
 
 InvoiceHeading invoiceHeading(const Json &school) {
-  const auto read = [&](const char *key) { return present(memberText(school, key).trimmed()); };
+  const auto read = [&](const char *key) { return present(fieldText(school, key).trimmed()); };
   const auto name = read("name"), legal = read("legal_name"), gstin = read("gstin"), state = read("state"),
              code = read("state_code"), address = read("address");
   InvoiceHeading h;

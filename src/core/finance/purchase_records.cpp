@@ -12,7 +12,7 @@ namespace {
 
 QString rupeeSum(const std::vector<Json> &rows, const char *key) {
   qint64 paise = 0;
-  for (const Json &row : rows) paise += toPaise(numberAt(row, key));
+  for (const Json &row : rows) paise += paiseOf(numberAt(row, key));
   return inrRound(rupeesOf(paise));
 }
 
@@ -28,7 +28,7 @@ bool paidOrDelivered(const Json &row) {
 template <typename Test> QString amountWhere(const std::vector<Json> &rows, Test test) {
   qint64 paise = 0;
   for (const Json &row : rows)
-    if (test(row)) paise += toPaise(numberAt(row, "amount"));
+    if (test(row)) paise += paiseOf(numberAt(row, "amount"));
   return inrRound(rupeesOf(paise));
 }
 
@@ -46,7 +46,7 @@ double taxRateOf(const QString &text) {
 Json purchaseOrderPrepare(const Json &values) {
   const double product = numberAt(values, "quantity") * numberAt(values, "unit_cost");
   const double rate = taxRateOf(textAt(values, "tax_rule"));
-  const qint64 subtotal = toPaise(product);
+  const qint64 subtotal = paiseOf(product);
   // subtotal × rate is already the tax in paise
   const double taxPaise = product * rate;
   const qint64 tax = std::isfinite(taxPaise) && std::fabs(taxPaise) < 9.0e18 ? std::llround(taxPaise) : 0;

@@ -2,6 +2,7 @@
 // The entity form table: the generic create and edit forms, keyed by their address. Each entry
 // names its fields in titled sections, an optional defaults callback and the submit callback
 // that turns the entered values into requests and returns the sentence shown on success.
+#include "core/forms/form_problem.h"
 #include "core/forms/setting_field.h"
 #include "core/values/json.h"
 
@@ -16,17 +17,6 @@
 namespace kavrel {
 
 class KavrelApi;
-
-// What a submit callback raises for a problem of the entered values; the screen shows
-// `message` unchanged. Service failures arrive as ApiError instead.
-struct FormProblem : std::exception {
-  explicit FormProblem(QString message) : message(std::move(message)), what_(this->message.toStdString()) {}
-  const char *what() const noexcept override { return what_.c_str(); }
-  QString message;
-
-private:
-  std::string what_;
-};
 
 // Field key -> value. The values a submit callback receives hold the initial values the form
 // was opened with (hidden "_" keys included), overlaid by every field's current value.

@@ -15,7 +15,7 @@ qint64 sortOrderOf(const Json &page) {
   if (v.is_number_integer()) return v.get<qint64>();
   if (v.is_number_float()) {
     const double d = v.get<double>();
-    return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+    return wholeNumber(d).value_or(0);
   }
   if (v.is_string()) {
     bool ok = false;

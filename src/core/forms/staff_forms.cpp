@@ -285,8 +285,10 @@ Json staffAccessPayrollProfile(const Json &stored, const FormValues &v) {
     payroll["basicSalary"] = nullptr;
   else if (salaryText.contains(u'.'))
     payroll["basicSalary"] = *salary;
+  else if (const std::optional<qint64> whole = wholeNumber(*salary))
+    payroll["basicSalary"] = *whole;
   else
-    payroll["basicSalary"] = qint64(*salary);
+    payroll["basicSalary"] = *salary;
   const QString frequency = formText(v, "payFrequency");
   payroll["payFrequency"] = ss(frequency.isEmpty() ? u"Monthly"_s : frequency);
   out["payroll"] = payroll;

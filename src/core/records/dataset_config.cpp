@@ -210,11 +210,13 @@ QString publishStatus(const Json &row) {
   return row.is_object() && row.contains("publish_status") && !row["publish_status"].is_null()
              ? textOf(row["publish_status"]) : u"published"_s;
 }
-std::vector<DatasetChoice> choicesOf(const std::vector<Json> &rows) {
+// A row's label: its `name`, else (for years kept by code only) `fallbackKey`.
+std::vector<DatasetChoice> choicesOf(const std::vector<Json> &rows, const char *fallbackKey = nullptr) {
   std::vector<DatasetChoice> out;
   for (const Json &row : rows) {
     const QString id = rowText(row, "id");
-    const QString name = rowText(row, "name").trimmed();
+    QString name = rowText(row, "name").trimmed();
+    if (name.isEmpty() && fallbackKey) name = rowText(row, fallbackKey).trimmed();
     if (!id.isEmpty() && !name.isEmpty()) out.push_back({id, name});
   }
   return out;
@@ -226,7 +228,7 @@ bool homeworkIsPublished(const Json &row) { return publishStatus(row) == u"publi
 
 QCoro::Task<std::vector<DatasetChoice>> homeworkSessionChoices(KavrelApi &api) {
   const std::vector<Json> rows = co_await api.erp.academicYears();
-  co_return choicesOf(rows);
+  co_return choicesOf(rows, "code");
 }
 
 QCoro::Task<std::vector<DatasetChoice>> homeworkSubjectChoices(KavrelApi &api) {

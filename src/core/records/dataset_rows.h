@@ -37,6 +37,13 @@ struct Act {
 Act run(const QString &label, const QString &callback,
         std::function<QCoro::Task<QString>(KavrelApi &, Json)> body = {});
 Act screen(const QString &label, const QString &callback);
+
+// Run actions of the homework list and of the platform's student and staff lists.
+QCoro::Task<QString> publishHomework(KavrelApi &api, Json row);
+QCoro::Task<QString> closeHomework(KavrelApi &api, Json row);
+QCoro::Task<QString> deleteHomework(KavrelApi &api, Json row);
+QCoro::Task<QString> platformDeleteStudent(KavrelApi &api, Json row);
+QCoro::Task<QString> platformDeleteStaff(KavrelApi &api, Json row);
 Act open(const QString &label, const QString &callback);
 
 } // namespace kavrel::datasets

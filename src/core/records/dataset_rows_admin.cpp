@@ -28,7 +28,7 @@ std::vector<DatasetConfig> platformRows() {
        .createLabel = u"Add Student"_s,
        .createScreen = u"platformStudentCreate"_s,
        .rowActions = {screen(u"View full record"_s, u"_studentDetail"_s), screen(u"Edit student"_s, u"_studentEdit"_s),
-                      run(u"Delete student"_s, u"_deleteStudent"_s)
+                      run(u"Delete student"_s, u"_deleteStudent"_s, platformDeleteStudent)
                           .destructive()
                           .confirm(u"Their login is removed and the record is marked inactive. Their record and all "
                                    u"history — attendance, marks, fees, documents, guardians — are kept."_s)}})));
@@ -46,7 +46,7 @@ std::vector<DatasetConfig> platformRows() {
        .createLabel = u"Add Staff"_s,
        .createScreen = u"platformStaffCreate"_s,
        .rowActions = {screen(u"View full record"_s, u"_staffDetail"_s), screen(u"Edit staff"_s, u"_staffEdit"_s),
-                      run(u"Delete staff"_s, u"_deleteStaff"_s)
+                      run(u"Delete staff"_s, u"_deleteStaff"_s, platformDeleteStaff)
                           .destructive()
                           .confirm(u"Their login is removed and the record is marked inactive. Their history is kept."_s)}})));
   rows.push_back(keyed({.key = u"superadmin/billing"_s,

@@ -347,9 +347,9 @@ std::vector<DatasetConfig> peopleAndOfficeRows() {
        .emptyTitle = u"No homework set yet."_s,
        .rowActions = {open(u"Edit title / due date"_s, u"_editHomework"_s),
                       screen(u"View & mark submissions"_s, u"_openSubmissions"_s),
-                      run(u"Publish"_s, u"_publishHomework"_s).when(homeworkIsDraft),
-                      run(u"Close"_s, u"_closeHomework"_s).when(homeworkIsPublished),
-                      run(u"Delete"_s, u"_deleteHomework"_s).destructive().confirm(u"Submissions for it are deleted too."_s)},
+                      run(u"Publish"_s, u"_publishHomework"_s, publishHomework).when(homeworkIsDraft),
+                      run(u"Close"_s, u"_closeHomework"_s, closeHomework).when(homeworkIsPublished),
+                      run(u"Delete"_s, u"_deleteHomework"_s, deleteHomework).destructive().confirm(u"Submissions for it are deleted too."_s)},
        .queryFilters = {{u"academic_year_id"_s, u"Session"_s, u"All sessions"_s, homeworkSessionChoices},
                         {u"subject_id"_s, u"Subject"_s, u"All subjects"_s, homeworkSubjectChoices}}})));
   rows.push_back(keyed({.key = u"/library/catalog"_s,

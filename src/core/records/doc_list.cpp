@@ -63,7 +63,7 @@ qint64 nextDocListId(const DocRows &rows) {
     qint64 n = 0;
     if (it != row.end()) {
       if (it->is_number()) {
-        n = qint64(std::trunc(it->get<double>()));
+        n = readWhole(*it).value_or(0);
       } else if (it->is_string()) {
         bool ok = false;
         const qint64 v = qs(it->get<std::string>()).trimmed().toLongLong(&ok);

@@ -1,10 +1,15 @@
 #include "core/records/doc_list_callbacks.h"
+#include "core/values/month_names.h"
+#include "core/values/field_read.h"
 
 #include "core/values/clock.h"
 #include "core/finance/fee_runs.h"
+#include "core/finance/money_values.h"
 #include "core/records/options.h"
 
 #include <QRegularExpression>
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace kavrel {
@@ -12,7 +17,7 @@ namespace kavrel {
 namespace doc_callbacks {
 
 qint64 wholeOf(const std::optional<Json> &value, qint64 fallback) {
-  if (value && value->is_number()) return qint64(std::trunc(value->get<double>()));
+  if (value && value->is_number()) return readWhole(*value).value_or(fallback);
   bool ok = false;
   const qint64 n = settingText(value).trimmed().toLongLong(&ok);
   return ok ? n : fallback;
@@ -146,6 +151,52 @@ Json feeHeadPrepare(const Json &row) {
   return out;
 }
 
+bool feeHeadMandatory(const Json &head) { return !head.is_object() || head.value("mandatory", Json()) != Json(false); }
+
+qint64 feeHeadAnnual(const Json &head, const QHash<QString, double> &discounts) {
+  const double amount = fieldNumber(head, "amount").value_or(0);
+  const QString freq = text(head, "freq");
+  const double times = freq == u"Monthly"_s ? 12 : freq == u"Quarterly"_s ? 4 : 1;
+  const double discount = discounts.value(text(head, "name"), 0);
+  return wholeNumber(roundHalfAway(amount * times * (1 - discount / 100))).value_or(0);
+}
+
+qint64 feeAnnualPerStudent(const DocRows &rows, const Json &document) {
+  QHash<QString, double> discounts;
+  const Json d = document.is_object() ? document.value("discounts", Json()) : Json();
+  if (d.is_object())
+    for (auto it = d.begin(); it != d.end(); ++it)
+      discounts.insert(qs(it.key()), readNumber(*it).value_or(0));
+  qint64 sum = 0;
+  for (const Json &head : rows)
+    if (feeHeadMandatory(head) && head.value("active", Json()) != Json(false)) sum += feeHeadAnnual(head, discounts);
+  return sum;
+}
+
+std::vector<DocFigure> feeHeadFigures() {
+  const auto count = [](bool mandatory) {
+    return [mandatory](const DocRows &rows, const Json &) {
+      return QString::number(std::count_if(rows.begin(), rows.end(),
+                                           [&](const Json &h) { return feeHeadMandatory(h) == mandatory; }));
+    };
+  };
+  return {{u"Mandatory Heads"_s, count(true)},
+          {u"Annual / Student"_s,
+           [](const DocRows &rows, const Json &document) {
+             return finance::inrRound(double(feeAnnualPerStudent(rows, document)));
+           }},
+          {u"Optional Heads"_s, count(false)},
+          {u"By category"_s, [](const DocRows &rows, const Json &) {
+             QStringList parts;
+             for (const QString &category : {u"Academic"_s, u"Facility"_s, u"Optional"_s})
+               parts << category + u' ' +
+                            QString::number(std::count_if(rows.begin(), rows.end(), [&](const Json &h) {
+                              return text(h, "category") == category;
+                            }));
+             return parts.join(u" · "_s);
+           }}};
+}
+
 Json feePlanPrepare(const Json &row) {
   Json out = row;
   out["name"] = ss(text(row, "name").trimmed());
@@ -157,12 +208,10 @@ Json dashboardRowPrepare(const Json &row) {
   for (const char *key : {"designation", "employee"})
     if (text(row, key).isEmpty()) out[key] = "N/A";
   if (!row.contains("createDate")) {
-    static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDateTime now = Clock::now();
     const QDate d = now.date();
     out["createDate"] = ss(u"%1 %2 %3 %4"_s.arg(d.day(), 2, 10, QChar(u'0'))
-                               .arg(QString::fromLatin1(months[d.month() - 1]))
+                               .arg(shortMonthName(d.month()))
                                .arg(d.year(), 4, 10, QChar(u'0'))
                                .arg(now.time().toString(u"HH:mm"_s)));
   }
@@ -173,7 +222,7 @@ Json libraryBookPrepare(const Json &row) {
   Json out = row;
   for (const char *key : {"title", "author", "barcode"}) out[key] = ss(text(row, key).trimmed());
   if (text(row, "category").isEmpty()) out["category"] = "Other";
-  const std::optional<double> n = readNumber(row.value("copies", Json()));
+  const std::optional<double> n = fieldNumber(row, "copies");
   double copies = n ? std::trunc(*n) : 1;
   copies = std::clamp(copies, 1.0, 1073741824.0);
   out["copies"] = ss(QString::number(qint64(copies)));
@@ -216,7 +265,7 @@ qint64 csvWhole(const QString &cell, qint64 fallback) {
   // An empty cell reads as the fallback itself.
   const std::optional<double> n = readNumber(cell);
   if (!n) return fallback;
-  const qint64 whole = qint64(std::trunc(*n));
+  const qint64 whole = wholeNumber(*n).value_or(0);
   return whole == 0 ? fallback : whole;
 }
 

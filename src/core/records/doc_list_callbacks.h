@@ -18,6 +18,10 @@ bool notificationStatusMatch(const Json &row, const QString &choice);
 bool subjectInClass(const Json &row, const QString &choice);
 
 Json feeHeadPrepare(const Json &row);
+// Fee heads: `mandatory` anything but false counts as mandatory; the four figures of the tab.
+bool feeHeadMandatory(const Json &head);
+qint64 feeAnnualPerStudent(const DocRows &rows, const Json &document);
+std::vector<DocFigure> feeHeadFigures();
 Json feePlanPrepare(const Json &row);
 Json dashboardRowPrepare(const Json &row);
 Json libraryBookPrepare(const Json &row);

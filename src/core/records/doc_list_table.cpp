@@ -163,40 +163,92 @@ DocListConsole notifications() {
   t.columns = {{u"name"_s, u"Event"_s}, {u"audience"_s, u"Audience"_s}, {u"category"_s, u"Category"_s},
                {u"status"_s, u"Status"_s}};
   // Channels as s(ms) e(mail) p(ush) w(hatsapp).
-  struct S { int id; const char *name, *audience, *category, *channels, *status, *updated, *subject, *sms; };
-  for (const S &s : {
-           S{1, "New Admission", "Parents", "Admissions", "sew", "Active", "2 days ago", "Welcome to {school_name}!",
-             "Dear Parent, {student_name} has been admitted to {class}. Welcome to {school_name}!"},
-           S{2, "Fee Due Reminder", "Parents", "Finance", "sepw", "Active", "Today", "Fee Payment Reminder – {school_name}",
-             "Hello {student_name}, this is a reminder that the fee of {amount_due} is due on {due_date}.\nPlease make "
-             "the payment on time.\n– {school_name}"},
-           S{3, "Fee Received", "Parents", "Finance", "sew", "Active", "Today", "Payment Received – {school_name}",
-             "We have received {amount_due} towards {student_name}'s fees on {due_date}. Thank you."},
-           S{4, "Absent Alert", "Parents", "Attendance", "sp", "Active", "Yesterday", "Absence Notice",
-             "Dear Parent, {student_name} of {class} was marked absent on {due_date}."},
-           S{5, "Exam Result Published", "Students & Parents", "Academics", "epw", "Active", "1 day ago",
-             "Results Published", "Results for {student_name} ({class}) are now available on the portal."},
-           S{6, "Homework Assigned", "Students", "Academics", "p", "Active", "Today", "New Homework",
-             "New homework has been assigned to {class}. Check the portal."},
-           S{7, "PTM Reminder", "Parents", "Events", "sepw", "Active", "3 days ago", "PTM Reminder",
-             "Reminder: the parent-teacher meeting for {class} is on {due_date}."},
-           S{8, "Birthday Wish", "Students", "Events", "s", "Draft", "5 days ago", "Happy Birthday!",
-             "Wishing {student_name} a very happy birthday from all of us at {school_name}!"},
-           S{9, "Holiday Notice", "Students & Parents", "Events", "sepw", "Archived", "2 weeks ago", "Holiday Notice",
-             "{school_name} will remain closed on {due_date}."},
-           S{10, "Vaccination Drive", "Parents", "Events", "sep", "Archived", "3 weeks ago", "Vaccination Drive",
-             "A vaccination drive is scheduled at {school_name} on {due_date}."},
-           S{11, "Old Fee Notice", "Parents", "Finance", "se", "Archived", "1 month ago", "Fee Notice",
-             "Fee of {amount_due} pending for {student_name}."},
-           S{12, "Sports Meet", "Students & Parents", "Events", "", "Archived", "2 months ago", "Annual Sports Meet",
-             "Annual Sports Meet on {due_date} at {school_name}."}}) {
+  struct S {
+    int id;
+    const char *name, *audience, *category, *channels, *status, *updated, *subject, *sms, *emailBody,
+        *variables;
+  };
+  for (const S &s :
+       {S{1, "New Admission", "Parents", "Admissions", "sew", "Active", "2 days ago",
+          "Welcome to {school_name}!",
+          "Dear Parent, {student_name} has been admitted to {class}. Welcome to {school_name}!",
+          "Dear Parent,\n\nWe are delighted to confirm that {student_name} has been admitted to {class} at "
+          "{school_name}.\n\nWelcome aboard!\n{school_name}",
+          "student_name class school_name"},
+        S{2, "Fee Due Reminder", "Parents", "Finance", "sepw", "Active", "Today",
+          "Fee Payment Reminder – {school_name}",
+          "Hello {student_name}, this is a reminder that the fee of {amount_due} is due on "
+          "{due_date}.\nPlease make "
+          "the payment on time.\n– {school_name}",
+          "Dear {student_name},\n\nThis is a friendly reminder that the fee of {amount_due} is due on "
+          "{due_date}. Please make the payment at your earliest convenience to avoid late fee.\n\nThank "
+          "you,\n{school_name}",
+          "student_name amount_due due_date school_name"},
+        S{3, "Fee Received", "Parents", "Finance", "sew", "Active", "Today",
+          "Payment Received – {school_name}",
+          "We have received {amount_due} towards {student_name}'s fees on {due_date}. Thank you.",
+          "Dear Parent,\n\nWe confirm receipt of {amount_due} towards {student_name}'s fees on "
+          "{due_date}.\n\nThank you,\n{school_name}",
+          "student_name amount_due due_date school_name"},
+        S{4, "Absent Alert", "Parents", "Attendance", "sp", "Active", "Yesterday", "Absence Notice",
+          "Dear Parent, {student_name} of {class} was marked absent on {due_date}.",
+          "Dear Parent,\n\n{student_name} of {class} was marked absent on {due_date}. Please contact the "
+          "class teacher if this is unexpected.\n\n{school_name}",
+          "student_name class due_date school_name"},
+        S{5, "Exam Result Published", "Students & Parents", "Academics", "epw", "Active", "1 day ago",
+          "Results Published", "Results for {student_name} ({class}) are now available on the portal.",
+          "Dear {student_name},\n\nThe exam results for {class} have been published. Log in to the portal to "
+          "view your report card.\n\n{school_name}",
+          "student_name class school_name"},
+        S{6, "Homework Assigned", "Students", "Academics", "p", "Active", "Today", "New Homework",
+          "New homework has been assigned to {class}. Check the portal.",
+          "Dear {student_name},\n\nNew homework has been assigned to {class}. Please check the portal for "
+          "details.\n\n{school_name}",
+          "student_name class school_name"},
+        S{7, "PTM Reminder", "Parents", "Events", "sepw", "Active", "3 days ago", "PTM Reminder",
+          "Reminder: the parent-teacher meeting for {class} is on {due_date}.",
+          "Dear Parent,\n\nThis is a reminder that the parent-teacher meeting for {class} is scheduled on "
+          "{due_date}. We look forward to seeing you.\n\n{school_name}",
+          "class due_date school_name"},
+        S{8, "Birthday Wish", "Students", "Events", "s", "Draft", "5 days ago", "Happy Birthday!",
+          "Wishing {student_name} a very happy birthday from all of us at {school_name}!",
+          "Dear {student_name},\n\nWishing you a very happy birthday from all of us at {school_name}!",
+          "student_name school_name"},
+        S{9, "Holiday Notice", "Students & Parents", "Events", "sepw", "Archived", "2 weeks ago",
+          "Holiday Notice", "{school_name} will remain closed on {due_date}.",
+          "Dear Parent,\n\n{school_name} will remain closed on {due_date}.\n\n{school_name}",
+          "due_date school_name"},
+        S{10, "Vaccination Drive", "Parents", "Events", "sep", "Archived", "3 weeks ago", "Vaccination Drive",
+          "A vaccination drive is scheduled at {school_name} on {due_date}.",
+          "Dear Parent,\n\nA vaccination drive is scheduled at {school_name} on {due_date}.\n\n{school_name}",
+          "due_date school_name"},
+        S{11, "Old Fee Notice", "Parents", "Finance", "se", "Archived", "1 month ago", "Fee Notice",
+          "Fee of {amount_due} pending for {student_name}.",
+          "Dear Parent,\n\nFee of {amount_due} is pending for {student_name}.\n\n{school_name}",
+          "student_name amount_due school_name"},
+        S{12, "Sports Meet", "Students & Parents", "Events", "", "Archived", "2 months ago",
+          "Annual Sports Meet", "Annual Sports Meet on {due_date} at {school_name}.",
+          "Dear Parent,\n\nThe Annual Sports Meet will be held on {due_date} at "
+          "{school_name}.\n\n{school_name}",
+          "due_date school_name"}}) {
     const std::string ch = s.channels;
-    Json row{{"id", s.id}, {"name", s.name}, {"audience", s.audience}, {"category", s.category},
-             {"sms", ch.find('s') != std::string::npos}, {"email", ch.find('e') != std::string::npos},
-             {"push", ch.find('p') != std::string::npos}, {"whatsapp", ch.find('w') != std::string::npos},
-             {"status", s.status}, {"subject", s.subject}, {"smsBody", s.sms}, {"emailBody", ""}};
-    // The seed's placeholder list comes from its own texts.
+    Json row{{"id", s.id},
+             {"name", s.name},
+             {"audience", s.audience},
+             {"category", s.category},
+             {"sms", ch.find('s') != std::string::npos},
+             {"email", ch.find('e') != std::string::npos},
+             {"push", ch.find('p') != std::string::npos},
+             {"whatsapp", ch.find('w') != std::string::npos},
+             {"status", s.status},
+             {"subject", s.subject},
+             {"smsBody", s.sms},
+             {"emailBody", s.emailBody}};
     Json prepared = notificationTemplatePrepare(row);
+    Json variables = Json::array(); // as the seed lists them, not as found in the texts
+    for (const QString &v : QString::fromUtf8(s.variables).split(u' '))
+      variables.push_back(ss(u'{' + v + u'}'));
+    prepared["variables"] = variables;
     prepared["updated"] = s.updated;
     t.seed.push_back(prepared);
   }

@@ -267,11 +267,11 @@ DocListConsole fees() {
                 .options = {u"Monthly"_s, u"Quarterly"_s, u"Annually"_s, u"One-time"_s}, .allLabel = u"All"_s},
                {.label = u"Type"_s, .options = {u"Mandatory"_s, u"Optional"_s}, .allLabel = u"All"_s,
                 .match = [](const Json &row, const QString &choice) {
-                  const bool mandatory = row.value("mandatory", false) == true;
-                  return (choice == u"Mandatory"_s) == mandatory;
+                  return (choice == u"Mandatory"_s) == feeHeadMandatory(row);
                 }},
                {.label = u"Status"_s, .options = {u"Active"_s, u"Inactive"_s}, .allLabel = u"All"_s,
                 .match = activeStatusMatch}};
+  h.figures = feeHeadFigures();
   h.prepare = feeHeadPrepare;
   h.defaults = Json{{"active", true}};
   DocField amount = number("amount", u"Amount (₹)"_s, 0, 10000000);

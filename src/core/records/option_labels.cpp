@@ -1,5 +1,6 @@
 // The label and look-up rules that go with the option lists.
 #include "core/api/kavrel_api.h"
+#include "core/values/field_read.h"
 #include "core/values/class_order.h"
 #include "core/forms/entity_form.h"
 #include "core/forms/service_calls.h"
@@ -14,10 +15,6 @@ namespace kavrel {
 namespace {
 
 QString asText(const Json &v) { return v.is_null() ? QString() : textOf(v); }
-QString textAt(const Json &map, const char *key) {
-  return map.is_object() ? asText(map.value(key, Json())) : QString();
-}
-
 const QStringList kBuiltInSlugs{u"website"_s, u"walk_in"_s, u"referral"_s, u"campaign"_s, u"other"_s};
 
 // Lower-cased; every run of characters other than a-z and 0-9 as one "_", none at either end.
@@ -37,7 +34,7 @@ QString slugged(const QString &text) {
 QString personName(const Json &record) {
   QStringList parts;
   for (const char *key : {"first_name", "last_name"}) {
-    const QString part = textAt(record, key);
+    const QString part = fieldText(record, key);
     if (!part.isEmpty()) parts << part;
   }
   return parts.join(u' ');
@@ -45,21 +42,21 @@ QString personName(const Json &record) {
 
 QString studentChoiceLabel(const Json &student) {
   const QString name = personName(student);
-  const QString admission = textAt(student, "admission_no");
+  const QString admission = fieldText(student, "admission_no");
   return admission.isEmpty() ? name : name + u" · "_s + admission;
 }
 
 QStringList classSectionLabels(const std::vector<Json> &classes, const std::vector<Json> &sections) {
   QStringList out;
   for (const auto &cl : classesInOrder(classes)) {
-    const QString id = textAt(cl, "id");
+    const QString id = fieldText(cl, "id");
     std::vector<Json> own;
     for (const auto &s : sections)
-      if (textAt(s, "class_id") == id) own.push_back(s);
+      if (fieldText(s, "class_id") == id) own.push_back(s);
     std::stable_sort(own.begin(), own.end(),
-                     [](const Json &a, const Json &b) { return textAt(a, "name") < textAt(b, "name"); });
+                     [](const Json &a, const Json &b) { return fieldText(a, "name") < fieldText(b, "name"); });
     for (const auto &s : own)
-      out << textAt(cl, "name") + u" · "_s + textAt(s, "name");
+      out << fieldText(cl, "name") + u" · "_s + fieldText(s, "name");
   }
   return out;
 }
@@ -83,9 +80,9 @@ QStringList enquirySources(const std::vector<Json> &rows) {
   QHash<QString, QString> labels;
   for (const auto &row : rows) {
     const Json data = row.is_object() ? row.value("data", Json::object()) : Json::object();
-    const QString status = data.contains("status") ? textAt(data, "status") : u"Active"_s;
+    const QString status = data.contains("status") ? fieldText(data, "status") : u"Active"_s;
     if (status == u"Inactive") continue;
-    const QString name = textAt(data, "name").trimmed();
+    const QString name = fieldText(data, "name").trimmed();
     const QString slug = enquirySourceSlug(name);
     if (slug.isEmpty() || kBuiltInSlugs.contains(slug)) continue;
     labels.insert(slug, name);
@@ -122,9 +119,9 @@ std::vector<LeaveType> leaveTypesFrom(const std::optional<Json> &setting) {
   for (const auto &t : types) {
     if (!t.is_object()) continue;
     if (t.value("enabled", Json()) == Json(false)) continue;
-    const QString name = textAt(t, "name").trimmed();
+    const QString name = fieldText(t, "name").trimmed();
     if (name.isEmpty()) continue;
-    QString code = textAt(t, "code").trimmed();
+    QString code = fieldText(t, "code").trimmed();
     if (code.isEmpty()) code = leaveTypeCode(name);
     out.push_back({code, name});
   }
@@ -150,17 +147,17 @@ QCoro::Task<std::optional<QString>> resolveSectionId(KavrelApi &api, QString lab
   if (!cls.isEmpty()) {
     const auto classes = co_await forms::classes(api.client);
     auto cl =
-        std::find_if(classes.begin(), classes.end(), [&](const Json &c) { return textAt(c, "name") == cls; });
+        std::find_if(classes.begin(), classes.end(), [&](const Json &c) { return fieldText(c, "name") == cls; });
     if (cl == classes.end()) throw FormProblem(u"Class \""_s + cls + u"\" was not found."_s);
-    const QString classId = textAt(*cl, "id");
+    const QString classId = fieldText(*cl, "id");
     for (const auto &s : sections)
-      if (textAt(s, "class_id") == classId && textAt(s, "name") == section) co_return textAt(s, "id");
+      if (fieldText(s, "class_id") == classId && fieldText(s, "name") == section) co_return fieldText(s, "id");
     throw FormProblem(cls + u" has no Section "_s + section + u"."_s);
   }
   std::vector<Json> named;
   for (const auto &s : sections)
-    if (textAt(s, "name") == section) named.push_back(s);
-  if (named.size() == 1) co_return textAt(named.front(), "id");
+    if (fieldText(s, "name") == section) named.push_back(s);
+  if (named.size() == 1) co_return fieldText(named.front(), "id");
   if (named.size() > 1)
     throw FormProblem(u"Pick the class too — "_s + QString::number(named.size()) +
                       u" classes have a Section "_s + section + u"."_s);

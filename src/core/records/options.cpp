@@ -1,4 +1,5 @@
 #include "core/records/options.h"
+#include "core/values/field_read.h"
 
 #include "core/api/kavrel_api.h"
 #include "core/values/class_order.h"
@@ -19,10 +20,6 @@ namespace {
 
 // A value as text, a missing one as "".
 QString asText(const Json &v) { return v.is_null() ? QString() : textOf(v); }
-QString textAt(const Json &map, const char *key) {
-  return map.is_object() ? asText(map.value(key, Json())) : QString();
-}
-
 QStringList nonEmpty(const QStringList &list) {
   QStringList out;
   for (const auto &t : list)
@@ -49,7 +46,7 @@ QStringList sorted(QStringList list) {
 QStringList namesOf(const std::vector<Json> &rows) {
   QStringList out;
   for (const auto &r : rows)
-    out << textAt(r, "name");
+    out << fieldText(r, "name");
   return nonEmpty(out);
 }
 
@@ -83,7 +80,7 @@ QStringList feeHeadsFrom(const std::optional<Json> &reply) {
   if (!heads.is_array()) throw FormProblem(u"The fee heads have the wrong shape."_s);
   QStringList out;
   for (const auto &h : heads)
-    if (h.is_object()) out << textAt(h, "name");
+    if (h.is_object()) out << fieldText(h, "name");
   return nonEmpty(out);
 }
 
@@ -95,7 +92,7 @@ QStringList designationsFrom(const std::optional<Json> &reply) {
   if (!list.is_array()) throw FormProblem(u"The designations have the wrong shape."_s);
   for (const auto &d : list) {
     if (!d.is_object()) continue;
-    const QString name = textAt(d, "name").trimmed();
+    const QString name = fieldText(d, "name").trimmed();
     if (name.isEmpty()) continue;
     const bool present = std::any_of(
         out.begin(), out.end(), [&](const QString &t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
@@ -108,8 +105,8 @@ QStringList departmentsFrom(const std::vector<Json> &rows) {
   QStringList out;
   for (const auto &r : rows) {
     const Json data = r.is_object() ? r.value("data", Json::object()) : Json::object();
-    if (textAt(data, "enabled") == u"Disabled") continue;
-    out << textAt(data, "name").trimmed();
+    if (fieldText(data, "enabled") == u"Disabled") continue;
+    out << fieldText(data, "name").trimmed();
   }
   out = distinct(nonEmpty(out));
   return out.isEmpty() ? kDepartments : out;
@@ -119,7 +116,7 @@ QStringList recordValues(const std::vector<Json> &rows, const char *field) {
   QStringList out;
   for (const auto &r : rows) {
     const Json data = r.is_object() ? r.value("data", Json::object()) : Json::object();
-    out << textAt(data, field).trimmed();
+    out << fieldText(data, field).trimmed();
   }
   return distinct(nonEmpty(out));
 }
@@ -206,8 +203,8 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
     auto years = co_await forms::academicYears(c);
     QStringList current, others;
     for (const auto &y : years) {
-      QString label = textAt(y, "name");
-      if (label.isEmpty()) label = textAt(y, "code");
+      QString label = fieldText(y, "name");
+      if (label.isEmpty()) label = fieldText(y, "code");
       const bool isCurrent = y.is_object() && y.value("is_current", Json()) == Json(true);
       (isCurrent ? current : others) << label;
     }
@@ -216,13 +213,13 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
   if (source == u"classes") {
     QStringList out;
     for (const auto &cl : classesInOrder(co_await forms::classes(c)))
-      out << textAt(cl, "name");
+      out << fieldText(cl, "name");
     co_return nonEmpty(out);
   }
   if (source == u"sections") {
     QStringList out;
     for (const auto &s : co_await forms::sections(c))
-      out << u"Section "_s + textAt(s, "name");
+      out << u"Section "_s + fieldText(s, "name");
     co_return sorted(distinct(out));
   }
   if (source == u"classSections") {
@@ -252,7 +249,7 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
     QStringList out{u"— Top level —"_s};
     QStringList titles;
     for (const auto &p : co_await forms::sitePages(c))
-      titles << textAt(p, "title");
+      titles << fieldText(p, "title");
     co_return out + nonEmpty(titles);
   }
   if (source == u"exams") co_return namesOf(co_await forms::formalExams(c));
@@ -282,7 +279,7 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
       const Json stops = route.is_object() ? route.value("stops", Json()) : Json();
       if (!stops.is_array()) continue;
       for (const auto &s : stops)
-        if (s.is_object()) out << textAt(s, "name");
+        if (s.is_object()) out << fieldText(s, "name");
     }
     co_return sorted(distinct(nonEmpty(out)));
   }
@@ -313,14 +310,14 @@ QCoro::Task<QStringList> Options::sectionsInClass(KavrelApi &api, QString classN
   if (name.isEmpty()) co_return QStringList();
   std::optional<QString> classId;
   for (const auto &cl : co_await forms::classes(api.client))
-    if (textAt(cl, "name").trimmed() == name) {
-      classId = textAt(cl, "id");
+    if (fieldText(cl, "name").trimmed() == name) {
+      classId = fieldText(cl, "id");
       break;
     }
   if (!classId) co_return QStringList();
   QStringList out;
   for (const auto &s : co_await forms::sectionsOfClass(api.client, *classId)) {
-    const QString label = QString(u"Section "_s + textAt(s, "name")).trimmed();
+    const QString label = QString(u"Section "_s + fieldText(s, "name")).trimmed();
     if (label != u"Section") out << label;
   }
   co_return sorted(distinct(out));

@@ -1,21 +1,22 @@
 #include "core/records/record_consoles.h"
+#include "core/values/field_read.h"
 
 #include "core/academic/class_import.h"
 #include "core/api/kavrel_api.h"
 #include "core/forms/entity_form.h"
+#include "core/records/record_module_tables.h"
 
 namespace kavrel {
 
 namespace {
 
-QString textAt(const Json &j, const char *key) {
-  if (!j.is_object()) return {};
-  auto it = j.find(key);
-  return it == j.end() || it->is_null() ? QString() : textOf(*it);
-}
-
 ConsoleTab moduleTab(const char *label, const char *href) {
-  return {std::nullopt, QString::fromUtf8(label), QString::fromUtf8(href)};
+  static const std::vector<RecordModuleConfig> modules = records::consoleModules();
+  const QString address = QString::fromUtf8(href);
+  for (const RecordModuleConfig &m : modules)
+    if (m.href == address) return {std::nullopt, QString::fromUtf8(label), m};
+  Q_ASSERT_X(false, "moduleTab", href);
+  return {std::nullopt, QString::fromUtf8(label), std::nullopt};
 }
 
 ConsoleTab listTab(const char *label, AcademicListConfig config) {
@@ -106,14 +107,14 @@ const RecordConsole *recordConsoleFor(const QString &href) {
 
 QCoro::Task<Json> academicTermResolveYear(KavrelApi &api, Json values, std::vector<Json> rows) {
   Q_UNUSED(rows);
-  const QString session = textAt(values, "session").trimmed();
+  const QString session = fieldText(values, "session").trimmed();
   if (session.isEmpty()) throw FormProblem(u"Pick the session."_s);
   const std::vector<Json> years = co_await api.erp.academicYears();
   std::optional<QString> yearId;
   for (const Json &y : years) {
-    const QString name = textAt(y, "name");
-    if ((name.isEmpty() ? textAt(y, "code") : name) == session) {
-      yearId = textAt(y, "id");
+    const QString name = fieldText(y, "name");
+    if ((name.isEmpty() ? fieldText(y, "code") : name) == session) {
+      yearId = fieldText(y, "id");
       break;
     }
   }
@@ -124,7 +125,7 @@ QCoro::Task<Json> academicTermResolveYear(KavrelApi &api, Json values, std::vect
     if (it.key() == "session" || it.key() == "yearId") continue;
     out[it.key()] = it.value();
   }
-  const QString range = textAt(values, "range").trimmed();
+  const QString range = fieldText(values, "range").trimmed();
   if (values.contains("range")) out["range"] = ss(range.isEmpty() ? u"Dates to be set"_s : range);
   else out["range"] = "Dates to be set";
   co_return out;
@@ -135,8 +136,8 @@ Json academicTermPrepare(const Json &values, const std::vector<Json> &rows, cons
   if (!stored) return values;
   Json out = values;
   out.erase("session");
-  out["yearId"] = ss(textAt(*stored, "yearId"));
-  if (textAt(values, "range").trimmed().isEmpty()) out["range"] = ss(textAt(*stored, "range"));
+  out["yearId"] = ss(fieldText(*stored, "yearId"));
+  if (fieldText(values, "range").trimmed().isEmpty()) out["range"] = ss(fieldText(*stored, "range"));
   return out;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Record consoles: one title over several lists of a set-up area, one tab per list. A tab is an
-// academic list or a record module; record modules are named by their address and looked up
-// in the record-module catalogue when the tab opens.
+// academic list or a record module, each held in full.
 #include "core/academic/academic_lists.h"
+#include "core/records/record_module.h"
 #include "core/values/json.h"
 
 #include <QString>
@@ -18,7 +18,7 @@ class KavrelApi;
 struct ConsoleTab {
   std::optional<AcademicListConfig> academicList;
   QString label;
-  std::optional<QString> module; // the record module's address
+  std::optional<RecordModuleConfig> module;
 };
 
 struct RecordConsole {

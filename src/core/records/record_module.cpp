@@ -1,5 +1,7 @@
 #include "core/records/record_module.h"
 
+#include "core/finance/money_text.h"
+
 #include "core/records/record_module_tables.h"
 
 #include <QHash>
@@ -79,19 +81,8 @@ Json unfoldExtraValues(const Json &data) {
   return out;
 }
 
-QString inr(double amount) {
-  const double whole = roundHalfAway(amount);
-  const bool negative = whole < 0;
-  const QString digits = QString::number(qint64(negative ? -whole : whole));
-  QString grouped = digits;
-  if (digits.size() > 3) {
-    QString head = digits.left(digits.size() - 3);
-    const QString tail = digits.right(3);
-    for (qsizetype at = head.size() - 2; at > 0; at -= 2) head.insert(at, u',');
-    grouped = head + u',' + tail;
-  }
-  return (negative ? u"-"_s : QString()) + u"₹"_s + grouped;
-}
+// Digits of any size: a rounded 1e19 must not pass through an integer cast.
+QString inr(double amount) { return inrExact(roundHalfAway(amount)); }
 
 Json storedDataOf(const Json &row) {
   return row.is_object() && row.contains("data") && row["data"].is_object() ? row["data"] : Json::object();
@@ -115,7 +106,7 @@ Json overlaid(Json base, const Json &over) {
 }
 } // namespace
 
-QCoro::Task<RecordSave> recordAddValues(const RecordModuleConfig &config, KavrelApi &api, Json values,
+QCoro::Task<RecordSave> recordAddValues(RecordModuleConfig config, KavrelApi &api, Json values,
                                         RecordRows rows) {
   if (config.extraFields) values = foldExtraValues(values);
   if (config.validate) {
@@ -125,21 +116,21 @@ QCoro::Task<RecordSave> recordAddValues(const RecordModuleConfig &config, Kavrel
   if (config.prepare) {
     try {
       if (std::optional<Json> prepared = config.prepare(values, rows, std::nullopt)) values = *prepared;
-    } catch (const RecordRefusal &refusal) {
+    } catch (const FormProblem &refusal) {
       co_return RecordSave{std::nullopt, refusal.message};
     }
   }
   if (config.beforeAdd) {
     try {
       values = co_await config.beforeAdd(api, values, rows);
-    } catch (const RecordRefusal &refusal) {
+    } catch (const FormProblem &refusal) {
       co_return RecordSave{std::nullopt, refusal.message};
     }
   }
   co_return RecordSave{values, {}};
 }
 
-QCoro::Task<RecordSave> recordEditValues(const RecordModuleConfig &config, KavrelApi &api, Json values,
+QCoro::Task<RecordSave> recordEditValues(RecordModuleConfig config, KavrelApi &api, Json values,
                                          RecordRows rows, Json row) {
   const Json stored = storedDataOf(row);
   Json merged = overlaid(stored, config.extraFields ? foldExtraValues(values) : values);
@@ -151,7 +142,7 @@ QCoro::Task<RecordSave> recordEditValues(const RecordModuleConfig &config, Kavre
   if (config.prepare) {
     try {
       if (std::optional<Json> prepared = config.prepare(merged, rows, stored)) merged = *prepared;
-    } catch (const RecordRefusal &refusal) {
+    } catch (const FormProblem &refusal) {
       co_return RecordSave{std::nullopt, u"Could not save: "_s + refusal.message};
     }
   }

@@ -2,6 +2,7 @@
 // The record module catalogue: lists of one kind of record in the generic record store
 // ("/api/erp/records/<kind>"), each described by one configuration and the hooks it names.
 #include "core/finance/kpi_tile.h"
+#include "core/forms/form_problem.h"
 #include "core/values/json.h"
 
 #include <QString>
@@ -56,21 +57,11 @@ using RecordValidate = std::function<QCoro::Task<std::optional<QString>>(
 using RecordValues = std::function<QCoro::Task<Json>(KavrelApi &, RecordRows rows)>; // row id -> values
 using RecordDeleteGuard = std::function<QCoro::Task<std::optional<QString>>(KavrelApi &, Json storedData)>;
 using RecordExtraFields = std::function<QCoro::Task<std::vector<RecordField>>(KavrelApi &)>;
-// Throws RecordRefusal to refuse an edit.
+// Throws FormProblem to refuse an edit.
 using RecordPrepare =
     std::function<std::optional<Json>(const Json &values, const RecordRows &rows, const std::optional<Json> &stored)>;
-// Throws RecordRefusal to refuse the add.
+// Throws FormProblem to refuse the add.
 using RecordBeforeAdd = std::function<QCoro::Task<Json>(KavrelApi &, Json values, RecordRows rows)>;
-
-// A sentence a hook raises to refuse a save; shown unchanged.
-struct RecordRefusal : std::exception {
-  explicit RecordRefusal(QString message) : message(std::move(message)), what_(this->message.toStdString()) {}
-  const char *what() const noexcept override { return what_.c_str(); }
-  QString message;
-
-private:
-  std::string what_;
-};
 
 struct RecordModuleConfig {
   QString editor; // the screen layer's own editor, by name; empty for the form sheet
@@ -129,11 +120,11 @@ struct RecordSave {
 };
 // The hooks of an add, in the screen's order: fold (with extra fields), validate, prepare,
 // beforeAdd. The values go to the Outbox as {"data": values}.
-QCoro::Task<RecordSave> recordAddValues(const RecordModuleConfig &config, KavrelApi &api, Json values,
+QCoro::Task<RecordSave> recordAddValues(RecordModuleConfig config, KavrelApi &api, Json values,
                                         RecordRows rows);
 // An edit: the stored data overlaid with the submitted values (folded), validate, prepare.
 // A prepare refusal comes back as "Could not save: " and its sentence.
-QCoro::Task<RecordSave> recordEditValues(const RecordModuleConfig &config, KavrelApi &api, Json values,
+QCoro::Task<RecordSave> recordEditValues(RecordModuleConfig config, KavrelApi &api, Json values,
                                          RecordRows rows, Json row);
 // The PATCH body values of a quick action and of "Disable instead".
 Json quickActionValues(const RecordQuickAction &action, const Json &row);

@@ -1,4 +1,5 @@
 #include "core/records/record_module_hooks.h"
+#include "core/values/field_read.h"
 
 #include "core/academic/exam_halls.h"
 #include "core/api/kavrel_api.h"
@@ -9,14 +10,11 @@ namespace kavrel::records {
 
 namespace {
 
-QString textAt(const Json &data, const char *key) {
-  return data.is_object() && data.contains(key) && !data[key].is_null() ? textOf(data[key]) : QString();
-}
-QString trimmedAt(const Json &data, const char *key) { return textAt(data, key).trimmed(); }
+QString trimmedAt(const Json &data, const char *key) { return fieldText(data, key).trimmed(); }
 
 qint64 voucherNumberOf(const Json &row) {
   bool ok = false;
-  const qint64 n = textAt(storedDataOf(row), "voucherNo").toLongLong(&ok);
+  const qint64 n = fieldText(storedDataOf(row), "voucherNo").toLongLong(&ok);
   return ok ? n : 0;
 }
 
@@ -31,7 +29,7 @@ Json expenseVoucherPrepare(const Json &values, const RecordRows &rows, const std
   else
     out["voucherNo"] = largest + 1;
   const QString employee = trimmedAt(values, "employee");
-  out["for"] = ss(employee.isEmpty() ? textAt(values, "head") : employee);
+  out["for"] = ss(employee.isEmpty() ? fieldText(values, "head") : employee);
   return out;
 }
 
@@ -44,22 +42,22 @@ Json incomeVoucherPrepare(const Json &values, const RecordRows &, const std::opt
   const QString student = trimmedAt(values, "student");
   Json out = values;
   if (student.isEmpty() && stored) {
-    const QString storedFrom = textAt(*stored, "from");
-    if (trimmedAt(*stored, "student").isEmpty() && !storedFrom.isEmpty() && storedFrom != textAt(*stored, "head")) {
+    const QString storedFrom = fieldText(*stored, "from");
+    if (trimmedAt(*stored, "student").isEmpty() && !storedFrom.isEmpty() && storedFrom != fieldText(*stored, "head")) {
       out["from"] = (*stored)["from"];
       return out;
     }
   }
-  out["from"] = ss(student.isEmpty() ? textAt(values, "head") : student);
+  out["from"] = ss(student.isEmpty() ? fieldText(values, "head") : student);
   return out;
 }
 
 Json salaryHeadChecked(const Json &values, const RecordRows &rows) {
   const QString code = trimmedAt(values, "code");
-  if (code.isEmpty()) throw RecordRefusal(u"Salary head code is required"_s);
+  if (code.isEmpty()) throw FormProblem(u"Salary head code is required"_s);
   for (const Json &row : rows)
     if (trimmedAt(storedDataOf(row), "code").toLower() == code.toLower())
-      throw RecordRefusal(u"A salary head with code "_s + code + u" already exists"_s);
+      throw FormProblem(u"A salary head with code "_s + code + u" already exists"_s);
   Json out = values;
   out["code"] = ss(code);
   out["name"] = ss(trimmedAt(values, "name"));
@@ -72,7 +70,7 @@ QCoro::Task<Json> salaryHeadBeforeAdd(KavrelApi &, Json values, RecordRows rows)
 
 Json systemSmsPrepare(const Json &values) {
   Json out = values;
-  out["sample"] = ss(textAt(values, "smsBody"));
+  out["sample"] = ss(fieldText(values, "smsBody"));
   return out;
 }
 
@@ -98,7 +96,7 @@ QString emailTemplateHtml(const Json &data) {
   if (!trimmedAt(data, "fromEmail").isEmpty()) lines << u"<p><strong>From:</strong> "_s + escaped("fromEmail") + u"</p>"_s;
   if (!trimmedAt(data, "ccEmail").isEmpty()) lines << u"<p><strong>Cc:</strong> "_s + escaped("ccEmail") + u"</p>"_s;
   if (!trimmedAt(data, "bccEmail").isEmpty()) lines << u"<p><strong>Bcc:</strong> "_s + escaped("bccEmail") + u"</p>"_s;
-  lines << u"<hr>"_s << u"<div>"_s + textAt(data, "body") + u"</div>"_s << u"</body></html>"_s;
+  lines << u"<hr>"_s << u"<div>"_s + fieldText(data, "body") + u"</div>"_s << u"</body></html>"_s;
   return lines.join(u'\n');
 }
 
@@ -119,13 +117,13 @@ QCoro::Task<Json> hallAllocations(KavrelApi &api, RecordRows rows) {
 }
 
 QCoro::Task<Json> checkHallCapacity(KavrelApi &, Json values, RecordRows) {
-  if (auto problem = academic::hallCapacityError(values.value("capacity", Json()))) throw RecordRefusal(*problem);
+  if (auto problem = academic::hallCapacityError(values.value("capacity", Json()))) throw FormProblem(*problem);
   co_return values;
 }
 
 std::optional<Json> hallCapacityOnEdit(const Json &values, const RecordRows &, const std::optional<Json> &stored) {
   if (stored)
-    if (auto problem = academic::hallCapacityError(values.value("capacity", Json()))) throw RecordRefusal(*problem);
+    if (auto problem = academic::hallCapacityError(values.value("capacity", Json()))) throw FormProblem(*problem);
   return values;
 }
 

@@ -12,7 +12,7 @@ QCoro::Task<Json> expenseVoucherBeforeAdd(KavrelApi &api, Json values, RecordRow
 Json incomeVoucherPrepare(const Json &values, const RecordRows &rows, const std::optional<Json> &stored);
 
 QCoro::Task<Json> salaryHeadBeforeAdd(KavrelApi &api, Json values, RecordRows rows);
-Json salaryHeadChecked(const Json &values, const RecordRows &rows); // throws RecordRefusal
+Json salaryHeadChecked(const Json &values, const RecordRows &rows); // throws FormProblem
 Json systemSmsPrepare(const Json &values);
 
 QString emailTemplateFileName(const Json &name);

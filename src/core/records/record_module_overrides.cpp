@@ -1,4 +1,5 @@
 #include "core/api/kavrel_api.h"
+#include "core/values/field_read.h"
 #include "core/finance/budgets.h"
 #include "core/finance/finance_records.h"
 #include "core/finance/purchase_records.h"
@@ -36,7 +37,7 @@ bool openOrder(const Json &data) {
 QString openValue(const std::vector<Json> &rows) {
   double sum = 0;
   for (const Json &data : rows)
-    sum += readNumber(data.is_object() ? data.value("amount", Json()) : Json()).value_or(0.0);
+    sum += fieldNumber(data, "amount").value_or(0.0);
   return inr(sum);
 }
 

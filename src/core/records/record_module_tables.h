@@ -9,6 +9,7 @@ namespace kavrel::records {
 std::vector<RecordModuleConfig> operationsModules(); // the 34 of kRecordModules
 std::vector<RecordModuleConfig> financeModules();    // money, store and inventory (16)
 std::vector<RecordModuleConfig> masterModules();     // transport, payroll, templates, notices, halls (12)
+std::vector<RecordModuleConfig> consoleModules();    // the record-module tabs of the record consoles (15)
 
 using RecordOverride = std::function<RecordModuleConfig(RecordModuleConfig)>;
 const std::map<QString, RecordOverride> &recordOverrides();

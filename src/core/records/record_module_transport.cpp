@@ -1,5 +1,6 @@
 // Checks and completions of the transport masters: vehicles, drivers and stoppages.
 #include "core/records/record_module_hooks.h"
+#include "core/values/field_read.h"
 
 #include <QRegularExpression>
 
@@ -7,10 +8,7 @@ namespace kavrel::records {
 
 namespace {
 
-QString textAt(const Json &data, const char *key) {
-  return data.is_object() && data.contains(key) && !data[key].is_null() ? textOf(data[key]) : QString();
-}
-QString trimmedAt(const Json &data, const char *key) { return textAt(data, key).trimmed(); }
+QString trimmedAt(const Json &data, const char *key) { return fieldText(data, key).trimmed(); }
 
 QString idOf(const Json &row) { return row.is_object() && row.contains("id") ? textOf(row["id"]) : QString(); }
 
@@ -49,7 +47,7 @@ std::optional<QString> vehicleProblem(const Json &values, const RecordRows &rows
     return trimmedAt(data, "number").compare(number, Qt::CaseInsensitive) == 0;
   });
   if (same)
-    return u"Vehicle number “"_s + number + u"” already exists ("_s + textAt(storedDataOf(*same), "name") + u")."_s;
+    return u"Vehicle number “"_s + number + u"” already exists ("_s + fieldText(storedDataOf(*same), "name") + u")."_s;
   return std::nullopt;
 }
 
@@ -59,8 +57,8 @@ Json vehiclePrepare(const Json &values) {
   out["number"] = ss(trimmedAt(values, "number"));
   out["model"] = ss(orNA(trimmedAt(values, "model")));
   out["gpsId"] = ss(orNA(trimmedAt(values, "gpsId")));
-  const std::optional<double> seats = readNumber(values.value("seats", Json()));
-  out["seats"] = seats ? qint64(std::trunc(*seats)) : 0;
+  const std::optional<double> seats = fieldNumber(values, "seats");
+  out["seats"] = seats ? wholeNumber(*seats).value_or(0) : 0;
   return out;
 }
 
@@ -91,7 +89,7 @@ std::optional<QString> driverProblem(const Json &values, const RecordRows &rows,
     return normalLicence(trimmedAt(data, "license")) == licence;
   });
   if (same)
-    return u"Licence “"_s + licence + u"” is already on file for "_s + textAt(storedDataOf(*same), "name") + u"."_s;
+    return u"Licence “"_s + licence + u"” is already on file for "_s + fieldText(storedDataOf(*same), "name") + u"."_s;
   return std::nullopt;
 }
 
@@ -99,7 +97,7 @@ Json driverPrepare(const Json &values) {
   Json out = values;
   for (const char *key : {"name", "license", "age"}) out[key] = ss(trimmedAt(values, key));
   for (const char *key : {"phone", "email"}) out[key] = ss(orNA(trimmedAt(values, key)));
-  out["aadhaar"] = ss(normalAadhaar(textAt(values, "aadhaar")));
+  out["aadhaar"] = ss(normalAadhaar(fieldText(values, "aadhaar")));
   return out;
 }
 

@@ -5,13 +5,14 @@
 #include "core/finance/finance_records.h"
 #include "core/finance/inventory_records.h"
 #include "core/records/record_module_hooks.h"
+#include "core/records/student_store.h"
 
 namespace kavrel::records {
 
 namespace {
 
 QCoro::Task<Json> noDuplicateHead(KavrelApi &, Json values, RecordRows rows) {
-  if (auto problem = finance::duplicateHeadProblem(values, rows)) throw RecordRefusal(*problem);
+  if (auto problem = finance::duplicateHeadProblem(values, rows)) throw FormProblem(*problem);
   co_return values;
 }
 
@@ -53,6 +54,16 @@ QCoro::Task<std::vector<RecordField>> productExtraFields(KavrelApi &api) {
     out.push_back(std::move(field));
   }
   co_return out;
+}
+
+void storeMovementHooks(RecordModuleConfig &m, bool out) {
+  m.validate = [out](KavrelApi &api, Json values, RecordRows, std::optional<Json>) {
+    return storeMovementValidate(api, std::move(values), out);
+  };
+  m.derive = [](KavrelApi &, RecordRows rows) -> QCoro::Task<Json> { co_return storeMovementDerive(rows); };
+  m.beforeAdd = [](KavrelApi &api, Json values, RecordRows) {
+    return storeMovementBeforeAdd(api, std::move(values));
+  };
 }
 
 QCoro::Task<std::optional<QString>> stockInValidate(KavrelApi &api, Json values, RecordRows, std::optional<Json>) {
@@ -199,6 +210,9 @@ std::vector<RecordModuleConfig> financeModules() {
                      field(u"reorder"_s, u"Reorder Level"_s, u"number"_s).range(0, 100000),
                      field(u"status"_s, u"Status"_s, u"select"_s).choices({u"Active"_s, u"Inactive"_s}).initial(Json("Active"))});
     m.columns = columnList(u"name|Product Name; code|Product Code; category|Category; price|Selling Price (INR); stock|In Stock; status|Status"_s);
+    m.validate = storeProductValidate;
+    m.enrich = storeProductEnrich;
+    m.prepare = prepareWith(storeProductPrepare);
     rows.push_back(std::move(m));
   }
   // /orders/stock-in
@@ -212,6 +226,7 @@ std::vector<RecordModuleConfig> financeModules() {
                      field(u"orderId"_s, u"Reference"_s).hint(u"Bill or order number"_s),
                      field(u"description"_s, u"Description"_s, u"textarea"_s).required()});
     m.columns = columnList(u"productShown|Product; category|Category; when|Date; qty|Qty; mode|Mode; reference|Reference; description|Description"_s);
+    storeMovementHooks(m, false);
     m.deletable = false;
     m.editable = false;
     rows.push_back(std::move(m));
@@ -227,6 +242,7 @@ std::vector<RecordModuleConfig> financeModules() {
                      field(u"orderId"_s, u"Reference"_s).hint(u"Bill or order number"_s),
                      field(u"description"_s, u"Description"_s, u"textarea"_s).required()});
     m.columns = columnList(u"productShown|Product; category|Category; when|Date; qty|Qty; mode|Mode; reference|Reference; description|Description"_s);
+    storeMovementHooks(m, true);
     m.deletable = false;
     m.editable = false;
     rows.push_back(std::move(m));

@@ -1,5 +1,7 @@
 #include "core/records/rosters.h"
 
+#include "core/records/settings_document.h"
+
 #include "core/academic/card_remarks.h"
 #include "core/academic/promotion_rules.h"
 #include "core/api/kavrel_api.h"
@@ -156,16 +158,18 @@ QCoro::Task<std::vector<RosterRow>> electiveRows(KavrelApi &api, RosterFilters f
 
 QCoro::Task<QString> electiveSave(KavrelApi &api, RosterFilters filters, RosterChanges changes) {
   Q_UNUSED(filters);
-  const std::optional<Json> stored = co_await settingValue(api, u"elective_mapping"_s);
-  Json value = stored && stored->is_object() ? *stored : Json::object();
-  Json mappings = value.contains("mappings") && value["mappings"].is_object() ? value["mappings"] : Json::object();
-  for (const auto &[id, changed] : changes) {
-    Json chosen = Json::object();
-    for (const QString &piece : changed.value(u"electives"_s).split(u',', Qt::SkipEmptyParts)) chosen[ss(piece)] = true;
-    mappings[ss(id)] = chosen;
-  }
-  value["mappings"] = mappings;
-  co_await api.erp.putSetting(u"elective_mapping"_s, value);
+  // Other classes' mappings may have changed since the roster loaded: merge into a fresh read.
+  std::function<Json(Json)> change = [changes](Json value) {
+    Json mappings = value.contains("mappings") && value["mappings"].is_object() ? value["mappings"] : Json::object();
+    for (const auto &[id, changed] : changes) {
+      Json chosen = Json::object();
+      for (const QString &piece : changed.value(u"electives"_s).split(u',', Qt::SkipEmptyParts)) chosen[ss(piece)] = true;
+      mappings[ss(id)] = chosen;
+    }
+    value["mappings"] = mappings;
+    return value;
+  };
+  co_await rewriteSettingsDocument(api.client, u"/api/erp/settings/elective_mapping"_s, std::move(change));
   co_return u"Mapped "_s + plural(qint64(changes.size()), u"student"_s);
 }
 
@@ -190,12 +194,12 @@ QCoro::Task<std::vector<RosterRow>> remarksRows(KavrelApi &api, RosterFilters fi
 
 QCoro::Task<QString> remarksSave(KavrelApi &api, RosterFilters filters, RosterChanges changes) {
   const RemarksScope scope = co_await remarksScope(api, filters);
-  KavrelApi current(api.client.fresh());
-  const std::optional<Json> doc = co_await remarksDoc(current);
   academic::Remarks remarks;
   for (const auto &[id, changed] : changes) remarks.insert(id, changed.value(u"remark"_s));
-  const Json merged = academic::withTermRemarks(doc ? *doc : Json::object(), scope.sectionId, scope.term, remarks);
-  co_await api.erp.putSetting(u"report_card_remarks"_s, merged);
+  std::function<Json(Json)> change = [&scope, remarks](Json doc) {
+    return academic::withTermRemarks(doc, scope.sectionId, scope.term, remarks);
+  };
+  co_await rewriteSettingsDocument(api.client, u"/api/erp/settings/report_card_remarks"_s, std::move(change));
   co_return u"Saved "_s + plural(qint64(changes.size()), u"remark"_s) + u" for "_s + scope.term;
 }
 

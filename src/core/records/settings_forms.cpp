@@ -1,5 +1,7 @@
 #include "core/records/settings_forms.h"
 
+#include "core/records/settings_document.h"
+
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
 #include "core/forms/entity_form.h"
@@ -66,7 +68,7 @@ Json withIds(const Json &list) {
   if (list.is_array())
     for (const Json &e : list)
       if (e.is_object() && e.contains("id") && e["id"].is_number()) top = std::max(top, e["id"].get<double>());
-  qint64 next = qint64(std::trunc(top)) + 1;
+  qint64 next = std::min(wholeNumber(top).value_or(0), qint64(9e18)) + 1;
   Json out = Json::array();
   if (!list.is_array()) return out;
   for (Json e : list) {
@@ -132,18 +134,15 @@ Json settingsConvertedValues(const SettingsForm &form, const Json &values) {
 }
 
 QCoro::Task<Json> loadSettingsDocument(KavrelApi &api, QString path) {
-  const std::optional<Json> stored = co_await api.erp.storedDocument(path);
-  co_return stored ? settingsDocumentOf(*stored) : Json::object();
+  co_return co_await readSettingsDocument(api.client, std::move(path));
 }
 
 QCoro::Task<QString> saveSettingsForm(KavrelApi &api, const SettingsForm *form, Json values) {
   if (auto problem = settingsFormError(form->href, values)) throw FormProblem(*problem);
   const Json converted = settingsConvertedValues(*form, values);
   const QString path = form->path();
-  KavrelApi current(api.client.fresh());
-  Json fresh = co_await loadSettingsDocument(current, path);
-  Json body{{"value", mergeSettingValues(fresh, converted)}};
-  co_await api.client.put(path, body);
+  std::function<Json(Json)> change = [converted](Json fresh) { return mergeSettingValues(fresh, converted); };
+  co_await rewriteSettingsDocument(api.client, path, std::move(change));
   if (path == u"/api/erp/settings/general"_s) SchoolLogos::forget();
   co_return u"Settings saved"_s;
 }

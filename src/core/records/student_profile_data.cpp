@@ -1,4 +1,5 @@
 #include "core/records/student_profile_data.h"
+#include "core/values/field_read.h"
 
 #include "core/values/clock.h"
 
@@ -10,12 +11,6 @@
 namespace kavrel {
 
 namespace {
-
-QString text(const Json &row, const char *key) {
-  if (!row.is_object()) return {};
-  auto it = row.find(key);
-  return it == row.end() || it->is_null() ? QString() : textOf(*it);
-}
 
 bool isTrue(const Json &row, const char *key) {
   if (!row.is_object()) return false;
@@ -30,11 +25,6 @@ int runningStartYear() {
   return t.month() >= 4 ? t.year() : t.year() - 1;
 }
 
-std::optional<double> num(const Json &row, const char *key) {
-  if (!row.is_object() || !row.contains(key)) return std::nullopt;
-  return readNumber(row[key]);
-}
-
 int rounded(double v) { return int(roundHalfAway(v)); }
 
 double amountOf(const QString &t) { return readNumber(t).value_or(0); }
@@ -45,7 +35,7 @@ QString SessionRange::text() const {
   return u"SessionRange("_s + label + u", "_s + from + u".."_s + to + (current ? u", current"_s : QString()) + u')';
 }
 
-QString ProfileSession::yearId() const { return text(entry, "academic_year_id"); }
+QString ProfileSession::yearId() const { return fieldText(entry, "academic_year_id"); }
 bool ProfileSession::isCurrent() const { return isTrue(entry, "is_current"); }
 
 std::optional<int> ExamGroup::pct() const {
@@ -61,7 +51,7 @@ AttendanceTotals AttendanceTotals::fromJson(const Json &j) {
   auto whole = [&](const char *k) -> qint64 {
     if (!j.is_object() || !j.contains(k)) return 0;
     const Json &v = j[k];
-    if (v.is_number()) return qint64(std::trunc(v.get<double>()));
+    if (v.is_number()) return readWhole(v).value_or(0);
     if (v.is_string()) {
       bool ok = false;
       const qint64 n = qs(v.get<std::string>()).trimmed().toLongLong(&ok);
@@ -88,7 +78,7 @@ SessionRange sessionRange(const std::optional<Json> &year, bool current) {
   const QString today = todayIso();
   const int running = runningStartYear();
   SessionRange r;
-  r.label = text(y, "name");
+  r.label = fieldText(y, "name");
   r.current = current;
   std::optional<int> nameYear;
   if (r.label.size() >= 4) {
@@ -96,11 +86,11 @@ SessionRange sessionRange(const std::optional<Json> &year, bool current) {
     const int v = r.label.left(4).toInt(&ok);
     if (ok && r.label.left(4).at(0).isDigit() && r.label.left(4).at(3).isDigit()) nameYear = v;
   }
-  r.from = text(y, "start_date").left(10);
+  r.from = fieldText(y, "start_date").left(10);
   if (r.from.isEmpty())
     r.from = QString::number(current || !nameYear ? running : *nameYear) + u"-04-01"_s;
   if (current && r.from > today) r.from = QString::number(running) + u"-04-01"_s;
-  QString end = text(y, "end_date").left(10);
+  QString end = fieldText(y, "end_date").left(10);
   if (end.isEmpty()) {
     bool ok = false;
     int fromYear = r.from.left(4).toInt(&ok);
@@ -113,24 +103,24 @@ SessionRange sessionRange(const std::optional<Json> &year, bool current) {
 
 std::vector<ProfileSession> profileSessions(const std::vector<Json> &enrolments, const std::vector<Json> &years) {
   std::map<QString, Json> byId;
-  for (const Json &y : years) byId.emplace(text(y, "id"), y);
+  for (const Json &y : years) byId.emplace(fieldText(y, "id"), y);
   std::vector<Json> rows = enrolments;
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Json &a, const Json &b) { return isTrue(a, "is_current") && !isTrue(b, "is_current"); });
   std::vector<ProfileSession> out;
   QStringList seen;
   for (const Json &row : rows) {
-    const QString yearId = text(row, "academic_year_id");
+    const QString yearId = fieldText(row, "academic_year_id");
     if (seen.contains(yearId)) continue;
     seen << yearId;
     auto it = byId.find(yearId);
     const Json year = it == byId.end() ? Json::object() : it->second;
-    QString name = text(row, "session_name");
-    if (name.isEmpty()) name = text(year, "name");
+    QString name = fieldText(row, "session_name");
+    if (name.isEmpty()) name = fieldText(year, "name");
     Json map = Json::object();
     map["name"] = ss(name);
-    map["start_date"] = ss(text(year, "start_date"));
-    map["end_date"] = ss(text(year, "end_date"));
+    map["start_date"] = ss(fieldText(year, "start_date"));
+    map["end_date"] = ss(fieldText(year, "end_date"));
     out.push_back({row, sessionRange(map, isTrue(row, "is_current"))});
   }
   std::stable_sort(out.begin(), out.end(),
@@ -208,7 +198,7 @@ QString profileInvoiceStatus(const Invoice &invoice) {
 std::vector<Json> resultsInSession(const std::vector<Json> &rows, const SessionRange &range) {
   std::vector<Json> out;
   for (const Json &r : rows) {
-    const QString date = text(r, "exam_date");
+    const QString date = fieldText(r, "exam_date");
     if (date.isEmpty() ? range.current : inSession(date, range)) out.push_back(r);
   }
   return out;
@@ -217,9 +207,9 @@ std::vector<Json> resultsInSession(const std::vector<Json> &rows, const SessionR
 std::vector<Json> recordsInSession(const std::vector<Json> &rows, const SessionRange &range) {
   std::vector<Json> out;
   for (const Json &r : rows)
-    if (inSession(text(r, "occurred_on"), range)) out.push_back(r);
+    if (inSession(fieldText(r, "occurred_on"), range)) out.push_back(r);
   std::stable_sort(out.begin(), out.end(),
-                   [](const Json &a, const Json &b) { return text(a, "occurred_on") > text(b, "occurred_on"); });
+                   [](const Json &a, const Json &b) { return fieldText(a, "occurred_on") > fieldText(b, "occurred_on"); });
   return out;
 }
 
@@ -235,20 +225,20 @@ QString sessionYearOf(const QString &date) {
 std::vector<ExamGroup> groupExams(const std::vector<Json> &rows) {
   std::vector<ExamGroup> groups;
   for (const Json &r : rows) {
-    const QString date = text(r, "exam_date");
-    const QString key = text(r, "exam") + u'|' + text(r, "exam_type") + u'|' + sessionYearOf(date);
+    const QString date = fieldText(r, "exam_date");
+    const QString key = fieldText(r, "exam") + u'|' + fieldText(r, "exam_type") + u'|' + sessionYearOf(date);
     auto it = std::find_if(groups.begin(), groups.end(), [&](const ExamGroup &g) { return g.key == key; });
     if (it == groups.end()) {
-      groups.push_back({key, text(r, "exam"), text(r, "exam_type"),
+      groups.push_back({key, fieldText(r, "exam"), fieldText(r, "exam_type"),
                         date.isEmpty() ? std::nullopt : std::optional<QString>(date), {}, 0, 0, false});
       it = groups.end() - 1;
     }
     ExamGroup &g = *it;
     g.rows.push_back(r);
-    const std::optional<double> max = num(r, "max_marks");
+    const std::optional<double> max = fieldNumber(r, "max_marks");
     if (max && *max != 0) {
       g.maxMarks += *max;
-      g.obtained += num(r, "marks_obtained").value_or(0);
+      g.obtained += fieldNumber(r, "marks_obtained").value_or(0);
     }
     if (r.is_object() && r.contains("published") && r["published"].is_boolean() && !r["published"].get<bool>())
       g.unpublished = true;
@@ -265,16 +255,16 @@ std::vector<ExamGroup> groupExams(const std::vector<Json> &rows) {
 std::vector<SubjectStanding> subjectStanding(const std::vector<Json> &rows) {
   std::vector<std::pair<QString, std::pair<double, double>>> sums;
   for (const Json &r : rows) {
-    const QString subject = text(r, "subject");
+    const QString subject = fieldText(r, "subject");
     if (subject.isEmpty() || !r.contains("marks_obtained")) continue;
-    const double max = num(r, "max_marks").value_or(0);
+    const double max = fieldNumber(r, "max_marks").value_or(0);
     if (max == 0) continue;
     auto it = std::find_if(sums.begin(), sums.end(), [&](const auto &s) { return s.first == subject; });
     if (it == sums.end()) {
       sums.push_back({subject, {0, 0}});
       it = sums.end() - 1;
     }
-    it->second.first += num(r, "marks_obtained").value_or(0);
+    it->second.first += fieldNumber(r, "marks_obtained").value_or(0);
     it->second.second += max;
   }
   std::vector<SubjectStanding> out;
@@ -288,9 +278,9 @@ std::optional<int> averageOf(const std::vector<Json> &rows) {
   int n = 0;
   for (const Json &r : rows) {
     if (!r.is_object() || !r.contains("marks_obtained")) continue;
-    const double max = num(r, "max_marks").value_or(0);
+    const double max = fieldNumber(r, "max_marks").value_or(0);
     if (max <= 0) continue;
-    total += num(r, "marks_obtained").value_or(0) / max;
+    total += fieldNumber(r, "marks_obtained").value_or(0) / max;
     ++n;
   }
   if (n == 0) return std::nullopt;
@@ -323,7 +313,7 @@ std::vector<Json> customFieldsShown(const std::vector<Json> &definitions, const 
   std::vector<Json> out;
   for (const Json &d : definitions) {
     if (d.is_object() && d.contains("active") && d["active"].is_boolean() && !d["active"].get<bool>()) continue;
-    const std::string key = ss(text(d, "field_key"));
+    const std::string key = ss(fieldText(d, "field_key"));
     if (!values.is_object() || !values.contains(key)) continue;
     const Json &v = values[key];
     if (v.is_null() || (v.is_string() && qs(v.get<std::string>()).trimmed().isEmpty()) ||
@@ -335,12 +325,12 @@ std::vector<Json> customFieldsShown(const std::vector<Json> &definitions, const 
 }
 
 QString customFieldDisplay(const Json &definition, const Json &value) {
-  const QString type = text(definition, "data_type");
+  const QString type = fieldText(definition, "data_type");
   auto labelOf = [&](const Json &v) {
     const QString t = valueText(v);
     if (definition.is_object() && definition.contains("options") && definition["options"].is_array())
       for (const Json &o : definition["options"])
-        if (text(o, "value") == t) return text(o, "label");
+        if (fieldText(o, "value") == t) return fieldText(o, "label");
     return t;
   };
   if (type == u"boolean"_s)

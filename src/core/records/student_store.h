@@ -76,6 +76,16 @@ QString storeOrderProblem(const StoreOrderEntry &entry, bool studentFound,
 Json storeOrderData(const Json &student, const StoreOrderEntry &entry, const std::optional<Json> &storedOrder,
                     const std::optional<StoreProduct> &product);
 
+// The hooks of the three store modules: products ("/orders/products") and the two movement
+// lists. A product name is unique (any case); stock out never takes more than is in hand.
+QCoro::Task<std::optional<QString>> storeProductValidate(KavrelApi &api, Json values, std::vector<Json> rows,
+                                                         std::optional<Json> editing);
+Json storeProductPrepare(const Json &values);
+QCoro::Task<Json> storeProductEnrich(KavrelApi &api, std::vector<Json> rows); // id -> {stock}
+QCoro::Task<std::optional<QString>> storeMovementValidate(KavrelApi &api, Json values, bool out);
+QCoro::Task<Json> storeMovementBeforeAdd(KavrelApi &api, Json values);
+Json storeMovementDerive(const std::vector<Json> &rows); // id -> {productShown, when, reference}
+
 // A 10-digit Indian mobile number read from any text, or "".
 QString mobileOf(const Json &value);
 

@@ -1,5 +1,6 @@
 #include "core/reports/fee_due_reports.h"
 
+#include "core/finance/money_text.h"
 #include "core/reports/report_cells.h"
 
 #include <QMap>
@@ -13,12 +14,13 @@ namespace {
 struct StudentDue {
   QString adm, name, cls;
   int invoices = 0;
-  double billed = 0, paid = 0, due = 0;
+  qint64 billed = 0, paid = 0, due = 0; // paise: equal dues must compare equal
+
 };
 
 struct HeadDue {
   QString adm, cls, name;
-  QHash<QString, double> per;
+  QHash<QString, qint64> per; // paise
 };
 
 QCoro::Task<std::vector<DueLine>> linesFor(KavrelApi &api, FilterValues values, bool includePreviousYear) {
@@ -59,7 +61,7 @@ std::vector<DueLine> dueLines(const std::vector<Json> &invoices, const ReportBas
     line.adm = student ? student->admissionNo : QString();
     line.billed = numberOr0(inv.value("amount", Json()));
     line.paid = numberOr0(inv.value("amount_paid", Json()));
-    line.due = std::max(0.0, line.billed - line.paid);
+    line.due = rupeesOf(std::max<qint64>(0, paiseOf(line.billed) - paiseOf(line.paid)));
     line.cls = base.sectionLabelOf(student);
     line.dueDate = dueDate;
     line.head = cellAt(inv, "title");
@@ -95,9 +97,9 @@ ReportTable dueByStudent(const std::vector<DueLine> &lines, bool onlyDue) {
     }
     StudentDue &g = groups[*it];
     ++g.invoices;
-    g.billed += l.billed;
-    g.paid += l.paid;
-    g.due += l.due;
+    g.billed += paiseOf(l.billed);
+    g.paid += paiseOf(l.paid);
+    g.due += paiseOf(l.due);
   }
   std::stable_sort(groups.begin(), groups.end(), [](const StudentDue &a, const StudentDue &b) {
     if (a.due != b.due) return a.due > b.due;
@@ -107,8 +109,8 @@ ReportTable dueByStudent(const std::vector<DueLine> &lines, bool onlyDue) {
   t.columns = {u"Admission No"_s, u"Student"_s,  u"Class"_s,          u"Invoices"_s,
                u"Billed (₹)"_s,   u"Paid (₹)"_s, u"Outstanding (₹)"_s};
   for (const StudentDue &g : groups)
-    t.rows.append({g.adm, g.name, g.cls, QString::number(g.invoices), numCell(g.billed), numCell(g.paid),
-                   numCell(g.due)});
+    t.rows.append({g.adm, g.name, g.cls, QString::number(g.invoices), numCell(rupeesOf(g.billed)),
+                   numCell(rupeesOf(g.paid)), numCell(rupeesOf(g.due))});
   if (!t.rows.isEmpty())
     t.totalRow = QStringList{u"Total"_s,
                              plural(t.rows.size(), u"student"_s),
@@ -144,7 +146,7 @@ ReportTable dueDetail(const std::vector<DueLine> &lines, bool dueWise) {
         it = at.insert(l.key, groups.size());
         groups.push_back({l.adm, l.cls, l.name, {}});
       }
-      groups[*it].per[l.head] += l.due;
+      groups[*it].per[l.head] += paiseOf(l.due);
     }
     t.columns = {u"Admission No"_s, u"Student"_s, u"Class"_s};
     for (const QString &h : heads)
@@ -152,13 +154,13 @@ ReportTable dueDetail(const std::vector<DueLine> &lines, bool dueWise) {
     t.columns << u"Total Due (₹)"_s;
     for (const HeadDue &g : groups) {
       Row row = {g.adm, g.name, g.cls};
-      double total = 0;
+      qint64 total = 0;
       for (const QString &h : heads) {
-        const double v = g.per.value(h, 0);
+        const qint64 v = g.per.value(h, 0);
         total += v;
-        row << numCell(v);
+        row << numCell(rupeesOf(v));
       }
-      row << numCell(total);
+      row << numCell(rupeesOf(total));
       t.rows.append(row);
     }
     if (!t.rows.isEmpty()) {

@@ -42,7 +42,7 @@ QCoro::Task<ReportBase> ReportBase::load(KavrelApi &api, bool years, bool feeIte
   auto sections = api.erp.sections();
   std::optional<QCoro::Task<std::vector<Json>>> yearRead, itemRead;
   if (years) yearRead.emplace(api.erp.academicYears());
-  if (feeItems) itemRead.emplace(api.payments.feeItems());
+  if (feeItems) itemRead.emplace(api.payments.allFeeItems()); // a head past the first page still filters
   std::vector<StudentRecord> studentRows = co_await students;
   std::vector<Json> classRows = co_await classes;
   std::vector<Json> sectionRows = co_await sections;
@@ -133,7 +133,7 @@ QCoro::Task<QStringList> studentsOfClass(KavrelApi &api, QString className) {
 }
 
 QCoro::Task<QStringList> feeItemNames(KavrelApi &api, QString) {
-  const std::vector<Json> items = co_await api.payments.feeItems();
+  const std::vector<Json> items = co_await api.payments.allFeeItems();
   QStringList out;
   for (const Json &item : items)
     if (QString name = cellAt(item, "name"); !name.isEmpty()) out << name;

@@ -1,13 +1,14 @@
 #include "core/reports/report_cells.h"
+#include "core/values/number_cell.h"
+#include "core/values/month_names.h"
+
+#include "core/finance/money_text.h"
 
 #include <cmath>
 
 namespace kavrel::reports {
 
 namespace {
-
-const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The moment as written: zoned values in UTC, the zone then dropped.
 std::optional<QDateTime> asWritten(const QString &text) {
@@ -20,24 +21,14 @@ std::optional<QDateTime> asWritten(const QString &text) {
 
 } // namespace
 
-QString numCell(double x) {
-  if (!std::isfinite(x)) return u"0"_s;
-  const double whole = std::round(x);
-  if (x == whole && std::fabs(whole) < 9.0e18) return QString::number(qint64(whole));
-  QString text = fixedText(x, 2);
-  while (text.endsWith(u'0'))
-    text.chop(1);
-  if (text.endsWith(u'.')) text.chop(1);
-  if (text == u"-0") text = u"0"_s;
-  return text;
-}
+QString numCell(double x) { return numberCell(x); }
 
 QString date(const QString &value) {
   if (value.isEmpty()) return {};
   auto dt = asWritten(value);
   if (!dt) return value;
   const QDate d = dt->date();
-  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + QLatin1StringView(kMonths[d.month() - 1]) +
+  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + shortMonthName(d.month()) +
          u' ' + QString::number(d.year());
 }
 
@@ -51,7 +42,10 @@ QString money(const QString &value) {
 
 QString money(const Json &value) { return money(cell(value)); }
 
-QString money(double value) { return u"₹"_s + QString::number(qint64(roundHalfAway(value))); }
+QString money(double value) {
+  if (!std::isfinite(value)) return {};
+  return u"₹"_s + fixedText(roundHalfAway(value), 0); // exact digits: 1e19 is no integer cast
+}
 
 QString cell(const Json &value) {
   if (value.is_null()) return {};
@@ -75,15 +69,15 @@ bool withinRange(const QString &value, const QString &from, const QString &to) {
 }
 
 double sumColumn(const Rows &rows, int index) {
-  double sum = 0;
+  qint64 sum = 0; // paise, so that 100.1 + 200.2 is 300.3
   for (const Row &row : rows) {
     if (index < 0 || index >= row.size()) continue;
     QString text;
     for (QChar c : row[index])
       if (c != u'₹' && c != u',' && !c.isSpace()) text += c;
-    sum += readNumber(text).value_or(0);
+    sum += paiseOf(readNumber(text).value_or(0));
   }
-  return sum;
+  return rupeesOf(sum);
 }
 
 std::optional<QString> endNotBeforeStart(const FilterValues &values) {

@@ -18,7 +18,7 @@ struct Counts {
 QString genderText(const std::optional<QString> &gender) { return gender.value_or(QString()).toLower(); }
 
 QString wholeShare(double part, double whole) {
-  return QString::number(qint64(roundHalfAway(part * 100 / whole))) + u'%';
+  return QString::number(wholeNumber(roundHalfAway(part * 100 / whole)).value_or(0)) + u'%';
 }
 
 // The text of the first member that is present and not null.

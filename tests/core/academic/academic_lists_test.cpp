@@ -159,9 +159,11 @@ TEST(TypedSections, RetryAfterAPartWayFailureSkipsWhatExists) {
             u"Database busy"_s);
   EXPECT_EQ(school.sectionNamesOf(42), QStringList{u"A"_s});
 
-  EXPECT_EQ(test::run(createTypedSections(school.client, created, values)), u"with 3 sections"_s);
+  // The message counts the sections this save made: A was already there.
+  EXPECT_EQ(test::run(createTypedSections(school.client, created, values)), u"with 2 sections"_s);
   EXPECT_EQ(school.sectionNamesOf(42), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+  EXPECT_EQ(test::run(createTypedSections(school.client, created, values)), std::nullopt);
   // A name typed twice, in another case, is still one section.
-  test::run(createTypedSections(school.client, {{"id", 50}}, {{"sections", "D d"}}));
+  EXPECT_EQ(test::run(createTypedSections(school.client, {{"id", 50}}, {{"sections", "D d"}})), u"with 1 section"_s);
   EXPECT_EQ(school.sectionNamesOf(50), QStringList{u"D"_s});
 }

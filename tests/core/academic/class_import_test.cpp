@@ -97,7 +97,7 @@ TEST(ClassImport, RetryAfterAPartWayFailureCreatesOnlyWhatIsMissing) {
   const int posts = school.transport->count("POST", u"/api/erp/classes"_s) +
                     school.transport->count("POST", u"/api/erp/sections"_s);
   auto again = contextFor(school, typed, school.classes);
-  test::run(importClassesTool(again));
+  EXPECT_EQ(test::run(importClassesTool(again)), u"0 classes imported ✓"_s); // counts what it did
   EXPECT_EQ(school.transport->count("POST", u"/api/erp/classes"_s) +
                 school.transport->count("POST", u"/api/erp/sections"_s),
             posts);

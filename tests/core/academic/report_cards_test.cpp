@@ -61,6 +61,11 @@ TEST(ReportCardIssue, Summaries) {
   const auto again = ReportCardIssue::fromJson(J(R"({"documents":[{"document_no":"RC-7"}],"reprinted":1})"));
   EXPECT_EQ(issueSummary(again), Q("1 report card · RC-7 (0 new, 1 already issued — stored copy)"));
   EXPECT_EQ(issueSummary(ReportCardIssue::fromJson(Json::object())), u"0 report cards"_s);
+  // A reprint count beyond the cards issued never makes a negative count of new ones.
+  const auto over = ReportCardIssue::fromJson(J(R"({"documents":[{"document_no":"RC-7"}],"reprinted":4})"));
+  EXPECT_EQ(issueSummary(over), Q("1 report card · RC-7 (0 new, 1 already issued — stored copy)"));
+  const auto below = ReportCardIssue::fromJson(J(R"({"documents":[{"document_no":"RC-7"}],"reprinted":-3})"));
+  EXPECT_EQ(issueSummary(below), Q("1 report card · RC-7"));
 }
 
 TEST(ReportCardTerms, OrderAndChoice) {

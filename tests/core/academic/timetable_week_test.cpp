@@ -79,6 +79,9 @@ TEST(TimetableWeek, GenerateSummary) {
                                             u"class). 3 periods have no teacher: nobody is mapped to those "
                                             u"subjects. Map them, or pick a teacher on each "
                                             u"period."_s);
+  Json huge = base;
+  huge["created"] = "1e19"; // no whole number of 64 bits: missing, never wrapped
+  EXPECT_TRUE(timetableGenerateSummary(huge).startsWith(u"Generated 0 periods from 6 subjects"_s));
   Json staffed = base;
   staffed["unstaffed"] = 0;
   EXPECT_EQ(timetableGenerateSummary(staffed),

@@ -8,7 +8,7 @@ namespace {
 
 const QDateTime kNow(QDate(2025, 4, 20), QTime(10, 0));
 
-LateFeeRule rule(const char *name, double amount, int afterDays, bool perDay, QStringList applicable = {}) {
+LateFeeRule rule(const char *name, double amount, qint64 afterDays, bool perDay, QStringList applicable = {}) {
   return {QString::fromUtf8(name), amount, afterDays, applicable, perDay, true};
 }
 
@@ -170,4 +170,13 @@ TEST(GroupByDueMonth, SkipsCancelledAndUndatedAndSortsByMonth) {
   EXPECT_EQ(months[0].due(), 500); // overpayment of one line does not offset another
   EXPECT_EQ(months[1].label, u"Jan 2026"_s);
   EXPECT_EQ(months[1].due(), 200);
+}
+
+TEST(LateFeeRule, DaysBeyondAnyIntegerNeverComeDue) {
+  for (const Json after : {Json(3000000000LL), Json("3000000000"), Json(1e19), Json("1e30")}) {
+    const LateFeeRule r = LateFeeRule::fromData(Json{{"amount", 50}, {"afterDays", after}, {"mode", "flat"}});
+    EXPECT_GE(r.afterDays, 3000000000LL) << after.dump();
+    EXPECT_FALSE(fineOf({r}).rule) << after.dump(); // ten days late, not three billion
+  }
+  EXPECT_EQ(LateFeeRule::fromData(Json{{"afterDays", "-1e30"}}).afterDays, 0);
 }

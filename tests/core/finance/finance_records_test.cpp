@@ -198,14 +198,20 @@ TEST(LateFeeRules, ValidateAndCharge) {
 struct FeeTypeGuard : FinanceFixture {};
 
 TEST_F(FeeTypeGuard, CountsClassFeesOfTheType) {
-  fake->reply("GET", u"/api/payments/fee-items?limit=100"_s, 200,
-              Json{{"items", Json::array({{{"name", "Tuition Fee — Class 1"}}, {{"name", "tuition fee  — Class 2"}},
-                                          {{"name", "Tuition Fee — A — Class 3"}}, {{"name", "Tuition Fee"}},
-                                          {{"name", "Bus Fee — Class 1"}}})}});
+  // A full first page sends the guard on to the next: the class fees of a type may sit on any page.
+  Json first = Json::array();
+  for (int i = 0; i < 100; ++i) first.push_back({{"name", "Bus Fee — Route " + std::to_string(i)}});
+  first[0] = {{"name", "Tuition Fee — Class 1"}};
+  fake->reply("GET", u"/api/payments/fee-items?limit=100"_s, 200, Json{{"items", first}});
+  fake->reply("GET", u"/api/payments/fee-items?limit=100&offset=100"_s, 200,
+              Json{{"items", Json::array({{{"name", "tuition fee  — Class 2"}}, {{"name", "Tuition Fee — A — Class 3"}},
+                                          {{"name", "Tuition Fee"}}, {{"name", "Hostel Fee — Block B"}}})}});
   EXPECT_EQ(run(classFeeTypeDeleteGuard(client, {{"name", "Tuition Fee"}})),
             u"Tuition Fee is attached to 2 class fees in Manage Class Fee. Delete or re-point those class fees "
             u"first; until then the fee type can only be disabled."_s);
-  EXPECT_EQ(run(classFeeTypeDeleteGuard(client, {{"name", " BUS FEE "}})).value_or(QString()).left(37),
-            u" BUS FEE  is attached to 1 class fee "_s);
-  EXPECT_EQ(run(classFeeTypeDeleteGuard(client, {{"name", "Hostel Fee"}})), std::nullopt);
+  EXPECT_EQ(run(classFeeTypeDeleteGuard(client, {{"name", " BUS FEE "}})).value_or(QString()).left(38),
+            u" BUS FEE  is attached to 99 class fees"_s);
+  EXPECT_EQ(run(classFeeTypeDeleteGuard(client, {{"name", "Hostel Fee"}})).value_or(QString()).left(37),
+            u"Hostel Fee is attached to 1 class fee"_s); // only on the second page
+  EXPECT_EQ(run(classFeeTypeDeleteGuard(client, {{"name", "Library Fee"}})), std::nullopt);
 }

@@ -1,5 +1,6 @@
 #include "core/finance/fee_items.h"
 #include "core/finance/generate_fee_run.h"
+#include "core/forms/form_problem.h"
 
 #include "support/fake_transport.h"
 #include "support/run_task.h"
@@ -146,4 +147,29 @@ TEST(AllFeeItems, FollowsThePagingRecord) {
     return test::Scripted{200, QByteArray::fromStdString(itemsNamed(0, 100).dump())};
   };
   EXPECT_THROW(test::run(allFeeItems(many.client)), ApiError);
+}
+
+TEST(GenerateFeeRun, RefusesTwoHeadsOfOneNameBeforeAnyRequest) {
+  Fixture f;
+  const Json twice = {{"heads",
+                       {{{"name", "Tuition Fee"}, {"amount", 1500}, {"applies", "Class 1"}},
+                        {{"name", "Tuition Fee"}, {"amount", 1800}, {"applies", "Class 2"}}}}};
+  try {
+    test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, twice, students()));
+    ADD_FAILURE() << "the run went ahead";
+  } catch (const FormProblem &p) {
+    EXPECT_TRUE(p.message.startsWith(u"More than one fee head due this month is named \"Tuition Fee\""_s));
+  }
+  EXPECT_TRUE(f.fake->requests.isEmpty());
+}
+
+TEST(GenerateFeeRun, CountsBeyondAnIntAreMissingNotWrapped) {
+  Fixture f;
+  f.fake->reply("GET", kFirstPage, 200, Json{{"items", {{{"id", 77}, {"name", "Lab Fee — April 2025"}}}}});
+  f.fake->reply("POST", u"/api/payments/fee-items"_s, 200, Json{{"id", "new-1"}});
+  f.fake->reply("POST", u"/api/payments/fee-items/new-1/assign"_s, 200, Json{{"created", "1e19"}, {"skipped", 3e9}});
+  f.fake->reply("POST", u"/api/payments/fee-items/77/assign"_s, 200, Json{{"created", 1}, {"skipped", -4}});
+  const RunResult r = test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()));
+  EXPECT_EQ(r.invoices, 1);
+  EXPECT_EQ(r.skipped, 0);
 }

@@ -16,9 +16,9 @@ TEST(MoneyValues, ReadingTextAndNumbers) {
   EXPECT_DOUBLE_EQ(asNumber(Json("abc")), 0);
   EXPECT_DOUBLE_EQ(asNumber(Json(true)), 0);
   EXPECT_DOUBLE_EQ(asNumber(Json()), 0);
-  EXPECT_EQ(toPaise(2.675), 268);
-  EXPECT_EQ(toPaise(1.005), 100);
-  EXPECT_EQ(toPaise(-0.125), -13);
+  EXPECT_EQ(paiseOf(2.675), 268);
+  EXPECT_EQ(paiseOf(1.005), 100);
+  EXPECT_EQ(paiseOf(-0.125), -13);
   EXPECT_EQ(inrRound(1234.5), u"₹1,235"_s);
   EXPECT_EQ(inrRound(-0.4), u"₹0"_s);
   EXPECT_EQ(inrRound(-1234567.6), u"-₹12,34,568"_s);

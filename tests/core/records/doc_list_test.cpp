@@ -131,3 +131,33 @@ TEST(DocListTable, TwelveConsolesWithTheirTabs) {
   for (const auto &k : kpis) values << k.value;
   EXPECT_EQ(values, (QStringList{u"5"_s, u"6"_s, u"4"_s, u"2"_s, u"48"_s}));
 }
+
+TEST(DocListTable, FeeHeadsShowTheirFourFiguresAndCountAHeadWithoutTheFlagAsMandatory) {
+  const DocListConsole *fees = docListConsoleFor(u"/setup/fees"_s);
+  ASSERT_NE(fees, nullptr);
+  const DocListTab &heads = fees->tabs[0];
+  ASSERT_EQ(heads.figures.size(), 4u);
+  const DocRows rows = {Json{{"name", "Tuition"}, {"category", "Academic"}, {"amount", 1000}, {"freq", "Monthly"}},
+                        Json{{"name", "Exam"}, {"category", "Academic"}, {"amount", "500"}, {"freq", "Quarterly"},
+                             {"mandatory", true}},
+                        Json{{"name", "Bus"}, {"category", "Optional"}, {"amount", 900}, {"mandatory", false}},
+                        Json{{"name", "Old"}, {"amount", 50}, {"active", false}}};
+  const Json document = {{"discounts", {{"Tuition", "10"}}}};
+  QStringList shown;
+  for (const auto &[label, value] : heads.figures) shown << label + u": "_s + value(rows, document);
+  EXPECT_EQ(shown, (QStringList{u"Mandatory Heads: 3"_s, u"Annual / Student: ₹12,800"_s, u"Optional Heads: 1"_s,
+                                u"By category: Academic 2 · Facility 0 · Optional 1"_s}));
+  const DocListFilter &type = heads.filters[2];
+  EXPECT_TRUE(type.match(rows[0], u"Mandatory"_s)); // no `mandatory` key: mandatory
+  EXPECT_FALSE(type.match(rows[2], u"Mandatory"_s));
+}
+
+TEST(DocListTable, NotificationSeedsCarryTheirEmailBodiesAndPlaceholderLists) {
+  const DocListTab &t = docListConsoleFor(u"/setup/notifications"_s)->tabs[0];
+  ASSERT_EQ(t.seed.size(), 12u);
+  EXPECT_EQ(t.seed[0]["emailBody"], "Dear Parent,\n\nWe are delighted to confirm that {student_name} has been admitted to "
+                                    "{class} at {school_name}.\n\nWelcome aboard!\n{school_name}");
+  EXPECT_EQ(t.seed[0]["variables"], Json::array({"{student_name}", "{class}", "{school_name}"}));
+  EXPECT_EQ(t.seed[7]["emailBody"], "Dear {student_name},\n\nWishing you a very happy birthday from all of us at {school_name}!");
+  for (const Json &row : t.seed) EXPECT_FALSE(row["emailBody"].get<std::string>().empty()) << row["name"];
+}

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPromise>
 #include <QSet>
+#include <qcoro6/qcoro/qcorofuture.h>
 
 using namespace kavrel;
 using test::FakeTransport;
@@ -108,6 +110,8 @@ TEST(Inr, IndianGrouping) {
   EXPECT_EQ(inr(999), u"₹999"_s);
   EXPECT_EQ(inr(99.5), u"₹100"_s);
   EXPECT_EQ(inr(123456789), u"₹12,34,56,789"_s);
+  EXPECT_EQ(inr(1e19), u"₹1,00,00,00,00,00,00,00,00,000"_s); // exact digits, never a wrapped integer
+  EXPECT_EQ(inr(-1e19).left(3), u"-₹1"_s);
 }
 
 TEST(RecordSavePipeline, AddRunsFoldValidatePrepareBeforeAddInOrder) {
@@ -133,7 +137,7 @@ TEST(RecordSavePipeline, AddRunsFoldValidatePrepareBeforeAddInOrder) {
   config.beforeAdd = [&calls](KavrelApi &, Json values, RecordRows) -> QCoro::Task<Json> {
     calls.push_back(u"beforeAdd"_s);
     EXPECT_TRUE(values.value("prepared", false));
-    if (values.value("name", "") == "dup") throw RecordRefusal(u"Already there"_s);
+    if (values.value("name", "") == "dup") throw FormProblem(u"Already there"_s);
     values["last"] = true;
     co_return values;
   };
@@ -213,10 +217,10 @@ TEST(SalaryHead, CodeRequiredAndNotRepeated) {
   try {
     records::salaryHeadChecked(Json{{"code", " 001 "}, {"name", "Basic"}}, rows);
     FAIL();
-  } catch (const RecordRefusal &r) {
+  } catch (const FormProblem &r) {
     EXPECT_EQ(r.message, u"A salary head with code 001 already exists"_s);
   }
-  EXPECT_THROW(records::salaryHeadChecked(Json{{"code", "  "}}, rows), RecordRefusal);
+  EXPECT_THROW(records::salaryHeadChecked(Json{{"code", "  "}}, rows), FormProblem);
   EXPECT_EQ(records::salaryHeadChecked(Json{{"code", " 002 "}, {"name", " HRA "}}, rows),
             (Json{{"code", "002"}, {"name", "HRA"}}));
 }
@@ -267,4 +271,40 @@ TEST(ExamHalls, AllocationText) {
                                               plans);
   EXPECT_EQ(values["h1"]["allocated"], "32 / 30 seats (over capacity) — Term 1 (7 A)");
   EXPECT_EQ(values["h2"]["allocated"], "No sitting plan yet");
+}
+
+TEST(RecordSavePipeline, TheConfigurationOutlivesTheCallersCopy) {
+  Api a;
+  QPromise<void> gate;
+  gate.start();
+  const QFuture<void> opened = gate.future();
+  const std::string marker(80, 'm');
+  auto held = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = held;
+  std::optional<QCoro::Task<RecordSave>> add;
+  std::optional<QCoro::Task<RecordSave>> edit;
+  {
+    RecordModuleConfig config;
+    config.validate = [opened](KavrelApi &, Json, RecordRows, std::optional<Json>) -> QCoro::Task<std::optional<QString>> {
+      co_await opened;
+      co_return std::nullopt;
+    };
+    config.prepare = [marker, held](const Json &values, const RecordRows &,
+                                    const std::optional<Json> &) -> std::optional<Json> {
+      Json out = values;
+      out["m"] = marker;
+      return out;
+    };
+    add.emplace(recordAddValues(config, a.api, Json{{"name", "a"}}, {}));
+    edit.emplace(recordEditValues(config, a.api, Json{{"name", "b"}}, {}, row("1", Json::object())));
+    held.reset();
+  } // the screen's copy is gone while the hooks wait
+  EXPECT_FALSE(watch.expired()); // the pending saves hold configurations of their own
+  { std::vector<std::string> reuse(64, std::string(256, 'x')); }
+  gate.finish();
+  const RecordSave added = test::run(std::move(*add));
+  const RecordSave edited = test::run(std::move(*edit));
+  ASSERT_TRUE(added.sent() && edited.sent());
+  EXPECT_EQ(added.values->value("m", ""), marker);
+  EXPECT_EQ(edited.values->value("m", ""), marker);
 }

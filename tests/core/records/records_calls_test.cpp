@@ -121,3 +121,15 @@ TEST_F(RecordsCalls, ParentPreferenceSaveRefusesWhenTheFreshReadFails) {
   EXPECT_EQ(bodies("PUT", u"/api/erp/preferences/parent-portal"_s).at(0)["value"],
             (Json{{"app.language", "English"}, {"notify.fee.sms", true}}));
 }
+
+TEST_F(RecordsCalls, ElectiveSaveMergesIntoADocumentReadPastTheCache) {
+  on("GET", u"/api/erp/settings/elective_mapping"_s, Json{{"value", {{"mappings", {{"st9", {{"Art", true}}}}}}}});
+  on("PUT", u"/api/erp/settings/elective_mapping"_s, Json::object());
+  run(client.get(u"/api/erp/settings/elective_mapping"_s)); // what the roster saw when it loaded
+  on("GET", u"/api/erp/settings/elective_mapping"_s,
+     Json{{"value", {{"mappings", {{"st9", {{"Art", true}}}, {"st7", {{"Music", true}}}}}}}});
+  run(electiveSave(api, {}, {{u"st1"_s, {{u"electives"_s, u"Art"_s}}}}));
+  const Json put = bodies("PUT", u"/api/erp/settings/elective_mapping"_s).at(0)["value"]["mappings"];
+  EXPECT_TRUE(put.contains("st7")) << put.dump(); // another teacher's save is kept
+  EXPECT_EQ(put["st1"], (Json{{"Art", true}}));
+}

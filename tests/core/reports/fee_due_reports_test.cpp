@@ -144,3 +144,33 @@ TEST(DuePaymentReport, ReadsTheSchoolAndNarrowsByFilters) {
   EXPECT_EQ(detail.rows.size(), 2);
   EXPECT_EQ(detail.columns[3], u"Fee Head"_s);
 }
+
+TEST(DueByStudent, DuesAddUpInPaiseSoEqualDuesSortByName) {
+  // In doubles 100.4 + 200.3 comes to more than 300.7; in paise the two dues are equal.
+  const std::vector<Json> invoices = {
+      Json::parse(R"({"student_name":"Zoya","title":"Fee","amount":100.4})"),
+      Json::parse(R"({"student_name":"Zoya","title":"Bus","amount":200.3})"),
+      Json::parse(R"({"student_name":"Arun","title":"Fee","amount":300.7})")};
+  const ReportTable t = dueByStudent(linesOf(invoices), true);
+  ASSERT_EQ(t.rows.size(), 2);
+  EXPECT_EQ(t.rows[0][1], u"Arun"_s); // equal dues, then by name
+  EXPECT_EQ(t.rows[1][6], u"300.7"_s);
+  EXPECT_EQ(t.totalRow->at(6), u"601.4"_s);
+  const ReportTable spread = dueDetail(linesOf({invoices[0], invoices[1]}), true);
+  EXPECT_EQ(spread.rows[0].last(), u"300.7"_s);
+}
+
+TEST(DuePaymentReport, FeeHeadFilterKnowsHeadsPastTheFirstPage) {
+  test::ReportFixture f;
+  f.school(test::demoStudents(), test::demoClasses(), test::demoSections());
+  f.replies[u"/api/erp/academic-years"_s] = Json::array();
+  Json first = Json::array();
+  for (int i = 0; i < 100; ++i) first.push_back(Json{{"id", 1000 + i}, {"name", "Head " + std::to_string(i)}});
+  f.replies[u"/api/payments/fee-items?limit=100"_s] = first;
+  f.replies[u"/api/payments/fee-items?limit=100&offset=100"_s] = Json::parse(R"([{"id":7,"name":"Tuition"}])");
+  f.replies[u"/api/payments/invoices?limit=100&offset=0"_s] = Json(kThree);
+  const ReportTable t = test::run(duePaymentReport(
+      f.api, {{u"from"_s, u"2024-04-01"_s}, {u"to"_s, u"2024-04-30"_s}, {u"feeType"_s, u"Tuition"_s}}));
+  EXPECT_EQ(t.rows, test::rowsOf({{u"A-1"_s, u"Asha Rao"_s, u"Class 5 A"_s, u"1"_s, u"1000"_s, u"0"_s, u"1000"_s}}));
+  EXPECT_TRUE(test::run(feeItemNames(f.api, {})).contains(u"Tuition"_s));
+}

@@ -25,6 +25,8 @@ TEST(ReportCells, DateMoneyAndCell) {
   EXPECT_EQ(money(Json(1234.5)), u"₹1235"_s);
   EXPECT_EQ(money(Json(-12.5)), u"₹-13"_s);
   EXPECT_EQ(money(Json(0)), u"₹0"_s);
+  EXPECT_EQ(money(Json("1e19")), u"₹10000000000000000000"_s);
+  EXPECT_EQ(money(-1e19), u"₹-10000000000000000000"_s);
   EXPECT_EQ(money(Json("2500")), u"₹2500"_s);
   for (const Json &bad : {Json("abc"), Json(""), Json(), Json("1,000")})
     EXPECT_EQ(money(bad), u""_s) << bad.dump();
