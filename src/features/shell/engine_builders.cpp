@@ -152,8 +152,7 @@ std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QStr
     for (const ConsoleTab &tab : c.tabs) {
       if (tab.academicList) return tableBuilder({u"recordConsoleScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, academicRead(*tab.academicList)});
       if (tab.module)
-        if (std::optional<RecordModuleConfig> cfg = recordModuleFor(*tab.module))
-          return tableBuilder({u"recordConsoleScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, recordRead(*cfg)});
+        return tableBuilder({u"recordConsoleScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, recordRead(*tab.module)});
       break;
     }
   }
