@@ -8,11 +8,16 @@
 #include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QTimer>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcHeavy, "kavrel.plugins")
+
+// Qt GUI's own setter of the global share context (exported, declared only in its private
+// headers); Qt WebEngine reads the context back through QOpenGLContext::globalShareContext().
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace kavrel {
 
@@ -87,6 +92,24 @@ private:
   QPointer<QLabel> view_;
 };
 
+// Qt WebEngine draws through contexts shared with Qt GUI's global one. Qt builds that context
+// when the attribute is set before the application, which maps the OpenGL driver at start
+// for every run; built here, only a run that opens a web page pays for it.
+void shareGlContexts() {
+  if (QOpenGLContext::globalShareContext()) return;
+  auto *context = new QOpenGLContext;
+  context->setFormat(QSurfaceFormat::defaultFormat());
+  if (!context->create()) qCWarning(lcHeavy) << "no OpenGL context to share; the web view draws without one";
+  qt_gl_set_global_share_context(context);
+  // Qt's widgets that draw with OpenGL read the attribute to find the shared context
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  qAddPostRoutine([] {
+    QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    qt_gl_set_global_share_context(nullptr);
+    delete shared;
+  });
+}
+
 template <typename Factory> Factory *factory(const QString &baseName) {
   QObject *object = loadHeavyPlugin(baseName);
   auto *f = qobject_cast<Factory *>(object);
@@ -143,13 +166,9 @@ std::unique_ptr<ScannerSession> LazyBarcodeScanner::start(QWidget *parent) {
 std::unique_ptr<WebPage> LazyWebView::create(QWidget *parent) {
   if (!tried_) {
     tried_ = true;
-    // Qt WebEngine aborts the process when the contexts were not shared before the
-    // application object was built; a notice in place of the page is better than that.
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-      qCWarning(lcHeavy)
-          << "web view unavailable: Qt::AA_ShareOpenGLContexts was not set before the application";
-    else if (auto *f = factory<WebPluginFactory>(u"kavrel_web"_s))
-      real_ = f->createWebView();
+    // before the engine's library is mapped: its start-up code looks for the shared context
+    shareGlContexts();
+    if (auto *f = factory<WebPluginFactory>(u"kavrel_web"_s)) real_ = f->createWebView();
   }
   if (real_) return real_->create(parent);
   return std::make_unique<UnavailableWebPage>(parent);
