@@ -36,24 +36,24 @@ void seedClasses(School &s) {
   QList<QVariantList> classes, sections, subjects;
   for (int grade = 1; grade <= 12; ++grade) {
     const QString classId = newId();
-    classes.append({classId, s.id, QString(u"Class "_s + QString::number(grade)), grade});
+    classes.push_back(QVariantList{classId, s.id, QString(u"Class "_s + QString::number(grade)), grade});
     // the lower classes are the larger ones
     const int count = grade <= 8 ? 2 + (s.draw.chance(60) ? 1 : 0) : 2;
     for (int i = 0; i < count; ++i) {
       const QString sectionId = newId();
-      sections.append({sectionId, s.id, classId, QString(QChar(u'A' + i))});
-      s.sections.append({sectionId, grade});
+      sections.push_back(QVariantList{sectionId, s.id, classId, QString(QChar(u'A' + i))});
+      s.sections.push_back({sectionId, grade});
     }
     QList<std::pair<const char *, const char *>> own;
     if (grade <= 5) own = {{"Environmental Studies", "EVS"}};
     else if (grade <= 10) own = {{"Science", "SCI"}, {"Social Science", "SST"}, {"Sanskrit", "SKT"}};
     else own = {{"Physics", "PHY"}, {"Chemistry", "CHE"}, {"Biology", "BIO"}, {"Accountancy", "ACC"}, {"Economics", "ECO"}};
-    for (const auto &[name, code] : own) subjects.append({newId(), s.id, classId, latin(name), latin(code)});
+    for (const auto &[name, code] : own) subjects.push_back(QVariantList{newId(), s.id, classId, latin(name), latin(code)});
   }
   // taught in every class
   for (const auto &[name, code] : {std::pair{"English", "ENG"}, {"Hindi", "HIN"}, {"Mathematics", "MATH"},
                                    {"Computer Science", "CS"}, {"Physical Education", "PE"}})
-    subjects.append({newId(), s.id, QVariant(QMetaType::fromType<QString>()), latin(name), latin(code)});
+    subjects.push_back(QVariantList{newId(), s.id, QVariant(QMetaType::fromType<QString>()), latin(name), latin(code)});
   s.db.runMany(u"INSERT INTO classes (id, school_id, name, sort_order) VALUES (?, ?, ?, ?)"_s, classes);
   s.db.runMany(u"INSERT INTO sections (id, school_id, class_id, name) VALUES (?, ?, ?, ?)"_s, sections);
   s.db.runMany(u"INSERT INTO subjects (id, school_id, class_id, name, code) VALUES (?, ?, ?, ?, ?)"_s, subjects);
@@ -117,7 +117,7 @@ void seedAttendance(School &s, const QDate &today) {
     if (d.dayOfWeek() == Qt::Sunday) continue;
     const bool closed =
         std::any_of(s.closed.cbegin(), s.closed.cend(), [&](const auto &range) { return d >= range.first && d <= range.second; });
-    if (!closed) days.append({d.toString(Qt::ISODate)});
+    if (!closed) days.push_back(QVariantList{d.toString(Qt::ISODate)});
   }
   s.db.run(u"CREATE TEMP TABLE seed_days (date TEXT NOT NULL)"_s);
   s.db.runMany(u"INSERT INTO seed_days (date) VALUES (?)"_s, days);

@@ -38,8 +38,18 @@ QString latin(const char *text) { return QString::fromLatin1(text); }
 QVariant none() { return QVariant(QMetaType::fromType<QString>()); }
 QString padded(int n, int width) { return QString::number(n).rightJustified(width, u'0'); }
 
+// Each draw is its own statement: the operands of + are not evaluated in a fixed order.
 QString mobile(Draw &d) {
-  return u"+91 9"_s + padded(d.below(10000), 4) + u" "_s + padded(d.below(100000), 5);
+  const int first = d.below(10000);
+  return u"+91 9"_s + padded(first, 4) + u" "_s + padded(d.below(100000), 5);
+}
+
+QString address(Draw &d) {
+  const int house = 1 + d.below(240), cross = 1 + d.below(20);
+  const QString locality = QString::fromLatin1(d.pick(localities));
+  const char *suffix = cross % 10 == 1 && cross != 11 ? "st" : cross % 10 == 2 && cross != 12 ? "nd" : cross % 10 == 3 && cross != 13 ? "rd" : "th";
+  return QString::number(house) + u", "_s + QString::number(cross) + QString::fromLatin1(suffix) + u" Cross, "_s + locality + u", Bengaluru 5600"_s +
+         padded(d.below(100), 2);
 }
 
 struct StaffRow {
@@ -87,17 +97,17 @@ void seedStaff(School &s) {
                        const char *department) {
     const QString number = u"E"_s + padded(int(rows.size()) + 1, 3);
     const QVariant user = role ? QVariant(s.userOfRole.value(latin(role))) : none();
-    const QString email = role ? latin(role) + u"@demo.kavrel.example"_s
-                               : first.toLower() + u"."_s + last.toLower() + u"@staff.demo.kavrel.example"_s;
-    rows.append({newId(), s.id, user, number, first, last, email, mobile(s.draw), latin(designation), latin(department),
+    const QString email = role ? QString(latin(role) + u"@demo.kavrel.example"_s)
+                               : QString(first.toLower() + u"."_s + last.toLower() + u"@staff.demo.kavrel.example"_s);
+    rows.push_back(QVariantList{newId(), s.id, user, number, first, last, email, mobile(s.draw), latin(designation), latin(department),
                  jsonText(Json{{"role", str(latin(designation).toLower())},
-                               {"joined_on", str(QDate(2008 + s.draw.below(18), 1 + s.draw.below(12), 1).toString(Qt::ISODate))}})});
+                               {"joined_on", str(QDate{2008 + s.draw.below(18), 1 + s.draw.below(12), 1}.toString(Qt::ISODate))}})});
   };
   for (const StaffRow &st : namedStaff) add(st.role, latin(st.first), latin(st.last), st.designation, st.department);
   for (const auto &[designation, department] : otherPosts) {
     const bool woman = s.draw.chance(55);
-    add(nullptr, latin(woman ? s.draw.pick(mothers) : s.draw.pick(fathers)), latin(s.draw.pick(surnames)), designation,
-        department);
+    const QString first = latin(woman ? s.draw.pick(mothers) : s.draw.pick(fathers));
+    add(nullptr, first, latin(s.draw.pick(surnames)), designation, department);
   }
   s.db.runMany(u"INSERT INTO staff (id, school_id, user_id, employee_no, first_name, last_name, email, phone, designation, "
                "department, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
@@ -111,10 +121,7 @@ void seedFamilies(School &s) {
   QList<QVariantList> students, guardians, links, users, memberships;
 
   const auto newFamily = [&](const QString &surname, const QString &father, const QString &mother) {
-    Family f{surname, father, mother, mobile(s.draw),
-             QString::number(1 + s.draw.below(240)) + u", "_s + QString::number(1 + s.draw.below(20)) +
-                 u"th Cross, "_s + latin(s.draw.pick(localities)) + u", Bengaluru 5600"_s + padded(s.draw.below(100), 2),
-             {}, 0, 0};
+    Family f{surname, father, mother, mobile(s.draw), address(s.draw), {}, 0, 0};
     const bool demo = families.isEmpty();
     for (const auto &[first, relation] : {std::pair{father, "father"}, {mother, "mother"}}) {
       const QString id = newId();
@@ -130,10 +137,10 @@ void seedFamilies(School &s) {
       } else if (holder) {
         const QString userId = newId();
         user = userId;
-        users.append({userId, email, first + u" "_s + surname, s.familyDigestSalt, s.familyDigestHash});
-        memberships.append({newId(), userId, s.id, u"parent"_s, u"G"_s + padded(int(families.size()) + 1, 3)});
+        users.push_back(QVariantList{userId, email, QString(first + u" "_s + surname), s.familyDigestSalt, s.familyDigestHash});
+        memberships.push_back(QVariantList{newId(), userId, s.id, u"parent"_s, QString(u"G"_s + padded(int(families.size()) + 1, 3))});
       }
-      guardians.append({id, s.id, user, first, surname, latin(relation), f.phone, holder ? QVariant(email) : none()});
+      guardians.push_back(QVariantList{id, s.id, user, first, surname, latin(relation), f.phone, holder ? QVariant(email) : none()});
     }
     families.append(f);
     return qsizetype(families.size() - 1);
@@ -146,9 +153,9 @@ void seedFamilies(School &s) {
     f.children += 1;
     if (f.children == 1) f.grade = section.grade;
     const int born = 2026 - 6 - section.grade;
-    const QDate birthday(born, 1 + s.draw.below(12), 1 + s.draw.below(28));
+    const QDate birthday{born, 1 + s.draw.below(12), 1 + s.draw.below(28)}; // braces: drawn in order
     const QString id = newId();
-    students.append({id, s.id, user, u"ADM"_s + QString::number(2026 - section.grade + 1) + padded(++admission, 4), first,
+    students.push_back(QVariantList{id, s.id, user, QString(u"ADM"_s + QString::number(2026 - section.grade + 1) + padded(++admission, 4)), first,
                      f.surname, girl ? u"female"_s : u"male"_s, birthday.toString(Qt::ISODate), section.id,
                      jsonText(Json{{"fatherName", str(f.father + u" "_s + f.surname)},
                                    {"motherName", str(f.mother + u" "_s + f.surname)},
@@ -159,7 +166,7 @@ void seedFamilies(School &s) {
                                    {"address", str(f.address)},
                                    {"city", "Bengaluru"},
                                    {"state", "Karnataka"}})});
-    for (const QString &g : f.guardianIds) links.append({id, g});
+    for (const QString &g : f.guardianIds) links.push_back(QVariantList{QVariant(id), QVariant(g)});
   };
 
   // The demo family: the student account's Aarav in Class 8 and his sister Diya in Class 4.
@@ -182,8 +189,12 @@ void seedFamilies(School &s) {
         const qsizetype f = 1 + s.draw.below(int(families.size()) - 1);
         if (families[f].children == 1 && families[f].grade < section.grade - 1) family = f;
       }
-      if (family < 0)
-        family = newFamily(latin(s.draw.pick(surnames)), latin(s.draw.pick(fathers)), latin(s.draw.pick(mothers)));
+      if (family < 0) {
+        // one draw after the other: the order of a call's arguments is not fixed
+        const QString surname = latin(s.draw.pick(surnames));
+        const QString father = latin(s.draw.pick(fathers));
+        family = newFamily(surname, father, latin(s.draw.pick(mothers)));
+      }
       addStudent(family, section, first, girl, none());
     }
   }

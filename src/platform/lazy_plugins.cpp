@@ -100,9 +100,9 @@ void shareGlContexts() {
   auto *context = new QOpenGLContext;
   context->setFormat(QSurfaceFormat::defaultFormat());
   if (!context->create()) qCWarning(lcHeavy) << "no OpenGL context to share; the web view draws without one";
+  // Qt WebEngine reads only this context, not Qt::AA_ShareOpenGLContexts, which Qt accepts only
+  // before the application exists.
   qt_gl_set_global_share_context(context);
-  // Qt's widgets that draw with OpenGL read the attribute to find the shared context
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   qAddPostRoutine([] {
     QOpenGLContext *shared = QOpenGLContext::globalShareContext();
     qt_gl_set_global_share_context(nullptr);

@@ -144,7 +144,7 @@ private:
     QDir().mkpath(out_.filePath(folder));
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
       app.resize(size);
-      const bool settled = QTest::qWaitFor([&] { return !stillLoading(&app); }, settleMs);
+      const bool settled = QTest::qWaitFor([&] { return !atlas::stillLoading(&app); }, settleMs);
       // two rounds of events let layouts that change with the width settle
       QTest::qWait(0);
       QCoreApplication::processEvents();
@@ -152,9 +152,11 @@ private:
       if (!app.grab().save(file)) fail(what, u"could not write "_s + file);
       if (!settled) fail(what, u"still loading after 20 s"_s);
       if (checked)
-        for (const QString &state : failureStates(&app)) fail(what, state);
+        for (const QString &state : atlas::failureStates(&app)) fail(what, state);
+      QStringList faults;
       for (const QString &message : atlas::Messages::take())
-        if (atlas::Messages::isFault(message)) fail(what, u"Qt warned: "_s + message);
+        if (atlas::Messages::isFault(message) && !faults.contains(message)) faults << message;
+      for (const QString &message : faults) fail(what, u"Qt warned: "_s + message);
     }
   }
 
