@@ -64,7 +64,13 @@ public:
     const QString folder = QString::fromLatin1(account.file);
     auto app = newApp();
     if (!waitForStage(*app, SessionStage::loggedOut)) return fail(folder, u"the sign-in screen never showed"_s);
-    const QString trouble = await(signIn(app->state().session(), QString::fromLatin1(account.role)));
+    Session &session = app->state().session();
+    QString trouble = await(signIn(session, QString::fromLatin1(account.role)));
+    if (trouble.isEmpty() && session.stage() == SessionStage::needsSchool) {
+      // the platform administrator belongs to no school: it picks the demo school
+      shoot(*app, folder, u"school-picker"_s, false);
+      trouble = await(enterDemoSchool(session));
+    }
     if (!trouble.isEmpty()) return fail(folder, u"could not sign in: "_s + trouble);
     if (!waitForStage(*app, SessionStage::ready)) return fail(folder, u"the shell never showed"_s);
     auto *shell = app->findChild<AppShell *>();
@@ -109,9 +115,8 @@ private:
     QString trouble;
     try {
       co_await session.loginWithEmail(role + u"@demo.kavrel.example"_s, QString::fromLatin1(test::StandinProcess::demoPassword), false);
-      // the platform administrator belongs to no school: it enters the demo school
-      if (session.stage() == SessionStage::needsSchool && role == u"superadmin"_s)
-        co_await session.enterSchool(co_await demoSchoolId(session), u"Kavrel Demo School"_s);
+    } catch (const ApiError &e) {
+      trouble = e.message;
     } catch (const std::exception &e) {
       trouble = QString::fromUtf8(e.what());
     }
@@ -119,9 +124,16 @@ private:
     co_return trouble;
   }
 
-  static QCoro::Task<QString> demoSchoolId(Session &session) {
-    const Json school = co_await session.client.get(u"/api/tenancy/schools/by-slug/demo"_s);
-    co_return qs(school["id"]);
+  static QCoro::Task<QString> enterDemoSchool(Session &session) {
+    try {
+      const Json school = co_await session.client.get(u"/api/tenancy/schools/by-slug/demo"_s);
+      co_await session.enterSchool(qs(school["id"]), qs(school["name"]));
+    } catch (const ApiError &e) {
+      co_return e.message;
+    } catch (const std::exception &e) {
+      co_return QString::fromUtf8(e.what());
+    }
+    co_return session.error().value_or(QString());
   }
 
   static QString await(QCoro::Task<QString> task) {
