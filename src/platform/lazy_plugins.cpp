@@ -127,6 +127,8 @@ QObject *loadHeavyPlugin(const QString &baseName) {
   if (path.isEmpty()) {
     qCWarning(lcHeavy) << "plug-in" << baseName << "not found in" << searchFolders();
   } else {
+    // the web library's start-up code looks for the shared context as the library is mapped
+    if (baseName == u"kavrel_web"_s) shareGlContexts();
     // The loader is never unloaded: the library's objects live for the run.
     auto *loader = new QPluginLoader(path, QCoreApplication::instance());
     instance = loader->instance();
@@ -166,8 +168,6 @@ std::unique_ptr<ScannerSession> LazyBarcodeScanner::start(QWidget *parent) {
 std::unique_ptr<WebPage> LazyWebView::create(QWidget *parent) {
   if (!tried_) {
     tried_ = true;
-    // before the engine's library is mapped: its start-up code looks for the shared context
-    shareGlContexts();
     if (auto *f = factory<WebPluginFactory>(u"kavrel_web"_s)) real_ = f->createWebView();
   }
   if (real_) return real_->create(parent);
