@@ -29,7 +29,7 @@ const char *const surnames[] = {"Sharma", "Verma", "Gupta", "Singh", "Patel", "R
                                 "Joshi", "Mehta", "Shah", "Desai", "Kulkarni", "Pillai", "Menon", "Chopra",
                                 "Malhotra", "Kapoor", "Agarwal", "Bansal", "Mishra", "Pandey", "Tiwari", "Yadav",
                                 "Chauhan", "Bhat", "Naidu", "Das", "Banerjee", "Mukherjee", "Ghosh", "Sinha",
-                                "Saxena", "Khanna", "Jain", "Thakur", "Hegde", "Kaur", "Gill"};
+                                "Saxena", "Khanna", "Jain", "Thakur", "Hegde", "Gill"};
 const char *const localities[] = {"Koramangala", "Indiranagar", "Jayanagar", "HSR Layout", "Whitefield",
                                   "Malleshwaram", "BTM Layout", "Banashankari", "Rajajinagar", "Hebbal"};
 const char *const bloodGroups[] = {"A+", "A-", "B+", "B-", "AB+", "AB-", "O+", "O-"};
@@ -115,8 +115,8 @@ void seedStaff(School &s) {
 }
 
 void seedFamilies(School &s) {
-  // about 17 in a section, so some 500 in all
-  constexpr int perSection = 17;
+  // eighteen in a section, so some 500 in all
+  constexpr int perSection = 18;
   QList<Family> families;
   QList<QVariantList> students, guardians, links, users, memberships;
 

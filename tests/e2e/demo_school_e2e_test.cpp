@@ -42,9 +42,9 @@ TEST_F(DemoSchoolE2e, EverySchoolDayHasAFullRegisterAndHolidaysNone) {
   if (QDate::currentDate() <= QDate(2026, 8, 17)) GTEST_SKIP() << "the seeded registers end yesterday";
   enterDemoSchool("teacher");
   const qint64 sections = total(u"/api/erp/sections?limit=1"_s);
-  // seventeen in each section
+  // eighteen in each section
   const Json day = run(client->get(u"/api/erp/attendance?date=2026-07-01&person_type=student&limit=100"_s));
-  EXPECT_EQ(ApiClient::meta(day)->total, sections * 17);
+  EXPECT_EQ(ApiClient::meta(day)->total, sections * 18);
   EXPECT_EQ(total(u"/api/erp/attendance?date=2026-07-01&person_type=staff&limit=1"_s), 40);
   int present = 0;
   for (const Json &mark : ApiClient::items(day)) present += mark["status"] == "present";
