@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -96,7 +97,8 @@ private:
 // when the attribute is set before the application, which maps the OpenGL driver at start
 // for every run; built here, only a run that opens a web page pays for it.
 void shareGlContexts() {
-  if (QOpenGLContext::globalShareContext()) return;
+  // a context needs Qt GUI's application; without one there is no page to draw either
+  if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return;
   auto *context = new QOpenGLContext;
   context->setFormat(QSurfaceFormat::defaultFormat());
   if (!context->create()) qCWarning(lcHeavy) << "no OpenGL context to share; the web view draws without one";
