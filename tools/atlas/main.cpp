@@ -48,7 +48,6 @@ public:
   Atlas(QDir out, quint16 port) : out_(std::move(out)), port_(port) {}
 
   int failures() const { return int(failures_.size()); }
-  const QStringList &report() const { return failures_; }
 
   void signInScreens() {
     auto app = newApp();
