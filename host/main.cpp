@@ -18,7 +18,8 @@ int main(int argc, char **argv) {
   // The embedded web view refuses to run as root inside its sandbox; only then is it lifted.
   if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-  kavrel::registerPlugins(); // before the application object: the web view needs that
+  // Nothing of OpenGL is set up here: the web view shares its contexts on first use.
+  kavrel::registerPlugins();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavrel Bot"));
   QApplication::setOrganizationName(QStringLiteral("Kavrel"));

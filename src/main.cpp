@@ -122,7 +122,9 @@ void KavrelApp::showStage() {
   else if (it != factories().end() && it->second) next = it->second(*this);
   if (!next) next = stagePage(stage);
   if (page_) page_->deleteLater();
-  next->setParent(this);
+  // Moving a built screen into the root styles all of it again (with the application's style
+  // sheet that is most of a screen's set-up time), so factories best make it here already.
+  if (next->parentWidget() != this) next->setParent(this);
   page_ = next;
   placePage();
   page_->show();

@@ -23,7 +23,8 @@ public:
   AppScope &scope() { return *scope_; }
   QWidget *page() const { return page_; }
 
-  // The screens of the stages are registered by their areas (sign-in, picker, shell).
+  // The screens of the stages are registered by their areas (sign-in, picker, shell); a
+  // factory best makes its screen as a child of the root it is given.
   using ScreenFactory = std::function<QWidget *(KavrelApp &)>;
   static void setStageScreen(SessionStage stage, ScreenFactory factory);
 

@@ -39,6 +39,17 @@ const char *const schema[] = {
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, employee_no TEXT NOT NULL,
          first_name TEXT NOT NULL, last_name TEXT, email TEXT, phone TEXT, designation TEXT NOT NULL,
          department TEXT, status TEXT NOT NULL DEFAULT 'active', profile TEXT NOT NULL DEFAULT '{}'))",
+    R"(CREATE TABLE IF NOT EXISTS students (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, admission_no TEXT NOT NULL,
+         first_name TEXT NOT NULL, last_name TEXT, gender TEXT, date_of_birth TEXT, roll_no TEXT,
+         section_id TEXT REFERENCES sections(id), status TEXT NOT NULL DEFAULT 'active',
+         profile TEXT NOT NULL DEFAULT '{}'))",
+    R"(CREATE TABLE IF NOT EXISTS guardians (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, first_name TEXT NOT NULL,
+         last_name TEXT, relation TEXT NOT NULL, phone TEXT, email TEXT))",
+    R"(CREATE TABLE IF NOT EXISTS student_guardians (
+         student_id TEXT NOT NULL REFERENCES students(id), guardian_id TEXT NOT NULL REFERENCES guardians(id),
+         PRIMARY KEY (student_id, guardian_id)))",
     R"(CREATE TABLE IF NOT EXISTS settings (
          school_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, updated_at TEXT NOT NULL,
          PRIMARY KEY (school_id, key)))",
@@ -91,6 +102,15 @@ QSqlQuery Db::run(const QString &sql, const QVariantList &binds) {
   for (const QVariant &v : binds) q.addBindValue(v);
   if (!q.exec()) throw DbError("statement failed: " + q.lastError().text().toStdString());
   return q;
+}
+
+void Db::runMany(const QString &sql, const QList<QVariantList> &rows) {
+  QSqlQuery q(db_);
+  if (!q.prepare(sql)) throw DbError("prepare failed: " + q.lastError().text().toStdString());
+  for (const QVariantList &binds : rows) {
+    for (qsizetype i = 0; i < binds.size(); ++i) q.bindValue(int(i), binds[i]);
+    if (!q.exec()) throw DbError("statement failed: " + q.lastError().text().toStdString());
+  }
 }
 
 QVariant Db::scalar(const QString &sql, const QVariantList &binds) {

@@ -23,6 +23,8 @@ public:
 
   // Runs one prepared statement; throws DbError on failure.
   QSqlQuery run(const QString &sql, const QVariantList &binds = {});
+  // Runs one statement once per row of binds, prepared once (for seeding many rows).
+  void runMany(const QString &sql, const QList<QVariantList> &rows);
   // The first row's first column, or an invalid variant when there is no row.
   QVariant scalar(const QString &sql, const QVariantList &binds = {});
 

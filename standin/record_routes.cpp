@@ -46,10 +46,11 @@ QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWit
 
 Reply list(Service &s, const Request &r) {
   const QString kind = checkedKind(r.params[0]);
+  // rows made in the same millisecond keep the order they were added in, not their random ids'
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM records WHERE school_id = ? AND kind = ?"_s,
                           u"SELECT id, data, created_at, updated_at FROM records WHERE school_id = ? AND kind = ? "
-                          "ORDER BY created_at, id LIMIT ? OFFSET ?"_s,
+                          "ORDER BY created_at, rowid LIMIT ? OFFSET ?"_s,
                           {*r.who().schoolId, kind}},
                          rowJson)};
 }

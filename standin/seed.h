@@ -1,5 +1,7 @@
 #pragma once
-// The demo school with one account per role and a little reference data.
+// The demo school: a dozen classes, about 500 students with their families and parent
+// accounts, 40 staff, the year's terms and holidays, its attendance so far, and one account
+// per role.
 #include "db.h"
 
 namespace kavrel::standin {

@@ -5,14 +5,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QTimer>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcHeavy, "kavrel.plugins")
+
+// Qt GUI's own setter of the global share context (exported, declared only in its private
+// headers); Qt WebEngine reads the context back through QOpenGLContext::globalShareContext().
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace kavrel {
 
@@ -88,6 +94,25 @@ private:
   QPointer<QLabel> view_;
 };
 
+// Qt WebEngine draws through contexts shared with Qt GUI's global one. Qt builds that context
+// when the attribute is set before the application, which maps the OpenGL driver at start
+// for every run; built here, only a run that opens a web page pays for it.
+void shareGlContexts() {
+  // a context needs Qt GUI's application; without one there is no page to draw either
+  if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return;
+  auto *context = new QOpenGLContext;
+  context->setFormat(QSurfaceFormat::defaultFormat());
+  if (!context->create()) qCWarning(lcHeavy) << "no OpenGL context to share; the web view draws without one";
+  // Qt WebEngine reads only this context, not Qt::AA_ShareOpenGLContexts, which Qt accepts only
+  // before the application exists.
+  qt_gl_set_global_share_context(context);
+  qAddPostRoutine([] {
+    QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    qt_gl_set_global_share_context(nullptr);
+    delete shared;
+  });
+}
+
 template <typename Factory> Factory *factory(const QString &baseName) {
   QObject *object = loadHeavyPlugin(baseName);
   auto *f = qobject_cast<Factory *>(object);
@@ -105,6 +130,8 @@ QObject *loadHeavyPlugin(const QString &baseName) {
   if (path.isEmpty()) {
     qCWarning(lcHeavy) << "plug-in" << baseName << "not found in" << searchFolders();
   } else {
+    // the web library's start-up code looks for the shared context as the library is mapped
+    if (baseName == u"kavrel_web"_s) shareGlContexts();
     // The loader is never unloaded: the library's objects live for the run.
     auto *loader = new QPluginLoader(path, QCoreApplication::instance());
     instance = loader->instance();
@@ -144,13 +171,7 @@ std::unique_ptr<ScannerSession> LazyBarcodeScanner::start(QWidget *parent) {
 std::unique_ptr<WebPage> LazyWebView::create(QWidget *parent) {
   if (!tried_) {
     tried_ = true;
-    // Qt WebEngine aborts the process when the contexts were not shared before the
-    // application object was built; a notice in place of the page is better than that.
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-      qCWarning(lcHeavy)
-          << "web view unavailable: Qt::AA_ShareOpenGLContexts was not set before the application";
-    else if (auto *f = factory<WebPluginFactory>(u"kavrel_web"_s))
-      real_ = f->createWebView();
+    if (auto *f = factory<WebPluginFactory>(u"kavrel_web"_s)) real_ = f->createWebView();
   }
   if (real_) return real_->create(parent);
   return std::make_unique<UnavailableWebPage>(parent);

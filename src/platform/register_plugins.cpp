@@ -7,13 +7,9 @@
 #include "platform/qt_printing.h"
 #include "platform/simple_plugins.h"
 
-#include <QCoreApplication>
-
 namespace kavrel {
 
 void registerPlugins() {
-  // Qt WebEngine, loaded later from a plug-in, needs contexts shared from the start.
-  if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   Plugins::set(std::unique_ptr<AudioPlayback>(std::make_unique<LazyAudioPlayback>()));
   Plugins::set(std::unique_ptr<FilePicker>(std::make_unique<QtFilePicker>()));
   Plugins::set(std::unique_ptr<OpenSavePanels>(std::make_unique<QtOpenSavePanels>()));

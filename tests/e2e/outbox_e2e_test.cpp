@@ -71,12 +71,12 @@ TEST_F(OutboxE2e, AttendanceQueuedOfflineIsDeliveredOnceWhenTheServiceAnswers) {
   ASSERT_EQ(app.session().stage(), SessionStage::ready);
 
   const Json sections = test::run(app.client().get(u"/api/erp/sections?limit=100&offset=0"_s));
-  const Json mark{{"person_type", "student"}, {"person_id", "stu-7"}, {"date", "2026-07-02"}, {"status", "absent"},
+  const Json mark{{"person_type", "student"}, {"person_id", "stu-7"}, {"date", "2026-07-12"}, {"status", "absent"},
                   {"section_id", ApiClient::items(sections)[0]["id"]}};
   const Json body{{"records", Json::array({mark})}};
 
   net->offline = true;
-  EXPECT_FALSE(test::run(app.outbox().send(u"/api/erp/attendance/bulk"_s, body, u"Attendance 2 Jul"_s)));
+  EXPECT_FALSE(test::run(app.outbox().send(u"/api/erp/attendance/bulk"_s, body, u"Attendance 12 Jul"_s)));
   QFile file(dir.filePath(u"outbox.json"_s));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readAll().contains("/api/erp/attendance/bulk"));
@@ -87,7 +87,7 @@ TEST_F(OutboxE2e, AttendanceQueuedOfflineIsDeliveredOnceWhenTheServiceAnswers) {
   EXPECT_TRUE(app.outbox().queue().isEmpty());
   test::run(app.outbox().flush()); // nothing left to send twice
   const auto marks = ApiClient::items(
-      test::run(app.client().get(u"/api/erp/attendance?date=2026-07-02&person_type=student"_s)));
+      test::run(app.client().get(u"/api/erp/attendance?date=2026-07-12&person_type=student"_s)));
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0]["status"], "absent");
 }

@@ -118,9 +118,9 @@ TEST_F(SignInE2e, SchoolCodeSignInAndContextSwitchReachTheSchoolsLists) {
   const Json page = run(client->get(u"/api/erp/classes?limit=2&offset=2"_s));
   const auto meta = ApiClient::meta(page);
   ASSERT_TRUE(meta);
-  EXPECT_EQ(meta->total, 5);
+  EXPECT_EQ(meta->total, 12);
   EXPECT_TRUE(meta->hasNext);
-  EXPECT_EQ(meta->pages, 3);
+  EXPECT_EQ(meta->pages, 6);
   ASSERT_EQ(ApiClient::items(page).size(), 2u);
   EXPECT_EQ(ApiClient::items(page)[0]["name"], "Class 3");
 

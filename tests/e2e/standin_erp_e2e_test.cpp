@@ -32,10 +32,11 @@ TEST_F(StandinErpE2e, SettingsDocumentsAreReplacedWholeAndOnlyByStaff) {
 TEST_F(StandinErpE2e, ReferenceListsAndSchoolHoursOfTheDemoSchool) {
   enterDemoSchool("teacher");
   const auto classes = ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s)));
-  ASSERT_EQ(classes.size(), 5u);
+  ASSERT_EQ(classes.size(), 12u);
   const QString classId = qs(classes[0]["id"]);
   const auto sections = ApiClient::items(run(client->get(u"/api/erp/sections?class_id="_s + classId + u"&limit=100&offset=0"_s)));
-  ASSERT_EQ(sections.size(), 2u);
+  ASSERT_GE(sections.size(), 2u);
+  ASSERT_LE(sections.size(), 3u);
   EXPECT_EQ(sections[0]["class_id"], ss(classId));
 
   const auto years = ApiClient::items(run(client->get(u"/api/erp/academic-years"_s)));
@@ -44,7 +45,7 @@ TEST_F(StandinErpE2e, ReferenceListsAndSchoolHoursOfTheDemoSchool) {
   EXPECT_EQ(years[0]["start_date"], "2026-04-01");
 
   const Json staff = run(client->get(u"/api/erp/staff?limit=100"_s));
-  EXPECT_EQ(ApiClient::meta(staff)->total, 5);
+  EXPECT_EQ(ApiClient::meta(staff)->total, 40);
   EXPECT_EQ(run(client->get(u"/api/erp/staff/me"_s))["designation"], "Teacher");
 
   const Json hours = run(client->get(u"/api/erp/school-hours"_s));
@@ -56,10 +57,11 @@ TEST_F(StandinErpE2e, ReferenceListsAndSchoolHoursOfTheDemoSchool) {
   EXPECT_EQ(failureOf(client->get(u"/api/erp/classes?limit=0"_s)).status, 422);
 }
 
+// (on a Sunday: the seeded registers hold the school days)
 TEST_F(StandinErpE2e, AttendanceBulkStoresNothingWhenARecordIsBad) {
   enterDemoSchool("principal");
   const QString section = qs(ApiClient::items(run(client->get(u"/api/erp/sections?limit=100&offset=0"_s)))[0]["id"]);
-  const Json good{{"person_type", "student"}, {"person_id", "stu-1"}, {"date", "2026-07-01"}, {"status", "present"},
+  const Json good{{"person_type", "student"}, {"person_id", "stu-1"}, {"date", "2026-07-05"}, {"status", "present"},
                   {"section_id", ss(section)}};
   Json bad = good;
   bad["date"] = "2026-02-30";
@@ -69,13 +71,13 @@ TEST_F(StandinErpE2e, AttendanceBulkStoresNothingWhenARecordIsBad) {
   EXPECT_EQ(e.message, u"Record 2: date must be a date written yyyy-MM-dd."_s);
   ASSERT_TRUE(e.details);
   EXPECT_EQ((*e.details)["index"], 1);
-  EXPECT_TRUE(ApiClient::items(run(client->get(u"/api/erp/attendance?date=2026-07-01&person_type=student"_s))).empty());
+  EXPECT_TRUE(ApiClient::items(run(client->get(u"/api/erp/attendance?date=2026-07-05&person_type=student"_s))).empty());
 
   Json late = good;
   late["status"] = "late";
   EXPECT_EQ(run(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {good}}}))["saved"], 1);
   EXPECT_EQ(run(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {late}}}))["saved"], 1);
-  const auto marks = ApiClient::items(run(client->get(u"/api/erp/attendance?date=2026-07-01&person_type=student"_s)));
+  const auto marks = ApiClient::items(run(client->get(u"/api/erp/attendance?date=2026-07-05&person_type=student"_s)));
   ASSERT_EQ(marks.size(), 1u); // a second mark of the day replaces the first
   EXPECT_EQ(marks[0]["status"], "late");
 
@@ -115,7 +117,7 @@ TEST_F(StandinErpE2e, PlatformAdministratorEntersASchoolWithoutMembership) {
   const Json scoped = run(client->postAs(u"/api/tenancy/context/switch"_s, Json{{"school_id", school["id"]}}, client->token()));
   EXPECT_EQ(scoped["role"], "superadmin");
   client->setToken(qs(scoped["access_token"]));
-  EXPECT_EQ(ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s))).size(), 5u);
+  EXPECT_EQ(ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s))).size(), 12u);
 }
 
 } // namespace

@@ -9,10 +9,11 @@
 namespace kavrel::auth {
 
 void registerAuthScreens() {
+  // made inside the root: a screen moved there afterwards is styled a second time
   KavrelApp::setStageScreen(SessionStage::loggedOut,
-                            [](KavrelApp &app) -> QWidget * { return new LoginScreen(app.state().session()); });
+                            [](KavrelApp &app) -> QWidget * { return new LoginScreen(app.state().session(), &app); });
   KavrelApp::setStageScreen(SessionStage::needsSchool, [](KavrelApp &app) -> QWidget * {
-    return new SchoolPickerScreen(app.state().session(), false);
+    return new SchoolPickerScreen(app.state().session(), false, &app);
   });
   // "Switch school" in the shell pushes the same picker on top
   AppShell::setSchoolPickerFactory([](QWidget *context) -> QWidget * {

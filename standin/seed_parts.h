@@ -1,0 +1,49 @@
+#pragma once
+// The pieces of the demo school's seed. Everything is drawn from one generator with a fixed
+// seed, so every run seeds the same school (only the ids differ).
+#include "db.h"
+
+#include <QDate>
+#include <QHash>
+#include <random>
+
+namespace kavrel::standin::seeding {
+
+// std::mt19937's sequence is fixed by the standard; the library's distributions are not, so
+// draws are taken from the raw numbers.
+class Draw {
+public:
+  int below(int n) { return int(gen_() % std::uint32_t(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+  template <typename T, std::size_t N> const T &pick(const T (&list)[N]) { return list[below(int(N))]; }
+
+private:
+  std::mt19937 gen_{20260401u};
+};
+
+struct School {
+  Db &db;
+  QString id;
+  Draw draw;
+  QHash<QString, QString> userOfRole; // demo role -> user id
+  QString familyDigestSalt, familyDigestHash; // the generated parent accounts' one password
+  struct Section {
+    QString id;
+    int grade;
+  };
+  QList<Section> sections; // in class order
+  QList<std::pair<QDate, QDate>> closed; // holidays and breaks, first and last day
+  QString yearId;
+};
+
+QDate yearStart();
+QDate yearEnd();
+
+void seedClasses(School &s);
+void seedCalendar(School &s);
+void seedStaff(School &s);
+void seedFamilies(School &s);
+// Marks every school day of the year up to yesterday, for students and staff.
+void seedAttendance(School &s, const QDate &today);
+
+} // namespace kavrel::standin::seeding

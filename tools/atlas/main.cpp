@@ -1,0 +1,229 @@
+// The screen atlas: starts the stand-in with its demo school, signs in as each demo account and
+// renders the sign-in screens, the shell, the module hub and every built route of the role
+// into PNG files at 1280x800 and 390 wide, off screen. It exits non-zero when a built route
+// shows its error state or the not-built page, or when a screen warns about a layout or a
+// missing resource.
+//   atlas [--out FOLDER] [--standin PROGRAM]
+#include "atlas_checks.h"
+#include "core/net/http_transport.h"
+#include "core/session/role_key.h"
+#include "core/session/secure_storage.h"
+#include "features/auth/auth_screens.h"
+#include "features/common/kv_theme.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/register_shell.h"
+#include "features/shell/route_table.h"
+#include "main.h"
+#include "platform/register_plugins.h"
+#include "support/rebased_transport.h"
+#include "support/standin_process.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <qcoro6/qcoro/qcorotask.h>
+
+using namespace kavrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int settleMs = 20'000;
+
+struct Account {
+  const char *role;
+  const char *file; // folder of its pictures
+};
+const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"}, {"student", "student"},
+                            {"parent", "parent"},       {"superadmin", "platform-admin"}};
+
+class Atlas {
+public:
+  Atlas(QDir out, quint16 port) : out_(std::move(out)), port_(port) {}
+
+  int failures() const { return int(failures_.size()); }
+
+  void signInScreens() {
+    auto app = newApp();
+    if (!waitForStage(*app, SessionStage::loggedOut)) return fail(u"sign-in"_s, u"the sign-in screen never showed"_s);
+    shoot(*app, u"sign-in"_s, u"sign-in"_s, false);
+    if (auto *demo = app->findChild<QAbstractButton *>(u"login-tab-demo"_s)) {
+      demo->click();
+      shoot(*app, u"sign-in"_s, u"sign-in-demo"_s, false);
+    }
+  }
+
+  void role(const Account &account) {
+    const QString folder = QString::fromLatin1(account.file);
+    auto app = newApp();
+    if (!waitForStage(*app, SessionStage::loggedOut)) return fail(folder, u"the sign-in screen never showed"_s);
+    Session &session = app->state().session();
+    QString trouble = await(signIn(session, QString::fromLatin1(account.role)));
+    if (trouble.isEmpty() && session.stage() == SessionStage::needsSchool) {
+      // the platform administrator belongs to no school: it picks the demo school
+      shoot(*app, folder, u"school-picker"_s, false);
+      trouble = await(enterDemoSchool(session));
+    }
+    if (!trouble.isEmpty()) return fail(folder, u"could not sign in: "_s + trouble);
+    if (!waitForStage(*app, SessionStage::ready)) return fail(folder, u"the shell never showed"_s);
+    auto *shell = app->findChild<AppShell *>();
+    if (!shell) return fail(folder, u"no shell"_s);
+    shoot(*app, folder, u"home"_s, false);
+
+    shell->openModules();
+    shoot(*app, folder, u"hub"_s, true);
+    shell->popToRoot();
+
+    const QString key = roleKey(app->state().session().role());
+    for (const auto &[href, builder] : nativeBuildersFor(key)) {
+      QWidget *screen = builder ? builder(shell) : nullptr;
+      if (!screen) {
+        fail(folder + href, u"its route builds no screen"_s);
+        continue;
+      }
+      shell->push(screen);
+      shoot(*app, folder, u"route"_s + slug(href), true);
+      shell->popToRoot();
+    }
+  }
+
+private:
+  std::unique_ptr<KavrelApp> newApp() {
+    storage_ = std::make_unique<MemorySecureStorage>();
+    outbox_ = std::make_unique<QTemporaryDir>();
+    auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port_);
+    auto app = std::make_unique<KavrelApp>(AppState::Options{transport, storage_.get(), outbox_->path()});
+    app->resize(1280, 800);
+    app->show();
+    app->state().start();
+    return app;
+  }
+
+  static bool waitForStage(KavrelApp &app, SessionStage stage) {
+    return QTest::qWaitFor([&] { return app.state().session().stage() == stage; }, settleMs);
+  }
+
+  // What went wrong, or nothing.
+  static QCoro::Task<QString> signIn(Session &session, QString role) {
+    QString trouble;
+    try {
+      co_await session.loginWithEmail(role + u"@demo.kavrel.example"_s, QString::fromLatin1(test::StandinProcess::demoPassword), false);
+    } catch (const ApiError &e) {
+      trouble = e.message;
+    } catch (const std::exception &e) {
+      trouble = QString::fromUtf8(e.what());
+    }
+    if (trouble.isEmpty() && session.error()) trouble = *session.error();
+    co_return trouble;
+  }
+
+  static QCoro::Task<QString> enterDemoSchool(Session &session) {
+    try {
+      const Json school = co_await session.client.get(u"/api/tenancy/schools/by-slug/demo"_s);
+      co_await session.enterSchool(qs(school["id"]), qs(school["name"]));
+    } catch (const ApiError &e) {
+      co_return e.message;
+    } catch (const std::exception &e) {
+      co_return QString::fromUtf8(e.what());
+    }
+    co_return session.error().value_or(QString());
+  }
+
+  static QString await(QCoro::Task<QString> task) {
+    auto result = std::make_shared<std::optional<QString>>();
+    auto watched = [](QCoro::Task<QString> t, std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<void> {
+      *into = co_await std::move(t);
+    }(std::move(task), result);
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return u"no answer in 20 s"_s;
+    return **result;
+  }
+
+  static QString slug(const QString &href) {
+    static const QRegularExpression apart(u"[^a-z0-9]+"_s);
+    return u"-"_s + href.toLower().replace(apart, u"-"_s).remove(QRegularExpression(u"^-|-$"_s));
+  }
+
+  // Renders the window at both sizes; `checked` screens must show no failure state.
+  void shoot(KavrelApp &app, const QString &folder, const QString &name, bool checked) {
+    const QString what = folder + u"/"_s + name;
+    QDir().mkpath(out_.filePath(folder));
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+      app.resize(size);
+      const bool settled = QTest::qWaitFor([&] { return !atlas::stillLoading(&app); }, settleMs);
+      // two rounds of events let layouts that change with the width settle
+      QTest::qWait(0);
+      QCoreApplication::processEvents();
+      const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
+      if (!app.grab().save(file)) fail(what, u"could not write "_s + file);
+      if (!settled) fail(what, u"still loading after 20 s"_s);
+      if (checked)
+        for (const QString &state : atlas::failureStates(&app)) fail(what, state);
+      QStringList faults;
+      for (const QString &message : atlas::Messages::take())
+        if (atlas::Messages::isFault(message) && !faults.contains(message)) faults << message;
+      for (const QString &message : faults) fail(what, u"Qt warned: "_s + message);
+    }
+  }
+
+  void fail(const QString &what, const QString &why) {
+    failures_ << what + u": "_s + why;
+    QTextStream(stderr) << "FAIL " << what << ": " << why << Qt::endl;
+  }
+
+  QDir out_;
+  quint16 port_;
+  std::unique_ptr<MemorySecureStorage> storage_;
+  std::unique_ptr<QTemporaryDir> outbox_;
+  QStringList failures_;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  atlas::Messages::install();
+  registerPlugins();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(u"Kavrel Bot Atlas"_s);
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+  QCommandLineParser args;
+  args.setApplicationDescription(u"Renders every built screen of every demo role into PNG files."_s);
+  args.addHelpOption();
+  const QCommandLineOption outOption(u"out"_s, u"Folder for the pictures (default: a temporary folder, removed)."_s, u"FOLDER"_s);
+  const QCommandLineOption standinOption(u"standin"_s, u"The stand-in service program."_s, u"PROGRAM"_s,
+                                         QStringLiteral(KAVREL_STANDIN_PATH));
+  args.addOptions({outOption, standinOption});
+  args.process(app);
+
+  QTemporaryDir scratch;
+  const QDir out(args.isSet(outOption) ? args.value(outOption) : scratch.path());
+  if (!QDir().mkpath(out.absolutePath())) {
+    QTextStream(stderr) << "cannot create " << out.absolutePath() << Qt::endl;
+    return 2;
+  }
+  test::StandinProcess standin(args.value(standinOption));
+  if (standin.port() == 0) {
+    QTextStream(stderr) << standin.failure() << Qt::endl;
+    return 2;
+  }
+
+  installKvTheme(app);
+  registerShellScreens();
+  auth::registerAuthScreens();
+  atlas::Messages::take(); // what start-up said is not a screen's
+
+  Atlas atlas(out, standin.port());
+  atlas.signInScreens();
+  for (const Account &account : accounts) atlas.role(account);
+
+  QTextStream(stdout) << "pictures in " << out.absolutePath() << "\n"
+                      << atlas.failures() << " failure(s)" << Qt::endl;
+  return atlas.failures() == 0 ? 0 : 1;
+}
