@@ -33,8 +33,7 @@ QString entryTitle(const Json &entry, const QString &fallback) {
 QString orElse(const QString &text, const QString &fallback) { return text.isEmpty() ? fallback : text; }
 
 qint64 countOf(const Json &reply, const char *key) {
-  const auto n = readNumber(member(reply, key));
-  return n ? qint64(std::trunc(*n)) : 0;
+  return readWhole(member(reply, key)).value_or(0);
 }
 
 } // namespace

@@ -21,11 +21,15 @@ QString textRuns(QByteArrayView xml) {
   return xml::decodeEscapedChars(xml::unescape(joined));
 }
 
+QString tooLargeSentence() { return u"The spreadsheet is too large to read."_s; }
+
+// Each shared string counts as a cell: a table of millions of empty strings costs as much.
 QStringList sharedStrings(QByteArrayView xml) {
   QStringList out;
   for (qsizetype at = 0;;) {
     auto si = xml::next(xml, "si", at, true);
     if (!si) break;
+    if (out.size() >= xlsxMaxCells) throw ZipFormatError(tooLargeSentence());
     out.append(textRuns(si->content));
     at = si->end;
   }
@@ -101,7 +105,7 @@ XlsxRows parseXlsx(const QByteArray &bytes) {
   const QByteArrayView xml(sheet);
 
   XlsxRows rows;
-  qint64 cells = 0;
+  qint64 cells = shared.size();
   for (qsizetype at = 0;;) {
     auto row = xml::next(xml, "row", at);
     if (!row) break;
@@ -118,7 +122,7 @@ XlsxRows parseXlsx(const QByteArray &bytes) {
     if (byColumn.empty()) continue;
     const int width = byColumn.rbegin()->first + 1;
     cells += width;
-    if (cells > xlsxMaxCells) throw ZipFormatError(u"The spreadsheet is too large to read."_s);
+    if (cells > xlsxMaxCells) throw ZipFormatError(tooLargeSentence());
     QStringList texts(width);
     for (auto &[column, text] : byColumn) texts[column] = std::move(text);
     if (hasText(texts)) rows.append(std::move(texts));

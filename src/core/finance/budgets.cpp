@@ -112,7 +112,9 @@ BudgetSummary budgetSummary(const std::vector<Json> &heads, const Json &budgets,
 QString budgetVerdict(const QString &type, double budget, double actual) {
   if (!(budget > 0)) return u"No budget set"_s;
   const double diff = actual - budget;
-  const QString p = QString::number(std::llround(actual * 100.0 / budget));
+  const double share = roundHalfAway(actual * 100.0 / budget);
+  const auto whole = wholeNumber(share);
+  const QString p = whole ? QString::number(*whole) : realText(share);
   if (type.trimmed().toLower() == u"expense")
     return diff > 0 ? p + u"% used · "_s + inrRound(diff) + u" over budget"_s
                     : p + u"% used · "_s + inrRound(-diff) + u" left"_s;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kavrel {
@@ -34,7 +35,7 @@ LateFeeRule LateFeeRule::fromData(const Json &data) {
   const Json name = at("name");
   r.name = name.is_null() ? QString() : textOf(name);
   r.amount = readNumber(at("amount")).value_or(0);
-  r.afterDays = int(std::trunc(readNumber(at("afterDays")).value_or(0)));
+  r.afterDays = int(std::clamp<qint64>(readWhole(at("afterDays")).value_or(0), INT_MIN, INT_MAX));
   const Json list = at("applicable");
   if (list.is_array())
     for (const Json &e : list)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kavrel {
@@ -21,8 +22,7 @@ QString memberText(const Json &map, const char *key) {
 
 int wholeCount(const Json &reply, const char *key) {
   if (!reply.is_object() || !reply.contains(key)) return 0;
-  const auto v = readNumber(reply.at(key));
-  return v ? int(std::trunc(*v)) : 0;
+  return int(std::clamp<qint64>(readWhole(reply.at(key)).value_or(0), INT_MIN, INT_MAX));
 }
 
 // One head of the run with the requests it needs; worked out before any request is sent.

@@ -5,6 +5,7 @@
 #include "core/records/options.h"
 
 #include <QRegularExpression>
+#include <limits>
 #include <cmath>
 
 namespace kavrel {
@@ -12,7 +13,7 @@ namespace kavrel {
 namespace doc_callbacks {
 
 qint64 wholeOf(const std::optional<Json> &value, qint64 fallback) {
-  if (value && value->is_number()) return qint64(std::trunc(value->get<double>()));
+  if (value && value->is_number()) return readWhole(*value).value_or(fallback);
   bool ok = false;
   const qint64 n = settingText(value).trimmed().toLongLong(&ok);
   return ok ? n : fallback;
@@ -216,7 +217,7 @@ qint64 csvWhole(const QString &cell, qint64 fallback) {
   // An empty cell reads as the fallback itself.
   const std::optional<double> n = readNumber(cell);
   if (!n) return fallback;
-  const qint64 whole = qint64(std::trunc(*n));
+  const qint64 whole = wholeNumber(*n).value_or(0);
   return whole == 0 ? fallback : whole;
 }
 
@@ -231,7 +232,8 @@ DocRows parseSubjectsCsv(const QString &text, const DocRows &rows) {
     QStringList cells = line.split(u',');
     for (QString &c : cells) c = c.trimmed();
     while (cells.size() < 7) cells << QString();
-    const qint64 lineId = id++;
+    const qint64 lineId = id;
+    if (id < std::numeric_limits<qint64>::max()) ++id;
     const QString name = cells[0];
     if (name.isEmpty()) continue;
     QString type = u"Core"_s;

@@ -60,7 +60,7 @@ Json vehiclePrepare(const Json &values) {
   out["model"] = ss(orNA(trimmedAt(values, "model")));
   out["gpsId"] = ss(orNA(trimmedAt(values, "gpsId")));
   const std::optional<double> seats = readNumber(values.value("seats", Json()));
-  out["seats"] = seats ? qint64(std::trunc(*seats)) : 0;
+  out["seats"] = seats ? wholeNumber(*seats).value_or(0) : 0;
   return out;
 }
 

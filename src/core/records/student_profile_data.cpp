@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -35,7 +36,9 @@ std::optional<double> num(const Json &row, const char *key) {
   return readNumber(row[key]);
 }
 
-int rounded(double v) { return int(roundHalfAway(v)); }
+int rounded(double v) {
+  return int(std::clamp<qint64>(wholeNumber(roundHalfAway(v)).value_or(0), INT_MIN, INT_MAX));
+}
 
 double amountOf(const QString &t) { return readNumber(t).value_or(0); }
 
@@ -61,7 +64,7 @@ AttendanceTotals AttendanceTotals::fromJson(const Json &j) {
   auto whole = [&](const char *k) -> qint64 {
     if (!j.is_object() || !j.contains(k)) return 0;
     const Json &v = j[k];
-    if (v.is_number()) return qint64(std::trunc(v.get<double>()));
+    if (v.is_number()) return readWhole(v).value_or(0);
     if (v.is_string()) {
       bool ok = false;
       const qint64 n = qs(v.get<std::string>()).trimmed().toLongLong(&ok);
