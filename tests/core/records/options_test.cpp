@@ -1,5 +1,5 @@
 #include "core/records/options.h"
-#include "forms/forms_fixture.h"
+#include "core/forms/forms_fixture.h"
 
 namespace kavrel::forms_test {
 namespace {
