@@ -307,7 +307,10 @@ TEST(LoginScreen, ServerTextsShowAsPlainText) {
   const auto labels = field->window()->findChildren<QLabel *>();
   int withMarkup = 0;
   for (const QLabel *l : labels)
-    if (l->text() == markup) ++withMarkup, EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    if (l->text() == markup) {
+      ++withMarkup;
+      EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    }
   EXPECT_EQ(withMarkup, 3);
   f.click(u"askTextCancel"_s);
 }
