@@ -2,8 +2,7 @@
 // huge bodies and lines, and a content type that would add a header.
 #include "core/net/api_client.h"
 #include "core/session/app_config.h"
-#include "support/fake_transport.h"
-#include "support/run_task.h"
+#include "support/client_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,33 +16,12 @@ QByteArray nested(int depth, const char *inner = "1") {
   return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
 }
 
-QString tokenWith(const Json &payload) {
-  auto part = [](const Json &j) {
-    return QString::fromLatin1(QByteArray::fromStdString(j.dump()).toBase64(QByteArray::Base64UrlEncoding |
-                                                                            QByteArray::OmitTrailingEquals));
-  };
-  return part(Json{{"alg", "HS256"}}) + u'.' + part(payload) + u".sig"_s;
-}
-
 QString tokenWithText(const QByteArray &payload) {
   return u"e30."_s + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
          u".sig"_s;
 }
 
-struct Fixture {
-  std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
-  ApiClient api{fake};
-};
-
-template <typename T> ApiError errorOf(QCoro::Task<T> task) {
-  try {
-    run(std::move(task));
-  } catch (const ApiError &e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error";
-  return ApiError(-1, {});
-}
+using Fixture = ClientFixture;
 
 } // namespace
 
