@@ -2,7 +2,7 @@
 #include "core/net/api_client.h"
 #include "fuzz_target.h"
 
-#include <QCoreApplication>
+#include <cstdlib>
 #include <qcoro6/qcoro/qcorotask.h>
 
 using namespace kavrel;
@@ -20,23 +20,24 @@ public:
 private:
   QList<QByteArray> pieces_;
 };
+
+// Every piece is ready at once, so each step completes without an event loop.
+QCoro::Task<void> drain(JsonLines &lines, bool &done) {
+  try {
+    for (int i = 0; i < 10'000; ++i)
+      if (!co_await lines.next()) break;
+  } catch (const ApiError &) {
+  }
+  done = true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static int argc = 1;
-  static char name[] = "fuzz";
-  static char *argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
   const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
   JsonLines lines(std::make_unique<PieceStream>(input.split('\xFF')));
-  try {
-    // every piece is ready at once, so each step completes without an event loop
-    for (int i = 0; i < 10'000; ++i) {
-      auto task = lines.next();
-      if (!task.isReady()) break;
-      if (!QCoro::waitFor(std::move(task))) break;
-    }
-  } catch (const ApiError &) {
-  }
+  bool done = false;
+  auto task = drain(lines, done);
+  if (!done) std::abort(); // a step waited for the event loop: the reader no longer reads ready pieces at once
   return 0;
 }
