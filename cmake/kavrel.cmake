@@ -23,7 +23,4 @@ function(kavrel_glob out dir)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Plain http is for a service on this machine only.
-if(KAVREL_API_BASE MATCHES "^http://" AND NOT KAVREL_API_BASE MATCHES "^http://(localhost|127\\.[0-9.]+|\\[::1\\])(:[0-9]+)?/?$")
-  message(FATAL_ERROR "KAVREL_API_BASE must use https unless it names a loopback address")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/api_base_check.cmake)

@@ -27,13 +27,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QStringList searchFolders() {
-  QStringList dirs;
 #ifdef KAVREL_HEAVY_PLUGIN_DIR
-  dirs << QStringLiteral(KAVREL_HEAVY_PLUGIN_DIR);
+  return heavyPluginFolders(QCoreApplication::applicationDirPath(), QStringLiteral(KAVREL_BUILD_TREE),
+                            QStringLiteral(KAVREL_HEAVY_PLUGIN_DIR));
+#else
+  return heavyPluginFolders(QCoreApplication::applicationDirPath(), {}, {});
 #endif
-  const QString app = QCoreApplication::applicationDirPath();
-  dirs << app + u"/plugins"_s << app + u"/../lib/kavrel-bot/plugins"_s << app + u"/../PlugIns"_s;
-  return dirs;
 }
 
 QString findLibrary(const QString &baseName) {
@@ -121,6 +120,16 @@ template <typename Factory> Factory *factory(const QString &baseName) {
 }
 
 } // namespace
+
+QStringList heavyPluginFolders(const QString &appDir, const QString &buildTree, const QString &buildPlugins) {
+  QStringList dirs{appDir + u"/plugins"_s, appDir + u"/../lib/kavrel-bot/plugins"_s, appDir + u"/../PlugIns"_s};
+  if (buildPlugins.isEmpty() || buildTree.isEmpty()) return dirs;
+  const QString tree = QFileInfo(buildTree).canonicalFilePath();
+  const QString app = QFileInfo(appDir).canonicalFilePath();
+  if (!tree.isEmpty() && !app.isEmpty() && (app == tree || app.startsWith(tree + u'/')))
+    dirs << buildPlugins;
+  return dirs;
+}
 
 QObject *loadHeavyPlugin(const QString &baseName) {
   static QHash<QString, QObject *> loaded;

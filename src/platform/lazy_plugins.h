@@ -9,6 +9,10 @@ namespace kavrel {
 // The plug-in object of library `baseName` (e.g. "kavrel_media"), loaded once and kept for the
 // run; null when it cannot be found or loaded (the reason goes to the log).
 QObject *loadHeavyPlugin(const QString &baseName);
+// Where plug-in libraries are looked for, beside the program first. The build folder
+// (`buildPlugins`, may be empty) is searched only when the program runs from `buildTree`:
+// elsewhere that folder may be anyone's.
+QStringList heavyPluginFolders(const QString &appDir, const QString &buildTree, const QString &buildPlugins);
 
 class LazyAudioPlayback : public AudioPlayback {
 public:

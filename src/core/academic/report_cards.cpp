@@ -24,8 +24,7 @@ std::optional<double> num(const Json &v) {
 
 std::optional<qint64> whole(const Json &v) {
   auto n = num(v);
-  if (!n || std::fabs(*n) >= 9.2e18) return std::nullopt;
-  return qint64(std::trunc(*n));
+  return n ? wholeNumber(*n) : std::nullopt;
 }
 
 QStringList strings(const Json &v) {

@@ -27,13 +27,7 @@ std::optional<QString> str(const Json &j, const char *key) {
 
 // A number's integer part, else the string form parsed as an integer.
 std::optional<qint64> intValue(const Json &v) {
-  if (v.is_number_integer()) return v.get<qint64>();
-  if (v.is_number_unsigned()) return readWhole(v);
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return std::nullopt;
-    return qint64(std::trunc(d));
-  }
+  if (v.is_number()) return readWhole(v);
   if (v.is_null()) return std::nullopt;
   bool ok = false;
   const qint64 n = textOf(v).toLongLong(&ok);

@@ -54,8 +54,8 @@ QCoro::Task<std::vector<qint64>> ContentBankApi::libraryClasses(QString boardCod
   const Json &classes = bank::field(reply, "classes");
   if (classes.is_array())
     for (const Json &e : classes)
-      if (e.is_number() && std::isfinite(e.get<double>()))
-        out.push_back(e.is_number_integer() ? e.get<qint64>() : qint64(std::trunc(e.get<double>())));
+      if (e.is_number())
+        if (auto n = readWhole(e)) out.push_back(*n);
   co_return out;
 }
 

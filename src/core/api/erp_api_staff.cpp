@@ -49,10 +49,8 @@ QCoro::Task<QMap<QString, qint64>> ErpApi::staffSummary() {
     const QString name = qs(it.key());
     if (it->is_null())
       out.insert(name, 0);
-    else if (it->is_number_integer())
-      out.insert(name, it->get<qint64>());
-    else if (it->is_number() && std::isfinite(it->get<double>()))
-      out.insert(name, qint64(std::trunc(it->get<double>())));
+    else if (it->is_number() && readWhole(*it))
+      out.insert(name, *readWhole(*it));
     else
       throw ModelError(name);
   }

@@ -30,11 +30,8 @@ std::optional<double> num(const Json &v) {
 }
 
 std::optional<qint64> intOrNull(const Json &v) {
-  if (v.is_number_integer()) return v.get<qint64>();
   if (v.is_number()) {
-    const double d = v.get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
-    return qint64(std::trunc(d));
+    return readWhole(v);
   }
   if (v.is_null()) return std::nullopt;
   static const QRegularExpression re(uR"(^[+-]?\d+$)"_s);

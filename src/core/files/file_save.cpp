@@ -12,12 +12,17 @@ QString cleanFileName(const QString &name) {
   out.reserve(name.size());
   for (QChar c : name) {
     const char16_t u = c.unicode();
-    if (u == u'/' || u == u'\\' || u < 0x20 || (u >= 0x7F && u < 0xA0))
+    // bidirectional controls make "gpj.exe" read as "exe.jpg"; ":" names a stream or a drive
+    const bool bidi = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                      (u >= 0x2066 && u <= 0x2069);
+    if (u == u'/' || u == u'\\' || u == u':' || u < 0x20 || (u >= 0x7F && u < 0xA0) || bidi)
       continue;
     out += c;
   }
   out = out.trimmed();
-  if (out.isEmpty() || out == u"."_s || out == u".."_s) return u"file"_s;
+  // no hidden file, and never "." or ".."
+  while (out.startsWith(u'.')) out = out.mid(1).trimmed();
+  if (out.isEmpty()) return u"file"_s;
   return out;
 }
 

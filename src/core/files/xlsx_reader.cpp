@@ -32,11 +32,15 @@ QString textRuns(QByteArrayView xml) {
   return xml::decodeEscapedChars(xml::text(runs > 1 ? QByteArrayView(joined) : single));
 }
 
+QString tooLargeSentence() { return u"The spreadsheet is too large to read."_s; }
+
+// Each shared string counts as a cell: a table of millions of empty strings costs as much.
 QStringList sharedStrings(QByteArrayView xml) {
   QStringList out;
   for (qsizetype at = 0;;) {
     auto si = xml::next(xml, "si", at);
     if (!si) break;
+    if (out.size() >= xlsxMaxCells) throw ZipFormatError(tooLargeSentence());
     out.append(textRuns(si->content));
     at = si->end;
   }
@@ -218,7 +222,7 @@ XlsxRows parseXlsx(const QByteArray &bytes) {
   const QByteArrayView xml(sheet);
 
   XlsxRows rows;
-  qint64 cells = 0;
+  qint64 cells = shared.size(); // shared strings count against the same cap
   QVarLengthArray<bool, 64> recorded;
   for (auto row = xml::next(xml, "row", 0); row; row = xml::next(xml, "row", row->end)) {
     QStringList texts;
@@ -229,7 +233,7 @@ XlsxRows parseXlsx(const QByteArray &bytes) {
       if (auto ref = xml::attribute(c->attributes, "r")) column = referenceColumn(*ref);
       const int at = column ? *column : distinct;
       if (at >= texts.size()) {
-        if (cells + at + 1 > xlsxMaxCells) throw ZipFormatError(u"The spreadsheet is too large to read."_s);
+        if (cells + at + 1 > xlsxMaxCells) throw ZipFormatError(tooLargeSentence());
         texts.resize(at + 1);
         recorded.resize(at + 1, false);
       }
@@ -239,7 +243,7 @@ XlsxRows parseXlsx(const QByteArray &bytes) {
     }
     if (texts.isEmpty()) continue;
     cells += texts.size();
-    if (cells > xlsxMaxCells) throw ZipFormatError(u"The spreadsheet is too large to read."_s);
+    if (cells > xlsxMaxCells) throw ZipFormatError(tooLargeSentence());
     if (hasText(texts)) rows.append(std::move(texts));
   }
   return rows;

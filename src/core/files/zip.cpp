@@ -202,7 +202,7 @@ QByteArray ZipReader::read(const QString &name) const {
   const Item &it = *found;
   if (it.flags & 0x0001) throw ZipFormatError(u"The file is protected by a password, so it cannot be read."_s);
   if (it.packed == 0xFFFFFFFFu || it.size == 0xFFFFFFFFu || it.offset == 0xFFFFFFFFu ||
-      it.size > maxEntryBytes)
+      it.size > maxEntryBytes || inflated_ + it.size > maxTotalBytes)
     throw ZipFormatError(tooLarge());
   const qsizetype local = it.offset;
   if (quint64(local) + 30 > quint64(bytes_.size()) || get32(bytes_, local) != 0x04034B50)
@@ -221,6 +221,7 @@ QByteArray ZipReader::read(const QString &name) const {
     throw ZipFormatError(u"The file is compressed in a way that cannot be read."_s);
   }
   if (crc32(data) != it.crc) throw ZipFormatError(damaged());
+  inflated_ += data.size();
   return data;
 }
 

@@ -31,6 +31,8 @@ class ZipReader {
 public:
   // Inflated entries larger than this are refused, whatever their header claims.
   static constexpr qint64 maxEntryBytes = 128LL * 1024 * 1024;
+  // All entries read from one archive together inflate to at most this.
+  static constexpr qint64 maxTotalBytes = 128LL * 1024 * 1024;
 
   // Reads the central directory; throws ZipFormatError.
   explicit ZipReader(QByteArray bytes);
@@ -52,6 +54,7 @@ private:
   };
   QByteArray bytes_;
   QList<Item> items_;
+  mutable qint64 inflated_ = 0; // bytes handed out by read() so far
 };
 
 } // namespace kavrel

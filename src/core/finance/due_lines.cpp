@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 

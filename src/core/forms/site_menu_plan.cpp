@@ -12,11 +12,7 @@ namespace {
 // A number, or a text read as a whole number, else 0.
 qint64 sortOrderOf(const Json &page) {
   const Json &v = academic::member(page, "sort_order");
-  if (v.is_number_integer()) return v.get<qint64>();
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    return wholeNumber(d).value_or(0);
-  }
+  if (v.is_number()) return readWhole(v).value_or(0);
   if (v.is_string()) {
     bool ok = false;
     const qint64 n = qs(v.get<std::string>()).trimmed().toLongLong(&ok);

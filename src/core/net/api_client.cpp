@@ -41,30 +41,40 @@ JsonLines::JsonLines(std::unique_ptr<HttpStream> stream) : stream_(std::move(str
 
 std::optional<Json> JsonLines::takeLine() {
   while (true) {
-    if (skipLf_ && !buffer_.isEmpty()) {
-      if (buffer_.front() == '\n') buffer_.remove(0, 1);
+    if (skipLf_ && start_ < buffer_.size()) {
+      if (buffer_[start_] == '\n') ++start_;
       skipLf_ = false;
     }
+    // scan only what arrived since the last look: a long line stays linear
     qsizetype cut = -1;
-    for (qsizetype i = 0; i < buffer_.size(); ++i)
+    for (qsizetype i = std::max(start_, scanned_); i < buffer_.size(); ++i)
       if (buffer_[i] == '\n' || buffer_[i] == '\r') { cut = i; break; }
     QByteArray line;
     if (cut < 0) {
-      if (!ended_ || buffer_.isEmpty()) return std::nullopt;
-      line = std::exchange(buffer_, {});
+      scanned_ = buffer_.size();
+      if (buffer_.size() - start_ > maxLine) throw ApiError(status(), ApiError::tooLarge);
+      if (!ended_ || start_ == buffer_.size()) {
+        buffer_.remove(0, start_); // only the part line is kept, each byte moved once
+        scanned_ -= start_;
+        start_ = 0;
+        return std::nullopt;
+      }
+      line = buffer_.mid(start_);
+      start_ = scanned_ = buffer_.size();
     } else {
-      line = buffer_.left(cut);
+      if (cut - start_ > maxLine) throw ApiError(status(), ApiError::tooLarge);
+      line = buffer_.mid(start_, cut - start_);
       skipLf_ = buffer_[cut] == '\r';
-      buffer_.remove(0, cut + 1);
+      start_ = scanned_ = cut + 1;
     }
     if (line.trimmed().isEmpty()) continue;
     Json j;
     try {
-      j = Json::parse(line.constData(), line.constData() + line.size());
+      j = parseJson(line.constData(), line.constData() + line.size());
     } catch (const Json::exception &) {
-      throw ApiFormatError(stream_ ? stream_->status() : 200);
+      throw ApiFormatError(status());
     }
-    if (!j.is_object()) throw ApiFormatError(stream_ ? stream_->status() : 200);
+    if (!j.is_object()) throw ApiFormatError(status());
     return j;
   }
 }
@@ -79,6 +89,7 @@ QCoro::Task<std::optional<Json>> JsonLines::next() {
     } catch (const TransportError &e) {
       ended_ = true;
       buffer_.clear();
+      start_ = scanned_ = 0;
       if (e.timedOut) throw ApiError(0, ApiError::silent);
       throw ApiError(0, ApiError::noAnswer);
     }
@@ -125,7 +136,7 @@ std::optional<PageMeta> ApiClient::meta(const Json &reply) {
   auto intOf = [&](const char *k) -> std::optional<qint64> {
     auto f = m.find(k);
     if (f == m.end() || !f->is_number_integer()) return std::nullopt;
-    return f->get<qint64>();
+    return readWhole(*f);
   };
   auto total = intOf("total"), offset = intOf("offset"), limit = intOf("limit");
   if (!total || !offset || !limit) return std::nullopt;
@@ -134,7 +145,10 @@ std::optional<PageMeta> ApiClient::meta(const Json &reply) {
   p.offset = *offset;
   p.limit = *limit;
   auto hn = m.find("has_next");
-  p.hasNext = (hn != m.end() && hn->is_boolean()) ? hn->get<bool>() : *offset + *limit < *total;
+  qint64 end = 0;
+  // a sum past the integer range reads as the end of the list
+  const bool past = __builtin_add_overflow(*offset, *limit, &end);
+  p.hasNext = (hn != m.end() && hn->is_boolean()) ? hn->get<bool>() : !past && end < *total;
   p.pages = intOf("pages");
   return p;
 }
@@ -148,7 +162,7 @@ std::optional<Json> ApiClient::payloadOf(const std::optional<QString> &token) {
   if (!decoded) return std::nullopt;
   Json payload;
   try {
-    payload = Json::parse(decoded.decoded.constData(), decoded.decoded.constData() + decoded.decoded.size());
+    payload = parseJson(decoded.decoded.constData(), decoded.decoded.constData() + decoded.decoded.size());
   } catch (const Json::exception &) {
     return std::nullopt;
   }
@@ -171,8 +185,10 @@ std::optional<std::chrono::seconds> ApiClient::lifetimeOf(const std::optional<QS
   auto exp = payload.find("exp"), iat = payload.find("iat");
   if (exp == payload.end() || iat == payload.end() || !exp->is_number() || !iat->is_number()) return std::nullopt;
   const double life = exp->get<double>() - iat->get<double>();
-  if (!(life > 0) || !std::isfinite(life)) return std::nullopt;
-  return std::chrono::seconds(qint64(std::floor(life)));
+  if (!(life > 0)) return std::nullopt;
+  const auto whole = wholeNumber(std::floor(life));
+  if (!whole || *whole > maxLifetime.count()) return std::nullopt;
+  return std::chrono::seconds(*whole);
 }
 
 std::optional<QDateTime> ApiClient::renewDueFor(const std::optional<QString> &token) {
@@ -185,6 +201,7 @@ std::optional<QDateTime> ApiClient::renewDueFor(const std::optional<QString> &to
 
 QPair<QByteArray, QByteArray> ApiClient::multipartBody(const Fields &fields, const QByteArray &bytes,
                                                        const QString &contentType, const QString &fileName) {
+  if (contentType.contains(u'\r') || contentType.contains(u'\n')) throw ApiError(0, ApiError::badFileType);
   const qint64 micros = Clock::now().toMSecsSinceEpoch() * 1000;
   const QByteArray boundary = "kavrel-" + QByteArray::number(micros, 36);
   auto clean = [](QString s) {
@@ -209,7 +226,7 @@ ApiError ApiClient::errorFor(int status, const QString &path, const QByteArray &
   QString message = ApiError::wentWrong(status);
   std::optional<Json> details;
   try {
-    Json j = Json::parse(body.constData(), body.constData() + body.size());
+    Json j = parseJson(body.constData(), body.constData() + body.size());
     if (j.is_object()) {
       auto err = j.find("error");
       if (err != j.end() && err->is_object()) {
@@ -234,7 +251,7 @@ ApiError ApiClient::errorFor(int status, const QString &path, const QByteArray &
 Json ApiClient::decode(int status, const QByteArray &body) {
   if (body.isEmpty()) return nullptr;
   try {
-    return Json::parse(body.constData(), body.constData() + body.size());
+    return parseJson(body.constData(), body.constData() + body.size());
   } catch (const Json::exception &) {
     throw ApiFormatError(status);
   }
@@ -302,17 +319,16 @@ HttpRequest ApiClient::build(const Call &call, const std::optional<QString> &bea
   r.method = call.method;
   r.url = QUrl(AppConfig::apiBase() + call.path);
   r.limit = call.limit;
+  r.maxBytes = call.maxBytes;
   r.headers.append({"Accept", call.accept});
   if (call.body) {
     r.headers.append({"Content-Type", call.contentType});
     r.body = *call.body;
   }
-  if (bearer || identity_) {
-    // tokens never travel in the clear to a host off this machine
-    if (!AppConfig::isSafeOrigin(r.url.toString())) throw ApiError(0, ApiError::insecure);
-    if (bearer) r.headers.append({"Authorization", bearerHeader(*bearer)});
-    if (identity_) r.headers.append({"X-Kavrel-Identity", identity_->toUtf8()});
-  }
+  // nothing (a password, a refresh token, any record) travels in the clear off this machine
+  if (!AppConfig::isSafeOrigin(r.url.toString())) throw ApiError(0, ApiError::insecure);
+  if (bearer) r.headers.append({"Authorization", bearerHeader(*bearer)});
+  if (identity_) r.headers.append({"X-Kavrel-Identity", identity_->toUtf8()});
   if (!call.idempotencyKey.isEmpty()) r.headers.append({"Idempotency-Key", call.idempotencyKey});
   return r;
 }
@@ -324,8 +340,9 @@ QCoro::Task<HttpReply> ApiClient::exchange(Call call, bool retry) {
   try {
     reply = co_await inner_->send(build(call, sent));
   } catch (const TransportError &e) {
-    throw ApiError(0, e.timedOut ? ApiError::timedOut : ApiError::noAnswer);
+    throw ApiError(0, e.tooLarge ? ApiError::tooLarge : e.timedOut ? ApiError::timedOut : ApiError::noAnswer);
   }
+  if (call.maxBytes > 0 && reply.body.size() > call.maxBytes) throw ApiError(reply.status, ApiError::tooLarge);
   if (reply.status == 401 && !retry && !call.explicitBearer && !isRenewalExempt(call.path) && refresher_) {
     auto renewed = co_await renew(false, sent);
     if (sameOwner(renewed, sent)) co_return co_await exchange(std::move(call), true);
@@ -384,6 +401,7 @@ QCoro::Task<QByteArray> ApiClient::getBytes(QString path, ms limit) {
   if (base_) co_return co_await base_->getBytes(std::move(path), limit);
   Call c{"GET", std::move(path), std::nullopt};
   c.limit = limit;
+  c.maxBytes = 0;
   HttpReply reply = co_await exchange(std::move(c));
   co_return reply.body;
 }
@@ -392,6 +410,7 @@ QCoro::Task<QByteArray> ApiClient::postForBytes(Json body) {
   if (base_) co_return co_await base_->postForBytes(std::move(body));
   Call c{"POST", u"/api/ai/tutor/speech"_s, jsonBody(body)};
   c.limit = 60s;
+  c.maxBytes = 0;
   HttpReply reply = co_await exchange(std::move(c));
   co_return reply.body;
 }
@@ -401,7 +420,7 @@ QCoro::Task<Json> ApiClient::postMultipart(Fields fields, QByteArray bytes, QStr
   Call c{"POST", u"/api/content/library/admin/resources"_s, body};
   c.contentType = type;
   c.limit = 180s;
-  return root().write(std::move(c));
+  co_return co_await root().write(std::move(c));
 }
 
 QCoro::Task<std::unique_ptr<JsonLines>> ApiClient::postLines(Json body) {
@@ -431,9 +450,14 @@ QCoro::Task<std::unique_ptr<JsonLines>> ApiClient::postLines(Json body) {
     if (status >= 200 && status < 300) co_return std::make_unique<JsonLines>(std::move(stream));
     QByteArray rest;
     try {
-      while (auto piece = co_await stream->next(JsonLines::silence)) rest += *piece;
+      while (rest.size() <= maxErrorBytes) {
+        auto piece = co_await stream->next(JsonLines::silence);
+        if (!piece) break;
+        rest += *piece;
+      }
     } catch (const TransportError &) {
     }
+    if (rest.size() > maxErrorBytes) rest.clear(); // too long to be a real message
     throw errorFor(status, path, rest);
   }
 }
@@ -526,6 +550,8 @@ const QString ApiError::timedOut = u"The server took too long to respond. Check 
 const QString ApiError::silent = u"The server stopped answering. Check your connection and try again."_s;
 const QString ApiError::expired = u"Your session has expired. Sign in again."_s;
 const QString ApiError::insecure = u"The connection to the server is not secure, so nothing was sent."_s;
+const QString ApiError::tooLarge = u"The server's reply was too large to read."_s;
+const QString ApiError::badFileType = u"The file's type is not valid, so nothing was sent."_s;
 const QString ApiError::forbidden = u"You don't have access to that."_s;
 QString ApiError::wentWrong(int status) { return u"Something went wrong ("_s + QString::number(status) + u")."_s; }
 

@@ -38,11 +38,16 @@ public:
   QCoro::Task<std::optional<Json>> next();
 
   static constexpr std::chrono::milliseconds silence{90'000};
+  // A longer line fails the stream as too large.
+  static constexpr qsizetype maxLine = 8 << 20;
 
 private:
   std::optional<Json> takeLine();
+  int status() const { return stream_ ? stream_->status() : 200; }
   std::unique_ptr<HttpStream> stream_;
   QByteArray buffer_;
+  qsizetype start_ = 0;   // where the unread text begins
+  qsizetype scanned_ = 0; // bytes before this hold no line end past start_
   bool skipLf_ = false;
   bool ended_ = false;
 };
@@ -105,6 +110,11 @@ public:
   static Json decode(int status, const QByteArray &body);
 
   static constexpr int cacheCapacity = 200;
+  // Size caps of replies by kind.
+  static constexpr qint64 maxJsonBytes = 32 << 20;
+  static constexpr qint64 maxErrorBytes = 64 << 10; // the body of a refused lesson stream
+  // Token lifetimes beyond this are not believed: no renewal is planned from them.
+  static constexpr std::chrono::seconds maxLifetime{366LL * 24 * 3600};
   static constexpr ms defaultLimit{30'000};
 
 private:
@@ -115,6 +125,7 @@ private:
     QByteArray contentType = "application/json";
     QByteArray accept = "application/json";
     ms limit = defaultLimit;
+    qint64 maxBytes = maxJsonBytes; // 0: raw bytes, no cap
     bool explicitBearer = false;
     std::optional<QString> bearer;
     QByteArray idempotencyKey;

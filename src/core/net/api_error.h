@@ -24,7 +24,9 @@ struct ApiError : std::exception {
   static const QString silent;     // status 0, the lesson stream went quiet
   static const QString expired;    // 401
   static const QString forbidden;  // 403
-  static const QString insecure;   // status 0: a token would have gone over plain http
+  static const QString insecure;   // status 0: the request would have gone over plain http
+  static const QString tooLarge;   // the reply passed the size cap of its kind
+  static const QString badFileType; // status 0: a content type that would break the upload
   static QString wentWrong(int status);
 
 private:

@@ -20,6 +20,7 @@ struct HttpRequest {
   QList<QPair<QByteArray, QByteArray>> headers;
   QByteArray body;
   std::chrono::milliseconds limit{30'000};
+  qint64 maxBytes = 0; // a reply body past this fails with TransportError::tooLarge; 0: no cap
 
   QByteArray header(const QByteArray &name) const {
     for (const auto &h : headers)
@@ -41,6 +42,7 @@ struct HttpReply {
 struct TransportError : std::exception {
   explicit TransportError(bool timedOut) : timedOut(timedOut) {}
   bool timedOut;
+  bool tooLarge = false;
   const char *what() const noexcept override { return timedOut ? "timed out" : "transport failure"; }
 };
 

@@ -17,7 +17,8 @@ namespace {
 QNetworkRequest toQt(const HttpRequest &r) {
   QNetworkRequest q(r.url);
   for (const auto &h : r.headers) q.setRawHeader(h.first, h.second);
-  q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  // the token, the identity and a 307's body must never follow a redirect to another host
+  q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   return q;
 }
 
@@ -106,11 +107,23 @@ public:
       reply->abort();
     });
     deadline.start(request.limit);
+    bool tooLarge = false;
+    if (request.maxBytes > 0)
+      QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&, max = request.maxBytes](qint64 got, qint64 total) {
+        if (got <= max && total <= max) return;
+        tooLarge = true;
+        reply->abort();
+      });
     if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
     deadline.stop();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
                                                                    [](QNetworkReply *r) { r->deleteLater(); });
     if (timedOut) throw TransportError(true);
+    if (tooLarge) {
+      TransportError e(false);
+      e.tooLarge = true;
+      throw e;
+    }
     const int status = statusOf(reply);
     if (status == 0) throw TransportError(false);
     // A success cut short after its headers (a dropped connection, fewer bytes than announced)

@@ -66,7 +66,7 @@ void Outbox::load() {
     } else {
       const QByteArray text = file.readAll();
       file.close();
-      const Json j = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+      const Json j = tryParseJson(text.constData(), text.constData() + text.size()).value_or(Json());
       if (!j.is_array()) {
         keepAside(u"is not a list of writes"_s);
       } else {

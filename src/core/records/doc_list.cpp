@@ -3,8 +3,10 @@
 #include "core/values/clock.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace kavrel {
@@ -57,6 +59,7 @@ bool docListIsSeeded(const Json &document, const QString &listPath, const DocRow
 }
 
 qint64 nextDocListId(const DocRows &rows) {
+  QSet<qint64> used;
   qint64 top = 0;
   for (const Json &row : rows) {
     auto it = row.find("id");
@@ -71,8 +74,13 @@ qint64 nextDocListId(const DocRows &rows) {
       }
     }
     top = std::max(top, n);
+    used.insert(n);
   }
-  return top + 1;
+  if (top < std::numeric_limits<qint64>::max()) return top + 1;
+  // no id past the top of the range: the smallest free one
+  qint64 next = 1;
+  while (used.contains(next)) ++next;
+  return next;
 }
 
 Json docListAdd(const Json &document, const DocListTab &tab, const Json &values) {

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace kavrel {
@@ -280,7 +281,8 @@ DocRows parseSubjectsCsv(const QString &text, const DocRows &rows) {
     QStringList cells = line.split(u',');
     for (QString &c : cells) c = c.trimmed();
     while (cells.size() < 7) cells << QString();
-    const qint64 lineId = id++;
+    const qint64 lineId = id;
+    if (id < std::numeric_limits<qint64>::max()) ++id;
     const QString name = cells[0];
     if (name.isEmpty()) continue;
     QString type = u"Core"_s;

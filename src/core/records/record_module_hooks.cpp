@@ -84,11 +84,10 @@ QString emailTemplateFileName(const Json &name) {
 }
 
 QString emailTemplateHtml(const Json &data) {
-  const auto escaped = [&](const char *key) {
-    QString text = trimmedAt(data, key);
-    text.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
-    return text;
+  const auto escape = [](QString text) {
+    return text.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
   };
+  const auto escaped = [&](const char *key) { return escape(trimmedAt(data, key)); };
   QStringList lines{u"<!doctype html>"_s, u"<html lang=\"en\"><head><meta charset=\"utf-8\">"_s,
                     u"<title>"_s + escaped("name") + u"</title></head><body>"_s,
                     u"<h1>"_s + escaped("name") + u"</h1>"_s,
@@ -96,7 +95,7 @@ QString emailTemplateHtml(const Json &data) {
   if (!trimmedAt(data, "fromEmail").isEmpty()) lines << u"<p><strong>From:</strong> "_s + escaped("fromEmail") + u"</p>"_s;
   if (!trimmedAt(data, "ccEmail").isEmpty()) lines << u"<p><strong>Cc:</strong> "_s + escaped("ccEmail") + u"</p>"_s;
   if (!trimmedAt(data, "bccEmail").isEmpty()) lines << u"<p><strong>Bcc:</strong> "_s + escaped("bccEmail") + u"</p>"_s;
-  lines << u"<hr>"_s << u"<div>"_s + fieldText(data, "body") + u"</div>"_s << u"</body></html>"_s;
+  lines << u"<hr>"_s << u"<div>"_s + escape(fieldText(data, "body")) + u"</div>"_s << u"</body></html>"_s;
   return lines.join(u'\n');
 }
 

@@ -10,6 +10,8 @@
 #include "core/session/school_logos.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <limits>
 #include <cmath>
 
 namespace kavrel {
@@ -64,16 +66,26 @@ Json emptyOf(const SettingField &f) {
 }
 
 Json withIds(const Json &list) {
-  double top = 0;
-  if (list.is_array())
-    for (const Json &e : list)
-      if (e.is_object() && e.contains("id") && e["id"].is_number()) top = std::max(top, e["id"].get<double>());
-  qint64 next = std::min(wholeNumber(top).value_or(0), qint64(9e18)) + 1;
   Json out = Json::array();
   if (!list.is_array()) return out;
+  QSet<qint64> used;
+  qint64 top = 0;
+  for (const Json &e : list)
+    if (e.is_object() && e.contains("id") && e["id"].is_number()) {
+      const qint64 id = readWhole(e["id"]).value_or(0);
+      used.insert(id);
+      top = std::max(top, id);
+    }
   for (Json e : list) {
     if (!e.is_object()) continue;
-    if (!(e.contains("id") && e["id"].is_number())) e["id"] = next++;
+    if (!(e.contains("id") && e["id"].is_number())) {
+      // past the top id; at the top of the range, the smallest free one
+      qint64 next = top < std::numeric_limits<qint64>::max() ? top + 1 : 1;
+      while (used.contains(next)) ++next;
+      used.insert(next);
+      top = std::max(top, next);
+      e["id"] = next;
+    }
     out.push_back(e);
   }
   return out;

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -25,7 +26,9 @@ int runningStartYear() {
   return t.month() >= 4 ? t.year() : t.year() - 1;
 }
 
-int rounded(double v) { return int(roundHalfAway(v)); }
+int rounded(double v) {
+  return int(std::clamp<qint64>(wholeNumber(roundHalfAway(v)).value_or(0), INT_MIN, INT_MAX));
+}
 
 double amountOf(const QString &t) { return readNumber(t).value_or(0); }
 

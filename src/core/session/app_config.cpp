@@ -69,7 +69,7 @@ QString AppConfig::privacyUrl() { return siteBase() + u"/privacy"_s; }
 QString AppConfig::dataDeletionUrl() { return siteBase() + u"/data-deletion"_s; }
 
 bool AppConfig::isSafeOrigin(const QString &text) {
-  const QUrl url(text);
+  const QUrl url(text.trimmed());
   const QString scheme = url.scheme().toLower();
   if (scheme == u"https") return true;
   if (scheme != u"http") return false;

@@ -35,13 +35,7 @@ TeachingKey keyOfClass(const Json &cls) {
 } // namespace
 
 std::optional<qint64> intOf(const Json &value) {
-  if (value.is_number_integer()) return value.get<qint64>();
-  if (value.is_number_unsigned()) return qint64(value.get<quint64>());
-  if (value.is_number_float()) {
-    const double v = value.get<double>();
-    if (!std::isfinite(v) || std::fabs(v) > 9.0e18) return std::nullopt;
-    return qint64(std::trunc(v));
-  }
+  if (value.is_number()) return readWhole(value);
   bool ok = false;
   const qint64 n = textOf(value).trimmed().toLongLong(&ok);
   if (!ok) return std::nullopt;

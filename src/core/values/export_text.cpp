@@ -1,12 +1,23 @@
 #include "core/values/export_text.h"
 
+#include "core/values/json.h"
+
 namespace kavrel {
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString csvCell(const QString &cell) {
+// A spreadsheet reads a cell that starts with one of these as a formula; a number stays a number.
+bool readsAsFormula(const QString &cell) {
+  if (cell.isEmpty()) return false;
+  const QChar c = cell.front();
+  if (c != u'=' && c != u'+' && c != u'-' && c != u'@') return false;
+  return !readNumber(cell).has_value();
+}
+
+QString csvCell(QString cell) {
+  if (readsAsFormula(cell)) cell.prepend(u'\'');
   if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\n')) return cell;
   QString quoted = cell;
   quoted.replace(u"\""_s, u"\"\""_s);

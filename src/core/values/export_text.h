@@ -18,7 +18,8 @@ struct ExportFile {
 };
 
 // Cells quoted only when they hold a comma, a double quote or a line feed; lines joined by
-// "\n" with none after the last.
+// "\n" with none after the last. A cell that a spreadsheet would run as a formula (starting
+// with "=", "+", "-" or "@", and not a number) gets a leading "'".
 QString csvText(const QStringList &header, const ExportRows &rows);
 // UTF-8 without a byte-order mark.
 QByteArray csvBytes(const QString &text);

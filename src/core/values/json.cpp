@@ -10,6 +10,42 @@
 
 namespace kavrel {
 
+namespace {
+// Where the nesting first goes past maxJsonDepth, or nothing; strings are skipped so that
+// brackets inside them do not count.
+std::optional<size_t> tooDeepAt(const char *first, const char *last) {
+  int depth = 0;
+  bool inString = false;
+  for (const char *p = first; p < last; ++p) {
+    const char c = *p;
+    if (inString) {
+      if (c == '\\') ++p;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxJsonDepth) return size_t(p - first);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+} // namespace
+
+Json parseJson(const char *first, const char *last) {
+  if (auto at = tooDeepAt(first, last))
+    throw Json::parse_error::create(101, *at + 1, "nesting deeper than " + std::to_string(maxJsonDepth), nullptr);
+  return Json::parse(first, last);
+}
+
+std::optional<Json> tryParseJson(const char *first, const char *last) {
+  if (tooDeepAt(first, last)) return std::nullopt;
+  Json j = Json::parse(first, last, nullptr, false);
+  if (j.is_discarded()) return std::nullopt;
+  return j;
+}
+
 QString strOf(const Json &j, const char *key) {
   if (!j.is_object()) return {};
   auto it = j.find(key);

@@ -14,6 +14,18 @@ using namespace Qt::StringLiterals;
 
 using Json = nlohmann::ordered_json;
 
+// Nesting deeper than this is refused: copying, comparing and dumping a value recurse.
+inline constexpr int maxJsonDepth = 256;
+// The one parse of outside JSON text (replies, error bodies, streamed lines, token payloads,
+// stored files): as Json::parse, and nesting deeper than maxJsonDepth throws a parse error too.
+Json parseJson(const char *first, const char *last);
+inline Json parseJson(const std::string &text) { return parseJson(text.data(), text.data() + text.size()); }
+// The same, with nothing for text that is not JSON or nests too deep.
+std::optional<Json> tryParseJson(const char *first, const char *last);
+inline std::optional<Json> tryParseJson(const std::string &text) {
+  return tryParseJson(text.data(), text.data() + text.size());
+}
+
 inline QString qs(const std::string &s) { return QString::fromStdString(s); }
 inline std::string ss(const QString &s) { return s.toStdString(); }
 

@@ -45,7 +45,7 @@ QString platformInr(double amount) {
 
 QString shareOf(qint64 part, qint64 whole) {
   if (whole == 0) return u"0%"_s;
-  return QString::number(static_cast<qint64>(roundHalfAway(part * 100.0 / whole))) + u'%';
+  return QString::number(wholeNumber(roundHalfAway(part * 100.0 / whole)).value_or(0)) + u'%';
 }
 
 std::vector<PlanShare> platformPlanMix(const Json &schools) {

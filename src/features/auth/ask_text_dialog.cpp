@@ -3,6 +3,7 @@
 #include "features/common/kv_fields_dialog.h"
 #include "features/common/kv_theme.h"
 #include "platform/dialog_wait.h"
+#include "features/common/plain_text.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -19,11 +20,11 @@ QCoro::Task<std::optional<QString>> askText(QWidget *parent, AskText ask) {
     d->setWindowTitle(ask.title);
     d->setObjectName(u"askTextDialog"_s);
     auto *layout = new QVBoxLayout(d);
-    auto *title = new QLabel(ask.title);
+    auto *title = plainLabel(ask.title);
     applyHead(title, Kv::head(18));
-    auto *text = new QLabel(ask.text);
+    auto *text = plainLabel(ask.text);
     text->setWordWrap(true);
-    auto *label = new QLabel(ask.label);
+    auto *label = plainLabel(ask.label);
     QLineEdit *field = fields.front();
     field->setObjectName(ask.fieldName);
     field->setPlaceholderText(ask.hint);

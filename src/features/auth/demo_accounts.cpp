@@ -118,7 +118,7 @@ QCoro::Task<void> DemoAvailability::load() {
   try {
     const std::optional<QString> stored = co_await secureStorage().read(QString::fromLatin1(storageKey));
     if (!stored) co_return;
-    const Json doc = Json::parse(stored->toStdString(), nullptr, false);
+    const Json doc = tryParseJson(stored->toStdString()).value_or(Json());
     if (!doc.is_object()) co_return;
     const auto at = readStamp(doc.value("at", Json()));
     if (!at || at->secsTo(Clock::now()) > 86400) co_return;

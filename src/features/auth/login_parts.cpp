@@ -1,6 +1,7 @@
 #include "login_parts.h"
 
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -229,7 +230,7 @@ QWidget *groupLabel(const QString &text) {
     f->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::rim)));
     return f;
   };
-  auto *label = new QLabel(text);
+  auto *label = plainLabel(text);
   label->setObjectName(u"groupLabel"_s);
   applyHead(label, Kv::head(13.5, {.color = Kv::secondary, .weight = 700}));
   row->addWidget(line(), 1);
@@ -239,7 +240,7 @@ QWidget *groupLabel(const QString &text) {
 }
 
 LoginField::LoginField(const QString &name, const QString &hint, AuthIcon icon, QWidget *parent)
-    : QWidget(parent), edit_(new QLineEdit), message_(new QLabel) {
+    : QWidget(parent), edit_(new QLineEdit), message_(plainLabel()) {
   auto *col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 12);
   col->setSpacing(4);
@@ -315,7 +316,7 @@ void SignInButton::paintEvent(QPaintEvent *) {
   if (arrow) paintAuthIcon(p, AuthIcon::arrowForward, QRectF(left + tw + 8, box.center().y() - 10, 20, 20), Qt::white);
 }
 
-ErrorBox::ErrorBox(QWidget *parent) : QWidget(parent), label_(new QLabel) {
+ErrorBox::ErrorBox(QWidget *parent) : QWidget(parent), label_(plainLabel()) {
   setObjectName(u"loginError"_s);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(12, 10, 12, 10);

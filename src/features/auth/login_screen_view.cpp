@@ -9,6 +9,7 @@
 #include "portal_cards.h"
 #include "school_lock_banner.h"
 #include "sign_in_backdrop.h"
+#include "features/common/plain_text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -90,7 +91,7 @@ void LoginScreen::build() {
   demoSection_ = buildDemo();
   col->addWidget(demoSection_);
 
-  noticeLabel_ = new QLabel;
+  noticeLabel_ = plainLabel();
   noticeLabel_->setObjectName(u"loginNotice"_s);
   noticeLabel_->setAlignment(Qt::AlignCenter);
   noticeLabel_->setWordWrap(true);

@@ -49,7 +49,7 @@ std::vector<double> donutSweeps(const std::vector<ChartPoint> &points) {
 
 QString legendFigure(double value, double total) {
   QString text = compactNumber(value);
-  if (total > 0) text += u" · "_s + QString::number(qint64(std::round(value * 100 / total))) + u"%"_s;
+  if (total > 0) text += u" · "_s + QString::number(wholeNumber(std::round(value * 100 / total)).value_or(0)) + u"%"_s;
   return text;
 }
 

@@ -1,22 +1,16 @@
 #include "features/common/net_image.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "core/net/outside_fetch.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <qcoro6/qcoro/qcoronetworkreply.h>
 
 namespace kavrel {
 
 QCoro::Task<std::optional<QImage>> fetchImage(QUrl url) {
-  static QNetworkAccessManager *manager = new QNetworkAccessManager;
-  QNetworkRequest request(url);
-  request.setTransferTimeout(30000);
-  std::unique_ptr<QNetworkReply> reply(manager->get(request));
-  co_await reply.get();
-  if (reply->error() != QNetworkReply::NoError) co_return std::nullopt;
+  const auto bytes = co_await fetchOutside(std::move(url), FetchKind::picture, std::chrono::seconds(30));
   QImage image;
-  if (!image.loadFromData(reply->readAll()) || image.isNull()) co_return std::nullopt;
+  if (!bytes || !image.loadFromData(*bytes) || image.isNull()) co_return std::nullopt;
   co_return image;
 }
 

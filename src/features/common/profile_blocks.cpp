@@ -3,6 +3,7 @@
 #include "features/common/image_rules.h"
 #include "features/common/kv_theme.h"
 #include "features/common/net_image.h"
+#include "features/common/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,7 +22,7 @@ constexpr Argb kInk = opaque(0x0B1220);
 constexpr int kGap = 8;
 
 QLabel *text(const QString &t, double size, int weight, Argb color, QWidget *parent) {
-  auto *l = new QLabel(t, parent);
+  auto *l = plainLabel(t, parent);
   l->setFont(kvFont(size, weight));
   setTextColor(l, color);
   return l;
@@ -38,6 +39,7 @@ QLabel *iconLabel(KvIcon icon, Argb color, int size, QWidget *parent) {
 class ElidedText : public QLabel {
 public:
   ElidedText(const QString &t, int lines, QWidget *parent) : QLabel(parent), full_(t), lines_(lines) {
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setText(t);
   }
@@ -106,7 +108,7 @@ ProfilePanel::ProfilePanel(QWidget *body, std::optional<QString> title, std::opt
       row->addWidget(iconLabel(*icon, Kv::brand, 18, header_));
       row->addSpacing(8);
     }
-    auto *t = new QLabel(*title, header_);
+    auto *t = plainLabel(*title, header_);
     t->setObjectName(u"profilePanelTitle"_s);
     applyHead(t, Kv::head(15.5));
     row->addWidget(t, 1);
@@ -174,7 +176,7 @@ ProfileIconRow::ProfileIconRow(KvIcon icon, const QString &label, const QString 
   auto *col = new QVBoxLayout;
   col->setSpacing(2);
   col->addWidget(text(label, 11.5, 400, Kv::muted, this));
-  QLabel *v = wrap ? new QLabel(value, this) : new ElidedText(value, 2, this);
+  QLabel *v = wrap ? plainLabel(value, this) : new ElidedText(value, 2, this);
   v->setWordWrap(true);
   v->setObjectName(u"profileIconValue"_s);
   v->setFont(kvFont(13.5, 600));
@@ -195,7 +197,7 @@ ProfileStatTile::ProfileStatTile(const QString &label, const QString &value, KvI
   setTextColor(l, Kv::muted);
   col->addWidget(l);
   col->addSpacing(4);
-  auto *v = new QLabel(this);
+  auto *v = plainLabel({}, this);
   applyHead(v, Kv::head(18));
   v->setObjectName(u"profileStatValue"_s);
   v->setText(value);
@@ -328,7 +330,8 @@ void ProfileTabs::paintEvent(QPaintEvent *) {
   paintCardBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -12 - 0.5), Kv::cardBox(), 12);
 }
 
-ProfileChip::ProfileChip(const QString &t, QWidget *parent) : QLabel(t, parent) {
+ProfileChip::ProfileChip(const QString &t, QWidget *parent) : QLabel(parent) {
+  setPlainText(this, t);
   setObjectName(u"profileChip"_s);
   setFont(kvFont(11.5, 700));
   setStyleSheet(u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 9px; }"_s.arg(
@@ -420,7 +423,8 @@ void ProfileTile::paintEvent(QPaintEvent *) {
   }
 }
 
-ProfileEmpty::ProfileEmpty(const QString &t, QWidget *parent) : QLabel(t, parent) {
+ProfileEmpty::ProfileEmpty(const QString &t, QWidget *parent) : QLabel(parent) {
+  setPlainText(this, t);
   setObjectName(u"profileEmpty"_s);
   setFont(kvFont(13));
   setTextColor(this, Kv::muted);

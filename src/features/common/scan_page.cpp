@@ -3,6 +3,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "platform/dialog_wait.h"
+#include "features/common/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +70,7 @@ ScanPage::ScanPage(const QString &title, QWidget *parent) : QDialog(parent) {
   backButton_ = barButton(KvIcon::back, u"Back"_s, bar_);
   backButton_->setObjectName(u"scanBack"_s);
   connect(backButton_, &QToolButton::clicked, this, &QDialog::reject);
-  auto *heading = new QLabel(title, bar_);
+  auto *heading = plainLabel(title, bar_);
   heading->setObjectName(u"scanTitle"_s);
   heading->setFont(kvFont(Kv::appBarTitleSize, 700));
   setTextColor(heading, Kv::white);
@@ -80,7 +81,7 @@ ScanPage::ScanPage(const QString &title, QWidget *parent) : QDialog(parent) {
   row->addWidget(torchButton_);
 
   body_ = new QWidget(this);
-  message_ = new QLabel(body_);
+  message_ = plainLabel({}, body_);
   message_->setObjectName(u"scanProblem"_s);
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "core/values/kv.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ public:
     setAttribute(Qt::WA_StyledBackground, false);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
-    label = new QLabel(this);
+    label = plainLabel({}, this);
     label->setObjectName(u"snackText"_s);
     label->setWordWrap(true);
     label->setFont(kvFont(14, 500));

@@ -1,6 +1,7 @@
 #include "features/common/stat_widgets.h"
 
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -144,13 +145,13 @@ SectionTitle::SectionTitle(const QString &title, const std::optional<QString> &n
     : QWidget(parent) {
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 9);
-  auto *t = new QLabel(title, this);
+  auto *t = plainLabel(title, this);
   t->setObjectName(u"sectionTitle"_s);
   t->setFont(kvFont(13.5, 800));
   setTextColor(t, opaque(0x0B1220));
   row->addWidget(t, 1);
   if (note) {
-    auto *n = new QLabel(*note, this);
+    auto *n = plainLabel(*note, this);
     n->setObjectName(u"sectionNote"_s);
     n->setFont(kvFont(12));
     setTextColor(n, Kv::muted);
@@ -177,7 +178,7 @@ StatMessage::StatMessage(KvIcon icon, const QString &title, const std::optional<
   pic->setAlignment(Qt::AlignCenter);
   col->addWidget(pic);
   col->addSpacing(12);
-  auto *t = new QLabel(title, body);
+  auto *t = plainLabel(title, body);
   t->setObjectName(u"statMessageTitle"_s);
   t->setFont(kvFont(15, 700));
   t->setAlignment(Qt::AlignCenter);
@@ -185,7 +186,7 @@ StatMessage::StatMessage(KvIcon icon, const QString &title, const std::optional<
   col->addWidget(t);
   if (message) {
     col->addSpacing(6);
-    auto *m = new QLabel(*message, body);
+    auto *m = plainLabel(*message, body);
     m->setObjectName(u"statMessageText"_s);
     m->setFont(kvFont(13));
     setTextColor(m, Kv::muted);

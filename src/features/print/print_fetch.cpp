@@ -1,5 +1,7 @@
 #include "features/print/print_fetch.h"
 
+#include "core/net/outside_fetch.h"
+
 #include <QCache>
 #include <QCoreApplication>
 #include <QFile>
@@ -22,22 +24,6 @@ namespace {
 PrintFetch &fetchHook() {
   static PrintFetch hook;
   return hook;
-}
-
-QNetworkAccessManager &network() {
-  static QPointer<QNetworkAccessManager> nam;
-  if (!nam) nam = new QNetworkAccessManager(QCoreApplication::instance());
-  return *nam;
-}
-
-QCoro::Task<std::optional<QByteArray>> networkFetch(QUrl url) {
-  QNetworkRequest request(url);
-  request.setTransferTimeout(20'000);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  std::unique_ptr<QNetworkReply> reply(network().get(request));
-  co_await qCoro(reply.get()).waitForFinished();
-  if (reply->error() != QNetworkReply::NoError) co_return std::nullopt;
-  co_return reply->readAll();
 }
 
 std::optional<PdfTheme> &themeSlot() {
@@ -64,12 +50,10 @@ std::optional<QString> addFonts(const std::vector<QByteArray> &files) {
 const char *const kFontFiles[] = {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf"};
 } // namespace
 
-QCoro::Task<std::optional<QByteArray>> printFetch(QUrl url) {
+QCoro::Task<std::optional<QByteArray>> printFetch(QUrl url, FetchKind kind) {
   if (fetchHook()) co_return co_await fetchHook()(std::move(url));
-  const QString scheme = url.scheme().toLower();
-  // Addresses come from the server: never let one read local files.
-  if (!url.isValid() || (scheme != u"https"_s && scheme != u"http"_s)) co_return std::nullopt;
-  co_return co_await networkFetch(std::move(url));
+  // addresses come from the server: never a local file, never plain http off this machine
+  co_return co_await fetchOutside(std::move(url), kind, std::chrono::seconds(20));
 }
 
 void setPrintFetchForTest(PrintFetch fetch) { fetchHook() = std::move(fetch); }
@@ -118,7 +102,7 @@ QCoro::Task<PdfTheme> documentTheme() {
   if (!base.isEmpty()) {
     if (!base.endsWith(u'/')) base += u'/';
     for (const char *name : kFontFiles) {
-      const auto bytes = co_await printFetch(QUrl(base + QLatin1StringView(name)));
+      const auto bytes = co_await printFetch(QUrl(base + QLatin1StringView(name)), FetchKind::font);
       if (!bytes) break;
       files.push_back(*bytes);
     }

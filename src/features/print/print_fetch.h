@@ -1,5 +1,6 @@
 #pragma once
 // What printed documents fetch outside the service: the fonts and the school logo.
+#include "core/net/outside_fetch.h"
 #include "features/print/pdf_element.h"
 
 #include <QByteArray>
@@ -11,8 +12,9 @@ namespace kavrel {
 
 using PrintFetch = std::function<QCoro::Task<std::optional<QByteArray>>(QUrl)>;
 
-// The bytes at an http(s) address, or nothing on any failure.
-QCoro::Task<std::optional<QByteArray>> printFetch(QUrl url);
+// The bytes at an https address (http on this machine), or nothing on any failure or past the
+// cap of its kind.
+QCoro::Task<std::optional<QByteArray>> printFetch(QUrl url, FetchKind kind = FetchKind::picture);
 void setPrintFetchForTest(PrintFetch fetch); // empty restores the network
 
 // The logo of a letterhead: a data URL decoded, any other address downloaded (and kept in

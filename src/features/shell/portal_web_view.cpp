@@ -71,7 +71,8 @@ PortalWebView::PortalWebView(PortalWebViewArgs args, QWidget *parent) : QWidget(
   page_->setNavigationFilter([](const QUrl &url) {
     const QString text = url.toString();
     if (AppConfig::isTrustedPortalUrl(text)) return true;
-    qDebug().noquote() << u"PortalWebView: blocked navigation to "_s + text;
+    // the origin only: a path or query may carry tokens or personal data
+    qDebug().noquote() << u"PortalWebView: blocked navigation to "_s + AppConfig::originOf(text).value_or(u"(no origin)"_s);
     return false;
   });
   // the start script and the channels reach the portal's own pages only
@@ -109,7 +110,7 @@ void PortalWebView::seed(const std::optional<QString> &url) {
   if (!args_.token || args_.token->isEmpty()) return;
   const QString u = url.value_or(pageUrl());
   if (!AppConfig::isTrustedPortalUrl(u)) {
-    qDebug().noquote() << u"PortalWebView: refusing to seed the session into "_s + u;
+    qDebug().noquote() << u"PortalWebView: refusing to seed the session into "_s + AppConfig::originOf(u).value_or(u"(no origin)"_s);
     return;
   }
   if (!page_) return;

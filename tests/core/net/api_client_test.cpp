@@ -1,5 +1,6 @@
 #include "core/net/api_client.h"
 #include "core/values/clock.h"
+#include "support/client_fixture.h"
 #include "support/clock_guard.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
@@ -14,29 +15,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString jwtOf(const Json &claims) {
-  auto part = [](const Json &j) {
-    return QString::fromLatin1(QByteArray::fromStdString(j.dump()).toBase64(QByteArray::Base64UrlEncoding |
-                                                                            QByteArray::OmitTrailingEquals));
-  };
-  return part(Json{{"alg", "HS256"}}) + u'.' + part(claims) + u".sig"_s;
-}
-QString jwt(qint64 iat, qint64 exp, const char *tag = "a") { return jwtOf(Json{{"iat", iat}, {"exp", exp}, {"t", tag}}); }
+QString jwt(qint64 iat, qint64 exp, const char *tag = "a") { return tokenWith(Json{{"iat", iat}, {"exp", exp}, {"t", tag}}); }
 
-struct Fixture {
-  std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
-  ApiClient api{fake};
-};
-
-template <typename T> ApiError errorOf(QCoro::Task<T> task) {
-  try {
-    run(std::move(task));
-  } catch (const ApiError &e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error";
-  return ApiError(-1, {});
-}
+using Fixture = ClientFixture;
 
 } // namespace
 
@@ -202,8 +183,8 @@ TEST(ApiClientRenewal, RenewSharesAndSkipsWhenAlreadyRenewed) {
 // A call answered 401 is repeated only with a renewal of the same user's token: when someone
 // else signed in meanwhile, it fails as expired and is never sent with their token.
 TEST(ApiClientRenewal, RetryOnlyWithTheSameUsersToken) {
-  const QString a1 = jwtOf({{"sub", "user-a"}, {"n", 1}}), a2 = jwtOf({{"sub", "user-a"}, {"n", 2}});
-  const QString b = jwtOf({{"sub", "user-b"}});
+  const QString a1 = tokenWith({{"sub", "user-a"}, {"n", 1}}), a2 = tokenWith({{"sub", "user-a"}, {"n", 2}});
+  const QString b = tokenWith({{"sub", "user-b"}});
   struct Case {
     QString renewed;
     bool retried;

@@ -231,11 +231,11 @@ TEST(Templates, SmsSampleAndEmailDownload) {
   EXPECT_EQ(records::emailTemplateFileName("Fee Reminder (Term 1)"), u"Fee-Reminder-Term-1.html"_s);
   EXPECT_EQ(records::emailTemplateFileName(" !! "), u"email-template.html"_s);
   const QString html = records::emailTemplateHtml(
-      Json{{"name", "A<b>&"}, {"subject", "Hi"}, {"ccEmail", "c@x"}, {"body", " <p>x</p> "}});
+      Json{{"name", "A<b>&"}, {"subject", "Hi"}, {"ccEmail", "c@x"}, {"body", " <p>x</p><script>alert(1)</script> "}});
   EXPECT_EQ(html, u"<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
                   u"<title>A&lt;b&gt;&amp;</title></head><body>\n<h1>A&lt;b&gt;&amp;</h1>\n"
                   u"<p><strong>Subject:</strong> Hi</p>\n<p><strong>Cc:</strong> c@x</p>\n<hr>\n"
-                  u"<div> <p>x</p> </div>\n</body></html>"_s);
+                  u"<div> &lt;p&gt;x&lt;/p&gt;&lt;script&gt;alert(1)&lt;/script&gt; </div>\n</body></html>"_s);
 }
 
 TEST(Transport, VehicleDriverStoppageChecks) {

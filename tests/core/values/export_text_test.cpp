@@ -53,11 +53,24 @@ TEST(XlsExport, FileNameEnding) {
 }
 
 TEST(FileSave, NamesStayInsideTheFolder) {
-  EXPECT_EQ(cleanFileName(u"../../etc/passwd"_s), u"....etcpasswd"_s);
+  EXPECT_EQ(cleanFileName(u"../../etc/passwd"_s), u"etcpasswd"_s);
   EXPECT_EQ(cleanFileName(u"Class 5\\A\n marks\x01.csv"_s), u"Class 5A marks.csv"_s);
   EXPECT_EQ(cleanFileName(u".."_s), u"file"_s);
   EXPECT_EQ(cleanFileName(u"/"_s), u"file"_s);
   EXPECT_EQ(cleanFileName(u"हिन्दी.csv"_s), u"हिन्दी.csv"_s);
+  // the right-to-left override and its kin, leading dots and ":" go
+  EXPECT_EQ(cleanFileName(u"report\u202Egpj.exe"_s), u"reportgpj.exe"_s);
+  EXPECT_EQ(cleanFileName(u"a\u2066b\u2069c\u200F\u061C.pdf"_s), u"abc.pdf"_s);
+  EXPECT_EQ(cleanFileName(u".bashrc"_s), u"bashrc"_s);
+  EXPECT_EQ(cleanFileName(u" . .profile"_s), u"profile"_s);
+  EXPECT_EQ(cleanFileName(u"C:report:zone.txt"_s), u"Creportzone.txt"_s);
+  EXPECT_EQ(cleanFileName(u"..."_s), u"file"_s);
+}
+
+TEST(CsvExport, FormulaCellsAreDefused) {
+  const QString text = csvText({u"=Head"_s}, {{u"=HYPERLINK(\"http://x\")"_s, u"+1+2"_s, u"-5"_s, u"+7"_s, u"@SUM(A1)"_s,
+                                               u"-2+3"_s, u"-1.5e3"_s, u"a=b"_s, u""_s}});
+  EXPECT_EQ(text, u"'=Head\n\"'=HYPERLINK(\"\"http://x\"\")\",'+1+2,-5,+7,'@SUM(A1),'-2+3,-1.5e3,a=b,"_s);
 }
 
 TEST(FileSave, WritesWholeFileAndReportsFailure) {

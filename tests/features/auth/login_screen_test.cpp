@@ -1,4 +1,5 @@
 #include "auth_fixture.h"
+#include "features/auth/ask_text_dialog.h"
 #include "features/auth/login_parts.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/portal_cards.h"
@@ -6,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -285,4 +287,30 @@ TEST(LoginScreen, TheEyeButtonShowsThePassword) {
   eye->trigger();
   EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
   EXPECT_EQ(eye->toolTip(), u"Hide password"_s);
+}
+
+TEST(LoginScreen, ServerTextsShowAsPlainText) {
+  const QString markup = u"<a href=\"https://evil.example\">Pay</a><h1>Big</h1>"_s;
+  Login f;
+  f.fake->reply("POST", u"/api/auth/login"_s, 500, Json{{"detail", ss(markup)}});
+  f.open();
+  f.signIn();
+  ASSERT_TRUE(f.errorShown());
+  EXPECT_EQ(f.find<QLabel>(u"loginErrorText"_s)->textFormat(), Qt::PlainText);
+  for (const QString &name : {u"loginNotice"_s, u"loginEmailMessage"_s, u"loginPasswordMessage"_s})
+    if (auto *l = f.find<QLabel>(name)) EXPECT_EQ(l->textFormat(), Qt::PlainText) << qPrintable(name);
+
+  auto asked = askText(&f.window, AskText{markup, markup, markup, {}, {}, u"OK"_s, u"askMarkup"_s});
+  settle();
+  auto *field = f.find<QLineEdit>(u"askMarkup"_s);
+  ASSERT_TRUE(field);
+  const auto labels = field->window()->findChildren<QLabel *>();
+  int withMarkup = 0;
+  for (const QLabel *l : labels)
+    if (l->text() == markup) {
+      ++withMarkup;
+      EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    }
+  EXPECT_EQ(withMarkup, 3);
+  f.click(u"askTextCancel"_s);
 }

@@ -75,7 +75,7 @@ TEST(ShareSheetTest, SavesIntoDownloadsWithoutOverwriting) {
   EXPECT_EQ(fileBytes(dir.filePath(u"Fee report.pdf"_s)), QByteArray("one"));
   EXPECT_EQ(fileBytes(dir.filePath(u"Fee report (2).pdf"_s)), QByteArray("two"));
   EXPECT_EQ(fileBytes(dir.filePath(u"Fee report (3).pdf"_s)), QByteArray("three"));
-  EXPECT_EQ(fileBytes(dir.filePath(u"....etcnotes"_s)), QByteArray("four"));
+  EXPECT_EQ(fileBytes(dir.filePath(u"etcnotes"_s)), QByteArray("four")); // no leading dots: never a hidden file
   EXPECT_EQ(fileBytes(dir.filePath(u"README (2)"_s)), QByteArray("six"));
   EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden).size(), 6);
   ASSERT_EQ(revealed.size(), 6);

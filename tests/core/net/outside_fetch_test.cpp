@@ -1,0 +1,31 @@
+#include "core/net/outside_fetch.h"
+#include "support/run_task.h"
+#include "support/scripted_server.h"
+
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace kavrel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+TEST(OutsideFetch, HttpsOnlyExceptThisMachine) {
+  for (const QString &url : {u"http://cdn.example/logo.png"_s, u"HTTP://cdn.example/a.ttf"_s, u"file:///etc/passwd"_s,
+                             u"ftp://cdn.example/a.png"_s, u"qrc:/kavrel/x.png"_s, u"data:image/png;base64,AA"_s, u""_s}) {
+    EXPECT_FALSE(isFetchableUrl(QUrl(url))) << qPrintable(url);
+    EXPECT_EQ(run(fetchOutside(QUrl(url), FetchKind::picture, 5s)), std::nullopt) << qPrintable(url);
+  }
+  for (const QString &url : {u"https://cdn.example/logo.png"_s, u"http://127.0.0.1:9/x"_s, u"http://localhost/x"_s})
+    EXPECT_TRUE(isFetchableUrl(QUrl(url))) << qPrintable(url);
+}
+
+TEST(OutsideFetch, BodiesPastTheCapAreRefused) {
+  const QByteArray small(1000, 'p');
+  ScriptedServer server({ScriptedServer::ok(small), ScriptedServer::ok(QByteArray(fetchCap(FetchKind::font) + 1, 'f')),
+                         "HTTP/1.1 302 Found\r\nLocation: http://cdn.example/x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+  EXPECT_EQ(run(fetchOutside(QUrl(server.base() + u"/a"_s), FetchKind::font, 10s)), small);
+  EXPECT_EQ(run(fetchOutside(QUrl(server.base() + u"/b"_s), FetchKind::font, 10s)), std::nullopt);
+  // a redirect to plain http elsewhere is not followed
+  EXPECT_EQ(run(fetchOutside(QUrl(server.base() + u"/c"_s), FetchKind::picture, 10s)), std::nullopt);
+  EXPECT_EQ(server.received.size(), 3);
+}

@@ -1,0 +1,68 @@
+// Texts from the server reach labels as plain text: markup in them is shown, never rendered.
+#include "features/common/plain_text.h"
+#include "features/common/profile_blocks.h"
+#include "features/common/scan_page.h"
+#include "features/common/snack.h"
+#include "features/common/stat_widgets.h"
+#include "support/fake_plugins.h"
+
+#include <QLabel>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace kavrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMarkup = u"<a href=\"https://evil.example\">Pay here</a><h1>Big</h1><img src=\":/x.png\">"_s;
+
+// Every label holding the markup shows it as plain text; at least one does.
+void expectPlain(const QWidget *root) {
+  int seen = 0;
+  for (const QLabel *l : root->findChildren<QLabel *>()) {
+    if (!l->text().contains(u"<a href"_s)) continue;
+    ++seen;
+    EXPECT_EQ(l->textFormat(), Qt::PlainText) << qPrintable(l->objectName());
+  }
+  if (auto *self = qobject_cast<const QLabel *>(root); self && self->text().contains(u"<a href"_s)) {
+    ++seen;
+    EXPECT_EQ(self->textFormat(), Qt::PlainText);
+  }
+  EXPECT_GT(seen, 0);
+}
+
+} // namespace
+
+TEST(ServerText, SharedControlsShowMarkupAsText) {
+  QWidget window;
+  window.resize(600, 800);
+  std::vector<std::unique_ptr<QWidget>> shown;
+  shown.emplace_back(new ProfileKeyValue(kMarkup, kMarkup));
+  shown.emplace_back(new ProfileIconRow(KvIcon::person, kMarkup, kMarkup, true));
+  shown.emplace_back(new ProfileIconRow(KvIcon::person, kMarkup, kMarkup, false));
+  shown.emplace_back(new ProfileStatTile(kMarkup, kMarkup, KvIcon::person, 0xFFEEEEEE, kMarkup));
+  shown.emplace_back(new ProfileChip(kMarkup));
+  shown.emplace_back(new ProfileEmpty(kMarkup));
+  shown.emplace_back(new ProfilePanel(new QWidget, kMarkup));
+  shown.emplace_back(new SectionTitle(kMarkup, kMarkup));
+  shown.emplace_back(new StatMessage(KvIcon::person, kMarkup, kMarkup));
+  for (const auto &w : shown) {
+    SCOPED_TRACE(w->metaObject()->className());
+    expectPlain(w.get());
+  }
+  showSnack(&window, kMarkup);
+  expectPlain(&window);
+  hideSnack(&window);
+}
+
+TEST(ServerText, ScanPageShowsTitleAndProblemAsText) {
+  auto fakes = test::installFakePlugins();
+  {
+    ScanPage page(kMarkup);
+    page.onFailure(kMarkup);
+    expectPlain(&page);
+  }
+  Plugins::resetForTest();
+}
