@@ -1,7 +1,6 @@
 #include "core/files/xml_scan.h"
 
 #include <QByteArray>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
 
@@ -93,7 +92,7 @@ qsizetype nextLess(QByteArrayView xml, qsizetype from) {
   const char *const begin = xml.data();
   const char *const end = begin + xml.size();
   const char *p = begin + from;
-  for (const char *near = std::min(end, p + 24); p < near; ++p)
+  for (const char *near = end - p > 24 ? p + 24 : end; p < near; ++p)
     if (*p == '<') return p - begin;
   if (p >= end) return -1;
   const void *found = std::memchr(p, '<', size_t(end - p));
@@ -105,6 +104,7 @@ qsizetype nextLess(QByteArrayView xml, qsizetype from) {
 qsizetype closingTag(QByteArrayView xml, QByteArrayView qname, qsizetype from) {
   const char *const begin = xml.data();
   const char *const end = begin + xml.size();
+  if (from + 1 >= xml.size()) return -1;
   for (const char *p = begin + from + 1; p < end;) {
     p = static_cast<const char *>(std::memchr(p, '/', size_t(end - p)));
     if (!p) return -1;
