@@ -2,8 +2,9 @@
 #include "core/files/xml_scan.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace kavrel {
 
@@ -15,7 +16,10 @@ namespace {
 QString textRuns(QByteArrayView xml) {
   auto t = xml::next(xml, "t", 0);
   if (!t) return {};
-  auto reading = xml::next(xml, "rPh", 0);
+  // Readings are rare; a plain search for the name saves a tag scan of every item.
+  std::optional<xml::Element> reading;
+  if (std::string_view(xml.data(), size_t(xml.size())).find("rPh") != std::string_view::npos)
+    reading = xml::next(xml, "rPh", 0);
   QByteArray joined;
   QByteArrayView single;
   int runs = 0;
@@ -205,7 +209,9 @@ QString cellText(const xml::Element &c, const QStringList &shared) {
 }
 
 bool hasText(const QStringList &row) {
-  return std::any_of(row.begin(), row.end(), [](const QString &s) { return !s.trimmed().isEmpty(); });
+  return std::any_of(row.begin(), row.end(), [](const QString &s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return !c.isSpace(); });
+  });
 }
 
 } // namespace
@@ -223,7 +229,8 @@ XlsxRows parseXlsx(const QByteArray &bytes) {
 
   XlsxRows rows;
   qint64 cells = shared.size(); // shared strings count against the same cap
-  QVarLengthArray<bool, 64> recorded;
+  std::vector<char> recorded; // whether a column of the row has had a cell
+  qsizetype width = 0; // of the row before, so a row's list is mostly allocated once
   for (auto row = xml::next(xml, "row", 0); row; row = xml::next(xml, "row", row->end)) {
     QStringList texts;
     recorded.clear();
@@ -234,14 +241,16 @@ XlsxRows parseXlsx(const QByteArray &bytes) {
       const int at = column ? *column : distinct;
       if (at >= texts.size()) {
         if (cells + at + 1 > xlsxMaxCells) throw ZipFormatError(tooLargeSentence());
+        if (texts.isEmpty()) texts.reserve(std::max<qsizetype>(at + 1, std::min<qsizetype>(width, 1024)));
         texts.resize(at + 1);
-        recorded.resize(at + 1, false);
+        recorded.resize(at + 1, 0);
       }
       if (!recorded[at]) ++distinct;
       recorded[at] = true;
       texts[at] = cellText(*c, shared);
     }
     if (texts.isEmpty()) continue;
+    width = texts.size();
     cells += texts.size();
     if (cells > xlsxMaxCells) throw ZipFormatError(tooLargeSentence());
     if (hasText(texts)) rows.append(std::move(texts));

@@ -1,7 +1,7 @@
 #include "core/files/xml_scan.h"
 
 #include <QByteArray>
-#include <QVarLengthArray>
+#include <algorithm>
 #include <cstring>
 
 namespace kavrel::xml {
@@ -23,8 +23,13 @@ int hexValue(char16_t u) {
   return -1;
 }
 
+// Names and markers are a few bytes long: a plain loop beats a call to memcmp.
 bool startsWith(QByteArrayView xml, qsizetype at, QByteArrayView what) {
-  return at + what.size() <= xml.size() && std::memcmp(xml.data() + at, what.data(), size_t(what.size())) == 0;
+  if (at + what.size() > xml.size()) return false;
+  const char *p = xml.data() + at;
+  for (qsizetype i = 0; i < what.size(); ++i)
+    if (p[i] != what[i]) return false;
+  return true;
 }
 
 // Just past a comment, CDATA section or declaration that opens at `at` ("<!").
@@ -80,12 +85,40 @@ std::optional<char> namedEntity(QByteArrayView name) {
   if (name == "apos") return '\'';
   return std::nullopt;
 }
+
+// Where "<" is next at or after `from`, or -1. Tags in sheets are a few bytes apart, so the
+// first bytes are looked at directly and memchr takes over for longer text.
+qsizetype nextLess(QByteArrayView xml, qsizetype from) {
+  const char *const begin = xml.data();
+  const char *const end = begin + xml.size();
+  const char *p = begin + from;
+  for (const char *near = end - p > 24 ? p + 24 : end; p < near; ++p)
+    if (*p == '<') return p - begin;
+  if (p >= end) return -1;
+  const void *found = std::memchr(p, '<', size_t(end - p));
+  return found ? static_cast<const char *>(found) - begin : -1;
+}
+
+// The next "</" + `qname` at or after `from`, or -1. "/" is rarer than "<" in sheets, so
+// memchr looks for that.
+qsizetype closingTag(QByteArrayView xml, QByteArrayView qname, qsizetype from) {
+  const char *const begin = xml.data();
+  const char *const end = begin + xml.size();
+  if (from + 1 >= xml.size()) return -1;
+  for (const char *p = begin + from + 1; p < end;) {
+    p = static_cast<const char *>(std::memchr(p, '/', size_t(end - p)));
+    if (!p) return -1;
+    if (p[-1] == '<' && startsWith(xml, p + 1 - begin, qname)) return p - 1 - begin;
+    ++p;
+  }
+  return -1;
+}
 } // namespace
 
 std::optional<Element> next(QByteArrayView xml, QByteArrayView name, qsizetype from) {
   const qsizetype n = xml.size();
   for (qsizetype at = from; at < n;) {
-    at = xml.indexOf('<', at);
+    at = nextLess(xml, at);
     if (at < 0) return std::nullopt;
     const qsizetype nameAt = at + 1;
     if (nameAt < n && xml[nameAt] == '!') {
@@ -128,12 +161,8 @@ std::optional<Element> next(QByteArrayView xml, QByteArrayView name, qsizetype f
     e.attributes = xml.sliced(nameEnd, close - nameEnd);
     // "</" and the same qualified name, then optional white space and ">".
     const QByteArrayView qname = xml.sliced(nameAt, nameEnd - nameAt);
-    QVarLengthArray<char, 40> needle;
-    needle.append("</", 2);
-    needle.append(qname.data(), qname.size());
-    const QByteArrayView closing(needle.constData(), needle.size());
-    for (qsizetype stop = xml.indexOf(closing, close + 1); stop >= 0; stop = xml.indexOf(closing, stop + 1)) {
-      qsizetype k = stop + closing.size();
+    for (qsizetype stop = closingTag(xml, qname, close + 1); stop >= 0; stop = closingTag(xml, qname, stop + 1)) {
+      qsizetype k = stop + 2 + qname.size();
       while (k < n && isSpace(xml[k])) ++k;
       if (k >= n || xml[k] != '>') continue;
       e.content = xml.sliced(close + 1, stop - close - 1);
@@ -178,7 +207,7 @@ template <typename Found> std::optional<QByteArrayView> findAttribute(QByteArray
 } // namespace
 
 std::optional<QByteArrayView> attribute(QByteArrayView attrs, QByteArrayView name) {
-  return findAttribute(attrs, [&](QByteArrayView found) { return found == name; });
+  return findAttribute(attrs, [&](QByteArrayView found) { return found.size() == name.size() && startsWith(found, 0, name); });
 }
 
 std::optional<QByteArrayView> prefixedAttribute(QByteArrayView attrs, QByteArrayView local) {
@@ -189,9 +218,17 @@ std::optional<QByteArrayView> prefixedAttribute(QByteArrayView attrs, QByteArray
 }
 
 QString text(QByteArrayView raw) {
-  const char *p = raw.data();
-  const size_t n = size_t(raw.size());
-  if (!std::memchr(p, '&', n) && !std::memchr(p, '<', n) && !std::memchr(p, '\r', n)) return QString::fromUtf8(raw);
+  // One pass over the (mostly short) value decides whether anything needs decoding at all.
+  bool plain = true;
+  bool ascii = true;
+  for (const char c : raw) {
+    if (c == '&' || c == '<' || c == '\r') {
+      plain = false;
+      break;
+    }
+    ascii = ascii && !(c & 0x80);
+  }
+  if (plain) return ascii ? QString::fromLatin1(raw) : QString::fromUtf8(raw);
   QByteArray out;
   out.reserve(raw.size());
   for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -231,7 +268,8 @@ QString text(QByteArrayView raw) {
 }
 
 QString decodeEscapedChars(const QString &text) {
-  if (!text.contains(u"_x"_s)) return text;
+  const auto underscore = [](QChar c) { return c == u'_'; };
+  if (std::none_of(text.begin(), text.end(), underscore)) return text;
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {

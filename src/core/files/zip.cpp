@@ -1,7 +1,6 @@
 #include "core/files/zip.h"
 
 #include <QHash>
-#include <array>
 #include <zlib.h>
 
 namespace kavrel {
@@ -9,19 +8,6 @@ namespace kavrel {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const std::array<std::uint32_t, 256> &crcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
-}
 
 void put16(QByteArray &out, quint32 v) {
   out.append(char(v & 0xFF));
@@ -83,11 +69,9 @@ QByteArray inflateRaw(QByteArrayView packed, quint32 size) {
 
 } // namespace
 
+// zlib's CRC-32 is the same checksum, computed many bytes at a time.
 std::uint32_t crc32(QByteArrayView bytes) {
-  const auto &t = crcTable();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (char ch : bytes) c = t[(c ^ std::uint8_t(ch)) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  return std::uint32_t(::crc32_z(0, reinterpret_cast<const Bytef *>(bytes.data()), z_size_t(bytes.size())));
 }
 
 QByteArray zipStored(const QList<ZipEntry> &entries) {

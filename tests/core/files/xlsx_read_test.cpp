@@ -193,6 +193,11 @@ TEST(XlsxRead, AnyWellFormedMarkup) {
   // prefix, is another element.
   EXPECT_EQ(readSheet(R"(<row><c r="A1" t="inlineStr"><is><t:x>no</t:x><tx>no</tx><t>yes</t></is></c></row>)"),
             (XlsxRows{{u"yes"_s}}));
+  // Slashes and ">" in attribute values and text, a longer name after the same "</c", and
+  // underscores that spell no character.
+  EXPECT_EQ(readSheet(R"(<row><c r="A1" t="inlineStr" x='a/>b'><is><t>ADM/2025 a&lt;/c&gt; _x_ _x0041_</t></is>)"
+                      R"(<cx>no</cx></c ><c r="B1"><v>1/2</v></c></row>)"),
+            (XlsxRows{{u"ADM/2025 a</c> _x_ A"_s, u"1/2"_s}}));
   // Rich text inside an inline string; line ends as a parser reads them.
   EXPECT_EQ(readSheet("<row><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>a\r\nb</t></r><r><t>&#13;c</t></r>"
                       "</is></c></row>"),
