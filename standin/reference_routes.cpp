@@ -1,4 +1,4 @@
-// The school's reference lists: classes, sections, subjects, academic years and staff.
+// The school's reference lists: classes, sections, subjects, academic years, staff and students.
 #include "list_query.h"
 #include "routes.h"
 
@@ -102,6 +102,31 @@ Reply staff(Service &s, const Request &r) {
                          staffJson)};
 }
 
+Reply students(Service &s, const Request &r) {
+  const QVariant sectionId = nullable(r.arg(u"section_id"_s));
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM students WHERE school_id = ? AND (? IS NULL OR section_id = ?)"_s,
+                          u"SELECT id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, section_id, status, "
+                          "user_id, profile FROM students WHERE school_id = ? AND (? IS NULL OR section_id = ?) "
+                          "ORDER BY admission_no LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, sectionId, sectionId}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["admission_no"] = str(q.value(1).toString());
+                           row["first_name"] = str(q.value(2).toString());
+                           row["last_name"] = textOrNull(q.value(3));
+                           row["gender"] = textOrNull(q.value(4));
+                           row["date_of_birth"] = textOrNull(q.value(5));
+                           row["roll_no"] = textOrNull(q.value(6));
+                           row["section_id"] = textOrNull(q.value(7));
+                           row["status"] = str(q.value(8).toString());
+                           row["user_id"] = textOrNull(q.value(9));
+                           row["profile"] = jsonColumn(q.value(10));
+                           return row;
+                         })};
+}
+
 Reply myStaffRecord(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND user_id = ?"_s,
                          {*r.who().schoolId, r.who().userId});
@@ -121,6 +146,7 @@ void addReferenceRoutes(Router &router, Service &s) {
   on("/api/erp/academic-years", academicYears);
   on("/api/erp/staff", staff);
   on("/api/erp/staff/me", myStaffRecord);
+  on("/api/erp/students", students);
 }
 
 } // namespace kavrel::standin

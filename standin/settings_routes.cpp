@@ -1,4 +1,4 @@
-// School settings documents (read and replaced whole) and the school day.
+// School settings and library documents (read and replaced whole) and the school day.
 #include "routes.h"
 
 #include <QDateTime>
@@ -26,14 +26,18 @@ Json documentJson(const QString &key, const QVariant &value, const QVariant &upd
   return doc;
 }
 
-Reply readSetting(Service &s, const Request &r) {
+// Library documents share the table under a prefix no settings key can have.
+QString storedKey(const QString &scope, const QString &key) { return scope.isEmpty() ? key : scope + u'/' + key; }
+
+Reply readSetting(Service &s, const Request &r, const QString &scope) {
   const QString key = checkedKey(r.params[0]);
-  QSqlQuery q = s.db.run(u"SELECT value, updated_at FROM settings WHERE school_id = ? AND key = ?"_s, {*r.who().schoolId, key});
+  QSqlQuery q = s.db.run(u"SELECT value, updated_at FROM settings WHERE school_id = ? AND key = ?"_s,
+                         {*r.who().schoolId, storedKey(scope, key)});
   if (!q.next()) fail(404, u"No settings document named "_s + key + u"."_s);
   return {200, documentJson(key, q.value(0), q.value(1))};
 }
 
-Reply writeSetting(Service &s, const Request &r) {
+Reply writeSetting(Service &s, const Request &r, const QString &scope) {
   requireStaff(r.who());
   const QString key = checkedKey(r.params[0]);
   const Json &body = requiredObject(r.body);
@@ -44,7 +48,7 @@ Reply writeSetting(Service &s, const Request &r) {
   const QString text = jsonText(*value);
   s.db.run(u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
            "ON CONFLICT (school_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s,
-           {*r.who().schoolId, key, text, now});
+           {*r.who().schoolId, storedKey(scope, key), text, now});
   return {200, documentJson(key, text, now)};
 }
 
@@ -72,8 +76,11 @@ void requireStaff(const Claims &who) {
 }
 
 void addSettingsRoutes(Router &router, Service &s) {
-  router.add("GET", u"/api/erp/settings/{}"_s, Access::school, [&s](const Request &r) { return readSetting(s, r); });
-  router.add("PUT", u"/api/erp/settings/{}"_s, Access::school, [&s](const Request &r) { return writeSetting(s, r); });
+  for (const QString scope : {QString(), u"library"_s}) {
+    const QString path = scope.isEmpty() ? u"/api/erp/settings/{}"_s : u"/api/erp/library/{}"_s;
+    router.add("GET", path, Access::school, [&s, scope](const Request &r) { return readSetting(s, r, scope); });
+    router.add("PUT", path, Access::school, [&s, scope](const Request &r) { return writeSetting(s, r, scope); });
+  }
   router.add("GET", u"/api/erp/school-hours"_s, Access::school, [&s](const Request &r) { return schoolHours(s, r); });
 }
 

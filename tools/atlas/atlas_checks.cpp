@@ -3,6 +3,7 @@
 #include "features/common/loading_screen.h"
 #include "features/shell/deferred_screen.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMutex>
 #include <QProgressBar>
@@ -17,6 +18,7 @@ namespace {
 
 QMutex lock;
 QStringList pending;
+QStringList refused;
 QtMessageHandler previous = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
@@ -44,6 +46,54 @@ bool Messages::isFault(const QString &message) {
       "failed to load|cannot read|qrc:|(^|[\\s'\"(]):/|svg|pixmap|icon|font"_s,
       QRegularExpression::CaseInsensitiveOption);
   return fault.match(message).hasMatch();
+}
+
+QCoro::Task<HttpReply> RefusalLog::send(HttpRequest request) {
+  const QString what = QString::fromLatin1(request.method) + u" "_s + request.url.path();
+  HttpReply reply = co_await inner_->send(std::move(request));
+  if (reply.status >= 400) refused << what + u" answered "_s + QString::number(reply.status);
+  co_return reply;
+}
+
+QCoro::Task<std::unique_ptr<HttpStream>> RefusalLog::open(HttpRequest request) { return inner_->open(std::move(request)); }
+
+QStringList RefusalLog::take() { return std::exchange(refused, {}); }
+
+Allowed Allowed::read(const QString &path, QString &trouble) {
+  Allowed out;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    trouble = u"cannot read the allow-list "_s + path;
+    return out;
+  }
+  int number = 0;
+  for (const QByteArray &raw : file.readAll().split('\n')) {
+    ++number;
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const qsizetype gap = line.indexOf(u' ');
+    const QString reason = gap < 0 ? QString() : line.mid(gap + 1).trimmed();
+    if (reason.isEmpty()) {
+      trouble = path + u":"_s + QString::number(number) + u": an allowed screen needs its reason"_s;
+      return out;
+    }
+    out.reasons_[line.left(gap)] = reason;
+  }
+  return out;
+}
+
+std::optional<QString> Allowed::reasonFor(const QString &what) {
+  auto it = reasons_.find(what);
+  if (it == reasons_.end()) return std::nullopt;
+  used_.insert(what);
+  return it->second;
+}
+
+QStringList Allowed::unused() const {
+  QStringList out;
+  for (const auto &[what, reason] : reasons_)
+    if (!used_.contains(what)) out << what;
+  return out;
 }
 
 QStringList failureStates(const QWidget *root) {

@@ -1,16 +1,20 @@
 // The screen atlas: starts the stand-in with its demo school, signs in as each demo account and
-// renders the sign-in screens, the shell, the module hub and every built route of the role
-// into PNG files at 1280x800 and 390 wide, off screen. It exits non-zero when a built route
-// shows its error state or the not-built page, or when a screen warns about a layout or a
-// missing resource.
-//   atlas [--out FOLDER] [--standin PROGRAM]
+// renders the sign-in screens, the shell, the module hub, every built route of the role and
+// every hub module the module builder serves into PNG files at 1280x800 and 390 wide, off
+// screen. It exits non-zero when a built route shows its error state or the not-built page, or
+// when a screen warns about a layout or a missing resource, unless the allow-list names it.
+//   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE]
 #include "atlas_checks.h"
 #include "core/net/http_transport.h"
+#include "core/registry/module_registry.h"
 #include "core/session/role_key.h"
 #include "core/session/secure_storage.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
+#include "features/shell/module_builder.h"
+#include "features/shell/module_hub.h"
+#include "features/shell/open_by_href.h"
 #include "features/shell/register_shell.h"
 #include "features/shell/route_table.h"
 #include "main.h"
@@ -24,6 +28,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -45,9 +50,15 @@ const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"}, 
 
 class Atlas {
 public:
-  Atlas(QDir out, quint16 port) : out_(std::move(out)), port_(port) {}
+  Atlas(QDir out, quint16 port, atlas::Allowed allowed) : out_(std::move(out)), port_(port), allowed_(std::move(allowed)) {}
 
   int failures() const { return int(failures_.size()); }
+  QStringList rendered() const { return rendered_; }
+
+  // Entries of the allow-list that nothing needed any more are failures too.
+  void staleAllowances() {
+    for (const QString &what : allowed_.unused()) fail(what, u"is allowed to fail but passed; take it off the allow-list"_s);
+  }
 
   void signInScreens() {
     auto app = newApp();
@@ -78,10 +89,34 @@ public:
 
     shell->openModules();
     shoot(*app, folder, u"hub"_s, true);
+    const auto *hub = app->findChild<ModuleHub *>();
+    const std::vector<ModuleEntry> listed = hub ? hub->visible() : std::vector<ModuleEntry>{};
     shell->popToRoot();
 
     const QString key = roleKey(app->state().session().role());
-    for (const auto &[href, builder] : nativeBuildersFor(key)) {
+    const RouteTable routes = nativeBuildersFor(key);
+    int modules = 0;
+    int passed = 0;
+    for (const ModuleEntry &entry : listed) {
+      // what the hub shows as not built or on the web portal is no built route
+      if (entry.tier == ModuleTier::soon || entry.tier == ModuleTier::platform) continue;
+      if (!moduleBuilderFor(key, entry.href, entry.title, routes)) continue;
+      if (routes.contains(canonicalModuleHref(key, entry.href))) continue; // rendered with the route table below
+      const QString name = slug(entry.href).mid(1);
+      atlas::RefusalLog::take(); // what earlier screens asked is not this one's
+      openModuleByHref(shell, entry.href);
+      ++modules;
+      if (shell->depth() == 0) {
+        fail(folder + u"/"_s + name, u"opening "_s + entry.href + u" showed no screen"_s);
+        continue;
+      }
+      shoot(*app, folder, name, true);
+      shell->popToRoot();
+      if (!troubled_.contains(folder + u"/"_s + name)) ++passed;
+    }
+    rendered_ << folder + u": "_s + QString::number(modules) + u" hub module(s), "_s + QString::number(passed) + u" passed"_s;
+
+    for (const auto &[href, builder] : routes) {
       QWidget *screen = builder ? builder(shell) : nullptr;
       if (!screen) {
         fail(folder + href, u"its route builds no screen"_s);
@@ -97,7 +132,7 @@ private:
   std::unique_ptr<KavrelApp> newApp() {
     storage_ = std::make_unique<MemorySecureStorage>();
     outbox_ = std::make_unique<QTemporaryDir>();
-    auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port_);
+    auto transport = std::make_shared<atlas::RefusalLog>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port_));
     auto app = std::make_unique<KavrelApp>(AppState::Options{transport, storage_.get(), outbox_->path()});
     app->resize(1280, 800);
     app->show();
@@ -153,6 +188,7 @@ private:
   void shoot(KavrelApp &app, const QString &folder, const QString &name, bool checked) {
     const QString what = folder + u"/"_s + name;
     QDir().mkpath(out_.filePath(folder));
+    QStringList refused;
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
       app.resize(size);
       const bool settled = QTest::qWaitFor([&] { return !atlas::stillLoading(&app); }, settleMs);
@@ -162,8 +198,10 @@ private:
       const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
       if (!app.grab().save(file)) fail(what, u"could not write "_s + file);
       if (!settled) fail(what, u"still loading after 20 s"_s);
+      refused << atlas::RefusalLog::take();
       if (checked)
-        for (const QString &state : atlas::failureStates(&app)) fail(what, state);
+        for (const QString &state : atlas::failureStates(&app))
+          fail(what, refused.isEmpty() ? state : state + u" ("_s + refused.join(u"; "_s) + u")"_s);
       QStringList faults;
       for (const QString &message : atlas::Messages::take())
         if (atlas::Messages::isFault(message) && !faults.contains(message)) faults << message;
@@ -172,12 +210,20 @@ private:
   }
 
   void fail(const QString &what, const QString &why) {
+    troubled_.insert(what);
+    if (const std::optional<QString> reason = allowed_.reasonFor(what)) {
+      QTextStream(stderr) << "allowed " << what << ": " << why << " (" << *reason << ")" << Qt::endl;
+      return;
+    }
     failures_ << what + u": "_s + why;
     QTextStream(stderr) << "FAIL " << what << ": " << why << Qt::endl;
   }
 
   QDir out_;
   quint16 port_;
+  atlas::Allowed allowed_;
+  QStringList rendered_;
+  QSet<QString> troubled_; // what failed, allowed or not
   std::unique_ptr<MemorySecureStorage> storage_;
   std::unique_ptr<QTemporaryDir> outbox_;
   QStringList failures_;
@@ -199,7 +245,9 @@ int main(int argc, char **argv) {
   const QCommandLineOption outOption(u"out"_s, u"Folder for the pictures (default: a temporary folder, removed)."_s, u"FOLDER"_s);
   const QCommandLineOption standinOption(u"standin"_s, u"The stand-in service program."_s, u"PROGRAM"_s,
                                          QStringLiteral(KAVREL_STANDIN_PATH));
-  args.addOptions({outOption, standinOption});
+  const QCommandLineOption allowedOption(u"allowed"_s, u"Screens allowed to fail, one a line with the reason."_s, u"FILE"_s,
+                                         QStringLiteral(KAVREL_ATLAS_ALLOWED_PATH));
+  args.addOptions({outOption, standinOption, allowedOption});
   args.process(app);
 
   QTemporaryDir scratch;
@@ -219,11 +267,19 @@ int main(int argc, char **argv) {
   auth::registerAuthScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
-  Atlas atlas(out, standin.port());
+  QString trouble;
+  atlas::Allowed allowed = atlas::Allowed::read(args.value(allowedOption), trouble);
+  if (!trouble.isEmpty()) {
+    QTextStream(stderr) << trouble << Qt::endl;
+    return 2;
+  }
+  Atlas atlas(out, standin.port(), std::move(allowed));
   atlas.signInScreens();
   for (const Account &account : accounts) atlas.role(account);
+  atlas.staleAllowances();
 
   QTextStream(stdout) << "pictures in " << out.absolutePath() << "\n"
+                      << atlas.rendered().join(u"\n"_s) << "\n"
                       << atlas.failures() << " failure(s)" << Qt::endl;
   return atlas.failures() == 0 ? 0 : 1;
 }

@@ -146,14 +146,17 @@ QCoro::Task<std::vector<RosterRow>> electiveRows(KavrelApi &api, RosterFilters f
   Json mappings = Json::object();
   if (value && value->is_object() && value->contains("mappings") && (*value)["mappings"].is_object())
     mappings = (*value)["mappings"];
-  co_return co_await studentsIn(api, filters, [mappings](const StudentRecord &s, const QString &) {
+  // a named rule: g++ 12 destroys a lambda temporary inside co_await twice, and this one owns a Json
+  const ValuesRule rule = [mappings](const StudentRecord &s, const QString &) {
     QStringList chosen;
     auto it = mappings.find(ss(s.id));
     if (it != mappings.end() && it->is_object())
       for (auto m = it->begin(); m != it->end(); ++m)
         if (m->is_boolean() && m->get<bool>()) chosen << qs(m.key());
     return QMap<QString, QString>{{u"electives"_s, chosen.join(u',')}};
-  });
+  };
+  std::vector<RosterRow> rows = co_await studentsIn(api, filters, rule);
+  co_return rows;
 }
 
 QCoro::Task<QString> electiveSave(KavrelApi &api, RosterFilters filters, RosterChanges changes) {

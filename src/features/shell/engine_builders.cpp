@@ -3,12 +3,14 @@
 #include "core/academic/academic_lists.h"
 #include "core/api/kavrel_api.h"
 #include "core/forms/entity_form.h"
+#include "core/forms/form_problem.h"
 #include "core/records/dataset_config.h"
 #include "core/records/doc_list.h"
 #include "core/records/doc_list_table.h"
 #include "core/records/record_consoles.h"
 #include "core/records/record_module.h"
 #include "core/records/rosters.h"
+#include "core/records/settings_document.h"
 #include "core/records/settings_forms.h"
 #include "core/reports/report_specs.h"
 #include "core/reports/report_table.h"
@@ -114,7 +116,14 @@ std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QStr
     RosterSpec s = *spec;
     return tableBuilder({u"rosterEditScreen"_s, s.title, s.blurb, s.emptyText, [s](KavrelApi &api) -> QCoro::Task<EngineTable> {
                            EngineTable t{{u"Name"_s, u"Details"_s}, {}, {}};
-                           for (const RosterRow &r : co_await s.rows(api, RosterFilters{})) t.rows << QStringList{r.title, r.subtitle};
+                           std::vector<RosterRow> rows;
+                           try {
+                             rows = co_await s.rows(api, RosterFilters{});
+                           } catch (const FormProblem &p) {
+                             // a roster that needs its filters first says which, as its empty state
+                             t.note = p.message;
+                           }
+                           for (const RosterRow &r : rows) t.rows << QStringList{r.title, r.subtitle};
                            co_return t;
                          }});
   }
@@ -138,7 +147,8 @@ std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QStr
     return tableBuilder({u"docListScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, [c](KavrelApi &api) -> QCoro::Task<EngineTable> {
                            if (c.tabs.empty()) co_return EngineTable{};
                            const DocListTab &tab = c.tabs.front();
-                           const Json document = settingsDocumentOf(co_await api.client.get(c.pathOf(tab)));
+                           // a school that never saved the document reads as empty: the list shows its example rows
+                           const Json document = co_await readSettingsDocument(api.client, c.pathOf(tab));
                            co_return rowsUnder(tab.columns, docListItems(document, tab.listPath, tab.seed), false);
                          }});
   }

@@ -41,6 +41,8 @@ public:
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // the form narrows with the window (labels go above their fields), never scrolls sideways
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 16);
@@ -58,6 +60,9 @@ public:
       if (f.type == u"checkbox") input = new QCheckBox;
       else if (f.type == u"select" && !f.choices.isEmpty()) {
         auto *combo = new QComboBox;
+        // a long choice must not widen the form past a phone's width
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(8);
         combo->addItem(QString());
         combo->addItems(f.choices);
         input = combo;
@@ -84,6 +89,11 @@ public:
   }
 
 protected:
+  void resizeEvent(QResizeEvent *e) override {
+    LoadingScreen::resizeEvent(e);
+    form_->setRowWrapPolicy(width() < 600 ? QFormLayout::WrapAllRows : QFormLayout::DontWrapRows);
+  }
+
   QCoro::Task<Json> fetch() override {
     AppScope *scope = AppScope::of(this);
     if (!load_) co_return Json::object();

@@ -42,6 +42,8 @@ EngineTableScreen::EngineTableScreen(EngineScreenArgs args, QWidget *parent)
   body_ = new QWidget;
   auto *column = new QVBoxLayout(body_);
   column->setContentsMargins(16, 12, 16, 16);
+  // a short table sits under its subtitle, not in the middle of the page
+  column->setAlignment(Qt::AlignTop);
   if (!args_.subtitle.isEmpty()) column->addWidget(plainLabel(args_.subtitle, u"engineSubtitle"_s));
   setContent(body_);
 }
