@@ -1,0 +1,246 @@
+// The account pages on a scripted service: what the user sees and what is sent.
+#include "core/api/erp_api.h"
+#include "core/session/session.h"
+#include "features/account/account_menu.h"
+#include "features/account/change_password_sheet.h"
+#include "features/account/notification_prefs_screen.h"
+#include "features/account/phone_edit_dialog.h"
+#include "features/account/profile_details.h"
+#include "features/account/profile_screen.h"
+#include "features/common/common_fixture.h"
+#include "features/common/snack.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/route_table.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kavrel::account {
+namespace {
+
+using test::ScopedWindow;
+using test::run;
+using test::settle;
+
+const QString prefsPath = u"/api/erp/preferences/notifications"_s;
+
+struct AccountScreens : ::testing::Test {
+  ScopedWindow sw;
+  void SetUp() override {
+    clearLastSnack();
+    ChangePasswordSheet::signOutPause = std::chrono::milliseconds(0);
+  }
+  template <typename W> W *show(W *w) {
+    w->setParent(&sw.window);
+    w->resize(sw.window.size());
+    sw.window.show();
+    w->show();
+    settle();
+    return w;
+  }
+  QList<Json> bodiesOf(const QByteArray &method, const QString &path) const {
+    QList<Json> out;
+    for (const HttpRequest &r : sw.fake->requests)
+      if (r.method == method && test::FakeTransport::pathOf(r) == path) out << test::FakeTransport::bodyOf(r);
+    return out;
+  }
+};
+
+TEST_F(AccountScreens, PreferencesShowTheDocumentAndKeepOtherKeys) {
+  sw.signIn(1);
+  sw.fake->reply("GET", prefsPath, 200, Json{{"value", {{"fees", false}, {"grades", "no"}, {"digest", "weekly"}}}});
+  sw.fake->reply("PUT", prefsPath, 200, Json::object());
+  auto *screen = show(new NotificationPrefsScreen);
+  auto *fees = screen->findChild<QCheckBox *>(u"pref-fees"_s);
+  auto *messages = screen->findChild<QCheckBox *>(u"pref-messages"_s);
+  ASSERT_TRUE(fees && messages);
+  EXPECT_FALSE(fees->isChecked());
+  EXPECT_TRUE(screen->findChild<QCheckBox *>(u"pref-grades"_s)->isChecked()); // text is not a truth value
+  EXPECT_TRUE(messages->isEnabled());
+  QTest::mouseClick(messages, Qt::LeftButton);
+  settle();
+  QList<Json> sent = bodiesOf("PUT", prefsPath);
+  ASSERT_EQ(sent.size(), 1);
+  const Json &doc = sent[0]["value"];
+  EXPECT_EQ(doc["digest"], "weekly");
+  EXPECT_EQ(doc["messages"], false);
+  EXPECT_EQ(doc["fees"], false);
+  EXPECT_EQ(doc["grades"], true);
+  // "Reset" sends all six on, the other key still there
+  QTest::mouseClick(screen->findChild<QPushButton *>(u"reset"_s), Qt::LeftButton);
+  settle();
+  sent = bodiesOf("PUT", prefsPath);
+  ASSERT_EQ(sent.size(), 2);
+  for (const NotificationPref &p : notificationPrefs()) EXPECT_EQ(sent[1]["value"][p.key], true) << p.key;
+  EXPECT_EQ(sent[1]["value"]["digest"], "weekly");
+}
+
+TEST_F(AccountScreens, PreferencesAfterAFailedReadSaveNothingUntilRetried) {
+  sw.signIn(1);
+  sw.fake->reply("GET", prefsPath, 500, Json{{"detail", "database away"}});
+  auto *screen = show(new NotificationPrefsScreen);
+  auto *fees = screen->findChild<QCheckBox *>(u"pref-fees"_s);
+  EXPECT_TRUE(screen->error().has_value());
+  EXPECT_FALSE(fees->isEnabled());
+  EXPECT_FALSE(screen->findChild<QPushButton *>(u"reset"_s)->isEnabled());
+  run(screen->save(NotificationPrefsScreen::defaults()));
+  EXPECT_EQ(sw.fake->count("PUT", prefsPath), 0); // would have wiped the keys it never saw
+  // Retry reads again; the stored keys then survive the save
+  sw.fake->reply("GET", prefsPath, 200, Json{{"value", {{"digest", "daily"}}}});
+  sw.fake->reply("PUT", prefsPath, 200, Json::object());
+  QTest::mouseClick(screen->findChild<QPushButton *>(u"retry"_s), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(fees->isEnabled());
+  QTest::mouseClick(fees, Qt::LeftButton);
+  settle();
+  const QList<Json> sent = bodiesOf("PUT", prefsPath);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0]["value"]["digest"], "daily");
+  EXPECT_EQ(sent[0]["value"]["fees"], false);
+}
+
+TEST_F(AccountScreens, PreferencesNothingStoredYetAndAFailedSave) {
+  sw.signIn(1);
+  sw.fake->reply("GET", prefsPath, 404, Json{{"detail", "No preferences stored yet."}});
+  sw.fake->reply("PUT", prefsPath, 503, Json{{"detail", "Try later"}});
+  auto *screen = show(new NotificationPrefsScreen);
+  auto *fees = screen->findChild<QCheckBox *>(u"pref-fees"_s);
+  ASSERT_TRUE(fees->isEnabled());
+  EXPECT_TRUE(fees->isChecked());
+  QTest::mouseClick(fees, Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(fees->isChecked()); // put back
+  EXPECT_TRUE(lastSnack().startsWith(u"Could not save: "_s)) << lastSnack().toStdString();
+}
+
+TEST_F(AccountScreens, PasswordSheetStaysOpenAndBusyUntilTheAnswer) {
+  sw.signIn(1, "principal");
+  sw.fake->reply("POST", u"/api/auth/change-password"_s, 200, Json{{"ok", true}});
+  auto *sheet = new ChangePasswordSheet(&sw.window);
+  sheet->open();
+  auto *update = sheet->findChild<QPushButton *>(u"updatePassword"_s);
+  sheet->findChild<QLineEdit *>(u"currentPassword"_s)->setText(u"old-secret"_s);
+  sheet->findChild<QLineEdit *>(u"newPassword"_s)->setText(u"new-secret-1"_s);
+  sheet->findChild<QLineEdit *>(u"confirmPassword"_s)->setText(u"new-secret-1"_s);
+  QTest::mouseClick(update, Qt::LeftButton);
+  ASSERT_TRUE(sheet->busy());
+  EXPECT_EQ(update->text(), u"Updating…"_s);
+  EXPECT_FALSE(update->isEnabled());
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  sheet->reject();
+  EXPECT_TRUE(sheet->isVisible()); // refused while the request runs
+  settle();
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(sheet->value(), QVariant(true));
+  const QList<Json> sent = bodiesOf("POST", u"/api/auth/change-password"_s);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0], (Json{{"current_password", "old-secret"}, {"new_password", "new-secret-1"}}));
+  EXPECT_EQ(sw.session.stage(), SessionStage::ready); // a principal stays signed in
+  delete sheet;
+}
+
+TEST_F(AccountScreens, PasswordSheetProblemsAndFailures) {
+  sw.signIn(1, "teacher");
+  auto *sheet = new ChangePasswordSheet(&sw.window);
+  sheet->open();
+  auto *current = sheet->findChild<QLineEdit *>(u"currentPassword"_s);
+  auto *next = sheet->findChild<QLineEdit *>(u"newPassword"_s);
+  auto *confirm = sheet->findChild<QLineEdit *>(u"confirmPassword"_s);
+  auto *error = sheet->findChild<QLabel *>(u"passwordError"_s);
+  current->setText(u"old-secret"_s);
+  next->setText(u"short"_s);
+  confirm->setText(u"short"_s);
+  run(sheet->save());
+  EXPECT_EQ(error->text(), u"The new password needs at least 8 characters."_s);
+  EXPECT_EQ(sw.fake->count("POST", u"/api/auth/change-password"_s), 0);
+
+  sw.fake->reply("POST", u"/api/auth/change-password"_s, 401, Json{{"detail", "<b>Wrong</b> password"}});
+  next->setText(u"new-secret-1"_s);
+  confirm->setText(u"new-secret-1"_s);
+  run(sheet->save());
+  EXPECT_EQ(error->text(), u"Couldn't change password — check your current password."_s);
+  EXPECT_EQ(next->text(), u"new-secret-1"_s); // kept as typed
+  EXPECT_TRUE(sheet->isVisible());
+
+  // a teacher is told, then signed out
+  sw.fake->reply("POST", u"/api/auth/change-password"_s, 200, Json{{"ok", true}});
+  QTest::mouseClick(sheet->findChild<QPushButton *>(u"updatePassword"_s), Qt::LeftButton);
+  auto *success = sheet->findChild<QLabel *>(u"passwordSuccess"_s);
+  settle();
+  EXPECT_TRUE(success->text().startsWith(u"Password changed. Signing you out"_s));
+  settle();
+  EXPECT_EQ(sw.session.stage(), SessionStage::loggedOut);
+  delete sheet;
+}
+
+TEST_F(AccountScreens, PhoneDialogSendsNullForACleared) {
+  sw.signIn(1, "teacher");
+  sw.fake->reply("PATCH", u"/api/erp/staff/me"_s, 500, Json{{"detail", "Phone store is down"}});
+  bool called = false;
+  auto *dialog = new PhoneEditDialog(
+      u"98450"_s,
+      [&](QString phone) -> QCoro::Task<void> {
+        called = true;
+        ErpApi api(sw.client);
+        co_await api.updateMyStaffRecord(phone);
+      },
+      &sw.window);
+  dialog->open();
+  dialog->findChild<QLineEdit *>(u"phone"_s)->setText(u"   "_s);
+  QTest::mouseClick(dialog->findChild<QPushButton *>(u"saveChanges"_s), Qt::LeftButton);
+  EXPECT_FALSE(dialog->findChild<QPushButton *>(u"cancel"_s)->isEnabled());
+  settle();
+  EXPECT_TRUE(called);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->findChild<QLabel *>(u"phoneError"_s)->text(), u"Phone store is down"_s);
+  EXPECT_EQ(dialog->findChild<QLineEdit *>(u"phone"_s)->text(), u"   "_s);
+  const QList<Json> sent = bodiesOf("PATCH", u"/api/erp/staff/me"_s);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_TRUE(sent[0]["phone"].is_null());
+  delete dialog;
+}
+
+TEST_F(AccountScreens, ProfileOfATeacherAndItsDetails) {
+  sw.signIn(2, "teacher");
+  run(sw.session.selectMembership(sw.session.memberships().front()));
+  ASSERT_EQ(sw.session.role(), u"teacher"_s);
+  sw.fake->reply("GET", u"/api/erp/staff/me"_s, 200,
+                 Json{{"id", "st1"}, {"employee_no", "EMP-7"}, {"first_name", "Kiran"}, {"designation", "Teacher"},
+                      {"status", "active"}, {"phone", "98450"}, {"profile", {{"department", "<i>Science</i>"}}}});
+  auto *screen = show(new ProfileScreen);
+  EXPECT_EQ(screen->findChild<QLabel *>(u"profileRoleLine"_s)->text(), u"Teacher"_s);
+  EXPECT_NE(screen->findChild<QWidget *>(u"rowSwitchSchool"_s), nullptr);
+  EXPECT_TRUE(screen->canEditPhone());
+  ProfileDetailsScreen *details = screen->openDetails();
+  ASSERT_EQ(sw.navigator.pushed.size(), 1);
+  EXPECT_NE(details->findChild<QPushButton *>(u"editProfile"_s), nullptr);
+  bool plainDepartment = false;
+  for (QLabel *l : details->findChildren<QLabel *>())
+    if (l->text() == u"<i>Science</i>"_s) plainDepartment = l->textFormat() == Qt::PlainText;
+  EXPECT_TRUE(plainDepartment);
+  delete details;
+}
+
+TEST_F(AccountScreens, ProfileOfAPrincipalWithoutARecordAndTheRoutes) {
+  sw.signIn(1, "principal");
+  sw.fake->reply("GET", u"/api/erp/staff/me"_s, 404, Json{{"detail", "none"}});
+  auto *screen = show(new ProfileScreen);
+  EXPECT_EQ(screen->findChild<QWidget *>(u"rowSwitchSchool"_s), nullptr);
+  EXPECT_FALSE(screen->canEditPhone());
+  EXPECT_EQ(screen->findChild<QLabel *>(u"profileRoleLine"_s)->text(), u"Principal"_s);
+
+  clearRoutesForTest();
+  registerAccountScreens();
+  EXPECT_TRUE(nativeBuildersFor(u"principal"_s).count(u"/profile"_s));
+  EXPECT_TRUE(nativeBuildersFor(u"student"_s).count(u"/profile"_s));
+  EXPECT_TRUE(bool(AppShell::hooks().accountMenu));
+  AppShell::hooks() = {};
+  clearRoutesForTest();
+}
+
+} // namespace
+} // namespace kavrel::account
