@@ -1,5 +1,6 @@
 #include "features/account/notification_prefs_screen.h"
 
+#include "features/account/account_scroll.h"
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
@@ -41,9 +42,6 @@ NotificationPrefsScreen::NotificationPrefsScreen(QWidget *parent) : LoadingScree
   setObjectName(u"notificationPrefsScreen"_s);
   setHeader(new KvAppBar({.title = u"Notifications"_s, .actions = {}}, this));
 
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   auto *page = new QWidget;
   auto *box = new QVBoxLayout(page);
   box->setContentsMargins(16, 12, 16, 24);
@@ -89,7 +87,7 @@ NotificationPrefsScreen::NotificationPrefsScreen(QWidget *parent) : LoadingScree
     box->addWidget(new KvCard(inner));
   }
   box->addStretch(1);
-  scroll->setWidget(new KvReadable(page, 720));
+  QScrollArea *scroll = readableScroll(page, 720);
   setContent(scroll);
   showToggles();
   syncEnabled();

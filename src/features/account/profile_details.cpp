@@ -1,5 +1,6 @@
 #include "features/account/profile_details.h"
 
+#include "features/account/account_scroll.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -61,9 +62,6 @@ ProfileDetailsScreen::ProfileDetailsScreen(Sections sections, Edit onEdit, bool 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(new KvAppBar({.title = u"Personal details"_s, .actions = {}}, this));
-  auto *scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   auto *page = new QWidget;
   auto *box = new QVBoxLayout(page);
   box->setContentsMargins(16, 12, 16, 24);
@@ -92,7 +90,7 @@ ProfileDetailsScreen::ProfileDetailsScreen(Sections sections, Edit onEdit, bool 
     box->addWidget(new KvCard(noteBox));
   }
   box->addStretch(1);
-  scroll->setWidget(new KvReadable(page, 720));
+  QScrollArea *scroll = readableScroll(page, 720);
   column->addWidget(scroll, 1);
   redraw();
 }

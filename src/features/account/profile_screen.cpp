@@ -1,5 +1,6 @@
 #include "features/account/profile_screen.h"
 
+#include "features/account/account_scroll.h"
 #include "core/api/erp_api.h"
 #include "core/session/session.h"
 #include "features/account/change_password_sheet.h"
@@ -55,14 +56,11 @@ QLabel *centred(const QString &text, double size, int weight, Argb color, QWidge
 ProfileScreen::ProfileScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"profileScreen"_s);
   setHeader(new KvAppBar({.title = u"Profile"_s, .actions = {}}, this));
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   auto *page = new QWidget;
   page_ = new QVBoxLayout(page);
   page_->setContentsMargins(16, 16, 16, 24);
   page_->setSpacing(10);
-  scroll->setWidget(new KvReadable(page, 720));
+  QScrollArea *scroll = readableScroll(page, 720);
   setContent(scroll);
   redraw();
 }
@@ -143,6 +141,7 @@ void ProfileScreen::redraw() {
     auto *row = new PlatformRow({.icon = icon, .title = title, .subtitle = subtitle, .onTap = std::move(tap)}, host);
     row->setObjectName(objectName);
     row->setAccessibleName(title);
+    row->setToolTip(subtitle); // the row shortens a long subtitle on narrow windows
     page_->addWidget(row);
   };
   QPointer self(this);

@@ -1,5 +1,6 @@
 #include "features/account/school_settings_screen.h"
 
+#include "features/account/account_scroll.h"
 #include "core/api/auth_api.h"
 #include "core/api/tenancy_api.h"
 #include "core/net/api_error.h"
@@ -67,9 +68,6 @@ QPushButton *buttonLine(const QString &name, const QString &text, const QString 
 SchoolSettingsScreen::SchoolSettingsScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"schoolSettingsScreen"_s);
   setHeader(new KvAppBar({.title = u"Settings"_s, .actions = {}}, this));
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   auto *page = new QWidget;
   auto *box = new QVBoxLayout(page);
   box->setContentsMargins(16, 12, 16, 24);
@@ -134,7 +132,7 @@ SchoolSettingsScreen::SchoolSettingsScreen(QWidget *parent) : LoadingScreen(pare
   changeButton_ = buttonLine(u"changePassword"_s, u"Change password"_s, u"Password changed"_s, &changedMark_, security, pbox);
   box->addWidget(new KvCard(security, u"Security"_s));
   box->addStretch(1);
-  scroll->setWidget(new KvReadable(page, 620));
+  QScrollArea *scroll = readableScroll(page, 620);
   setContent(scroll);
 
   connect(name_, &QLineEdit::textEdited, this, [this] {

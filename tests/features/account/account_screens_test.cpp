@@ -7,11 +7,13 @@
 #include "features/account/phone_edit_dialog.h"
 #include "features/account/profile_details.h"
 #include "features/account/profile_screen.h"
+#include "features/account/school_settings_screen.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/route_table.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,6 +242,94 @@ TEST_F(AccountScreens, ProfileOfAPrincipalWithoutARecordAndTheRoutes) {
   EXPECT_TRUE(bool(AppShell::hooks().accountMenu));
   AppShell::hooks() = {};
   clearRoutesForTest();
+}
+
+} // namespace
+} // namespace kavrel::account
+
+namespace kavrel::account {
+namespace {
+
+const QString schoolPath = u"/api/tenancy/schools/s1"_s;
+
+TEST_F(AccountScreens, SchoolSettingsReadSaveAndChangePassword) {
+  sw.signIn(1, "principal");
+  sw.fake->reply("GET", schoolPath, 200, Json{{"name", "Green Valley"}, {"slug", "green-valley"}, {"status", "closed"}});
+  sw.fake->reply("PATCH", schoolPath, 200, Json::object());
+  sw.fake->reply("POST", u"/api/auth/change-password"_s, 200, Json{{"ok", true}});
+  auto *screen = show(new SchoolSettingsScreen);
+  auto *name = screen->findChild<QLineEdit *>(u"schoolName"_s);
+  EXPECT_EQ(name->text(), u"Green Valley"_s);
+  EXPECT_EQ(screen->status(), u"active"_s); // not one of the three
+  auto *save = screen->findChild<QPushButton *>(u"saveSchool"_s);
+  name->setText(u"   "_s);
+  Q_EMIT name->textEdited(name->text());
+  EXPECT_FALSE(save->isEnabled());
+  name->setText(u"  Green Valley School "_s);
+  Q_EMIT name->textEdited(name->text());
+  QTest::mouseClick(save, Qt::LeftButton);
+  settle();
+  const QList<Json> sent = bodiesOf("PATCH", schoolPath);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0], (Json{{"name", "Green Valley School"}, {"status", "active"}}));
+
+  // the form's own rule, and the user stays signed in
+  screen->findChild<QLineEdit *>(u"newPassword"_s)->setText(u"abcdefgh"_s);
+  run(screen->changePassword());
+  EXPECT_EQ(screen->findChild<QLabel *>(u"passwordError"_s)->text(), u"Enter your current password."_s);
+  const QString same(129, u'x');
+  for (const char *f : {"currentPassword", "newPassword", "confirmPassword"})
+    screen->findChild<QLineEdit *>(QString::fromLatin1(f))->setText(same);
+  run(screen->changePassword());
+  EXPECT_EQ(sw.fake->count("POST", u"/api/auth/change-password"_s), 1);
+  for (const char *f : {"currentPassword", "newPassword", "confirmPassword"})
+    EXPECT_TRUE(screen->findChild<QLineEdit *>(QString::fromLatin1(f))->text().isEmpty()) << f;
+  EXPECT_EQ(sw.session.stage(), SessionStage::ready);
+}
+
+TEST_F(AccountScreens, SchoolSettingsShowAFailedReadInTheCard) {
+  sw.signIn(1, "principal");
+  sw.fake->reply("GET", schoolPath, 500, Json{{"detail", "<b>School store down</b>"}});
+  auto *screen = show(new SchoolSettingsScreen);
+  auto *error = screen->findChild<QLabel *>(u"schoolError"_s);
+  EXPECT_EQ(error->text(), u"<b>School store down</b>"_s);
+  EXPECT_EQ(error->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(screen->findChild<QPushButton *>(u"saveSchool"_s)->isEnabled());
+  EXPECT_TRUE(screen->findChild<QPushButton *>(u"changePassword"_s)->isEnabled());
+  sw.fake->reply("GET", schoolPath, 200, Json{{"name", "Green Valley"}, {"status", "suspended"}});
+  QTest::mouseClick(screen->findChild<QPushButton *>(u"schoolRetry"_s), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(screen->status(), u"suspended"_s);
+  EXPECT_TRUE(error->isHidden());
+}
+
+} // namespace
+} // namespace kavrel::account
+
+namespace kavrel::account {
+namespace {
+
+TEST_F(AccountScreens, TheAccountMenuLeadsToProfileAndSettings) {
+  sw.signIn(1, "principal");
+  for (const QString label : {u"Profile"_s, u"Settings & password"_s}) {
+    auto task = showAccountMenu(&sw.window);
+    settle();
+    QWidget *sheet = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->objectName() == u"platformActions" && w->isVisible()) sheet = w;
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel *>(u"actionsTitle"_s)->text(), u"Account"_s); // the user has no full name
+    QPushButton *entry = nullptr;
+    for (QPushButton *b : sheet->findChildren<QPushButton *>(u"action"_s))
+      if (b->text() == label) entry = b;
+    ASSERT_NE(entry, nullptr) << label.toStdString();
+    QTest::mouseClick(entry, Qt::LeftButton);
+    settle();
+  }
+  ASSERT_EQ(sw.navigator.pushed.size(), 2);
+  EXPECT_NE(qobject_cast<ProfileScreen *>(sw.navigator.pushed[0]), nullptr);
+  EXPECT_NE(qobject_cast<SchoolSettingsScreen *>(sw.navigator.pushed[1]), nullptr);
+  qDeleteAll(sw.navigator.pushed);
 }
 
 } // namespace
