@@ -90,7 +90,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
              {newId(), school, user, QString::fromLatin1(st.employeeNo), QString::fromLatin1(st.first),
               QString::fromLatin1(st.last), email, QString::fromLatin1(st.designation), QString::fromLatin1(st.department),
-              jsonText(Json{{"role", str(QString::fromLatin1(st.designation).toLower())}})});
+              jsonText(Json{{"role", str(QString::fromLatin1(st.designation).toLower())}, {"department", st.department}})});
     }
 
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {school, u"08:30"_s, u"14:30"_s});

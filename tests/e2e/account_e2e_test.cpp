@@ -1,6 +1,7 @@
 // The account pages against the stand-in: saving notification choices keeps the stored
 // document's other keys, and a password change lets the next sign-in use the new password.
 #include "core/api/erp_api.h"
+#include "core/api/tenancy_api.h"
 #include "core/app_state.h"
 #include "e2e/standin_fixture.h"
 #include "features/account/change_password_sheet.h"
@@ -83,6 +84,23 @@ TEST_F(AccountE2e, PasswordChangeTakesEffect) {
                 .status,
             401);
   delete sheet;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AccountE2e, ProfileAndSchoolWritesReachTheStandin) {
+  ErpApi erp(app->client());
+  const StaffRecord saved = test::run(erp.updateMyStaffRecord(u" 98450 12345 "_s));
+  EXPECT_EQ(saved.phone, u"98450 12345"_s);
+  EXPECT_EQ(saved.profile.value("department", ""), "Administration");
+  EXPECT_FALSE(test::run(erp.updateMyStaffRecord(u"  "_s)).phone.has_value());
+  const QString school = app->session().membership()->schoolId;
+  TenancyApi tenancy(app->client());
+  test::run(tenancy.updateSchool(school, Json{{"name", "Demo Public School"}, {"status", "active"}}));
+  EXPECT_EQ(test::run(TenancyApi(app->client().fresh()).school(school))["name"], "Demo Public School");
+  EXPECT_EQ(failureOf(tenancy.updateSchool(school, Json{{"status", "closed"}})).status, 422);
 }
 
 } // namespace
