@@ -334,3 +334,53 @@ TEST_F(AccountScreens, TheAccountMenuLeadsToProfileAndSettings) {
 
 } // namespace
 } // namespace kavrel::account
+
+namespace kavrel::account {
+namespace {
+
+template <typename T> T *openTopLevel(const char *name) {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String(name) && w->isVisible())
+      if (auto *t = qobject_cast<T *>(w)) return t;
+  return nullptr;
+}
+
+TEST_F(AccountScreens, SavedPhoneAndChangedPasswordAreSaid) {
+  sw.signIn(1, "teacher");
+  Json staff{{"id", "st1"}, {"employee_no", "E2"}, {"first_name", "Arjun"}, {"designation", "Teacher"},
+             {"status", "active"}, {"phone", "111"}};
+  sw.fake->reply("GET", u"/api/erp/staff/me"_s, 200, staff);
+  auto *screen = show(new ProfileScreen);
+  ASSERT_TRUE(screen->canEditPhone());
+  ProfileDetailsScreen *details = screen->openDetails();
+  staff["phone"] = "98450 12345";
+  sw.fake->reply("PATCH", u"/api/erp/staff/me"_s, 200, staff);
+  sw.fake->reply("GET", u"/api/erp/staff/me"_s, 200, staff);
+  QTest::mouseClick(details->findChild<QPushButton *>(u"editProfile"_s), Qt::LeftButton);
+  settle();
+  auto *dialog = openTopLevel<PhoneEditDialog>("phoneEditDialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->findChild<QLineEdit *>(u"phone"_s)->text(), u"111"_s);
+  dialog->findChild<QLineEdit *>(u"phone"_s)->setText(u"98450 12345"_s);
+  QTest::keyClick(dialog->findChild<QLineEdit *>(u"phone"_s), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(lastSnack(), u"Profile updated ✓"_s);
+  EXPECT_EQ(screen->data().staff->phone, u"98450 12345"_s);
+
+  sw.fake->reply("POST", u"/api/auth/change-password"_s, 200, Json{{"ok", true}});
+  auto task = changePassword(screen);
+  settle();
+  auto *sheet = openTopLevel<ChangePasswordSheet>("changePasswordSheet");
+  ASSERT_NE(sheet, nullptr);
+  sheet->findChild<QLineEdit *>(u"currentPassword"_s)->setText(u"old-secret"_s);
+  sheet->findChild<QLineEdit *>(u"newPassword"_s)->setText(u"new-secret-1"_s);
+  sheet->findChild<QLineEdit *>(u"confirmPassword"_s)->setText(u"new-secret-1"_s);
+  QTest::keyClick(sheet->findChild<QLineEdit *>(u"confirmPassword"_s), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(lastSnack(), u"Password changed successfully"_s);
+  EXPECT_EQ(sw.session.stage(), SessionStage::loggedOut); // a teacher signs in again
+  delete details;
+}
+
+} // namespace
+} // namespace kavrel::account
