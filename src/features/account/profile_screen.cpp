@@ -21,6 +21,7 @@
 #include <QLayoutItem>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::account {
@@ -55,7 +56,8 @@ QLabel *centred(const QString &text, double size, int weight, Argb color, QWidge
 
 ProfileScreen::ProfileScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"profileScreen"_s);
-  setHeader(new KvAppBar({.title = u"Profile"_s, .actions = {}}, this));
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Profile"_s, .actions = {refreshButton()}}, this));
   auto *page = new QWidget;
   page_ = new QVBoxLayout(page);
   page_->setContentsMargins(16, 16, 16, 24);
@@ -80,7 +82,9 @@ QCoro::Task<Json> ProfileScreen::fetch() {
   if (!session) co_return Json{{"read", false}};
   const QString role = session->role().value_or(QString());
   auto out = fetched_; // a copy the reads fill even if the page closes meanwhile
-  ErpApi api(session->client);
+  // the first read may come from the GET cache; a refresh always asks the server
+  ErpApi api(readOnce_ ? session->client.fresh() : session->client);
+  readOnce_ = true;
   try {
     if (role == u"parent") {
       out->guardian = co_await api.myGuardianProfile();

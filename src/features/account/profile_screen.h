@@ -42,6 +42,7 @@ private:
   QVBoxLayout *page_ = nullptr;
   QPointer<ProfileDetailsScreen> details_;
   bool listening_ = false;
+  bool readOnce_ = false;
 };
 
 } // namespace kavrel::account

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::account {
@@ -67,7 +68,8 @@ QPushButton *buttonLine(const QString &name, const QString &text, const QString 
 
 SchoolSettingsScreen::SchoolSettingsScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"schoolSettingsScreen"_s);
-  setHeader(new KvAppBar({.title = u"Settings"_s, .actions = {}}, this));
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Settings"_s, .actions = {refreshButton()}}, this));
   auto *page = new QWidget;
   auto *box = new QVBoxLayout(page);
   box->setContentsMargins(16, 12, 16, 24);
