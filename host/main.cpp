@@ -1,4 +1,5 @@
 // Kavrel Bot: opens the one window and hands it to the application module.
+#include "features/account/account_menu.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/register_shell.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv) {
 #endif
   kavrel::registerShellScreens();
   kavrel::auth::registerAuthScreens();
+  kavrel::account::registerAccountScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

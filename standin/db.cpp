@@ -62,6 +62,9 @@ const char *const schema[] = {
     R"(CREATE TABLE IF NOT EXISTS records (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, kind TEXT NOT NULL, data TEXT NOT NULL,
          created_at TEXT NOT NULL, updated_at TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS preferences (
+         school_id TEXT NOT NULL, user_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,
+         PRIMARY KEY (school_id, user_id, key)))",
     "CREATE INDEX IF NOT EXISTS records_by_kind ON records (school_id, kind, created_at)",
 };
 } // namespace

@@ -134,12 +134,44 @@ Reply myStaffRecord(Service &s, const Request &r) {
   return {200, staffJson(q)};
 }
 
+// The signed-in staff member changes only the phone; null clears it.
+Reply updateMyStaffRecord(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const auto phone = body.find("phone");
+  if (phone == body.end() || !(phone->is_null() || phone->is_string()))
+    invalid(422, u"phone must be text or null."_s, u"invalid_field"_s, Json{{"field", "phone"}});
+  const QVariant value = phone->is_null() ? QVariant(QMetaType::fromType<QString>()) : QVariant(qstr(phone->get<std::string>()));
+  s.db.run(u"UPDATE staff SET phone = ? WHERE school_id = ? AND user_id = ?"_s, {value, *r.who().schoolId, r.who().userId});
+  return myStaffRecord(s, r);
+}
+
+Reply readPreference(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT value FROM preferences WHERE school_id = ? AND user_id = ? AND key = ?"_s,
+                         {*r.who().schoolId, r.who().userId, r.params[0]});
+  if (!q.next()) fail(404, u"No preferences stored yet."_s);
+  return {200, Json{{"key", str(r.params[0])}, {"value", jsonColumn(q.value(0))}}};
+}
+
+Reply writePreference(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const auto value = body.find("value");
+  if (value == body.end() || !value->is_object())
+    invalid(422, u"value must be an object."_s, u"invalid_field"_s, Json{{"field", "value"}});
+  s.db.run(u"INSERT INTO preferences (school_id, user_id, key, value) VALUES (?, ?, ?, ?) "
+           "ON CONFLICT (school_id, user_id, key) DO UPDATE SET value = excluded.value"_s,
+           {*r.who().schoolId, r.who().userId, r.params[0], jsonText(*value)});
+  return {200, Json{{"key", str(r.params[0])}, {"value", *value}}};
+}
+
 } // namespace
 
 void addReferenceRoutes(Router &router, Service &s) {
   const auto on = [&](const char *path, Reply (*fn)(Service &, const Request &)) {
     router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
   };
+  router.add("PATCH", u"/api/erp/staff/me"_s, Access::school, [&s](const Request &r) { return updateMyStaffRecord(s, r); });
+  router.add("GET", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return readPreference(s, r); });
+  router.add("PUT", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return writePreference(s, r); });
   on("/api/erp/classes", classes);
   on("/api/erp/sections", sections);
   on("/api/erp/subjects", subjects);

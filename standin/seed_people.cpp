@@ -100,7 +100,7 @@ void seedStaff(School &s) {
     const QString email = role ? QString(latin(role) + u"@demo.kavrel.example"_s)
                                : QString(first.toLower() + u"."_s + last.toLower() + u"@staff.demo.kavrel.example"_s);
     rows.push_back(QVariantList{newId(), s.id, user, number, first, last, email, mobile(s.draw), latin(designation), latin(department),
-                 jsonText(Json{{"role", str(latin(designation).toLower())},
+                 jsonText(Json{{"role", str(latin(designation).toLower())}, {"department", department},
                                {"joined_on", str(QDate{2008 + s.draw.below(18), 1 + s.draw.below(12), 1}.toString(Qt::ISODate))}})});
   };
   for (const StaffRow &st : namedStaff) add(st.role, latin(st.first), latin(st.last), st.designation, st.department);

@@ -96,6 +96,28 @@ Reply schoolById(Service &s, const Request &r) {
   return {200, schoolJson(q)};
 }
 
+// The school's principal (or a platform administrator) renames it or changes its status.
+Reply updateSchool(Service &s, const Request &r) {
+  const QString id = r.params[0];
+  if (!isSuperadmin(s, r.who().userId) &&
+      !s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'principal'"_s,
+                   {r.who().userId, id}).isValid())
+    fail(403, u"Only the school's principal may change it."_s);
+  const Json &body = requiredObject(r.body);
+  if (const auto name = body.find("name"); name != body.end()) {
+    if (!name->is_string() || qstr(name->get<std::string>()).trimmed().isEmpty())
+      invalid(422, u"name must be non-empty text."_s, u"invalid_field"_s, Json{{"field", "name"}});
+    s.db.run(u"UPDATE schools SET name = ? WHERE id = ?"_s, {qstr(name->get<std::string>()).trimmed(), id});
+  }
+  if (const auto status = body.find("status"); status != body.end()) {
+    const QString text = status->is_string() ? qstr(status->get<std::string>()) : QString();
+    if (text != u"active"_s && text != u"suspended"_s && text != u"archived"_s)
+      invalid(422, u"status is one of active, suspended, archived."_s, u"invalid_field"_s, Json{{"field", "status"}});
+    s.db.run(u"UPDATE schools SET status = ? WHERE id = ?"_s, {text, id});
+  }
+  return schoolById(s, r);
+}
+
 Reply schools(Service &s, const Request &r) {
   if (!isSuperadmin(s, r.who().userId)) fail(403, u"Only platform administrators list schools."_s);
   const bool withArchived = r.arg(u"include_archived"_s).value_or(u"true"_s) != u"false"_s;
@@ -116,6 +138,7 @@ void addTenancyRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/tenancy/schools/by-slug/{}"_s, Access::open, [&s](const Request &r) { return schoolBySlug(s, r); });
   router.add("GET", u"/api/tenancy/schools"_s, Access::account, [&s](const Request &r) { return schools(s, r); });
   router.add("GET", u"/api/tenancy/schools/{}"_s, Access::account, [&s](const Request &r) { return schoolById(s, r); });
+  router.add("PATCH", u"/api/tenancy/schools/{}"_s, Access::account, [&s](const Request &r) { return updateSchool(s, r); });
 }
 
 } // namespace kavrel::standin

@@ -9,6 +9,7 @@
 #include "core/registry/module_registry.h"
 #include "core/session/role_key.h"
 #include "core/session/secure_storage.h"
+#include "features/account/account_menu.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
@@ -265,6 +266,7 @@ int main(int argc, char **argv) {
   installKvTheme(app);
   registerShellScreens();
   auth::registerAuthScreens();
+  account::registerAccountScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

@@ -22,8 +22,8 @@ constexpr const char *keys[] = {
     "image",      "broken-image",   "school",      "torch",      "shield-check",  "open-in-new",
     "file-text",  "trash",          "wallet",      "eye",        "graduation-cap", "layers",
     "award",      "menu",           "bell",        "account-circle", "swap",      "construction",
-    "chevron"};
-static_assert(std::size(keys) == size_t(KvIcon::chevron) + 1);
+    "chevron",    "lock",           "mail",        "configuration"};
+static_assert(std::size(keys) == size_t(KvIcon::settings) + 1);
 
 QString pathOf(const QString &key) { return u":/icons/"_s + key + u".svg"_s; }
 

@@ -50,7 +50,10 @@ enum class KvIcon {
   accountCircle,
   swap,
   construction,
-  chevron
+  chevron,
+  lock,
+  mail,
+  settings
 };
 
 // The file name of an icon, without ".svg".
