@@ -87,15 +87,18 @@ void Outbox::load() {
   // Ids name writes for discard and replay, so they must stay unique.
   QSet<QString> seen;
   for (const auto &w : queue_) seen.insert(w.id);
+  // The file is written again only when it no longer holds the queue: a start with nothing
+  // new skips a write and its sync to disk.
+  bool rewrite = !queue_.isEmpty() || problem_.has_value();
   for (auto &w : fromFile) {
-    if (w.id.isEmpty() || seen.contains(w.id)) w.id = newId();
-    if (w.key.isEmpty()) w.key = PendingWrite::newKey();
+    if (w.id.isEmpty() || seen.contains(w.id)) w.id = newId(), rewrite = true;
+    if (w.key.isEmpty()) w.key = PendingWrite::newKey(), rewrite = true;
     seen.insert(w.id);
   }
   // Writes queued before the file was read are newer than those in it.
   queue_ = fromFile + queue_;
   loaded_ = true;
-  save();
+  if (rewrite) save();
   Q_EMIT changed();
 }
 
