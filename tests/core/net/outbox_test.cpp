@@ -406,3 +406,27 @@ TEST_F(OutboxTest, FileIsPrivateAndLeftoversAreRemoved) {
   EXPECT_FALSE(leftover.exists());
   EXPECT_EQ(outbox->queue().size(), 1);
 }
+
+// A start that changes nothing leaves the file as it is (no write and sync on every start);
+// one that fills in what an entry lacked stores it.
+TEST_F(OutboxTest, LoadRewritesTheFileOnlyWhenItsQueueChanged) {
+  outbox->load();
+  queue(kAttendance);
+  const QByteArray spaced = QByteArray::fromStdString(file().dump(2));
+  writeFile(spaced);
+  outbox = make();
+  outbox->load();
+  QFile f(QDir(dir.path()).filePath(u"outbox.json"_s));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), spaced);
+  ASSERT_EQ(outbox->queue().size(), 1);
+
+  writeFile(R"([{"id":"7","method":"POST","path":"/old","body":{},"label":"Old","attempts":0}])");
+  outbox = make();
+  outbox->load();
+  ASSERT_EQ(outbox->queue().size(), 1);
+  const Json stored = file();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(stored[0].value("idempotencyKey", std::string())), outbox->queue()[0].key);
+  EXPECT_FALSE(outbox->queue()[0].key.isEmpty());
+}
