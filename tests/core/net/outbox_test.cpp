@@ -70,7 +70,9 @@ TEST_F(OutboxTest, RefusalIsThrownAndNothingQueued) {
   EXPECT_EQ(error->status, 422);
   EXPECT_EQ(error->message, u"Date is in the future"_s);
   EXPECT_TRUE(outbox->queue().isEmpty());
-  EXPECT_EQ(file(), Json::array());
+  // nothing on disk: no file (a start with nothing queued writes none) or an empty list
+  const Json onDisk = file();
+  EXPECT_TRUE(onDisk.is_null() || onDisk == Json::array()) << onDisk.dump();
 }
 
 TEST_F(OutboxTest, ServerErrorAndNoAnswerAreQueuedWithTheLabel) {
