@@ -59,6 +59,7 @@ void Outbox::load() {
   removeLeftovers();
   const QDateTime loadedAt = Clock::now();
   QList<PendingWrite> fromFile;
+  bool normalised = false;
   QFile file(filePath());
   if (file.exists()) {
     if (!file.open(QIODevice::ReadOnly)) {
@@ -77,6 +78,8 @@ void Outbox::load() {
             ++unreadable;
             continue;
           }
+          // an entry read with defaults filled in is stored in its full form
+          if (w->toJson() != entry) normalised = true;
           lastId_ = std::max(lastId_, w->id.toLongLong());
           fromFile.append(*w);
         }
@@ -87,15 +90,18 @@ void Outbox::load() {
   // Ids name writes for discard and replay, so they must stay unique.
   QSet<QString> seen;
   for (const auto &w : queue_) seen.insert(w.id);
+  // The file is written again only when it no longer holds the queue: a start with nothing
+  // new skips a write and its sync to disk.
+  bool rewrite = normalised || !queue_.isEmpty() || problem_.has_value();
   for (auto &w : fromFile) {
-    if (w.id.isEmpty() || seen.contains(w.id)) w.id = newId();
-    if (w.key.isEmpty()) w.key = PendingWrite::newKey();
+    if (w.id.isEmpty() || seen.contains(w.id)) w.id = newId(), rewrite = true;
+    if (w.key.isEmpty()) w.key = PendingWrite::newKey(), rewrite = true;
     seen.insert(w.id);
   }
   // Writes queued before the file was read are newer than those in it.
   queue_ = fromFile + queue_;
   loaded_ = true;
-  save();
+  if (rewrite) save();
   Q_EMIT changed();
 }
 

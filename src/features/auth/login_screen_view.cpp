@@ -102,6 +102,9 @@ void LoginScreen::build() {
   pageLayout->addWidget(column_, 0, Qt::AlignHCenter);
   pageLayout->addStretch(1);
   pageLayout->addWidget(new LearningScene(196));
+  // hidden until render() shows what the state asks for, so the first layout pass (when the
+  // scroll area takes the page) skips them
+  for (QWidget *w : std::initializer_list<QWidget *>{demoSection_, noticeLabel_, schoolCode_, idNumber_}) w->hide();
   scroll_->setWidget(page);
   scroll_->viewport()->installEventFilter(this);
 }

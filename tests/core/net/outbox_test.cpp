@@ -70,7 +70,9 @@ TEST_F(OutboxTest, RefusalIsThrownAndNothingQueued) {
   EXPECT_EQ(error->status, 422);
   EXPECT_EQ(error->message, u"Date is in the future"_s);
   EXPECT_TRUE(outbox->queue().isEmpty());
-  EXPECT_EQ(file(), Json::array());
+  // nothing on disk: no file (a start with nothing queued writes none) or an empty list
+  const Json onDisk = file();
+  EXPECT_TRUE(onDisk.is_null() || onDisk == Json::array()) << onDisk.dump();
 }
 
 TEST_F(OutboxTest, ServerErrorAndNoAnswerAreQueuedWithTheLabel) {
@@ -405,4 +407,28 @@ TEST_F(OutboxTest, FileIsPrivateAndLeftoversAreRemoved) {
   outbox->load();
   EXPECT_FALSE(leftover.exists());
   EXPECT_EQ(outbox->queue().size(), 1);
+}
+
+// A start that changes nothing leaves the file as it is (no write and sync on every start);
+// one that fills in what an entry lacked stores it.
+TEST_F(OutboxTest, LoadRewritesTheFileOnlyWhenItsQueueChanged) {
+  outbox->load();
+  queue(kAttendance);
+  const QByteArray spaced = QByteArray::fromStdString(file().dump(2));
+  writeFile(spaced);
+  outbox = make();
+  outbox->load();
+  QFile f(QDir(dir.path()).filePath(u"outbox.json"_s));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), spaced);
+  ASSERT_EQ(outbox->queue().size(), 1);
+
+  writeFile(R"([{"id":"7","method":"POST","path":"/old","body":{},"label":"Old","attempts":0}])");
+  outbox = make();
+  outbox->load();
+  ASSERT_EQ(outbox->queue().size(), 1);
+  const Json stored = file();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(stored[0].value("idempotencyKey", std::string())), outbox->queue()[0].key);
+  EXPECT_FALSE(outbox->queue()[0].key.isEmpty());
 }
