@@ -129,7 +129,14 @@ public:
     // A success cut short after its headers (a dropped connection, fewer bytes than announced)
     // is no answer: its part of a body must never pass for the whole.
     if (status >= 200 && status < 300 && reply->error() != QNetworkReply::NoError) throw TransportError(false);
-    co_return HttpReply{status, reply->readAll()};
+    QByteArray body = reply->readAll();
+    // Qt does not always report a close that races the last read: count the bytes ourselves
+    // where the length was announced and the body reaches us as sent.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (status >= 200 && status < 300 && announced.isValid() && !reply->hasRawHeader("Content-Encoding") &&
+        request.method != "HEAD" && body.size() != announced.toLongLong())
+      throw TransportError(false);
+    co_return HttpReply{status, std::move(body)};
   }
 
   QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override {
