@@ -77,7 +77,7 @@ public:
     handoff_->settle();
   }
 
-  // False when the stream is over.
+  // False when the lesson is over.
   bool take(const Json &event) {
     const QString type = qs(member(event, "type").is_string() ? member(event, "type").get<std::string>() : "");
     if (type == u"lesson") {
@@ -100,7 +100,8 @@ public:
       return false;
     }
     if (script_ && (!script_->steps().empty() || script_->complete())) deliver();
-    return true;
+    // a finished lesson ends the read: the stream is let go rather than waited on to its end
+    return !(script_ && script_->complete());
   }
 
   static QCoro::Task<void> run(std::unique_ptr<LessonPump> pump) {

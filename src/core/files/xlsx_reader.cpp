@@ -146,7 +146,9 @@ BookParts findParts(const ZipReader &zip, const PartNames &names) {
   BookParts parts;
   QByteArray keep;
   std::optional<QString> book;
-  if (const auto *doc = ofType(relationshipsOf(zip, names, u""_s, keep), "/officeDocument")) book = names.find(doc->target);
+  // held by name: ofType points into the list, which must outlive the read of its target
+  const auto packageRels = relationshipsOf(zip, names, u""_s, keep);
+  if (const auto *doc = ofType(packageRels, "/officeDocument")) book = names.find(doc->target);
   if (!book) book = names.find(u"xl/workbook.xml"_s);
   if (book) {
     const auto rels = relationshipsOf(zip, names, *book, keep);

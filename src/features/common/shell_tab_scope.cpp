@@ -14,7 +14,6 @@ ShellTabScope::ShellTabScope(QWidget *child, QWidget *parent) : QWidget(parent),
     box->addWidget(child_);
     // a page taken out of the marker learns it from its own parent change
     child_->installEventFilter(this);
-    connect(child_, &QObject::destroyed, this, [this] { child_ = nullptr; });
     notify(child_);
   }
 }

@@ -2,6 +2,7 @@
 // Marks the page of a shell tab: pages inside it leave out their own app bar, since the
 // shell's bar stands in its place.
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace kavrel {
@@ -24,7 +25,8 @@ protected:
 
 private:
   static void notify(QWidget *root);
-  QWidget *child_;
+  // a guarded pointer: the child may go while this scope is itself being destroyed
+  QPointer<QWidget> child_;
 };
 
 } // namespace kavrel

@@ -161,3 +161,12 @@ TEST_F(AiTeacherOpsTest, OtherOpeningFailuresReachTheCaller) {
   EXPECT_EQ(teachFails().message, u"Broken"_s);
   EXPECT_EQ(fake->count("POST", u"/api/ai/tutor/lesson"_s), 0);
 }
+
+TEST_F(AiTeacherOpsTest, NothingAfterDoneJoinsTheLesson) {
+  stream({{line(kLesson)}, {line(kStep1)}, {line(kDone)}, {line(kStep2)}, {line(R"({"type":"error","message":"Late"})")}});
+  auto script = teach();
+  EXPECT_FALSE(run(script->stepReady(1)));
+  settle();
+  EXPECT_EQ(script->steps().size(), 1u);
+  EXPECT_FALSE(script->error());
+}

@@ -50,16 +50,6 @@ TEST(SignInPicture, RendersAt1280x800) {
   EXPECT_FALSE(handwritingFamily().isEmpty());
 }
 
-TEST(SignInPicture, RendersNarrow) {
-  AuthFixture f;
-  f.window.resize(360, 740);
-  auto *screen = new LoginScreen(f.session, &f.window);
-  screen->setGeometry(f.window.rect());
-  f.window.show();
-  settle();
-  EXPECT_TRUE(grab(f.window).save(QDir(QCoreApplication::applicationDirPath()).filePath(u"sign_in_360x740.png"_s)));
-}
-
 TEST(SignInPicture, NarrowWindowWrapsLinksInsteadOfCuttingThem) {
   AuthFixture f;
   f.window.resize(360, 780);

@@ -7,7 +7,9 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -116,16 +118,30 @@ TEST(StarredCaption, RequiredStarAndSpokenLabel) {
   EXPECT_TRUE(field.findChildren<QLabel *>().isEmpty()); // heard once, through the control
 }
 
-TEST(SharedControls, CopyTextNoteAndChip) {
-  KvCopyText copy(u"ADM-0042"_s, u"Admission number ADM-0042"_s);
-  EXPECT_EQ(copy.accessibleName(), u"Admission number ADM-0042"_s);
-  EXPECT_TRUE(copy.textInteractionFlags() & Qt::TextSelectableByMouse);
-  KvCopyText bare(u"ADM-0042"_s);
-  EXPECT_EQ(bare.accessibleName(), u"ADM-0042"_s);
-  Note note(u"Nothing here yet."_s, KvIcon::cloudOff);
-  EXPECT_EQ(note.text(), u"Nothing here yet."_s);
-  KvChip chip(u"Paid"_s, KvTone::ok);
-  EXPECT_GT(chip.sizeHint().width(), 20);
+// Server text goes into these controls: it shows as written, whole, and wraps rather than
+// widening the page.
+TEST(SharedControls, ServerTextShownLiterallyAndWhole) {
+  const QString markup = u"<b>ADM</b>-0042"_s;
+  KvCopyText copy(markup, u"Admission number"_s);
+  EXPECT_GE(copy.sizeHint().width() + 2, QFontMetrics(copy.font()).horizontalAdvance(markup)); // tags not read
+  EXPECT_EQ(copy.accessibleName(), u"Admission number"_s);
+  EXPECT_EQ(KvCopyText(markup).accessibleName(), markup);
+
+  const QString longText = u"The server could not reach the payment provider, so nothing was charged; try again later."_s;
+  Note note(longText, KvIcon::cloudOff);
+  EXPECT_LT(note.minimumSizeHint().width(), 240);
+  note.resize(240, 400);
+  note.layout()->activate();
+  auto *text = note.findChild<QLabel *>(u"noteText"_s);
+  ASSERT_NE(text, nullptr);
+  EXPECT_LE(text->width(), 240);
+  EXPECT_GE(text->heightForWidth(text->width()), 2 * QFontMetrics(text->font()).height()); // wrapped
+
+  for (const QString &label : {u"Paid"_s, u"Partially paid"_s}) {
+    KvChip chip(label, KvTone::ok);
+    EXPECT_GT(chip.sizeHint().width(), QFontMetrics(chip.font()).horizontalAdvance(label)) << label.toStdString();
+    EXPECT_GE(chip.sizeHint().height(), QFontMetrics(chip.font()).height()) << label.toStdString();
+  }
 }
 
 TEST(PlatformControls, ShareBarsSegmentsAndTiles) {
