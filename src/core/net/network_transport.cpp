@@ -95,18 +95,26 @@ private:
   QPointer<QNetworkReply> reply_;
 };
 
+// Aborts a reply whose time is up; `passed` says afterwards that the deadline ended it.
+struct Deadline {
+  QTimer timer;
+  bool passed = false;
+  Deadline(QNetworkReply *reply, std::chrono::milliseconds limit) {
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [this, reply] {
+      passed = true;
+      reply->abort();
+    });
+    timer.start(limit);
+  }
+  void stop() { timer.stop(); }
+};
+
 class NetworkTransport final : public HttpTransport {
 public:
   QCoro::Task<HttpReply> send(HttpRequest request) override {
     QPointer<QNetworkReply> reply = start(nam_, request);
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
-      timedOut = true;
-      reply->abort();
-    });
-    deadline.start(request.limit);
+    Deadline deadline(reply, request.limit);
     bool tooLarge = false;
     if (request.maxBytes > 0)
       QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&, max = request.maxBytes](qint64 got, qint64 total) {
@@ -118,7 +126,7 @@ public:
     deadline.stop();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
                                                                    [](QNetworkReply *r) { r->deleteLater(); });
-    if (timedOut) throw TransportError(true);
+    if (deadline.passed) throw TransportError(true);
     if (tooLarge) {
       TransportError e(false);
       e.tooLarge = true;
@@ -141,21 +149,14 @@ public:
 
   QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override {
     QPointer<QNetworkReply> reply = start(nam_, request);
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
-      timedOut = true;
-      reply->abort();
-    });
-    deadline.start(request.limit);
+    Deadline deadline(reply, request.limit);
     if (!reply->isFinished() && statusOf(reply) == 0) {
       // headers are in once the status is known; a failure finishes the reply instead
-      while (reply && !timedOut && !reply->isFinished() && statusOf(reply) == 0)
+      while (reply && !deadline.passed && !reply->isFinished() && statusOf(reply) == 0)
         co_await qCoro(reply.data(), &QNetworkReply::metaDataChanged, std::chrono::milliseconds(50));
     }
     deadline.stop();
-    if (timedOut) {
+    if (deadline.passed) {
       if (reply) reply->deleteLater();
       throw TransportError(true);
     }
