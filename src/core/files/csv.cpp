@@ -1,0 +1,146 @@
+#include "core/files/csv.h"
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isImportBlank(char16_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000 || c == 0xFEFF;
+}
+
+bool blankRow(const QStringList &row) {
+  for (const QString &cell : row)
+    for (QChar c : cell)
+      if (!isImportBlank(c.unicode())) return false;
+  return true;
+}
+
+QStringList lowerTrimmed(const QStringList &cells) {
+  QStringList out;
+  out.reserve(cells.size());
+  for (const QString &c : cells) out << csvTrimmed(c).toLower();
+  return out;
+}
+
+} // namespace
+
+QString csvTrimmed(const QString &text) {
+  qsizetype from = 0, to = text.size();
+  while (from < to && isImportBlank(text[from].unicode())) ++from;
+  while (to > from && isImportBlank(text[to - 1].unicode())) --to;
+  return from == 0 && to == text.size() ? text : text.mid(from, to - from);
+}
+
+CsvRows parseCsv(const QString &text) {
+  CsvRows rows;
+  QStringList row;
+  QString cell;
+  const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+  const qsizetype n = text.size();
+  bool quoted = false;
+  // runs of ordinary code units are copied in one append, not one at a time
+  qsizetype runStart = 0;
+  auto flushRun = [&](qsizetype end) {
+    if (end > runStart) cell.append(QStringView(p + runStart, end - runStart));
+  };
+  auto endRow = [&] {
+    row.append(std::move(cell));
+    cell = QString();
+    if (!blankRow(row)) rows.append(std::move(row));
+    row = QStringList();
+  };
+  qsizetype i = 0;
+  while (i < n) {
+    const char16_t c = p[i];
+    if (quoted) {
+      if (c != u'"') {
+        ++i;
+        continue;
+      }
+      flushRun(i);
+      if (i + 1 < n && p[i + 1] == u'"') {
+        cell.append(u'"');
+        i += 2;
+      } else {
+        quoted = false;
+        ++i;
+      }
+      runStart = i;
+      continue;
+    }
+    switch (c) {
+    case u'"':
+      flushRun(i);
+      quoted = true;
+      runStart = ++i;
+      break;
+    case u',':
+      flushRun(i);
+      row.append(std::move(cell));
+      cell = QString();
+      runStart = ++i;
+      break;
+    case u'\r':
+    case u'\n':
+      flushRun(i);
+      endRow();
+      i += (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
+      runStart = i;
+      break;
+    default:
+      ++i;
+    }
+  }
+  flushRun(n);
+  if (!cell.isEmpty() || !row.isEmpty()) endRow();
+  return rows;
+}
+
+CsvRows withoutHeader(const CsvRows &rows, const QStringList &columns) {
+  if (rows.isEmpty() || columns.isEmpty()) return rows;
+  const QStringList first = lowerTrimmed(rows.first());
+  const qsizetype names = columns.size() > 1 ? 2 : 1;
+  for (qsizetype i = 0; i < names; ++i)
+    if (!first.contains(columns[i].toLower())) return rows;
+  return rows.mid(1);
+}
+
+NamedImportRows namedImportRows(const CsvRows &rows, const QStringList &columns, bool headerRequired) {
+  NamedImportRows out;
+  if (rows.isEmpty() || columns.isEmpty()) return out;
+  const QStringList header = lowerTrimmed(rows.first());
+  const bool hasHeader = header.contains(columns.first().toLower());
+  if (!hasHeader && headerRequired) {
+    out.error = u"Missing header row. The first line must contain the columns: "_s + columns.join(u", "_s) + u"."_s;
+    return out;
+  }
+  if (hasHeader && headerRequired) {
+    QStringList missing;
+    for (const QString &c : columns)
+      if (!header.contains(c.toLower())) missing << c;
+    if (!missing.isEmpty()) {
+      out.error = u"Missing required column"_s + (missing.size() > 1 ? u"s"_s : QString()) + u": "_s +
+                  missing.join(u", "_s) + u"."_s;
+      out.firstRow = 2;
+      return out;
+    }
+  }
+  QList<qsizetype> at;
+  for (qsizetype i = 0; i < columns.size(); ++i) at << (hasHeader ? header.indexOf(columns[i].toLower()) : i);
+  out.firstRow = hasHeader ? 2 : 1;
+  for (qsizetype r = hasHeader ? 1 : 0; r < rows.size(); ++r) {
+    QList<std::pair<QString, QString>> named;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+      const qsizetype k = at[i];
+      named.append({columns[i], k >= 0 && k < rows[r].size() ? csvTrimmed(rows[r][k]) : QString()});
+    }
+    out.rows.append(std::move(named));
+  }
+  return out;
+}
+
+} // namespace kavrel
