@@ -325,6 +325,8 @@ void DocListScreen::redraw(int tab) {
     for (const QString &option : docFilterOptions(filters[i], rows)) {
       auto *chip = new QPushButton(option, chips);
       chip->setObjectName(u"chip"_s);
+      chip->setProperty("kind", u"chip"_s);
+    chip->setProperty("kind", u"chip"_s);
       chip->setCheckable(true);
       chip->setChecked(option == pick);
       const int filter = int(i);

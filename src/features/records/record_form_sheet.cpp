@@ -274,6 +274,7 @@ void RecordFormSheet::refillChips(const RecordField &f) {
   for (const QString &choice : choices) {
     auto *chip = new QPushButton(choice, c.chips);
     chip->setObjectName(u"chip"_s);
+    chip->setProperty("kind", u"chip"_s);
     chip->setCheckable(true);
     chip->setChecked(picks.contains(choice));
     chip->setAccessibleName(choice);

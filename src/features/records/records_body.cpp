@@ -321,7 +321,7 @@ void RecordsBody::buildFilters() {
     combo->setObjectName(u"filter:"_s + key);
     combo->setAccessibleName(label);
     combo->setToolTip(label);
-    combo->addItem(u"All"_s + (label.isEmpty() ? QString() : u" · "_s + label), QVariant());
+    combo->addItem(u"All"_s, QVariant());
     for (const QString &option : recordFilterOptions(model_->all(), key)) combo->addItem(option, option);
     if (auto it = choices_.find(key); it != choices_.end()) {
       const int at = combo->findData(it->second);
@@ -336,7 +336,7 @@ void RecordsBody::buildFilters() {
       else choices_.erase(key);
       refreshScope();
     });
-    static_cast<QHBoxLayout *>(row)->addWidget(combo, 1);
+    static_cast<QHBoxLayout *>(row)->addWidget(new FieldLabel(label, combo, filters_), 1);
   }
 }
 

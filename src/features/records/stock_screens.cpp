@@ -344,6 +344,7 @@ void ProductStockScreen::redraw() {
   table->setObjectName(u"stockTable"_s);
   auto *card = new KvCard(table, u"Product Stock"_s + (category_.isEmpty() ? QString() : u" · "_s + category_));
   card->setObjectName(u"stockCard"_s);
+  card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   list_->addWidget(card);
 }
 
