@@ -1,6 +1,7 @@
 #include "features/records/record_actions.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/files/file_save.h"
 #include "core/finance/expense_voucher.h"
 #include "core/records/callbacks.h"
 #include "core/records/record_module_hooks.h"
@@ -35,7 +36,9 @@ QCoro::Task<void> printVoucher(QWidget *context, KavrelApi &api, Json data) {
   const finance::ExpenseVoucher voucher = finance::expenseVoucher(data);
   std::vector<PdfSection> sections;
   sections.push_back(expenseVoucherSection(voucher));
-  co_await printPages(context, &api.client, voucher.documentName, std::move(sections));
+  // the voucher number comes from the server; it names the printed file
+  const QString title = cleanFileName(voucher.documentName);
+  co_await printPages(context, &api.client, title, std::move(sections));
 }
 
 QCoro::Task<void> importHeads(QWidget *context, KavrelApi &api, Json data) {

@@ -1,5 +1,6 @@
 // The CSV reader and the two header rules of the import screens.
 #include "core/files/csv.h"
+#include "core/values/export_text.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,21 @@ TEST(NamedImportRows, MapsByNameOrPositionAndNamesWhatIsMissing) {
   EXPECT_EQ(r.rows[0][1].second, u"a@x.in"_s);
   EXPECT_EQ(r.rows[0][2].second, QString());
   EXPECT_EQ(namedImportRows({}, columns, true).firstRow, 1);
+}
+
+} // namespace
+} // namespace kavrel
+
+namespace kavrel {
+namespace {
+
+// What the exports write, the reader reads back cell for cell: header and cells are quoted alike.
+TEST(ParseCsv, ReadsBackWhatTheExportWrites) {
+  const QStringList header{u"Name, full"_s, u"Say \"hi\""_s, u"Notes"_s};
+  const ExportRows rows{{u"Asha"_s, u"two\nlines"_s, u"tab\there"_s}, {u" padded "_s, QString(), u"x"_s}};
+  CsvRows expected{header};
+  expected.append(rows);
+  EXPECT_EQ(parseCsv(csvText(header, rows)), expected);
 }
 
 } // namespace
