@@ -2,6 +2,8 @@
 
 #include "core/net/api_error.h"
 #include "core/records/settings_document.h"
+#include "core/records/settings_forms.h"
+#include "core/session/role_key.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/choice_dialog.h"
@@ -17,6 +19,7 @@
 #include "features/records/record_form_sheet.h"
 #include "features/records/record_row_delegate.h"
 #include "features/records/record_rows.h"
+#include "features/shell/engine_form_screen.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -60,7 +63,12 @@ QString shown(const Json &row, const QString &key) { return docShownValue(valueA
 
 void clear(QLayout *box) {
   while (QLayoutItem *item = box->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (QWidget *w = item->widget()) {
+      // out of the tree at once, so nothing finds the old copy before it is deleted
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
     if (item->layout()) clear(item->layout());
     delete item;
   }
@@ -106,7 +114,17 @@ DocListScreen::DocListScreen(DocListConsole console, QWidget *parent) : LoadingS
   setObjectName(u"docListScreen"_s);
   QToolButton *refresh = refreshButton();
   refresh->show();
-  setHeader(new KvAppBar({.title = console_.title, .actions = {refresh}}, this));
+  QList<QWidget *> actions{refresh};
+  if (console_.settingsHref) {
+    // shown only once the signed-in role has that settings form (checked when pressed, too)
+    auto *settings = new QPushButton(kvIcon(KvIcon::settings, Kv::brand), console_.settingsLabel, this);
+    settings->setObjectName(u"settings"_s);
+    settings->setProperty("kind", u"text"_s);
+    connect(settings, &QPushButton::clicked, this, [this] { openSettings(); });
+    actions.prepend(settings);
+    settings_ = settings;
+  }
+  setHeader(new KvAppBar({.title = console_.title, .actions = actions}, this));
   auto *content = new QWidget;
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -461,6 +479,28 @@ void DocListScreen::redraw(int tab) {
     line->addWidget(next);
     st.pager->layout()->addWidget(pager);
   }
+}
+
+const SettingsForm *DocListScreen::settingsForm() const {
+  AppScope *scope = AppScope::of(this);
+  if (!console_.settingsHref || !scope || !scope->session) return nullptr;
+  return settingsFormFor(roleKey(scope->session->role()), *console_.settingsHref);
+}
+
+void DocListScreen::showEvent(QShowEvent *e) {
+  if (settings_) settings_->setVisible(settingsForm() != nullptr);
+  LoadingScreen::showEvent(e);
+}
+
+void DocListScreen::openSettings() {
+  AppScope *scope = AppScope::of(this);
+  const SettingsForm *form = settingsForm();
+  if (!form || !scope || !scope->navigator) return;
+  QWidget *page = settingsFormBuilder(*form)(this);
+  if (!page) return;
+  // the settings may change what the lists show: read them again once that page is gone
+  connect(page, &QObject::destroyed, this, [this] { reload(); });
+  scope->navigator->push(page);
 }
 
 std::optional<Json> DocListScreen::rowById(int tab, const QString &id) const {

@@ -13,6 +13,10 @@ class QStackedWidget;
 class QStandardItemModel;
 class QVBoxLayout;
 
+namespace kavrel {
+struct SettingsForm;
+}
+
 namespace kavrel::records {
 
 class RecordRowDelegate;
@@ -41,6 +45,7 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
+  void showEvent(QShowEvent *e) override;
 
 private:
   struct TabState {
@@ -56,6 +61,8 @@ private:
     RecordRowDelegate *delegate = nullptr;
   };
   void redraw(int tab);
+  const SettingsForm *settingsForm() const;
+  void openSettings();
   void redrawAll();
   std::map<int, QString> picksOf(int tab) const;
   std::optional<Json> rowById(int tab, const QString &id) const;
@@ -69,6 +76,7 @@ private:
   bool fetched_ = false;
   std::optional<QString> loadError_;
   QStackedWidget *pages_;
+  QWidget *settings_ = nullptr;
 };
 
 } // namespace kavrel::records
