@@ -37,66 +37,78 @@ QString csvTrimmed(const QString &text) {
 
 CsvRows parseCsv(const QString &text) {
   CsvRows rows;
-  QStringList row;
-  QString cell;
   const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
   const qsizetype n = text.size();
-  bool quoted = false;
-  // runs of ordinary code units are copied in one append, not one at a time
-  qsizetype runStart = 0;
-  auto flushRun = [&](qsizetype end) {
-    if (end > runStart) cell.append(QStringView(p + runStart, end - runStart));
-  };
+  QStringList row;
+  qsizetype width = 0; // cells of the last row: the next one usually has as many
   auto endRow = [&] {
-    row.append(std::move(cell));
-    cell = QString();
-    if (!blankRow(row)) rows.append(std::move(row));
+    if (!blankRow(row)) {
+      width = row.size();
+      rows.append(std::move(row));
+    }
     row = QStringList();
+    row.reserve(width);
   };
   qsizetype i = 0;
   while (i < n) {
-    const char16_t c = p[i];
-    if (quoted) {
-      if (c != u'"') {
-        ++i;
-        continue;
+    // one cell from i: a plain run is copied once; a quote anywhere switches to the slow path
+    const qsizetype start = i;
+    while (i < n && p[i] != u',' && p[i] != u'\r' && p[i] != u'\n' && p[i] != u'"') ++i;
+    QString cell;
+    if (i < n && p[i] == u'"') {
+      cell = QString(reinterpret_cast<const QChar *>(p + start), i - start);
+      bool quoted = false;
+      while (i < n) {
+        const char16_t c = p[i];
+        if (quoted) {
+          if (c == u'"') {
+            if (i + 1 < n && p[i + 1] == u'"') {
+              cell.append(u'"');
+              i += 2;
+              continue;
+            }
+            quoted = false;
+            ++i;
+            continue;
+          }
+          const qsizetype run = i;
+          while (i < n && p[i] != u'"') ++i;
+          cell.append(QStringView(p + run, i - run));
+          continue;
+        }
+        if (c == u',' || c == u'\r' || c == u'\n') break;
+        if (c == u'"') {
+          quoted = true;
+          ++i;
+          continue;
+        }
+        const qsizetype run = i;
+        while (i < n && p[i] != u',' && p[i] != u'\r' && p[i] != u'\n' && p[i] != u'"') ++i;
+        cell.append(QStringView(p + run, i - run));
       }
-      flushRun(i);
-      if (i + 1 < n && p[i + 1] == u'"') {
-        cell.append(u'"');
-        i += 2;
-      } else {
-        quoted = false;
-        ++i;
+    } else if (i > start) {
+      cell = QString(reinterpret_cast<const QChar *>(p + start), i - start);
+    }
+    if (i >= n) {
+      // the text ends inside this cell: it counts when it holds text or the row has cells
+      if (!cell.isEmpty() || !row.isEmpty()) {
+        row.append(std::move(cell));
+        endRow();
       }
-      runStart = i;
+      break;
+    }
+    row.append(std::move(cell));
+    const char16_t sep = p[i++];
+    if (sep == u',') {
+      if (i == n) { // "a," ends with an empty last cell
+        row.append(QString());
+        endRow();
+      }
       continue;
     }
-    switch (c) {
-    case u'"':
-      flushRun(i);
-      quoted = true;
-      runStart = ++i;
-      break;
-    case u',':
-      flushRun(i);
-      row.append(std::move(cell));
-      cell = QString();
-      runStart = ++i;
-      break;
-    case u'\r':
-    case u'\n':
-      flushRun(i);
-      endRow();
-      i += (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
-      runStart = i;
-      break;
-    default:
-      ++i;
-    }
+    if (sep == u'\r' && i < n && p[i] == u'\n') ++i;
+    endRow();
   }
-  flushRun(n);
-  if (!cell.isEmpty() || !row.isEmpty()) endRow();
   return rows;
 }
 

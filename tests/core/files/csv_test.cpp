@@ -24,6 +24,7 @@ TEST(ParseCsv, CasesOfQuotesLineEndsAndBlankRows) {
       {u"\"two\nlines\",x", {{u"two\nlines"_s, u"x"_s}}},
       {u"a,\n b", {{u"a"_s, u""_s}, {u" b"_s}}},
       {u"a\n", {{u"a"_s}}},
+      {u"a,", {{u"a"_s, u""_s}}},
       {u"\"open, never closed\nstill", {{u"open, never closed\nstill"_s}}},
       {u"\n   \n,,,\n\"\",\" \"\nz", {{u"z"_s}}},
       {u"one\nx,y,z", {{u"one"_s}, {u"x"_s, u"y"_s, u"z"_s}}},
