@@ -7,6 +7,7 @@
 #include "features/common/kpi.h"
 #include "features/common/snack.h"
 #include "features/records/record_form_sheet.h"
+#include "features/records/record_row_delegate.h"
 #include "features/records/record_values.h"
 #include "features/records/records_body.h"
 #include "features/records/stock_screens.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -353,6 +355,35 @@ TEST_F(RecordScreens, TheOrderSheetPicksTheOneExactAdmissionNumber) {
   EXPECT_EQ(count("POST", u"/api/erp/records/orders"_s), 0);
   sheet->reject();
   delete sheet;
+}
+
+} // namespace
+} // namespace kavrel::records
+
+namespace kavrel::records {
+namespace {
+
+// The finance heads console offers the three heads tools (the budget screen is another area's)
+// and the expense list draws its voucher from each row.
+TEST_F(RecordScreens, FinanceModulesCarryTheirToolsAndRowActions) {
+  const std::optional<RecordModuleConfig> heads = recordModuleFor(u"/setup/finance-heads"_s);
+  ASSERT_TRUE(heads);
+  pages(heads->kind, 0);
+  auto *body = show(new RecordsBody(*heads));
+  auto *menu = body->findChild<QMenu *>(u"moreMenu"_s);
+  ASSERT_TRUE(menu);
+  QStringList tools;
+  for (QAction *a : menu->actions()) tools << a->text();
+  EXPECT_EQ(tools, QStringList({u"Add default heads"_s, u"Import heads (CSV)"_s, u"Export heads CSV"_s}));
+  const std::optional<RecordModuleConfig> expense = recordModuleFor(u"/finance/expense"_s);
+  ASSERT_TRUE(expense);
+  pages(expense->kind, 1);
+  auto *vouchers = show(new RecordsBody(*expense));
+  auto *delegate = qobject_cast<RecordRowDelegate *>(vouchers->list()->itemDelegate());
+  ASSERT_TRUE(delegate);
+  QStringList tips;
+  for (const RowButton &b : delegate->buttons()) tips << b.tip;
+  EXPECT_EQ(tips, QStringList({u"Voucher PDF"_s, u"Edit"_s, u"Delete"_s}));
 }
 
 } // namespace
