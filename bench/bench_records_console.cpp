@@ -3,6 +3,7 @@
 #include "features/records/record_rows.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <benchmark/benchmark.h>
@@ -36,9 +37,9 @@ RecordRows rows(int n) {
                         {{"voucherNo", 1001 + i},
                          {"head", heads[i % 6]},
                          {"amount", 1200 + (i * 37) % 9000},
-                         {"date", "2026-" + std::to_string(4 + i % 9) + "-" + std::to_string(1 + i % 28)},
+                         {"date", ss(QDate(2026, 4 + i % 9, 1 + i % 28).toString(Qt::ISODate))},
                          {"account", accounts[i % 3]},
-                         {"remarks", "Voucher " + std::to_string(i) + " for the " + heads[(i + 2) % 6] + " bill"}}}});
+                         {"remarks", ss(u"Voucher %1 for the %2 bill"_s.arg(i).arg(QString::fromLatin1(heads[(i + 2) % 6])))}}}});
   return out;
 }
 
