@@ -388,3 +388,29 @@ TEST_F(RecordScreens, FinanceModulesCarryTheirToolsAndRowActions) {
 
 } // namespace
 } // namespace kavrel::records
+
+namespace kavrel::records {
+namespace {
+
+TEST_F(RecordScreens, ARefusedDeleteOffersDisableInsteadWhichPatchesTheStoredData) {
+  pages(u"fin-head"_s, 1);
+  RecordModuleConfig c = heads();
+  c.disableWith = Json{{"enabled", false}};
+  c.deleteGuard = [](KavrelApi &, Json) -> QCoro::Task<std::optional<QString>> { co_return u"Vouchers use this head."_s; };
+  auto *body = show(new RecordsBody(c));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !body->busy(); }, 5000));
+  sw.fake->reply("PATCH", u"/api/erp/records/fin-head/r0"_s, 200, row(0, {{"name", "Head 0"}, {"enabled", false}}));
+  body->remove(u"r0"_s);
+  settle();
+  QDialog *dialog = openDialog("choiceDialog");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->findChild<QLabel *>(u"choiceText"_s)->text(), u"Vouchers use this head."_s);
+  QTest::mouseClick(dialog->findChild<QPushButton *>(u"alternative"_s), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count("PATCH", u"/api/erp/records/fin-head/r0"_s) == 1; }, 5000));
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "PATCH") EXPECT_EQ(test::FakeTransport::bodyOf(r), Json({{"data", {{"name", "Head 0"}, {"enabled", false}}}}));
+  EXPECT_EQ(count("DELETE", u"/api/erp/records/"_s), 0);
+}
+
+} // namespace
+} // namespace kavrel::records
