@@ -45,5 +45,7 @@ void seedStaff(School &s);
 void seedFamilies(School &s);
 // Marks every school day of the year up to yesterday, for students and staff.
 void seedAttendance(School &s, const QDate &today);
+// The Student Store, the school inventory and the finance books (after the families).
+void seedStore(School &s);
 
 } // namespace kavrel::standin::seeding

@@ -92,6 +92,11 @@ QString kvStyleSheet() {
          " border-radius: %4px; padding: 0 20px; }"_s.arg(brand, outline)
              .arg(Kv::outlinedButtonHeight - 2)
              .arg(Kv::outlinedButtonHeight / 2);
+  // choice chips: a pill that is filled with the brand tint while chosen
+  css += u"QPushButton[kind=\"chip\"] { background: white; color: %1; border: 1px solid %2; border-radius: 14px;"
+         " padding: 4px 12px; min-height: 20px; }"_s.arg(ink, rim);
+  css += u"QPushButton[kind=\"chip\"]:checked { background: %1; color: %2; border: 1px solid %2; }"_s.arg(
+      kvCss(Kv::brandTint), brand);
   css += u"QPushButton:disabled { color: %1; }"_s.arg(muted);
   css += u"QComboBox { background: white; color: %1; border: 1px solid %2; border-radius: %3px; padding: 6px "
          u"12px;"
