@@ -1,0 +1,22 @@
+#include "features/setup/register_setup.h"
+
+#include "features/setup/academic_year_setup_screen.h"
+#include "features/setup/classes_setup_screen.h"
+#include "features/setup/setup_checklist_screen.h"
+#include "features/shell/route_table.h"
+
+namespace kavrel::setup {
+
+void registerSetupScreens() {
+  const QString principal = u"principal"_s;
+  const ScreenBuilder years = [](QWidget *) -> QWidget * { return new AcademicYearSetupScreen; };
+  const ScreenBuilder classes = [](QWidget *) -> QWidget * { return new ClassesSetupScreen; };
+  // the set-up hrefs reach the module opener as their academic aliases: both open the set-up screens
+  registerRoute(principal, u"/setup/academic-year"_s, years);
+  registerRoute(principal, u"/academics/session"_s, years);
+  registerRoute(principal, u"/setup/classes"_s, classes);
+  registerRoute(principal, u"/academics/class"_s, classes);
+  registerRoute(principal, u"/setup/checklist"_s, [](QWidget *) -> QWidget * { return new SetupChecklistScreen; });
+}
+
+} // namespace kavrel::setup
