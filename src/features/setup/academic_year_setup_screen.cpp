@@ -351,10 +351,7 @@ QWidget *AcademicYearSetupScreen::yearCard(const AyYear &year) {
   line->addWidget(arrow, 0, Qt::AlignTop);
   col->addWidget(header);
   if (open) {
-    auto *rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    setTextColor(rule, Kv::rim);
-    col->addWidget(rule);
+    col->addWidget(hairline(inner));
     if (year.terms.empty()) col->addWidget(textLine(u"No terms yet for this year."_s, inner, Kv::muted));
     for (const AyTerm &t : year.terms) col->addWidget(termTile(year, t));
     auto *add = kitButton(u"addTermHere"_s, u"Add Term"_s, u"text"_s, u"plus"_s);
@@ -421,9 +418,7 @@ QWidget *AcademicYearSetupScreen::holidaySummary() {
     line->addWidget(n);
     col->addLayout(line);
   }
-  auto *rule = new QFrame;
-  rule->setFrameShape(QFrame::HLine);
-  col->addWidget(rule);
+  col->addWidget(hairline(inner));
   auto *total = new QHBoxLayout;
   total->addWidget(textLine(u"Total Holidays"_s, inner, Kv::ink, 13, 700));
   auto *n = textLine(QString::number(holidayRows_.size()), inner, Kv::ink, 13, 700);

@@ -99,6 +99,8 @@ int classRank(const QString &name) {
 QString classFullLabel(const QString &name) { return allDigits(name) ? u"Class "_s + name : name; }
 
 QString classShortLabel(const QString &name) {
+  // "Class 10" shows its number, as "10" does
+  if (name.startsWith(u"Class "_s) && allDigits(name.mid(6))) return name.mid(6);
   return allDigits(name) || name.size() <= 3 ? name : name.left(3);
 }
 

@@ -281,9 +281,7 @@ QWidget *ClassesSetupScreen::classCard(const DraftClass &c) {
   head->addWidget(pencil, 0, Qt::AlignTop);
   head->addWidget(bin, 0, Qt::AlignTop);
   col->addLayout(head);
-  auto *rule = new QFrame(inner);
-  rule->setFrameShape(QFrame::HLine);
-  col->addWidget(rule);
+  col->addWidget(hairline(inner));
   if (c.sections.empty()) col->addWidget(textLine(u"No sections yet."_s, inner, Kv::muted));
   for (const DraftSection &s : c.sections) col->addWidget(sectionTile(c, s));
   if (c.sections.size() < 6) {

@@ -117,6 +117,14 @@ void TapArea::keyPressEvent(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
+QWidget *hairline(QWidget *parent) {
+  auto *line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAttribute(Qt::WA_StyledBackground);
+  line->setStyleSheet(u"background: #E3EAF8;"_s);
+  return line;
+}
+
 void clearBox(QWidget *holder) {
   QLayout *layout = holder->layout();
   if (!layout) return;

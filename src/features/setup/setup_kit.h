@@ -47,6 +47,8 @@ private:
   bool enabled_ = true;
 };
 
+// A thin light rule between the parts of a card.
+QWidget *hairline(QWidget *parent = nullptr);
 // Removes every item of a layout's widget and the widgets themselves.
 void clearBox(QWidget *holder);
 
