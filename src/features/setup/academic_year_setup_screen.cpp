@@ -464,7 +464,9 @@ QCoro::Task<void> AcademicYearSetupScreen::addYear() {
     co_return;
   }
   const Json body = ayYearCreateBody(label, start, end);
-  co_await write([body](ApiClient &c) { return c.post(u"/api/erp/academic-years"_s, body); }, u"Session added ✓"_s, true);
+  ClientWrite call = [body](ApiClient &c) { return c.post(u"/api/erp/academic-years"_s, body); };
+  const QString note = u"Session added ✓"_s;
+  co_await write(std::move(call), note, true);
 }
 
 QCoro::Task<void> AcademicYearSetupScreen::editYear(AyYear year) {
@@ -483,13 +485,16 @@ QCoro::Task<void> AcademicYearSetupScreen::editYear(AyYear year) {
   }
   const Json body = ayYearUpdateBody(*values);
   const QString path = u"/api/erp/academic-years/"_s + enc(year.id);
-  co_await write([path, body](ApiClient &c) { return c.patch(path, body); }, u"Academic year updated"_s, true);
+  ClientWrite call = [path, body](ApiClient &c) { return c.patch(path, body); };
+  const QString note = u"Academic year updated"_s;
+  co_await write(std::move(call), note, true);
 }
 
 QCoro::Task<void> AcademicYearSetupScreen::duplicate(AyYear year) {
   const Json body = ayDuplicateYearBody(year.label);
-  co_await write([body](ApiClient &c) { return c.post(u"/api/erp/academic-years"_s, body); }, u"Session duplicated ✓"_s,
-                 true);
+  ClientWrite call = [body](ApiClient &c) { return c.post(u"/api/erp/academic-years"_s, body); };
+  const QString note = u"Session duplicated ✓"_s;
+  co_await write(std::move(call), note, true);
 }
 
 QCoro::Task<void> AcademicYearSetupScreen::deleteYear(AyYear year) {
@@ -500,13 +505,16 @@ QCoro::Task<void> AcademicYearSetupScreen::deleteYear(AyYear year) {
                                        u"Delete Year"_s);
   if (!self || !yes) co_return;
   const QString path = u"/api/erp/academic-years/"_s + enc(year.id);
-  co_await write([path](ApiClient &c) { return c.del(path); }, u"Academic year deleted"_s, true);
+  ClientWrite call = [path](ApiClient &c) { return c.del(path); };
+  const QString note = u"Academic year deleted"_s;
+  co_await write(std::move(call), note, true);
 }
 
 QCoro::Task<void> AcademicYearSetupScreen::setCurrent(AyYear year) {
   const QString path = u"/api/erp/academic-years/"_s + enc(year.id);
-  co_await write([path](ApiClient &c) { return c.patch(path, Json{{"is_current", true}}); },
-                 u"Current session updated ✓"_s, true);
+  ClientWrite call = [path](ApiClient &c) { return c.patch(path, Json{{"is_current", true}}); };
+  const QString note = u"Current session updated ✓"_s;
+  co_await write(std::move(call), note, true);
 }
 
 QCoro::Task<void> AcademicYearSetupScreen::addTerm(QString yearId) {
@@ -515,8 +523,9 @@ QCoro::Task<void> AcademicYearSetupScreen::addTerm(QString yearId) {
   if (!self || !values) co_return;
   Json body = Json::object();
   body["data"] = ayNewTerm(yearId, valueText(*values, "name"), valueText(*values, "start"), valueText(*values, "end"));
-  co_await write([body](ApiClient &c) { return c.post(u"/api/erp/records/academic-term"_s, body); }, u"Term added ✓"_s,
-                 false);
+  ClientWrite call = [body](ApiClient &c) { return c.post(u"/api/erp/records/academic-term"_s, body); };
+  const QString note = u"Term added ✓"_s;
+  co_await write(std::move(call), note, false);
   if (!self) co_return;
   expanded_.insert(yearId);
   redraw();
@@ -529,7 +538,9 @@ QCoro::Task<void> AcademicYearSetupScreen::viewTerm(AyTerm term) {
   Json body = Json::object();
   body["data"] = ayTermUpdate(term.data, *values);
   const QString path = u"/api/erp/records/academic-term/"_s + enc(term.id);
-  co_await write([path, body](ApiClient &c) { return c.patch(path, body); }, u"Term updated"_s, false);
+  ClientWrite call = [path, body](ApiClient &c) { return c.patch(path, body); };
+  const QString note = u"Term updated"_s;
+  co_await write(std::move(call), note, false);
 }
 
 QCoro::Task<void> AcademicYearSetupScreen::deleteTerm(AyYear year, AyTerm term) {
@@ -538,7 +549,9 @@ QCoro::Task<void> AcademicYearSetupScreen::deleteTerm(AyYear year, AyTerm term) 
                                        u"Remove "_s + term.name() + u" from "_s + year.label + u"?"_s, u"Delete Term"_s);
   if (!self || !yes) co_return;
   const QString path = u"/api/erp/records/academic-term/"_s + enc(term.id);
-  co_await write([path](ApiClient &c) { return c.del(path); }, u"Term deleted"_s, false);
+  ClientWrite call = [path](ApiClient &c) { return c.del(path); };
+  const QString note = u"Term deleted"_s;
+  co_await write(std::move(call), note, false);
 }
 
 QCoro::Task<void> AcademicYearSetupScreen::exportCalendar() {

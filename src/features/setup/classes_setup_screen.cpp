@@ -355,10 +355,11 @@ void ClassesSetupScreen::discard() {
 QCoro::Task<void> ClassesSetupScreen::addClass() {
   if (saving_) co_return;
   QPointer self(this);
-  const bool added = co_await addClassDialog(this, teacherOptions(), [self](QString name, int cap, int n, QString t) {
+  AddClassFn tryAdd = [self](QString name, int cap, int n, QString t) {
     if (!self) return std::optional<QString>(u"The screen has closed."_s);
     return self->draft_.addClass(name, cap, n, t);
-  });
+  };
+  const bool added = co_await addClassDialog(this, teacherOptions(), std::move(tryAdd));
   if (self && added) self->redraw();
 }
 

@@ -168,7 +168,9 @@ QCoro::Task<void> HolidaysScreen::add() {
   const auto values = co_await RecordFormSheet::ask(this, holidayForm());
   if (!self || !values) co_return;
   const Json body{{"data", ayHolidayCreate(*values)}};
-  co_await write([body](ApiClient &c) { return c.post(kPath, body); }, u"Holiday added"_s);
+  std::function<QCoro::Task<Json>(ApiClient &)> call = [body](ApiClient &c) { return c.post(kPath, body); };
+  const QString note = u"Holiday added"_s;
+  co_await write(std::move(call), note);
 }
 
 QCoro::Task<void> HolidaysScreen::edit(AyHoliday holiday) {
@@ -177,7 +179,9 @@ QCoro::Task<void> HolidaysScreen::edit(AyHoliday holiday) {
   if (!self || !values) co_return;
   const Json body{{"data", ayHolidayUpdate(holiday, *values)}};
   const QString path = kPath + u"/"_s + encodeComponent(holiday.id);
-  co_await write([path, body](ApiClient &c) { return c.patch(path, body); }, u"Holiday updated"_s);
+  std::function<QCoro::Task<Json>(ApiClient &)> call = [path, body](ApiClient &c) { return c.patch(path, body); };
+  const QString note = u"Holiday updated"_s;
+  co_await write(std::move(call), note);
 }
 
 QCoro::Task<void> HolidaysScreen::remove(AyHoliday holiday) {
@@ -186,7 +190,9 @@ QCoro::Task<void> HolidaysScreen::remove(AyHoliday holiday) {
                                        u"Delete "_s + holiday.name() + u" from the calendar?"_s, u"Delete"_s);
   if (!self || !yes) co_return;
   const QString path = kPath + u"/"_s + encodeComponent(holiday.id);
-  co_await write([path](ApiClient &c) { return c.del(path); }, u"Holiday removed"_s);
+  std::function<QCoro::Task<Json>(ApiClient &)> call = [path](ApiClient &c) { return c.del(path); };
+  const QString note = u"Holiday removed"_s;
+  co_await write(std::move(call), note);
 }
 
 } // namespace kavrel::setup
