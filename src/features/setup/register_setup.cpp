@@ -2,6 +2,7 @@
 
 #include "features/setup/academic_year_setup_screen.h"
 #include "features/setup/classes_setup_screen.h"
+#include "features/setup/houses_setup_screen.h"
 #include "features/setup/setup_checklist_screen.h"
 #include "features/shell/route_table.h"
 
@@ -16,6 +17,7 @@ void registerSetupScreens() {
   registerRoute(principal, u"/academics/session"_s, years);
   registerRoute(principal, u"/setup/classes"_s, classes);
   registerRoute(principal, u"/academics/class"_s, classes);
+  registerRoute(principal, u"/setup/houses"_s, [](QWidget *) -> QWidget * { return new HousesSetupScreen; });
   registerRoute(principal, u"/setup/checklist"_s, [](QWidget *) -> QWidget * { return new SetupChecklistScreen; });
 }
 
