@@ -151,10 +151,7 @@ void HousesSetupScreen::redraw() {
   } else {
     qint64 top = 1;
     for (const House &h : houses_) top = std::max(top, h.points);
-    auto *cards = new QWidget(list_);
-    auto *flow = new KpiLayout(cards);
-    for (const House &h : houses_) flow->addWidget(houseCard(h, top));
-    box->addWidget(cards);
+    for (const House &h : houses_) box->addWidget(houseCard(h, top));
     box->addWidget(leaderboard());
     box->addWidget(distribution());
   }

@@ -4,6 +4,7 @@
 #include "features/setup/academic_year_setup_screen.h"
 #include "features/setup/classes_setup_screen.h"
 #include "features/setup/holidays_screen.h"
+#include "features/setup/houses_setup_screen.h"
 #include "features/setup/setup_checklist_screen.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -220,6 +222,46 @@ TEST_F(SetupScreens, ChecklistProgressAndAStepNoModuleKnows) {
   EXPECT_FALSE(screen->findChild<QWidget *>(u"checklistProgress"_s)->property("complete").toBool());
   screen->open(screen->items()[1]);
   EXPECT_EQ(lastSnack(), u"Mystery is not available to you."_s);
+}
+
+TEST_F(SetupScreens, HousesAwardImportAndTheEmptySchool) {
+  answers[u"GET /api/erp/houses?limit=100"_s] = {
+      200, J(R"({"items":[{"id":"h1","name":"Satpura","color":"#E11D48","master":"Mr. Rao","members":120,"points":120,"senior":70}]})")};
+  answers[u"PATCH /api/erp/houses/h1"_s] = {200, J(R"({"id":"h1"})")};
+  auto *screen = show(new HousesSetupScreen);
+  ASSERT_EQ(screen->houses().size(), 1u);
+  screen->awardFifty(screen->houses()[0]);
+  settle(60);
+  EXPECT_EQ(sent("PATCH"), QStringList{u"/api/erp/houses/h1 {\"points\":170}"_s});
+  EXPECT_EQ(lastSnack(), u"House updated"_s);
+
+  // a number the file does not write plainly stops the import before anything is sent
+  screen->importHouses();
+  auto *paste = dialog<QDialog>(u"importHousesDialog"_s);
+  ASSERT_TRUE(paste);
+  paste->findChild<QPlainTextEdit *>(u"importText"_s)->setPlainText(u"house,points\nSatpura,1e3\n"_s);
+  QTest::mouseClick(paste->findChild<QPushButton *>(u"importSubmit"_s), Qt::LeftButton);
+  settle(40);
+  EXPECT_EQ(lastSnack(), u"Row 2: points “1e3” is not a plain number. Nothing was imported."_s);
+  EXPECT_EQ(sent("PATCH").size(), 1);
+
+  // the edit form keeps a colour it does not know
+  screen->houseForm(screen->houses()[0]);
+  auto *form = dialog<QDialog>(u"houseFormDialog"_s);
+  ASSERT_TRUE(form);
+  QTest::mouseClick(form->findChild<QPushButton *>(u"houseFormSubmit"_s), Qt::LeftButton);
+  settle(60);
+  ASSERT_EQ(sent("PATCH").size(), 2);
+  EXPECT_TRUE(sent("PATCH")[1].contains(u"\"color\":\"#E11D48\""_s)) << sent("PATCH")[1].toStdString();
+}
+
+TEST_F(SetupScreens, HousesOfASchoolWithoutHouses) {
+  answers[u"GET /api/erp/houses?limit=100"_s] = {200, J(R"({"items":[]})")};
+  auto *empty = show(new HousesSetupScreen);
+  EXPECT_EQ(shown(empty, u"noHouses"_s).size(), 1);
+  EXPECT_EQ(texts(empty, u"summaryShowing"_s), QStringList{u"Showing 0 to 0 of 0 houses"_s});
+  empty->exportSummary();
+  EXPECT_EQ(lastSnack(), u"Nothing to export"_s);
 }
 
 } // namespace
