@@ -3,6 +3,7 @@
 #include "seed_parts.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace kavrel::standin::seeding {
 
@@ -76,12 +77,35 @@ void seedSetup(School &s) {
             Json{{"name", "Mrs. Sunita Joshi"}, {"phone", "9876505678"}, {"block", "Girls Block B"}, {"role", "Chief Warden"},
                  {"status", "Active"}},
             order++);
+  // the room register: three beds a room in the boys' block, three in the girls', two in the annexe
+  const struct {
+    const char *block;
+    int rooms, beds, occupied;
+  } registers[] = {{"Boys Block A", 24, 3, 58}, {"Girls Block B", 16, 3, 41}, {"Annexe", 4, 2, 5}};
+  for (const auto &reg : registers) {
+    int left = reg.occupied;
+    for (int room = 1; room <= reg.rooms; ++room) {
+      const int taken = std::min(left, reg.beds);
+      left -= taken;
+      addRecord(s, "hostel-room",
+                Json{{"block", reg.block}, {"room_no", str(QString::number(100 + room))}, {"beds", reg.beds}, {"occupied", taken}},
+                order++);
+    }
+  }
   for (const auto &[name, code, store] : {std::tuple{"Stationery", "stn", "Main Store"}, {"Sports Equipment", "spt", "Sports Room"},
                                           {"Laboratory", "lab", "Science Store"}, {"Furniture", "fur", "Main Store"}})
     addRecord(s, "inv-category", Json{{"name", name}, {"code", code}, {"store", store}, {"enabled", true}}, order++);
   for (const auto &[name, location] : {std::pair{"Main Store", "Ground floor, admin block"}, {"Sports Room", "Near the playground"},
                                        {"Science Store", "First floor, science wing"}})
     addRecord(s, "inv-store", Json{{"name", name}, {"location", location}}, order++);
+  for (const auto &[name, contact, category] : {std::tuple{"Sharma Stationers", "9811001100", "Stationery"},
+                                                {"Goyal Sports", "9822002200", "Sports Equipment"}})
+    addRecord(s, "inv-supplier", Json{{"name", name}, {"contact", contact}, {"category", category}}, order++);
+  for (const auto &[name, category] : {std::pair{"Notebook (200 pages)", "Stationery"}, {"Chalk box", "Stationery"},
+                                       {"Whiteboard marker", "Stationery"}, {"Football", "Sports Equipment"},
+                                       {"Cricket kit", "Sports Equipment"}, {"Microscope", "Laboratory"},
+                                       {"Student desk", "Furniture"}})
+    addRecord(s, "inv-product", Json{{"name", name}, {"category", category}}, order++);
   for (const auto &[name, code] : {std::pair{"Piece", "pc"}, {"Box", "box"}, {"Set", "set"}})
     addRecord(s, "inv-unit", Json{{"name", name}, {"code", code}}, order++);
 }

@@ -2,7 +2,9 @@
 
 #include "features/setup/academic_year_setup_screen.h"
 #include "features/setup/classes_setup_screen.h"
+#include "features/setup/hostel_setup_screen.h"
 #include "features/setup/houses_setup_screen.h"
+#include "features/setup/inventory_setup_screen.h"
 #include "features/setup/setup_checklist_screen.h"
 #include "features/shell/route_table.h"
 
@@ -18,6 +20,8 @@ void registerSetupScreens() {
   registerRoute(principal, u"/setup/classes"_s, classes);
   registerRoute(principal, u"/academics/class"_s, classes);
   registerRoute(principal, u"/setup/houses"_s, [](QWidget *) -> QWidget * { return new HousesSetupScreen; });
+  registerRoute(principal, u"/setup/hostel"_s, [](QWidget *) { return newHostelSetupScreen(); });
+  registerRoute(principal, u"/setup/inventory"_s, [](QWidget *) { return newInventorySetupScreen(); });
   registerRoute(principal, u"/setup/checklist"_s, [](QWidget *) -> QWidget * { return new SetupChecklistScreen; });
 }
 
