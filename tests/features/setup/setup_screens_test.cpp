@@ -3,7 +3,9 @@
 #include "features/common/snack.h"
 #include "features/setup/academic_year_setup_screen.h"
 #include "features/setup/classes_setup_screen.h"
+#include "features/common/record_form_sheet.h"
 #include "features/setup/holidays_screen.h"
+#include "features/setup/hostel_setup_screen.h"
 #include "features/setup/houses_setup_screen.h"
 #include "features/setup/setup_checklist_screen.h"
 
@@ -262,6 +264,55 @@ TEST_F(SetupScreens, HousesOfASchoolWithoutHouses) {
   EXPECT_EQ(texts(empty, u"summaryShowing"_s), QStringList{u"Showing 0 to 0 of 0 houses"_s});
   empty->exportSummary();
   EXPECT_EQ(lastSnack(), u"Nothing to export"_s);
+}
+
+TEST_F(SetupScreens, RecordFormRefusesAndGivesTypedValues) {
+  std::optional<Json> values;
+  bool done = false;
+  auto ask = [&]() -> QCoro::Task<void> {
+    values = co_await RecordFormSheet::ask(&sw.window, AcademicYearSetupScreen::termForm(), J(R"({"name":"T1","weeks":26})"));
+    done = true;
+  };
+  sw.window.show();
+  ask();
+  auto *sheet = dialog<RecordFormSheet>(u"recordFormSheet"_s);
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Edit Term Details"_s);
+  EXPECT_EQ(sheet->submitButton()->text(), u"Save changes"_s);
+  auto *name = sheet->findChild<QLineEdit *>(u"name"_s);
+  name->clear();
+  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(sheet->problemLabel()->text(), u"Term Name is required."_s);
+  name->setText(u" T2 "_s);
+  sheet->findChild<QLineEdit *>(u"days"_s)->setText(u"many"_s);
+  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(sheet->problemLabel()->text(), u"Working Days must be a number."_s);
+  sheet->findChild<QLineEdit *>(u"days"_s)->setText(u"12.5"_s);
+  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+  settle(40);
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(values);
+  EXPECT_EQ((*values)["name"], "T2");
+  EXPECT_EQ((*values)["weeks"], 26);
+  EXPECT_EQ((*values)["days"], 12.5);
+  EXPECT_EQ((*values)["exams"], "");
+}
+
+TEST_F(SetupScreens, HostelOverviewFromTheRegister) {
+  answers[u"GET /api/erp/records/hostel-block"_s] = {200, J(R"({"items":[{"id":"b1","data":{"name":"Girls B","type":"Girls","capacity":99}}]})")};
+  answers[u"GET /api/erp/records/hostel-warden"_s] = {200, J(R"({"items":[{"id":"w1","data":{}},{"id":"w2","data":{}}]})")};
+  answers[u"GET /api/erp/hostel/rooms"_s] = {200, J(R"({"blocks":[{"block":"girls b","rooms":2,"beds":3,"occupied":2},{"block":"Annexe","rooms":1,"beds":2,"occupied":1}]})")};
+  auto *overview = show(new HostelOverview);
+  ASSERT_FALSE(overview->error());
+  ASSERT_EQ(overview->blocks().size(), 2u);
+  EXPECT_EQ(overview->blocks()[0].beds, 3);
+  EXPECT_EQ(overview->wardens(), 2);
+  QStringList labels;
+  for (QLabel *l : shown(overview, u"hostelKpis"_s).value(0)->findChildren<QLabel *>()) labels << l->text();
+  EXPECT_TRUE(labels.contains(u"Occupied · 60.00% Occupied"_s));
+  EXPECT_TRUE(labels.contains(u"Vacant Beds · 40.00% Vacant"_s));
 }
 
 } // namespace
