@@ -64,11 +64,6 @@ QString valueText(const Json &values, const char *key) {
   return it == values.end() || it->is_null() ? QString() : textOf(*it);
 }
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
 QString enc(const QString &id) { return encodeComponent(id); }
 
 } // namespace
@@ -162,7 +157,7 @@ std::optional<AyYear> AcademicYearSetupScreen::currentYear() const {
 }
 
 QCoro::Task<Json> AcademicYearSetupScreen::fetch() {
-  ApiClient *base = clientOf(this);
+  ApiClient *base = sessionClient(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
   ApiClient &client = loadedOnce_ ? base->fresh() : *base;
   loadedOnce_ = true;
@@ -432,7 +427,7 @@ QWidget *AcademicYearSetupScreen::holidaySummary() {
 }
 
 QCoro::Task<bool> AcademicYearSetupScreen::write(ClientWrite request, QString success, bool yearsFlag) {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClient(this);
   if (!client) co_return false;
   QPointer self(this);
   std::optional<QString> failure;

@@ -32,11 +32,6 @@ namespace kavrel::setup {
 
 namespace {
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
 int fillPercent(int count, int capacity) {
   if (capacity <= 0) return 0;
   return std::clamp(int(std::round(double(count) / capacity * 100.0)), 0, 100);
@@ -141,7 +136,7 @@ std::vector<Choice> ClassesSetupScreen::teacherOptions() const {
 }
 
 QCoro::Task<Json> ClassesSetupScreen::fetch() {
-  ApiClient *base = clientOf(this);
+  ApiClient *base = sessionClient(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
   ApiClient &client = loadedOnce_ ? base->fresh() : *base;
   loadedOnce_ = true;
@@ -389,7 +384,7 @@ QCoro::Task<void> ClassesSetupScreen::editSection(QString classId, QString secti
 }
 
 QCoro::Task<void> ClassesSetupScreen::save() {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClient(this);
   if (!client || saving_) co_return;
   saving_ = true;
   redraw();

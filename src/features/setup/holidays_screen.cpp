@@ -25,11 +25,6 @@ namespace kavrel::setup {
 
 namespace {
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
 const QString kPath = u"/api/erp/records/academic-holiday"_s;
 
 } // namespace
@@ -87,7 +82,7 @@ HolidaysScreen::HolidaysScreen(QWidget *parent) : LoadingScreen(parent) {
 }
 
 QCoro::Task<Json> HolidaysScreen::fetch() {
-  ApiClient *base = clientOf(this);
+  ApiClient *base = sessionClient(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
   ApiClient &client = loadedOnce_ ? base->fresh() : *base;
   loadedOnce_ = true;
@@ -148,7 +143,7 @@ void HolidaysScreen::redraw() {
 }
 
 QCoro::Task<void> HolidaysScreen::write(std::function<QCoro::Task<Json>(ApiClient &)> request, QString success) {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClient(this);
   if (!client) co_return;
   QPointer self(this);
   try {

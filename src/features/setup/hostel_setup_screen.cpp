@@ -60,16 +60,7 @@ QPushButton *actionRow(const QString &name, const QString &label, const QString 
 
 HostelOverview::HostelOverview(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"hostelOverview"_s);
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  list_ = new QWidget(page);
-  auto *lb = new QVBoxLayout(list_);
-  lb->setContentsMargins(0, 0, 0, 0);
-  lb->setSpacing(12);
-  col->addWidget(list_);
-  col->addStretch(1);
-  setContent(readableColumn(page));
+  setContent(listColumn(&list_));
   redraw();
 }
 

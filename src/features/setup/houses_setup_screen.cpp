@@ -31,11 +31,6 @@ namespace kavrel::setup {
 
 namespace {
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
 const QStringList kLevels{u"Senior (VI – XII)"_s, u"Middle (III – V)"_s, u"Junior (I – II)"_s};
 
 class Stripe : public QWidget {
@@ -67,15 +62,6 @@ HousesSetupScreen::HousesSetupScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"housesSetupScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Houses"_s, .actions = {refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  list_ = new QWidget(page);
-  auto *lb = new QVBoxLayout(list_);
-  lb->setContentsMargins(0, 0, 0, 0);
-  lb->setSpacing(12);
-  col->addWidget(list_);
-  col->addStretch(1);
   search_ = new QLineEdit;
   search_->setObjectName(u"houseSearch"_s);
   search_->setPlaceholderText(u"Search house…"_s);
@@ -86,12 +72,12 @@ HousesSetupScreen::HousesSetupScreen(QWidget *parent) : LoadingScreen(parent) {
     page_ = 1;
     redraw();
   });
-  setContent(readableColumn(page));
+  setContent(listColumn(&list_));
   redraw();
 }
 
 QCoro::Task<Json> HousesSetupScreen::fetch() {
-  ApiClient *base = clientOf(this);
+  ApiClient *base = sessionClient(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
   ApiClient &client = loadedOnce_ ? base->fresh() : *base;
   loadedOnce_ = true;
@@ -247,7 +233,7 @@ QWidget *HousesSetupScreen::houseCard(const House &h, qint64 topPoints) {
 }
 
 QCoro::Task<void> HousesSetupScreen::write(Write action, QString message) {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClient(this);
   if (busy_ || !client) co_return;
   busy_ = true;
   redraw();
@@ -392,7 +378,7 @@ QCoro::Task<void> HousesSetupScreen::importHouses() {
     showSnack(this, u"No valid rows found"_s);
     co_return;
   }
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClient(this);
   if (!client || busy_) co_return;
   busy_ = true;
   redraw();

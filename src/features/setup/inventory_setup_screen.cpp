@@ -25,15 +25,6 @@ namespace kavrel::setup {
 
 InventoryOverview::InventoryOverview(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"inventoryOverview"_s);
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  list_ = new QWidget(page);
-  auto *lb = new QVBoxLayout(list_);
-  lb->setContentsMargins(0, 0, 0, 0);
-  lb->setSpacing(12);
-  col->addWidget(list_);
-  col->addStretch(1);
   search_ = new QLineEdit;
   search_->setObjectName(u"categorySearch"_s);
   search_->setPlaceholderText(u"Search category"_s);
@@ -43,7 +34,7 @@ InventoryOverview::InventoryOverview(QWidget *parent) : LoadingScreen(parent) {
     query_ = q;
     redraw();
   });
-  setContent(readableColumn(page));
+  setContent(listColumn(&list_));
   redraw();
 }
 

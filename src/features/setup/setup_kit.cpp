@@ -1,6 +1,8 @@
 #include "features/setup/setup_kit.h"
 
 #include "core/net/api_error.h"
+#include "core/session/session.h"
+#include "features/common/app_scope.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "platform/dialog_wait.h"
@@ -123,6 +125,24 @@ QWidget *hairline(QWidget *parent) {
   line->setAttribute(Qt::WA_StyledBackground);
   line->setStyleSheet(u"background: #E3EAF8;"_s);
   return line;
+}
+
+ApiClient *sessionClient(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  return scope && scope->session ? &scope->session->client : nullptr;
+}
+
+QScrollArea *listColumn(QWidget **list, int maxWidth) {
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 24);
+  *list = new QWidget(page);
+  auto *lb = new QVBoxLayout(*list);
+  lb->setContentsMargins(0, 0, 0, 0);
+  lb->setSpacing(12);
+  col->addWidget(*list);
+  col->addStretch(1);
+  return readableColumn(page, maxWidth);
 }
 
 void clearBox(QWidget *holder) {

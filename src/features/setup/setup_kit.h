@@ -15,6 +15,10 @@ class QPushButton;
 class QScrollArea;
 class QWidget;
 
+namespace kavrel {
+class ApiClient;
+}
+
 namespace kavrel::setup {
 
 using namespace Qt::StringLiterals;
@@ -49,6 +53,10 @@ private:
 
 // A thin light rule between the parts of a card.
 QWidget *hairline(QWidget *parent = nullptr);
+// The signed-in session's client, or null outside a signed-in scope.
+ApiClient *sessionClient(const QWidget *w);
+// A page column (16-point margins) holding one box that the screen fills at each redraw.
+QScrollArea *listColumn(QWidget **list, int maxWidth = 960);
 // Removes every item of a layout's widget and the widgets themselves.
 void clearBox(QWidget *holder);
 
