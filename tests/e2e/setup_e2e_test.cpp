@@ -2,6 +2,7 @@
 // shown, a year is duplicated, a class with its sections and teacher is saved in one run, a
 // removal the server refuses is listed, and the checklist reads what is saved.
 #include "core/app_state.h"
+#include "core/registry/module_registry.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
@@ -127,8 +128,10 @@ TEST_F(SetupE2e, YearsHolidaysClassesAndTheChecklist) {
   EXPECT_FALSE(checklist->failed());
   ASSERT_FALSE(checklist->items().empty());
   bool classesDone = false;
-  for (const auto &item : checklist->items())
+  for (const auto &item : checklist->items()) {
     if (item.label == u"Classes and sections"_s) classesDone = item.done;
+    EXPECT_TRUE(moduleEntryFor(u"principal"_s, item.href)) << item.href.toStdString(); // every step opens somewhere
+  }
   EXPECT_TRUE(classesDone);
 }
 

@@ -4,11 +4,13 @@
 #include "core/net/api_client.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/loading_screen.h"
 #include "features/common/shell_tab_scope.h"
 #include "features/shell/engine_screens.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::setup {
@@ -42,7 +44,7 @@ QWidget *recordTab(const RecordModuleConfig &cfg) {
 
 } // namespace
 
-SetupConsolePage::SetupConsolePage(const QString &href, QWidget *overview, QWidget *parent) : QWidget(parent) {
+SetupConsolePage::SetupConsolePage(const QString &href, LoadingScreen *overview, QWidget *parent) : QWidget(parent) {
   const RecordConsole *console = recordConsoleFor(href);
   tabs_ = new QTabBar(this);
   tabs_->setObjectName(u"setupTabs"_s);
@@ -61,7 +63,11 @@ SetupConsolePage::SetupConsolePage(const QString &href, QWidget *overview, QWidg
   auto *col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  col->addWidget(new KvAppBar({.title = console ? console->title : QString(), .bottom = tabs_}, this));
+  // the overview's Refresh sits in the page's bar while the overview is shown
+  QToolButton *refresh = overview->refreshButton();
+  refresh->show();
+  col->addWidget(new KvAppBar({.title = console ? console->title : QString(), .actions = {refresh}, .bottom = tabs_}, this));
+  connect(tabs_, &QTabBar::currentChanged, refresh, [refresh](int i) { refresh->setVisible(i == 0); });
   col->addWidget(pages_, 1);
   connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 }

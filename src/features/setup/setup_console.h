@@ -7,13 +7,17 @@
 class QTabBar;
 class QStackedWidget;
 
+namespace kavrel {
+class LoadingScreen;
+}
+
 namespace kavrel::setup {
 
 class SetupConsolePage : public QWidget {
   Q_OBJECT
 public:
   // `overview` becomes the first tab; the entry's record tabs follow in order.
-  SetupConsolePage(const QString &href, QWidget *overview, QWidget *parent = nullptr);
+  SetupConsolePage(const QString &href, LoadingScreen *overview, QWidget *parent = nullptr);
   QTabBar *tabs() const { return tabs_; }
   void openTab(int index);
 
