@@ -49,11 +49,19 @@ QWidget *blockBar(const HostelBlock &b, QWidget *parent) {
   return w;
 }
 
-QPushButton *actionRow(const QString &name, const QString &label, const QString &icon, QWidget *parent) {
-  auto *b = kitButton(name, label + u"  ›"_s, u"text"_s, icon, parent);
-  b->setAccessibleName(label);
-  b->setStyleSheet(u"QPushButton { text-align: left; }"_s);
-  return b;
+// A dense row: icon, title (wrapping on narrow windows) and a chevron.
+TapArea *actionRow(const QString &name, const QString &label, const QString &icon, std::function<void()> run, QWidget *parent) {
+  auto *row = new TapArea(std::move(run), parent);
+  row->setObjectName(name);
+  row->setAccessibleName(label);
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(4, 8, 4, 8);
+  auto *mark = new QLabel(row);
+  mark->setPixmap(kvKeyPixmap(icon, kvColor(Kv::brand), 20));
+  line->addWidget(mark);
+  line->addWidget(textLine(label, row, Kv::brand, 14, 600), 1);
+  line->addWidget(textLine(u"›"_s, row, Kv::muted, 16, 600));
+  return row;
 }
 
 } // namespace
@@ -111,12 +119,8 @@ void HostelOverview::redraw() {
   auto *actions = new QWidget;
   auto *ac = new QVBoxLayout(actions);
   ac->setContentsMargins(0, 0, 0, 0);
-  auto *report = actionRow(u"occupancyReport"_s, u"View Hostel Occupancy Report"_s, u"analytics"_s, actions);
-  auto *exportButton = actionRow(u"exportHostel"_s, u"Export Hostel Data"_s, u"upload"_s, actions);
-  connect(report, &QPushButton::clicked, this, &HostelOverview::report);
-  connect(exportButton, &QPushButton::clicked, this, [this] { exportBlocks(); });
-  ac->addWidget(report);
-  ac->addWidget(exportButton);
+  ac->addWidget(actionRow(u"occupancyReport"_s, u"View Hostel Occupancy Report"_s, u"analytics"_s, [this] { report(); }, actions));
+  ac->addWidget(actionRow(u"exportHostel"_s, u"Export Hostel Data"_s, u"upload"_s, [this] { exportBlocks(); }, actions));
   box->addWidget(new KvCard(actions, u"Actions"_s));
 }
 

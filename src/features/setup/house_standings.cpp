@@ -245,6 +245,8 @@ QWidget *HousesSetupScreen::membersSummary() {
       grid->setCellWidget(r, 8, buttons);
     }
     grid->resizeColumnsToContents();
+    for (int c = 1; c < grid->columnCount(); ++c) grid->setColumnWidth(c, std::max(grid->columnWidth(c) + 16, 64));
+    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grid->setMinimumHeight(grid->horizontalHeader()->height() + grid->rowCount() * grid->verticalHeader()->defaultSectionSize() + 24);
     col->addWidget(table);
   }
