@@ -9,6 +9,8 @@
 #include "features/setup/academic_year_setup_screen.h"
 #include "features/setup/classes_setup_screen.h"
 #include "features/setup/holidays_screen.h"
+#include "features/setup/hostel_setup_screen.h"
+#include "features/setup/houses_setup_screen.h"
 #include "features/setup/setup_checklist_screen.h"
 
 #include <QApplication>
@@ -133,6 +135,27 @@ TEST_F(SetupE2e, YearsHolidaysClassesAndTheChecklist) {
     EXPECT_TRUE(moduleEntryFor(u"principal"_s, item.href)) << item.href.toStdString(); // every step opens somewhere
   }
   EXPECT_TRUE(classesDone);
+}
+
+TEST_F(SetupE2e, HousesAndTheHostelOverview) {
+  auto *houses = open(new setup::HousesSetupScreen);
+  ASSERT_FALSE(houses->error()) << houses->error()->toStdString();
+  ASSERT_EQ(houses->houses().size(), 4u);
+  const setup::House first = houses->houses()[0];
+  EXPECT_GT(first.members, 0);
+  const int before = loads;
+  houses->awardFifty(first);
+  ASSERT_TRUE(reloaded(before));
+  EXPECT_EQ(lastSnack(), u"House updated"_s);
+  EXPECT_EQ(houses->houses()[0].points, first.points + 50);
+  EXPECT_EQ(houses->houses()[0].members, first.members); // only the points were sent
+
+  auto *hostel = open(new setup::HostelOverview);
+  ASSERT_FALSE(hostel->error()) << hostel->error()->toStdString();
+  ASSERT_EQ(hostel->blocks().size(), 3u);
+  EXPECT_EQ(hostel->blocks()[0].occupied, 58);
+  EXPECT_EQ(hostel->blocks()[2].status, u"Not set up"_s);
+  EXPECT_EQ(hostel->wardens(), 2);
 }
 
 } // namespace
