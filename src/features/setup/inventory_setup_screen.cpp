@@ -9,6 +9,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
+#include "features/common/records_body.h"
 #include "features/common/table_export.h"
 #include "features/setup/setup_console.h"
 #include "features/setup/setup_kit.h"
@@ -143,8 +144,34 @@ QCoro::Task<void> InventoryOverview::exportShown() {
   co_await exportCsv(this, name, kInventoryHeader, rows);
 }
 
+RecordModuleConfig categoriesWithStoreFilter(RecordModuleConfig config) {
+  if (!config.filterFields.contains(u"store"_s)) config.filterFields << u"store"_s;
+  config.rowActions.clear();
+  return config;
+}
+
+namespace {
+
+// The categories the tab's drop-downs let through, with their product counts.
+QCoro::Task<void> exportCategoriesTool(QWidget *context, std::vector<Json> data) {
+  ApiClient *client = sessionClient(context);
+  if (!client) co_return;
+  QPointer<QWidget> at(context);
+  const Json products = co_await client->get(u"/api/erp/records/inv-product"_s);
+  if (!at) co_return;
+  const QString name = u"inventory-categories.csv"_s;
+  const QList<QStringList> rows = inventoryCsvRows(invCategoriesFromData(data), productCountsByCategory(ApiClient::items(products)));
+  co_await exportCsv(at, name, kInventoryHeader, rows);
+}
+
+} // namespace
+
 QWidget *newInventorySetupScreen() {
-  auto *page = new SetupConsolePage(u"/setup/inventory"_s, new InventoryOverview);
+  const SetupConsolePage::TabBuilder tabFor = [](const RecordModuleConfig &cfg) -> QWidget * {
+    if (cfg.kind != u"inv-category"_s) return nullptr;
+    return new RecordsBody(categoriesWithStoreFilter(cfg), {{u"Export CSV"_s, u"upload"_s, exportCategoriesTool}});
+  };
+  auto *page = new SetupConsolePage(u"/setup/inventory"_s, new InventoryOverview, tabFor);
   page->setObjectName(u"inventorySetupScreen"_s);
   return page;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The inventory set-up page: counts of categories, stores, units and suppliers that open their
 // tabs, and the categories with their product counts, searched and filtered by store.
+#include "core/records/record_module.h"
 #include "features/common/loading_screen.h"
 #include "features/setup/hostel_inventory_logic.h"
 
@@ -34,6 +35,8 @@ private:
   QLineEdit *search_ = nullptr;
 };
 
+// The categories tab as this page shows it: a "Store" filter and an "Export CSV" tool.
+RecordModuleConfig categoriesWithStoreFilter(RecordModuleConfig config);
 QWidget *newInventorySetupScreen();
 
 } // namespace kavrel::setup

@@ -3,6 +3,7 @@
 #include "core/records/record_consoles.h"
 
 #include <QWidget>
+#include <functional>
 
 class QTabBar;
 class QStackedWidget;
@@ -17,7 +18,9 @@ class SetupConsolePage : public QWidget {
   Q_OBJECT
 public:
   // `overview` becomes the first tab; the entry's record tabs follow in order.
-  SetupConsolePage(const QString &href, LoadingScreen *overview, QWidget *parent = nullptr);
+  // `tabFor` may build a record tab of its own; nothing gives the plain records body.
+  using TabBuilder = std::function<QWidget *(const RecordModuleConfig &)>;
+  SetupConsolePage(const QString &href, LoadingScreen *overview, TabBuilder tabFor = {}, QWidget *parent = nullptr);
   QTabBar *tabs() const { return tabs_; }
   void openTab(int index);
 

@@ -4,6 +4,9 @@
 #include "features/setup/academic_year_setup_screen.h"
 #include "features/setup/classes_setup_screen.h"
 #include "features/common/record_form_sheet.h"
+#include "features/common/records_body.h"
+#include "core/records/record_consoles.h"
+#include "features/setup/inventory_setup_screen.h"
 #include "features/setup/holidays_screen.h"
 #include "features/setup/hostel_setup_screen.h"
 #include "features/setup/houses_setup_screen.h"
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include "features/common/kv_picker.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -313,6 +317,46 @@ TEST_F(SetupScreens, HostelOverviewFromTheRegister) {
   for (QLabel *l : shown(overview, u"hostelKpis"_s).value(0)->findChildren<QLabel *>()) labels << l->text();
   EXPECT_TRUE(labels.contains(u"Occupied · 60.00% Occupied"_s));
   EXPECT_TRUE(labels.contains(u"Vacant Beds · 40.00% Vacant"_s));
+}
+
+TEST_F(SetupScreens, RecordTabsAddWithTheirOptionsFilterAndDelete) {
+  const RecordConsole *console = recordConsoleFor(u"/setup/inventory"_s);
+  ASSERT_TRUE(console);
+  const RecordModuleConfig categories = categoriesWithStoreFilter(*console->tabs[0].module);
+  answers[u"GET /api/erp/records/inv-category?limit=100"_s] = {
+      200, J(R"({"items":[{"id":"c1","data":{"name":"Stationery","store":"Main"}},{"id":"c2","data":{"name":"Lab","store":"Annex"}}]})")};
+  answers[u"GET /api/erp/records/inv-store*"_s] = {200, J(R"({"items":[{"id":"s1","data":{"name":"Main"}},{"id":"s2","data":{"name":"Annex"}}]})")};
+  answers[u"POST /api/erp/records/inv-category"_s] = {201, J(R"({"id":"c3"})")};
+  answers[u"DELETE /api/erp/records/inv-category/c2"_s] = {200, J(R"({"deleted":true})")};
+  auto *body = show(new RecordsBody(categories));
+  ASSERT_EQ(body->rows().size(), 2u);
+  body->setFilter(u"store"_s, u"Annex"_s);
+  EXPECT_EQ(body->filtered(true).size(), 1u);
+
+  body->add();
+  auto *sheet = dialog<RecordFormSheet>(u"recordFormSheet"_s);
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Add Category"_s);
+  auto *store = sheet->findChild<KvChoice *>(u"store"_s);
+  ASSERT_TRUE(store);
+  QStringList items;
+  for (int i = 0; i < store->combo()->count(); ++i) items << store->combo()->itemText(i);
+  EXPECT_TRUE(items.contains(u"Annex"_s)) << items.join(u'|').toStdString(); // the stores come from their own records
+  sheet->findChild<QLineEdit *>(u"name"_s)->setText(u"Sports"_s);
+  store->combo()->setCurrentIndex(1);
+  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+  settle(60);
+  const QStringList posts = sent("POST").filter(u"/api/erp/records/inv-category"_s);
+  ASSERT_EQ(posts.size(), 1);
+  EXPECT_TRUE(posts[0].contains(u"\"name\":\"Sports\""_s)) << posts[0].toStdString();
+  EXPECT_TRUE(posts[0].contains(u"\"store\":\"Annex\""_s));
+
+  body->remove(body->filtered(true)[0]);
+  auto *ask = dialog<QDialog>(u"confirmDialog"_s);
+  ASSERT_TRUE(ask);
+  QTest::mouseClick(ask->findChild<QPushButton *>(u"confirm"_s), Qt::LeftButton);
+  settle(60);
+  EXPECT_EQ(sent("DELETE"), QStringList{u"/api/erp/records/inv-category/c2 null"_s});
 }
 
 } // namespace
