@@ -129,8 +129,8 @@ std::optional<QString> ClassesDraft::addClass(const QString &rawName, int capaci
   for (const DraftClass &c : classes)
     if (c.name.compare(name, Qt::CaseInsensitive) == 0) return u"That class already exists."_s;
   if (capacity < 1 || capacity > 200) return u"Capacity must be between 1 and 200."_s;
-  const qsizetype at = kRanks.indexOf(name);
-  DraftClass c{newTempId(), name, at < 0 ? 0 : std::clamp(int(at), 0, 20), {}};
+  const int rank = classRank(name);
+  DraftClass c{newTempId(), name, rank == 999 ? 0 : std::clamp(rank, 0, 20), {}};
   const int count = std::clamp(sectionCount, 1, 6);
   for (int i = 0; i < count; ++i) c.sections.push_back({newTempId(), kLetters[i], capacity, teacherId});
   classes.push_back(std::move(c));

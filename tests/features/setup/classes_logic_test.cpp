@@ -74,6 +74,8 @@ TEST(ClassesDraftRules, EditsAndPendingLines) {
   EXPECT_EQ(draft.classes[0].sections[5].teacherId, u"t9"_s);
   EXPECT_EQ(draft.addClass(u"Robotics"_s, 40, 0, {}), std::nullopt);
   EXPECT_EQ(draft.classes.back().sections.size(), 1u);
+  EXPECT_EQ(draft.addClass(u"Class 9"_s, 40, 1, {}), std::nullopt);
+  EXPECT_EQ(draft.classes[draft.classes.size() - 2].level, 11); // written in full, the class keeps its number's level
 
   ClassesDraft five(demo());
   EXPECT_TRUE(five.addSection(u"c5"_s)); // C
