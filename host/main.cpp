@@ -1,6 +1,7 @@
 // Kavrel Bot: opens the one window and hands it to the application module.
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
+#include "features/setup/register_setup.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/register_shell.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv) {
   kavrel::auth::registerAuthScreens();
   kavrel::account::registerAccountScreens();
   kavrel::records::registerRecordScreens();
+  kavrel::setup::registerSetupScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

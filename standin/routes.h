@@ -18,6 +18,7 @@ void addSettingsRoutes(Router &router, Service &service);
 void addAttendanceRoutes(Router &router, Service &service);
 void addRecordRoutes(Router &router, Service &service);
 void addStoreRoutes(Router &router, Service &service);
+void addSetupRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -27,6 +28,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addAttendanceRoutes(router, service);
   addRecordRoutes(router, service);
   addStoreRoutes(router, service);
+  addSetupRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

@@ -43,6 +43,8 @@ void seedClasses(School &s);
 void seedCalendar(School &s);
 void seedStaff(School &s);
 void seedFamilies(School &s);
+// Capacities and class teachers, houses, and the hostel and inventory masters.
+void seedSetup(School &s);
 // Marks every school day of the year up to yesterday, for students and staff.
 void seedAttendance(School &s, const QDate &today);
 // The Student Store, the school inventory and the finance books (after the families).

@@ -11,6 +11,7 @@
 #include "core/session/secure_storage.h"
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
+#include "features/setup/register_setup.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
@@ -269,6 +270,7 @@ int main(int argc, char **argv) {
   auth::registerAuthScreens();
   account::registerAccountScreens();
   records::registerRecordScreens();
+  setup::registerSetupScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;
