@@ -45,5 +45,7 @@ void seedStaff(School &s);
 void seedFamilies(School &s);
 // Marks every school day of the year up to yesterday, for students and staff.
 void seedAttendance(School &s, const QDate &today);
+// Record logs, the admissions pipeline, meetings, ratings and the admission-fee settings.
+void seedStudentLogs(School &s);
 
 } // namespace kavrel::standin::seeding

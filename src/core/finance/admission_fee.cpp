@@ -101,8 +101,11 @@ QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::option
     PaymentsApi payments(client);
     co_await payments.issueInvoice(body);
     co_return AdmissionFeeResult{true, std::nullopt};
-  } catch (...) {
-    co_return AdmissionFeeResult{};
+  } catch (const ApiError &e) {
+    // a refused invoice is not "nothing due": the caller says so and offers to try again
+    co_return AdmissionFeeResult{false, u"The admission fee invoice could not be raised: "_s + e.message};
+  } catch (const std::exception &e) {
+    co_return AdmissionFeeResult{false, u"The admission fee invoice could not be raised: "_s + QString::fromUtf8(e.what())};
   }
 }
 

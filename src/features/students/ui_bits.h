@@ -1,0 +1,24 @@
+#pragma once
+// Small widgets the screens of this area share.
+#include "core/values/kv.h"
+
+#include <QString>
+
+class QLabel;
+class QLayout;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace kavrel::students {
+
+// Deletes every item and widget of a layout (nested layouts included).
+void clearBox(QLayout *box);
+// Plain-text label, optionally bold, in a size and colour; wraps when asked.
+QLabel *textLabel(const QString &text, double size = 14, int weight = 400, Argb color = Kv::ink, bool wrap = false);
+QToolButton *iconButton(const QString &iconKey, const QString &tip, const QString &objectName);
+QPushButton *textButton(const QString &label, const QString &objectName, const QString &kind = QStringLiteral("text"));
+// The ApiError's message, or the text of any other failure, of the exception in flight.
+QString currentFailure();
+
+} // namespace kavrel::students
