@@ -15,8 +15,10 @@ namespace kavrel {
 
 using namespace Qt::StringLiterals;
 
-QCoro::Task<bool> confirmDialog(QWidget *context, ConfirmArgs args) {
-  QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
+namespace {
+// Built outside the coroutine: g++ 12 mishandles lambdas inside coroutines.
+QDialog *buildConfirm(QWidget *context, const ConfirmArgs &args) {
+  auto *dialog = new QDialog(context ? context->window() : nullptr);
   dialog->setObjectName(u"confirmDialog"_s);
   dialog->setWindowTitle(args.title);
   dialog->setAccessibleName(args.title);
@@ -68,6 +70,12 @@ QCoro::Task<bool> confirmDialog(QWidget *context, ConfirmArgs args) {
   } else {
     ok->setDefault(true);
   }
+  return dialog;
+}
+} // namespace
+
+QCoro::Task<bool> confirmDialog(QWidget *context, ConfirmArgs args) {
+  QPointer<QDialog> dialog = buildConfirm(context, args);
   const int result = co_await openAndWait(dialog);
   if (dialog) dialog->deleteLater();
   co_return result == QDialog::Accepted;

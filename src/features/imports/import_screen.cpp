@@ -53,6 +53,9 @@ int rowNumberOf(const QString &sentence) {
   const auto m = re.match(sentence);
   return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
+void sortByRow(QStringList &sentences) {
+  std::stable_sort(sentences.begin(), sentences.end(), [](const QString &a, const QString &b) { return rowNumberOf(a) < rowNumberOf(b); });
+}
 } // namespace
 
 ImportScreen::ImportScreen(ImportSpec spec, QWidget *parent) : QWidget(parent), spec_(std::move(spec)) {
@@ -361,7 +364,7 @@ QCoro::Task<void> ImportScreen::run() {
     done_ = int(i) + 1;
     rebuild();
   }
-  std::stable_sort(sentences.begin(), sentences.end(), [](const QString &a, const QString &b) { return rowNumberOf(a) < rowNumberOf(b); });
+  sortByRow(sentences);
   const int notImported = int(n.rows.size()) - imported;
   busy_ = false;
   problems_ = sentences;

@@ -119,7 +119,8 @@ QCoro::Task<void> AdmissionsScreen::drop(Json row) {
                        (fieldText(row, "stage") == u"enrolled"_s
                             ? u"The enrolled student stays on the roster — only this application record is removed."_s
                             : u"This removes the application record."_s);
-  const bool yes = co_await confirmDialog(this, {.title = u"Delete this application?"_s, .text = text, .confirm = u"Delete"_s});
+  ConfirmArgs ask{.title = u"Delete this application?"_s, .text = text, .confirm = u"Delete"_s};
+  const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   std::optional<QString> failure;
   try {
@@ -142,7 +143,9 @@ QCoro::Task<void> AdmissionsScreen::enrol(Json row) {
   if (!c) co_return;
   QPointer self(this);
   const QString name = fieldText(row, "applicant_name");
-  const auto body = co_await askEnrolBody(this, name.isEmpty() ? u"They"_s : name);
+  QString who = name;
+  if (who.isEmpty()) who = u"They"_s;
+  const auto body = co_await askEnrolBody(this, who);
   if (!self || !body) co_return;
   Json reply;
   std::optional<QString> failure;
@@ -171,7 +174,7 @@ QCoro::Task<void> AdmissionsScreen::raiseFee(Json row, Json reply) {
                        reply["already_enrolled"].get<bool>();
   if (!already) {
     ErpApi api(*c);
-    const auto stored = co_await tryLoad<std::optional<Json>>([&] { return api.setting(u"admission_settings"_s); });
+    const auto stored = co_await orNothing(api.setting(u"admission_settings"_s));
     Json settings;
     if (stored && *stored && (*stored)->is_object()) {
       const auto v = (*stored)->find("value");
@@ -180,9 +183,11 @@ QCoro::Task<void> AdmissionsScreen::raiseFee(Json row, Json reply) {
     const QString cls = fieldText(row, "class_applied");
     QString studentName = fieldText(reply, "student_name");
     if (studentName.isEmpty()) studentName = fieldText(row, "applicant_name");
-    const AdmissionFeeResult fee =
-        co_await raiseAdmissionFee(*c, cls.isEmpty() ? std::nullopt : std::optional<QString>(cls), settings,
-                                   fieldText(reply, "student_id"), studentName, fieldText(row, "id"));
+    std::optional<QString> className;
+    if (!cls.isEmpty()) className = cls;
+    const QString studentId = fieldText(reply, "student_id");
+    std::optional<QString> enquiryId = fieldText(row, "id");
+    const AdmissionFeeResult fee = co_await raiseAdmissionFee(*c, className, settings, studentId, studentName, enquiryId);
     invoiced = fee.issued;
     feeProblem = fee.problem;
     if (invoiced) {
@@ -197,13 +202,18 @@ QCoro::Task<void> AdmissionsScreen::raiseFee(Json row, Json reply) {
   if (feeProblem) {
     message += u' ' + *feeProblem;
     if (!message.endsWith(u'.')) message += u'.';
-    showSnack(this, message, u"Retry"_s, [self, row, reply] {
-      if (self) self->raiseFee(row, reply);
-    });
+    offerFeeRetry(message, row, reply);
   } else {
     showSnack(this, message);
   }
   reload();
+}
+
+void AdmissionsScreen::offerFeeRetry(const QString &message, const Json &row, const Json &reply) {
+  QPointer self(this);
+  showSnack(this, message, u"Retry"_s, [self, row, reply] {
+    if (self) self->raiseFee(row, reply);
+  });
 }
 
 void AdmissionsScreen::openPage(QWidget *page) {
@@ -272,9 +282,10 @@ QCoro::Task<void> AdmissionsScreen::quick(QString action) {
 QCoro::Task<void> AdmissionsScreen::exportCsvFile() {
   const std::vector<Json> rows = filterModel_->visible();
   QPointer self(this);
-  const bool yes = co_await confirmDialog(this, {.title = u"Export admissions"_s,
+  ConfirmArgs ask{.title = u"Export admissions"_s,
                                                  .text = exportQuestion(int(rows.size())),
-                                                 .confirm = u"Download CSV"_s});
+                                                 .confirm = u"Download CSV"_s};
+  const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   ExportRows out;
   for (const QStringList &r : admissionExportRows(rows)) out << r;

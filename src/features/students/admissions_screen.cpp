@@ -136,10 +136,10 @@ QCoro::Task<Json> AdmissionsScreen::fetch() {
   ErpApi api(c);
   Json out = Json::object();
   out["rows"] = Json(co_await api.admissionsWhere(view_.stage));
-  if (const auto classes = co_await tryLoad<ErpApi::List>([&] { return api.classes(); })) out["classes"] = Json(*classes);
+  if (const auto classes = co_await orNothing(api.classes())) out["classes"] = Json(*classes);
   if (view_.fullPipeline) {
     const auto year = filters_.academicYear;
-    if (const auto s = co_await tryLoad<Json>([&] { return api.admissionsSummary(year); })) out["summary"] = *s;
+    if (const auto s = co_await orNothing(api.admissionsSummary(year))) out["summary"] = *s;
   }
   co_return out;
 }
@@ -162,7 +162,7 @@ QCoro::Task<void> AdmissionsScreen::reloadSummary() {
   QPointer self(this);
   ErpApi api(*c);
   const auto year = filters_.academicYear;
-  const auto s = co_await tryLoad<Json>([&] { return api.admissionsSummary(year); });
+  const auto s = co_await orNothing(api.admissionsSummary(year));
   if (!self) co_return;
   summary_ = s;
   rebuildKpis();

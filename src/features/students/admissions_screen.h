@@ -69,6 +69,7 @@ private:
   void syncFilterButtons();
   QCoro::Task<void> reloadSummary();
   QCoro::Task<void> raiseFee(Json row, Json reply);
+  void offerFeeRetry(const QString &message, const Json &row, const Json &reply);
   QCoro::Task<void> pickBound(bool from);
   // Opens a page and reloads the register when it closes.
   void openPage(QWidget *page);

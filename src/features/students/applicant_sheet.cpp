@@ -96,8 +96,9 @@ QHBoxLayout *buttonRow(QDialog *d, const QString &okLabel, QPushButton **ok) {
 }
 } // namespace
 
-QCoro::Task<std::optional<QString>> showApplicantSheet(QWidget *context, Json row) {
-  QPointer<BottomSheet> sheet = new BottomSheet(context, 0.88);
+namespace {
+BottomSheet *buildApplicantSheet(QWidget *context, const Json &row) {
+  auto *sheet = new BottomSheet(context, 0.88);
   sheet->setObjectName(u"applicantSheet"_s);
   auto *scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
@@ -155,7 +156,7 @@ QCoro::Task<std::optional<QString>> showApplicantSheet(QWidget *context, Json ro
     auto *b = textButton(actionText(key, row), u"action-"_s + key);
     b->setIcon(kvKeyIcon(actionIcon(key), kvColor(danger ? Kv::danger : Kv::brand)));
     b->setStyleSheet(u"QPushButton { text-align: left; padding: 8px 4px; color: %1; }"_s.arg(kvCss(danger ? Kv::danger : Kv::ink)));
-    QObject::connect(b, &QPushButton::clicked, sheet, [s = sheet.data(), key] { s->finishWith(key); });
+    QObject::connect(b, &QPushButton::clicked, sheet, [sheet, key] { sheet->finishWith(key); });
     box->addWidget(b);
   }
   box->addStretch(1);
@@ -163,6 +164,12 @@ QCoro::Task<std::optional<QString>> showApplicantSheet(QWidget *context, Json ro
   auto *outer = new QVBoxLayout(sheet->body());
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);
+  return sheet;
+}
+} // namespace
+
+QCoro::Task<std::optional<QString>> showApplicantSheet(QWidget *context, Json row) {
+  QPointer<BottomSheet> sheet = buildApplicantSheet(context, row);
   const int result = co_await openAndWait(sheet);
   std::optional<QString> out;
   if (sheet && result == QDialog::Accepted && sheet->value()) out = sheet->value()->toString();
@@ -175,15 +182,22 @@ QDate defaultBirthDate() {
   return ceiling.addYears(-10);
 }
 
-QCoro::Task<std::optional<Json>> askEnrolBody(QWidget *context, QString name) {
+namespace {
+struct EnrolState {
+  std::shared_ptr<std::optional<QDate>> dob = std::make_shared<std::optional<QDate>>();
+  std::shared_ptr<std::optional<QString>> gender = std::make_shared<std::optional<QString>>();
+  QLineEdit *roll = nullptr;
+};
+
+QDialog *buildEnrol(QWidget *context, const QString &name, EnrolState &st) {
   QVBoxLayout *box = nullptr;
   QPointer<QDialog> d = smallDialog(context, u"Enrol this applicant?"_s, &box);
   d->setObjectName(u"enrolDialog"_s);
   box->addWidget(textLabel(name + u" joins the roll as a student. This is the step that creates their record."_s, 14, 400, Kv::ink, true));
   box->addWidget(textLabel(u"The enquiry does not carry these. Add them now or leave them for the student's profile."_s, 12, 400,
                            Kv::muted, true));
-  auto dob = std::make_shared<std::optional<QDate>>();
-  auto gender = std::make_shared<std::optional<QString>>();
+  auto dob = st.dob;
+  auto gender = st.gender;
   auto *dobButton = textButton(u"Not given"_s, u"dob"_s, u"outlined"_s);
   box->addWidget(new FieldLabel(u"Date of Birth"_s, dobButton));
   QObject::connect(dobButton, &QPushButton::clicked, d, [d, dob, dobButton] { pickDob(d, dob, dobButton); });
@@ -198,21 +212,30 @@ QCoro::Task<std::optional<Json>> askEnrolBody(QWidget *context, QString name) {
   roll->setObjectName(u"rollNo"_s);
   roll->setPlaceholderText(u"Optional"_s);
   box->addWidget(new FieldLabel(u"Roll Number"_s, roll));
+  st.roll = roll;
   QPushButton *ok = nullptr;
   box->addLayout(buttonRow(d, u"Enrol"_s, &ok));
+  return d;
+}
+} // namespace
+
+QCoro::Task<std::optional<Json>> askEnrolBody(QWidget *context, QString name) {
+  EnrolState st;
+  QPointer<QDialog> d = buildEnrol(context, name, st);
   const int result = co_await openAndWait(d);
   std::optional<Json> out;
-  if (d && result == QDialog::Accepted) out = enrolBody(*dob, *gender, roll->text());
+  if (d && result == QDialog::Accepted) out = enrolBody(*st.dob, *st.gender, st.roll->text());
   if (d) d->deleteLater();
   co_return out;
 }
 
-QCoro::Task<std::optional<QString>> askDocStatus(QWidget *context, QString current) {
+namespace {
+QDialog *buildDocs(QWidget *context, const QString &current, std::shared_ptr<QString> choice) {
   QVBoxLayout *box = nullptr;
   QPointer<QDialog> d = smallDialog(context, u"Update Documents"_s, &box);
   d->setObjectName(u"docsDialog"_s);
   const QStringList keys{u"complete"_s, u"pending"_s, u"missing"_s};
-  auto choice = std::make_shared<QString>(keys.contains(current) ? current : u"complete"_s);
+  *choice = keys.contains(current) ? current : u"complete"_s;
   auto *picker = new KvPicker({.label = u"Documents status"_s,
                                .value = *choice,
                                .choices = {{u"complete"_s, u"Complete"_s}, {u"pending"_s, u"Pending Review"_s}, {u"missing"_s, u"Missing"_s}},
@@ -224,6 +247,13 @@ QCoro::Task<std::optional<QString>> askDocStatus(QWidget *context, QString curre
   box->addWidget(picker);
   QPushButton *ok = nullptr;
   box->addLayout(buttonRow(d, u"Apply"_s, &ok));
+  return d;
+}
+} // namespace
+
+QCoro::Task<std::optional<QString>> askDocStatus(QWidget *context, QString current) {
+  auto choice = std::make_shared<QString>();
+  QPointer<QDialog> d = buildDocs(context, current, choice);
   const int result = co_await openAndWait(d);
   std::optional<QString> out;
   if (d && result == QDialog::Accepted) out = *choice;
@@ -231,13 +261,14 @@ QCoro::Task<std::optional<QString>> askDocStatus(QWidget *context, QString curre
   co_return out;
 }
 
-QCoro::Task<std::optional<std::optional<QString>>> askApplicant(QWidget *context, QString title, std::vector<Json> rows) {
+namespace {
+QDialog *buildQuick(QWidget *context, const QString &title, const std::vector<Json> &rows,
+                    std::shared_ptr<std::optional<QString>> chosen) {
   QVBoxLayout *box = nullptr;
   QPointer<QDialog> d = smallDialog(context, title, &box);
   d->setObjectName(u"quickDialog"_s);
   std::vector<Choice> choices;
   for (const Json &r : rows) choices.push_back({fieldText(r, "id"), fieldText(r, "applicant_name") + u" · "_s + fieldText(r, "application_no")});
-  auto chosen = std::make_shared<std::optional<QString>>();
   auto *picker = new KvPicker({.label = u"Applicant"_s,
                                .value = std::nullopt,
                                .choices = choices,
@@ -247,6 +278,13 @@ QCoro::Task<std::optional<std::optional<QString>>> askApplicant(QWidget *context
   box->addWidget(picker);
   QPushButton *ok = nullptr;
   box->addLayout(buttonRow(d, u"Next"_s, &ok));
+  return d;
+}
+} // namespace
+
+QCoro::Task<std::optional<std::optional<QString>>> askApplicant(QWidget *context, QString title, std::vector<Json> rows) {
+  auto chosen = std::make_shared<std::optional<QString>>();
+  QPointer<QDialog> d = buildQuick(context, title, rows, chosen);
   const int result = co_await openAndWait(d);
   std::optional<std::optional<QString>> out;
   if (d && result == QDialog::Accepted) out = *chosen;

@@ -94,11 +94,13 @@ QCoro::Task<Json> AssessmentScreen::fetch() {
   QPointer self(this);
   if (parentView_ && !childrenLoaded_) {
     std::vector<StudentRecord> kids;
+    bool failed = false;
     try {
       kids = co_await api.myChildren();
     } catch (...) {
-      throw std::runtime_error("Could not load your children.");
+      failed = true;
     }
+    if (failed) throw std::runtime_error("Could not load your children.");
     const QString remembered = co_await ActiveChild::restore();
     if (!self) co_return Json();
     children_.clear();
@@ -111,11 +113,18 @@ QCoro::Task<Json> AssessmentScreen::fetch() {
       child_ = chosen;
   }
   if (parentView_ && !child_) throw std::runtime_error("No children are linked to your account.");
+  Json summary;
+  bool failed = false;
   try {
-    co_return parentView_ ? co_await api.childRatings(*child_) : co_await api.myRatings();
+    if (parentView_)
+      summary = co_await api.childRatings(*child_);
+    else
+      summary = co_await api.myRatings();
   } catch (...) {
-    throw std::runtime_error("Could not load the assessment.");
+    failed = true;
   }
+  if (failed) throw std::runtime_error("Could not load the assessment.");
+  co_return summary;
 }
 
 void AssessmentScreen::present(const Json &summary) {

@@ -155,9 +155,9 @@ QCoro::Task<Json> StudentRecordsScreen::fetch() {
     students = Json::array();
   }
   out["students"] = std::move(students);
-  const auto years = co_await tryLoad<ErpApi::List>([&] { return api.academicYears(); });
-  const auto classes = co_await tryLoad<ErpApi::List>([&] { return api.classes(); });
-  const auto sections = co_await tryLoad<ErpApi::List>([&] { return api.sections(); });
+  const auto years = co_await orNothing(api.academicYears());
+  const auto classes = co_await orNothing(api.classes());
+  const auto sections = co_await orNothing(api.sections());
   if (years && classes && sections) {
     out["years"] = Json(*years);
     out["classes"] = Json(*classes);
@@ -305,7 +305,7 @@ QCoro::Task<void> StudentRecordsScreen::loadCascadeClasses() {
   QString path = u"/api/erp/classes?limit=100"_s;
   if (!year.isEmpty()) path += u"&academic_year_id="_s + encodeComponent(year);
   QPointer self(this);
-  const auto rows = co_await tryLoad<Json>([c, path]() -> QCoro::Task<Json> { co_return co_await c->get(path); });
+  const auto rows = co_await orNothing(c->get(path));
   if (!self || yearId() != year) co_return;
   cascadeClasses_ = rows ? classesInOrder(ApiClient::items(*rows)) : std::vector<Json>{};
   rebuildFilters();
@@ -316,7 +316,7 @@ QCoro::Task<void> StudentRecordsScreen::loadCascadeSections(QString classId) {
   if (!c) co_return;
   QPointer self(this);
   ErpApi api(*c);
-  const auto rows = co_await tryLoad<ErpApi::List>([&api, classId] { return api.sectionsOfClass(classId); });
+  const auto rows = co_await orNothing(api.sectionsOfClass(classId));
   if (!self || classFilter_ != classId) co_return;
   cascadeSections_ = rows ? inClassOrder(*rows, cascadeClasses_) : std::vector<Json>{};
   rebuildFilters();
@@ -590,10 +590,11 @@ QCoro::Task<void> StudentRecordsScreen::deleteOne(Json entry) {
   ApiClient *c = client();
   if (!c || deleting_) co_return;
   QPointer self(this);
-  const bool yes = co_await confirmDialog(this, {.title = u"Delete entry?"_s,
+  ConfirmArgs ask{.title = u"Delete entry?"_s,
                                                  .text = u"This removes the record permanently."_s,
                                                  .confirm = u"Delete"_s,
-                                                 .danger = true});
+                                                 .danger = true};
+  const bool yes = co_await confirmDialog(this, ask);
   if (!yes || !self) co_return;
   deleting_ = true;
   rebuild();
@@ -634,7 +635,7 @@ QCoro::Task<void> StudentRecordsScreen::bulkDelete() {
                   .danger = true};
   if (bulkDeleteNeedsTyping(n, allMatching_)) {
     ask.typedLabel = u"Type DELETE to confirm"_s;
-    ask.typedOk = [](const QString &t) { return bulkDeleteConfirmed(t); };
+    ask.typedOk = &bulkDeleteConfirmed;
   }
   QPointer self(this);
   const bool yes = co_await confirmDialog(this, ask);

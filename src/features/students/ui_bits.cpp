@@ -18,6 +18,7 @@ void clearBox(QLayout *box) {
   while (QLayoutItem *item = box->takeAt(0)) {
     if (QWidget *w = item->widget()) {
       w->hide();
+      w->setParent(nullptr); // gone from the screen at once; deleted once the event in hand is done
       w->deleteLater();
     }
     if (QLayout *inner = item->layout()) clearBox(inner);

@@ -3,6 +3,8 @@
 #include "core/values/kv.h"
 
 #include <QString>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
 
 class QLabel;
 class QLayout;
@@ -18,6 +20,16 @@ void clearBox(QLayout *box);
 QLabel *textLabel(const QString &text, double size = 14, int weight = 400, Argb color = Kv::ink, bool wrap = false);
 QToolButton *iconButton(const QString &iconKey, const QString &tip, const QString &objectName);
 QPushButton *textButton(const QString &label, const QString &objectName, const QString &kind = QStringLiteral("text"));
+// The result of a started call, or nothing when it fails (side data whose absence must not
+// fail a screen). Takes the task itself: g++ 12 mishandles lambdas inside coroutines.
+template <typename T> QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> task) {
+  try {
+    co_return co_await std::move(task);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
 // The ApiError's message, or the text of any other failure, of the exception in flight.
 QString currentFailure();
 
