@@ -85,7 +85,7 @@ Placed place(const CardData &c, const QRect &r) {
   const QFontMetrics tf(titleFont()), lf(lineFont()), mf(mutedFont()), pf(pillFont()), bf(buttonFont());
   int pillW = 0;
   if (!c.pill.isEmpty()) {
-    pillW = std::min(pf.horizontalAdvance(c.pill) + 18, width / 2);
+    pillW = std::min(pf.horizontalAdvance(c.pill) + 24, width / 2);
     p.pill = QRect(x0 + width - pillW, y + (tf.height() - 22) / 2, pillW, 22);
   }
   p.title = QRect(x0, y, width - (pillW ? pillW + 8 : 0), tf.height());

@@ -8,6 +8,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
@@ -109,11 +110,7 @@ ImportScreen::ImportScreen(ImportSpec spec, QWidget *parent) : QWidget(parent), 
   previewBox_ = new QVBoxLayout;
   column->addLayout(previewBox_);
   column->addStretch(1);
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(new KvReadable(page, 900));
+  QScrollArea *scroll = readableScroll(page, 900);
   outer->addWidget(scroll, 1);
   rebuild();
   loadRecent();

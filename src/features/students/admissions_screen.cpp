@@ -78,14 +78,7 @@ AdmissionsScreen::AdmissionsScreen(AdmissionView view, QWidget *parent)
   countLine_ = textLabel(QString(), 12, 400, Kv::muted);
   countLine_->setObjectName(u"countLine"_s);
   topBox->addWidget(countLine_);
-  auto *topScroll = new QScrollArea;
-  topScroll->setObjectName(u"registerTop"_s);
-  topScroll->setWidgetResizable(true);
-  topScroll->setFrameShape(QFrame::NoFrame);
-  topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  topScroll->setWidget(top);
-  topScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-  column->addWidget(topScroll);
+  column->addWidget(top);
 
   listStack_ = new QStackedWidget;
   list_ = new CardListView;
@@ -100,20 +93,27 @@ AdmissionsScreen::AdmissionsScreen(AdmissionView view, QWidget *parent)
   emptyNote_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   emptyNote_->setContentsMargins(24, 32, 24, 24);
   listStack_->addWidget(emptyNote_);
-  column->addWidget(listStack_, 1);
-  setContent(content);
+  column->addWidget(listStack_);
+  // the page scrolls the figures and filters away; the list then fills the window and scrolls
+  // on its own
+  auto *outer = new QScrollArea;
+  outer->setObjectName(u"registerPage"_s);
+  outer->setWidgetResizable(true);
+  outer->setFrameShape(QFrame::NoFrame);
+  outer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->setWidget(content);
+  setContent(outer);
 
-  // the top block never takes more than about half the page, so the list always shows
-  struct Cap : QObject {
-    QScrollArea *area;
-    QWidget *screen;
-    Cap(QScrollArea *a, QWidget *s) : QObject(a), area(a), screen(s) { s->installEventFilter(this); }
+  struct Fit : QObject {
+    QScrollArea *outer;
+    QWidget *list;
+    Fit(QScrollArea *o, QWidget *l) : QObject(o), outer(o), list(l) { o->viewport()->installEventFilter(this); }
     bool eventFilter(QObject *, QEvent *e) override {
-      if (e->type() == QEvent::Resize) area->setMaximumHeight(std::max(180, screen->height() * 11 / 20));
+      if (e->type() == QEvent::Resize) list->setFixedHeight(std::max(240, outer->viewport()->height() - 8));
       return false;
     }
   };
-  new Cap(topScroll, this);
+  new Fit(outer, listStack_);
 
   auto *add = addFloatingButton(this, u"plus"_s, u"New enquiry / application"_s, u"newApplicant"_s);
   connect(add, &QPushButton::clicked, this, [this] { newApplicant(); });

@@ -7,6 +7,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
@@ -72,11 +73,7 @@ AssessmentScreen::AssessmentScreen(bool parentView, QWidget *parent) : LoadingSc
   box_ = new QVBoxLayout(page);
   box_->setContentsMargins(16, 12, 16, 24);
   box_->setSpacing(10);
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(new KvReadable(page, 900));
+  QScrollArea *scroll = readableScroll(page, 900);
   setContent(scroll);
 }
 

@@ -12,6 +12,7 @@
 #include "features/common/floating_button.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
@@ -109,11 +110,7 @@ StudentRecordsScreen::StudentRecordsScreen(RecordKind kind, QWidget *parent) : L
   column->addLayout(listBox_);
   column->addStretch(1);
 
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(new KvReadable(page, 1100));
+  QScrollArea *scroll = readableScroll(page, 1100);
   setContent(scroll);
 
   add_ = addFloatingButton(this, u"plus"_s, u"Add Entry"_s, u"addEntry"_s);
