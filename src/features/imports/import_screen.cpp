@@ -265,7 +265,8 @@ void ImportScreen::rebuild() {
   for (int i = 0; i < spec_.columns.size(); ++i) flow->addWidget(new KvChip(QString::number(i + 1) + u". "_s + spec_.columns[i], KvTone::neutral));
   colBox->addWidget(chips);
   colBox->addWidget(textLabel(spec_.hint, 12, 400, Kv::muted, true));
-  auto *buttons = new QHBoxLayout;
+  auto *buttonRow = new QWidget;
+  auto *buttons = new FlowLayout(buttonRow, 8);
   auto *sample = textButton(u"Sample row"_s, u"sampleRow"_s, u"outlined"_s);
   connect(sample, &QPushButton::clicked, this, [this] { saveSample(); });
   auto *pasteToggle = textButton(pasteShown_ ? u"Hide paste"_s : u"Paste rows instead"_s, u"pasteToggle"_s, u"outlined"_s);
@@ -276,8 +277,7 @@ void ImportScreen::rebuild() {
   });
   buttons->addWidget(sample);
   buttons->addWidget(pasteToggle);
-  buttons->addStretch(1);
-  colBox->addLayout(buttons);
+  colBox->addWidget(buttonRow);
   topBox_->addWidget(new KvCard(colInner, u"Columns, in order"_s));
   pasteCard_->setVisible(pasteShown_);
   if (ready > 0) previewBox_->addWidget(previewCard(n));

@@ -66,6 +66,7 @@ AdmissionsScreen::AdmissionsScreen(AdmissionView view, QWidget *parent)
   search_->setObjectName(u"search"_s);
   search_->setPlaceholderText(u"Name, parent, phone, application no…"_s);
   search_->setAccessibleName(u"Search applicants"_s);
+  search_->setToolTip(search_->placeholderText());
   search_->addAction(kvKeyIcon(u"search"_s, kvColor(Kv::muted)), QLineEdit::LeadingPosition);
   search_->setClearButtonEnabled(true);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString &t) {
