@@ -106,6 +106,7 @@ KvTone meetingTone(const QString &status) {
 
 QString meetingTimeText(const QString &scheduledAt) {
   // the server writes UTC; people read the meeting in their own time
+  if (scheduledAt.size() < 16) return scheduledAt; // a date alone has no time to convert
   if (const auto t = parseIsoDateTime(scheduledAt)) return t->toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
   return scheduledAt;
 }
