@@ -6,6 +6,7 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/date_pick.h"
 #include "features/common/snack.h"
+#include "features/imports/import_screen.h"
 #include "features/students/admissions_screen.h"
 #include "features/students/meetings_screen.h"
 #include "features/students/parents_screen.h"
@@ -315,6 +316,25 @@ TEST_F(StudentScreens, MeetingCardsShowTheLocalTime) {
   EXPECT_EQ(card.buttons.value(0).label, u"Close this off"_s);
   qunsetenv("TZ");
   tzset();
+}
+
+TEST_F(StudentScreens, TheEnquiryUploadSendsGoodRowsAndListsTheRest) {
+  sw.fake->reply("POST", u"/api/erp/admissions"_s, 201, Json{{"id", 1}});
+  auto *screen = show(new ImportScreen(*importSpecFor(u"/admissions/upload-enquiry"_s)));
+  screen->setText(u"Asha Rao,9845012345\n"_s);
+  EXPECT_TRUE(screen->findChild<QLabel *>(u"headerError"_s)); // the first line is data
+  screen->setText(u"Applicant Name,Phone,Email,Class,Academic Year,Source,Parent Name\n"
+                  u"Asha Rao,98450 12345,,Class 2,2026-2027,Walk In,Ravi Rao\n"
+                  u",123\n"_s,
+                  u"enquiries.csv"_s);
+  test::run(screen->run());
+  const auto sent = bodiesOf("POST", u"/api/erp/admissions"_s);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0], (Json{{"applicant_name", "Asha Rao"}, {"academic_year", "2026-2027"}, {"class_applied", "Class 2"},
+                           {"parent_name", "Ravi Rao"}, {"phone", "98450 12345"}, {"email", ""}, {"source", "walk_in"}, {"stage", "enquiry"}}));
+  EXPECT_EQ(screen->result(), u"Imported 1 row · 1 not imported"_s);
+  EXPECT_EQ(screen->problems(), (QStringList{u"Row 3: Applicant Name is required."_s,
+                                             u"Row 3: \"123\" is not a valid 10-digit Indian mobile number."_s}));
 }
 
 } // namespace
