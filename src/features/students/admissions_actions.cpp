@@ -323,7 +323,8 @@ QCoro::Task<void> AdmissionsScreen::bulkImport() {
   connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   const int result = co_await openAndWait(d);
-  const QString typed = d ? text->toPlainText() : QString();
+  QString typed;
+  if (d) typed = text->toPlainText();
   if (d) d->deleteLater();
   if (!self || result != QDialog::Accepted) co_return;
   const std::vector<Json> bodies = parseAdmissionImport(typed, filters_.academicYear);

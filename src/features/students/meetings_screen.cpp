@@ -105,12 +105,7 @@ QCoro::Task<Json> MeetingsScreen::fetch() {
   out["meetings"] = Json(co_await std::move(meetings));
   Json kids = Json::array();
   for (const StudentRecord &s : co_await std::move(students)) {
-    Json j = Json::object();
-    j["id"] = ss(s.id);
-    j["admission_no"] = ss(s.admissionNo);
-    j["first_name"] = ss(s.firstName);
-    j["last_name"] = s.lastName ? Json(ss(*s.lastName)) : Json(nullptr);
-    kids.push_back(std::move(j));
+    kids.push_back(studentJson(s));
   }
   out["students"] = std::move(kids);
   co_return out;
@@ -259,10 +254,12 @@ QCoro::Task<void> BookSheet::submit() {
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    const QString topic = topic_->text().trimmed();
+    std::optional<QString> topic;
+    if (!topic_->text().trimmed().isEmpty()) topic = topic_->text().trimmed();
+    const QString at = bookingIso(when_);
+    const QString title = title_->text().trimmed();
     ErpApi api(client_);
-    co_await api.createPtmMeeting(mode_, bookingIso(when_), picked_, title_->text().trimmed(),
-                                  topic.isEmpty() ? std::nullopt : std::optional<QString>(topic));
+    co_await api.createPtmMeeting(mode_, at, picked_, title, topic);
   } catch (...) {
     failure = currentFailure();
   }

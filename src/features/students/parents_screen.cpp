@@ -80,13 +80,7 @@ QCoro::Task<Json> ParentsScreen::fetch() {
   out["sections"] = Json(co_await std::move(sections));
   Json kids = Json::array();
   for (const StudentRecord &s : co_await std::move(students)) {
-    Json j = Json::object();
-    j["id"] = ss(s.id);
-    j["admission_no"] = ss(s.admissionNo);
-    j["first_name"] = ss(s.firstName);
-    j["last_name"] = s.lastName ? Json(ss(*s.lastName)) : Json(nullptr);
-    j["section_id"] = s.sectionId ? Json(ss(*s.sectionId)) : Json(nullptr);
-    kids.push_back(std::move(j));
+    kids.push_back(studentJson(s));
   }
   out["students"] = std::move(kids);
   co_return out;

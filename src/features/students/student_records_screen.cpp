@@ -140,13 +140,7 @@ QCoro::Task<Json> StudentRecordsScreen::fetch() {
   Json students = Json::array();
   try {
     for (const StudentRecord &s : co_await api.allStudents()) {
-      Json j = Json::object();
-      j["id"] = ss(s.id);
-      j["admission_no"] = ss(s.admissionNo);
-      j["first_name"] = ss(s.firstName);
-      j["last_name"] = s.lastName ? Json(ss(*s.lastName)) : Json(nullptr);
-      j["section_id"] = s.sectionId ? Json(ss(*s.sectionId)) : Json(nullptr);
-      students.push_back(std::move(j));
+      students.push_back(studentJson(s));
     }
   } catch (...) {
     students = Json::array();
@@ -304,7 +298,8 @@ QCoro::Task<void> StudentRecordsScreen::loadCascadeClasses() {
   QPointer self(this);
   const auto rows = co_await orNothing(c->get(path));
   if (!self || yearId() != year) co_return;
-  cascadeClasses_ = rows ? classesInOrder(ApiClient::items(*rows)) : std::vector<Json>{};
+  cascadeClasses_.clear();
+  if (rows) cascadeClasses_ = classesInOrder(ApiClient::items(*rows));
   rebuildFilters();
 }
 
@@ -315,7 +310,8 @@ QCoro::Task<void> StudentRecordsScreen::loadCascadeSections(QString classId) {
   ErpApi api(*c);
   const auto rows = co_await orNothing(api.sectionsOfClass(classId));
   if (!self || classFilter_ != classId) co_return;
-  cascadeSections_ = rows ? inClassOrder(*rows, cascadeClasses_) : std::vector<Json>{};
+  cascadeSections_.clear();
+  if (rows) cascadeSections_ = inClassOrder(*rows, cascadeClasses_);
   rebuildFilters();
 }
 

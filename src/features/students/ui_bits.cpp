@@ -1,6 +1,7 @@
 #include "features/students/ui_bits.h"
 
 #include "core/net/api_error.h"
+#include "core/values/models.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
@@ -55,6 +56,16 @@ QPushButton *textButton(const QString &label, const QString &objectName, const Q
   b->setAccessibleName(label);
   b->setCursor(Qt::PointingHandCursor);
   return b;
+}
+
+Json studentJson(const StudentRecord &s) {
+  Json j = Json::object();
+  j["id"] = ss(s.id);
+  j["admission_no"] = ss(s.admissionNo);
+  j["first_name"] = ss(s.firstName);
+  j["last_name"] = s.lastName ? Json(ss(*s.lastName)) : Json(nullptr);
+  j["section_id"] = s.sectionId ? Json(ss(*s.sectionId)) : Json(nullptr);
+  return j;
 }
 
 QString currentFailure() {

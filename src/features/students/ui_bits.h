@@ -1,10 +1,13 @@
 #pragma once
 // Small widgets the screens of this area share.
+#include "core/values/json.h"
 #include "core/values/kv.h"
 
 #include <QString>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
+
+namespace kavrel { struct StudentRecord; }
 
 class QLabel;
 class QLayout;
@@ -29,6 +32,9 @@ template <typename T> QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> tas
     co_return std::nullopt;
   }
 }
+
+// The members of a student the screens of this area keep: id, admission number, names, section.
+Json studentJson(const StudentRecord &s);
 
 // The ApiError's message, or the text of any other failure, of the exception in flight.
 QString currentFailure();
