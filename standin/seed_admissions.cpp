@@ -3,6 +3,7 @@
 #include "seed_parts.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace kavrel::standin::seeding {
 
@@ -102,11 +103,14 @@ void seedStudentLogs(School &s) {
     ++n;
   }
 
-  // the pipeline of the coming year, newest enquiry last in time
-  for (int i = 0; i < 36; ++i) {
+  // the pipeline of the coming year, newest enquiry last in time; a large register for trying
+  // the filters at scale when KAVREL_STANDIN_APPLICANTS asks for one
+  const int applicants = std::clamp(qEnvironmentVariableIntValue("KAVREL_STANDIN_APPLICANTS"), 36, 20000);
+  for (int i = 0; i < applicants; ++i) {
     Json row = Json::object();
     const QString last = latin(s.draw.pick(applicantLast));
     row["application_no"] = str(u"APP-2026-"_s + QString::number(i + 1).rightJustified(4, u'0'));
+    const int daysAgo = applicants > 36 ? (applicants - i) / 25 : 60 - i;
     row["applicant_name"] = str(latin(s.draw.pick(applicantFirst)) + u' ' + last);
     row["academic_year"] = i % 9 == 8 ? "2025-2026" : "2026-2027";
     const int grade = 1 + s.draw.below(10);
@@ -125,7 +129,7 @@ void seedStudentLogs(School &s) {
     if (QByteArray(docs) == "missing") row["missing_docs"] = 1 + s.draw.below(3);
     row["fee_status"] = QByteArray(stage) == "offer" ? "registration_paid" : "not_started";
     if (i % 5 == 0) row["notes"] = "Sibling studies here.";
-    insert(s, u"admission"_s, row, now.addDays(-(60 - i)).addSecs(-3600 * (i % 7)));
+    insert(s, u"admission"_s, row, now.addDays(-daysAgo).addSecs(-3600 * (i % 7)));
   }
 
   const char *const titles[] = {"Term 1 progress", "Attendance concern", "Mathematics support", "Annual day rehearsal plan",

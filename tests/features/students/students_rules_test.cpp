@@ -4,6 +4,7 @@
 #include "core/values/clock.h"
 #include "features/imports/import_specs.h"
 #include "features/students/admission_rules.h"
+#include "features/students/applicant_sheet.h"
 #include "features/students/family_rules.h"
 #include "features/students/record_rules.h"
 
@@ -118,6 +119,18 @@ TEST(AdmissionRules, Vocabularies) {
   EXPECT_EQ(enrolMessage(Json{{"already_enrolled", true}}, false), u"Already enrolled — nothing changed."_s);
   EXPECT_EQ(enrolMessage(Json::object(), true), u"Enrolled · admission fee invoiced."_s);
   EXPECT_EQ(exportQuestion(1), u"Download 1 application (current filters) as a CSV file?"_s);
+}
+
+TEST(AdmissionRules, TheDetailSheetOffersTheActionsOfTheStage) {
+  EXPECT_EQ(applicantActions(Json{{"stage", "interview"}}),
+            (QStringList{u"move"_s, u"convert"_s, u"visit"_s, u"docs"_s, u"delete"_s}));
+  EXPECT_EQ(applicantActions(Json{{"stage", "offer"}}),
+            (QStringList{u"move"_s, u"convert"_s, u"enrol"_s, u"visit"_s, u"docs"_s, u"delete"_s}));
+  EXPECT_EQ(applicantActions(Json{{"stage", "enrolled"}, {"enrolled_student_id", "s1"}}),
+            (QStringList{u"student"_s, u"visit"_s, u"docs"_s, u"delete"_s}));
+  // a student id short of "enrolled" still offers the move
+  EXPECT_EQ(applicantActions(Json{{"stage", "offer"}, {"enrolled_student_id", "s1"}}),
+            (QStringList{u"move"_s, u"student"_s, u"visit"_s, u"docs"_s, u"delete"_s}));
 }
 
 TEST(AdmissionRules, TheFilter) {
