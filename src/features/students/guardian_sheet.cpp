@@ -7,6 +7,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
 #include "features/students/family_rules.h"
+#include "features/students/student_picker.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 
@@ -26,36 +27,15 @@ GuardianSheet::GuardianSheet(std::optional<Json> record, std::vector<StudentReco
     : BottomSheet(parent, 0.96), record_(std::move(record)), students_(std::move(students)), client_(client) {
   setObjectName(u"guardianSheet"_s);
   relation_ = record_ ? guardianRelation(*record_) : u"guardian"_s;
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *page = new QWidget;
-  auto *box = new QVBoxLayout(page);
-  box->setContentsMargins(20, 14, 20, 16);
-  box->setSpacing(10);
-  auto *head = new QHBoxLayout;
   const QString title = record_ ? u"Edit guardian"_s : u"Add a guardian"_s;
-  setAccessibleName(title);
-  head->addWidget(textLabel(title, 18, 700), 1);
-  auto *close = iconButton(u"close"_s, u"Close"_s, u"close"_s);
-  connect(close, &QToolButton::clicked, this, [this] { finishWith(false); });
-  head->addWidget(close);
-  box->addLayout(head);
+  QVBoxLayout *box = sheetColumn(this, title);
   if (!record_) {
-    search_ = new QLineEdit;
-    search_->setObjectName(u"studentSearch"_s);
-    search_->setPlaceholderText(u"Type a student name"_s);
-    search_->addAction(kvKeyIcon(u"search"_s, kvColor(Kv::muted)), QLineEdit::LeadingPosition);
-    connect(search_, &QLineEdit::textChanged, this, [this] { showMatches(); });
-    box->addWidget(new FieldLabel(u"Whose guardian?"_s, search_));
-    matches_ = new QListWidget;
-    matches_->setObjectName(u"studentMatches"_s);
-    matches_->setAccessibleName(u"Students"_s);
-    matches_->setMaximumHeight(150);
-    connect(matches_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pick(item->data(Qt::UserRole).toString()); });
-    connect(matches_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { pick(item->data(Qt::UserRole).toString()); });
-    box->addWidget(matches_);
+    picker_ = new StudentPicker(students_, u"Whose guardian?"_s, u"Type a student name"_s, false);
+    connect(picker_, &StudentPicker::changed, this, [this] { sync(); });
+    box->addWidget(picker_);
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    box->addWidget(line);
   }
   const auto field = [&](const char *key, const QString &name) {
     auto *e = new QLineEdit(record_ ? fieldText(*record_, key) : QString());
@@ -87,11 +67,6 @@ GuardianSheet::GuardianSheet(std::optional<Json> record, std::vector<StudentReco
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   box->addWidget(save_);
   box->addStretch(1);
-  scroll->setWidget(page);
-  auto *outer = new QVBoxLayout(body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
-  showMatches();
   sync();
 }
 
@@ -103,24 +78,10 @@ QCoro::Task<bool> GuardianSheet::run() {
   co_return saved;
 }
 
-bool GuardianSheet::ready() const { return !first_->text().trimmed().isEmpty() && (record_ || picked_); }
+bool GuardianSheet::ready() const { return !first_->text().trimmed().isEmpty() && (record_ || (picker_ && picker_->picked())); }
 
 void GuardianSheet::pick(const QString &studentId) {
-  picked_ = studentId;
-  showMatches();
-  sync();
-}
-
-void GuardianSheet::showMatches() {
-  if (!matches_) return;
-  matches_->clear();
-  for (const StudentRecord &s : studentMatches(students_, search_->text())) {
-    const bool chosen = picked_ && *picked_ == s.id;
-    auto *item = new QListWidgetItem(kvKeyIcon(chosen ? u"check-circle"_s : u"circle"_s, kvColor(chosen ? Kv::accent : Kv::muted)),
-                                     s.name(), matches_);
-    item->setData(Qt::UserRole, s.id);
-    item->setData(Qt::AccessibleTextRole, QString(s.name() + (chosen ? u", chosen"_s : QString())));
-  }
+  if (picker_) picker_->pick(studentId);
 }
 
 void GuardianSheet::sync() {
@@ -133,6 +94,8 @@ QCoro::Task<void> GuardianSheet::save() {
   busy_ = true;
   sync();
   const Json body = guardianBody(first_->text(), last_->text(), relation_, phone_->text(), email_->text());
+  QString studentId;
+  if (picker_ && picker_->picked()) studentId = *picker_->picked();
   QPointer self(this);
   std::optional<QString> failure;
   try {
@@ -140,7 +103,7 @@ QCoro::Task<void> GuardianSheet::save() {
     if (record_)
       co_await api.updateGuardian(fieldText(*record_, "id"), body);
     else
-      co_await api.addGuardian(*picked_, body);
+      co_await api.addGuardian(studentId, body);
   } catch (...) {
     failure = currentFailure();
   }

@@ -22,17 +22,14 @@ public:
   void pick(const QString &studentId);
 
 private:
-  void showMatches();
   void sync();
 
   std::optional<Json> record_;
   std::vector<StudentRecord> students_;
   ApiClient &client_;
-  std::optional<QString> picked_;
   QString relation_;
   bool busy_ = false;
-  QLineEdit *search_ = nullptr;
-  QListWidget *matches_ = nullptr;
+  class StudentPicker *picker_ = nullptr;
   QLineEdit *first_ = nullptr, *last_ = nullptr, *phone_ = nullptr, *email_ = nullptr;
   QComboBox *relationBox_ = nullptr;
   QPushButton *save_ = nullptr;

@@ -14,6 +14,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
 #include "features/students/family_rules.h"
+#include "features/students/student_picker.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 
@@ -32,34 +33,6 @@
 namespace kavrel::students {
 
 namespace {
-QWidget *sheetPage(BottomSheet *sheet, QVBoxLayout **box, const QString &title, QWidget **close) {
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *page = new QWidget;
-  *box = new QVBoxLayout(page);
-  (*box)->setContentsMargins(20, 14, 20, 16);
-  (*box)->setSpacing(10);
-  auto *head = new QHBoxLayout;
-  auto *t = textLabel(title, 18, 700);
-  t->setToolTip(title);
-  t->setMinimumWidth(0);
-  t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  head->addWidget(t, 1);
-  auto *x = iconButton(u"close"_s, u"Close"_s, u"close"_s);
-  QObject::connect(x, &QToolButton::clicked, sheet, [sheet] { sheet->finishWith(false); });
-  head->addWidget(x);
-  *close = x;
-  (*box)->addLayout(head);
-  scroll->setWidget(page);
-  auto *outer = new QVBoxLayout(sheet->body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
-  sheet->setAccessibleName(title);
-  return page;
-}
-
 QCoro::Task<bool> runSheet(BottomSheet *sheet) {
   QPointer<BottomSheet> self(sheet);
   const int result = co_await openAndWait(sheet);
@@ -163,27 +136,14 @@ BookSheet::BookSheet(std::vector<StudentRecord> students, ApiClient &client, QWi
     : BottomSheet(parent, 0.96), students_(std::move(students)), client_(client) {
   setObjectName(u"bookSheet"_s);
   when_ = Clock::now().addSecs(86400);
-  QVBoxLayout *box = nullptr;
-  QWidget *closeButton = nullptr;
-  sheetPage(this, &box, u"Book a meeting"_s, &closeButton);
+  QVBoxLayout *box = sheetColumn(this, u"Book a meeting"_s);
   title_ = new QLineEdit;
   title_->setObjectName(u"title"_s);
   title_->setPlaceholderText(u"e.g. Term 2 progress"_s);
   connect(title_, &QLineEdit::textChanged, this, [this] { sync(); });
   box->addWidget(new FieldLabel(u"Title"_s, title_));
-  search_ = new QLineEdit;
-  search_->setObjectName(u"studentSearch"_s);
-  search_->setPlaceholderText(u"Type a name"_s);
-  search_->addAction(kvKeyIcon(u"search"_s, kvColor(Kv::muted)), QLineEdit::LeadingPosition);
-  connect(search_, &QLineEdit::textChanged, this, [this] { showMatches(); });
-  box->addWidget(new FieldLabel(u"Student (optional)"_s, search_));
-  matches_ = new QListWidget;
-  matches_->setObjectName(u"studentMatches"_s);
-  matches_->setAccessibleName(u"Students"_s);
-  matches_->setMaximumHeight(150);
-  connect(matches_, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { pick(i->data(Qt::UserRole).toString()); });
-  connect(matches_, &QListWidget::itemActivated, this, [this](QListWidgetItem *i) { pick(i->data(Qt::UserRole).toString()); });
-  box->addWidget(matches_);
+  picker_ = new StudentPicker(students_, u"Student (optional)"_s, u"Type a name"_s, true);
+  box->addWidget(picker_);
   auto *whenRow = new QHBoxLayout;
   whenRow->addWidget(textLabel(u"When"_s, 14, 600), 1);
   whenButton_ = textButton(bookingTimeText(when_), u"when"_s);
@@ -205,29 +165,12 @@ BookSheet::BookSheet(std::vector<StudentRecord> students, ApiClient &client, QWi
   connect(book_, &QPushButton::clicked, this, [this] { submit(); });
   box->addWidget(book_);
   box->addStretch(1);
-  showMatches();
   sync();
 }
 
 QCoro::Task<bool> BookSheet::run() { return runSheet(this); }
 
-void BookSheet::pick(const QString &studentId) {
-  if (picked_ && *picked_ == studentId)
-    picked_.reset();
-  else
-    picked_ = studentId;
-  showMatches();
-}
-
-void BookSheet::showMatches() {
-  matches_->clear();
-  for (const StudentRecord &s : studentMatches(students_, search_->text())) {
-    const bool chosen = picked_ && *picked_ == s.id;
-    auto *item = new QListWidgetItem(kvKeyIcon(chosen ? u"check-circle"_s : u"circle"_s, kvColor(chosen ? Kv::accent : Kv::muted)), s.name(), matches_);
-    item->setData(Qt::UserRole, s.id);
-    item->setData(Qt::AccessibleTextRole, QString(s.name() + (chosen ? u", chosen"_s : QString())));
-  }
-}
+void BookSheet::pick(const QString &studentId) { picker_->pick(studentId); }
 
 void BookSheet::sync() {
   book_->setEnabled(!title_->text().trimmed().isEmpty() && !busy_);
@@ -258,8 +201,9 @@ QCoro::Task<void> BookSheet::submit() {
     if (!topic_->text().trimmed().isEmpty()) topic = topic_->text().trimmed();
     const QString at = bookingIso(when_);
     const QString title = title_->text().trimmed();
+    const std::optional<QString> student = picker_->picked();
     ErpApi api(client_);
-    co_await api.createPtmMeeting(mode_, at, picked_, title, topic);
+    co_await api.createPtmMeeting(mode_, at, student, title, topic);
   } catch (...) {
     failure = currentFailure();
   }
@@ -279,10 +223,8 @@ CloseSheet::CloseSheet(Json meeting, ApiClient &client, QWidget *parent)
     : BottomSheet(parent, 0.96), meeting_(std::move(meeting)), client_(client) {
   setObjectName(u"closeSheet"_s);
   status_ = closeSheetStatus(meeting_);
-  QVBoxLayout *box = nullptr;
-  QWidget *closeButton = nullptr;
   const QString title = fieldText(meeting_, "title");
-  sheetPage(this, &box, title.isEmpty() ? u"Meeting"_s : title, &closeButton);
+  QVBoxLayout *box = sheetColumn(this, title.isEmpty() ? u"Meeting"_s : title);
   auto *how = new QComboBox;
   how->setObjectName(u"howItEnded"_s);
   how->addItem(u"Held"_s, u"completed"_s);

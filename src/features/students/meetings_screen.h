@@ -56,16 +56,14 @@ public:
   void pick(const QString &studentId);
 
 private:
-  void showMatches();
   void sync();
   std::vector<StudentRecord> students_;
   ApiClient &client_;
-  std::optional<QString> picked_;
+  class StudentPicker *picker_ = nullptr;
   QDateTime when_;
   QString mode_ = QStringLiteral("in_person");
   bool busy_ = false;
-  QLineEdit *title_ = nullptr, *search_ = nullptr, *topic_ = nullptr;
-  QListWidget *matches_ = nullptr;
+  QLineEdit *title_ = nullptr, *topic_ = nullptr;
   QPushButton *whenButton_ = nullptr, *book_ = nullptr;
 };
 
