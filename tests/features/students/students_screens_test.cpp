@@ -8,6 +8,7 @@
 #include "features/common/snack.h"
 #include "features/imports/import_screen.h"
 #include "features/students/admissions_screen.h"
+#include "features/students/family_rules.h"
 #include "features/students/meetings_screen.h"
 #include "features/students/parents_screen.h"
 #include "features/students/record_entry_sheet.h"
@@ -335,6 +336,25 @@ TEST_F(StudentScreens, TheEnquiryUploadSendsGoodRowsAndListsTheRest) {
   EXPECT_EQ(screen->result(), u"Imported 1 row · 1 not imported"_s);
   EXPECT_EQ(screen->problems(), (QStringList{u"Row 3: Applicant Name is required."_s,
                                              u"Row 3: \"123\" is not a valid 10-digit Indian mobile number."_s}));
+}
+
+TEST_F(StudentScreens, BookingSendsTheTimeInUtcAndOnlyWhatWasGiven) {
+  sw.fake->reply("POST", u"/api/erp/ptm/meetings"_s, 201, Json{{"id", "m1"}});
+  auto *sheet = new BookSheet({StudentRecord::fromJson(students()["items"][0])}, sw.client, &sw.window);
+  sheet->show();
+  auto *book = sheet->findChild<QPushButton *>(u"bookButton"_s);
+  sheet->findChild<QLineEdit *>(u"title"_s)->setText(u"   "_s);
+  EXPECT_FALSE(book->isEnabled());
+  sheet->findChild<QLineEdit *>(u"title"_s)->setText(u" Term 2 progress "_s);
+  EXPECT_TRUE(book->isEnabled());
+  sheet->pick(u"s1"_s);
+  sheet->pick(u"s1"_s); // a second tap clears the pick
+  test::run(sheet->submit());
+  const auto sent = bodiesOf("POST", u"/api/erp/ptm/meetings"_s);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0], (Json{{"title", "Term 2 progress"}, {"scheduled_at", ss(bookingIso(Clock::now().addSecs(86400)))}, {"mode", "in_person"}}));
+  EXPECT_TRUE(qs(sent[0]["scheduled_at"].get<std::string>()).endsWith(u'Z'));
+  delete sheet;
 }
 
 } // namespace
