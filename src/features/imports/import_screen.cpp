@@ -175,7 +175,7 @@ void ImportScreen::rebuild() {
   auto *drop = new QPushButton;
   drop->setObjectName(u"dropZone"_s);
   drop->setProperty("kind", u"outlined"_s);
-  drop->setMinimumHeight(72);
+  drop->setMinimumHeight(84);
   const QString dropText = ready > 0 ? u"✓ "_s + fileName_.value_or(u"Pasted rows"_s) + u"\n"_s + plural(ready, u"row"_s) +
                                            u" ready — tap to choose another"_s
                                      : u"Choose a CSV\nTap to pick a file — max 5 MB"_s;
