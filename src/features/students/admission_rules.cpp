@@ -266,6 +266,18 @@ QList<QStringList> admissionExportRows(const std::vector<Json> &rows) {
 
 QString pluralRows(int n, const QString &word) { return QString::number(n) + u' ' + word + (n == 1 ? u""_s : u"s"_s); }
 
+Json admissionFormStart(const Json &row) {
+  Json out = Json::object();
+  const std::pair<const char *, const char *> keys[] = {{"name", "applicant_name"}, {"phone", "phone"}, {"email", "email"},
+                                                        {"className", "class_applied"}, {"session", "academic_year"},
+                                                        {"guardianName", "parent_name"}};
+  for (const auto &[field, key] : keys) {
+    const QString v = fieldText(row, key).trimmed();
+    if (!v.isEmpty()) out[field] = ss(v);
+  }
+  return out;
+}
+
 QString exportQuestion(int count) {
   return u"Download "_s + pluralRows(count, u"application"_s) + u" (current filters) as a CSV file?"_s;
 }

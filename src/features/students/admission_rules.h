@@ -74,5 +74,7 @@ Json enrolBody(const std::optional<QDate> &dob, const std::optional<QString> &ge
 // The snack after an enrolment: `feeProblem` says why no invoice was raised when it failed.
 QString enrolMessage(const Json &reply, bool invoiced);
 QString pluralRows(int n, const QString &word);
+// The admission form's starting values taken from an applicant's row (non-empty ones only).
+Json admissionFormStart(const Json &row);
 
 } // namespace kavrel::students

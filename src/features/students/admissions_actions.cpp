@@ -237,14 +237,13 @@ void AdmissionsScreen::newApplicant() {
 }
 
 void AdmissionsScreen::convert(const Json &row) {
-  // the full admission form starts from the enquiry's facts
+  // the full admission form starts from what the enquiry already knows
   const EntityForm *form = entityFormFor(u"/admissions/start"_s);
   if (!form) {
     showSnack(this, u"The admission form is not available."_s);
     return;
   }
-  Q_UNUSED(row);
-  openPage(entityFormBuilder(*form)(this));
+  openPage(entityFormBuilder(*form, admissionFormStart(row))(this));
 }
 
 void AdmissionsScreen::viewStudent(const Json &row) {

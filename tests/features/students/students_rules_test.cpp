@@ -119,6 +119,8 @@ TEST(AdmissionRules, Vocabularies) {
   EXPECT_EQ(enrolMessage(Json{{"already_enrolled", true}}, false), u"Already enrolled — nothing changed."_s);
   EXPECT_EQ(enrolMessage(Json::object(), true), u"Enrolled · admission fee invoiced."_s);
   EXPECT_EQ(exportQuestion(1), u"Download 1 application (current filters) as a CSV file?"_s);
+  EXPECT_EQ(admissionFormStart(Json{{"applicant_name", " Tara K "}, {"class_applied", "Class 3"}, {"phone", ""}, {"parent_name", "Mohan"}}),
+            (Json{{"name", "Tara K"}, {"className", "Class 3"}, {"guardianName", "Mohan"}}));
 }
 
 TEST(AdmissionRules, TheDetailSheetOffersTheActionsOfTheStage) {

@@ -269,6 +269,21 @@ TEST_F(Register, NothingDueIsNotAFailure) {
   EXPECT_FALSE(sw.window.findChild<QPushButton *>(u"snackAction"_s)->isVisible());
 }
 
+TEST_F(Register, ConvertOpensTheAdmissionFormWithTheEnquirysFacts) {
+  auto *screen = open();
+  screen->convert(screen->rows()[0]);
+  ASSERT_EQ(sw.navigator.pushed.size(), 1);
+  QWidget *form = sw.navigator.pushed.front();
+  EXPECT_EQ(form->objectName(), u"entityFormScreen"_s);
+  form->setParent(&sw.window);
+  form->show();
+  settle(40);
+  auto *name = form->findChild<QLineEdit *>(u"name"_s);
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->text(), u"Diya Menon"_s);
+  delete form;
+}
+
 TEST_F(Register, TheBulkImportStopsAtTheFirstRefusal) {
   auto *screen = open();
   int posts = 0;
