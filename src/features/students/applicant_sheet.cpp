@@ -128,7 +128,7 @@ BottomSheet *buildApplicantSheet(QWidget *context, const Json &row) {
       {u"Parent / guardian"_s, dash(row, "parent_name")},
       {u"Phone"_s, dash(row, "phone")},
       {u"Email"_s, dash(row, "email")},
-      {u"Source"_s, admissionSourceLabel(fieldText(row, "source"))},
+      {u"Source"_s, fieldText(row, "source").trimmed().isEmpty() ? u"—"_s : admissionSourceLabel(fieldText(row, "source"))},
       {u"Documents"_s, admissionDocLabel(row)},
       {u"Fee status"_s, feeLabel(fee).value_or(fee.trimmed().isEmpty() ? u"—"_s : fee.trimmed())},
       {u"Enquiry date"_s, whenText(row, "created_at")},
@@ -137,8 +137,8 @@ BottomSheet *buildApplicantSheet(QWidget *context, const Json &row) {
   };
   int r = 0;
   for (const auto &[label, value] : lines) {
-    auto *l = textLabel(label, 13, 400, Kv::muted);
-    l->setFixedWidth(120);
+    auto *l = textLabel(label, 13, 400, Kv::muted, true);
+    l->setFixedWidth(136);
     facts->addWidget(l, r, 0, Qt::AlignTop);
     auto *v = textLabel(value, 13, 700, Kv::ink, true);
     v->setObjectName(u"fact-"_s + label);

@@ -9,6 +9,7 @@
 #include "features/imports/import_screen.h"
 #include "features/students/admissions_screen.h"
 #include "features/students/family_rules.h"
+#include "features/students/guardian_sheet.h"
 #include "features/students/meetings_screen.h"
 #include "features/students/parents_screen.h"
 #include "features/students/record_entry_sheet.h"
@@ -351,6 +352,30 @@ TEST_F(StudentScreens, TheEnquiryUploadSendsGoodRowsAndListsTheRest) {
   EXPECT_EQ(screen->result(), u"Imported 1 row · 1 not imported"_s);
   EXPECT_EQ(screen->problems(), (QStringList{u"Row 3: Applicant Name is required."_s,
                                              u"Row 3: \"123\" is not a valid 10-digit Indian mobile number."_s}));
+}
+
+TEST_F(StudentScreens, EditingAGuardianSendsAllFiveKeysTrimmed) {
+  sw.fake->reply("PATCH", u"/api/erp/guardians/g1"_s, 200, Json::object());
+  auto *sheet = new GuardianSheet(Json{{"id", "g1"}, {"first_name", "Ravi"}, {"relation", "uncle"}, {"phone", "98450 11111"}}, {}, sw.client,
+                                  &sw.window);
+  sheet->show();
+  EXPECT_EQ(sheet->findChild<QComboBox *>(u"relation"_s)->currentText(), u"Guardian"_s);
+  sheet->findChild<QLineEdit *>(u"phone"_s)->clear();
+  sheet->findChild<QLineEdit *>(u"lastName"_s)->setText(u"  Rao "_s);
+  test::run(sheet->save());
+  EXPECT_EQ(bodiesOf("PATCH", u"/api/erp/guardians/g1"_s),
+            QList<Json>{Json({{"first_name", "Ravi"}, {"last_name", "Rao"}, {"relation", "guardian"}, {"phone", ""}, {"email", ""}})});
+  delete sheet;
+}
+
+TEST_F(StudentScreens, AddingAGuardianWaitsForAStudent) {
+  auto *sheet = new GuardianSheet(std::nullopt, {StudentRecord::fromJson(students()["items"][0])}, sw.client, &sw.window);
+  sheet->show();
+  sheet->findChild<QLineEdit *>(u"firstName"_s)->setText(u"Meena"_s);
+  EXPECT_FALSE(sheet->findChild<QPushButton *>(u"save"_s)->isEnabled());
+  sheet->pick(u"s1"_s);
+  EXPECT_TRUE(sheet->findChild<QPushButton *>(u"save"_s)->isEnabled());
+  delete sheet;
 }
 
 TEST_F(StudentScreens, BookingSendsTheTimeInUtcAndOnlyWhatWasGiven) {
