@@ -19,6 +19,7 @@ void addAttendanceRoutes(Router &router, Service &service);
 void addRecordRoutes(Router &router, Service &service);
 void addStoreRoutes(Router &router, Service &service);
 void addSetupRoutes(Router &router, Service &service);
+void addAdmissionRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -29,6 +30,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addRecordRoutes(router, service);
   addStoreRoutes(router, service);
   addSetupRoutes(router, service);
+  addAdmissionRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

@@ -49,5 +49,7 @@ void seedSetup(School &s);
 void seedAttendance(School &s, const QDate &today);
 // The Student Store, the school inventory and the finance books (after the families).
 void seedStore(School &s);
+// Record logs, the admissions pipeline, meetings, ratings and the admission-fee settings.
+void seedStudentLogs(School &s);
 
 } // namespace kavrel::standin::seeding

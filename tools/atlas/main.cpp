@@ -12,6 +12,7 @@
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
 #include "features/setup/register_setup.h"
+#include "features/students/student_routes.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
@@ -271,6 +272,7 @@ int main(int argc, char **argv) {
   account::registerAccountScreens();
   records::registerRecordScreens();
   setup::registerSetupScreens();
+  students::registerStudentScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

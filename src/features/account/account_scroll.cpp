@@ -1,25 +1,9 @@
 #include "features/account/account_scroll.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
+#include "features/common/readable_scroll.h"
 
 namespace kavrel::account {
 
-QScrollArea *readableScroll(QWidget *page, int maxWidth) {
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *holder = new QWidget;
-  auto *line = new QHBoxLayout(holder);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(0);
-  page->setMaximumWidth(maxWidth);
-  line->addStretch(0);
-  line->addWidget(page, 1);
-  line->addStretch(0);
-  scroll->setWidget(holder);
-  return scroll;
-}
+QScrollArea *readableScroll(QWidget *page, int maxWidth) { return kavrel::readableScroll(page, maxWidth); }
 
 } // namespace kavrel::account
