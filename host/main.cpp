@@ -3,6 +3,7 @@
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/register_shell.h"
+#include "features/teacher/teacher_screens.h"
 #include "main.h"
 #include "platform/register_plugins.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char **argv) {
   kavrel::registerShellScreens();
   kavrel::auth::registerAuthScreens();
   kavrel::account::registerAccountScreens();
+  kavrel::teacher::registerTeacherScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

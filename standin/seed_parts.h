@@ -45,5 +45,9 @@ void seedStaff(School &s);
 void seedFamilies(School &s);
 // Marks every school day of the year up to yesterday, for students and staff.
 void seedAttendance(School &s, const QDate &today);
+// The teacher desk: class teachers, the timetable and teaching assignments of every teacher,
+// notices, homework, student leave, meetings, staff leave, payslips, exams, the calendar, the
+// syllabus bank and courses.
+void seedTeacherDesk(School &s, const QDate &today);
 
 } // namespace kavrel::standin::seeding

@@ -17,6 +17,7 @@
 #include "features/shell/module_hub.h"
 #include "features/shell/open_by_href.h"
 #include "features/shell/register_shell.h"
+#include "features/teacher/teacher_screens.h"
 #include "features/shell/route_table.h"
 #include "main.h"
 #include "platform/register_plugins.h"
@@ -267,6 +268,7 @@ int main(int argc, char **argv) {
   registerShellScreens();
   auth::registerAuthScreens();
   account::registerAccountScreens();
+  teacher::registerTeacherScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;
