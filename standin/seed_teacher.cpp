@@ -111,6 +111,7 @@ void seedTeacherDesk(School &s, const QDate &today) {
 
   // ---- the timetable ----
   QSet<QString> busy; // teacher|day|period
+  QHash<QString, int> load; // teacher|day -> periods that day
   QHash<QString, int> nextOf; // department -> round robin
   QHash<QString, QString> teacherOf; // section|subject -> teacher
   struct Assignment {
@@ -151,8 +152,10 @@ void seedTeacherDesk(School &s, const QDate &today) {
           const QString teacher = teacherFor(sub);
           if (teacher.isEmpty()) continue;
           const QString slot = teacher + u'|' + QString::number(day) + u'|' + QString::number(p);
-          if (busy.contains(slot)) continue;
+          const QString dayLoad = teacher + u'|' + QString::number(day);
+          if (busy.contains(slot) || load.value(dayLoad) >= 6) continue;
           busy.insert(slot);
+          load[dayLoad] += 1;
           addRow(s, "timetable", teacher,
                  Json{{"id", str(newId())}, {"day_of_week", day}, {"period_no", p + 1}, {"start_time", starts[p]},
                       {"end_time", ends[p]}, {"section_id", str(se.id)}, {"subject_id", str(sub->id)},
@@ -347,12 +350,10 @@ void seedTeacherDesk(School &s, const QDate &today) {
                {"Annual Examinations", {2027, 3, 1}, true},
                {"Practice Test (withdrawn)", {2027, 2, 1}, false}};
   QHash<QString, QStringList> sectionsOfClass;
-  QHash<QString, QString> classNames;
   QStringList classOrder;
   for (const SectionInfo &se : sections) {
     if (!sectionsOfClass.contains(se.classId)) classOrder << se.classId;
     sectionsOfClass[se.classId] << se.id;
-    classNames.insert(se.classId, se.className);
   }
   for (const E &e : exams)
     for (const QString &classId : classOrder) {

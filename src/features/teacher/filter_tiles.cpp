@@ -50,10 +50,14 @@ void FilterTileButton::paintEvent(QPaintEvent *) {
 
 FilterTiles::FilterTiles(const QList<FilterTile> &tiles, QWidget *parent) : QWidget(parent) {
   setObjectName(u"filterTiles"_s);
-  grid_ = new QGridLayout(this);
-  grid_->setContentsMargins(0, 0, 0, 4);
+  inner_ = new QWidget(this); // the parent layout asks this widget, not the grid, for its height
+  grid_ = new QGridLayout(inner_);
+  grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(8);
-  for (const FilterTile &t : tiles) buttons_ << new FilterTileButton(t, this);
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the given width decides the columns
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  for (const FilterTile &t : tiles) buttons_ << new FilterTileButton(t, inner_);
   place(4);
 }
 
@@ -63,11 +67,21 @@ void FilterTiles::place(int perLine) {
   for (FilterTileButton *b : buttons_) grid_->removeWidget(b);
   for (int c = 0; c < 4; ++c) grid_->setColumnStretch(c, c < perLine ? 1 : 0);
   for (int i = 0; i < buttons_.size(); ++i) grid_->addWidget(buttons_[i], i / perLine, i % perLine);
+  updateGeometry();
 }
+
+int FilterTiles::heightForWidth(int width) const {
+  const int per = width > 520 ? 4 : 2;
+  const int lines = int((buttons_.size() + per - 1) / per);
+  return lines * 96 + std::max(0, lines - 1) * 8 + 8;
+}
+
+QSize FilterTiles::sizeHint() const { return {520, heightForWidth(600)}; }
 
 void FilterTiles::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   place(width() > 520 ? 4 : 2);
+  inner_->setGeometry(0, 0, width(), std::max(0, height() - 8));
 }
 
 } // namespace kavrel::teacher

@@ -38,12 +38,16 @@ class FilterTiles : public QWidget {
 public:
   explicit FilterTiles(const QList<FilterTile> &tiles, QWidget *parent = nullptr);
   QList<FilterTileButton *> buttons() const { return buttons_; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
 
 protected:
   void resizeEvent(QResizeEvent *) override;
 
 private:
   void place(int perLine);
+  QWidget *inner_;
   QGridLayout *grid_;
   QList<FilterTileButton *> buttons_;
   int perLine_ = 0;

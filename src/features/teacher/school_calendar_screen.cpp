@@ -275,7 +275,15 @@ QCoro::Task<Json> StaffCalendarScreen::fetch() {
   auto out = fetched_;
   const bool academic = academic_, own = own_;
   ApiClient &client = readClient(*session, readOnce_);
-  std::vector<Json> rows = academic ? co_await TeacherApi(client).academicCalendar() : co_await ErpApi(client).holidays();
+  std::vector<Json> rows;
+  // one co_await per statement: GCC 12 mishandles them inside a conditional expression
+  if (academic) {
+    TeacherApi teacher(client);
+    rows = co_await teacher.academicCalendar();
+  } else {
+    ErpApi erp(client);
+    rows = co_await erp.holidays();
+  }
   bool partial = false;
   if (own) {
     Mine mine = co_await loadMine(client);

@@ -38,8 +38,6 @@ Json announcementJson(const Announcement &a) {
               {"is_pinned", a.isPinned}};
 }
 
-Json countOr(const std::optional<qint64> &n) { return n ? Json(*n) : Json(nullptr); }
-
 QString countText(const Json &snapshot, const char *key) {
   auto it = snapshot.find(key);
   if (it == snapshot.end() || !it->is_number()) return u"—"_s;
