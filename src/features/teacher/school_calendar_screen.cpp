@@ -8,6 +8,7 @@
 #include "core/values/month_names.h"
 #include "core/values/platform_format.h"
 #include "features/common/bottom_sheet.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -361,12 +362,35 @@ void StaffCalendarScreen::redraw() {
       labels << keys[i].second + u' ' + QString::number(countOf(keys[i].first));
       if (keys[i].first == filter_) selected = i;
     }
-    auto *segments = new PlatformSegments(labels, selected, [self, keys](int i) {
-      if (self && i >= 0 && i < keys.size()) self->setFilter(keys[i].first);
-    }, host);
-    segments->setObjectName(u"calendarFilter"_s);
-    segments->setAccessibleName(u"Show"_s);
-    column_->addWidget(segments);
+    if (own_) {
+      // choice chips that wrap onto a second line on a narrow window
+      auto *chips = new QWidget(host);
+      chips->setObjectName(u"calendarFilter"_s);
+      auto *flow = new FlowLayout(chips, 8);
+      flow->setContentsMargins(0, 0, 0, 0);
+      for (int i = 0; i < keys.size(); ++i) {
+        auto *chip = new QPushButton(labels[i], chips);
+        chip->setObjectName(u"filterChip"_s);
+        chip->setCheckable(true);
+        chip->setChecked(i == selected);
+        chip->setAccessibleName(labels[i]);
+        chip->setStyleSheet(i == selected ? u"QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 16px; padding: 6px 14px; font-weight: 600; }"_s.arg(kvCss(Kv::brandTint), kvCss(Kv::brand))
+                                          : u"QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 16px; padding: 6px 14px; }"_s.arg(kvCss(Kv::secondary), kvCss(Kv::rim)));
+        const QString key = keys[i].first;
+        connect(chip, &QPushButton::clicked, this, [self, key] {
+          if (self) self->setFilter(key);
+        });
+        flow->addWidget(chip);
+      }
+      column_->addWidget(chips);
+    } else {
+      auto *segments = new PlatformSegments(labels, selected, [self, keys](int i) {
+        if (self && i >= 0 && i < keys.size()) self->setFilter(keys[i].first);
+      }, host);
+      segments->setObjectName(u"calendarFilter"_s);
+      segments->setAccessibleName(u"Show"_s);
+      column_->addWidget(segments);
+    }
   }
   const std::vector<Json> shown = filtered();
   const QDate today = Clock::today();

@@ -76,10 +76,13 @@ QWidget *fact(const QString &label, const QString &value, QWidget *parent, std::
   auto *line = new QHBoxLayout(row);
   line->setContentsMargins(0, 3, 0, 3);
   QLabel *l = deskText(label, 13, 500, Kv::muted, row);
-  l->setFixedWidth(150);
+  l->setFixedWidth(120);
   line->addWidget(l, 0, Qt::AlignTop);
   QLabel *v = deskText(value, 13.5, 700, color.value_or(Kv::ink), row);
   v->setObjectName(u"factValue"_s);
+  // a long address without blanks (an e-mail) may not widen the card past a narrow window
+  v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  v->setToolTip(value);
   v->setTextInteractionFlags(Qt::TextSelectableByMouse);
   line->addWidget(v, 1);
   row->setAccessibleName(label + u": "_s + value);
