@@ -40,7 +40,6 @@ protected:
         std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
     test::run(app->session().loginWithEmail(demoEmail("teacher"), demoPassword(), false));
     ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    test::run(app->access().load(app->session().role()));
     scope->session = &app->session();
     scope->access = &app->access();
     scope->attach(&window);
@@ -69,9 +68,10 @@ TEST_F(TeacherE2e, HomeShowsTheTeachersSectionsAndTodaysPeriods) {
 
   auto *shell = new AppShell(&window);
   window.show();
-  ASSERT_GE(shell->tabs().size(), 1u);
-  EXPECT_EQ(shell->tabs()[0].label, u"Today");
-  auto *home = shell->tabPage()->findChild<teacher::TeacherHomeScreen *>();
+  // the root loads the role's module access on sign-in; the first tab then is the home
+  ASSERT_TRUE(waitUntil([&] { return !shell->tabs().empty() && shell->tabs()[0].label == u"Today"; }));
+  teacher::TeacherHomeScreen *home = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (home = shell->tabPage()->findChild<teacher::TeacherHomeScreen *>()) != nullptr; }));
   ASSERT_NE(home, nullptr) << "the teacher's first tab is the teacher home";
   ASSERT_TRUE(waitUntil([&] { return home->snapshot().value("loaded", false) && !home->busy(); }));
 
