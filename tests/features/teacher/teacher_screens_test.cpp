@@ -9,6 +9,9 @@
 #include "features/teacher/teacher_home_screen.h"
 #include "features/teacher/teacher_leave_screen.h"
 #include "features/teacher/teacher_meetings_screen.h"
+#include "features/teacher/teacher_account_screen.h"
+#include "features/teacher/teacher_payslips_screen.h"
+#include "core/files/xlsx.h"
 #include "features/teacher/teacher_timetable_screen.h"
 #include "support/fake_plugins.h"
 
@@ -252,6 +255,44 @@ TEST_F(TeacherDesk, ScheduleSheetKeepsTheSchoolDayAndSendsUtc) {
   for (const HttpRequest &r : sw.fake->requests)
     if (r.method == "POST") body = test::FakeTransport::bodyOf(r);
   EXPECT_EQ(body, (Json{{"title", "Progress"}, {"scheduled_at", "2025-03-11T04:30:00.000Z"}, {"mode", "phone"}}));
+}
+
+TEST_F(TeacherDesk, PayslipFilesAreNamedByMonthAndHoldTheServersFigures) {
+  replies.insert(u"/api/erp/hr/payroll/payslips/mine"_s,
+                 Json{{"items", Json::array({Json{{"month", "2025-05"}, {"basic", 30000.4}, {"allowances", 4999.4}, {"deductions", 1800},
+                                                   {"net", 33200}, {"status", "paid"}}})}});
+  auto *screen = show(new TeacherPayslipsScreen);
+  settle(60);
+  ASSERT_EQ(screen->payslips().size(), 1u);
+  test::run(screen->downloadPdf(screen->payslips().front()));
+  test::run(screen->downloadXlsx(screen->payslips().front()));
+  test::run(screen->exportHistoryXlsx());
+  ASSERT_EQ(fakes.share->shared.size(), 3u);
+  EXPECT_EQ(fakes.share->shared[0].fileName, u"payslip-2025-05.pdf");
+  EXPECT_TRUE(fakes.share->shared[0].bytes.startsWith("%PDF"));
+  EXPECT_EQ(fakes.share->shared[1].fileName, u"payslip-2025-05.xlsx");
+  const XlsxRows sheet = parseXlsx(fakes.share->shared[1].bytes);
+  ASSERT_GE(sheet.size(), 2);
+  EXPECT_EQ(sheet[1], QStringList{u"Payslip · May 2025"_s});
+  const XlsxRows history = parseXlsx(fakes.share->shared[2].bytes);
+  ASSERT_EQ(history.size(), 2);
+  EXPECT_EQ(history[1], (QStringList{u"May 2025"_s, u"30000"_s, u"4999"_s, u"1800"_s, u"33200"_s, u"paid"_s}));
+}
+
+TEST_F(TeacherDesk, AccountWorksOutClassesAndSubjects) {
+  EXPECT_EQ(accountInitials(u"  arjun  kumar mehta "_s), u"AK");
+  EXPECT_EQ(accountInitials(u"Priya"_s), u"P");
+  EXPECT_EQ(accountInitials(QString()), u"T");
+  auto *account = show(new TeacherAccountScreen(5));
+  EXPECT_EQ(account->currentTab(), 1);
+  settle(60);
+  EXPECT_EQ(account->classesText(), u"Class 8-A, Class 8-B");
+  EXPECT_EQ(account->subjectsText(), u"Mathematics, Science");
+  ASSERT_TRUE(account->staff());
+  EXPECT_NE(account->findChild<QWidget *>(u"editProfile"_s), nullptr);
+  auto *unlinked = new TeacherAccountScreen(-3);
+  EXPECT_EQ(unlinked->currentTab(), 0);
+  delete unlinked;
 }
 
 } // namespace
