@@ -306,6 +306,7 @@ public:
     texts->addWidget(value);
     QLabel *label = textLabel(tile.label, 13.5, 400, Kv::secondary, this);
     label->setObjectName(u"dashLabel"_s);
+    label->setWordWrap(true); // "Days attended in December 2026" on a narrow tile
     texts->addWidget(label);
     top->addLayout(texts, 1);
     column->addLayout(top);

@@ -3,7 +3,9 @@
 #include "core/net/api_client.h"
 #include "core/session/session.h"
 #include "core/values/platform_format.h"
+#include "features/account/account_scroll.h"
 #include "features/common/app_scope.h"
+#include "features/common/bottom_sheet.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 
@@ -12,6 +14,7 @@
 #include <QLayoutItem>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::teacher {
@@ -28,21 +31,11 @@ ApiClient &readClient(Session &session, bool &readOnce) {
 }
 
 QScrollArea *deskScroll(QVBoxLayout *&column, int maxWidth) {
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *holder = new QWidget;
-  auto *line = new QHBoxLayout(holder);
-  line->setContentsMargins(0, 0, 0, 0);
-  auto *page = new QWidget(holder);
-  page->setMaximumWidth(maxWidth);
+  auto *page = new QWidget;
   column = new QVBoxLayout(page);
   column->setContentsMargins(16, 16, 16, 24);
   column->setSpacing(8);
-  line->addWidget(page, 1);
-  scroll->setWidget(holder);
-  return scroll;
+  return account::readableScroll(page, maxWidth);
 }
 
 void clearColumn(QVBoxLayout *column) {
@@ -104,6 +97,24 @@ void pushPage(QWidget *from, QWidget *page) {
   } else {
     page->deleteLater();
   }
+}
+
+QWidget *sheetHeading(const QString &title, BottomSheet *sheet) {
+  auto *head = new QWidget(sheet->body());
+  auto *line = new QHBoxLayout(head);
+  line->setContentsMargins(0, 0, 0, 0);
+  QLabel *heading = deskText(title, 18, 700, Kv::ink, head);
+  heading->setObjectName(u"sheetTitle"_s);
+  line->addWidget(heading, 1);
+  auto *close = new QToolButton(head);
+  close->setObjectName(u"close"_s);
+  close->setIcon(kvIcon(KvIcon::close, Kv::ink, 20));
+  close->setToolTip(u"Close"_s);
+  close->setAccessibleName(u"Close"_s);
+  close->setAutoRaise(true);
+  QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->finishWith(false); });
+  line->addWidget(close);
+  return head;
 }
 
 QString inr(double amount) { return platformInr(amount); }

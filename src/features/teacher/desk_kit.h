@@ -15,6 +15,7 @@ class QWidget;
 
 namespace kavrel {
 class ApiClient;
+class BottomSheet;
 class Session;
 } // namespace kavrel
 
@@ -40,6 +41,9 @@ QWidget *deskNoteRow(const QString &iconKey, const QString &title, const QString
 QWidget *deskSpinner(QWidget *parent = nullptr);
 
 void pushPage(QWidget *from, QWidget *page);
+
+// A sheet's heading with its close button (the sheet closes with false).
+QWidget *sheetHeading(const QString &title, BottomSheet *sheet);
 
 // Rupees, whole, Indian grouping.
 QString inr(double amount);

@@ -56,19 +56,7 @@ PtmScheduleSheet::PtmScheduleSheet(SchoolHours hours, std::optional<Json> meetin
   auto *outer = new QVBoxLayout(body());
   outer->setContentsMargins(20, 12, 20, 16);
   outer->setSpacing(10);
-  auto *head = new QHBoxLayout;
-  QLabel *heading = deskText(isNew() ? u"Schedule a meeting"_s : u"Edit meeting"_s, 18, 700, Kv::ink, body());
-  heading->setObjectName(u"sheetTitle"_s);
-  head->addWidget(heading, 1);
-  auto *close = new QToolButton(body());
-  close->setObjectName(u"close"_s);
-  close->setIcon(kvIcon(KvIcon::close, Kv::ink, 20));
-  close->setToolTip(u"Close"_s);
-  close->setAccessibleName(u"Close"_s);
-  close->setAutoRaise(true);
-  connect(close, &QToolButton::clicked, this, [this] { finishWith(false); });
-  head->addWidget(close);
-  outer->addLayout(head);
+  outer->addWidget(sheetHeading(isNew() ? u"Schedule a meeting"_s : u"Edit meeting"_s, this));
 
   auto *scroll = new QScrollArea(body());
   scroll->setWidgetResizable(true);

@@ -44,17 +44,7 @@ LeaveApplySheet::LeaveApplySheet(std::vector<LeaveType> enabled, std::vector<Lea
   auto *outer = new QVBoxLayout(body());
   outer->setContentsMargins(20, 12, 20, 16);
   outer->setSpacing(10);
-  auto *head = new QHBoxLayout;
-  head->addWidget(deskText(u"Apply for Leave"_s, 18, 700, Kv::ink, body()), 1);
-  auto *close = new QToolButton(body());
-  close->setObjectName(u"close"_s);
-  close->setIcon(kvIcon(KvIcon::close, Kv::ink, 20));
-  close->setToolTip(u"Close"_s);
-  close->setAccessibleName(u"Close"_s);
-  close->setAutoRaise(true);
-  connect(close, &QToolButton::clicked, this, [this] { finishWith(false); });
-  head->addWidget(close);
-  outer->addLayout(head);
+  outer->addWidget(sheetHeading(u"Apply for Leave"_s, this));
 
   typeBox_ = new QComboBox(body());
   typeBox_->setObjectName(u"leaveType"_s);
