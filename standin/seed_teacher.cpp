@@ -439,6 +439,31 @@ void seedTeacherDesk(School &s, const QDate &today) {
     break;
   }
 
+  // ---- what the office keeps in each staff profile ----
+  {
+    const char *qualifications[] = {"M.Sc., B.Ed.", "M.A., B.Ed.", "B.Sc., B.Ed.", "M.Com., B.Ed.", "Ph.D."};
+    const char *relations[] = {"Spouse", "Father", "Mother", "Brother", "Sister"};
+    const char *groups[] = {"A+", "B+", "O+", "AB+", "O-"};
+    QSqlQuery q = s.db.run(u"SELECT id, profile, phone FROM staff WHERE school_id = ?"_s, {s.id});
+    QList<QVariantList> rows;
+    int k = 0;
+    while (q.next()) {
+      Json profile = jsonColumn(q.value(1));
+      const QString joined = qstr(profile.value("joined_on", std::string("2015-06-01")));
+      profile["joiningDate"] = str(joined);
+      profile["dob"] = str(QDate(1972 + k % 25, 1 + k % 12, 1 + (k * 7) % 28).toString(Qt::ISODate));
+      profile["gender"] = k % 2 ? "Female" : "Male";
+      profile["qualification"] = qualifications[k % 5];
+      profile["bloodGroup"] = groups[k % 5];
+      profile["emergencyContact"] = str(u"+91 98"_s + QString::number(10000000 + k * 7919 % 89999999));
+      profile["emergencyRelation"] = relations[k % 5];
+      profile["workExperience"] = Json::array({Json{{"school", "Previous school"}, {"years", 2 + k % 6}}});
+      rows.push_back({jsonText(profile), q.value(0)});
+      ++k;
+    }
+    s.db.runMany(u"UPDATE staff SET profile = ? WHERE id = ?"_s, rows);
+  }
+
   // ---- the leave types of the school ----
   s.db.run(u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, 'leave_types', ?, ?)"_s,
            {s.id,
