@@ -452,7 +452,6 @@ void seedTeacherDesk(School &s, const QDate &today) {
       const QString joined = qstr(profile.value("joined_on", std::string("2015-06-01")));
       profile["joiningDate"] = str(joined);
       profile["dob"] = str(QDate(1972 + k % 25, 1 + k % 12, 1 + (k * 7) % 28).toString(Qt::ISODate));
-      profile["gender"] = k % 2 ? "Female" : "Male";
       profile["qualification"] = qualifications[k % 5];
       profile["bloodGroup"] = groups[k % 5];
       profile["emergencyContact"] = str(u"+91 98"_s + QString::number(10000000 + k * 7919 % 89999999));
