@@ -432,8 +432,19 @@ void seedTeacherDesk(School &s, const QDate &today) {
   // ---- courses of the demo teacher ----
   for (const Assignment &a : assignments) {
     if (a.teacher != demoTeacher || a.subject->name != u"Mathematics") continue;
+    const QString courseId = newId();
+    addRow(s, "lesson", courseId,
+           Json{{"id", str(newId())}, {"course_id", str(courseId)}, {"title", "Integers on the number line"},
+                {"body", "Where negative numbers sit, and how to add and subtract them by moving along the line."},
+                {"is_published", true}, {"content_type", "text"}});
+    addRow(s, "lesson", courseId,
+           Json{{"id", str(newId())}, {"course_id", str(courseId)}, {"title", "Fractions and decimals"}, {"body", ""},
+                {"is_published", false}, {"content_type", "video"}});
+    addRow(s, "course_assignment", courseId,
+           Json{{"id", str(newId())}, {"course_id", str(courseId)}, {"title", "Practice set 1"}, {"max_points", 20},
+                {"description", "Questions 1 to 15 of the exercise"}, {"due_date", str(isoDay(today.addDays(5)))}});
     addRow(s, "course", demoTeacher,
-           Json{{"id", str(newId())}, {"title", str(u"Mathematics — Class "_s + a.section->className.mid(6) + u'-' + a.section->name)},
+           Json{{"id", str(courseId)}, {"title", str(u"Mathematics — Class "_s + a.section->className.mid(6) + u'-' + a.section->name)},
                 {"description", "Weekly practice sets and revision notes"}, {"status", "published"},
                 {"section_id", str(a.section->id)}, {"subject_id", str(a.subject->id)}, {"teacher_id", str(demoTeacher)}});
     break;

@@ -431,6 +431,51 @@ Reply createCourse(Service &s, const Request &r) {
   return {201, row};
 }
 
+Reply oneCourse(Service &s, const Request &r) {
+  for (const Row &row : rowsOf(s, r, u"course"_s))
+    if (row.id == r.params[0]) return {200, row.data};
+  fail(404, u"No such course."_s);
+}
+
+void requireCourse(Service &s, const Request &r) { (void)oneCourse(s, r); }
+
+Reply courseLessons(Service &s, const Request &r) {
+  requireCourse(s, r);
+  return {200, paged(r, listOf(rowsOf(s, r, u"lesson"_s, r.params[0])))};
+}
+
+Reply courseAssignments(Service &s, const Request &r) {
+  requireCourse(s, r);
+  return {200, paged(r, listOf(rowsOf(s, r, u"course_assignment"_s, r.params[0])))};
+}
+
+Reply addLesson(Service &s, const Request &r) {
+  requireStaff(r.who());
+  requireCourse(s, r);
+  const Json &body = requiredObject(r.body);
+  const QString title = requiredText(body, "title").trimmed();
+  if (title.isEmpty()) invalid(422, u"A lesson needs a title."_s, u"missing_field"_s, Json{{"field", "title"}});
+  Json row{{"id", str(newId())}, {"course_id", str(r.params[0])}, {"title", str(title)},
+           {"body", body.contains("body") && body["body"].is_string() ? body["body"] : Json(nullptr)},
+           {"is_published", body.value("is_published", true)}, {"content_type", "text"}};
+  insert(s, r, "lesson", r.params[0], row);
+  return {201, row};
+}
+
+Reply addAssignment(Service &s, const Request &r) {
+  requireStaff(r.who());
+  requireCourse(s, r);
+  const Json &body = requiredObject(r.body);
+  const QString title = requiredText(body, "title").trimmed();
+  if (title.isEmpty()) invalid(422, u"An assignment needs a title."_s, u"missing_field"_s, Json{{"field", "title"}});
+  const Json points = body.value("max_points", Json(100));
+  if (!points.is_number()) invalid(422, u"max_points must be a number."_s, u"invalid_field"_s, Json{{"field", "max_points"}});
+  Json row{{"id", str(newId())}, {"course_id", str(r.params[0])}, {"title", str(title)}, {"max_points", points},
+           {"description", nullptr}, {"due_date", nullptr}};
+  insert(s, r, "course_assignment", r.params[0], row);
+  return {201, row};
+}
+
 } // namespace
 
 void addTeacherRoutes(Router &router, Service &s) {
@@ -461,6 +506,11 @@ void addTeacherRoutes(Router &router, Service &s) {
   on("GET", "/api/content/library/syllabus/{}", librarySyllabus);
   on("GET", "/api/lms/courses", courses);
   on("POST", "/api/lms/courses", createCourse);
+  on("GET", "/api/lms/courses/{}", oneCourse);
+  on("GET", "/api/lms/courses/{}/lessons", courseLessons);
+  on("POST", "/api/lms/courses/{}/lessons", addLesson);
+  on("GET", "/api/lms/courses/{}/assignments", courseAssignments);
+  on("POST", "/api/lms/courses/{}/assignments", addAssignment);
 }
 
 } // namespace kavrel::standin

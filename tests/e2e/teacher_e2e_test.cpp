@@ -8,6 +8,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/shell_tab_scope.h"
 #include "features/shell/app_shell.h"
+#include "features/teacher/course_detail_screen.h"
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_day.h"
 #include "features/teacher/teacher_home_screen.h"
@@ -116,6 +117,20 @@ TEST_F(TeacherE2e, MeetingsAndLeaveReachTheStandin) {
   ASSERT_EQ(now.size(), before + 1);
   EXPECT_FALSE(test::run(TeacherApi(app->client()).myPayslips()).empty());
   EXPECT_FALSE(test::run(TeacherApi(app->client()).academicCalendar()).empty());
+
+  // the teacher's course opens with its lessons, and a new lesson lands in it
+  const std::vector<Json> courses = test::run(TeacherApi(app->client()).coursesOf(std::nullopt));
+  ASSERT_FALSE(courses.empty());
+  auto *detail = new teacher::CourseDetailScreen(courses.front(), u"Mathematics · Class 8-A"_s, &window);
+  window.show();
+  detail->show();
+  ASSERT_TRUE(waitUntil([&] { return !detail->busy() && !detail->lessons().empty(); }));
+  const size_t lessons = detail->lessons().size();
+  test::run(detail->addLesson(u" Ratios "_s, u"  "_s));
+  ASSERT_TRUE(waitUntil([&] { return !detail->busy() && detail->lessons().size() == lessons + 1; }));
+  EXPECT_EQ(detail->lessons().back()["title"], "Ratios");
+  EXPECT_TRUE(detail->lessons().back()["body"].is_null());
+  delete detail;
 }
 
 } // namespace

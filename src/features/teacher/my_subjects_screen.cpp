@@ -219,7 +219,8 @@ QCoro::Task<void> SubjectDetailScreen::loadContext() {
   std::optional<Json> context;
   if (session) {
     TeacherApi teacher(session->client);
-    context = co_await tryLoad<Json>([&teacher] { return teacher.contentContext(); });
+    auto read1 = tryLoad<Json>([&teacher] { return teacher.contentContext(); }); // named: GCC 12 destroys a temporary in a co_await twice
+    context = co_await std::move(read1);
   }
   if (!self) co_return;
   context_ = context;
@@ -239,7 +240,8 @@ QCoro::Task<void> SubjectDetailScreen::loadSyllabus() {
   syllabusFailed_ = false;
   redraw();
   TeacherApi teacher(session->client);
-  std::optional<Json> syllabus = co_await tryLoad<Json>([&teacher, offering] { return teacher.librarySyllabus(offering); });
+  auto read2 = tryLoad<Json>([&teacher, offering] { return teacher.librarySyllabus(offering); }); // named: GCC 12 destroys a temporary in a co_await twice
+  std::optional<Json> syllabus = co_await std::move(read2);
   if (!self) co_return;
   syllabus_ = syllabus;
   syllabusFailed_ = !syllabus;
@@ -372,7 +374,8 @@ QCoro::Task<void> SubjectCoursesTab::load() {
   redraw();
   ErpApi erp(session->client);
   TeacherApi teacher(session->client);
-  std::optional<TeacherSections> sections = co_await tryLoad<TeacherSections>([&erp] { return loadTeacherSections(erp); });
+  auto read3 = tryLoad<TeacherSections>([&erp] { return loadTeacherSections(erp); }); // named: GCC 12 destroys a temporary in a co_await twice
+  std::optional<TeacherSections> sections = co_await std::move(read3);
   std::optional<QString> teacherId;
   if (sections && sections->staff) teacherId = sections->staff->id;
   std::vector<Json> courses;

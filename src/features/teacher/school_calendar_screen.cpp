@@ -236,7 +236,8 @@ struct Mine {
 QCoro::Task<Mine> loadMine(ApiClient &client) {
   Mine out;
   ErpApi erp(client);
-  std::optional<TeacherSections> sections = co_await tryLoad<TeacherSections>([&erp] { return loadTeacherSections(erp); });
+  auto read1 = tryLoad<TeacherSections>([&erp] { return loadTeacherSections(erp); }); // named: GCC 12 destroys a temporary in a co_await twice
+  std::optional<TeacherSections> sections = co_await std::move(read1);
   std::vector<QString> ids;
   if (sections)
     for (const Json &s : sections->sections)
@@ -262,7 +263,8 @@ QCoro::Task<Mine> loadMine(ApiClient &client) {
     if (!list) out.partial = true;
     else papers.insert(textAt(exams[i], "id"), std::move(*list));
   }
-  std::optional<std::vector<Json>> meetings = co_await tryLoad<std::vector<Json>>([&erp] { return erp.ptmMeetings(); });
+  auto read2 = tryLoad<std::vector<Json>>([&erp] { return erp.ptmMeetings(); }); // named: GCC 12 destroys a temporary in a co_await twice
+  std::optional<std::vector<Json>> meetings = co_await std::move(read2);
   if (!meetings) out.partial = true;
   out.rows = calendarExtras(exams, papers, meetings.value_or(std::vector<Json>{}));
   co_return out;

@@ -1,6 +1,7 @@
 #include "features/teacher/teacher_screens.h"
 
 #include "features/shell/route_table.h"
+#include "features/teacher/course_detail_screen.h"
 #include "features/teacher/my_staff_attendance_screen.h"
 #include "features/teacher/my_subjects_screen.h"
 #include "features/teacher/school_calendar_screen.h"
@@ -37,6 +38,7 @@ void registerTeacherScreens() {
   registerRoute(t, u"/account"_s, [](QWidget *) -> QWidget * { return new TeacherAccountScreen(0); });
   registerRoute(t, u"/profile"_s, [](QWidget *) -> QWidget * { return new TeacherAccountScreen(0); });
   registerRoute(t, u"/settings"_s, [](QWidget *) -> QWidget * { return new TeacherAccountScreen(1); });
+  registerCourseDetail([](Json course, QString label) -> QWidget * { return new CourseDetailScreen(course, label); });
   for (const AttendanceTab &tab : attendanceTabs) {
     const QString href = QString::fromLatin1(tab.href);
     registerRoute(t, href, [href](QWidget *) -> QWidget * { return new TeacherAttendanceScreen(attendanceTabFor(href)); });

@@ -1,6 +1,7 @@
 // The teacher desk's rules on plain values: sections, the day, calendar extras, own
 // attendance, payslips, notices, meetings and leave.
 #include "core/values/clock.h"
+#include "features/teacher/course_detail_screen.h"
 #include "features/teacher/leave_rules.h"
 #include "features/teacher/ptm_rules.h"
 #include "features/teacher/school_calendar_screen.h"
@@ -330,6 +331,20 @@ TEST(SubjectRules, RowsByClassThenSubject) {
   EXPECT_EQ(rows[2].sections, (QStringList{u"B"_s, u"A"_s}));
   EXPECT_EQ(rows[2].chapters, 12);
   EXPECT_EQ(contextClassLevels(context), (QSet<int>{8}));
+}
+
+TEST(CourseRules, PointsAndStatus) {
+  EXPECT_EQ(pointsText(Json(20.0)), u"20");
+  EXPECT_EQ(pointsText(Json(12.25)), u"12.3");
+  EXPECT_EQ(pointsText(Json()), u"—");
+  EXPECT_EQ(pointsText(Json("abc")), u"—");
+  EXPECT_EQ(maxPointsOf(u"25"_s), Json(25));
+  EXPECT_EQ(maxPointsOf(u"12.5"_s), Json(12.5));
+  EXPECT_EQ(maxPointsOf(u"abc"_s), Json(100));
+  EXPECT_EQ(maxPointsOf(u"0"_s), Json(0));
+  EXPECT_TRUE(courseIsActive(Json{{"status", "ACTIVE"}}));
+  EXPECT_FALSE(courseIsActive(Json{{"status", "draft"}}));
+  EXPECT_FALSE(courseIsActive(Json::object()));
 }
 
 } // namespace
