@@ -6,6 +6,7 @@
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/register_shell.h"
+#include "features/teacher/teacher_screens.h"
 #include "main.h"
 #include "platform/register_plugins.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char **argv) {
   kavrel::records::registerRecordScreens();
   kavrel::setup::registerSetupScreens();
   kavrel::students::registerStudentScreens();
+  kavrel::teacher::registerTeacherScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -509,6 +509,8 @@ Reply updateGuardian(Service &s, const Request &r) {
 }
 
 Reply studentGuardians(Service &s, const Request &r) {
+  QSqlQuery owner = s.db.run(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
+  if (!owner.next()) fail(404, u"Student not found."_s);
   QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email, g.user_id FROM guardians g "
                          "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE g.school_id = ? AND sg.student_id = ?"_s,
                          {*r.who().schoolId, r.params[0]});
@@ -678,9 +680,16 @@ void addAdmissionRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/students/{}/guardians", addGuardian);
   on("GET", "/api/erp/student-ratings/mine", myRatings);
 
-  on("GET", "/api/erp/ptm/meetings", listMeetings);
-  on("POST", "/api/erp/ptm/meetings", createMeeting);
-  on("PATCH", "/api/erp/ptm/meetings/{}", updateMeeting);
+  // a teacher keeps their own meetings; the office sees the school's
+  on("GET", "/api/erp/ptm/meetings", [](Service &s, const Request &r) {
+    return r.who().role == u"teacher" ? teacherMeetings(s, r) : listMeetings(s, r);
+  });
+  on("POST", "/api/erp/ptm/meetings", [](Service &s, const Request &r) {
+    return r.who().role == u"teacher" ? teacherCreateMeeting(s, r) : createMeeting(s, r);
+  });
+  on("PATCH", "/api/erp/ptm/meetings/{}", [](Service &s, const Request &r) {
+    return r.who().role == u"teacher" ? teacherUpdateMeeting(s, r) : updateMeeting(s, r);
+  });
 }
 
 } // namespace kavrel::standin

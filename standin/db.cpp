@@ -29,7 +29,8 @@ const char *const schema[] = {
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, sort_order INTEGER NOT NULL))",
     R"(CREATE TABLE IF NOT EXISTS sections (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, class_id TEXT NOT NULL REFERENCES classes(id),
-         name TEXT NOT NULL, capacity INTEGER NOT NULL DEFAULT 40, class_teacher_id TEXT))",
+         name TEXT NOT NULL, capacity INTEGER NOT NULL DEFAULT 40, class_teacher_id TEXT,
+         assistant_teacher_id TEXT))",
     R"(CREATE TABLE IF NOT EXISTS subjects (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, class_id TEXT, name TEXT NOT NULL, code TEXT))",
     R"(CREATE TABLE IF NOT EXISTS academic_years (
@@ -66,6 +67,11 @@ const char *const schema[] = {
          school_id TEXT NOT NULL, user_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,
          PRIMARY KEY (school_id, user_id, key)))",
     "CREATE INDEX IF NOT EXISTS records_by_kind ON records (school_id, kind, created_at)",
+    // the teacher desk's rows (timetable, meetings, leave, payslips, notices ...), one JSON each
+    R"(CREATE TABLE IF NOT EXISTS desk_rows (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, kind TEXT NOT NULL, owner TEXT,
+         data TEXT NOT NULL, seq INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS desk_rows_by_kind ON desk_rows (school_id, kind, owner, seq)",
 };
 } // namespace
 

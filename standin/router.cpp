@@ -14,7 +14,12 @@ QStringList splitPath(const QString &encodedPath) {
 }
 
 void Router::add(const QByteArray &method, const QString &pattern, Access access, Handler handler) {
-  routes_.push_back({method, pattern.split(u'/', Qt::SkipEmptyParts), access, std::move(handler)});
+  QStringList segments = pattern.split(u'/', Qt::SkipEmptyParts);
+  // the first route of a path answers, so a second one would be dead code that looks served
+  for (const Route &r : routes_)
+    if (r.method == method && r.segments == segments)
+      qFatal("stand-in: %s %s is added twice", method.constData(), qPrintable(pattern));
+  routes_.push_back({method, std::move(segments), access, std::move(handler)});
 }
 
 bool Router::matches(const Route &route, const QStringList &segments, QStringList &params) {

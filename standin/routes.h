@@ -20,6 +20,11 @@ void addRecordRoutes(Router &router, Service &service);
 void addStoreRoutes(Router &router, Service &service);
 void addSetupRoutes(Router &router, Service &service);
 void addAdmissionRoutes(Router &router, Service &service);
+void addTeacherRoutes(Router &router, Service &service);
+// Parent-teacher meetings as a teacher keeps them (served under the office's paths).
+Reply teacherMeetings(Service &s, const Request &r);
+Reply teacherCreateMeeting(Service &s, const Request &r);
+Reply teacherUpdateMeeting(Service &s, const Request &r);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -31,6 +36,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addStoreRoutes(router, service);
   addSetupRoutes(router, service);
   addAdmissionRoutes(router, service);
+  addTeacherRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

@@ -51,5 +51,9 @@ void seedAttendance(School &s, const QDate &today);
 void seedStore(School &s);
 // Record logs, the admissions pipeline, meetings, ratings and the admission-fee settings.
 void seedStudentLogs(School &s);
+// The teacher desk: class teachers, the timetable and teaching assignments of every teacher,
+// notices, homework, student leave, meetings, staff leave, payslips, exams, the calendar, the
+// syllabus bank and courses.
+void seedTeacherDesk(School &s, const QDate &today);
 
 } // namespace kavrel::standin::seeding

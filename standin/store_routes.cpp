@@ -1,5 +1,4 @@
-// What the record consoles and the store's order sheet read beside the generic records: a
-// student's guardians, and pictures uploaded for records.
+// What the record consoles read beside the generic records: pictures uploaded for records.
 #include "routes.h"
 
 #include <QRegularExpression>
@@ -11,28 +10,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
-
-Reply guardiansOf(Service &s, const Request &r) {
-  const QString school = *r.who().schoolId;
-  QSqlQuery owner = s.db.run(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
-  if (!owner.next()) fail(404, u"Student not found."_s);
-  QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email FROM guardians g "
-                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? AND g.school_id = ? "
-                         "ORDER BY g.relation, g.first_name"_s,
-                         {r.params[0], school});
-  Json items = Json::array();
-  while (q.next()) {
-    Json g = Json::object();
-    g["id"] = str(q.value(0).toString());
-    g["first_name"] = str(q.value(1).toString());
-    g["last_name"] = q.value(2).isNull() ? Json() : Json(str(q.value(2).toString()));
-    g["relation"] = str(q.value(3).toString());
-    g["phone"] = q.value(4).isNull() ? Json() : Json(str(q.value(4).toString()));
-    g["email"] = q.value(5).isNull() ? Json() : Json(str(q.value(5).toString()));
-    items.push_back(std::move(g));
-  }
-  return {200, Json{{"items", std::move(items)}}};
-}
 
 // Only picture types are kept, so a stored file is never served as a page.
 const QStringList &pictureTypes() {
@@ -75,7 +52,6 @@ Reply servedMedia(Service &s, const Request &r) {
 } // namespace
 
 void addStoreRoutes(Router &router, Service &s) {
-  router.add("GET", u"/api/erp/students/{}/guardians"_s, Access::school, [&s](const Request &r) { return guardiansOf(s, r); });
   router.add("POST", u"/api/erp/site/media"_s, Access::school, [&s](const Request &r) { return uploadMedia(s, r); });
   router.add("GET", u"/api/erp/site/media/{}"_s, Access::open, [&s](const Request &r) { return servedMedia(s, r); });
 }

@@ -20,6 +20,7 @@
 #include "features/shell/module_hub.h"
 #include "features/shell/open_by_href.h"
 #include "features/shell/register_shell.h"
+#include "features/teacher/teacher_screens.h"
 #include "features/shell/route_table.h"
 #include "main.h"
 #include "platform/register_plugins.h"
@@ -273,6 +274,7 @@ int main(int argc, char **argv) {
   records::registerRecordScreens();
   setup::registerSetupScreens();
   students::registerStudentScreens();
+  teacher::registerTeacherScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

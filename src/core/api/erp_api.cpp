@@ -53,6 +53,8 @@ QCoro::Task<SchoolHoursValue> loadSchoolHours(ApiClient &client) {
 
 SchoolHoursValue ErpApi::defaultSchoolHours() { return SchoolHours(); }
 
+std::optional<SchoolHoursValue> ErpApi::keptSchoolHours() { return memo().hours; }
+
 void ErpApi::clearCache() {
   Memo &m = memo();
   m.lists.clear();

@@ -54,6 +54,8 @@ public:
   static void clearCache();
   static void clearCaches() { clearCache(); }
   static SchoolHoursValue defaultSchoolHours();
+  // The hours of the last successful read, at once; none before one.
+  static std::optional<SchoolHoursValue> keptSchoolHours();
 
   // ---- students, guardians, admissions, student records, ratings -----------------------
   QCoro::Task<std::vector<StudentRecord>> students(int limit = 100,

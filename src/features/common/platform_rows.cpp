@@ -188,6 +188,7 @@ PlatformSection::PlatformSection(const QString &title, const QString &action, st
   heading->setObjectName(u"sectionTitle"_s);
   heading->setTextFormat(Qt::PlainText);
   applyHead(heading, Kv::head(19));
+  heading->setWordWrap(true); // a long heading takes two lines on a narrow window
   line->addWidget(heading, 1);
   if (!action.isEmpty()) {
     auto *button = new QPushButton(action, this);
@@ -305,6 +306,7 @@ public:
     texts->addWidget(value);
     QLabel *label = textLabel(tile.label, 13.5, 400, Kv::secondary, this);
     label->setObjectName(u"dashLabel"_s);
+    label->setWordWrap(true); // "Days attended in December 2026" on a narrow tile
     texts->addWidget(label);
     top->addLayout(texts, 1);
     column->addLayout(top);
@@ -350,17 +352,47 @@ private:
 
 DashTileGrid::DashTileGrid(const QList<DashTile> &tiles, QWidget *parent) : QWidget(parent) {
   setObjectName(u"dashGrid"_s);
-  auto *grid = new QGridLayout(this);
+  // the grid lives on an inner widget, so the parent layout asks this one for its height
+  inner_ = new QWidget(this);
+  auto *grid = new QGridLayout(inner_);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(12);
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the given width decides the columns
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  for (const DashTile &t : tiles) cards_ << new DashTileCard(t, inner_);
+  place(2);
+}
+
+void DashTileGrid::place(int perLine) {
+  if (perLine == perLine_) return;
+  perLine_ = perLine;
+  auto *grid = static_cast<QGridLayout *>(inner_->layout());
+  for (QWidget *c : cards_) grid->removeWidget(c);
   grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
-  for (int i = 0; i < tiles.size(); ++i)
-    grid->addWidget(new DashTileCard(tiles[i], this), i / 2, i % 2);
-  // 12 points below the last line as below the others
-  grid->setRowMinimumHeight(static_cast<int>((tiles.size() + 1) / 2), 0);
-  setContentsMargins(0, 0, 0, 12);
+  grid->setColumnStretch(1, perLine > 1 ? 1 : 0);
+  for (int i = 0; i < cards_.size(); ++i) grid->addWidget(cards_[i], i / perLine, i % perLine);
+  updateGeometry();
+}
+
+int DashTileGrid::heightForWidth(int width) const {
+  const int per = width < 420 ? 1 : 2;
+  int card = 0;
+  for (const QWidget *c : cards_) card = std::max(card, c->sizeHint().height());
+  const int lines = int((cards_.size() + per - 1) / per);
+  return lines * card + std::max(0, lines - 1) * 12 + 12; // 12 below the last line as below the others
+}
+
+QSize DashTileGrid::sizeHint() const {
+  const int w = inner_->layout()->sizeHint().width();
+  return {w, heightForWidth(w)};
+}
+
+void DashTileGrid::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  place(width() < 420 ? 1 : 2);
+  inner_->setGeometry(0, 0, width(), std::max(0, height() - 12));
 }
 
 } // namespace kavrel

@@ -250,10 +250,24 @@ struct DashTile {
   std::function<void()> onTap;
 };
 
+// Two tiles to a line; one below 420 points, where two would not fit their texts.
 class DashTileGrid : public QWidget {
   Q_OBJECT
 public:
   explicit DashTileGrid(const QList<DashTile> &tiles, QWidget *parent = nullptr);
+  int perLine() const { return perLine_; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+protected:
+  void resizeEvent(QResizeEvent *) override;
+
+private:
+  void place(int perLine);
+  QWidget *inner_;
+  QList<QWidget *> cards_;
+  int perLine_ = 0;
 };
 
 struct PlatformAction {

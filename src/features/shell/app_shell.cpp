@@ -234,6 +234,10 @@ QWidget *AppShell::pageFor(const ShellTab &tab) {
   if (!tab.href) {
     if (hooks().homePage)
       if (QWidget *home = hooks().homePage(k, this)) return home;
+    // a role whose home is a route of its own table (the teacher's "/dashboard")
+    const RouteTable own = baseNativeBuildersFor(k);
+    if (auto it = own.find(u"/dashboard"_s); it != own.end() && it->second)
+      if (QWidget *home = it->second(this)) return new ShellTabScope(home);
     return tabNotBuilt(tab.label, u"/dashboard"_s);
   }
   const RouteTable routes = nativeBuildersFor(k);

@@ -162,11 +162,18 @@ TEST(PlatformControls, ShareBarsSegmentsAndTiles) {
   DashTileGrid grid({{KvIcon::plus, u"12"_s, u"Schools"_s, u"Open"_s, {}},
                      {KvIcon::plus, u"3"_s, u"Servers"_s, std::nullopt, {}},
                      {KvIcon::plus, u"9"_s, u"Plans"_s, std::nullopt, {}}});
-  auto *layout = static_cast<QGridLayout *>(grid.layout());
+  auto *layout = grid.findChild<QGridLayout *>();
   int row = -1, column = -1, span = 0;
   layout->getItemPosition(2, &row, &column, &span, &span);
   EXPECT_EQ(row, 1);
   EXPECT_EQ(column, 0);
+  // too narrow for two: one tile to a line, and the height asked for follows
+  grid.resize(390, grid.heightForWidth(390));
+  grid.show(); // a hidden widget hears of its size when shown
+  EXPECT_EQ(grid.perLine(), 1);
+  layout->getItemPosition(1, &row, &column, &span, &span);
+  EXPECT_EQ(row, 1);
+  EXPECT_GT(grid.heightForWidth(390), grid.heightForWidth(800));
 
   PlatformRow lone({.icon = KvIcon::plus, .title = u"Alone"_s});
   EXPECT_EQ(lone.subtitleLabel(), nullptr);
