@@ -123,6 +123,7 @@ QCoro::Task<Json> AuditLogScreen::fetch() {
 
 void AuditLogScreen::present(const Json &data) {
   rows_.assign(data.begin(), data.end());
+  loaded_ = true;
   redraw();
 }
 
@@ -143,6 +144,7 @@ void AuditLogScreen::redraw() {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
+  if (!loaded_) return; // the load bar shows meanwhile
   if (rows_.empty()) {
     auto *note = new Note(u"No audit events — sensitive actions (grades, fees, library) will be logged here as they happen."_s,
                           std::nullopt, page_);

@@ -38,6 +38,7 @@ private:
 
   QString filter_;
   bool readOnce_ = false;
+  bool loaded_ = false;
   std::vector<Json> rows_;
   QWidget *page_;
   QWidget *chips_;

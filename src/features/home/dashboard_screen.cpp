@@ -155,7 +155,7 @@ bool DashboardScreen::hydrate() {
   return true;
 }
 
-bool DashboardScreen::show(const char *item) const {
+bool DashboardScreen::shows(const char *item) const {
   return dashboardShows(state_.configRows, QString::fromLatin1(item));
 }
 
@@ -354,7 +354,7 @@ QWidget *DashboardScreen::body() {
     QList<Stat> stats;
     const auto add = [&](const char *item, Json value, const char *suffix, bool money, const char *icon, StatTone tone,
                          const char *note, const char *href) {
-      if (!show(item)) return;
+      if (!shows(item)) return;
       stats << Stat{.label = QString::fromLatin1(item), .value = std::move(value), .suffix = QString::fromLatin1(suffix),
                     .money = money, .icon = QString::fromLatin1(icon), .tone = tone,
                     .href = QString::fromLatin1(href), .note = QString::fromLatin1(note)};
@@ -374,24 +374,24 @@ QWidget *DashboardScreen::body() {
     col->addWidget(grid);
     gap(10);
   }
-  if (state_.attendance && state_.attendance->total > 0 && show("Attendance Overview")) {
+  if (state_.attendance && state_.attendance->total > 0 && shows("Attendance Overview")) {
     const QString date = state_.attendanceDate.value_or(QString());
     col->addWidget(new SectionTitle(u"Attendance"_s, dayMonthYear(date).value_or(date), page));
     col->addWidget(attendancePanel(*state_.attendance, page));
     gap();
   }
-  if (fees && show("Fee Collection")) {
+  if (fees && shows("Fee Collection")) {
     col->addWidget(new SectionTitle(u"Fee collection"_s, std::nullopt, page));
     col->addWidget(feePanel(*fees, page));
     gap();
   }
-  if ((state_.high + state_.watch > 0 || !state_.atRisk.empty()) && show("At-Risk Students")) {
+  if ((state_.high + state_.watch > 0 || !state_.atRisk.empty()) && shows("At-Risk Students")) {
     col->addWidget(new SectionTitle(u"At-risk students"_s, u"Early warning"_s, page));
     col->addWidget(riskPanel(state_.high, state_.watch, state_.atRisk,
                              [this] { pushPage(this, new EarlyWarningScreen); }, page));
     gap();
   }
-  if (!state_.exams.empty() && show("Exam Performance")) {
+  if (!state_.exams.empty() && shows("Exam Performance")) {
     col->addWidget(new SectionTitle(u"Exam performance"_s, QString::number(state_.exams.size()), page));
     for (const Json &exam : sortedExams(state_.exams)) {
       col->addWidget(examRow(exam, page));
@@ -399,17 +399,17 @@ QWidget *DashboardScreen::body() {
     }
     gap(10);
   }
-  if (show("Quick Actions")) {
+  if (shows("Quick Actions")) {
     col->addWidget(new SectionTitle(u"Quick actions"_s, std::nullopt, page));
     col->addWidget(new DashboardQuickActions(page));
     gap();
   }
-  if (show("Recent Notices")) {
+  if (shows("Recent Notices")) {
     col->addWidget(new SectionTitle(u"Recent notices"_s, std::nullopt, page));
     col->addWidget(new RecentNoticesPanel(state_.notices, page));
     gap();
   }
-  if (state_.overview && show("Communication Summary")) {
+  if (state_.overview && shows("Communication Summary")) {
     col->addWidget(new SectionTitle(u"Communication summary"_s, std::nullopt, page));
     col->addWidget(new CommunicationSummaryPanel(*state_.overview, qint64(state_.exams.size()), page));
   }

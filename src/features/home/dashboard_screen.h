@@ -68,7 +68,7 @@ private:
   QCoro::Task<void> fetch(Session *session, bool fresh);
   void paint();
   void refreshError();
-  bool show(const char *item) const;
+  bool shows(const char *item) const;
   QWidget *body();
 
   bool embedded_;

@@ -19,7 +19,7 @@ namespace kavrel::home {
 using namespace Qt::StringLiterals;
 
 QWidget *homePageFor(const QString &roleKey, QWidget *context) {
-  if (roleKey == u"principal") return new DashboardScreen(true);
+  if (roleKey == u"principal") return new DashboardScreen(true, context);
   AppScope *scope = AppScope::of(context);
   const QString role = scope && scope->session ? scope->session->role().value_or(roleKey) : roleKey;
   return new ShellTabScope(new RoleHome(role, context));
