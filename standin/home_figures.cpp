@@ -97,11 +97,21 @@ struct ExamSeed {
 
 const ExamSeed exams[] = {{"Unit Test 1", 71.4}, {"Half-Yearly Examination", 64.2}, {"Unit Test 2", 58.9}, {"Pre-Board", 47.5}};
 
+// FNV-1a over the UTF-16 text: the same number in every run (qHash is seeded per process).
+uint fixedHash(const QString &text, uint salt) {
+  uint h = 2166136261u ^ salt;
+  for (const QChar c : text) {
+    h ^= c.unicode();
+    h *= 16777619u;
+  }
+  return h;
+}
+
 double feeOfGrade(int grade) { return 24000 + 1500.0 * grade; }
 
 // A student's score in the demo's exams: fixed by the admission number, between 35 and 94.
 double scoreOf(const QString &admissionNo) {
-  uint h = qHash(admissionNo, 7u);
+  uint h = fixedHash(admissionNo, 7u);
   return 35 + double(h % 60);
 }
 
@@ -174,7 +184,7 @@ Fees fees(Db &db, const QString &school) {
   while (q.next()) {
     const double fee = feeOfGrade(q.value(0).toInt());
     f.billed += fee;
-    const uint h = qHash(q.value(1).toString(), 11u) % 10;
+    const uint h = fixedHash(q.value(1).toString(), 11u) % 10;
     if (h < 6) {
       f.collected += fee;
       ++f.paid;
@@ -255,14 +265,14 @@ Json earlyWarning(Db &db, const QString &school, qint64 limit) {
     const QString id = q.value(0).toString(), admission = q.value(2).toString();
     const std::optional<double> share = shares.contains(id) ? std::optional(shares.value(id)) : std::nullopt;
     const double score = scoreOf(admission);
-    const bool unpaid = qHash(admission, 11u) % 10 >= 8;
+    const bool unpaid = fixedHash(admission, 11u) % 10 >= 8;
     Json flags = Json::array();
     int weight = 0;
-    if (share && *share < 80) {
+    if (share && *share < 85) {
       flags.push_back(str(u"Attendance "_s + QString::number(qRound(*share)) + u"%"_s));
-      weight += *share < 70 ? 2 : 1;
+      weight += *share < 75 ? 2 : 1;
     }
-    if (score < 45) {
+    if (score < 50) {
       flags.push_back("Low exam scores");
       weight += score < 40 ? 2 : 1;
     }

@@ -91,6 +91,8 @@ void StatCard::paintEvent(QPaintEvent *) {
     paintRoundedBox(p, square, 14, c.fill, c.fill, 0);
     if (auto icon = kvIconNamed(*stat_.icon))
       p.drawPixmap(QPointF(square.x() + 10.5, square.y() + 10.5), kvPixmap(*icon, c.strong, 21, devicePixelRatioF()));
+    else if (kvIconExists(*stat_.icon)) // any other drawing of the set by its file name
+      kvPaintIcon(p, *stat_.icon, QRectF(square.x() + 10.5, square.y() + 10.5, 21, 21), kvColor(c.strong));
   }
   const int left = textLeft();
   const int textWidth = std::max(10, width() - left - kPad);

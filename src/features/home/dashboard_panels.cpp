@@ -38,7 +38,9 @@ QWidget *legend(Argb color, qint64 count, const QString &name, qint64 total, QWi
   col->setSpacing(1);
   auto *top = new QHBoxLayout;
   top->setSpacing(6);
-  top->addWidget(new Pill({}, color, color, w, 4), 0, Qt::AlignVCenter);
+  auto *dot = new Pill({}, color, color, w, 4);
+  dot->setFixedSize(10, 10);
+  top->addWidget(dot, 0, Qt::AlignVCenter);
   QLabel *figure = homeText(QString::number(count), 15, 800, Kv::ink, w, false);
   figure->setObjectName(u"legendCount"_s);
   top->addWidget(figure);

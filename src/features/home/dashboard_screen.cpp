@@ -302,6 +302,9 @@ QCoro::Task<void> DashboardScreen::fetch(Session *session, bool fresh) {
 }
 
 void DashboardScreen::paint() {
+  // read by the screen atlas, which waits for loads to end and reports failures
+  setProperty("loading", state_.busy);
+  setProperty("loadError", !state_.busy && state_.error && !state_.hasAnyPanel() ? *state_.error : QString());
   if (state_.busy && !state_.hasAnyPanel()) {
     stack_->setCurrentWidget(spinner_);
   } else if (!state_.error || state_.hasAnyPanel()) {

@@ -188,7 +188,6 @@ QWidget *centredColumn(QWidget *page, int maxWidth) {
   page->setMaximumWidth(maxWidth);
   row->addWidget(page, 1);
   row->addStretch(0);
-  row->setAlignment(page, Qt::AlignHCenter);
   return outer;
 }
 

@@ -102,8 +102,10 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : LoadingScreen(parent
   markAll_->setProperty("kind", u"text"_s);
   markAll_->setEnabled(false);
   connect(markAll_, &QPushButton::clicked, this, [this] { readAll(); });
-  refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Notifications"_s, .actions = {markAll_, refreshButton()}}, this));
+  markAll_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  markAll_->setStyleSheet(u"QPushButton { font-size: 13pt; padding: 0 6px; }"_s);
+  // F5 refreshes; the bar keeps its room for the title and "Mark all read" on a phone
+  setHeader(new KvAppBar({.title = u"Notifications"_s, .actions = {markAll_}}, this));
   auto *scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -30,7 +30,10 @@ void registerHomeScreens() {
   registerRoute(u"principal"_s, u"/early-warning"_s, [](QWidget *) -> QWidget * { return new EarlyWarningScreen; });
   registerRoute(u"principal"_s, u"/audit"_s, [](QWidget *) -> QWidget * { return new AuditLogScreen; });
   registerRoute(u"principal"_s, u"/reports"_s, [](QWidget *) -> QWidget * { return new ReportsScreen; });
-  registerDirectPage(u"/notifications"_s, [](QWidget *) -> QWidget * { return new NotificationsScreen; });
+  const ScreenBuilder notifications = [](QWidget *) -> QWidget * { return new NotificationsScreen; };
+  registerDirectPage(u"/notifications"_s, notifications);
+  for (const QString role : {u"principal"_s, u"teacher"_s, u"student"_s, u"parent"_s})
+    registerRoute(role, u"/notifications"_s, notifications);
   AppShell::hooks().homePage = homePageFor;
   AppShell::hooks().notificationBell = [](QWidget *) -> QWidget * { return new NotificationBell; };
 }
