@@ -43,8 +43,22 @@ QSvgRenderer *rendererFor(const QString &key) {
   return it->get();
 }
 
-// The drawing in `color`: rendered black, then every painted pixel takes the colour.
+QImage render(const QString &key, const QColor &color, QSize pixels);
+
+// The drawing in `color`: rendered black, then every painted pixel takes the colour. The same
+// icon is drawn on every card of a page, so drawings are kept (a few hundred at most).
 QImage tinted(const QString &key, const QColor &color, QSize pixels) {
+  static QHash<QString, QImage> kept;
+  const QString id = key + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(pixels.width()) + u'x' +
+                     QString::number(pixels.height());
+  if (auto it = kept.constFind(id); it != kept.cend()) return *it;
+  if (kept.size() >= 512) kept.clear();
+  QImage img = render(key, color, pixels);
+  kept.insert(id, img);
+  return img;
+}
+
+QImage render(const QString &key, const QColor &color, QSize pixels) {
   QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   if (QSvgRenderer *r = rendererFor(key)) {

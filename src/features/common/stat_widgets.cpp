@@ -4,6 +4,8 @@
 #include "features/common/plain_text.h"
 
 #include <QGridLayout>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -78,7 +80,24 @@ void StatCard::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   const StatColours c = stat_.colours();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -2.5);
-  paintCardBox(p, box, Kv::cardBox({.radius = 22, .rim = c.rim}), 2);
+  // the box with its layered shadow is the costly part; cards of one size and tone share it
+  static QHash<QString, QImage> boxes;
+  const qreal dpr = devicePixelRatioF();
+  const QString id = QString::number(width()) + u'x' + QString::number(height()) + u'|' + QString::number(c.rim, 16) +
+                     u'|' + QString::number(dpr);
+  auto it = boxes.constFind(id);
+  if (it == boxes.cend()) {
+    if (boxes.size() >= 128) boxes.clear();
+    QImage img((size() * dpr), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter bp(&img);
+    bp.setRenderHint(QPainter::Antialiasing);
+    paintCardBox(bp, box, Kv::cardBox({.radius = 22, .rim = c.rim}), 2);
+    bp.end();
+    it = boxes.insert(id, img);
+  }
+  p.drawImage(QPointF(0, 0), *it);
   if (hover_) {
     QPainterPath clip;
     clip.addRoundedRect(box, 22, 22);

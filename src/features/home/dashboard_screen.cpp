@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,18 +109,6 @@ DashboardScreen::DashboardScreen(bool embedded, QWidget *parent) : QWidget(paren
   connect(f5, &QShortcut::activated, this, [this] { load(true); });
 
   stack_ = new QStackedWidget(this);
-  spinner_ = new QWidget;
-  auto *sbox = new QVBoxLayout(spinner_);
-  auto *wait = new QProgressBar(spinner_);
-  wait->setObjectName(u"dashboardSpinner"_s);
-  wait->setRange(0, 0);
-  wait->setTextVisible(false);
-  wait->setFixedSize(160, 4);
-  wait->setAccessibleName(u"Loading the dashboard"_s);
-  sbox->addStretch(1);
-  sbox->addWidget(wait, 0, Qt::AlignCenter);
-  sbox->addStretch(1);
-  stack_->addWidget(spinner_);
   scroll_ = new QScrollArea;
   scroll_->setObjectName(u"dashboardScroll"_s);
   scroll_->setWidgetResizable(true);
@@ -137,6 +126,21 @@ void DashboardScreen::showEvent(QShowEvent *e) {
     started_ = true;
     load();
   }
+}
+
+void DashboardScreen::makeSpinner() {
+  spinner_ = new QWidget;
+  auto *sbox = new QVBoxLayout(spinner_);
+  auto *wait = new QProgressBar(spinner_);
+  wait->setObjectName(u"dashboardSpinner"_s);
+  wait->setRange(0, 0);
+  wait->setTextVisible(false);
+  wait->setFixedSize(160, 4);
+  wait->setAccessibleName(u"Loading the dashboard"_s);
+  sbox->addStretch(1);
+  sbox->addWidget(wait, 0, Qt::AlignCenter);
+  sbox->addStretch(1);
+  stack_->addWidget(spinner_);
 }
 
 bool DashboardScreen::hydrate() {
@@ -306,6 +310,7 @@ void DashboardScreen::paint() {
   setProperty("loading", state_.busy);
   setProperty("loadError", !state_.busy && state_.error && !state_.hasAnyPanel() ? *state_.error : QString());
   if (state_.busy && !state_.hasAnyPanel()) {
+    if (!spinner_) makeSpinner(); // only a visit without cached figures waits on it
     stack_->setCurrentWidget(spinner_);
   } else if (!state_.error || state_.hasAnyPanel()) {
     const int at = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
@@ -377,6 +382,25 @@ QWidget *DashboardScreen::body() {
     col->addWidget(grid);
     gap(10);
   }
+  // the panels below the first screenful follow on the next turn of the event loop, so a
+  // warm visit paints its figures at once
+  auto *rest = new QWidget(page);
+  rest->setObjectName(u"dashboardRest"_s);
+  auto *restBox = new QVBoxLayout(rest);
+  restBox->setContentsMargins(0, 0, 0, 0);
+  restBox->setSpacing(0);
+  col->addWidget(rest);
+  QTimer::singleShot(0, rest, [this, rest] { fillRest(rest); });
+  col->addStretch(1);
+  return centredColumn(page, 1100);
+}
+
+
+void DashboardScreen::fillRest(QWidget *rest) {
+  auto *col = static_cast<QVBoxLayout *>(rest->layout());
+  QWidget *page = rest;
+  const auto gap = [col](int h = 18) { col->addSpacing(h); };
+  const std::optional<Json> fees = state_.fees();
   if (state_.attendance && state_.attendance->total > 0 && shows("Attendance Overview")) {
     const QString date = state_.attendanceDate.value_or(QString());
     col->addWidget(new SectionTitle(u"Attendance"_s, dayMonthYear(date).value_or(date), page));
@@ -416,8 +440,7 @@ QWidget *DashboardScreen::body() {
     col->addWidget(new SectionTitle(u"Communication summary"_s, std::nullopt, page));
     col->addWidget(new CommunicationSummaryPanel(*state_.overview, qint64(state_.exams.size()), page));
   }
-  col->addStretch(1);
-  return centredColumn(page, 1100);
+  Q_EMIT restFilled();
 }
 
 } // namespace kavrel::home

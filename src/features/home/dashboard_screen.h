@@ -59,24 +59,27 @@ public:
 Q_SIGNALS:
   void painted();
   void loadEnded();
+  void restFilled();
 
 protected:
   void showEvent(QShowEvent *) override;
 
 private:
   bool hydrate();
+  void makeSpinner();
   QCoro::Task<void> fetch(Session *session, bool fresh);
   void paint();
   void refreshError();
   bool shows(const char *item) const;
   QWidget *body();
+  void fillRest(QWidget *rest);
 
   bool embedded_;
   bool started_ = false;
   int running_ = 0;
   DashboardState state_;
   QStackedWidget *stack_;
-  QWidget *spinner_;
+  QWidget *spinner_ = nullptr;
   QScrollArea *scroll_;
   QWidget *failure_ = nullptr;
   QToolButton *refresh_ = nullptr;

@@ -186,7 +186,7 @@ void ReportsScreen::redraw() {
 ReportRunScreen::ReportRunScreen(QString key, QString title, QWidget *parent)
     : LoadingScreen(parent), key_(std::move(key)), title_(std::move(title)) {
   setObjectName(u"reportRunScreen"_s);
-  export_ = new QPushButton(kvIcon(KvIcon::upload, Kv::ink, 20), u"Export CSV"_s, this);
+  export_ = new QPushButton(u"Export CSV"_s, this);
   export_->setObjectName(u"exportCsv"_s);
   export_->setProperty("kind", u"text"_s);
   export_->setToolTip(u"Export CSV"_s);
