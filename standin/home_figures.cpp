@@ -254,15 +254,28 @@ QHash<QString, double> attendanceShares(Db &db, const QString &school) {
 Json earlyWarning(Db &db, const QString &school, qint64 limit) {
   const QHash<QString, double> shares = attendanceShares(db, school);
   const qint64 roster = count(db, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, school);
+  // the live scan takes the students with the weakest scores first
+  struct Row {
+    QString id, name, admission;
+    int grade;
+    double share;
+  };
+  QList<Row> roll;
   QSqlQuery q = db.run(u"SELECT st.id, st.first_name || ' ' || COALESCE(st.last_name, ''), st.admission_no, c.sort_order "
                        "FROM students st JOIN sections se ON se.id = st.section_id JOIN classes c ON c.id = se.class_id "
-                       "WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no LIMIT ?"_s,
-                       {school, limit});
+                       "WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no"_s,
+                       {school});
+  while (q.next())
+    roll.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(), q.value(3).toInt(),
+                 shares.value(q.value(0).toString(), 100.0)});
+  std::stable_sort(roll.begin(), roll.end(),
+                   [](const Row &a, const Row &b) { return scoreOf(a.admission) < scoreOf(b.admission); });
+  if (roll.size() > limit) roll.resize(limit);
   Json rows = Json::array();
   qint64 scanned = 0, high = 0, watch = 0;
-  while (q.next()) {
+  for (const Row &r : roll) {
     ++scanned;
-    const QString id = q.value(0).toString(), admission = q.value(2).toString();
+    const QString id = r.id, admission = r.admission;
     const std::optional<double> share = shares.contains(id) ? std::optional(shares.value(id)) : std::nullopt;
     const double score = scoreOf(admission);
     const bool unpaid = fixedHash(admission, 11u) % 10 >= 8;
@@ -285,11 +298,11 @@ Json earlyWarning(Db &db, const QString &school, qint64 limit) {
     (risk == u"high" ? high : watch) += 1;
     Json row = Json::object();
     row["student_id"] = str(id);
-    row["identity"] = Json{{"name", str(q.value(1).toString().trimmed())}, {"admission_no", str(admission)}};
+    row["identity"] = Json{{"name", str(r.name)}, {"admission_no", str(admission)}};
     row["risk"] = str(risk);
     row["attendance"] = share ? Json{{"percent", std::round(*share * 10) / 10}} : Json::object();
     row["academics"] = Json{{"avg_score", score}};
-    row["finance"] = Json{{"outstanding", str(money(unpaid ? feeOfGrade(q.value(3).toInt()) : 0))}};
+    row["finance"] = Json{{"outstanding", str(money(unpaid ? feeOfGrade(r.grade) : 0))}};
     row["flags"] = flags;
     rows.push_back(row);
   }
