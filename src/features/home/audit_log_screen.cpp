@@ -33,11 +33,6 @@ const Kind kinds[] = {
     {"library.return", u"Book returned", KvIcon::document},
 };
 
-QString textAt(const Json &row, const char *key) {
-  if (!row.is_object()) return {};
-  const auto it = row.find(key);
-  return it == row.end() || it->is_null() ? QString() : textOf(*it);
-}
 
 KvIcon iconOf(const QString &action) {
   for (const Kind &k : kinds)

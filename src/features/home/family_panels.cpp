@@ -18,11 +18,6 @@ using academic::ExamPhase;
 
 namespace {
 
-QString textAt(const Json &j, const char *key) {
-  if (!j.is_object()) return {};
-  const auto it = j.find(key);
-  return it == j.end() || it->is_null() ? QString() : textOf(*it);
-}
 
 std::optional<double> markAt(const Json &j, const char *key) {
   if (!j.is_object()) return std::nullopt;

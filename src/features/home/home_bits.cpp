@@ -15,6 +15,17 @@
 
 namespace kavrel::home {
 
+QString textAt(const Json &j, const char *key) {
+  if (!j.is_object()) return {};
+  const auto it = j.find(key);
+  return it == j.end() || it->is_null() ? QString() : textOf(*it);
+}
+
+Session *sessionOf(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  return scope ? scope->session : nullptr;
+}
+
 QLabel *homeText(const QString &text, double size, int weight, Argb color, QWidget *parent, bool wrap) {
   QLabel *l = plainLabel(text, parent);
   l->setFont(kvFont(size, weight));

@@ -1,6 +1,7 @@
 #pragma once
 // Small drawing pieces the home pages share: the bordered panel, pills, bars, the 4-or-2 tile
 // grid and the day texts.
+#include "core/values/json.h"
 #include "core/values/kv.h"
 
 #include <QLabel>
@@ -10,9 +11,18 @@
 #include <functional>
 #include <optional>
 
+namespace kavrel {
+class Session;
+}
+
 namespace kavrel::home {
 
 using namespace Qt::StringLiterals;
+
+// The text form of a member; empty when the member is absent or null.
+QString textAt(const Json &j, const char *key);
+// The signed-in session of the widget's scope, or none.
+Session *sessionOf(const QWidget *w);
 
 // A plain-text label in the theme's font.
 QLabel *homeText(const QString &text, double size, int weight, Argb color, QWidget *parent = nullptr,

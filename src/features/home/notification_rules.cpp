@@ -1,5 +1,7 @@
 #include "features/home/notification_rules.h"
 
+#include "features/home/home_bits.h"
+
 #include <QHash>
 
 namespace kavrel::home {
@@ -45,11 +47,6 @@ const QHash<QString, Targets> &targets() {
   return t;
 }
 
-QString textAt(const Json &n, const char *key) {
-  if (!n.is_object()) return {};
-  const auto it = n.find(key);
-  return it == n.end() || it->is_null() ? QString() : textOf(*it);
-}
 
 } // namespace
 

@@ -26,15 +26,7 @@ namespace kavrel::home {
 
 namespace {
 
-Session *sessionOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope ? scope->session : nullptr;
-}
 
-QString textAt(const Json &n, const char *key) {
-  const auto it = n.find(key);
-  return it == n.end() || it->is_null() ? QString() : textOf(*it);
-}
 
 bool unread(const Json &n) { return !n.contains("read_at") || n["read_at"].is_null(); }
 

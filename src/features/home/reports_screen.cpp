@@ -25,16 +25,7 @@ namespace kavrel::home {
 
 namespace {
 
-Session *sessionOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope ? scope->session : nullptr;
-}
 
-QString textAt(const Json &j, const char *key) {
-  if (!j.is_object()) return {};
-  const auto it = j.find(key);
-  return it == j.end() || it->is_null() ? QString() : textOf(*it);
-}
 
 std::vector<Json> mapsIn(const Json &list) {
   std::vector<Json> out;
