@@ -4,7 +4,9 @@
 #include "features/common/comm_changes.h"
 #include "features/common/common_fixture.h"
 #include "features/common/stat_widgets.h"
+#include "features/home/audit_log_screen.h"
 #include "features/home/dashboard_screen.h"
+#include "features/home/early_warning_screen.h"
 #include "features/home/notification_bell.h"
 #include "features/home/notifications_screen.h"
 
@@ -138,6 +140,41 @@ TEST_F(HomeScreens, OpeningANotificationMarksItReadEvenWhenTheServerIsAway) {
   EXPECT_FALSE(screen->markAllButton()->isEnabled());
   EXPECT_EQ(CommChanges::instance().value(), changes); // a failed mark does not bump the counter
   EXPECT_EQ(sw.fake->count("PATCH", u"/api/comm/notifications/n1/read"_s), 1);
+}
+
+TEST_F(HomeScreens, AuditChipsReloadWithTheirFilterAndAFailureSaysSo) {
+  sw.fake->reply("GET", u"/api/erp/audit"_s, 200,
+                 Json::array({Json{{"action", "fee.pay"}, {"summary", "Rs 500"}, {"created_at", "nope"}},
+                              Json{{"action", "fee.pay"}, {"actor_email", "a@b.c"}, {"created_at", "2026-03-07T03:35:00Z"}}}));
+  sw.fake->reply("GET", u"/api/erp/audit?action=fee.pay"_s, 500, Json{{"detail", "down"}});
+  auto *screen = show(new AuditLogScreen);
+  ASSERT_EQ(screen->rows().size(), 2u);
+  QStringList chips;
+  for (QPushButton *b : screen->findChildren<QPushButton *>(u"auditChip"_s)) chips << b->text();
+  EXPECT_EQ(chips, (QStringList{u"All"_s, u"Grade recorded"_s, u"Fee paid · 2"_s, u"Book issued"_s, u"Book returned"_s}));
+  screen->choose(u"fee.pay"_s);
+  settle(40);
+  EXPECT_EQ(sw.fake->count("GET", u"/api/erp/audit?action=fee.pay"_s), 1);
+  EXPECT_EQ(screen->error(), u"Could not load the audit log."_s);
+}
+
+TEST_F(HomeScreens, ScanAllWidensTheScanToTheRoll) {
+  sw.fake->reply("GET", u"/api/analytics/early-warning?live=1&limit=30"_s, 200,
+                 Json{{"at_risk", Json::array()}, {"counts", Json{{"high", 0}, {"watch", 0}}}, {"scanned", 30},
+                      {"roster_total", 120}, {"capped", true}});
+  sw.fake->reply("GET", u"/api/analytics/early-warning?live=1&limit=120"_s, 200,
+                 Json{{"at_risk", Json::array({Json{{"identity", Json{{"name", "Ira"}}}, {"risk", "high"}, {"flags", {"Fees overdue"}}}})},
+                      {"counts", Json{{"high", 1}, {"watch", 0}}}, {"scanned", 120}, {"roster_total", 120}, {"capped", false}});
+  auto *screen = show(new EarlyWarningScreen);
+  EXPECT_EQ(texts(screen, u"noRisk"_s), QStringList{u"None of the first 30 students is flagged. Scan all to check the rest."_s});
+  auto *all = screen->findChild<QPushButton *>(u"scanAll"_s);
+  ASSERT_TRUE(all);
+  QTest::mouseClick(all, Qt::LeftButton);
+  settle(40);
+  EXPECT_EQ(screen->limit(), 120);
+  EXPECT_EQ(texts(screen, u"scanLine"_s), QStringList{u"Scanned all 120 students."_s});
+  EXPECT_FALSE(screen->findChild<QPushButton *>(u"scanAll"_s));
+  EXPECT_EQ(texts(screen, u"riskName"_s), QStringList{u"Ira"_s});
 }
 
 } // namespace
