@@ -117,8 +117,14 @@ void kvPaintIcon(QPainter &p, const QString &key, const QRectF &box, const QColo
 }
 
 QPixmap kvKeyPixmap(const QString &key, const QColor &color, int size, qreal dpr) {
+  static QHash<QString, QPixmap> kept; // cards and rows ask for the same few again and again
+  const QString id = key + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(size) + u'|' +
+                     QString::number(dpr);
+  if (auto it = kept.constFind(id); it != kept.cend()) return *it;
+  if (kept.size() >= 512) kept.clear();
   QPixmap pm = QPixmap::fromImage(tinted(key, color, QSize(size, size) * dpr));
   pm.setDevicePixelRatio(dpr);
+  kept.insert(id, pm);
   return pm;
 }
 
