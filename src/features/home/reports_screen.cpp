@@ -2,6 +2,7 @@
 
 #include "core/api/reports_api.h"
 #include "core/files/file_save.h"
+#include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/export_text.h"
 #include "core/values/stat.h"
@@ -217,8 +218,18 @@ QCoro::Task<void> ReportRunScreen::exportRows() {
   if (rows_.empty()) co_return;
   QPointer<ReportRunScreen> self(this);
   const qsizetype n = qsizetype(rows_.size());
-  co_await saveCsv(reportFileName(key_), reportCsv(rows_));
-  if (self) showSnack(this, u"Shared "_s + QString::number(n) + u" rows."_s);
+  auto saving = saveCsv(reportFileName(key_), reportCsv(rows_));
+  std::optional<QString> problem;
+  try {
+    co_await std::move(saving);
+  } catch (const SaveError &e) {
+    problem = e.message;
+  } catch (const std::exception &e) {
+    problem = QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  // a save that did not happen is never reported as shared
+  showSnack(this, problem ? QString(u"Could not export: "_s + *problem) : QString(u"Shared "_s + QString::number(n) + u" rows."_s));
 }
 
 void ReportRunScreen::redraw() {
