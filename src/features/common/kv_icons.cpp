@@ -2,6 +2,7 @@
 
 #include "features/common/kv_theme.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
@@ -116,8 +117,26 @@ void kvPaintIcon(QPainter &p, const QString &key, const QRectF &box, const QColo
   p.drawImage(box.topLeft(), img);
 }
 
+namespace {
+void dropKeptPixmaps();
+
+// Cards and rows ask for the same few pixmaps again and again. They go before the
+// application does, never in the static destructors after it.
+QHash<QString, QPixmap> &keptPixmaps() {
+  static QHash<QString, QPixmap> kept;
+  static const bool dropped = [] {
+    qAddPostRoutine(dropKeptPixmaps);
+    return true;
+  }();
+  Q_UNUSED(dropped);
+  return kept;
+}
+
+void dropKeptPixmaps() { keptPixmaps().clear(); }
+} // namespace
+
 QPixmap kvKeyPixmap(const QString &key, const QColor &color, int size, qreal dpr) {
-  static QHash<QString, QPixmap> kept; // cards and rows ask for the same few again and again
+  QHash<QString, QPixmap> &kept = keptPixmaps();
   const QString id = key + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(size) + u'|' +
                      QString::number(dpr);
   if (auto it = kept.constFind(id); it != kept.cend()) return *it;
