@@ -25,6 +25,7 @@ void addTeacherRoutes(Router &router, Service &service);
 Reply teacherMeetings(Service &s, const Request &r);
 Reply teacherCreateMeeting(Service &s, const Request &r);
 Reply teacherUpdateMeeting(Service &s, const Request &r);
+void addHomeRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -37,6 +38,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addSetupRoutes(router, service);
   addAdmissionRoutes(router, service);
   addTeacherRoutes(router, service);
+  addHomeRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

@@ -128,35 +128,9 @@ Reply studentLeave(Service &s, const Request &r) {
 
 // ---- notices ----
 
-Reply announcements(Service &s, const Request &r) {
-  Json rows = listOf(rowsOf(s, r, u"announcement"_s));
-  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "created_at") > text(b, "created_at"); });
-  return {200, paged(r, rows)};
-}
 
-Reply notifications(Service &s, const Request &r) {
-  Json rows = listOf(rowsOf(s, r, u"notification"_s, r.who().userId));
-  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "created_at") > text(b, "created_at"); });
-  return {200, paged(r, rows)};
-}
 
-Reply unreadCount(Service &s, const Request &r) {
-  int n = 0;
-  for (const Row &row : rowsOf(s, r, u"notification"_s, r.who().userId))
-    if (text(row.data, "read_at").isEmpty()) ++n;
-  return {200, Json{{"unread", n}}};
-}
 
-Reply markRead(Service &s, const Request &r) {
-  for (const Row &row : rowsOf(s, r, u"notification"_s, r.who().userId))
-    if (row.id == r.params[0]) {
-      Json data = row.data;
-      if (text(data, "read_at").isEmpty()) data["read_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-      save(s, r, row.id, data);
-      return {200, data};
-    }
-  fail(404, u"No such notification."_s);
-}
 
 // ---- own attendance ----
 
@@ -490,10 +464,6 @@ void addTeacherRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/teaching-assignments/mine", myAssignments);
   on("GET", "/api/erp/homework", homework);
   on("GET", "/api/erp/student-leave", studentLeave);
-  on("GET", "/api/comm/announcements", announcements);
-  on("GET", "/api/comm/notifications", notifications);
-  on("GET", "/api/comm/notifications/unread-count", unreadCount);
-  on("PATCH", "/api/comm/notifications/{}/read", markRead);
   on("GET", "/api/erp/attendance/staff/mine", myStaffAttendance);
   on("GET", "/api/erp/hr/leave/mine", myLeave);
   on("POST", "/api/erp/hr/leave/mine", applyLeave);

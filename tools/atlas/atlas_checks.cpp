@@ -100,6 +100,10 @@ QStringList failureStates(const QWidget *root) {
   QStringList out;
   for (const auto *screen : root->findChildren<LoadingScreen *>())
     if (visibleIn(screen, root) && screen->error()) out << u"error state: "_s + *screen->error();
+  // pages with a load of their own say so through two properties
+  for (const auto *w : root->findChildren<QWidget *>())
+    if (const QString e = w->property("loadError").toString(); !e.isEmpty() && visibleIn(w, root))
+      out << u"error state: "_s + e;
   static const std::pair<const char *, const char *> pages[] = {
       {"tabNotBuilt", "the not-built page"},       {"notInAppYet", "the not-built page"},
       {"deferredFailed", "its feature group did not load"}, {"deferredNotWired", "its feature group has no screen for it"},
@@ -113,6 +117,8 @@ QStringList failureStates(const QWidget *root) {
 bool stillLoading(const QWidget *root) {
   for (const auto *screen : root->findChildren<LoadingScreen *>())
     if (visibleIn(screen, root) && screen->busy()) return true;
+  for (const auto *w : root->findChildren<QWidget *>())
+    if (w->property("loading").toBool() && visibleIn(w, root)) return true;
   for (const auto *deferred : root->findChildren<DeferredScreen *>())
     if (visibleIn(deferred, root) && deferred->state() == DeferredScreen::State::loading) return true;
   return false;

@@ -13,6 +13,7 @@
 #include "features/records/register_records.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"
+#include "features/home/register_home.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
@@ -275,6 +276,7 @@ int main(int argc, char **argv) {
   setup::registerSetupScreens();
   students::registerStudentScreens();
   teacher::registerTeacherScreens();
+  home::registerHomeScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

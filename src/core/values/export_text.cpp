@@ -24,6 +24,12 @@ QString csvCell(QString cell) {
   return u'"' + quoted + u'"';
 }
 
+QString quotedCell(QString cell) {
+  if (readsAsFormula(cell)) cell.prepend(u'\'');
+  cell.replace(u"\""_s, u"\"\""_s);
+  return u'"' + cell + u'"';
+}
+
 void appendCsvLine(QString &out, const QStringList &cells) {
   for (qsizetype i = 0; i < cells.size(); ++i) {
     if (i) out += u',';
@@ -56,6 +62,20 @@ QString csvText(const QStringList &header, const ExportRows &rows) {
   for (const auto &row : rows) {
     out += u'\n';
     appendCsvLine(out, row);
+  }
+  return out;
+}
+
+QString csvQuotedText(const QStringList &header, const QList<QList<std::optional<QString>>> &rows) {
+  QString out;
+  for (qsizetype i = 0; i < header.size(); ++i) out += (i ? u","_s : QString()) + quotedCell(header[i]);
+  out += u'\n';
+  for (const auto &row : rows) {
+    for (qsizetype i = 0; i < row.size(); ++i) {
+      if (i) out += u',';
+      if (row[i]) out += quotedCell(*row[i]);
+    }
+    out += u'\n';
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kavrel {
 
@@ -21,6 +22,9 @@ struct ExportFile {
 // "\n" with none after the last. A cell that a spreadsheet would run as a formula (starting
 // with "=", "+", "-" or "@", and not a number) gets a leading "'".
 QString csvText(const QStringList &header, const ExportRows &rows);
+// Every header cell and every present value in double quotes (quotes doubled, the same
+// formula guard); a missing value is an empty field. Each line, the last too, ends in "\n".
+QString csvQuotedText(const QStringList &header, const QList<QList<std::optional<QString>>> &rows);
 // UTF-8 without a byte-order mark.
 QByteArray csvBytes(const QString &text);
 // A byte-order mark, then the HTML table of the header row and the rows.

@@ -2,6 +2,7 @@
 
 #include "features/common/kv_theme.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
@@ -43,8 +44,22 @@ QSvgRenderer *rendererFor(const QString &key) {
   return it->get();
 }
 
-// The drawing in `color`: rendered black, then every painted pixel takes the colour.
+QImage render(const QString &key, const QColor &color, QSize pixels);
+
+// The drawing in `color`: rendered black, then every painted pixel takes the colour. The same
+// icon is drawn on every card of a page, so drawings are kept (a few hundred at most).
 QImage tinted(const QString &key, const QColor &color, QSize pixels) {
+  static QHash<QString, QImage> kept;
+  const QString id = key + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(pixels.width()) + u'x' +
+                     QString::number(pixels.height());
+  if (auto it = kept.constFind(id); it != kept.cend()) return *it;
+  if (kept.size() >= 512) kept.clear();
+  QImage img = render(key, color, pixels);
+  kept.insert(id, img);
+  return img;
+}
+
+QImage render(const QString &key, const QColor &color, QSize pixels) {
   QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   if (QSvgRenderer *r = rendererFor(key)) {
@@ -102,9 +117,33 @@ void kvPaintIcon(QPainter &p, const QString &key, const QRectF &box, const QColo
   p.drawImage(box.topLeft(), img);
 }
 
+namespace {
+void dropKeptPixmaps();
+
+// Cards and rows ask for the same few pixmaps again and again. They go before the
+// application does, never in the static destructors after it.
+QHash<QString, QPixmap> &keptPixmaps() {
+  static QHash<QString, QPixmap> kept;
+  static const bool dropped = [] {
+    qAddPostRoutine(dropKeptPixmaps);
+    return true;
+  }();
+  Q_UNUSED(dropped);
+  return kept;
+}
+
+void dropKeptPixmaps() { keptPixmaps().clear(); }
+} // namespace
+
 QPixmap kvKeyPixmap(const QString &key, const QColor &color, int size, qreal dpr) {
+  QHash<QString, QPixmap> &kept = keptPixmaps();
+  const QString id = key + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(size) + u'|' +
+                     QString::number(dpr);
+  if (auto it = kept.constFind(id); it != kept.cend()) return *it;
+  if (kept.size() >= 512) kept.clear();
   QPixmap pm = QPixmap::fromImage(tinted(key, color, QSize(size, size) * dpr));
   pm.setDevicePixelRatio(dpr);
+  kept.insert(id, pm);
   return pm;
 }
 

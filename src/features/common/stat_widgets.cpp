@@ -4,6 +4,8 @@
 #include "features/common/plain_text.h"
 
 #include <QGridLayout>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -78,7 +80,24 @@ void StatCard::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   const StatColours c = stat_.colours();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -2.5);
-  paintCardBox(p, box, Kv::cardBox({.radius = 22, .rim = c.rim}), 2);
+  // the box with its layered shadow is the costly part; cards of one size and tone share it
+  static QHash<QString, QImage> boxes;
+  const qreal dpr = devicePixelRatioF();
+  const QString id = QString::number(width()) + u'x' + QString::number(height()) + u'|' + QString::number(c.rim, 16) +
+                     u'|' + QString::number(dpr);
+  auto it = boxes.constFind(id);
+  if (it == boxes.cend()) {
+    if (boxes.size() >= 128) boxes.clear();
+    QImage img((size() * dpr), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter bp(&img);
+    bp.setRenderHint(QPainter::Antialiasing);
+    paintCardBox(bp, box, Kv::cardBox({.radius = 22, .rim = c.rim}), 2);
+    bp.end();
+    it = boxes.insert(id, img);
+  }
+  p.drawImage(QPointF(0, 0), *it);
   if (hover_) {
     QPainterPath clip;
     clip.addRoundedRect(box, 22, 22);
@@ -91,6 +110,8 @@ void StatCard::paintEvent(QPaintEvent *) {
     paintRoundedBox(p, square, 14, c.fill, c.fill, 0);
     if (auto icon = kvIconNamed(*stat_.icon))
       p.drawPixmap(QPointF(square.x() + 10.5, square.y() + 10.5), kvPixmap(*icon, c.strong, 21, devicePixelRatioF()));
+    else if (kvIconExists(*stat_.icon)) // any other drawing of the set by its file name
+      kvPaintIcon(p, *stat_.icon, QRectF(square.x() + 10.5, square.y() + 10.5, 21, 21), kvColor(c.strong));
   }
   const int left = textLeft();
   const int textWidth = std::max(10, width() - left - kPad);

@@ -1,0 +1,428 @@
+// The home pages' reads: analytics figures, today's attendance, notifications and notices,
+// the audit trail, the report catalogue and runs, and the family's own records.
+#include "home_figures.h"
+#include "list_query.h"
+#include "routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString &school(const Request &r) { return *r.who().schoolId; }
+
+qint64 limitOf(const Request &r, qint64 fallback, qint64 most) {
+  const std::optional<QString> text = r.arg(u"limit"_s);
+  if (!text) return fallback;
+  bool ok = false;
+  const qint64 v = text->toLongLong(&ok);
+  if (!ok || v < 1 || v > most)
+    invalid(422, u"limit must be a whole number from 1 to "_s + QString::number(most) + u"."_s, u"invalid_query"_s,
+            Json{{"field", "limit"}});
+  return v;
+}
+
+QString personType(const Request &r) {
+  const QString type = r.arg(u"person_type"_s).value_or(u"student"_s);
+  if (type != u"student"_s && type != u"staff"_s)
+    invalid(422, u"person_type must be \"student\" or \"staff\"."_s, u"invalid_query"_s, Json{{"field", "person_type"}});
+  return type;
+}
+
+Reply latestDate(Service &s, const Request &r) {
+  const QVariant d = s.db.scalar(u"SELECT MAX(date) FROM attendance WHERE school_id = ? AND person_type = ?"_s,
+                                 {school(r), personType(r)});
+  return {200, Json{{"date", textOrNull(d)}}};
+}
+
+Reply daySummary(Service &s, const Request &r) {
+  const QString date = r.arg(u"date"_s).value_or(QString());
+  if (!QDate::fromString(date, Qt::ISODate).isValid())
+    invalid(422, u"date must be a date written yyyy-MM-dd."_s, u"invalid_query"_s, Json{{"field", "date"}});
+  QSqlQuery q = s.db.run(u"SELECT COUNT(*), SUM(status = 'present'), SUM(status = 'absent'), SUM(status = 'late') "
+                         "FROM attendance WHERE school_id = ? AND date = ? AND person_type = ?"_s,
+                         {school(r), date, personType(r)});
+  q.next();
+  const qint64 total = q.value(0).toLongLong(), present = q.value(1).toLongLong();
+  return {200, Json{{"date", str(date)},
+                    {"total", total},
+                    {"present", present},
+                    {"absent", q.value(2).toLongLong()},
+                    {"late", q.value(3).toLongLong()},
+                    {"present_pct", total ? std::round(1000.0 * double(present) / double(total)) / 10 : 0.0}}};
+}
+
+std::optional<QString> myStudentId(Service &s, const Request &r) {
+  const QVariant id = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  return id.isValid() ? std::optional(id.toString()) : std::nullopt;
+}
+
+Reply myAttendance(Service &s, const Request &r) {
+  const std::optional<QString> id = myStudentId(s, r);
+  if (!id) fail(404, u"No student record for this account."_s);
+  Json rows = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' "
+                         "AND person_id = ? ORDER BY date DESC"_s,
+                         {school(r), *id});
+  while (q.next()) rows.push_back(Json{{"date", str(q.value(0).toString())}, {"status", str(q.value(1).toString())}});
+  return {200, Json{{"items", rows}}};
+}
+
+Reply staffSummary(Service &s, const Request &r) {
+  const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, {school(r)}).toLongLong();
+  const qint64 teaching =
+      s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND (LOWER(designation) LIKE '%teacher%' "
+                  "OR LOWER(designation) LIKE '%principal%' OR LOWER(designation) LIKE '%hod%' "
+                  "OR LOWER(designation) LIKE '%faculty%')"_s,
+                  {school(r)})
+          .toLongLong();
+  return {200, Json{{"teaching", teaching}, {"non_teaching", total - teaching}, {"total", total}}};
+}
+
+Reply leave(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QVariant status = nullable(r.arg(u"status"_s));
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM home_leave WHERE school_id = ? AND (? IS NULL OR status = ?)"_s,
+                          u"SELECT id, staff_id, staff_name, leave_type, from_date, to_date, days, status, reason FROM home_leave "
+                          "WHERE school_id = ? AND (? IS NULL OR status = ?) ORDER BY from_date LIMIT ? OFFSET ?"_s,
+                          {school(r), status, status}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           const char *keys[] = {"id", "staff_id", "staff_name", "leave_type", "from_date", "to_date"};
+                           for (int i = 0; i < 6; ++i) row[keys[i]] = str(q.value(i).toString());
+                           row["days"] = q.value(6).toLongLong();
+                           row["status"] = str(q.value(7).toString());
+                           row["reason"] = textOrNull(q.value(8));
+                           return row;
+                         })};
+}
+
+Json homeworkRow(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["section_id"] = str(q.value(1).toString());
+  row["title"] = str(q.value(2).toString());
+  row["subject"] = str(q.value(3).toString());
+  row["due_date"] = str(q.value(4).toString());
+  row["status"] = str(q.value(5).toString());
+  return row;
+}
+
+
+Reply myHomework(Service &s, const Request &r) {
+  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ?"_s,
+                                       {school(r), r.who().userId});
+  if (!section.isValid()) fail(404, u"No student record for this account."_s);
+  Json rows = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT id, section_id, title, subject, due_date, status FROM home_homework WHERE school_id = ? "
+                         "AND section_id = ? AND status <> 'graded' ORDER BY due_date"_s,
+                         {school(r), section});
+  while (q.next()) rows.push_back(homeworkRow(q));
+  return {200, Json{{"items", rows}}};
+}
+
+// ---- notifications and notices --------------------------------------------------------
+
+Reply notifications(Service &s, const Request &r) {
+  const qint64 limit = limitOf(r, 100, 100);
+  Json rows = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT id, title, body, kind, created_at, read_at FROM home_notifications WHERE school_id = ? "
+                         "AND user_id = ? ORDER BY created_at DESC LIMIT ?"_s,
+                         {school(r), r.who().userId, limit});
+  while (q.next())
+    rows.push_back(Json{{"id", str(q.value(0).toString())},
+                        {"title", str(q.value(1).toString())},
+                        {"body", str(q.value(2).toString())},
+                        {"kind", str(q.value(3).toString())},
+                        {"created_at", str(q.value(4).toString())},
+                        {"read_at", textOrNull(q.value(5))}});
+  return {200, Json{{"items", rows}}};
+}
+
+QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+
+Reply unreadCount(Service &s, const Request &r) {
+  return {200, Json{{"unread", s.db.scalar(u"SELECT COUNT(*) FROM home_notifications WHERE school_id = ? AND user_id = ? "
+                                           "AND read_at IS NULL"_s,
+                                           {school(r), r.who().userId})
+                                   .toLongLong()}}};
+}
+
+Reply markRead(Service &s, const Request &r) {
+  // only the caller's own notification; another user's id reads as unknown
+  if (!s.db.scalar(u"SELECT 1 FROM home_notifications WHERE id = ? AND school_id = ? AND user_id = ?"_s,
+                   {r.params[0], school(r), r.who().userId})
+           .isValid())
+    fail(404, u"Notification not found."_s);
+  s.db.run(u"UPDATE home_notifications SET read_at = COALESCE(read_at, ?) WHERE id = ?"_s, {now(), r.params[0]});
+  return {200, Json{{"id", str(r.params[0])}, {"read", true}}};
+}
+
+Reply markAllRead(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"UPDATE home_notifications SET read_at = ? WHERE school_id = ? AND user_id = ? AND read_at IS NULL"_s,
+                         {now(), school(r), r.who().userId});
+  return {200, Json{{"updated", q.numRowsAffected()}}};
+}
+
+Reply announcements(Service &s, const Request &r) {
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM home_notices WHERE school_id = ?"_s,
+                          u"SELECT id, title, body_text, created_at, is_pinned, audience_type FROM home_notices "
+                          "WHERE school_id = ? ORDER BY is_pinned DESC, created_at DESC LIMIT ? OFFSET ?"_s,
+                          {school(r)}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["title"] = str(q.value(1).toString());
+                           row["body_text"] = str(q.value(2).toString());
+                           row["created_at"] = str(q.value(3).toString());
+                           row["is_pinned"] = q.value(4).toInt() != 0;
+                           row["audience_type"] = str(q.value(5).toString());
+                           return row;
+                         })};
+}
+
+Reply audit(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QVariant action = nullable(r.arg(u"action"_s));
+  Json rows = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT id, action, summary, actor_email, created_at FROM home_audit WHERE school_id = ? "
+                         "AND (? IS NULL OR action = ?) ORDER BY created_at DESC"_s,
+                         {school(r), action, action});
+  while (q.next())
+    rows.push_back(Json{{"id", str(q.value(0).toString())},
+                        {"action", str(q.value(1).toString())},
+                        {"summary", textOrNull(q.value(2))},
+                        {"actor_email", textOrNull(q.value(3))},
+                        {"created_at", str(q.value(4).toString())}});
+  return {200, rows};
+}
+
+// ---- reports ----------------------------------------------------------------------------
+
+Reply catalog(Service &, const Request &r) {
+  requireStaff(r.who());
+  const auto report = [](const char *key, const char *title) { return Json{{"key", key}, {"title", title}}; };
+  Json categories = Json::array();
+  categories.push_back(Json{{"key", "students"},
+                            {"label", "Students"},
+                            {"reports", Json::array({report("class_strength", "Class-wise strength"),
+                                                     report("at_risk_students", "Students at risk")})}});
+  categories.push_back(Json{{"key", "attendance"},
+                            {"label", "Attendance"},
+                            {"reports", Json::array({report("attendance_latest_day", "Attendance on the latest day")})}});
+  categories.push_back(Json{{"key", "finance"},
+                            {"label", "Fees and finance"},
+                            {"reports", Json::array({report("fee_collection", "Fee collection summary")})}});
+  categories.push_back(Json{{"key", "staff"},
+                            {"label", "Staff"},
+                            {"reports", Json::array({report("staff_directory", "Staff directory")})}});
+  return {200, Json{{"categories", categories}}};
+}
+
+Reply generate(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString key = requiredText(requiredObject(r.body), "reportKey");
+  const QString sid = school(r);
+  if (key == u"class_strength"_s) {
+    Json rows = Json::array();
+    QSqlQuery q = s.db.run(u"SELECT c.name, se.name, COUNT(st.id), SUM(st.gender = 'female') FROM sections se "
+                           "JOIN classes c ON c.id = se.class_id LEFT JOIN students st ON st.section_id = se.id "
+                           "AND st.status = 'active' WHERE se.school_id = ? GROUP BY se.id ORDER BY c.sort_order, se.name"_s,
+                           {sid});
+    qint64 total = 0;
+    while (q.next()) {
+      total += q.value(2).toLongLong();
+      rows.push_back(Json{{"section", str(q.value(0).toString() + u" "_s + q.value(1).toString())},
+                          {"students", q.value(2).toLongLong()},
+                          {"girls", q.value(3).toLongLong()},
+                          {"boys", q.value(2).toLongLong() - q.value(3).toLongLong()}});
+    }
+    return {200, Json{{"summary", Json::array({Json{{"label", "Students"}, {"value", total}},
+                                               Json{{"label", "Sections"}, {"value", rows.size()}}})},
+                      {"columns", Json::array({Json{{"key", "students"}, {"header", "Students"}}})},
+                      {"rows", rows}}};
+  }
+  if (key == u"at_risk_students"_s) {
+    const Json scan = home::earlyWarning(s.db, sid, 100000);
+    Json rows = Json::array();
+    for (const Json &row : scan["at_risk"])
+      rows.push_back(Json{{"name", row["identity"]["name"]},
+                          {"admission_no", row["identity"]["admission_no"]},
+                          {"risk", row["risk"]},
+                          {"flags", row["flags"].empty() ? "" : row["flags"][0]}});
+    return {200, Json{{"summary", Json::array({Json{{"label", "High risk"}, {"value", scan["counts"]["high"]}},
+                                               Json{{"label", "Watch"}, {"value", scan["counts"]["watch"]}}})},
+                      {"rows", rows}}};
+  }
+  if (key == u"attendance_latest_day"_s) {
+    Request day = r;
+    const QVariant d = s.db.scalar(u"SELECT MAX(date) FROM attendance WHERE school_id = ? AND person_type = 'student'"_s, {sid});
+    day.query.addQueryItem(u"date"_s, d.toString());
+    const Json sum = daySummary(s, day).body;
+    return {200, Json{{"summary", Json::array({Json{{"label", "Present"}, {"value", sum["present"]}},
+                                               Json{{"label", "Absent"}, {"value", sum["absent"]}},
+                                               Json{{"label", "Late"}, {"value", sum["late"]}}})},
+                      {"rows", Json::array()}}};
+  }
+  if (key == u"fee_collection"_s) {
+    const Json f = home::finance(s.db, sid);
+    return {200, Json{{"summary", Json::array({Json{{"label", "Billed"}, {"value", f["total_billed"]}},
+                                               Json{{"label", "Collected"}, {"value", f["total_collected"]}},
+                                               Json{{"label", "Outstanding"}, {"value", f["outstanding"]}}})},
+                      {"data", Json::array({Json{{"status", "Paid in full"}, {"invoices", f["paid_count"]}},
+                                            Json{{"status", "Pending"}, {"invoices", f["pending_count"]}}})}}};
+  }
+  if (key == u"staff_directory"_s) {
+    Json rows = Json::array();
+    QSqlQuery q = s.db.run(u"SELECT first_name || ' ' || COALESCE(last_name, ''), employee_no, designation, department, email "
+                           "FROM staff WHERE school_id = ? ORDER BY employee_no"_s,
+                           {sid});
+    while (q.next())
+      rows.push_back(Json{{"name", str(q.value(0).toString().trimmed())},
+                          {"employee_no", str(q.value(1).toString())},
+                          {"designation", str(q.value(2).toString())},
+                          {"department", textOrNull(q.value(3))},
+                          {"email", textOrNull(q.value(4))}});
+    return {200, Json{{"rows", rows}}};
+  }
+  invalid(404, u"No report is called "_s + key + u"."_s, u"unknown_report"_s);
+}
+
+// ---- the family's own records -------------------------------------------------------------
+
+Reply myStudentProfile(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT st.id, st.admission_no, st.gender, st.date_of_birth, st.roll_no, st.status, st.profile, "
+                         "c.name, se.name, st.first_name, st.last_name FROM students st "
+                         "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
+                         "WHERE st.school_id = ? AND st.user_id = ?"_s,
+                         {school(r), r.who().userId});
+  if (!q.next()) fail(404, u"No student record for this account."_s);
+  const QString id = q.value(0).toString();
+  const Json profile = jsonColumn(q.value(6));
+  Json student = Json::object();
+  student["id"] = str(id);
+  student["admission_no"] = str(q.value(1).toString());
+  student["first_name"] = str(q.value(9).toString());
+  student["last_name"] = textOrNull(q.value(10));
+  student["gender"] = textOrNull(q.value(2));
+  student["date_of_birth"] = textOrNull(q.value(3));
+  student["roll_no"] = textOrNull(q.value(4));
+  student["status"] = str(q.value(5).toString());
+  student["profile"] = profile;
+  const QString className = q.value(7).toString(), sectionName = q.value(8).toString();
+  Json guardians = Json::array();
+  QSqlQuery g = s.db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, ''), g.relation, g.phone FROM guardians g "
+                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY g.relation"_s,
+                         {id});
+  while (g.next())
+    guardians.push_back(Json{{"name", str(g.value(0).toString().trimmed())},
+                             {"relation", str(g.value(1).toString())},
+                             {"phone", textOrNull(g.value(2))}});
+  const QVariant teacher = s.db.scalar(u"SELECT first_name || ' ' || COALESCE(last_name, '') FROM staff WHERE school_id = ? "
+                                       "AND designation = 'Teacher' ORDER BY employee_no LIMIT 1"_s,
+                                       {school(r)});
+  const QVariant year = s.db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {school(r)});
+  const QVariant email = s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {r.who().userId});
+  Json reply = Json::object();
+  reply["student"] = student;
+  reply["guardians"] = guardians;
+  reply["phone"] = profile.value("phone", Json(nullptr));
+  reply["email"] = textOrNull(email);
+  reply["class_name"] = str(className);
+  reply["section_name"] = str(sectionName);
+  reply["academic_year"] = textOrNull(year);
+  reply["class_teacher"] = teacher.isValid() ? Json(str(teacher.toString().trimmed())) : Json(nullptr);
+  reply["class_label"] = str(className + u" · Section "_s + sectionName);
+  return {200, reply};
+}
+
+Json childrenOf(Service &s, const QString &schoolId, const QString &guardianUser) {
+  Json rows = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT DISTINCT st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, "
+                         "st.roll_no, st.section_id, st.status, st.user_id, st.profile FROM students st "
+                         "JOIN student_guardians sg ON sg.student_id = st.id JOIN guardians g ON g.id = sg.guardian_id "
+                         "WHERE st.school_id = ? AND g.user_id = ? ORDER BY st.admission_no"_s,
+                         {schoolId, guardianUser});
+  while (q.next()) {
+    Json row = Json::object();
+    row["id"] = str(q.value(0).toString());
+    row["admission_no"] = str(q.value(1).toString());
+    row["first_name"] = str(q.value(2).toString());
+    row["last_name"] = textOrNull(q.value(3));
+    row["gender"] = textOrNull(q.value(4));
+    row["date_of_birth"] = textOrNull(q.value(5));
+    row["roll_no"] = textOrNull(q.value(6));
+    row["section_id"] = textOrNull(q.value(7));
+    row["status"] = str(q.value(8).toString());
+    row["user_id"] = textOrNull(q.value(9));
+    row["profile"] = jsonColumn(q.value(10));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+Reply myGuardian(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name, email, phone, relation FROM guardians WHERE school_id = ? "
+                         "AND user_id = ?"_s,
+                         {school(r), r.who().userId});
+  if (!q.next()) fail(404, u"No guardian record for this account."_s);
+  Json children = Json::array();
+  for (const Json &c : childrenOf(s, school(r), r.who().userId)) {
+    const QString last = c["last_name"].is_string() ? qstr(c["last_name"].get<std::string>()) : QString();
+    children.push_back(Json{{"id", c["id"]},
+                            {"name", str(QString(qstr(c["first_name"].get<std::string>()) + u" "_s + last).trimmed())},
+                            {"admission_no", c["admission_no"]}});
+  }
+  return {200, Json{{"id", str(q.value(0).toString())},
+                    {"first_name", str(q.value(1).toString())},
+                    {"last_name", textOrNull(q.value(2))},
+                    {"email", textOrNull(q.value(3))},
+                    {"phone", textOrNull(q.value(4))},
+                    {"relation", str(q.value(5).toString())},
+                    {"children", children}}};
+}
+
+
+} // namespace
+
+void addHomeRoutes(Router &router, Service &s) {
+  home::ensureHomeData(s.db);
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  router.add("GET", u"/api/analytics/overview"_s, Access::school,
+             [&s](const Request &r) { return Reply{200, home::overview(s.db, school(r))}; });
+  router.add("GET", u"/api/analytics/finance"_s, Access::school,
+             [&s](const Request &r) { return Reply{200, home::finance(s.db, school(r))}; });
+  router.add("GET", u"/api/analytics/academic"_s, Access::school,
+             [&s](const Request &r) { return Reply{200, home::academic(s.db, school(r))}; });
+  router.add("GET", u"/api/analytics/early-warning"_s, Access::school, [&s](const Request &r) {
+    requireStaff(r.who());
+    return Reply{200, home::earlyWarning(s.db, school(r), limitOf(r, 30, 100000))};
+  });
+  on("GET", "/api/erp/attendance/latest-date", latestDate);
+  on("GET", "/api/erp/attendance/summary", daySummary);
+  on("GET", "/api/erp/attendance/mine", myAttendance);
+  on("GET", "/api/erp/staff/summary", staffSummary);
+  on("GET", "/api/erp/hr/leave", leave);
+  on("GET", "/api/erp/homework/mine", myHomework);
+  on("GET", "/api/comm/notifications", notifications);
+  on("GET", "/api/comm/notifications/unread-count", unreadCount);
+  on("PATCH", "/api/comm/notifications/{}/read", markRead);
+  on("POST", "/api/comm/notifications/read-all", markAllRead);
+  on("GET", "/api/comm/announcements", announcements);
+  on("GET", "/api/erp/audit", audit);
+  on("GET", "/api/reports/catalog", catalog);
+  on("POST", "/api/reports/generate", generate);
+  on("GET", "/api/erp/students/me/profile", myStudentProfile);
+  on("GET", "/api/erp/guardians/me", myGuardian);
+}
+
+} // namespace kavrel::standin
