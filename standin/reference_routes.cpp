@@ -27,7 +27,7 @@ Reply sections(Service &s, const Request &r) {
   const QVariant classId = nullable(r.arg(u"class_id"_s));
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND (? IS NULL OR class_id = ?)"_s,
-                          u"SELECT se.id, se.class_id, c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id "
+                          u"SELECT se.id, se.class_id, c.name, se.name, se.class_teacher_id, se.assistant_teacher_id FROM sections se JOIN classes c ON c.id = se.class_id "
                           "WHERE se.school_id = ? AND (? IS NULL OR se.class_id = ?) "
                           "ORDER BY c.sort_order, se.name LIMIT ? OFFSET ?"_s,
                           {*r.who().schoolId, classId, classId}},
@@ -37,6 +37,8 @@ Reply sections(Service &s, const Request &r) {
                            row["class_id"] = str(q.value(1).toString());
                            row["class_name"] = str(q.value(2).toString());
                            row["name"] = str(q.value(3).toString());
+                           row["class_teacher_id"] = textOrNull(q.value(4));
+                           row["assistant_teacher_id"] = textOrNull(q.value(5));
                            return row;
                          })};
 }

@@ -62,6 +62,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedClasses(s);
     seeding::seedCalendar(s);
     seeding::seedStaff(s);
+    seeding::seedClassTeachers(s);
     seeding::seedFamilies(s);
     seeding::seedAttendance(s, QDate::currentDate());
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});

@@ -1,0 +1,88 @@
+#include "features/attendance/attendance_parts.h"
+
+#include "core/session/session.h"
+#include "features/common/app_scope.h"
+#include "features/common/kv_theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kavrel::attendance {
+
+Session *sessionOf(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  return scope ? scope->session : nullptr;
+}
+
+Outbox *outboxOf(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  return scope ? scope->outbox : nullptr;
+}
+
+QString roleOf(const QWidget *w) {
+  Session *s = sessionOf(w);
+  return s && s->role() ? *s->role() : QString();
+}
+
+bool isOffice(const QString &role) { return role == u"principal" || role == u"superadmin"; }
+
+void pushPage(QWidget *from, QWidget *page) {
+  AppScope *scope = AppScope::of(from);
+  if (scope && scope->navigator) scope->navigator->push(page);
+  else page->deleteLater();
+}
+
+QLabel *plainLabel(const QString &text, double size, int weight, Argb color, QWidget *parent) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setFont(kvFont(size, weight));
+  setTextColor(l, color);
+  return l;
+}
+
+MessageBlock::MessageBlock(QWidget *parent) : QWidget(parent) {
+  setObjectName(u"message"_s);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 28, 16, 28);
+  column->setSpacing(8);
+  icon_ = new QLabel(this);
+  icon_->setAlignment(Qt::AlignCenter);
+  column->addWidget(icon_);
+  title_ = plainLabel({}, 15, 700, Kv::ink, this);
+  title_->setObjectName(u"messageTitle"_s);
+  title_->setAlignment(Qt::AlignCenter);
+  column->addWidget(title_);
+  line_ = plainLabel({}, 13, 400, Kv::muted, this);
+  line_->setObjectName(u"messageLine"_s);
+  line_->setAlignment(Qt::AlignCenter);
+  column->addWidget(line_);
+  button_ = new QPushButton(this);
+  button_->setObjectName(u"messageButton"_s);
+  button_->setProperty("kind", u"outlined"_s);
+  button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  column->addWidget(button_, 0, Qt::AlignHCenter);
+  connect(button_, &QPushButton::clicked, this, [this] {
+    if (onButton_) onButton_();
+  });
+  setMessage(QString());
+}
+
+void MessageBlock::setMessage(const QString &title, const QString &line, std::optional<KvIcon> icon, const QString &button,
+                        std::function<void()> onButton) {
+  title_->setText(title);
+  line_->setText(line);
+  line_->setVisible(!line.isEmpty());
+  if (icon) icon_->setPixmap(kvPixmap(*icon, Kv::muted, 30, devicePixelRatioF()));
+  icon_->setVisible(icon.has_value());
+  button_->setText(button);
+  button_->setVisible(!button.isEmpty());
+  onButton_ = std::move(onButton);
+  setAccessibleName(line.isEmpty() ? title : title + u". "_s + line);
+}
+
+QString MessageBlock::title() const { return title_->text(); }
+QString MessageBlock::line() const { return line_->text(); }
+
+} // namespace kavrel::attendance

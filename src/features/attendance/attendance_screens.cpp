@@ -1,0 +1,27 @@
+#include "features/attendance/attendance_screens.h"
+
+#include "features/attendance/attendance_hub_screen.h"
+#include "features/attendance/class_monthly_screen.h"
+#include "features/attendance/mark_attendance_screen.h"
+#include "features/attendance/mark_staff_attendance_screen.h"
+#include "features/attendance/monthly_report_screen.h"
+#include "features/shell/route_table.h"
+
+namespace kavrel::attendance {
+
+void registerAttendanceScreens() {
+  const ScreenBuilder hub = [](QWidget *) -> QWidget * { return new AttendanceHubScreen; };
+  for (const QString &office : {u"principal"_s, u"superadmin"_s}) {
+    registerRoute(office, u"/attendance"_s, hub);
+    registerRoute(office, u"/attendance/student"_s, [](QWidget *) -> QWidget * { return new MarkAttendanceScreen; });
+    registerRoute(office, u"/attendance/employee"_s, [](QWidget *) -> QWidget * { return new MarkStaffAttendanceScreen; });
+    registerRoute(office, u"/attendance/reports/class"_s,
+                  [](QWidget *) -> QWidget * { return new ClassMonthlyAttendanceScreen; });
+    registerRoute(office, u"/attendance/monthly-report"_s,
+                  [](QWidget *) -> QWidget * { return new AttendanceMonthlyReportScreen; });
+  }
+  // every other staff role finds the daily register at the attendance home
+  registerRoute(u"teacher"_s, u"/attendance"_s, hub);
+}
+
+} // namespace kavrel::attendance
