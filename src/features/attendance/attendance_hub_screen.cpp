@@ -128,7 +128,7 @@ DaySummaryCard::DaySummaryCard(QWidget *parent) : LoadingScreen(parent) {
   pick_ = new QPushButton(u"Pick a day"_s, body_);
   pick_->setObjectName(u"pickDay"_s);
   pick_->setProperty("kind", u"text"_s);
-  pick_->setIcon(kvKeyIcon(u"holiday"_s, kvColor(Kv::brand)));
+  pick_->setIcon(kvKeyIcon(u"attendance"_s, kvColor(Kv::brand)));
   connect(pick_, &QPushButton::clicked, this, [this] { pickDay(); });
   top->addWidget(pick_);
   column_->addLayout(top);
@@ -256,8 +256,8 @@ void AttendanceHubScreen::build() {
   list->setContentsMargins(16, 14, 16, 20);
   list->setSpacing(10);
   summary_ = new DaySummaryCard(page);
-  summary_->setMinimumHeight(150);
   list->addWidget(summary_);
+  summary_->reload();
   QPointer<QWidget> self(this);
   const auto open = [self](std::function<QWidget *()> make) {
     return [self, make] {

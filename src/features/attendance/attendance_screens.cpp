@@ -11,7 +11,7 @@ namespace kavrel::attendance {
 
 void registerAttendanceScreens() {
   const ScreenBuilder hub = [](QWidget *) -> QWidget * { return new AttendanceHubScreen; };
-  for (const QString &office : {u"principal"_s, u"superadmin"_s}) {
+  for (const QString &office : {u"principal"_s}) {
     registerRoute(office, u"/attendance"_s, hub);
     registerRoute(office, u"/attendance/student"_s, [](QWidget *) -> QWidget * { return new MarkAttendanceScreen; });
     registerRoute(office, u"/attendance/employee"_s, [](QWidget *) -> QWidget * { return new MarkStaffAttendanceScreen; });

@@ -50,7 +50,7 @@ ClassMonthlyAttendanceScreen::ClassMonthlyAttendanceScreen(QWidget *parent)
   monthButton_ = new QPushButton(monthButtonText(month_), filters);
   monthButton_->setObjectName(u"monthButton"_s);
   monthButton_->setProperty("kind", u"outlined"_s);
-  monthButton_->setIcon(kvKeyIcon(u"holiday"_s, kvColor(Kv::brand)));
+  monthButton_->setIcon(kvKeyIcon(u"attendance"_s, kvColor(Kv::brand)));
   connect(monthButton_, &QPushButton::clicked, this, [this] { pickMonth(); });
   filterLine->addWidget(monthButton_);
   filterLine->addStretch(1);

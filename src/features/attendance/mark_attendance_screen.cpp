@@ -58,7 +58,8 @@ MarkAttendanceScreen::MarkAttendanceScreen(QWidget *parent) : LoadingScreen(pare
   auto *filterColumn = new QVBoxLayout(filters);
   filterColumn->setContentsMargins(16, 12, 16, 4);
   filterColumn->setSpacing(10);
-  auto *row = new QHBoxLayout;
+  auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
+  filterRow_ = row;
   row->setSpacing(10);
   sectionSlot_ = new QHBoxLayout;
   row->addLayout(sectionSlot_, 3);
@@ -121,6 +122,7 @@ MarkAttendanceScreen::MarkAttendanceScreen(QWidget *parent) : LoadingScreen(pare
   column->addWidget(message_, 1);
   save_ = new QPushButton(content);
   save_->setObjectName(u"saveRegister"_s);
+  save_->setProperty("kind", u"filled"_s);
   save_->setMinimumHeight(Kv::filledButtonHeight);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   column->addWidget(save_);
@@ -200,9 +202,16 @@ void MarkAttendanceScreen::choose(const QString &value) {
   syncSave();
 }
 
+// narrow windows stack the section over the date, so neither is cut
+void MarkAttendanceScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  filterRow_->setDirection(width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
 void MarkAttendanceScreen::setDate(const QDate &day) {
   date_ = day;
   dateField_->setText(longDate(date_));
+  dateField_->setToolTip(longDate(date_));
   loadedRoll_ = false;
   model_->clear();
   reload();

@@ -55,6 +55,7 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   QString failureText(const QString &message) const override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
   struct Loaded {
@@ -80,6 +81,7 @@ private:
   std::map<qint64, Loaded> fetched_;
 
   StudentRegisterModel *model_;
+  QBoxLayout *filterRow_;
   QBoxLayout *sectionSlot_;
   QWidget *sectionField_ = nullptr;
   PlatformTapField *dateField_;

@@ -79,7 +79,7 @@ MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingS
   barRow->setContentsMargins(14, 12, 14, 12);
   barRow->setSpacing(10);
   auto *calendar = new QLabel(bar);
-  calendar->setPixmap(kvKeyPixmap(u"holiday"_s, kvColor(Kv::brand), 20, devicePixelRatioF()));
+  calendar->setPixmap(kvKeyPixmap(u"attendance"_s, kvColor(Kv::brand), 20, devicePixelRatioF()));
   barRow->addWidget(calendar);
   dateLabel_ = plainLabel(dateText(), 15, 700, Kv::ink, bar);
   dateLabel_->setObjectName(u"dateText"_s);
@@ -122,6 +122,7 @@ MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingS
   body->addWidget(message_, 1);
   save_ = new QPushButton(content);
   save_->setObjectName(u"saveStaff"_s);
+  save_->setProperty("kind", u"filled"_s);
   save_->setMinimumHeight(Kv::filledButtonHeight);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   body->addWidget(save_);

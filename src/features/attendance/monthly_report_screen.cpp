@@ -62,7 +62,7 @@ AttendanceMonthlyReportScreen::AttendanceMonthlyReportScreen(std::optional<QStri
   monthButton_ = new QPushButton(monthButtonText(month_), filters);
   monthButton_->setObjectName(u"monthButton"_s);
   monthButton_->setProperty("kind", u"outlined"_s);
-  monthButton_->setIcon(kvKeyIcon(u"holiday"_s, kvColor(Kv::brand)));
+  monthButton_->setIcon(kvKeyIcon(u"attendance"_s, kvColor(Kv::brand)));
   connect(monthButton_, &QPushButton::clicked, this, [this] { pickMonth(); });
   filterColumn->addWidget(monthButton_, 0, Qt::AlignLeft);
   auto *card = new KvCard(filters);

@@ -68,6 +68,10 @@ struct SchoolWindow {
   Json dayRows = Json::array();          // the marks of every day asked for
   Json staff = Json::array();
   Json staffRows = Json::array();
+  Json rangeRows = Json::array();
+  Json holidays = Json::array();
+  Json latest = nullptr;
+  Json lateEarly = Json::array();
   Scripted bulkReply{200, R"({"saved":1})"};
   QList<Json> bulkBodies;
 
@@ -120,6 +124,10 @@ struct SchoolWindow {
     }
     if (path == u"/api/erp/attendance")
       return json(200, {{"items", q.queryItemValue(u"person_type"_s) == u"staff" ? staffRows : dayRows}});
+    if (path == u"/api/erp/attendance/range") return json(200, {{"items", rangeRows}});
+    if (path == u"/api/erp/attendance/latest-date") return json(200, {{"date", latest}});
+    if (path == u"/api/erp/holidays") return json(200, {{"items", holidays}});
+    if (path == u"/api/erp/records/attendance-late-early") return json(200, {{"items", lateEarly}});
     if (path == u"/api/erp/attendance/bulk" && r.method == "POST") {
       bulkBodies << FakeTransport::bodyOf(r);
       return bulkReply;
