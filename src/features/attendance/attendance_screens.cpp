@@ -5,6 +5,7 @@
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/mark_staff_attendance_screen.h"
 #include "features/attendance/monthly_report_screen.h"
+#include "features/attendance/range_reports.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::attendance {
@@ -19,6 +20,12 @@ void registerAttendanceScreens() {
                   [](QWidget *) -> QWidget * { return new ClassMonthlyAttendanceScreen; });
     registerRoute(office, u"/attendance/monthly-report"_s,
                   [](QWidget *) -> QWidget * { return new AttendanceMonthlyReportScreen; });
+    registerRoute(office, u"/attendance/student-download"_s,
+                  [](QWidget *) -> QWidget * { return new StudentAttendanceDownloadScreen; });
+    registerRoute(office, u"/attendance/employee-view-all"_s,
+                  [](QWidget *) -> QWidget * { return new EmployeeAttendanceSummaryScreen; });
+    registerRoute(office, u"/attendance/employee-view"_s,
+                  [](QWidget *) -> QWidget * { return new EmployeeAttendanceViewScreen; });
   }
   // every other staff role finds the daily register at the attendance home
   registerRoute(u"teacher"_s, u"/attendance"_s, hub);
