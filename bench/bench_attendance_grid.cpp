@@ -12,6 +12,7 @@
 #include <QStandardItemModel>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 
 using namespace kavrel;
 using namespace kavrel::attendance;
@@ -77,10 +78,9 @@ struct Views {
   }
 };
 
-Views &views() {
-  static Views v;
-  return v;
-}
+std::unique_ptr<Views> shared; // made and dropped inside main, while the application lives
+
+Views &views() { return *shared; }
 } // namespace
 
 static void BM_MonthGridPaint(benchmark::State &state) {
@@ -101,6 +101,7 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   installKvTheme(app);
+  shared = std::make_unique<Views>();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -119,5 +120,7 @@ int main(int argc, char **argv) {
   Views &v = views();
   const double grid = median(v.grid, v.target), plain = median(v.plain, v.target);
   std::printf("month grid %.2f ms, plain view %.2f ms, ratio %.2fx (target: at most 2x)\n", grid, plain, grid / plain);
+  std::fflush(stdout);
+  shared.reset();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "e2e/standin_fixture.h"
 #include "e2e/switchable_transport.h"
+#include "features/attendance/attendance_hub_screen.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/common/app_scope.h"
@@ -189,4 +190,22 @@ TEST_F(AttendanceE2e, AClientKilledWithARegisterQueuedSendsItAtTheNextStart) {
   EXPECT_EQ(net->answeredWrites, 1);
   const auto marks = marksOn(ymd(day));
   for (const QString &id : ids) EXPECT_EQ(marks.value(id).first, u"absent"_s) << id.toStdString();
+}
+
+TEST_F(AttendanceE2e, TheHomeSummarisesTheLastMarkedDayOfTheDemoSchool) {
+  auto net = network(standin.port());
+  QTemporaryDir folder;
+  Client c(net, folder.path());
+  ASSERT_TRUE(c.signIn());
+  auto *hub = new AttendanceHubScreen(&c.window);
+  hub->resize(c.window.size());
+  c.window.show();
+  hub->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub->summary() && hub->summary()->isVisible() && !hub->summary()->busy(); }, 20000));
+  ASSERT_FALSE(hub->summary()->error()) << hub->summary()->error()->toStdString();
+  EXPECT_TRUE(hub->summary()->headerText().startsWith(u"As of "_s)) << hub->summary()->headerText().toStdString();
+  const QStringList tiles = hub->summary()->tileTexts();
+  ASSERT_EQ(tiles.size(), 4);
+  EXPECT_TRUE(tiles[0].endsWith(u" Total students"_s));
+  EXPECT_FALSE(hub->summary()->sharesText().isEmpty());
 }

@@ -257,7 +257,6 @@ void AttendanceHubScreen::build() {
   list->setSpacing(10);
   summary_ = new DaySummaryCard(page);
   list->addWidget(summary_);
-  summary_->reload();
   QPointer<QWidget> self(this);
   const auto open = [self](std::function<QWidget *()> make) {
     return [self, make] {
@@ -281,6 +280,8 @@ void AttendanceHubScreen::build() {
   QScrollArea *scroll = readableScroll(page, 960);
   scroll->setObjectName(u"hubScroll"_s);
   column->addWidget(scroll, 1);
+  summary_->reload(); // now that it reaches the scope; the picture waits for it
+
 }
 
 } // namespace kavrel::attendance

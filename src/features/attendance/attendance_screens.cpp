@@ -1,6 +1,7 @@
 #include "features/attendance/attendance_screens.h"
 
 #include "features/attendance/attendance_hub_screen.h"
+#include "features/attendance/attendance_records_screen.h"
 #include "features/attendance/class_monthly_screen.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/mark_staff_attendance_screen.h"
@@ -27,8 +28,8 @@ void registerAttendanceScreens() {
     registerRoute(office, u"/attendance/employee-view"_s,
                   [](QWidget *) -> QWidget * { return new EmployeeAttendanceViewScreen; });
   }
-  // every other staff role finds the daily register at the attendance home
-  registerRoute(u"teacher"_s, u"/attendance"_s, hub);
+  // the teacher's attendance page: the day's register and the month records
+  registerRoute(u"teacher"_s, u"/attendance"_s, [](QWidget *) -> QWidget * { return new TeacherAttendanceScreen; });
 }
 
 } // namespace kavrel::attendance
