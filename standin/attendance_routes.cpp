@@ -167,6 +167,99 @@ Reply holidays(Service &s, const Request &r) {
                          })};
 }
 
+// The signed-in student's own marks, newest first.
+Reply mine(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const QVariant student =
+      s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {school, r.who().userId});
+  if (!student.isValid()) fail(404, u"No student record for this account."_s);
+  QSqlQuery q = s.db.run(u"SELECT a.date, a.status, u.full_name FROM attendance a LEFT JOIN users u ON u.id = a.marked_by "
+                         "WHERE a.school_id = ? AND a.person_type = 'student' AND a.person_id = ? ORDER BY a.date DESC"_s,
+                         {school, student});
+  Json rows = Json::array();
+  while (q.next())
+    rows.push_back(Json{{"date", str(q.value(0).toString())},
+                        {"status", str(q.value(1).toString())},
+                        {"remarks", nullptr},
+                        {"marked_by_name", textOrNull(q.value(2))}});
+  const qint64 total = qint64(rows.size());
+  return {200, pagedReply(std::move(rows), total, Page{std::max<qint64>(total, 1), 0})};
+}
+
+// A child of the signed-in guardian, or 404: no family reads another family's child.
+QString ownChild(Service &s, const Request &r, const QString &child) {
+  const QVariant found = s.db.scalar(
+      u"SELECT st.id FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
+      "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND g.user_id = ? AND st.id = ?"_s,
+      {*r.who().schoolId, r.who().userId, child});
+  if (!found.isValid()) fail(404, u"No such child on this account."_s);
+  return found.toString();
+}
+
+// One month of a child's school days: each day's mark, or the holiday, or not marked.
+Reply childDays(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const QString child = ownChild(s, r, r.params[0]);
+  const QString month = r.arg(u"month"_s).value_or(QString());
+  const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
+  if (month.size() != 7 || !first.isValid())
+    invalid(422, u"month must be written yyyy-MM."_s, u"invalid_query"_s, Json{{"field", "month"}});
+  const QDate last = std::min(first.addMonths(1).addDays(-1), QDate::currentDate());
+  QHash<QString, QString> marks;
+  QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' "
+                         "AND person_id = ? AND date BETWEEN ? AND ?"_s,
+                         {school, child, first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
+  while (q.next()) marks.insert(q.value(0).toString(), q.value(1).toString());
+  QHash<QString, QString> closed;
+  QSqlQuery h = s.db.run(u"SELECT date, end_date, name FROM holidays WHERE school_id = ?"_s, {school});
+  while (h.next()) {
+    const QDate from = QDate::fromString(h.value(0).toString(), Qt::ISODate);
+    const QDate to = h.value(1).isNull() ? from : QDate::fromString(h.value(1).toString(), Qt::ISODate);
+    for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1)) closed.insert(d.toString(Qt::ISODate), h.value(2).toString());
+  }
+  Json days = Json::array();
+  qint64 schoolDays = 0, marked = 0, attended = 0, absent = 0, notMarked = 0;
+  for (QDate d = first; d <= last; d = d.addDays(1)) {
+    const QString key = d.toString(Qt::ISODate);
+    Json day{{"date", str(key)}, {"holiday", nullptr}, {"extra", nullptr}, {"periods", Json::array()}};
+    if (marks.contains(key)) {
+      day["status"] = str(marks.value(key));
+      ++schoolDays;
+      ++marked;
+      const QString st = marks.value(key);
+      attended += st == u"present"_s || st == u"late"_s;
+      absent += st == u"absent"_s;
+    } else if (closed.contains(key)) {
+      day["status"] = "holiday";
+      day["holiday"] = str(closed.value(key));
+    } else if (d.dayOfWeek() == Qt::Sunday) {
+      continue;
+    } else {
+      day["status"] = "not_marked";
+      ++schoolDays;
+      ++notMarked;
+    }
+    days.push_back(std::move(day));
+  }
+  Json reply{{"month", str(month)}, {"days", std::move(days)}};
+  reply["percent"] = marked ? Json(std::round(attended * 1000.0 / double(marked)) / 10.0) : Json(nullptr);
+  reply["periods_percent"] = nullptr;
+  reply["absent"] = absent;
+  reply["not_marked"] = notMarked;
+  reply["marked"] = marked;
+  reply["school_days"] = schoolDays;
+  reply["periods_held"] = 0;
+  reply["periods_attended"] = 0;
+  reply["days_with_missed_periods"] = 0;
+  return {200, reply};
+}
+
+// Period marks are not kept by this stand-in: every child has no subject figures yet.
+Reply childSubjects(Service &s, const Request &r) {
+  ownChild(s, r, r.params[0]);
+  return {200, Json{{"subjects", Json::array()}}};
+}
+
 } // namespace
 
 void addAttendanceRoutes(Router &router, Service &s) {
@@ -176,6 +269,11 @@ void addAttendanceRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/attendance/summary"_s, Access::school, [&s](const Request &r) { return summary(s, r); });
   router.add("GET", u"/api/erp/attendance/latest-date"_s, Access::school,
              [&s](const Request &r) { return latestDate(s, r); });
+  router.add("GET", u"/api/erp/attendance/mine"_s, Access::school, [&s](const Request &r) { return mine(s, r); });
+  router.add("GET", u"/api/erp/guardians/me/children/{}/attendance/days"_s, Access::school,
+             [&s](const Request &r) { return childDays(s, r); });
+  router.add("GET", u"/api/erp/period-attendance/child/{}"_s, Access::school,
+             [&s](const Request &r) { return childSubjects(s, r); });
   router.add("GET", u"/api/erp/holidays"_s, Access::school, [&s](const Request &r) { return holidays(s, r); });
 }
 

@@ -129,6 +129,25 @@ Reply students(Service &s, const Request &r) {
                          })};
 }
 
+// The signed-in guardian's children.
+Reply myChildren(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT st.id, st.admission_no, st.first_name, st.last_name, st.roll_no, st.section_id, st.status "
+                         "FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
+                         "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND g.user_id = ? "
+                         "ORDER BY st.first_name, st.id"_s,
+                         {*r.who().schoolId, r.who().userId});
+  Json rows = Json::array();
+  while (q.next())
+    rows.push_back(Json{{"id", str(q.value(0).toString())},
+                        {"admission_no", str(q.value(1).toString())},
+                        {"first_name", str(q.value(2).toString())},
+                        {"last_name", textOrNull(q.value(3))},
+                        {"roll_no", textOrNull(q.value(4))},
+                        {"section_id", textOrNull(q.value(5))},
+                        {"status", str(q.value(6).toString())}});
+  return {200, Json{{"items", std::move(rows)}}};
+}
+
 Reply myStaffRecord(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND user_id = ?"_s,
                          {*r.who().schoolId, r.who().userId});
@@ -181,6 +200,7 @@ void addReferenceRoutes(Router &router, Service &s) {
   on("/api/erp/staff", staff);
   on("/api/erp/staff/me", myStaffRecord);
   on("/api/erp/students", students);
+  on("/api/erp/guardians/me/children", myChildren);
 }
 
 } // namespace kavrel::standin

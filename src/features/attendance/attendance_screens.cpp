@@ -6,6 +6,7 @@
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/mark_staff_attendance_screen.h"
 #include "features/attendance/monthly_report_screen.h"
+#include "features/attendance/my_attendance_screen.h"
 #include "features/attendance/range_reports.h"
 #include "features/shell/route_table.h"
 
@@ -28,6 +29,8 @@ void registerAttendanceScreens() {
     registerRoute(office, u"/attendance/employee-view"_s,
                   [](QWidget *) -> QWidget * { return new EmployeeAttendanceViewScreen; });
   }
+  registerRoute(u"student"_s, u"/attendance"_s, [](QWidget *) -> QWidget * { return new MyAttendanceScreen(false); });
+  registerRoute(u"parent"_s, u"/attendance"_s, [](QWidget *) -> QWidget * { return new MyAttendanceScreen(true); });
   // the teacher's attendance page: the day's register and the month records
   registerRoute(u"teacher"_s, u"/attendance"_s, [](QWidget *) -> QWidget * { return new TeacherAttendanceScreen; });
 }

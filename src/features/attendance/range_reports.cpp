@@ -7,6 +7,7 @@
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/attendance/together.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -67,13 +68,12 @@ QWidget *resultsPage(QBoxLayout *&slot) {
 }
 
 QWidget *rangeRow(DateButton *from, DateButton *to, QPushButton *go, QWidget *parent) {
+  // the buttons wrap on a narrow window rather than being cut
   auto *row = new QWidget(parent);
-  auto *flow = new QHBoxLayout(row);
+  auto *flow = new FlowLayout(row, 8);
   flow->setContentsMargins(0, 0, 0, 0);
-  flow->setSpacing(8);
   flow->addWidget(from);
   flow->addWidget(to);
-  flow->addStretch(1);
   flow->addWidget(go);
   return row;
 }

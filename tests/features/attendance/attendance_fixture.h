@@ -72,6 +72,10 @@ struct SchoolWindow {
   Json holidays = Json::array();
   Json latest = nullptr;
   Json lateEarly = Json::array();
+  Json mine = Json::array();
+  Json children = Json::array();
+  Json childMonth = Json::object();
+  Json childSubjects = Json{{"subjects", Json::array()}};
   Scripted bulkReply{200, R"({"saved":1})"};
   QList<Json> bulkBodies;
 
@@ -124,6 +128,10 @@ struct SchoolWindow {
     }
     if (path == u"/api/erp/attendance")
       return json(200, {{"items", q.queryItemValue(u"person_type"_s) == u"staff" ? staffRows : dayRows}});
+    if (path == u"/api/erp/attendance/mine") return json(200, {{"items", mine}});
+    if (path == u"/api/erp/guardians/me/children") return json(200, {{"items", children}});
+    if (path.startsWith(u"/api/erp/guardians/me/children/") && path.endsWith(u"/attendance/days")) return json(200, childMonth);
+    if (path.startsWith(u"/api/erp/period-attendance/child/")) return json(200, childSubjects);
     if (path == u"/api/erp/attendance/range") return json(200, {{"items", rangeRows}});
     if (path == u"/api/erp/attendance/latest-date") return json(200, {{"date", latest}});
     if (path == u"/api/erp/holidays") return json(200, {{"items", holidays}});
