@@ -3,6 +3,7 @@
 #include "features/attendance/attendance_hub_screen.h"
 #include "features/attendance/attendance_records_screen.h"
 #include "features/attendance/class_monthly_screen.h"
+#include "features/attendance/daily_register_screen.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/mark_staff_attendance_screen.h"
 #include "features/attendance/monthly_report_screen.h"
@@ -22,6 +23,9 @@ void registerAttendanceScreens() {
                   [](QWidget *) -> QWidget * { return new ClassMonthlyAttendanceScreen; });
     registerRoute(office, u"/attendance/monthly-report"_s,
                   [](QWidget *) -> QWidget * { return new AttendanceMonthlyReportScreen; });
+    registerRoute(office, u"/attendance/student-daily"_s,
+                  [](QWidget *) -> QWidget * { return new StudentDailyAttendanceScreen; });
+    registerRoute(office, u"/attendance/calendar"_s, [](QWidget *) -> QWidget * { return new AttendanceCalendarScreen; });
     registerRoute(office, u"/attendance/student-download"_s,
                   [](QWidget *) -> QWidget * { return new StudentAttendanceDownloadScreen; });
     registerRoute(office, u"/attendance/employee-view-all"_s,
