@@ -180,8 +180,7 @@ QString DaySummaryCard::failureText(const QString &) const { return u"Could not 
 QCoro::Task<Json> DaySummaryCard::fetch() {
   pick_->setEnabled(false);
   header_->setText(u"Loading…"_s);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   std::optional<QString> day = asked_;
   if (!day) day = co_await erp.attendanceLatestDate(u"student"_s);

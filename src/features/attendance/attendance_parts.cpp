@@ -5,6 +5,8 @@
 #include "features/common/kv_theme.h"
 
 #include <QLabel>
+#include <QListView>
+#include <QToolButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +15,12 @@ namespace kavrel::attendance {
 Session *sessionOf(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope ? scope->session : nullptr;
+}
+
+Session &signedIn(const QWidget *w) {
+  Session *s = sessionOf(w);
+  if (!s) throw std::runtime_error("This screen is not signed in.");
+  return *s;
 }
 
 Outbox *outboxOf(const QWidget *w) {
@@ -31,6 +39,29 @@ void pushPage(QWidget *from, QWidget *page) {
   AppScope *scope = AppScope::of(from);
   if (scope && scope->navigator) scope->navigator->push(page);
   else page->deleteLater();
+}
+
+QToolButton *exportAction(const QString &tip, QWidget *parent) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(u"exportCsv"_s);
+  b->setIcon(kvKeyIcon(u"upload-file"_s, kvColor(Kv::ink)));
+  b->setIconSize({22, 22});
+  b->setAutoRaise(true);
+  b->setToolTip(tip);
+  b->setAccessibleName(tip);
+  return b;
+}
+
+QListView *rowList(const QString &name, const QString &spoken, QWidget *parent) {
+  auto *list = new QListView(parent);
+  list->setObjectName(name);
+  list->setAccessibleName(spoken);
+  list->setUniformItemSizes(true);
+  list->setFrameShape(QFrame::NoFrame);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setStyleSheet(u"QListView { background: transparent; }"_s);
+  return list;
 }
 
 QLabel *plainLabel(const QString &text, double size, int weight, Argb color, QWidget *parent) {

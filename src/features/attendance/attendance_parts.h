@@ -8,6 +8,8 @@
 #include <functional>
 
 class QLabel;
+class QListView;
+class QToolButton;
 class QPushButton;
 
 namespace kavrel {
@@ -21,6 +23,8 @@ namespace kavrel::attendance {
 using namespace Qt::StringLiterals;
 
 Session *sessionOf(const QWidget *w);
+// The signed-in session of a loading screen; a screen outside any session fails its load.
+Session &signedIn(const QWidget *w);
 Outbox *outboxOf(const QWidget *w);
 // The session's role, "" without one.
 QString roleOf(const QWidget *w);
@@ -45,6 +49,11 @@ private:
   QPushButton *button_;
   std::function<void()> onButton_;
 };
+
+// The export action of a report's app bar, named and spoken by `tip`.
+QToolButton *exportAction(const QString &tip, QWidget *parent);
+// A list of painted rows: no frame, no selection, rows of one height, on the page's colour.
+QListView *rowList(const QString &name, const QString &spoken, QWidget *parent);
 
 // A label for texts that may come from the server.
 QLabel *plainLabel(const QString &text, double size, int weight, Argb color, QWidget *parent);

@@ -271,8 +271,7 @@ QString AttendanceRecordsScreen::failureText(const QString &) const {
 
 QCoro::Task<Json> AttendanceRecordsScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   if (!teacher_) {
     TeacherSections sections = co_await loadTeacherSections(erp);
@@ -280,7 +279,7 @@ QCoro::Task<Json> AttendanceRecordsScreen::fetch() {
     teacher_ = std::move(sections);
     buildPicker();
   }
-  if (chosen_.isEmpty()) co_return Json{{"serial", nullptr}};
+  if (chosen_.isEmpty()) co_return fetched_.nothing();
   Loaded loaded{chosen_, month_, {}, {}};
   const QDate last = month_.addMonths(1).addDays(-1);
   auto studentsRead = erp.students(200, chosen_);
@@ -291,27 +290,18 @@ QCoro::Task<Json> AttendanceRecordsScreen::fetch() {
   if (failure) std::rethrow_exception(failure);
   sortByRoll(loaded.students);
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, std::move(loaded));
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(std::move(loaded));
 }
 
 void AttendanceRecordsScreen::present(const Json &data) {
-  if (data.is_object() && data.contains("serial") && !data["serial"].is_null()) {
-    auto it = fetched_.find(data["serial"].get<qint64>());
-    if (it != fetched_.end()) {
-      Loaded loaded = std::move(it->second);
-      fetched_.erase(fetched_.begin(), std::next(it));
-      if (loaded.section == chosen_ && loaded.month == month_) {
-        QSet<QString> ids;
-        for (const StudentRecord &s : loaded.students) ids.insert(s.id);
-        AttendanceGrid grid = attendanceGrid(loaded.records, ids, chosen_);
-        model_->setGrid(std::move(loaded.students), std::move(grid));
-        loaded_ = true;
-        table_->setColumnWidth(0, 200);
-        table_->setColumnWidth(model_->columnCount() - 1, 72);
-      }
-    }
+  if (auto loaded = fetched_.take(data); loaded && loaded->section == chosen_ && loaded->month == month_) {
+    QSet<QString> ids;
+    for (const StudentRecord &s : loaded->students) ids.insert(s.id);
+    AttendanceGrid grid = attendanceGrid(loaded->records, ids, chosen_);
+    model_->setGrid(std::move(loaded->students), std::move(grid));
+    loaded_ = true;
+    table_->setColumnWidth(0, 200);
+    table_->setColumnWidth(model_->columnCount() - 1, 72);
   }
   sync();
 }

@@ -4,6 +4,7 @@
 #include "core/values/json.h"
 #include "core/values/models.h"
 #include "features/attendance/teacher_sections.h"
+#include "features/attendance/handoff.h"
 #include "features/common/loading_screen.h"
 
 #include <QAbstractTableModel>
@@ -81,8 +82,7 @@ private:
   QString chosen_;
   QDate month_;
   bool loaded_ = false;
-  qint64 serial_ = 0;
-  std::map<qint64, Loaded> fetched_;
+  Handoff<Loaded> fetched_;
 
   RecordsGridModel *model_;
   QBoxLayout *pickerSlot_;

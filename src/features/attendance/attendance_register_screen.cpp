@@ -150,13 +150,7 @@ AttendanceRegisterScreen::AttendanceRegisterScreen(QString title, QWidget *paren
     : LoadingScreen(parent), title_(std::move(title)), from_(today()), to_(today()) {
   setObjectName(u"attendanceRegisterScreen"_s);
   model_ = new DayRecordsModel(this);
-  export_ = new QToolButton(this);
-  export_->setObjectName(u"exportCsv"_s);
-  export_->setIcon(kvKeyIcon(u"upload-file"_s, kvColor(Kv::ink)));
-  export_->setIconSize({22, 22});
-  export_->setAutoRaise(true);
-  export_->setToolTip(u"Export CSV"_s);
-  export_->setAccessibleName(u"Export CSV"_s);
+  export_ = exportAction(u"Export CSV"_s, this);
   connect(export_, &QToolButton::clicked, this, [this] { exportVisible(); });
   refreshButton()->show();
 
@@ -183,16 +177,9 @@ AttendanceRegisterScreen::AttendanceRegisterScreen(QString title, QWidget *paren
   auto *content = new QWidget;
   auto *body = new QVBoxLayout(content);
   body->setContentsMargins(16, 4, 16, 12);
-  list_ = new QListView(content);
-  list_->setObjectName(u"dayRecords"_s);
-  list_->setAccessibleName(u"Records"_s);
+  list_ = rowList(u"dayRecords"_s, u"Records"_s, content);
   list_->setModel(model_);
   list_->setItemDelegate(new RecordRowDelegate(list_));
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setStyleSheet(u"QListView { background: transparent; }"_s);
   body->addWidget(list_, 1);
   message_ = new MessageBlock(content);
   body->addWidget(message_, 1);
@@ -259,8 +246,7 @@ QString AttendanceRegisterScreen::failureText(const QString &message) const {
 
 QCoro::Task<Json> AttendanceRegisterScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   if (!booted_) {
     booted_ = true;
@@ -283,20 +269,14 @@ QCoro::Task<Json> AttendanceRegisterScreen::fetch() {
   if (!self) co_return Json();
   loaded.names = co_await awaitShared(*roster_);
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, std::move(loaded));
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(std::move(loaded));
 }
 
 void AttendanceRegisterScreen::present(const Json &data) {
-  if (!data.is_object() || !data.contains("serial")) return;
-  auto it = fetched_.find(data["serial"].get<qint64>());
-  if (it == fetched_.end()) return;
-  Loaded loaded = std::move(it->second);
-  fetched_.erase(fetched_.begin(), std::next(it));
-  if (loaded.date != ymd(to_)) return; // the date button shows another day now
-  records_ = std::move(loaded.records);
-  names_ = std::move(loaded.names);
+  auto loaded = fetched_.take(data);
+  if (!loaded || loaded->date != ymd(to_)) return; // the date button shows another day now
+  records_ = std::move(loaded->records);
+  names_ = std::move(loaded->names);
   sync();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What was marked for the students on one day: a row per record with the name and status,
 // counts per status, a status filter, a search and a CSV export. It only reads.
+#include "features/attendance/handoff.h"
 #include "features/common/loading_screen.h"
 
 #include <QAbstractListModel>
@@ -84,8 +85,7 @@ private:
   bool booted_ = false;
   QString filter_ = u"all"_s;
   QString search_;
-  qint64 serial_ = 0;
-  std::map<qint64, Loaded> fetched_;
+  Handoff<Loaded> fetched_;
 
   DayRecordsModel *model_;
   QToolButton *export_;

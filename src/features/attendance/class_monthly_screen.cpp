@@ -91,8 +91,7 @@ void ClassMonthlyAttendanceScreen::openClass(const QString &classId) {
 
 QCoro::Task<Json> ClassMonthlyAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   if (!booted_) {
     ClassSectionRef ref;
@@ -106,17 +105,13 @@ QCoro::Task<Json> ClassMonthlyAttendanceScreen::fetch() {
   const QStringList days = monthDates(month_);
   const std::vector<Json> rows = co_await erp.attendanceRange(days.value(0), days.value(days.size() - 1), u"student"_s);
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, classTallies(rows, ref_.sections, students_));
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(classTallies(rows, ref_.sections, students_));
 }
 
 void ClassMonthlyAttendanceScreen::present(const Json &data) {
-  if (!data.is_object() || !data.contains("serial")) return;
-  auto it = fetched_.find(data["serial"].get<qint64>());
-  if (it == fetched_.end()) return;
-  tallies_ = std::move(it->second);
-  fetched_.erase(fetched_.begin(), std::next(it));
+  auto tallies = fetched_.take(data);
+  if (!tallies) return;
+  tallies_ = std::move(*tallies);
   rebuild();
 }
 

@@ -4,6 +4,7 @@
 #include "features/attendance/class_section_ref.h"
 #include "core/values/kv.h"
 #include "features/attendance/report_counting.h"
+#include "features/attendance/handoff.h"
 #include "features/common/loading_screen.h"
 
 #include <map>
@@ -41,8 +42,7 @@ private:
   bool booted_ = false;
   QString month_;
   QHash<QString, Tally> tallies_;
-  qint64 serial_ = 0;
-  std::map<qint64, QHash<QString, Tally>> fetched_;
+  Handoff<QHash<QString, Tally>> fetched_;
 
   QPushButton *monthButton_;
   QBoxLayout *tilesSlot_;

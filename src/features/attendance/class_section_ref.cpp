@@ -4,6 +4,7 @@
 #include "core/net/try_load.h"
 #include "core/values/class_order.h"
 #include "core/values/field_read.h"
+#include "features/attendance/together.h"
 
 #include <algorithm>
 
@@ -37,5 +38,16 @@ QString nameIn(const std::vector<Json> &rows, const QString &id) {
 
 QString ClassSectionRef::className(const QString &id) const { return nameIn(classes, id); }
 QString ClassSectionRef::sectionName(const QString &id) const { return nameIn(sections, id); }
+
+QCoro::Task<std::vector<StudentRecord>> studentsIn(ErpApi &erp, QStringList sectionIds) {
+  std::vector<QCoro::Task<std::vector<StudentRecord>>> reads;
+  for (const QString &id : sectionIds) reads.push_back(erp.allStudents(id));
+  std::vector<StudentRecord> out;
+  for (auto &part : co_await allOf(std::move(reads))) out.insert(out.end(), part.begin(), part.end());
+  std::stable_sort(out.begin(), out.end(), [](const StudentRecord &a, const StudentRecord &b) {
+    return QString::compare(a.name(), b.name(), Qt::CaseSensitive) < 0;
+  });
+  co_return out;
+}
 
 } // namespace kavrel::attendance

@@ -2,6 +2,9 @@
 // The school's classes (in class order) and sections (by name), read once by a report screen;
 // a list that cannot be read stays empty.
 #include "core/values/json.h"
+#include "core/values/models.h"
+
+#include <QStringList>
 
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
@@ -21,5 +24,9 @@ struct ClassSectionRef {
   QString className(const QString &id) const;
   QString sectionName(const QString &id) const;
 };
+
+// The students of the sections, one read per section, all at once; joined in the order of the
+// ids and sorted by name. The first failure is the caller's.
+QCoro::Task<std::vector<StudentRecord>> studentsIn(ErpApi &erp, QStringList sectionIds);
 
 } // namespace kavrel::attendance

@@ -101,13 +101,7 @@ StudentDailyAttendanceScreen::StudentDailyAttendanceScreen(std::optional<QDate> 
     : LoadingScreen(parent), date_(day.value_or(today())) {
   setObjectName(u"studentDailyScreen"_s);
   model_ = new DailyRowsModel(this);
-  export_ = new QToolButton(this);
-  export_->setObjectName(u"exportCsv"_s);
-  export_->setIcon(kvKeyIcon(u"upload-file"_s, kvColor(Kv::ink)));
-  export_->setIconSize({22, 22});
-  export_->setAutoRaise(true);
-  export_->setToolTip(u"Download CSV"_s);
-  export_->setAccessibleName(u"Download CSV"_s);
+  export_ = exportAction(u"Download CSV"_s, this);
   connect(export_, &QToolButton::clicked, this, [this]() -> void {
     [](QPointer<StudentDailyAttendanceScreen> self) -> QCoro::Task<void> {
       try {
@@ -146,16 +140,9 @@ StudentDailyAttendanceScreen::StudentDailyAttendanceScreen(std::optional<QDate> 
   auto *content = new QWidget;
   auto *body = new QVBoxLayout(content);
   body->setContentsMargins(16, 4, 16, 12);
-  list_ = new QListView(content);
-  list_->setObjectName(u"dailyRows"_s);
-  list_->setAccessibleName(u"Students"_s);
+  list_ = rowList(u"dailyRows"_s, u"Students"_s, content);
   list_->setModel(model_);
   list_->setItemDelegate(new DailyRowDelegate(list_));
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setStyleSheet(u"QListView { background: transparent; }"_s);
   body->addWidget(list_, 1);
   more_ = plainLabel({}, 13, 400, Kv::muted, content);
   more_->setAlignment(Qt::AlignCenter);
@@ -236,8 +223,7 @@ QList<QStringList> StudentDailyAttendanceScreen::exportRows() const {
 
 QCoro::Task<Json> StudentDailyAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   if (!booted_) {
     ClassSectionRef ref;
@@ -264,19 +250,11 @@ QCoro::Task<Json> StudentDailyAttendanceScreen::fetch() {
     if (r.is_object() && r.contains("person_id") && !r["person_id"].is_null())
       statuses.insert(fieldText(r, "person_id"), fieldText(r, "status"));
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, std::move(statuses));
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(std::move(statuses));
 }
 
 void StudentDailyAttendanceScreen::present(const Json &data) {
-  if (data.is_object() && data.contains("serial")) {
-    auto it = fetched_.find(data["serial"].get<qint64>());
-    if (it != fetched_.end()) {
-      statuses_ = std::move(it->second);
-      fetched_.erase(fetched_.begin(), std::next(it));
-    }
-  }
+  if (auto statuses = fetched_.take(data)) statuses_ = std::move(*statuses);
   sync();
 }
 

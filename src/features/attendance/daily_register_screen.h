@@ -3,6 +3,7 @@
 // that opens the day of a tapped date.
 #include "core/values/models.h"
 #include "features/attendance/class_section_ref.h"
+#include "features/attendance/handoff.h"
 #include "features/common/loading_screen.h"
 
 #include <QAbstractListModel>
@@ -70,8 +71,7 @@ private:
   QHash<QString, QString> statuses_;
   bool booted_ = false;
   std::optional<QString> bootError_;
-  qint64 serial_ = 0;
-  std::map<qint64, QHash<QString, QString>> fetched_;
+  Handoff<QHash<QString, QString>> fetched_;
 
   DailyRowsModel *model_;
   QToolButton *export_;

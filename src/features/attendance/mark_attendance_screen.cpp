@@ -102,16 +102,9 @@ MarkAttendanceScreen::MarkAttendanceScreen(QWidget *parent) : LoadingScreen(pare
   hint->addWidget(allPresent);
   column->addWidget(hintRow_);
 
-  list_ = new QListView(content);
-  list_->setObjectName(u"register"_s);
-  list_->setAccessibleName(u"Register"_s);
+  list_ = rowList(u"register"_s, u"Register"_s, content);
   list_->setModel(model_);
   list_->setItemDelegate(new StudentRowDelegate(list_));
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setStyleSheet(u"QListView { background: transparent; }"_s);
   const auto cycleAt = [this](const QModelIndex &i) {
     if (const StudentRecord *s = model_->shown(i.row())) model_->cycle(s->id);
   };
@@ -244,8 +237,7 @@ QString MarkAttendanceScreen::failureText(const QString &) const {
 
 QCoro::Task<Json> MarkAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   if (!sectionsLoaded_) {
     const QString role = roleOf(this);
@@ -263,7 +255,7 @@ QCoro::Task<Json> MarkAttendanceScreen::fetch() {
     if (!choice_ && !sectionList_.empty()) choice_ = fieldText(sectionList_[0], "id");
     buildSectionField();
   }
-  if (!choice_) co_return Json{{"serial", nullptr}};
+  if (!choice_) co_return fetched_.nothing();
 
   Loaded loaded{*choice_, dateText(), {}, {}};
   std::vector<QCoro::Task<std::vector<StudentRecord>>> reads;
@@ -273,27 +265,20 @@ QCoro::Task<Json> MarkAttendanceScreen::fetch() {
   ErpApi fresh(session->client.fresh());
   loaded.saved = statusByPerson(co_await fresh.attendanceOn(loaded.date));
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, std::move(loaded));
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(std::move(loaded));
 }
 
 void MarkAttendanceScreen::present(const Json &data) {
-  if (data.is_null() || !data.contains("serial")) return;
-  if (data["serial"].is_null()) {
+  if (Handoff<Loaded>::isNothing(data)) {
     model_->clear();
     loadedRoll_ = false;
     syncBody();
     return;
   }
-  const qint64 serial = data["serial"].get<qint64>();
-  auto it = fetched_.find(serial);
-  if (it == fetched_.end()) return;
-  Loaded loaded = std::move(it->second);
-  fetched_.erase(fetched_.begin(), std::next(it));
+  auto loaded = fetched_.take(data);
   // a register for a choice or day no longer shown is not put on screen
-  if (!choice_ || loaded.choice != *choice_ || loaded.date != dateText()) return;
-  model_->setRegister(sortRoster(std::move(loaded.students), orderKey_), loaded.saved);
+  if (!loaded || !choice_ || loaded->choice != *choice_ || loaded->date != dateText()) return;
+  model_->setRegister(sortRoster(std::move(loaded->students), orderKey_), loaded->saved);
   loadedRoll_ = true;
   syncBody();
 }

@@ -3,6 +3,7 @@
 // mark per student, saved as one bulk write through the outbox.
 #include "features/attendance/register_models.h"
 #include "features/attendance/teacher_sections.h"
+#include "features/attendance/handoff.h"
 #include "features/common/loading_screen.h"
 
 #include <QDate>
@@ -77,8 +78,7 @@ private:
   QString orderKey_ = u"Name"_s;
   bool saving_ = false;
   bool loadedRoll_ = false;
-  qint64 serial_ = 0;
-  std::map<qint64, Loaded> fetched_;
+  Handoff<Loaded> fetched_;
 
   StudentRegisterModel *model_;
   QBoxLayout *filterRow_;

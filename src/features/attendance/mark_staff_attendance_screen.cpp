@@ -106,16 +106,9 @@ MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingS
   auto *body = new QVBoxLayout(content);
   body->setContentsMargins(16, 6, 16, 12);
   body->setSpacing(8);
-  list_ = new QListView(content);
-  list_->setObjectName(u"staffRegister"_s);
-  list_->setAccessibleName(u"Employees"_s);
+  list_ = rowList(u"staffRegister"_s, u"Employees"_s, content);
   list_->setModel(model_);
   list_->setItemDelegate(new StaffRowDelegate(list_));
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setStyleSheet(u"QListView { background: transparent; }"_s);
   list_->installEventFilter(this);
   body->addWidget(list_, 1);
   message_ = new MessageBlock(content);
@@ -202,8 +195,7 @@ QString MarkStaffAttendanceScreen::failureText(const QString &message) const {
 
 QCoro::Task<Json> MarkStaffAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   Loaded loaded{dateText(), {}, {}};
   ErpApi fresh(session->client.fresh());
   auto staffRead = session->api.erp.allStaff();
@@ -217,18 +209,13 @@ QCoro::Task<Json> MarkStaffAttendanceScreen::fetch() {
   std::stable_sort(loaded.staff.begin(), loaded.staff.end(),
                    [](const StaffRecord &a, const StaffRecord &b) { return a.name() < b.name(); });
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, std::move(loaded));
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(std::move(loaded));
 }
 
 void MarkStaffAttendanceScreen::present(const Json &data) {
-  if (!data.is_object() || !data.contains("serial")) return;
-  auto it = fetched_.find(data["serial"].get<qint64>());
-  if (it == fetched_.end()) return;
-  Loaded loaded = std::move(it->second);
-  fetched_.erase(fetched_.begin(), std::next(it));
-  if (loaded.date != dateText()) return; // a day no longer shown
+  auto taken = fetched_.take(data);
+  if (!taken || taken->date != dateText()) return; // a day no longer shown
+  Loaded &loaded = *taken;
   staff_ = std::move(loaded.staff);
   if (selected_ && std::none_of(staff_.begin(), staff_.end(), [&](const StaffRecord &s) { return s.id == *selected_; }))
     selected_.reset();

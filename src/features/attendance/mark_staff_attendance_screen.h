@@ -2,6 +2,7 @@
 // The daily register of employees: every active employee on a day with the saved mark
 // (present when none), saved for all of them, or for one chosen employee, through the outbox.
 #include "features/attendance/register_models.h"
+#include "features/attendance/handoff.h"
 #include "features/common/loading_screen.h"
 
 #include <QDate>
@@ -66,8 +67,7 @@ private:
   QString search_;
   bool saving_ = false;
   bool loaded_ = false;
-  qint64 serial_ = 0;
-  std::map<qint64, Loaded> fetched_;
+  Handoff<Loaded> fetched_;
 
   StaffRegisterModel *model_;
   QPushButton *allPresent_;

@@ -38,13 +38,7 @@ AttendanceMonthlyReportScreen::AttendanceMonthlyReportScreen(std::optional<QStri
     : LoadingScreen(parent), classId_(std::move(classId)), month_(month.value_or(ymd(today()).left(7))) {
   setObjectName(u"monthlyReportScreen"_s);
   grid_ = new MonthGridModel(this);
-  export_ = new QToolButton(this);
-  export_->setObjectName(u"exportCsv"_s);
-  export_->setIcon(kvKeyIcon(u"upload-file"_s, kvColor(Kv::ink)));
-  export_->setIconSize({22, 22});
-  export_->setAutoRaise(true);
-  export_->setToolTip(u"Export CSV"_s);
-  export_->setAccessibleName(u"Export CSV"_s);
+  export_ = exportAction(u"Export CSV"_s, this);
   connect(export_, &QToolButton::clicked, this, [this] { exportGrid(); });
   refreshButton()->show();
 
@@ -155,8 +149,7 @@ QCoro::Task<void> AttendanceMonthlyReportScreen::pickMonth() {
 
 QCoro::Task<Json> AttendanceMonthlyReportScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   if (!booted_) {
     ClassSectionRef ref;
@@ -168,41 +161,31 @@ QCoro::Task<Json> AttendanceMonthlyReportScreen::fetch() {
     holidays_ = holidayDates(rows.value_or(std::vector<Json>{}));
     buildPickers();
   }
-  if (!classId_) co_return Json{{"serial", nullptr}};
+  if (!classId_) co_return fetched_.nothing();
   Loaded loaded{{*classId_, sectionId_.value_or(QString()), month_}, {}, {}};
   QStringList ids;
   if (sectionId_) ids << *sectionId_;
   else
     for (const Json &s : ref_.sectionsOf(*classId_)) ids << fieldText(s, "id");
   const QStringList days = monthDates(month_);
-  std::vector<QCoro::Task<std::vector<StudentRecord>>> reads;
-  for (const QString &id : ids) reads.push_back(erp.allStudents(id));
+  auto studentsRead = studentsIn(erp, ids);
   auto rangeRead = erp.attendanceRange(days.value(0), days.value(days.size() - 1), u"student"_s);
   std::exception_ptr failure;
-  const auto parts = co_await settle(allOf(std::move(reads)), failure);
+  loaded.students = co_await settle(std::move(studentsRead), failure);
   const std::vector<Json> rows = co_await settle(std::move(rangeRead), failure);
   if (failure) std::rethrow_exception(failure);
-  for (const auto &part : parts) loaded.students.insert(loaded.students.end(), part.begin(), part.end());
-  std::stable_sort(loaded.students.begin(), loaded.students.end(), [](const StudentRecord &a, const StudentRecord &b) {
-    return QString::compare(a.name(), b.name(), Qt::CaseSensitive) < 0;
-  });
   loaded.marks = monthMarksOf(rows);
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, std::move(loaded));
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(std::move(loaded));
 }
 
 void AttendanceMonthlyReportScreen::present(const Json &data) {
-  if (!data.is_object() || !data.contains("serial")) return;
-  if (data["serial"].is_null()) {
+  auto taken = fetched_.take(data);
+  if (!taken) {
     sync();
     return;
   }
-  auto it = fetched_.find(data["serial"].get<qint64>());
-  if (it == fetched_.end()) return;
-  Loaded loaded = std::move(it->second);
-  fetched_.erase(fetched_.begin(), std::next(it));
+  Loaded &loaded = *taken;
   const QStringList days = monthDates(loaded.asked.month);
   std::vector<GridRow> rows;
   rows.reserve(loaded.students.size());

@@ -3,6 +3,7 @@
 // included, with each student's counts and percentage, exported as CSV.
 #include "features/attendance/class_section_ref.h"
 #include "features/attendance/month_grid.h"
+#include "features/attendance/handoff.h"
 #include "features/common/loading_screen.h"
 
 #include <map>
@@ -62,8 +63,7 @@ private:
   std::optional<QString> sectionId_;
   QString month_;
   std::optional<Shown> shown_; // what the grid on screen was read for
-  qint64 serial_ = 0;
-  std::map<qint64, Loaded> fetched_;
+  Handoff<Loaded> fetched_;
 
   MonthGridModel *grid_;
   MonthGridView *view_;

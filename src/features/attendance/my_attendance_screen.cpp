@@ -98,8 +98,7 @@ QString SubjectAttendancePanel::failureText(const QString &) const {
 }
 
 QCoro::Task<Json> SubjectAttendancePanel::fetch() {
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   co_return co_await session->api.erp.childSubjectAttendance(childId_);
 }
 
@@ -185,17 +184,14 @@ QString MyAttendanceScreen::failureText(const QString &) const {
 
 QCoro::Task<Json> MyAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   ++loads_;
   chosenDay_.reset();
   if (!family_) {
     const std::vector<Json> rows = co_await erp.myAttendance();
     if (!self) co_return Json();
-    const qint64 serial = ++serial_;
-    fetched_.insert_or_assign(serial, Json(rows));
-    co_return Json{{"serial", serial}};
+    co_return fetched_.put(Json(rows));
   }
   if (!kidsLoaded_) {
     std::vector<StudentRecord> kids = co_await erp.myChildren();
@@ -207,24 +203,19 @@ QCoro::Task<Json> MyAttendanceScreen::fetch() {
     active_ = active;
     kidsLoaded_ = true;
   }
-  if (!active_) co_return Json{{"serial", nullptr}};
+  if (!active_) co_return fetched_.nothing();
   const Json reply = co_await erp.childAttendanceDays(*active_, ymd(month_).left(7));
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, reply);
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(reply);
 }
 
 void MyAttendanceScreen::present(const Json &data) {
-  if (data.is_object() && data.contains("serial") && !data["serial"].is_null()) {
-    auto it = fetched_.find(data["serial"].get<qint64>());
-    if (it != fetched_.end()) {
-      if (family_) reply_ = it->second;
-      else {
-        records_ = std::vector<Json>(it->second.begin(), it->second.end());
-        chosenMonth_.reset(); // back to the month of the latest record
-      }
-      fetched_.erase(fetched_.begin(), std::next(it));
+  if (auto taken = fetched_.take(data)) {
+    if (family_) {
+      reply_ = std::move(*taken);
+    } else {
+      records_ = std::vector<Json>(taken->begin(), taken->end());
+      chosenMonth_.reset(); // back to the month of the latest record
     }
   }
   render();

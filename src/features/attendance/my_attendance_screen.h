@@ -4,6 +4,7 @@
 // and attendance by subject.
 #include "core/values/json.h"
 #include "core/values/models.h"
+#include "features/attendance/handoff.h"
 #include "features/common/loading_screen.h"
 
 #include <QDate>
@@ -82,8 +83,7 @@ private:
   std::optional<Json> reply_;
   std::optional<QString> chosenDay_;
   int loads_ = 0;
-  qint64 serial_ = 0;
-  std::map<qint64, Json> fetched_;
+  Handoff<Json> fetched_;
 
   QBoxLayout *slot_;
   QWidget *view_ = nullptr;

@@ -30,17 +30,6 @@ namespace kavrel::attendance {
 
 namespace {
 
-QToolButton *downloadAction(QWidget *parent) {
-  auto *b = new QToolButton(parent);
-  b->setObjectName(u"exportCsv"_s);
-  b->setIcon(kvKeyIcon(u"upload-file"_s, kvColor(Kv::ink)));
-  b->setIconSize({22, 22});
-  b->setAutoRaise(true);
-  b->setToolTip(u"Download CSV"_s);
-  b->setAccessibleName(u"Download CSV"_s);
-  return b;
-}
-
 // The app bar over a card holding `filters`; returns the layout the results go in.
 QBoxLayout *reportPage(LoadingScreen *screen, const QString &title, QList<QWidget *> actions, QWidget *filters) {
   auto *header = new QWidget(screen);
@@ -99,7 +88,7 @@ const QStringList StudentAttendanceDownloadScreen::columns{u"Student"_s, u"Secti
 StudentAttendanceDownloadScreen::StudentAttendanceDownloadScreen(QWidget *parent)
     : LoadingScreen(parent), from_(today().addDays(-29)), to_(today()) {
   setObjectName(u"studentDownloadScreen"_s);
-  export_ = downloadAction(this);
+  export_ = exportAction(u"Download CSV"_s, this);
   connect(export_, &QToolButton::clicked, this, [this] { exportTable(); });
   auto *filters = new QWidget;
   auto *column = new QVBoxLayout(filters);
@@ -168,8 +157,7 @@ void StudentAttendanceDownloadScreen::search() {
 
 QCoro::Task<Json> StudentAttendanceDownloadScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   if (!booted_) {
     ClassSectionRef ref;
@@ -179,38 +167,25 @@ QCoro::Task<Json> StudentAttendanceDownloadScreen::fetch() {
     ref_ = std::move(ref);
     buildFilters();
   }
-  if (!asked_ || !classId_) co_return Json{{"serial", nullptr}};
+  if (!asked_ || !classId_) co_return fetched_.nothing();
   Run run{*classId_, {from_, to_}, {}, {}};
   QStringList ids;
   if (sectionId_) ids << *sectionId_;
   else
     for (const Json &s : ref_.sectionsOf(*classId_)) ids << fieldText(s, "id");
-  std::vector<QCoro::Task<std::vector<StudentRecord>>> reads;
-  for (const QString &id : ids) reads.push_back(erp.allStudents(id));
+  auto studentsRead = studentsIn(erp, ids);
   auto rangeRead = erp.attendanceRange(ymd(run.range.from), ymd(run.range.to), u"student"_s);
   std::exception_ptr failure;
-  const auto parts = co_await settle(allOf(std::move(reads)), failure);
+  run.students = co_await settle(std::move(studentsRead), failure);
   const std::vector<Json> rows = co_await settle(std::move(rangeRead), failure);
   if (failure) std::rethrow_exception(failure);
-  for (const auto &part : parts) run.students.insert(run.students.end(), part.begin(), part.end());
-  std::stable_sort(run.students.begin(), run.students.end(), [](const StudentRecord &a, const StudentRecord &b) {
-    return QString::compare(a.name(), b.name(), Qt::CaseSensitive) < 0;
-  });
   run.tallies = tallyByPerson(rows);
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, std::move(run));
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(std::move(run));
 }
 
 void StudentAttendanceDownloadScreen::present(const Json &data) {
-  if (data.is_object() && data.contains("serial") && !data["serial"].is_null()) {
-    auto it = fetched_.find(data["serial"].get<qint64>());
-    if (it != fetched_.end()) {
-      shown_ = std::move(it->second);
-      fetched_.erase(fetched_.begin(), std::next(it));
-    }
-  }
+  if (auto run = fetched_.take(data)) shown_ = std::move(*run);
   sync();
 }
 
@@ -260,7 +235,7 @@ const QStringList EmployeeAttendanceSummaryScreen::columns{u"Employee"_s, u"Emp 
 EmployeeAttendanceSummaryScreen::EmployeeAttendanceSummaryScreen(QWidget *parent)
     : LoadingScreen(parent), from_(today().addDays(-29)), to_(today()) {
   setObjectName(u"employeeSummaryScreen"_s);
-  export_ = downloadAction(this);
+  export_ = exportAction(u"Download CSV"_s, this);
   connect(export_, &QToolButton::clicked, this, [this] { exportTable(); });
   auto *filters = new QWidget;
   auto *column = new QVBoxLayout(filters);
@@ -283,8 +258,7 @@ void EmployeeAttendanceSummaryScreen::setRange(const QDate &from, const QDate &t
 QCoro::Task<Json> EmployeeAttendanceSummaryScreen::fetch() {
   QPointer self(this);
   search_->setEnabled(false);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   std::vector<StaffRecord> staff = staff_;
   Run run{{from_, to_}, {}};
@@ -298,19 +272,13 @@ QCoro::Task<Json> EmployeeAttendanceSummaryScreen::fetch() {
   });
   run.tallies = tallyByPerson(rows);
   if (!self) co_return Json();
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, std::pair{std::move(staff), std::move(run)});
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(std::pair{std::move(staff), std::move(run)});
 }
 
 void EmployeeAttendanceSummaryScreen::present(const Json &data) {
-  if (data.is_object() && data.contains("serial")) {
-    auto it = fetched_.find(data["serial"].get<qint64>());
-    if (it != fetched_.end()) {
-      staff_ = std::move(it->second.first);
-      shown_ = std::move(it->second.second);
-      fetched_.erase(fetched_.begin(), std::next(it));
-    }
+  if (auto taken = fetched_.take(data)) {
+    staff_ = std::move(taken->first);
+    shown_ = std::move(taken->second);
   }
   sync();
 }
@@ -408,8 +376,7 @@ QString EmployeeAttendanceViewScreen::noteLine(const Json &data) {
 
 QCoro::Task<Json> EmployeeAttendanceViewScreen::fetch() {
   QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) throw std::runtime_error("not signed in");
+  Session *session = &signedIn(this);
   ErpApi &erp = session->api.erp;
   if (!booted_) {
     auto staff = co_await tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); });
@@ -421,7 +388,7 @@ QCoro::Task<Json> EmployeeAttendanceViewScreen::fetch() {
     });
     buildPicker();
   }
-  if (!asked_ || !chosen_) co_return Json{{"serial", nullptr}};
+  if (!asked_ || !chosen_) co_return fetched_.nothing();
   Run run{*chosen_, {from_, to_}, {}, {}};
   const std::vector<Json> rows = co_await erp.attendanceRange(ymd(run.range.from), ymd(run.range.to), u"staff"_s);
   ApiClient &client = session->client;
@@ -438,19 +405,11 @@ QCoro::Task<Json> EmployeeAttendanceViewScreen::fetch() {
   std::stable_sort(run.rows.begin(), run.rows.end(), [](const Json &a, const Json &b) {
     return QString::compare(fieldText(a, "date"), fieldText(b, "date"), Qt::CaseSensitive) > 0;
   });
-  const qint64 serial = ++serial_;
-  fetched_.insert_or_assign(serial, std::move(run));
-  co_return Json{{"serial", serial}};
+  co_return fetched_.put(std::move(run));
 }
 
 void EmployeeAttendanceViewScreen::present(const Json &data) {
-  if (data.is_object() && data.contains("serial") && !data["serial"].is_null()) {
-    auto it = fetched_.find(data["serial"].get<qint64>());
-    if (it != fetched_.end()) {
-      shown_ = std::move(it->second);
-      fetched_.erase(fetched_.begin(), std::next(it));
-    }
-  }
+  if (auto run = fetched_.take(data)) shown_ = std::move(*run);
   sync();
 }
 

@@ -5,6 +5,7 @@
 #include "features/attendance/class_section_ref.h"
 #include "features/attendance/report_counting.h"
 #include "features/attendance/report_parts.h"
+#include "features/attendance/handoff.h"
 #include "features/common/loading_screen.h"
 
 #include <QHash>
@@ -53,8 +54,7 @@ private:
   std::optional<QString> classId_, sectionId_;
   QDate from_, to_;
   std::optional<Run> shown_;
-  qint64 serial_ = 0;
-  std::map<qint64, Run> fetched_;
+  Handoff<Run> fetched_;
 
   QToolButton *export_;
   QBoxLayout *pickerSlot_;
@@ -89,8 +89,7 @@ private:
   QDate from_, to_;
   std::vector<StaffRecord> staff_;
   std::optional<Run> shown_;
-  qint64 serial_ = 0;
-  std::map<qint64, std::pair<std::vector<StaffRecord>, Run>> fetched_;
+  Handoff<std::pair<std::vector<StaffRecord>, Run>> fetched_;
 
   QToolButton *export_;
   QPushButton *search_;
@@ -134,8 +133,7 @@ private:
   std::optional<QString> chosen_;
   QDate from_, to_;
   std::optional<Run> shown_;
-  qint64 serial_ = 0;
-  std::map<qint64, Run> fetched_;
+  Handoff<Run> fetched_;
 
   QBoxLayout *pickerSlot_;
   QWidget *picker_ = nullptr;
