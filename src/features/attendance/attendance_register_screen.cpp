@@ -166,6 +166,7 @@ AttendanceRegisterScreen::AttendanceRegisterScreen(QString title, QWidget *paren
   dateButton_ = new PlatformTapField(longDate(to_), [this] { pickDay(); }, KvIcon::dropDown, filters);
   dateButton_->setObjectName(u"dateButton"_s);
   dateButton_->setAccessibleName(u"Date"_s);
+  dateButton_->setMinimumHeight(48);
   column->addWidget(dateButton_);
   statusSlot_ = new QVBoxLayout;
   column->addLayout(statusSlot_);

@@ -67,6 +67,7 @@ MarkAttendanceScreen::MarkAttendanceScreen(QWidget *parent) : LoadingScreen(pare
   dateField_->setObjectName(u"dateField"_s);
   dateField_->setAccessibleName(u"Date"_s);
   dateField_->setMinimumWidth(130);
+  dateField_->setMinimumHeight(48); // stacked under the class on a narrow window, never squeezed
   row->addWidget(dateField_, 2);
   filterColumn->addLayout(row);
   auto *order = new KvChoice({.label = u"List View By"_s,

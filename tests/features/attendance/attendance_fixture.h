@@ -73,6 +73,7 @@ struct SchoolWindow {
   Json latest = nullptr;
   Json lateEarly = Json::array();
   Json mine = Json::array();
+  std::optional<Json> exams; // nothing: the exam list fails
   Json children = Json::array();
   Json childMonth = Json::object();
   Json childSubjects = Json{{"subjects", Json::array()}};
@@ -128,6 +129,7 @@ struct SchoolWindow {
     }
     if (path == u"/api/erp/attendance")
       return json(200, {{"items", q.queryItemValue(u"person_type"_s) == u"staff" ? staffRows : dayRows}});
+    if (path == u"/api/erp/exams") return exams ? json(200, {{"items", *exams}}) : json(500, {{"detail", "down"}});
     if (path == u"/api/erp/attendance/mine") return json(200, {{"items", mine}});
     if (path == u"/api/erp/guardians/me/children") return json(200, {{"items", children}});
     if (path.startsWith(u"/api/erp/guardians/me/children/") && path.endsWith(u"/attendance/days")) return json(200, childMonth);
