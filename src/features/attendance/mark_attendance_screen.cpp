@@ -199,7 +199,15 @@ void MarkAttendanceScreen::choose(const QString &value) {
 // narrow windows stack the section over the date, so neither is cut
 void MarkAttendanceScreen::resizeEvent(QResizeEvent *e) {
   LoadingScreen::resizeEvent(e);
-  filterRow_->setDirection(width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  const auto direction = width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (filterRow_->direction() == direction) return;
+  filterRow_->setDirection(direction);
+  // the header grows or shrinks with it before the page is laid out again
+  for (QWidget *w = dateField_->parentWidget(); w && w != this; w = w->parentWidget()) {
+    if (w->layout()) w->layout()->invalidate();
+    w->updateGeometry();
+  }
+  if (layout()) layout()->activate();
 }
 
 void MarkAttendanceScreen::setDate(const QDate &day) {

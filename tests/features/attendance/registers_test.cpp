@@ -5,6 +5,7 @@
 #include "features/attendance/mark_staff_attendance_screen.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/common/kv_picker.h"
+#include "features/common/platform_widgets.h"
 
 #include <QLabel>
 #include <QListView>
@@ -147,6 +148,24 @@ TEST_F(Registers, ATeacherSeesOnlyTheSectionsWhoseRegisterTheyKeep) {
   EXPECT_EQ(other->findChild<QLabel *>(u"sectionFixed"_s)->text(), u"No class of your own"_s);
   EXPECT_EQ(other->message()->title(), u"You're not a class teacher of any section"_s);
   EXPECT_FALSE(other->saveButton()->isVisible());
+}
+
+TEST_F(Registers, ANarrowWindowStacksTheClassOverTheDate) {
+  sw.role = u"teacher"_s;
+  sw.signIn();
+  sw.staffMe = Json{{"id", "st1"}, {"first_name", "Arjun"}, {"status", "active"}};
+  auto *screen = sw.show(new MarkAttendanceScreen);
+  settleLong();
+  sw.window.resize(390, 844); // the window narrows after the first layout
+  screen->resize(sw.window.size());
+  settleLong();
+  auto *date = screen->findChild<PlatformTapField *>(u"dateField"_s);
+  auto *section = screen->findChild<QLabel *>(u"sectionFixed"_s);
+  ASSERT_TRUE(date && section);
+  const QRect d(date->mapTo(screen, QPoint()), date->size()), c(section->mapTo(screen, QPoint()), section->size());
+  EXPECT_GE(date->height(), 48);
+  EXPECT_FALSE(d.intersects(c));
+  EXPECT_GE(d.top(), c.bottom());
 }
 
 TEST_F(Registers, AFailedLoadKeepsTheSaveAway) {
