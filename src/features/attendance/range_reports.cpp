@@ -7,7 +7,6 @@
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/attendance/together.h"
-#include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -56,15 +55,37 @@ QWidget *resultsPage(QBoxLayout *&slot) {
   return readableScroll(page, 1200);
 }
 
+// The two ends of the range and the search button: in a line, or stacked on a narrow window.
+class RangeRow : public QWidget {
+public:
+  RangeRow(DateButton *from, DateButton *to, QPushButton *go, QWidget *parent) : QWidget(parent) {
+    line_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    line_->setContentsMargins(0, 0, 0, 0);
+    line_->setSpacing(8);
+    line_->addWidget(from);
+    line_->addWidget(to);
+    line_->addStretch(1);
+    line_->addWidget(go);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override {
+    QWidget::resizeEvent(e);
+    const auto direction = width() < 640 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (line_->direction() == direction) return;
+    line_->setDirection(direction);
+    for (QWidget *w = this; w; w = w->parentWidget()) {
+      if (w->layout()) w->layout()->invalidate();
+      w->updateGeometry();
+    }
+  }
+
+private:
+  QBoxLayout *line_;
+};
+
 QWidget *rangeRow(DateButton *from, DateButton *to, QPushButton *go, QWidget *parent) {
-  // the buttons wrap on a narrow window rather than being cut
-  auto *row = new QWidget(parent);
-  auto *flow = new FlowLayout(row, 8);
-  flow->setContentsMargins(0, 0, 0, 0);
-  flow->addWidget(from);
-  flow->addWidget(to);
-  flow->addWidget(go);
-  return row;
+  return new RangeRow(from, to, go, parent);
 }
 
 QCoro::Task<void> exportOf(QWidget *context, QString name, QStringList header, QList<QStringList> rows) {
