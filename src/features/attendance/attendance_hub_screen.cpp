@@ -181,7 +181,7 @@ QCoro::Task<Json> DaySummaryCard::fetch() {
   pick_->setEnabled(false);
   header_->setText(u"Loading…"_s);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   std::optional<QString> day = asked_;
   if (!day) day = co_await erp.attendanceLatestDate(u"student"_s);
   std::exception_ptr failure;

@@ -272,7 +272,7 @@ QString AttendanceRecordsScreen::failureText(const QString &) const {
 QCoro::Task<Json> AttendanceRecordsScreen::fetch() {
   QPointer self(this);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   if (!teacher_) {
     TeacherSections sections = co_await loadTeacherSections(erp);
     if (!self) co_return Json();

@@ -248,7 +248,7 @@ QString AttendanceRegisterScreen::failureText(const QString &message) const {
 QCoro::Task<Json> AttendanceRegisterScreen::fetch() {
   QPointer self(this);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   if (!booted_) {
     booted_ = true;
     roster_ = share(loadRoster(session));

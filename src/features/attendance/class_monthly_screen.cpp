@@ -92,7 +92,7 @@ void ClassMonthlyAttendanceScreen::openClass(const QString &classId) {
 QCoro::Task<Json> ClassMonthlyAttendanceScreen::fetch() {
   QPointer self(this);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);

@@ -224,7 +224,7 @@ QList<QStringList> StudentDailyAttendanceScreen::exportRows() const {
 QCoro::Task<Json> StudentDailyAttendanceScreen::fetch() {
   QPointer self(this);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);

@@ -247,7 +247,7 @@ QString MarkAttendanceScreen::failureText(const QString &) const {
 QCoro::Task<Json> MarkAttendanceScreen::fetch() {
   QPointer self(this);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   if (!sectionsLoaded_) {
     const QString role = roleOf(this);
     const bool teacher = !isOffice(role) && role != u"student" && role != u"parent";

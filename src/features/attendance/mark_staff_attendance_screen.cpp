@@ -198,7 +198,8 @@ QCoro::Task<Json> MarkStaffAttendanceScreen::fetch() {
   Session *session = &signedIn(this);
   Loaded loaded{dateText(), {}, {}};
   ErpApi fresh(session->client.fresh());
-  auto staffRead = session->api.erp.allStaff();
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  auto staffRead = erp.allStaff();
   auto dayRead = fresh.attendanceOn(loaded.date, u"staff"_s);
   std::exception_ptr failure;
   std::vector<StaffRecord> staff = co_await settle(std::move(staffRead), failure);

@@ -150,7 +150,7 @@ QCoro::Task<void> AttendanceMonthlyReportScreen::pickMonth() {
 QCoro::Task<Json> AttendanceMonthlyReportScreen::fetch() {
   QPointer self(this);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);

@@ -185,7 +185,7 @@ QString MyAttendanceScreen::failureText(const QString &) const {
 QCoro::Task<Json> MyAttendanceScreen::fetch() {
   QPointer self(this);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   ++loads_;
   chosenDay_.reset();
   if (!family_) {

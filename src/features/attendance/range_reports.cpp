@@ -179,7 +179,7 @@ void StudentAttendanceDownloadScreen::search() {
 QCoro::Task<Json> StudentAttendanceDownloadScreen::fetch() {
   QPointer self(this);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);
@@ -280,7 +280,7 @@ QCoro::Task<Json> EmployeeAttendanceSummaryScreen::fetch() {
   QPointer self(this);
   search_->setEnabled(false);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   std::vector<StaffRecord> staff = staff_;
   Run run{{from_, to_}, {}};
   auto rangeRead = erp.attendanceRange(ymd(run.range.from), ymd(run.range.to), u"staff"_s);
@@ -398,7 +398,7 @@ QString EmployeeAttendanceViewScreen::noteLine(const Json &data) {
 QCoro::Task<Json> EmployeeAttendanceViewScreen::fetch() {
   QPointer self(this);
   Session *session = &signedIn(this);
-  ErpApi &erp = session->api.erp;
+  ErpApi erp(refreshing() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   if (!booted_) {
     auto staff = co_await tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); });
     if (!self) co_return Json();

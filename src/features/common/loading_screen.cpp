@@ -68,9 +68,9 @@ LoadingScreen::LoadingScreen(QWidget *parent) : QWidget(parent) {
 
   auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
   f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { reload(); });
-  connect(refresh_, &QToolButton::clicked, this, [this] { reload(); });
-  connect(retry_, &QPushButton::clicked, this, [this] { reload(); });
+  connect(f5, &QShortcut::activated, this, [this] { refreshNow(); });
+  connect(refresh_, &QToolButton::clicked, this, [this] { refreshNow(); });
+  connect(retry_, &QPushButton::clicked, this, [this] { refreshNow(); });
 }
 
 QString LoadingScreen::failureText(const QString &message) const { return u"Could not load: "_s + message; }
@@ -93,6 +93,12 @@ void LoadingScreen::showEvent(QShowEvent *e) {
     started_ = true;
     reload();
   }
+}
+
+void LoadingScreen::refreshNow() {
+  refreshing_ = true;
+  reload(); // fetch() runs up to its first await inside this call
+  refreshing_ = false;
 }
 
 void LoadingScreen::setBusy(bool busy) {

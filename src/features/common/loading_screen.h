@@ -43,6 +43,10 @@ protected:
   // The sentence shown when fetch() fails.
   virtual QString failureText(const QString &message) const;
 
+  // True while a load that the user asked for (Refresh, F5, Retry) starts: fetch() reads it
+  // before its first await to read past the GET cache.
+  bool refreshing() const { return refreshing_; }
+
   // Above every state (the app bar).
   void setHeader(QWidget *header);
   // Shown once data has arrived.
@@ -52,11 +56,13 @@ protected:
 
 private:
   void setBusy(bool busy);
+  void refreshNow();
   void showFailure(const QString &text);
 
   Generation generation_;
   bool busy_ = false;
   bool started_ = false;
+  bool refreshing_ = false;
   std::optional<QString> error_;
   QVBoxLayout *column_;
   QProgressBar *progress_;

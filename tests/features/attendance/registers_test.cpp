@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -166,6 +167,20 @@ TEST_F(Registers, ANarrowWindowStacksTheClassOverTheDate) {
   EXPECT_GE(date->height(), 48);
   EXPECT_FALSE(d.intersects(c));
   EXPECT_GE(d.top(), c.bottom());
+}
+
+TEST_F(Registers, RefreshReadsPastTheCache) {
+  sw.signIn();
+  auto *screen = sw.show(new MarkAttendanceScreen);
+  settleLong();
+  const QString students = u"/api/erp/students?section_id=s5a&limit=100&offset=0"_s;
+  ASSERT_EQ(sw.fake().count("GET", students), 1);
+  screen->reload(); // a load after an action reads through the cache
+  settleLong();
+  EXPECT_EQ(sw.fake().count("GET", students), 1);
+  QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+  settleLong();
+  EXPECT_EQ(sw.fake().count("GET", students), 2);
 }
 
 TEST_F(Registers, AFailedLoadKeepsTheSaveAway) {
