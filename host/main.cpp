@@ -4,6 +4,7 @@
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
+#include "features/attendance/attendance_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/register_shell.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv) {
   kavrel::students::registerStudentScreens();
   kavrel::teacher::registerTeacherScreens();
   kavrel::home::registerHomeScreens();
+  kavrel::attendance::registerAttendanceScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -407,9 +407,6 @@ void addHomeRoutes(Router &router, Service &s) {
     requireStaff(r.who());
     return Reply{200, home::earlyWarning(s.db, school(r), limitOf(r, 30, 100000))};
   });
-  on("GET", "/api/erp/attendance/latest-date", latestDate);
-  on("GET", "/api/erp/attendance/summary", daySummary);
-  on("GET", "/api/erp/attendance/mine", myAttendance);
   on("GET", "/api/erp/staff/summary", staffSummary);
   on("GET", "/api/erp/hr/leave", leave);
   on("GET", "/api/erp/homework/mine", myHomework);

@@ -62,6 +62,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedClasses(s);
     seeding::seedCalendar(s);
     seeding::seedStaff(s);
+    seeding::seedClassTeachers(s);
     seeding::seedFamilies(s);
     seeding::seedSetup(s);
     seeding::seedAttendance(s, QDate::currentDate());

@@ -105,6 +105,11 @@ void seedCalendar(School &s) {
   };
   for (const Holiday &h : holidays) {
     const QString date = h.first == h.last ? dayText(h.first) : dayText(h.first) + u" – "_s + dayText(h.last);
+    if (QByteArrayView(h.type) != "Exam Break")
+      s.db.run(u"INSERT INTO holidays (school_id, date, end_date, name, sort_order) VALUES (?, ?, ?, ?, ?)"_s,
+               {s.id, h.first.toString(Qt::ISODate),
+                h.first == h.last ? QVariant(QMetaType::fromType<QString>()) : QVariant(h.last.toString(Qt::ISODate)),
+                QString::fromUtf8(h.name), order});
     addRecord(s, "academic-holiday", Json{{"name", h.name}, {"type", h.type}, {"date", str(date)}}, order++);
     // exam days are school days; only the holidays close the school
     if (QByteArrayView(h.type) != "Exam Break") s.closed.append({h.first, h.last});

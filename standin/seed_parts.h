@@ -42,6 +42,9 @@ QDate yearEnd();
 void seedClasses(School &s);
 void seedCalendar(School &s);
 void seedStaff(School &s);
+// Each section's class teacher and assistant from the teaching staff; the demo teacher keeps
+// the register of one section.
+void seedClassTeachers(School &s);
 void seedFamilies(School &s);
 // Capacities and class teachers, houses, and the hostel and inventory masters.
 void seedSetup(School &s);

@@ -114,6 +114,24 @@ void seedStaff(School &s) {
                rows);
 }
 
+void seedClassTeachers(School &s) {
+  QStringList teachers;
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND designation = 'Teacher' ORDER BY employee_no"_s, {s.id});
+  while (q.next()) teachers << q.value(0).toString();
+  if (teachers.size() < 2) return;
+  // the demo teacher (the first teacher) leads the first section of Class 5 and no other
+  qsizetype start = 0;
+  while (start < s.sections.size() && s.sections[start].grade != 5) ++start;
+  QList<QVariantList> rows;
+  for (qsizetype i = 0; i < s.sections.size(); ++i) {
+    const qsizetype turn = (i - start + s.sections.size()) % s.sections.size();
+    const qsizetype others = teachers.size() - 1;
+    const QString lead = turn == 0 ? teachers[0] : teachers[1 + (turn - 1) % others];
+    rows.push_back(QVariantList{lead, teachers[1 + (turn + 6) % others], s.sections[i].id});
+  }
+  s.db.runMany(u"UPDATE sections SET class_teacher_id = ?, assistant_teacher_id = ? WHERE id = ?"_s, rows);
+}
+
 void seedFamilies(School &s) {
   // eighteen in a section, so some 500 in all
   constexpr int perSection = 18;

@@ -468,7 +468,6 @@ void addTeacherRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hr/leave/mine", myLeave);
   on("POST", "/api/erp/hr/leave/mine", applyLeave);
   on("GET", "/api/erp/hr/payroll/payslips/mine", myPayslips);
-  on("GET", "/api/erp/holidays", holidays);
   on("GET", "/api/erp/academic-calendar", academicCalendar);
   on("GET", "/api/erp/exams", exams);
   on("GET", "/api/erp/exams/{}/papers", examPapers);

@@ -2,26 +2,15 @@
 // in order, when it answers again.
 #include "core/app_state.h"
 #include "e2e/standin_fixture.h"
+#include "e2e/switchable_transport.h"
 
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-// Sends to the live stand-in or to a port where nothing listens.
-class Switchable : public HttpTransport {
-public:
-  std::shared_ptr<HttpTransport> live, dead;
-  bool offline = false;
-  QCoro::Task<HttpReply> send(HttpRequest r) override { return (offline ? dead : live)->send(std::move(r)); }
-  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest r) override {
-    return (offline ? dead : live)->open(std::move(r));
-  }
-};
-
 // Lets the first `spoil` writes reach the stand-in, then loses the reply or puts a portal's
 // page in its place: the write was stored, the client cannot know it.
 class Spoiling : public HttpTransport {
@@ -39,13 +28,6 @@ public:
   QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest r) override { return live->open(std::move(r)); }
 };
 
-quint16 closedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return port;
-}
 } // namespace
 
 // The app signed in as the demo principal over `net`, its outbox in a folder of its own.

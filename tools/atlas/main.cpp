@@ -14,6 +14,7 @@
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
+#include "features/attendance/attendance_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
@@ -277,6 +278,7 @@ int main(int argc, char **argv) {
   students::registerStudentScreens();
   teacher::registerTeacherScreens();
   home::registerHomeScreens();
+  attendance::registerAttendanceScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

@@ -60,6 +60,7 @@ KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(
     titleLabel_->setObjectName(u"appBarTitle"_s);
     applyAppBarTitle(titleLabel_);
     titleLabel_->setTextFormat(Qt::PlainText);
+    titleLabel_->setToolTip(args_.title); // a long title is cut on a narrow window
     line->addSpacing(8);
     line->addWidget(titleLabel_, 1);
   }

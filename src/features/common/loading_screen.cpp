@@ -69,12 +69,14 @@ LoadingScreen::LoadingScreen(QWidget *parent) : QWidget(parent) {
 
   auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
   f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { reload(); });
-  connect(refresh_, &QToolButton::clicked, this, [this] {
+  // what the user asks for (F5, Refresh, Retry) reads past the GET cache
+  const auto asked = [this] {
     refreshAsked_ = true;
     reload();
-  });
-  connect(retry_, &QPushButton::clicked, this, [this] { reload(); });
+  };
+  connect(f5, &QShortcut::activated, this, asked);
+  connect(refresh_, &QToolButton::clicked, this, asked);
+  connect(retry_, &QPushButton::clicked, this, asked);
 }
 
 QString LoadingScreen::failureText(const QString &message) const { return u"Could not load: "_s + message; }

@@ -47,7 +47,7 @@ protected:
   void setHeader(QWidget *header);
   // Shown once data has arrived.
   void setContent(QWidget *content);
-  // True while the load was asked for by Refresh (F5): its reads should skip the GET cache.
+  // True during a load the user asked for (Refresh, F5, Retry): its reads should skip the GET cache.
   bool freshRead() const { return freshRead_; }
   // Loads when the screen is first shown.
   void showEvent(QShowEvent *e) override;

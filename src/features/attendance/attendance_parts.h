@@ -1,0 +1,61 @@
+#pragma once
+// Pieces the attendance screens share: what a screen reaches through its scope, the centred
+// message block of empty and failed states, and a pushed page.
+#include "features/common/kv_icons.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QListView;
+class QToolButton;
+class QPushButton;
+
+namespace kavrel {
+class ErpApi;
+class Outbox;
+class Session;
+} // namespace kavrel
+
+namespace kavrel::attendance {
+
+using namespace Qt::StringLiterals;
+
+Session *sessionOf(const QWidget *w);
+// The signed-in session of a loading screen; a screen outside any session fails its load.
+Session &signedIn(const QWidget *w);
+Outbox *outboxOf(const QWidget *w);
+// The session's role, "" without one.
+QString roleOf(const QWidget *w);
+bool isOffice(const QString &role); // principal or platform administrator
+void pushPage(QWidget *from, QWidget *page);
+
+// A bold title, an optional grey line and an optional button, centred; all texts plain.
+class MessageBlock : public QWidget {
+  Q_OBJECT
+public:
+  explicit MessageBlock(QWidget *parent = nullptr);
+  void setMessage(const QString &title, const QString &line = {}, std::optional<KvIcon> icon = std::nullopt,
+            const QString &button = {}, std::function<void()> onButton = {});
+  QString title() const;
+  QString line() const;
+  QPushButton *button() const { return button_; }
+
+private:
+  QLabel *icon_;
+  QLabel *title_;
+  QLabel *line_;
+  QPushButton *button_;
+  std::function<void()> onButton_;
+};
+
+// The export action of a report's app bar, named and spoken by `tip`.
+QToolButton *exportAction(const QString &tip, QWidget *parent);
+// A list of painted rows: no frame, no selection, rows of one height, on the page's colour.
+QListView *rowList(const QString &name, const QString &spoken, QWidget *parent);
+
+// A label for texts that may come from the server.
+QLabel *plainLabel(const QString &text, double size, int weight, Argb color, QWidget *parent);
+
+} // namespace kavrel::attendance

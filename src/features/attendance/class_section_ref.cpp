@@ -1,0 +1,53 @@
+#include "features/attendance/class_section_ref.h"
+
+#include "core/api/erp_api.h"
+#include "core/net/try_load.h"
+#include "core/values/class_order.h"
+#include "core/values/field_read.h"
+#include "features/attendance/together.h"
+
+#include <algorithm>
+
+namespace kavrel::attendance {
+
+QCoro::Task<void> ClassSectionRef::load(ErpApi &erp) {
+  using List = std::vector<Json>;
+  const std::optional<List> c = co_await tryLoad<List>([&erp] { return erp.classes(); });
+  const std::optional<List> s = co_await tryLoad<List>([&erp] { return erp.sections(); });
+  classes = c ? classesInOrder(*c) : List{};
+  sections = s.value_or(List{});
+  std::stable_sort(sections.begin(), sections.end(), [](const Json &a, const Json &b) {
+    return QString::compare(fieldText(a, "name"), fieldText(b, "name"), Qt::CaseSensitive) < 0;
+  });
+}
+
+std::vector<Json> ClassSectionRef::sectionsOf(const QString &classId) const {
+  std::vector<Json> out;
+  for (const Json &s : sections)
+    if (fieldText(s, "class_id") == classId) out.push_back(s);
+  return out;
+}
+
+namespace {
+QString nameIn(const std::vector<Json> &rows, const QString &id) {
+  for (const Json &r : rows)
+    if (fieldText(r, "id") == id) return fieldText(r, "name");
+  return {};
+}
+} // namespace
+
+QString ClassSectionRef::className(const QString &id) const { return nameIn(classes, id); }
+QString ClassSectionRef::sectionName(const QString &id) const { return nameIn(sections, id); }
+
+QCoro::Task<std::vector<StudentRecord>> studentsIn(ErpApi &erp, QStringList sectionIds) {
+  std::vector<QCoro::Task<std::vector<StudentRecord>>> reads;
+  for (const QString &id : sectionIds) reads.push_back(erp.allStudents(id));
+  std::vector<StudentRecord> out;
+  for (auto &part : co_await allOf(std::move(reads))) out.insert(out.end(), part.begin(), part.end());
+  std::stable_sort(out.begin(), out.end(), [](const StudentRecord &a, const StudentRecord &b) {
+    return QString::compare(a.name(), b.name(), Qt::CaseSensitive) < 0;
+  });
+  co_return out;
+}
+
+} // namespace kavrel::attendance

@@ -1,0 +1,32 @@
+#pragma once
+// The school's classes (in class order) and sections (by name), read once by a report screen;
+// a list that cannot be read stays empty.
+#include "core/values/json.h"
+#include "core/values/models.h"
+
+#include <QStringList>
+
+#include <qcoro6/qcoro/qcorotask.h>
+#include <vector>
+
+namespace kavrel {
+class ErpApi;
+}
+
+namespace kavrel::attendance {
+
+struct ClassSectionRef {
+  std::vector<Json> classes;
+  std::vector<Json> sections;
+
+  QCoro::Task<void> load(ErpApi &erp);
+  std::vector<Json> sectionsOf(const QString &classId) const;
+  QString className(const QString &id) const;
+  QString sectionName(const QString &id) const;
+};
+
+// The students of the sections, one read per section, all at once; joined in the order of the
+// ids and sorted by name. The first failure is the caller's.
+QCoro::Task<std::vector<StudentRecord>> studentsIn(ErpApi &erp, QStringList sectionIds);
+
+} // namespace kavrel::attendance

@@ -1,0 +1,51 @@
+#pragma once
+// Pieces of the range reports: the date button of a range end, the filled search button, the
+// status pill, and the page a report lays its filter card and results on.
+#include "core/values/kv.h"
+
+#include <QDate>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+
+class QVBoxLayout;
+
+namespace kavrel::attendance {
+
+// "From 2024-08-01" with a calendar icon; a picked day (1 Jan 2015 to 1 Jan 2100) is handed on.
+class DateButton : public QPushButton {
+  Q_OBJECT
+public:
+  DateButton(QString label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent = nullptr);
+  void setDay(const QDate &day);
+  QDate day() const { return day_; }
+
+private:
+  QString label_;
+  QDate day_;
+  std::function<void(QDate)> onPicked_;
+};
+
+QPushButton *searchButton(const QString &text, QWidget *parent);
+
+// A pill of capMark(status) in the status's colours (grey for any other).
+class StatusBadge : public QWidget {
+  Q_OBJECT
+public:
+  explicit StatusBadge(const QString &status, QWidget *parent = nullptr);
+  QString text() const { return text_; }
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  QString status_, text_;
+};
+
+// The range of a report's last successful run: what its heading and file are named after.
+struct RunRange {
+  QDate from, to;
+};
+
+} // namespace kavrel::attendance
