@@ -373,6 +373,10 @@ TEST_F(SetupScreens, RecordTabsAddWithTheirOptionsFilterAndDelete) {
   QTest::mouseClick(ask->findChild<QPushButton *>(u"confirm"_s), Qt::LeftButton);
   settle(60);
   EXPECT_EQ(sent("DELETE"), QStringList{u"/api/erp/records/inv-category/c2 null"_s});
+
+  // the set-up screen hands the categories tab its own Export CSV, beside the module's tools
+  auto *page = show(newInventorySetupScreen());
+  EXPECT_TRUE(page->findChild<QAction *>(u"tool:exportCsv"_s));
 }
 
 } // namespace
