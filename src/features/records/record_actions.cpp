@@ -6,6 +6,7 @@
 #include "core/records/callbacks.h"
 #include "core/records/record_module_hooks.h"
 #include "core/values/export_text.h"
+#include "features/common/paste_dialog.h"
 #include "features/common/platform_glue.h"
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
@@ -17,11 +18,8 @@
 #include "platform/dialog_wait.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,7 +43,8 @@ QCoro::Task<void> importHeads(QWidget *context, KavrelApi &api, Json data) {
   QPointer<QWidget> self(context);
   const QString title = u"Import Heads"_s;
   const QString hint = u"Type, Name, Code, Description\nIncome, Tuition Fee, TUI, Monthly tuition"_s;
-  const std::optional<QString> text = co_await askPastedCsv(context, title, hint);
+  const PasteArgs ask{.name = u"pasteCsv"_s, .title = title, .placeholder = hint, .fixedFont = true};
+  const std::optional<QString> text = co_await askPastedText(context, ask);
   if (!text || !self) co_return;
   const CallbackBody *body = CallbackRegistry::instance().find(u"_import"_s);
   if (!body) co_return;
@@ -141,40 +140,6 @@ QCoro::Task<void> runRecordCallback(QWidget *context, KavrelApi &api, QString na
     co_return;
   }
   if (const Json m = reply.value("message", Json()); m.is_string()) showSnack(self, textOf(m));
-}
-
-QCoro::Task<std::optional<QString>> askPastedCsv(QWidget *context, QString title, QString hint) {
-  auto *dialog = new QDialog(context ? context->window() : nullptr);
-  dialog->setObjectName(u"pasteCsv"_s);
-  dialog->setWindowTitle(title);
-  dialog->setMinimumWidth(420);
-  auto *box = new QVBoxLayout(dialog);
-  auto *heading = plainLabel(title, dialog);
-  heading->setFont(QFont(heading->font().family(), 14, QFont::Bold));
-  box->addWidget(heading);
-  auto *edit = new QPlainTextEdit(dialog);
-  edit->setObjectName(u"csvText"_s);
-  edit->setAccessibleName(title);
-  edit->setPlaceholderText(hint);
-  edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  const int line = QFontMetrics(edit->font()).lineSpacing();
-  edit->setMinimumHeight(line * 6 + 12);
-  edit->setMaximumHeight(line * 12 + 12);
-  box->addWidget(edit);
-  auto *buttons = new QDialogButtonBox(dialog);
-  buttons->addButton(u"Cancel"_s, QDialogButtonBox::RejectRole)->setObjectName(u"cancel"_s);
-  buttons->addButton(u"Import"_s, QDialogButtonBox::AcceptRole)->setObjectName(u"import"_s);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  box->addWidget(buttons);
-  QPointer<QDialog> guard(dialog);
-  const int answer = co_await openAndWait(dialog);
-  std::optional<QString> out;
-  if (guard) {
-    if (answer == QDialog::Accepted) out = edit->toPlainText();
-    dialog->deleteLater();
-  }
-  co_return out;
 }
 
 } // namespace kavrel::records

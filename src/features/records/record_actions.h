@@ -28,7 +28,4 @@ bool recordCallbackRuns(const QString &name);
 // data). Failures reach the caller.
 QCoro::Task<void> runRecordCallback(QWidget *context, KavrelApi &api, QString name, Json data);
 
-// The pasted-text dialog of the heads import; nothing when cancelled.
-QCoro::Task<std::optional<QString>> askPastedCsv(QWidget *context, QString title, QString hint);
-
 } // namespace kavrel::records

@@ -7,6 +7,7 @@
 #include "core/values/clock.h"
 #include "core/values/name_rules.h"
 #include "features/common/app_scope.h"
+#include "features/common/date_pick.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -15,17 +16,14 @@
 #include "features/records/record_values.h"
 #include "platform/dialog_wait.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -365,36 +363,17 @@ QCoro::Task<void> RecordFormSheet::refreshDependents(QString key) {
 }
 
 QCoro::Task<void> RecordFormSheet::pickDateOrTime(RecordField f) {
-  const bool date = f.type == u"date";
-  auto *dialog = new QDialog(this);
-  dialog->setObjectName(date ? u"datePicker"_s : u"timePicker"_s);
-  dialog->setWindowTitle(f.label);
-  auto *box = new QVBoxLayout(dialog);
-  const QString current = textForm(values_.value(ss(f.key), Json()));
-  QCalendarWidget *calendar = nullptr;
-  QTimeEdit *clock = nullptr;
-  if (date) {
-    calendar = new QCalendarWidget(dialog);
-    const QDate floor = dateFloor(), ceiling = dateCeiling(f.key, f.label);
-    calendar->setDateRange(floor, ceiling);
-    calendar->setSelectedDate(dateInitial(current, floor, ceiling).date());
-    box->addWidget(calendar);
-  } else {
-    clock = new QTimeEdit(Clock::now().time(), dialog);
-    clock->setDisplayFormat(u"HH:mm"_s);
-    clock->setAccessibleName(f.label);
-    box->addWidget(clock);
-  }
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  box->addWidget(buttons);
   std::shared_ptr<bool> alive = alive_;
-  const int answer = co_await openAndWait(dialog);
-  if (!*alive) co_return;
-  if (answer == QDialog::Accepted)
-    setValue(f.key, ss(date ? calendar->selectedDate().toString(u"yyyy-MM-dd"_s) : recordTimeText(clock->time())));
-  dialog->deleteLater();
+  if (f.type == u"date") {
+    const QString current = textForm(values_.value(ss(f.key), Json()));
+    const QDate floor = dateFloor(), ceiling = dateCeiling(f.key, f.label);
+    const DatePickArgs args = dateArgs(dateInitial(current, floor, ceiling).date(), floor, ceiling, f.label);
+    const std::optional<QDate> day = co_await pickDate(this, args);
+    if (*alive && day) setValue(f.key, ss(day->toString(u"yyyy-MM-dd"_s)));
+    co_return;
+  }
+  const std::optional<QTime> time = co_await pickTime(this, Clock::now().time());
+  if (*alive && time) setValue(f.key, ss(recordTimeText(*time)));
 }
 
 std::optional<QString> RecordFormSheet::fieldProblem(const RecordField &f, const Json &value) {

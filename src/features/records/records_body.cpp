@@ -125,8 +125,10 @@ RecordFormSheet::SaveAction editSaveAction(QPointer<RecordsBody> self, RecordMod
 
 } // namespace
 
-RecordsBody::RecordsBody(RecordModuleConfig config, QWidget *parent)
-    : LoadingScreen(parent), config_(std::move(config)) {
+RecordsBody::RecordsBody(RecordModuleConfig config, QWidget *parent) : RecordsBody(std::move(config), {}, parent) {}
+
+RecordsBody::RecordsBody(RecordModuleConfig config, std::vector<RecordBodyTool> ownTools, QWidget *parent)
+    : LoadingScreen(parent), config_(std::move(config)), ownTools_(std::move(ownTools)) {
   setObjectName(u"recordsBody"_s);
   model_ = new RecordListModel(this);
   content_ = new QWidget;
@@ -152,7 +154,7 @@ RecordsBody::RecordsBody(RecordModuleConfig config, QWidget *parent)
   std::vector<int> tools;
   for (size_t i = 0; i < config_.tools.size(); ++i)
     if (recordCallbackRuns(config_.tools[i].callback)) tools.push_back(int(i));
-  if (!tools.empty()) {
+  if (!tools.empty() || !ownTools_.empty()) {
     auto *more = new QToolButton(content_);
     more->setObjectName(u"more"_s);
     more->setIcon(kvKeyIcon(u"more"_s, kvColor(Kv::ink)));
@@ -166,6 +168,13 @@ RecordsBody::RecordsBody(RecordModuleConfig config, QWidget *parent)
       QAction *a = kvIconExists(t.icon) ? menu->addAction(kvKeyIcon(t.icon, kvColor(Kv::ink)), t.label) : menu->addAction(t.label);
       a->setObjectName(u"tool:"_s + t.callback);
       connect(a, &QAction::triggered, this, [this, i] { runTool(i); });
+    }
+    for (size_t j = 0; j < ownTools_.size(); ++j) {
+      const RecordBodyTool &t = ownTools_[j];
+      QAction *a = kvIconExists(t.icon) ? menu->addAction(kvKeyIcon(t.icon, kvColor(Kv::ink)), t.label) : menu->addAction(t.label);
+      a->setObjectName(u"tool:"_s + t.name);
+      const int at = int(config_.tools.size() + j);
+      connect(a, &QAction::triggered, this, [this, at] { runTool(at); });
     }
     more->setMenu(menu);
     top->addWidget(more);
@@ -509,15 +518,18 @@ QCoro::Task<void> RecordsBody::quick(QString id) {
 
 QCoro::Task<void> RecordsBody::runTool(int index) {
   ApiClient *client = clientOf(this);
-  if (!client || index < 0 || size_t(index) >= config_.tools.size()) co_return;
+  const size_t named = config_.tools.size();
+  if (!client || index < 0 || size_t(index) >= named + ownTools_.size()) co_return;
   Json rows = Json::array();
   for (const RecordRowView *r : model_->scoped()) rows.push_back(r->merged);
   QPointer<RecordsBody> self(this);
-  const QString name = config_.tools[size_t(index)].callback;
+  const QString name = size_t(index) < named ? config_.tools[size_t(index)].callback : QString();
+  const RecordBodyTool::Run own = size_t(index) < named ? RecordBodyTool::Run() : ownTools_[size_t(index) - named].run;
   try {
     KavrelApi api(*client);
     Json data{{"rows", rows}};
-    co_await runRecordCallback(this, api, name, std::move(data));
+    if (own) co_await own(this, api, std::move(data));
+    else co_await runRecordCallback(this, api, name, std::move(data));
   } catch (...) {
     if (self) showSnack(self, u"Could not: "_s + errorText(std::current_exception()));
     co_return;

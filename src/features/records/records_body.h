@@ -7,6 +7,7 @@
 #include "features/records/record_rows.h"
 
 #include <QPointer>
+#include <functional>
 #include <map>
 
 class QComboBox;
@@ -18,10 +19,21 @@ class QToolButton;
 
 namespace kavrel::records {
 
+// A tool the screen building the body brings along, after the module's named tools. It is run
+// as they are: with {"rows": the merged rows in scope}, then the list is read again.
+struct RecordBodyTool {
+  QString name; // its menu entry is "tool:<name>"
+  QString label;
+  QString icon; // an icon key
+  using Run = std::function<QCoro::Task<void>(QWidget *context, KavrelApi &api, Json data)>;
+  Run run;
+};
+
 class RecordsBody : public LoadingScreen {
   Q_OBJECT
 public:
   explicit RecordsBody(RecordModuleConfig config, QWidget *parent = nullptr);
+  RecordsBody(RecordModuleConfig config, std::vector<RecordBodyTool> tools, QWidget *parent = nullptr);
 
   const RecordModuleConfig &config() const { return config_; }
   RecordListModel *model() const { return model_; }
@@ -32,6 +44,7 @@ public:
   QCoro::Task<void> edit(QString id);
   QCoro::Task<void> remove(QString id);
   QCoro::Task<void> quick(QString id);
+  // The module's tools by index, then the screen's own.
   QCoro::Task<void> runTool(int index);
   QCoro::Task<void> runRowAction(int index, QString id);
   // Drops the list from the screen store and loads it again past the cache.
@@ -55,6 +68,7 @@ private:
   QCoro::Task<void> activate(QModelIndex index, int button);
 
   RecordModuleConfig config_;
+  std::vector<RecordBodyTool> ownTools_;
   Json derived_ = Json::object();
   Json enriched_ = Json::object();
   std::vector<Json> rows_;

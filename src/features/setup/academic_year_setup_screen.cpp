@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "features/common/app_scope.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -14,9 +15,10 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
-#include "features/common/record_form_sheet.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/records/record_form_sheet.h"
 #include "features/setup/holidays_screen.h"
 #include "features/setup/setup_kit.h"
 #include "platform/dialog_wait.h"
@@ -138,7 +140,7 @@ AcademicYearSetupScreen::AcademicYearSetupScreen(QWidget *parent) : LoadingScree
   dyn->setSpacing(12);
   box_->addWidget(dynamic_);
   box_->addStretch(1);
-  setContent(readableColumn(page));
+  setContent(readableScroll(page, 960));
   redraw();
 }
 
@@ -450,7 +452,7 @@ QCoro::Task<bool> AcademicYearSetupScreen::write(ClientWrite request, QString su
 
 QCoro::Task<void> AcademicYearSetupScreen::addYear() {
   QPointer self(this);
-  const auto values = co_await RecordFormSheet::ask(this, newYearForm());
+  const auto values = co_await records::RecordFormSheet::ask(this, newYearForm(), std::nullopt);
   if (!self || !values) co_return;
   const QString label = valueText(*values, "label"), start = valueText(*values, "start_date"),
                 end = valueText(*values, "end_date");
@@ -471,7 +473,7 @@ QCoro::Task<void> AcademicYearSetupScreen::editYear(AyYear year) {
   initial["start_date"] = ss(ayText(year.row, "start_date"));
   initial["end_date"] = ss(ayText(year.row, "end_date"));
   initial["status"] = ss(year.status);
-  const auto values = co_await RecordFormSheet::ask(this, yearForm(), initial);
+  const auto values = co_await records::RecordFormSheet::ask(this, yearForm(), initial);
   if (!self || !values) co_return;
   if (const auto problem = ayValidateYear(valueText(*values, "label"), valueText(*values, "start_date"),
                                           valueText(*values, "end_date"))) {
@@ -494,10 +496,11 @@ QCoro::Task<void> AcademicYearSetupScreen::duplicate(AyYear year) {
 
 QCoro::Task<void> AcademicYearSetupScreen::deleteYear(AyYear year) {
   QPointer self(this);
-  const bool yes = co_await confirmRed(this, u"Delete academic year"_s,
-                                       u"Delete "_s + year.label + u" and its "_s + QString::number(year.terms.size()) +
-                                           u" term(s)? This cannot be undone."_s,
-                                       u"Delete Year"_s);
+  const ConfirmArgs ask{u"Delete academic year"_s,
+                        u"Delete "_s + year.label + u" and its "_s + QString::number(year.terms.size()) +
+                            u" term(s)? This cannot be undone."_s,
+                        u"Delete Year"_s, true};
+  const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   const QString path = u"/api/erp/academic-years/"_s + enc(year.id);
   ClientWrite call = [path](ApiClient &c) { return c.del(path); };
@@ -514,7 +517,7 @@ QCoro::Task<void> AcademicYearSetupScreen::setCurrent(AyYear year) {
 
 QCoro::Task<void> AcademicYearSetupScreen::addTerm(QString yearId) {
   QPointer self(this);
-  const auto values = co_await RecordFormSheet::ask(this, newTermForm());
+  const auto values = co_await records::RecordFormSheet::ask(this, newTermForm(), std::nullopt);
   if (!self || !values) co_return;
   Json body = Json::object();
   body["data"] = ayNewTerm(yearId, valueText(*values, "name"), valueText(*values, "start"), valueText(*values, "end"));
@@ -528,7 +531,7 @@ QCoro::Task<void> AcademicYearSetupScreen::addTerm(QString yearId) {
 
 QCoro::Task<void> AcademicYearSetupScreen::viewTerm(AyTerm term) {
   QPointer self(this);
-  const auto values = co_await RecordFormSheet::ask(this, termForm(), term.data);
+  const auto values = co_await records::RecordFormSheet::ask(this, termForm(), term.data);
   if (!self || !values) co_return;
   Json body = Json::object();
   body["data"] = ayTermUpdate(term.data, *values);
@@ -540,8 +543,9 @@ QCoro::Task<void> AcademicYearSetupScreen::viewTerm(AyTerm term) {
 
 QCoro::Task<void> AcademicYearSetupScreen::deleteTerm(AyYear year, AyTerm term) {
   QPointer self(this);
-  const bool yes = co_await confirmRed(this, u"Delete term"_s,
-                                       u"Remove "_s + term.name() + u" from "_s + year.label + u"?"_s, u"Delete Term"_s);
+  const ConfirmArgs ask{u"Delete term"_s, u"Remove "_s + term.name() + u" from "_s + year.label + u"?"_s,
+                        u"Delete Term"_s, true};
+  const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   const QString path = u"/api/erp/records/academic-term/"_s + enc(term.id);
   ClientWrite call = [path](ApiClient &c) { return c.del(path); };

@@ -11,6 +11,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/setup/class_dialogs.h"
 #include "features/setup/setup_kit.h"
@@ -118,7 +119,7 @@ ClassesSetupScreen::ClassesSetupScreen(QWidget *parent) : LoadingScreen(parent) 
   lb->setSpacing(12);
   col->addWidget(list_);
   col->addStretch(1);
-  setContent(readableColumn(page));
+  setContent(readableScroll(page, 960));
   redraw();
 }
 

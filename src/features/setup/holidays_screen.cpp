@@ -6,11 +6,13 @@
 #include "core/records/record_module.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
-#include "features/common/record_form_sheet.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/records/record_form_sheet.h"
 #include "features/setup/setup_kit.h"
 
 #include <QHBoxLayout>
@@ -77,7 +79,7 @@ HolidaysScreen::HolidaysScreen(QWidget *parent) : LoadingScreen(parent) {
   lb->setSpacing(0);
   col->addWidget(list_);
   col->addStretch(1);
-  setContent(readableColumn(page));
+  setContent(readableScroll(page, 960));
   redraw();
 }
 
@@ -160,7 +162,7 @@ QCoro::Task<void> HolidaysScreen::write(std::function<QCoro::Task<Json>(ApiClien
 
 QCoro::Task<void> HolidaysScreen::add() {
   QPointer self(this);
-  const auto values = co_await RecordFormSheet::ask(this, holidayForm());
+  const auto values = co_await records::RecordFormSheet::ask(this, holidayForm(), std::nullopt);
   if (!self || !values) co_return;
   const Json body{{"data", ayHolidayCreate(*values)}};
   std::function<QCoro::Task<Json>(ApiClient &)> call = [body](ApiClient &c) { return c.post(kPath, body); };
@@ -170,7 +172,7 @@ QCoro::Task<void> HolidaysScreen::add() {
 
 QCoro::Task<void> HolidaysScreen::edit(AyHoliday holiday) {
   QPointer self(this);
-  const auto values = co_await RecordFormSheet::ask(this, holidayForm(), holiday.data);
+  const auto values = co_await records::RecordFormSheet::ask(this, holidayForm(), holiday.data);
   if (!self || !values) co_return;
   const Json body{{"data", ayHolidayUpdate(holiday, *values)}};
   const QString path = kPath + u"/"_s + encodeComponent(holiday.id);
@@ -181,8 +183,9 @@ QCoro::Task<void> HolidaysScreen::edit(AyHoliday holiday) {
 
 QCoro::Task<void> HolidaysScreen::remove(AyHoliday holiday) {
   QPointer self(this);
-  const bool yes = co_await confirmRed(this, u"Delete holiday"_s,
-                                       u"Delete "_s + holiday.name() + u" from the calendar?"_s, u"Delete"_s);
+  const ConfirmArgs ask{u"Delete holiday"_s, u"Delete "_s + holiday.name() + u" from the calendar?"_s,
+                        u"Delete"_s, true};
+  const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   const QString path = kPath + u"/"_s + encodeComponent(holiday.id);
   std::function<QCoro::Task<Json>(ApiClient &)> call = [path](ApiClient &c) { return c.del(path); };

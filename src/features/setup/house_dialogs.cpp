@@ -3,6 +3,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/paste_dialog.h"
 #include "features/setup/setup_kit.h"
 #include "platform/dialog_wait.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -225,32 +225,16 @@ QCoro::Task<std::optional<QHash<QString, QString>>> pickHouseDialog(QWidget *con
 }
 
 QCoro::Task<std::optional<QString>> importHousesDialog(QWidget *context) {
-  auto *d = newDialog(context, u"importHousesDialog"_s, u"Import Members"_s, 520);
-  auto *col = new QVBoxLayout(d);
-  col->setContentsMargins(20, 18, 20, 16);
-  col->addWidget(textLine(u"Import Members"_s, d, Kv::ink, 17, 700));
-  col->addWidget(textLine(u"Paste a CSV with a header row. A house whose name already exists is updated; any other is "
-                          "created. Columns: name (or house), color, master, members, points, senior, middle, junior, "
-                          "male, female."_s,
-                          d));
-  auto *text = new QPlainTextEdit(d);
-  text->setObjectName(u"importText"_s);
-  text->setAccessibleName(u"CSV text"_s);
-  text->setTabChangesFocus(true);
-  text->setPlaceholderText(u"name,color,master,members,points\nSatpura,blue,Mr. Rakesh Verma,120,450"_s);
-  const int line = text->fontMetrics().lineSpacing();
-  text->setMinimumHeight(line * 6 + 12);
-  text->setMaximumHeight(line * 12 + 12);
-  col->addWidget(text);
-  QPushButton *ok = nullptr;
-  col->addLayout(actions(d, u"importSubmit"_s, u"Import"_s, &ok));
-  auto result = std::make_shared<std::optional<QString>>();
-  QObject::connect(ok, &QPushButton::clicked, d, [=] {
-    *result = text->toPlainText();
-    d->accept();
-  });
-  co_await openAndWait(d);
-  co_return *result;
+  const PasteArgs ask{
+      .name = u"importHousesDialog"_s,
+      .title = u"Import Members"_s,
+      .help = u"Paste a CSV with a header row. A house whose name already exists is updated; any other is "
+              "created. Columns: name (or house), color, master, members, points, senior, middle, junior, "
+              "male, female."_s,
+      .placeholder = u"name,color,master,members,points\nSatpura,blue,Mr. Rakesh Verma,120,450"_s,
+      .boxName = u"CSV text"_s,
+      .width = 520};
+  co_return co_await askPastedText(context, ask);
 }
 
 QCoro::Task<HouseDetailChoice> houseDetailDialog(QWidget *context, House house) {

@@ -4,6 +4,7 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -285,8 +286,10 @@ QCoro::Task<void> HousesSetupScreen::awardFifty(House house) {
 
 QCoro::Task<void> HousesSetupScreen::remove(House house) {
   QPointer self(this);
-  const bool yes = co_await confirmRed(this, u"Remove house?"_s,
-                                       u"“"_s + house.name + u"” and its points will be permanently removed."_s, u"Remove"_s);
+  const ConfirmArgs ask{u"Remove house?"_s,
+                        u"“"_s + house.name + u"” and its points will be permanently removed."_s, u"Remove"_s,
+                        true};
+  const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   const QString path = u"/api/erp/houses/"_s + encodeComponent(house.id);
   Write call = [path](ApiClient &c) { return c.del(path); };

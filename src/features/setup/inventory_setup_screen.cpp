@@ -1,5 +1,6 @@
 #include "features/setup/inventory_setup_screen.h"
 
+#include "core/api/kavrel_api.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
@@ -9,8 +10,8 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
-#include "features/common/records_body.h"
 #include "features/common/table_export.h"
+#include "features/records/records_body.h"
 #include "features/setup/setup_console.h"
 #include "features/setup/setup_kit.h"
 
@@ -152,15 +153,17 @@ RecordModuleConfig categoriesWithStoreFilter(RecordModuleConfig config) {
 
 namespace {
 
-// The categories the tab's drop-downs let through, with their product counts.
-QCoro::Task<void> exportCategoriesTool(QWidget *context, std::vector<Json> data) {
-  ApiClient *client = sessionClient(context);
-  if (!client) co_return;
+// The categories the tab's drop-downs let through ({"rows": their data}), with their product counts.
+QCoro::Task<void> exportCategoriesTool(QWidget *context, KavrelApi &api, Json data) {
   QPointer<QWidget> at(context);
-  const Json products = co_await client->get(u"/api/erp/records/inv-product"_s);
+  const Json products = co_await api.client.get(u"/api/erp/records/inv-product"_s);
   if (!at) co_return;
+  std::vector<Json> shown;
+  for (const Json &row : data.value("rows", Json::array()))
+    shown.push_back(row);
   const QString name = u"inventory-categories.csv"_s;
-  const QList<QStringList> rows = inventoryCsvRows(invCategoriesFromData(data), productCountsByCategory(ApiClient::items(products)));
+  const QList<QStringList> rows =
+      inventoryCsvRows(invCategoriesFromData(shown), productCountsByCategory(ApiClient::items(products)));
   co_await exportCsv(at, name, kInventoryHeader, rows);
 }
 
@@ -169,7 +172,8 @@ QCoro::Task<void> exportCategoriesTool(QWidget *context, std::vector<Json> data)
 QWidget *newInventorySetupScreen() {
   const SetupConsolePage::TabBuilder tabFor = [](const RecordModuleConfig &cfg) -> QWidget * {
     if (cfg.kind != u"inv-category"_s) return nullptr;
-    return new RecordsBody(categoriesWithStoreFilter(cfg), {{u"Export CSV"_s, u"upload"_s, exportCategoriesTool}});
+    return new records::RecordsBody(categoriesWithStoreFilter(cfg),
+                                    {{u"exportCsv"_s, u"Export CSV"_s, u"upload"_s, exportCategoriesTool}});
   };
   auto *page = new SetupConsolePage(u"/setup/inventory"_s, new InventoryOverview, tabFor);
   page->setObjectName(u"inventorySetupScreen"_s);

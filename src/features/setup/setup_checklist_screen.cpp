@@ -9,6 +9,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/setup/setup_kit.h"
 #include "features/shell/module_builder.h"
@@ -89,7 +90,7 @@ SetupChecklistScreen::SetupChecklistScreen(QWidget *parent) : LoadingScreen(pare
   lb->setSpacing(0);
   col->addWidget(list_);
   col->addStretch(1);
-  setContent(readableColumn(page, 560));
+  setContent(readableScroll(page, 560));
   redraw();
 }
 

@@ -3,7 +3,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/loading_screen.h"
-#include "features/common/records_body.h"
+#include "features/records/records_body.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -28,7 +28,7 @@ SetupConsolePage::SetupConsolePage(const QString &href, LoadingScreen *overview,
       if (!tab.module) continue;
       tabs_->addTab(tab.label);
       QWidget *page = tabFor ? tabFor(*tab.module) : nullptr;
-      pages_->addWidget(page ? page : new RecordsBody(*tab.module));
+      pages_->addWidget(page ? page : new records::RecordsBody(*tab.module));
     }
   auto *col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);

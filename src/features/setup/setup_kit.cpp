@@ -5,9 +5,8 @@
 #include "features/common/app_scope.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
-#include "platform/dialog_wait.h"
+#include "features/common/readable_scroll.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,23 +40,6 @@ QPushButton *kitButton(const QString &name, const QString &label, const QString 
   return b;
 }
 
-QScrollArea *readableColumn(QWidget *page, int maxWidth) {
-  auto *scroll = new QScrollArea;
-  scroll->setObjectName(u"scroll"_s);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *holder = new QWidget;
-  auto *line = new QHBoxLayout(holder);
-  line->setContentsMargins(0, 0, 0, 0);
-  page->setMaximumWidth(maxWidth);
-  line->addStretch(0);
-  line->addWidget(page, 1);
-  line->addStretch(0);
-  scroll->setWidget(holder);
-  return scroll;
-}
-
 QWidget *statusBadge(const QString &label, QWidget *parent) {
   Argb fg = opaque(0x6B7690), bg = opaque(0xF5F8FF);
   if (label == u"Current"_s || label == u"Active"_s) fg = opaque(0x047857), bg = opaque(0xECFDF5);
@@ -70,31 +52,6 @@ QWidget *statusBadge(const QString &label, QWidget *parent) {
       kvColor(fg).name(), kvColor(bg).name()));
   l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return l;
-}
-
-QCoro::Task<bool> confirmRed(QWidget *context, QString title, QString message, QString confirmLabel) {
-  auto *dialog = new QDialog(context ? context->window() : nullptr);
-  dialog->setObjectName(u"confirmDialog"_s);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(title);
-  dialog->setMinimumWidth(320);
-  dialog->setMaximumWidth(440);
-  auto *box = new QVBoxLayout(dialog);
-  box->setContentsMargins(20, 18, 20, 16);
-  box->setSpacing(12);
-  box->addWidget(textLine(title, dialog, Kv::ink, 17, 700));
-  box->addWidget(textLine(message, dialog, Kv::secondary, 14));
-  auto *row = new QHBoxLayout;
-  row->addStretch(1);
-  auto *cancel = kitButton(u"cancel"_s, u"Cancel"_s, u"text"_s, {}, dialog);
-  auto *ok = kitButton(u"confirm"_s, confirmLabel, u"text"_s, {}, dialog);
-  ok->setStyleSheet(u"QPushButton { color: #E11D48; font-weight: 700; }"_s);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  row->addWidget(cancel);
-  row->addWidget(ok);
-  box->addLayout(row);
-  co_return co_await openAndWait(dialog) == QDialog::Accepted;
 }
 
 QString failureText(const std::exception &e) {
@@ -142,7 +99,7 @@ QScrollArea *listColumn(QWidget **list, int maxWidth) {
   lb->setSpacing(12);
   col->addWidget(*list);
   col->addStretch(1);
-  return readableColumn(page, maxWidth);
+  return readableScroll(page, maxWidth);
 }
 
 void clearBox(QWidget *holder) {

@@ -1,6 +1,6 @@
 #pragma once
-// The small parts the set-up screens share: text lines, buttons, the scrolling readable column,
-// the status pill, the red-confirm question and the error text of a failure.
+// The small parts the set-up screens share: text lines, buttons, the status pill and the error
+// text of a failure.
 #include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 
@@ -26,14 +26,10 @@ using namespace Qt::StringLiterals;
 QLabel *textLine(const QString &text, QWidget *parent = nullptr, Argb color = Kv::secondary, double size = 13,
                  int weight = 400);
 // kind: "filled", "tonal", "outlined" or "text"; `icon` is an icon key ("" for none).
-QPushButton *kitButton(const QString &name, const QString &label, const QString &kind, const QString &icon = {},
-                       QWidget *parent = nullptr);
-// `page` centred in a scrolling column at most `maxWidth` wide.
-QScrollArea *readableColumn(QWidget *page, int maxWidth = 960);
+QPushButton *kitButton(const QString &name, const QString &label, const QString &kind,
+                       const QString &icon = {}, QWidget *parent = nullptr);
 // A pill: green for Current and Active, blue for Upcoming, grey otherwise.
 QWidget *statusBadge(const QString &label, QWidget *parent = nullptr);
-// Yes only when the red confirm button is pressed.
-QCoro::Task<bool> confirmRed(QWidget *context, QString title, QString message, QString confirmLabel);
 // The message of a service error, else the failure's own text.
 QString failureText(const std::exception &e);
 // A tile or header that runs `onTap` on a click, Enter or Space.

@@ -14,6 +14,7 @@
 #include "features/common/card_list.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/date_pick.h"
+#include "features/common/paste_dialog.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/imports/import_screen.h"
@@ -25,7 +26,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -297,35 +297,15 @@ QCoro::Task<void> AdmissionsScreen::exportCsvFile() {
 
 QCoro::Task<void> AdmissionsScreen::bulkImport() {
   QPointer self(this);
-  QPointer<QDialog> d = new QDialog(window());
-  d->setObjectName(u"bulkImportDialog"_s);
-  d->setWindowTitle(u"Bulk Import"_s);
-  auto *box = new QVBoxLayout(d);
-  box->addWidget(textLabel(u"Bulk Import"_s, 17, 700));
-  auto *text = new QPlainTextEdit;
-  text->setObjectName(u"importText"_s);
-  text->setAccessibleName(u"Applicants to import"_s);
-  text->setPlaceholderText(u"Aanya Rao, Nursery, Kiran Rao, 9876543210, kiran.rao@mail.example, Website"_s);
-  text->setMinimumHeight(5 * text->fontMetrics().lineSpacing() + 12);
-  text->setMaximumHeight(10 * text->fontMetrics().lineSpacing() + 12);
-  text->setMinimumWidth(320);
-  box->addWidget(text);
-  auto *hint = textLabel(u"One applicant per line — Name, Class, Parent, Phone, Email, Source"_s, 12, 400, Kv::muted, true);
-  box->addWidget(hint);
-  auto *row = new QHBoxLayout;
-  row->addStretch(1);
-  auto *cancel = textButton(u"Cancel"_s, u"dialogCancel"_s);
-  auto *ok = textButton(u"Import"_s, u"dialogOk"_s, u"filled"_s);
-  row->addWidget(cancel);
-  row->addWidget(ok);
-  box->addLayout(row);
-  connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  const int result = co_await openAndWait(d);
-  QString typed;
-  if (d) typed = text->toPlainText();
-  if (d) d->deleteLater();
-  if (!self || result != QDialog::Accepted) co_return;
+  const PasteArgs ask{.name = u"bulkImportDialog"_s,
+                      .title = u"Bulk Import"_s,
+                      .help = u"One applicant per line — Name, Class, Parent, Phone, Email, Source"_s,
+                      .placeholder = u"Aanya Rao, Nursery, Kiran Rao, 9876543210, kiran.rao@mail.example, Website"_s,
+                      .boxName = u"Applicants to import"_s,
+                      .width = 320};
+  const std::optional<QString> pasted = co_await askPastedText(this, ask);
+  if (!self || !pasted) co_return;
+  const QString typed = *pasted;
   const std::vector<Json> bodies = parseAdmissionImport(typed, filters_.academicYear);
   if (bodies.empty()) {
     showSnack(this, u"No rows to import."_s);

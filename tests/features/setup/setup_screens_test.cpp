@@ -3,8 +3,8 @@
 #include "features/common/snack.h"
 #include "features/setup/academic_year_setup_screen.h"
 #include "features/setup/classes_setup_screen.h"
-#include "features/common/record_form_sheet.h"
-#include "features/common/records_body.h"
+#include "features/records/record_form_sheet.h"
+#include "features/records/records_body.h"
 #include "core/records/record_consoles.h"
 #include "features/setup/inventory_setup_screen.h"
 #include "features/setup/holidays_screen.h"
@@ -13,11 +13,11 @@
 #include "features/setup/setup_checklist_screen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include "features/common/kv_picker.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -200,7 +200,7 @@ TEST_F(SetupScreens, AcademicYearsFiguresActionsAndDelete) {
   QStringList words;
   for (QLabel *l : ask->findChildren<QLabel *>()) words << l->text();
   EXPECT_TRUE(words.contains(u"Delete 2027-28 and its 3 term(s)? This cannot be undone."_s));
-  QTest::mouseClick(ask->findChild<QPushButton *>(u"confirm"_s), Qt::LeftButton);
+  QTest::mouseClick(ask->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
   settle(60);
   EXPECT_EQ(sent("DELETE"), QStringList{u"/api/erp/academic-years/y2 null"_s});
   EXPECT_EQ(lastSnack(), u"Academic year deleted"_s);
@@ -270,30 +270,37 @@ TEST_F(SetupScreens, HousesOfASchoolWithoutHouses) {
   EXPECT_EQ(lastSnack(), u"Nothing to export"_s);
 }
 
+// what is typed reaches the sheet through its edit signals, as from the keyboard
+void retype(QLineEdit *edit, const QString &text) {
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, text);
+}
+
 TEST_F(SetupScreens, RecordFormRefusesAndGivesTypedValues) {
   std::optional<Json> values;
   bool done = false;
   auto ask = [&]() -> QCoro::Task<void> {
-    values = co_await RecordFormSheet::ask(&sw.window, AcademicYearSetupScreen::termForm(), J(R"({"name":"T1","weeks":26})"));
+    values = co_await records::RecordFormSheet::ask(&sw.window, AcademicYearSetupScreen::termForm(), J(R"({"name":"T1","weeks":26})"));
     done = true;
   };
   sw.window.show();
   ask();
-  auto *sheet = dialog<RecordFormSheet>(u"recordFormSheet"_s);
+  auto *sheet = dialog<records::RecordFormSheet>(u"recordFormSheet"_s);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Edit Term Details"_s);
   EXPECT_EQ(sheet->submitButton()->text(), u"Save changes"_s);
   auto *name = sheet->findChild<QLineEdit *>(u"name"_s);
-  name->clear();
+  retype(name, {});
   QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(sheet->problemLabel()->text(), u"Term Name is required."_s);
-  name->setText(u" T2 "_s);
-  sheet->findChild<QLineEdit *>(u"days"_s)->setText(u"many"_s);
+  retype(name, u" T2 "_s);
+  retype(sheet->findChild<QLineEdit *>(u"days"_s), u"many"_s);
   QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(sheet->problemLabel()->text(), u"Working Days must be a number."_s);
-  sheet->findChild<QLineEdit *>(u"days"_s)->setText(u"12.5"_s);
+  retype(sheet->findChild<QLineEdit *>(u"days"_s), u"12.5"_s);
   QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
   settle(40);
   ASSERT_TRUE(done);
@@ -323,27 +330,36 @@ TEST_F(SetupScreens, RecordTabsAddWithTheirOptionsFilterAndDelete) {
   const RecordConsole *console = recordConsoleFor(u"/setup/inventory"_s);
   ASSERT_TRUE(console);
   const RecordModuleConfig categories = categoriesWithStoreFilter(*console->tabs[0].module);
-  answers[u"GET /api/erp/records/inv-category?limit=100"_s] = {
+  answers[u"GET /api/erp/records/inv-category?limit=100*"_s] = {
       200, J(R"({"items":[{"id":"c1","data":{"name":"Stationery","store":"Main"}},{"id":"c2","data":{"name":"Lab","store":"Annex"}}]})")};
   answers[u"GET /api/erp/records/inv-store*"_s] = {200, J(R"({"items":[{"id":"s1","data":{"name":"Main"}},{"id":"s2","data":{"name":"Annex"}}]})")};
   answers[u"POST /api/erp/records/inv-category"_s] = {201, J(R"({"id":"c3"})")};
   answers[u"DELETE /api/erp/records/inv-category/c2"_s] = {200, J(R"({"deleted":true})")};
-  auto *body = show(new RecordsBody(categories));
-  ASSERT_EQ(body->rows().size(), 2u);
-  body->setFilter(u"store"_s, u"Annex"_s);
-  EXPECT_EQ(body->filtered(true).size(), 1u);
+  auto *body = show(new records::RecordsBody(categories));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !body->busy(); }, 5000));
+  ASSERT_EQ(body->model()->rowCount(), 2);
+  auto *storeFilter = body->findChild<QComboBox *>(u"filter:store"_s);
+  ASSERT_TRUE(storeFilter);
+  const int annex = storeFilter->findData(u"Annex"_s);
+  ASSERT_GE(annex, 0);
+  storeFilter->setCurrentIndex(annex);
+  Q_EMIT storeFilter->activated(annex);
+  EXPECT_EQ(body->model()->rowCount(), 1);
 
   body->add();
-  auto *sheet = dialog<RecordFormSheet>(u"recordFormSheet"_s);
+  auto *sheet = dialog<records::RecordFormSheet>(u"recordFormSheet"_s);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Add Category"_s);
-  auto *store = sheet->findChild<KvChoice *>(u"store"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->loading(); }, 5000));
+  auto *store = sheet->findChild<QComboBox *>(u"store"_s);
   ASSERT_TRUE(store);
   QStringList items;
-  for (int i = 0; i < store->combo()->count(); ++i) items << store->combo()->itemText(i);
+  for (int i = 0; i < store->count(); ++i) items << store->itemText(i);
   EXPECT_TRUE(items.contains(u"Annex"_s)) << items.join(u'|').toStdString(); // the stores come from their own records
-  sheet->findChild<QLineEdit *>(u"name"_s)->setText(u"Sports"_s);
-  store->combo()->setCurrentIndex(1);
+  QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u"Sports"_s);
+  const int pick = store->findData(u"Annex"_s);
+  store->setCurrentIndex(pick);
+  Q_EMIT store->activated(pick);
   QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
   settle(60);
   const QStringList posts = sent("POST").filter(u"/api/erp/records/inv-category"_s);
@@ -351,12 +367,16 @@ TEST_F(SetupScreens, RecordTabsAddWithTheirOptionsFilterAndDelete) {
   EXPECT_TRUE(posts[0].contains(u"\"name\":\"Sports\""_s)) << posts[0].toStdString();
   EXPECT_TRUE(posts[0].contains(u"\"store\":\"Annex\""_s));
 
-  body->remove(body->filtered(true)[0]);
-  auto *ask = dialog<QDialog>(u"confirmDialog"_s);
+  body->remove(u"c2"_s);
+  auto *ask = dialog<QDialog>(u"choiceDialog"_s);
   ASSERT_TRUE(ask);
   QTest::mouseClick(ask->findChild<QPushButton *>(u"confirm"_s), Qt::LeftButton);
   settle(60);
   EXPECT_EQ(sent("DELETE"), QStringList{u"/api/erp/records/inv-category/c2 null"_s});
+
+  // the set-up screen hands the categories tab its own Export CSV, beside the module's tools
+  auto *page = show(newInventorySetupScreen());
+  EXPECT_TRUE(page->findChild<QAction *>(u"tool:exportCsv"_s));
 }
 
 } // namespace

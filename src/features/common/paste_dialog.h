@@ -1,0 +1,27 @@
+#pragma once
+// Text pasted for an import: a heading, a sentence on what to paste, the text box and Cancel /
+// the confirming button, awaited without a nested event loop. Tests find the dialog by its
+// `name`, the box by "importText" and the buttons by "cancel" and "importSubmit".
+#include <QString>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace kavrel {
+
+struct PasteArgs {
+  QString name; // the dialog's objectName
+  QString title;
+  QString help; // none when empty
+  QString placeholder;
+  QString boxName; // the text box's accessible name; the title when empty
+  QString okLabel = QStringLiteral("Import");
+  bool fixedFont = false; // for column-aligned text
+  int width = 420;
+};
+
+// The text as pasted, or nothing when cancelled.
+QCoro::Task<std::optional<QString>> askPastedText(QWidget *context, PasteArgs args);
+
+} // namespace kavrel
