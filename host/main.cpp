@@ -1,5 +1,6 @@
 // Kavrel Bot: opens the one window and hands it to the application module.
 #include "features/account/account_menu.h"
+#include "features/fees/fees_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/register_shell.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv) {
   kavrel::registerShellScreens();
   kavrel::auth::registerAuthScreens();
   kavrel::account::registerAccountScreens();
+  kavrel::fees::registerFeeScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -102,14 +102,24 @@ Reply staff(Service &s, const Request &r) {
                          staffJson)};
 }
 
+// "q" looks in the name and the admission number; its wildcards match only themselves.
+QVariant likePattern(const std::optional<QString> &q) {
+  if (!q || q->trimmed().isEmpty()) return nullable(std::nullopt);
+  QString text = q->trimmed();
+  text.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+  return QVariant(QString(u"%"_s + text + u"%"_s));
+}
+
 Reply students(Service &s, const Request &r) {
   const QVariant sectionId = nullable(r.arg(u"section_id"_s));
+  const QVariant like = likePattern(r.arg(u"q"_s));
+  const QString filter = u"school_id = ? AND (? IS NULL OR section_id = ?) AND (? IS NULL OR "
+                         "(first_name || ' ' || COALESCE(last_name, '') || ' ' || admission_no) LIKE ? ESCAPE '\\')"_s;
   return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*) FROM students WHERE school_id = ? AND (? IS NULL OR section_id = ?)"_s,
+                         {u"SELECT COUNT(*) FROM students WHERE "_s + filter,
                           u"SELECT id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, section_id, status, "
-                          "user_id, profile FROM students WHERE school_id = ? AND (? IS NULL OR section_id = ?) "
-                          "ORDER BY admission_no LIMIT ? OFFSET ?"_s,
-                          {*r.who().schoolId, sectionId, sectionId}},
+                          "user_id, profile FROM students WHERE "_s + filter + u" ORDER BY admission_no LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, sectionId, sectionId, like, like}},
                          [](QSqlQuery &q) {
                            Json row = Json::object();
                            row["id"] = str(q.value(0).toString());

@@ -17,6 +17,7 @@ void addReferenceRoutes(Router &router, Service &service);
 void addSettingsRoutes(Router &router, Service &service);
 void addAttendanceRoutes(Router &router, Service &service);
 void addRecordRoutes(Router &router, Service &service);
+void addFeeRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -25,6 +26,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addSettingsRoutes(router, service);
   addAttendanceRoutes(router, service);
   addRecordRoutes(router, service);
+  addFeeRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

@@ -63,6 +63,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedCalendar(s);
     seeding::seedStaff(s);
     seeding::seedFamilies(s);
+    seeding::seedFees(s);
     seeding::seedAttendance(s, QDate::currentDate());
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
   });

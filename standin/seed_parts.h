@@ -43,6 +43,8 @@ void seedClasses(School &s);
 void seedCalendar(School &s);
 void seedStaff(School &s);
 void seedFamilies(School &s);
+// Fee heads, the year's invoices of every student and the payments so far.
+void seedFees(School &s);
 // Marks every school day of the year up to yesterday, for students and staff.
 void seedAttendance(School &s, const QDate &today);
 

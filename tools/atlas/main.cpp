@@ -10,6 +10,7 @@
 #include "core/session/role_key.h"
 #include "core/session/secure_storage.h"
 #include "features/account/account_menu.h"
+#include "features/fees/fees_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
@@ -267,6 +268,7 @@ int main(int argc, char **argv) {
   registerShellScreens();
   auth::registerAuthScreens();
   account::registerAccountScreens();
+  fees::registerFeeScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

@@ -1,0 +1,14 @@
+#include "features/fees/fees_screens.h"
+
+#include "features/fees/billing_screen.h"
+#include "features/fees/collect_fee_screen.h"
+#include "features/shell/route_table.h"
+
+namespace kavrel::fees {
+
+void registerFeeScreens() {
+  registerRoute(u"principal"_s, u"/billing"_s, [](QWidget *) -> QWidget * { return new BillingScreen; });
+  registerRoute(u"principal"_s, u"/payments/student-fee"_s, [](QWidget *) -> QWidget * { return new CollectFeeScreen; });
+}
+
+} // namespace kavrel::fees

@@ -1,0 +1,14 @@
+#pragma once
+// The fee tables of the stand-in (fee items, invoices, payments) and how their rows read
+// back as JSON. Money is kept in paise.
+#include "db.h"
+
+namespace kavrel::standin {
+
+void ensureFeeTables(Db &db);
+// Rupees of a paise count: whole amounts as integers.
+Json rupeesJson(qint64 paise);
+// "receipt_no" of the next payment of the school.
+QString nextReceiptNo(Db &db, const QString &schoolId);
+
+} // namespace kavrel::standin
