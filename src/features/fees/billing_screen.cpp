@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -48,11 +49,30 @@ QComboBox *filterBox(const QString &name, const QString &caption, QWidget *paren
   return c;
 }
 
-void fillOptions(QComboBox *box, const QString &caption, const QStringList &options, const QString &current) {
+// The drop-down under its caption, 150 points wide.
+QWidget *captioned(const QString &caption, QComboBox *box, QWidget *parent) {
+  auto *w = new QWidget(parent);
+  auto *col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(2);
+  auto *label = new QLabel(caption, w);
+  label->setFont(kvFont(12, 600));
+  setTextColor(label, Kv::muted);
+  label->setBuddy(box);
+  col->addWidget(label);
+  box->setParent(w);
+  col->addWidget(box);
+  return w;
+}
+
+void fillOptions(QComboBox *box, const QStringList &options, const QString &current) {
   const QSignalBlocker block(box);
   box->clear();
-  box->addItem(caption + u": All"_s, QString());
-  for (const QString &o : options) box->addItem(o, o);
+  box->addItem(u"All"_s, QString());
+  for (const QString &o : options) {
+    box->addItem(o, o);
+    box->setItemData(box->count() - 1, o, Qt::ToolTipRole);
+  }
   const int at = box->findData(current);
   box->setCurrentIndex(at < 0 ? 0 : at);
 }
@@ -74,7 +94,11 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
                           .actions = {exportCsvButton, receiptButton, collectButton, refreshButton()}},
                          this));
 
-  auto *page = new QWidget;
+  scroll_ = new QScrollArea;
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto *page = new QWidget(scroll_);
   auto *column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -99,9 +123,9 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
   class_ = filterBox(u"classFilter"_s, u"Class"_s, filters);
   section_ = filterBox(u"sectionFilter"_s, u"Section"_s, filters);
   feeType_ = filterBox(u"feeTypeFilter"_s, u"Fee Type"_s, filters);
-  fl->addWidget(class_);
-  fl->addWidget(section_);
-  fl->addWidget(feeType_);
+  fl->addWidget(captioned(u"Class"_s, class_, filters));
+  fl->addWidget(captioned(u"Section"_s, section_, filters));
+  fl->addWidget(captioned(u"Fee Type"_s, feeType_, filters));
   tb->addWidget(filters);
 
   auto *chipScroll = new QScrollArea(top);
@@ -109,7 +133,7 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
   chipScroll->setWidgetResizable(true);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  chipScroll->setFixedHeight(44);
+  chipScroll->setFixedHeight(54);
   auto *chipRow = new QWidget(chipScroll);
   auto *cl = new QHBoxLayout(chipRow);
   cl->setContentsMargins(0, 0, 0, 0);
@@ -149,11 +173,11 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
   column->addWidget(top);
 
   listStack_ = new QStackedWidget;
-  view_ = new QListView(listStack_);
+  view_ = new InvoiceListView(listStack_);
   view_->setObjectName(u"invoiceList"_s);
   view_->setAccessibleName(u"Invoices"_s);
   view_->setFrameShape(QFrame::NoFrame);
-  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setUniformItemSizes(false);
   view_->setSpacing(0);
@@ -168,10 +192,12 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
   listStack_->addWidget(empty_);
   auto *listBox = new QWidget(page);
   auto *lb = new QVBoxLayout(listBox);
-  lb->setContentsMargins(16, 0, 16, 0);
+  lb->setContentsMargins(16, 0, 16, 80); // room below the last card for "Raise a bill"
   lb->addWidget(listStack_);
-  column->addWidget(listBox, 1);
-  setContent(page);
+  column->addWidget(listBox);
+  column->addStretch(1);
+  scroll_->setWidget(page);
+  setContent(scroll_);
 
   raise_ = new QPushButton(kvIcon(KvIcon::plus, Kv::white), u"Raise a bill"_s, this);
   raise_->setObjectName(u"raiseBillButton"_s);
@@ -188,6 +214,11 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
     if (a == CardAction::record) recordPayment(row);
     else if (a == CardAction::remind) remind(row);
     else cancel(row);
+  });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &at) {
+    const QRect r = view_->visualRect(at);
+    const QPoint top = view_->viewport()->mapTo(scroll_->widget(), r.topLeft());
+    scroll_->ensureVisible(top.x(), top.y() + r.height() / 2, 0, r.height() / 2 + 8);
   });
   connect(view_, &QListView::activated, this, [this](const QModelIndex &index) {
     openDetails(index.data(InvoiceListModel::InvoiceRole).toInt());
@@ -255,9 +286,9 @@ void BillingScreen::present(const Json &) {
   look_.setSections(data_.sections);
   look_.setStudents(data_.students);
   model_.reset(data_.invoices, look_, Clock::now());
-  fillOptions(class_, u"Class"_s, look_.classNames(), proxy_.filter().klass);
-  fillOptions(section_, u"Section"_s, look_.sectionNames(), proxy_.filter().section);
-  fillOptions(feeType_, u"Fee Type"_s, feeTypesOf(data_.invoices), proxy_.filter().feeType);
+  fillOptions(class_, look_.classNames(), proxy_.filter().klass);
+  fillOptions(section_, look_.sectionNames(), proxy_.filter().section);
+  fillOptions(feeType_, feeTypesOf(data_.invoices), proxy_.filter().feeType);
   rebuildHeader();
   refilter();
 }
@@ -323,10 +354,15 @@ void BillingScreen::refilter() {
   f.feeType = feeType_->currentData().toString();
   if (QAbstractButton *chip = chips_->checkedButton()) f.status = chip->property("value").toString();
   proxy_.setFilter(f);
+  class_->setToolTip(u"Class: "_s + class_->currentText());
+  section_->setToolTip(u"Section: "_s + section_->currentText());
+  feeType_->setToolTip(u"Fee Type: "_s + feeType_->currentText());
   const bool none = proxy_.rowCount() == 0;
   empty_->findChild<QLabel *>(u"noteText"_s)
       ->setText(model_.rowCount() == 0 ? u"No invoices raised yet."_s : u"No invoices match these filters."_s);
   listStack_->setCurrentWidget(none ? static_cast<QWidget *>(empty_) : view_);
+  view_->fitRows();
+  listStack_->setFixedHeight(none ? empty_->sizeHint().height() + 40 : view_->height());
 }
 
 void BillingScreen::resizeEvent(QResizeEvent *e) {

@@ -14,6 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace kavrel {
@@ -86,7 +87,8 @@ private:
   Note *headsNote_ = nullptr;
   QWidget *headsNoteBox_;
   QStackedWidget *listStack_;
-  QListView *view_;
+  InvoiceListView *view_;
+  QScrollArea *scroll_;
   Note *empty_;
   QPushButton *raise_;
 };

@@ -5,6 +5,7 @@
 #include "features/fees/invoice_list_model.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 namespace kavrel::fees {
@@ -147,6 +148,15 @@ bool InvoiceCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const
   }
   Q_EMIT opened(row);
   return true;
+}
+
+void InvoiceListView::fitRows() {
+  int height = 0;
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, viewport()->width(), 0);
+  QAbstractItemModel *m = model();
+  for (int i = 0, n = m ? m->rowCount() : 0; i < n; ++i) height += itemDelegate()->sizeHint(option, m->index(i, 0)).height();
+  setFixedHeight(height + 2 * frameWidth() + 2);
 }
 
 } // namespace kavrel::fees

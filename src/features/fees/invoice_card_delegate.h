@@ -2,6 +2,8 @@
 // Draws one invoice of the billing list as a card, with its three actions as buttons on it
 // while the invoice is still due. Clicks on the buttons come out as `action`, elsewhere as
 // `opened`.
+#include <QListView>
+#include <QWheelEvent>
 #include <QStyledItemDelegate>
 
 namespace kavrel::fees {
@@ -25,6 +27,18 @@ public:
 Q_SIGNALS:
   void action(int invoiceRow, kavrel::fees::CardAction which);
   void opened(int invoiceRow);
+};
+
+// The list is as tall as its cards and scrolls with the page around it.
+class InvoiceListView : public QListView {
+  Q_OBJECT
+public:
+  using QListView::QListView;
+  // Sets the height to what every card needs.
+  void fitRows();
+
+protected:
+  void wheelEvent(QWheelEvent *e) override { e->ignore(); }
 };
 
 } // namespace kavrel::fees

@@ -106,8 +106,10 @@ QCoro::Task<void> InvoiceDetailsSheet::loadPayments() {
   if (!scope || !scope->session) co_return;
   QPointer<InvoiceDetailsSheet> self(this);
   std::vector<Json> rows;
+  PaymentsApi api(scope->session->client);
+  auto call = api.invoicePayments(invoice_.id);
   try {
-    rows = co_await PaymentsApi(scope->session->client).invoicePayments(invoice_.id);
+    rows = co_await std::move(call);
   } catch (const std::exception &) {
     rows.clear();
   }

@@ -24,6 +24,9 @@ QVariant InvoiceListModel::data(const QModelIndex &index, int role) const {
   switch (role) {
   case Qt::DisplayRole:
     return inv.title;
+  case Qt::ToolTipRole:
+    return QString(inv.title + u"\n"_s + inv.studentName.value_or(QString()) + u" · "_s + f.klass + u" · "_s +
+                   invoiceNo(inv.id));
   case Qt::AccessibleTextRole:
     return QString(inv.studentName.value_or(QString()) + u", "_s + inv.title + u", "_s + invoiceStatusLabel(f.status) +
                    u", balance "_s + inrWhole(moneyOf(inv.amount) - moneyOf(inv.amountPaid)));

@@ -110,8 +110,10 @@ QCoro::Task<void> PaySheet::save() {
   if (!reference.isEmpty()) body["reference"] = ss(reference);
   const QString key = key_.keyFor(u"POST"_s, invoice_.id, body);
   std::optional<QString> failure;
+  PaymentsApi api(*client);
+  auto call = api.payInvoice(invoice_.id, amountJson(*amount.amount), mode, reference, key);
   try {
-    co_await PaymentsApi(*client).payInvoice(invoice_.id, amountJson(*amount.amount), mode, reference, key);
+    co_await std::move(call);
   } catch (const std::exception &e) {
     failure = u"Could not record payment: "_s + messageOf(e);
   }
@@ -270,14 +272,16 @@ QCoro::Task<void> CollectFeeSheet::save() {
   try {
     // a payment that failed after its invoice was issued is retried on that same invoice
     if (!issued_ || issuedFor_ != body) {
-      const Json made = co_await api.issueInvoice(body, issueKey_.keyFor(u"POST"_s, u"invoices"_s, body));
+      auto issue = api.issueInvoice(body, issueKey_.keyFor(u"POST"_s, u"invoices"_s, body));
+      const Json made = co_await std::move(issue);
       if (!self) co_return;
       issued_ = textOf(made.value("id", Json()));
       issuedFor_ = body;
     }
     Json payBody{{"amount", amountJson(*amount.amount)}, {"method", ss(mode)}, {"reference", ss(reference)}};
-    co_await api.payInvoice(*issued_, amountJson(*amount.amount), mode, reference,
-                            payKey_.keyFor(u"POST"_s, *issued_, payBody));
+    auto pay = api.payInvoice(*issued_, amountJson(*amount.amount), mode, reference,
+                              payKey_.keyFor(u"POST"_s, *issued_, payBody));
+    co_await std::move(pay);
   } catch (const std::exception &e) {
     failure = u"Could not save the fee: "_s + messageOf(e);
   }

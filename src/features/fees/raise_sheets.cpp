@@ -180,8 +180,10 @@ QCoro::Task<void> RaiseSheet::raise() {
   QPointer<RaiseSheet> self(this);
   QPointer<QWidget> opener(parentWidget());
   std::optional<QString> failure;
+  PaymentsApi api(*client);
+  auto call = api.issueInvoice(body, key_.keyFor(u"POST"_s, u"invoices"_s, body));
   try {
-    co_await PaymentsApi(*client).issueInvoice(body, key_.keyFor(u"POST"_s, u"invoices"_s, body));
+    co_await std::move(call);
   } catch (const std::exception &e) {
     failure = QString::fromUtf8(e.what());
   }
@@ -263,8 +265,10 @@ QCoro::Task<void> FeeItemSheet::save() {
   QPointer<FeeItemSheet> self(this);
   QPointer<QWidget> opener(parentWidget());
   std::optional<QString> failure;
+  PaymentsApi api(*client);
+  auto call = api.createFeeItem(body);
   try {
-    co_await PaymentsApi(*client).createFeeItem(body);
+    co_await std::move(call);
   } catch (const std::exception &e) {
     failure = QString::fromUtf8(e.what());
   }
