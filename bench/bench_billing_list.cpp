@@ -104,20 +104,29 @@ void BM_BareProxyFilter(benchmark::State &state) {
 }
 BENCHMARK(BM_BareProxyFilter)->Unit(benchmark::kMicrosecond);
 
+// The same bytes the export writes.
 QByteArray exportBytes() {
-  ExportRows rows;
-  for (const Invoice &inv : school().invoices) rows.append(exportRow(school().look.facts(inv, now)));
-  return csvExport(u"fees-collection.csv"_s, exportHeader(), rows).bytes;
+  InvoiceListModel model;
+  model.reset(school().invoices, school().look, now);
+  std::vector<int> rows(size_t(model.rowCount()));
+  for (int i = 0; i < model.rowCount(); ++i) rows[size_t(i)] = i;
+  return model.collectionCsv(rows).toUtf8();
 }
 
+// What "Export collection CSV" does with every row visible: the loaded lines joined, then saved.
 void BM_CollectionCsvExport(benchmark::State &state) {
+  InvoiceListModel model;
+  model.reset(school().invoices, school().look, now);
+  std::vector<int> rows(size_t(model.rowCount()));
+  for (int i = 0; i < model.rowCount(); ++i) rows[size_t(i)] = i;
   const QString dir = QDir::tempPath();
+  qint64 bytes = 0;
   for (auto _ : state) {
-    ExportRows rows;
-    for (const Invoice &inv : school().invoices) rows.append(exportRow(school().look.facts(inv, now)));
-    const ExportFile file = csvExport(u"fees-collection.csv"_s, exportHeader(), rows);
-    benchmark::DoNotOptimize(saveInto(dir, file.name, file.bytes));
+    const QByteArray file = model.collectionCsv(rows).toUtf8();
+    bytes = file.size();
+    benchmark::DoNotOptimize(saveInto(dir, u"fees-collection.csv"_s, file));
   }
+  state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_CollectionCsvExport)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
+#include "features/common/platform_glue.h"
 #include "features/common/table_export.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/fee_widgets.h"
@@ -524,13 +525,13 @@ QCoro::Task<void> BillingScreen::generateReceipt() {
 }
 
 QCoro::Task<void> BillingScreen::exportCollection() {
-  ExportRows rows;
-  const QDateTime now = Clock::now();
-  for (int i = 0; i < proxy_.rowCount(); ++i) {
-    const int row = proxy_.index(i, 0).data(InvoiceListModel::InvoiceRole).toInt();
-    rows.append(exportRow(look_.facts(model_.at(row), now)));
-  }
-  co_await exportCsv(this, u"fees-collection.csv"_s, exportHeader(), rows);
+  std::vector<int> rows;
+  rows.reserve(size_t(proxy_.rowCount()));
+  for (int i = 0; i < proxy_.rowCount(); ++i) rows.push_back(proxy_.mapToSource(proxy_.index(i, 0)).row());
+  QPointer<BillingScreen> self(this);
+  const QString text = model_.collectionCsv(rows);
+  const SavedFile saved = co_await saveCsv(u"fees-collection.csv"_s, text);
+  tellSaved(self, saved.how, saved.name);
 }
 
 } // namespace kavrel::fees

@@ -1,5 +1,7 @@
 #include "features/fees/invoice_list_model.h"
 
+#include "core/values/export_text.h"
+
 namespace kavrel::fees {
 
 void InvoiceListModel::reset(std::vector<Invoice> invoices, const BillingLookups &look, const QDateTime &now) {
@@ -7,10 +9,23 @@ void InvoiceListModel::reset(std::vector<Invoice> invoices, const BillingLookups
   invoices_ = std::move(invoices);
   facts_.clear();
   facts_.reserve(invoices_.size());
+  // the export's lines are made once per load, so exporting is only joining and writing them
   for (const Invoice &inv : invoices_)
     facts_.push_back({billingStatus(inv, now), look.classOnly(inv), look.sectionName(inv), invoiceFeeType(inv.title),
-                      look.searchText(inv), look.klass(inv)});
+                      look.searchText(inv), look.klass(inv), csvText(exportRow(look.facts(inv, now)), {})});
   endResetModel();
+}
+
+QString InvoiceListModel::collectionCsv(const std::vector<int> &rows) const {
+  QString out = csvText(exportHeader(), {});
+  qsizetype size = out.size();
+  for (int r : rows) size += facts_[size_t(r)].csvLine.size() + 1;
+  out.reserve(size);
+  for (int r : rows) {
+    out += u'\n';
+    out += facts_[size_t(r)].csvLine;
+  }
+  return out;
 }
 
 int InvoiceListModel::rowCount(const QModelIndex &parent) const {
