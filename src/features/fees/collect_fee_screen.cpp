@@ -10,6 +10,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/fee_student_finder.h"
@@ -73,11 +74,7 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   outer->addWidget(new KvAppBar({.title = u"Collect Fee"_s}, this));
-  auto *scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *page = new QWidget(scroll);
+  auto *page = new QWidget;
   auto *column = new QVBoxLayout(page);
   column->setContentsMargins(16, 16, 16, 24);
   column->setSpacing(12);
@@ -168,8 +165,7 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   sb->addWidget(collectCard_);
   column->addWidget(summary_);
   column->addStretch(1);
-  scroll->setWidget(new KvReadable(page, 960, scroll));
-  outer->addWidget(scroll, 1);
+  outer->addWidget(readableScroll(page, 960), 1);
 
   auto followMode = [this] {
     const QString m = modeValue(mode_);

@@ -10,6 +10,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_widgets.h"
 #include "features/fees/razorpay_checkout.h"
@@ -47,16 +48,11 @@ ParentFeesScreen::ParentFeesScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"parentFeesScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Fees"_s, .actions = {refreshButton()}}, this));
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *page = new QWidget(scroll);
+  auto *page = new QWidget;
   list_ = new QVBoxLayout(page);
   list_->setContentsMargins(16, 16, 16, 24);
   list_->setSpacing(10);
-  scroll->setWidget(new KvReadable(page, 720, scroll));
-  setContent(scroll);
+  setContent(readableScroll(page, 720));
 }
 
 QString ParentFeesScreen::failureText(const QString &message) const { return u"Couldn't load fees: "_s + message; }
@@ -148,7 +144,7 @@ PayFeesScreen::PayFeesScreen(Invoice invoice, QWidget *parent) : QWidget(parent)
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(new KvAppBar({.title = u"Pay fees"_s}, this));
-  auto *page = new QWidget(this);
+  auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 16, 16, 24);
   col->setSpacing(10);
@@ -170,7 +166,7 @@ PayFeesScreen::PayFeesScreen(Invoice invoice, QWidget *parent) : QWidget(parent)
   receiptBox_->setContentsMargins(0, 0, 0, 0);
   col->addWidget(receipt_);
   col->addStretch(1);
-  outer->addWidget(new KvReadable(page, 720, this), 1);
+  outer->addWidget(readableScroll(page, 720), 1);
   redraw();
 }
 

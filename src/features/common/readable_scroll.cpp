@@ -1,9 +1,9 @@
-#include "features/account/account_scroll.h"
+#include "features/common/readable_scroll.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 
-namespace kavrel::account {
+namespace kavrel {
 
 QScrollArea *readableScroll(QWidget *page, int maxWidth) {
   auto *scroll = new QScrollArea;
@@ -22,4 +22,4 @@ QScrollArea *readableScroll(QWidget *page, int maxWidth) {
   return scroll;
 }
 
-} // namespace kavrel::account
+} // namespace kavrel
