@@ -118,6 +118,43 @@ Reply createFeeItem(Service &s, const Request &r) {
   return {201, out};
 }
 
+// Bills each listed student once from the fee item; a student already billed from it is skipped.
+Reply assignFeeItem(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const auto list = body.find("students");
+  if (list == body.end() || !list->is_array())
+    invalid(422, u"students must be a list."_s, u"invalid_field"_s, Json{{"field", "students"}});
+  return s.db.atomically([&]() -> Reply {
+    QSqlQuery item = s.db.run(u"SELECT name, amount, due_date FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+    if (!item.next()) fail(404, u"Fee item not found."_s);
+    const QString title = item.value(0).toString();
+    const qint64 amount = item.value(1).toLongLong();
+    const QVariant due = item.value(2);
+    qint64 created = 0, skipped = 0;
+    qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
+    for (const Json &st : *list) {
+      const QString id = st.is_object() ? optionalText(st, "student_id").value_or(QString()) : QString();
+      if (id.isEmpty() || !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, id}).isValid()) {
+        ++skipped;
+        continue;
+      }
+      if (s.db.scalar(u"SELECT 1 FROM invoices WHERE school_id = ? AND fee_item_id = ? AND student_id = ? AND status <> 'cancelled'"_s,
+                      {school, r.params[0], id})
+              .isValid()) {
+        ++skipped;
+        continue;
+      }
+      s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
+               "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
+               {newId(), school, id, nullable(optionalText(st, "student_name")), r.params[0], title, amount, due, stamp(), ++seq});
+      ++created;
+    }
+    return {200, Json{{"created", created}, {"skipped", skipped}}};
+  });
+}
+
 Reply invoices(Service &s, const Request &r) {
   requireStaff(r.who());
   const QVariant student = nullable(r.arg(u"student_id"_s));
@@ -308,6 +345,7 @@ void addFeeRoutes(Router &router, Service &s) {
   };
   on("GET", "/api/payments/fee-items", feeItems);
   on("POST", "/api/payments/fee-items", createFeeItem);
+  on("POST", "/api/payments/fee-items/{}/assign", assignFeeItem);
   on("GET", "/api/payments/invoices", invoices);
   on("GET", "/api/payments/invoices/me", myInvoices);
   on("POST", "/api/payments/invoices", issueInvoice);

@@ -89,6 +89,17 @@ void seedFees(School &s) {
   s.db.runMany(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, status, "
                "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                payments);
+  // the fee structure's heads that the period's fee run raises
+  const Json setup{{"heads",
+                    {{{"id", 1}, {"name", "Library Fee"}, {"category", "Facility"}, {"amount", 300}, {"freq", "Monthly"},
+                      {"applies", "All Classes"}, {"mandatory", true}, {"dueIn", "5th of every month"}, {"active", true}},
+                     {{"id", 2}, {"name", "Computer Lab Fee"}, {"category", "Academic"}, {"amount", 1500}, {"freq", "Quarterly"},
+                      {"applies", "All Classes"}, {"mandatory", true}, {"dueIn", "5th of every month"}, {"active", true}},
+                     {{"id", 3}, {"name", "Sports Kit"}, {"category", "Optional"}, {"amount", 1200}, {"freq", "One-time"},
+                      {"applies", "All Classes"}, {"mandatory", false}, {"dueIn", "At event"}, {"active", true}}}},
+                   {"plans", Json::array()}};
+  s.db.run(u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, 'fee_setup_config', ?, ?)"_s,
+           {s.id, jsonText(setup), created});
   const Json rule{{"name", "Late fee after 15 days"}, {"amount", 10},     {"afterDays", 15},
                   {"mode", "per_day"},                {"applicable", Json::array({"Tuition Fee"})}, {"enabled", true}};
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'pay-late-fee-rule', ?, ?, ?)"_s,

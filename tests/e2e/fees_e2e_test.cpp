@@ -11,6 +11,7 @@
 #include "features/fees/collect_fee_screen.h"
 #include "features/fees/fee_student_finder.h"
 #include "features/fees/parent_fees_screen.h"
+#include "features/fees/fee_run_dialog.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
@@ -147,6 +148,37 @@ TEST_F(FeesE2e, APaymentSentTwiceWithOneKeyIsStoredOnce) {
   EXPECT_EQ(e.status, 422);
   const Json summary = test::run(PaymentsApi(app->client().fresh()).collectionSummary());
   EXPECT_TRUE(summary.contains("outstanding"));
+}
+
+// The period's fee run bills the configured heads once: a second run for the month skips everyone.
+TEST_F(FeesE2e, APeriodRunBillsEachStudentOnce) {
+  auto *billing = new fees::BillingScreen(&window);
+  billing->resize(window.size());
+  billing->show();
+  ASSERT_TRUE(waitUntil([&] { return billing->model().rowCount() > 0 || billing->error(); }));
+  const int before = billing->model().rowCount();
+  auto runOnce = [&] {
+    clearLastSnack();
+    auto running = billing->generatePeriod();
+    ASSERT_TRUE(waitUntil([] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<fees::GeneratePeriodDialog *>(w) && w->isVisible()) return true;
+      return false;
+    }));
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<fees::GeneratePeriodDialog *>(w); d && d->isVisible()) d->accept();
+    answerYes();
+    test::run(std::move(running));
+  };
+  runOnce();
+  // a monthly head for all 504 students, and in a quarter's first month the quarterly one too
+  ASSERT_TRUE(lastSnack().startsWith(u"Raised "_s)) << lastSnack().toStdString();
+  const int raised = lastSnack().section(u' ', 1, 1).toInt();
+  EXPECT_EQ(raised % 504, 0);
+  ASSERT_TRUE(waitUntil([&] { return !billing->busy(); }));
+  EXPECT_EQ(billing->model().rowCount(), before + raised);
+  runOnce();
+  EXPECT_EQ(lastSnack(), u"Nothing new to raise — all "_s + QString::number(raised) + u" were already billed."_s);
 }
 
 // A parent pays one of the family's open invoices online; without a gateway key the school

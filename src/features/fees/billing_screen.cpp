@@ -14,7 +14,10 @@
 #include "features/common/platform_glue.h"
 #include "features/common/table_export.h"
 #include "features/fees/billing_sheets.h"
+#include "features/fees/fee_run_dialog.h"
 #include "features/fees/fee_widgets.h"
+#include "core/finance/generate_fee_run.h"
+#include "core/net/try_load.h"
 #include "features/fees/invoice_details_sheet.h"
 #include "platform/dialog_wait.h"
 
@@ -85,6 +88,8 @@ QString plural(qsizetype n, const QString &one, const QString &many) { return n 
 BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"billingScreen"_s);
   refreshButton()->show();
+  auto *runButton = kvBarButton(KvIcon::layers, u"generatePeriod"_s, u"Generate this period's invoices"_s, this);
+  connect(runButton, &QToolButton::clicked, this, [this] { generatePeriod(); });
   auto *exportCsvButton = kvBarButton(KvIcon::document, u"exportCollection"_s, u"Export collection CSV"_s, this);
   auto *receiptButton = kvBarButton(KvIcon::wallet, u"generateReceipt"_s, u"Generate Receipt"_s, this);
   auto *collectButton = kvBarButton(KvIcon::plus, u"collectFeeAction"_s, u"Collect Fee"_s, this);
@@ -92,7 +97,7 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
   connect(receiptButton, &QToolButton::clicked, this, [this] { generateReceipt(); });
   connect(collectButton, &QToolButton::clicked, this, [this] { collectFee(); });
   setHeader(new KvAppBar({.title = u"Billing"_s,
-                          .actions = {exportCsvButton, receiptButton, collectButton, refreshButton()}},
+                          .actions = {runButton, exportCsvButton, receiptButton, collectButton, refreshButton()}},
                          this));
 
   scroll_ = new QScrollArea;
@@ -532,6 +537,69 @@ QCoro::Task<void> BillingScreen::exportCollection() {
   const QString text = model_.collectionCsv(rows);
   const SavedFile saved = co_await saveCsv(u"fees-collection.csv"_s, text);
   tellSaved(self, saved.how, saved.name);
+}
+
+QCoro::Task<void> BillingScreen::generatePeriod() {
+  ApiClient *c = client();
+  if (!c) co_return;
+  QPointer<BillingScreen> self(this);
+  ErpApi erp(c->fresh());
+  auto read = erp.setting(u"fee_setup_config"_s);
+  Json value;
+  try {
+    const std::optional<Json> doc = co_await std::move(read);
+    if (doc && doc->is_object() && doc->contains("value") && doc->at("value").is_object()) value = doc->at("value");
+  } catch (...) {
+    value = Json(); // no set-up read: no heads
+  }
+  if (!self) co_return;
+  const std::vector<FeeHead> heads = configuredHeads(value);
+  if (heads.empty()) {
+    showSnack(this, u"No fee heads are configured yet — set them up in Fee Structure first."_s);
+    co_return;
+  }
+  const QDateTime now = Clock::now();
+  auto *dialog = new GeneratePeriodDialog(QDate(now.date().year(), now.date().month(), 1), now, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<GeneratePeriodDialog> guard(dialog);
+  QDate month, due;
+  connect(dialog, &QDialog::accepted, this, [&month, &due, guard] {
+    if (guard) {
+      month = guard->month();
+      due = guard->due();
+    }
+  });
+  const int answer = co_await openAndWait(dialog);
+  if (!self || answer != QDialog::Accepted || !month.isValid()) co_return;
+  std::vector<Json> rows;
+  for (const StudentRecord &s : data_.students)
+    rows.push_back(Json{{"id", ss(s.id)}, {"status", ss(s.status)}, {"section_id", ss(s.sectionId.value_or(QString()))},
+                        {"first_name", ss(s.firstName)}, {"last_name", ss(s.lastName.value_or(QString()))}});
+  const std::vector<RunStudent> students = feeRunStudents(rows, look_.sectionLabels());
+  const RunPlan plan = planFeeRun(heads, month, students);
+  if (plan.dueHeads.empty() || plan.studentCount == 0) {
+    showSnack(this, !plan.dueHeads.empty() || !plan.unmatchedHeads.empty()
+                        ? u"No active student matches those heads."_s
+                        : u"No configured head falls due in "_s + monthLabel(month) + u"."_s);
+    co_return;
+  }
+  const bool yes = co_await askYesNo(this, monthLabel(month) + u" invoices"_s,
+                                     feeRunQuestion(plan, due, feeDueIsPast(due, Clock::now())), u"Cancel"_s,
+                                     u"Raise invoices"_s);
+  if (!self || !yes) co_return;
+  setEnabled(false);
+  auto run = generateFeeRun(*c, due, month, value, students);
+  QString outcome;
+  try {
+    const RunResult r = co_await std::move(run);
+    outcome = feeRunOutcome(r.invoices, r.skipped);
+  } catch (const std::exception &e) {
+    outcome = u"Could not raise the invoices: "_s + QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  setEnabled(true);
+  showSnack(this, outcome);
+  co_await reload();
 }
 
 } // namespace kavrel::fees

@@ -57,6 +57,7 @@ public:
   QCoro::Task<void> collectFee();
   QCoro::Task<void> raiseBill();
   QCoro::Task<void> addFeeItem();
+  QCoro::Task<void> generatePeriod();
 
 protected:
   QCoro::Task<Json> fetch() override;

@@ -1,5 +1,6 @@
 // Demand lines by academic year and month, and the fee head import.
 #include "features/fees/demand_lines.h"
+#include "features/fees/fee_run_dialog.h"
 #include "features/fees/fee_structure_tools.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,36 @@ TEST(FeeHeadImport, QuotedAmountsAndRefusedLines) {
   EXPECT_EQ(got.heads[2]["id"], 10);
   ASSERT_EQ(got.problems.size(), 1);
   EXPECT_EQ(got.problems[0], u"Line 5 (Lab Fee): Amount must be a number (digits only).");
+}
+
+} // namespace
+} // namespace kavrel::fees
+
+namespace kavrel::fees {
+namespace {
+
+TEST(FeeRunTexts, QuestionAndOutcome) {
+  RunPlan plan;
+  FeeHead lib;
+  lib.name = u"Library Fee"_s;
+  lib.amount = 300;
+  FeeHead bus;
+  bus.name = u"Bus Fee"_s;
+  bus.applies = u"Class 12 · C"_s;
+  plan.dueHeads = {lib};
+  plan.unmatchedHeads = {bus};
+  plan.studentCount = 1;
+  plan.invoiceCount = 1;
+  plan.totalAmount = 150000;
+  EXPECT_EQ(monthLabel(QDate(2025, 4, 1)), u"April 2025");
+  EXPECT_EQ(feeRunQuestion(plan, QDate(2026, 3, 5), true),
+            u"1 fee head (Library Fee) will be raised for 1 student — 1 invoice, ₹1.50 L in all, due 2026-03-05. That "
+            "date has already passed, so every one of them will show as overdue.\n\nNot billed: Bus Fee (Class 12 · C) — "
+            "it applies to no student in this run.\n\nA student already billed for one of these is skipped, so running "
+            "this again for the same month does not bill anyone twice.");
+  EXPECT_EQ(feeRunOutcome(1, 0), u"Raised 1 invoice.");
+  EXPECT_EQ(feeRunOutcome(40, 3), u"Raised 40 invoices, skipped 3 already billed.");
+  EXPECT_EQ(feeRunOutcome(0, 12), u"Nothing new to raise — all 12 were already billed.");
 }
 
 } // namespace
