@@ -287,13 +287,44 @@ Reply payments(Service &s, const Request &r) {
   const QVariant status = nullable(r.arg(u"status_filter"_s));
   const QVariant start = nullable(r.arg(u"start"_s));
   const QVariant end = nullable(r.arg(u"end"_s));
-  const QString where = u" FROM payments WHERE school_id = ? AND (? IS NULL OR student_id = ?) AND (? IS NULL OR status = ?) "
-                        "AND (? IS NULL OR substr(created_at, 1, 10) >= ?) AND (? IS NULL OR substr(created_at, 1, 10) <= ?)"_s;
+  const QString where = u" FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id WHERE p.school_id = ? "
+                        "AND (? IS NULL OR p.student_id = ?) AND (? IS NULL OR p.status = ?) "
+                        "AND (? IS NULL OR substr(p.created_at, 1, 10) >= ?) AND (? IS NULL OR substr(p.created_at, 1, 10) <= ?)"_s;
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*)"_s + where,
-                          u"SELECT "_s + paymentColumns + where + u" ORDER BY created_at DESC, rowid DESC LIMIT ? OFFSET ?"_s,
+                          u"SELECT p.id, p.invoice_id, p.receipt_no, p.amount, p.method, p.reference, p.status, p.created_at, "
+                          "p.student_id, i.student_name, i.title"_s +
+                              where + u" ORDER BY p.created_at DESC, p.rowid DESC LIMIT ? OFFSET ?"_s,
                           {school, student, student, status, status, start, start, end, end}},
-                         paymentJson)};
+                         [](QSqlQuery &q) {
+                           Json row = paymentJson(q);
+                           row["student_name"] = textOrNull(q.value(9));
+                           row["invoice_title"] = textOrNull(q.value(10));
+                           return row;
+                         })};
+}
+
+// A reverted payment no longer counts towards its invoice.
+Reply revertPayment(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  return s.db.atomically([&]() -> Reply {
+    QSqlQuery p = s.db.run(u"SELECT invoice_id, amount, status FROM payments WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+    if (!p.next()) fail(404, u"Payment not found."_s);
+    if (p.value(2).toString() == u"reverted") invalid(409, u"This payment has been reverted already."_s, u"already_reverted"_s);
+    const QString invoice = p.value(0).toString();
+    const qint64 amount = p.value(1).toLongLong();
+    s.db.run(u"UPDATE payments SET status = 'reverted' WHERE id = ?"_s, {r.params[0]});
+    QSqlQuery i = s.db.run(u"SELECT amount, amount_paid, status FROM invoices WHERE id = ?"_s, {invoice});
+    if (i.next()) {
+      const qint64 paid = std::max<qint64>(0, i.value(1).toLongLong() - amount);
+      const QString status = i.value(2).toString() == u"cancelled" ? u"cancelled"_s : statusFor(i.value(0).toLongLong(), paid);
+      s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s, {paid, status, invoice});
+    }
+    QSqlQuery q = s.db.run(u"SELECT "_s + paymentColumns + u" FROM payments WHERE id = ?"_s, {r.params[0]});
+    q.next();
+    return {200, paymentJson(q)};
+  });
 }
 
 // One reminder per invoice whose student or a guardian has an account to notify.
@@ -354,6 +385,7 @@ void addFeeRoutes(Router &router, Service &s) {
   on("PATCH", "/api/payments/invoices/{}/cancel", cancelInvoice);
   on("GET", "/api/payments/invoices/{}/payments", invoicePayments);
   on("GET", "/api/payments/payments", payments);
+  on("POST", "/api/payments/payments/{}/revert", revertPayment);
   on("POST", "/api/payments/reminders", reminders);
   on("GET", "/api/payments/summary", summary);
 }

@@ -12,6 +12,7 @@
 #include "features/fees/fee_student_finder.h"
 #include "features/fees/parent_fees_screen.h"
 #include "features/fees/fee_run_dialog.h"
+#include "features/fees/receipts_screen.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
@@ -179,6 +180,28 @@ TEST_F(FeesE2e, APeriodRunBillsEachStudentOnce) {
   EXPECT_EQ(billing->model().rowCount(), before + raised);
   runOnce();
   EXPECT_EQ(lastSnack(), u"Nothing new to raise — all "_s + QString::number(raised) + u" were already billed."_s);
+}
+
+// A receipt reverted from the receipts list no longer counts on its invoice.
+TEST_F(FeesE2e, ARevertedReceiptMakesItsInvoiceDueAgain) {
+  auto *receipts = new fees::ReceiptsScreen(&window);
+  receipts->resize(window.size());
+  receipts->show();
+  ASSERT_TRUE(waitUntil([&] { return !receipts->rows().empty() || receipts->error(); }));
+  ASSERT_FALSE(receipts->error());
+  const Json first = receipts->rows().front();
+  const QString invoiceId = qs(first["invoice_id"].get<std::string>());
+  auto reverting = receipts->revert(0);
+  answerYes();
+  test::run(std::move(reverting));
+  ASSERT_TRUE(waitUntil([&] { return !receipts->busy(); }));
+  EXPECT_EQ(receipts->rows().front()["status"], "reverted");
+  const auto payments = test::run(PaymentsApi(app->client().fresh()).invoicePayments(invoiceId));
+  ASSERT_FALSE(payments.empty());
+  const auto all = test::run(PaymentsApi(app->client().fresh()).allInvoices());
+  const auto inv = std::find_if(all.begin(), all.end(), [&](const Invoice &i) { return i.id == invoiceId; });
+  ASSERT_NE(inv, all.end());
+  EXPECT_NE(inv->status, u"paid");
 }
 
 // A parent pays one of the family's open invoices online; without a gateway key the school

@@ -19,6 +19,7 @@
 #include "core/finance/generate_fee_run.h"
 #include "core/net/try_load.h"
 #include "features/fees/invoice_details_sheet.h"
+#include "features/fees/receipts_screen.h"
 #include "platform/dialog_wait.h"
 
 #include <QButtonGroup>
@@ -90,14 +91,18 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
   refreshButton()->show();
   auto *runButton = kvBarButton(KvIcon::layers, u"generatePeriod"_s, u"Generate this period's invoices"_s, this);
   connect(runButton, &QToolButton::clicked, this, [this] { generatePeriod(); });
-  auto *exportCsvButton = kvBarButton(KvIcon::document, u"exportCollection"_s, u"Export collection CSV"_s, this);
+  auto *exportCsvButton = kvBarButton(KvIcon::uploadFile, u"exportCollection"_s, u"Export collection CSV"_s, this);
   auto *receiptButton = kvBarButton(KvIcon::wallet, u"generateReceipt"_s, u"Generate Receipt"_s, this);
+  auto *receiptsButton = kvBarButton(KvIcon::document, u"receiptsAction"_s, u"Receipts"_s, this);
+  connect(receiptsButton, &QToolButton::clicked, this, [this] {
+    if (AppScope *scope = AppScope::of(this); scope && scope->navigator) scope->navigator->push(new ReceiptsScreen);
+  });
   auto *collectButton = kvBarButton(KvIcon::plus, u"collectFeeAction"_s, u"Collect Fee"_s, this);
   connect(exportCsvButton, &QToolButton::clicked, this, [this] { exportCollection(); });
   connect(receiptButton, &QToolButton::clicked, this, [this] { generateReceipt(); });
   connect(collectButton, &QToolButton::clicked, this, [this] { collectFee(); });
   setHeader(new KvAppBar({.title = u"Billing"_s,
-                          .actions = {runButton, exportCsvButton, receiptButton, collectButton, refreshButton()}},
+                          .actions = {runButton, exportCsvButton, receiptButton, collectButton, receiptsButton, refreshButton()}},
                          this));
 
   scroll_ = new QScrollArea;

@@ -99,6 +99,12 @@ FeeStudentFinder::FeeStudentFinder(FinderArgs args, QWidget *parent) : QWidget(p
   list_->setObjectName(u"finderList"_s);
   list_->setAccessibleName(u"Students"_s);
   list_->setMaximumHeight(320);
+  list_->setMinimumHeight(220);
+  list_->setWordWrap(true);
+  list_->setTextElideMode(Qt::ElideRight);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setStyleSheet(u"QListWidget { border: 1px solid #E3EAF8; border-radius: 12px; background: white; }"
+                       " QListWidget::item { padding: 6px 8px; border-bottom: 1px solid #EDF1FA; }"_s);
   box->addWidget(list_);
   empty_ = greyLine(QString(), this);
   empty_->setObjectName(u"finderEmpty"_s);
@@ -277,6 +283,7 @@ void FeeStudentFinder::redraw() {
   list_->clear();
   for (const StudentRecord &s : shown_) {
     auto *item = new QListWidgetItem(rowText(s), list_);
+    item->setToolTip(rowText(s));
     item->setData(Qt::AccessibleTextRole, QString(rowText(s)).replace(u'\n', u", "_s));
   }
   list_->setVisible(!shown_.empty());

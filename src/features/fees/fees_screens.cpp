@@ -3,6 +3,7 @@
 #include "features/fees/billing_screen.h"
 #include "features/fees/collect_fee_screen.h"
 #include "features/fees/parent_fees_screen.h"
+#include "features/fees/receipts_screen.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::fees {
@@ -10,6 +11,7 @@ namespace kavrel::fees {
 void registerFeeScreens() {
   registerRoute(u"principal"_s, u"/billing"_s, [](QWidget *) -> QWidget * { return new BillingScreen; });
   registerRoute(u"principal"_s, u"/payments/student-fee"_s, [](QWidget *) -> QWidget * { return new CollectFeeScreen; });
+  registerRoute(u"principal"_s, u"/payments/receipts"_s, [](QWidget *) -> QWidget * { return new ReceiptsScreen; });
   registerRoute(u"parent"_s, u"/fees"_s, [](QWidget *) -> QWidget * { return new ParentFeesScreen; });
 }
 

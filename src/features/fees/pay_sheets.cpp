@@ -146,6 +146,8 @@ CollectFeeSheet::CollectFeeSheet(std::vector<StudentRecord> students, QStringLis
   list_->setObjectName(u"collectMatches"_s);
   list_->setAccessibleName(u"Matching students"_s);
   list_->setMaximumHeight(220);
+  list_->setWordWrap(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sb->addWidget(list_);
   box->addWidget(searchBox_);
   connect(search_, &QLineEdit::textChanged, this, [this] { redraw(); });

@@ -74,6 +74,8 @@ RaiseSheet::RaiseSheet(std::vector<Json> feeItems, std::vector<StudentRecord> st
   list_->setObjectName(u"raiseMatches"_s);
   list_->setAccessibleName(u"Matching students"_s);
   list_->setMaximumHeight(150);
+  list_->setWordWrap(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->addWidget(list_);
   connect(search_, &QLineEdit::textChanged, this, [this] { redraw(); });
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
