@@ -352,7 +352,11 @@ void CollectFeeScreen::redraw() {
   if (!student_) return;
   title_->setText(u"Fee Payment — "_s + student_->name());
   const QString klass = finder_->classSectionOf(student_->sectionId.value_or(QString()));
-  subtitle_->setText(u"Adm No "_s + student_->admissionNo + (klass.isEmpty() ? QString() : u" · Class "_s + klass));
+  // class names that already read "Class 5" are not prefixed twice
+  const QString place = klass.isEmpty()                            ? QString()
+                        : klass.startsWith(u"Class "_s, Qt::CaseInsensitive) ? u" · "_s + klass
+                                                                   : u" · Class "_s + klass;
+  subtitle_->setText(u"Adm No "_s + student_->admissionNo + place);
   clearBox(stateBox_);
   const bool filled = !loading_ && !loadError_ && !invoices_.empty();
   if (loading_) {
