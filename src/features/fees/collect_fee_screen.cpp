@@ -36,26 +36,12 @@ QString plainAmount(double amount) {
 
 namespace {
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
 void clearBox(QWidget *box) {
   QLayout *l = box->layout();
   while (QLayoutItem *item = l->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
-}
-
-QLabel *plain(const QString &text, QWidget *parent, double size = 13, int weight = 400, Argb color = Kv::ink) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
 }
 
 QString upperFirst(const QString &s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
@@ -92,9 +78,9 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   sb->setSpacing(10);
   auto *head = new QHBoxLayout;
   auto *names = new QVBoxLayout;
-  title_ = plain(QString(), summary_, 17, 700);
+  title_ = plainLine(QString(), summary_, 17, 700);
   title_->setObjectName(u"collectTitle"_s);
-  subtitle_ = plain(QString(), summary_, 13, 400, Kv::muted);
+  subtitle_ = plainLine(QString(), summary_, 13, 400, Kv::muted);
   names->addWidget(title_);
   names->addWidget(subtitle_);
   head->addLayout(names, 1);
@@ -140,14 +126,14 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   mode_ = modeChoice(cc);
   addLabelled(cl, u"Payment Mode"_s, mode_);
   reference_ = textField(u"counterReference"_s, QString(), QString(), cc);
-  refCaption_ = plain(QString(), cc, 13, 600);
+  refCaption_ = plainLine(QString(), cc, 13, 600);
   refCaption_->setBuddy(reference_);
   cl->addWidget(refCaption_);
   cl->addWidget(reference_);
   amount_ = textField(u"counterAmount"_s, u"Amount to Collect (₹)"_s, QString(), cc);
   amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   addLabelled(cl, u"Amount to Collect (₹)"_s, amount_);
-  status_ = plain(QString(), cc, 13, 500, Kv::muted);
+  status_ = plainLine(QString(), cc, 13, 500, Kv::muted);
   status_->setObjectName(u"collectStatus"_s);
   cl->addWidget(status_);
   auto *buttons = new QHBoxLayout;
@@ -158,7 +144,7 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   buttons->addWidget(print_, 1);
   buttons->addWidget(collect_, 1);
   cl->addLayout(buttons);
-  receiptLine_ = plain(QString(), cc, 13, 600, Kv::okText);
+  receiptLine_ = plainLine(QString(), cc, 13, 600, Kv::okText);
   receiptLine_->setObjectName(u"receiptLine"_s);
   cl->addWidget(receiptLine_);
   collectCard_ = new KvCard(cc, u"Collect"_s, {14, 14, 14, 14}, summary_);
@@ -296,17 +282,17 @@ QWidget *CollectFeeScreen::lineCard(const DueLine &line, QWidget *parent) {
     connect(tick, &QCheckBox::clicked, this, [this, id = line.id] { toggle(id); });
     row->addWidget(tick, 0, Qt::AlignTop);
   } else if (!cancelled) {
-    auto *settled = plain(u"✓"_s, inner, 15, 700, Kv::okText);
+    auto *settled = plainLine(u"✓"_s, inner, 15, 700, Kv::okText);
     settled->setAccessibleName(u"Settled"_s);
     row->addWidget(settled, 0, Qt::AlignTop);
   }
   auto *text = new QVBoxLayout;
   auto *top = new QHBoxLayout;
-  top->addWidget(plain(line.title, inner, 14, 700, cancelled ? Kv::muted : Kv::ink), 1);
+  top->addWidget(plainLine(line.title, inner, 14, 700, cancelled ? Kv::muted : Kv::ink), 1);
   const QString shown = line.shownStatus();
   if (!shown.isEmpty()) {
     const Argb c = shown == u"paid" ? Kv::okText : shown == u"overdue" ? Kv::danger : shown == u"partial" ? Kv::warnText : Kv::muted;
-    top->addWidget(plain(upperFirst(shown), inner, 12.5, 700, c), 0, Qt::AlignTop);
+    top->addWidget(plainLine(upperFirst(shown), inner, 12.5, 700, c), 0, Qt::AlignTop);
   }
   text->addLayout(top);
   QStringList detail{u"Due "_s + line.dueDate.value_or(u"—"_s), u"Fee "_s + inrExact(line.gross())};
@@ -316,8 +302,8 @@ QWidget *CollectFeeScreen::lineCard(const DueLine &line, QWidget *parent) {
     if (line.lateFee > 0) fine += u" (late fee rule: "_s + line.lateFeeRule.value_or(QString()) + u")"_s;
     detail << fine;
   }
-  text->addWidget(plain(detail.join(u"  ·  "_s), inner, 12.5, 400, Kv::secondary));
-  text->addWidget(plain(u"Payable "_s + inrExact(line.payable()) + u"  ·  Paid "_s + inrExact(line.paid) +
+  text->addWidget(plainLine(detail.join(u"  ·  "_s), inner, 12.5, 400, Kv::secondary));
+  text->addWidget(plainLine(u"Payable "_s + inrExact(line.payable()) + u"  ·  Paid "_s + inrExact(line.paid) +
                             u"  ·  Balance "_s + inrExact(line.balance()),
                         inner, 12.5, 600));
   row->addLayout(text, 1);

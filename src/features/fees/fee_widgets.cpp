@@ -2,6 +2,8 @@
 
 #include "core/finance/payment_texts.h"
 #include "core/net/pending_write.h"
+#include "core/session/session.h"
+#include "features/common/app_scope.h"
 #include "features/common/kv_theme.h"
 #include "platform/dialog_wait.h"
 
@@ -23,6 +25,20 @@ QLabel *heading(const QString &text, QWidget *parent, double size) {
   l->setWordWrap(true);
   l->setFont(kvFont(size, 700));
   return l;
+}
+
+QLabel *plainLine(const QString &text, QWidget *parent, double size, int weight, Argb color) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setFont(kvFont(size, weight));
+  setTextColor(l, color);
+  return l;
+}
+
+ApiClient *clientOf(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  return scope && scope->session ? &scope->session->client : nullptr;
 }
 
 QLabel *greyLine(const QString &text, QWidget *parent) {

@@ -3,6 +3,7 @@
 // choice with its reference field, the date picker and the key that makes a money write
 // count once.
 #include "core/values/json.h"
+#include "core/values/kv.h"
 
 #include <QDate>
 #include <QLabel>
@@ -14,9 +15,18 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class ApiClient;
+}
+
 namespace kavrel::fees {
 
+// The signed-in session's client, reached from any widget under the app scope; null without one.
+ApiClient *clientOf(const QWidget *w);
+
 QLabel *heading(const QString &text, QWidget *parent, double size = 18);
+// A wrapping plain-text line.
+QLabel *plainLine(const QString &text, QWidget *parent, double size = 13, int weight = 400, Argb color = Kv::ink);
 QLabel *greyLine(const QString &text, QWidget *parent);
 // Red, hidden while empty.
 QLabel *problemLine(QWidget *parent, const QString &name);

@@ -33,15 +33,6 @@ Session *sessionOf(const QWidget *w) {
   return scope ? scope->session : nullptr;
 }
 
-QLabel *plain(const QString &text, QWidget *parent, double size = 13, int weight = 400, Argb color = Kv::ink) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
-}
-
 } // namespace
 
 ParentFeesScreen::ParentFeesScreen(QWidget *parent) : LoadingScreen(parent) {
@@ -95,9 +86,9 @@ void ParentFeesScreen::redraw() {
   qint64 due = 0;
   for (const Invoice &inv : invoices_)
     if (inv.isPayable()) due += std::max<qint64>(0, paiseOf(inv.outstanding()));
-  list_->addWidget(plain(u"Outstanding "_s + inrExact(rupeesOf(due)), host, 18, 700));
+  list_->addWidget(plainLine(u"Outstanding "_s + inrExact(rupeesOf(due)), host, 18, 700));
   if (!canPay()) {
-    auto *note = plain(onlinePaymentUnavailableText(status_), host, 13, 400, Kv::muted);
+    auto *note = plainLine(onlinePaymentUnavailableText(status_), host, 13, 400, Kv::muted);
     note->setObjectName(u"onlineUnavailable"_s);
     list_->addWidget(note);
   }
@@ -109,16 +100,16 @@ void ParentFeesScreen::redraw() {
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
-    top->addWidget(plain(inv.title, inner, 14.5, 700), 1);
+    top->addWidget(plainLine(inv.title, inner, 14.5, 700), 1);
     const QString status = billingStatus(inv, now);
-    top->addWidget(plain(invoiceStatusLabel(status), inner, 12.5, 700,
+    top->addWidget(plainLine(invoiceStatusLabel(status), inner, 12.5, 700,
                          status == u"paid" ? Kv::okText : status == u"overdue" ? Kv::danger : Kv::warnText),
                    0, Qt::AlignTop);
     col->addLayout(top);
     QString detail = inv.studentName.value_or(QString());
     if (inv.dueDate) detail += u" · Due "_s + *inv.dueDate;
-    col->addWidget(plain(detail, inner, 12.5, 400, Kv::secondary));
-    col->addWidget(plain(u"Amount "_s + inrExact(moneyOf(inv.amount)) + u"  ·  Paid "_s + inrExact(moneyOf(inv.amountPaid)) +
+    col->addWidget(plainLine(detail, inner, 12.5, 400, Kv::secondary));
+    col->addWidget(plainLine(u"Amount "_s + inrExact(moneyOf(inv.amount)) + u"  ·  Paid "_s + inrExact(moneyOf(inv.amountPaid)) +
                              u"  ·  Balance "_s + inrExact(std::max(0.0, inv.outstanding())),
                          inner, 12.5, 600));
     if (inv.isPayable() && canPay() && inv.outstanding() > 0) {
@@ -151,9 +142,9 @@ PayFeesScreen::PayFeesScreen(Invoice invoice, QWidget *parent) : QWidget(parent)
   form_ = new QWidget(page);
   auto *fb = new QVBoxLayout(form_);
   fb->setContentsMargins(0, 0, 0, 0);
-  fb->addWidget(plain(invoice_.title, form_, 17, 700));
-  fb->addWidget(plain(invoice_.studentName.value_or(QString()) + u" · "_s + invoiceNo(invoice_.id), form_, 13, 400, Kv::muted));
-  fb->addWidget(plain(u"Outstanding "_s + inrExact(std::max(0.0, invoice_.outstanding())), form_, 15, 600));
+  fb->addWidget(plainLine(invoice_.title, form_, 17, 700));
+  fb->addWidget(plainLine(invoice_.studentName.value_or(QString()) + u" · "_s + invoiceNo(invoice_.id), form_, 13, 400, Kv::muted));
+  fb->addWidget(plainLine(u"Outstanding "_s + inrExact(std::max(0.0, invoice_.outstanding())), form_, 15, 600));
   problem_ = problemLine(form_, u"payOnlineProblem"_s);
   fb->addWidget(problem_);
   payButton_ = filledButton(u"Pay "_s + inrExact(std::max(0.0, invoice_.outstanding())) + u" securely"_s,
@@ -178,13 +169,13 @@ void PayFeesScreen::redraw() {
                                 : std::nullopt);
   if (!result_ || receiptBox_->count() > 0) return;
   const Json &r = *result_;
-  receiptBox_->addWidget(plain(u"Payment successful"_s, receipt_, 18, 700, Kv::okText));
-  receiptBox_->addWidget(plain(u"Amount "_s + inrExact(moneyOf(textOf(r.value("amount", Json(0))))), receipt_, 14, 600));
-  receiptBox_->addWidget(plain(u"Method "_s + paymentModeLabel(textOf(r.value("method", Json("")))), receipt_));
-  receiptBox_->addWidget(plain(u"Reference "_s + textOf(r.value("reference", Json(""))), receipt_));
-  receiptBox_->addWidget(plain(u"Status "_s + textOf(r.value("status", Json(""))), receipt_));
+  receiptBox_->addWidget(plainLine(u"Payment successful"_s, receipt_, 18, 700, Kv::okText));
+  receiptBox_->addWidget(plainLine(u"Amount "_s + inrExact(moneyOf(textOf(r.value("amount", Json(0))))), receipt_, 14, 600));
+  receiptBox_->addWidget(plainLine(u"Method "_s + paymentModeLabel(textOf(r.value("method", Json("")))), receipt_));
+  receiptBox_->addWidget(plainLine(u"Reference "_s + textOf(r.value("reference", Json(""))), receipt_));
+  receiptBox_->addWidget(plainLine(u"Status "_s + textOf(r.value("status", Json(""))), receipt_));
   if (simulated_)
-    receiptBox_->addWidget(plain(u"Settled through the school's test gateway; no money has moved."_s, receipt_, 13, 400, Kv::muted));
+    receiptBox_->addWidget(plainLine(u"Settled through the school's test gateway; no money has moved."_s, receipt_, 13, 400, Kv::muted));
   auto *done = filledButton(u"Done"_s, u"payDone"_s, receipt_);
   connect(done, &QPushButton::clicked, this, [this] { Q_EMIT finished(true); });
   receiptBox_->addWidget(done);

@@ -34,11 +34,6 @@ Json amountJson(double amount) {
 
 namespace {
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
 QString messageOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 void followMode(QComboBox *mode, QLabel *caption, QLineEdit *reference) {

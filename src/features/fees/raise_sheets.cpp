@@ -21,11 +21,6 @@ namespace kavrel::fees {
 
 namespace {
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
 QHBoxLayout *titleRow(const QString &title, BottomSheet *sheet, QWidget *host) {
   auto *row = new QHBoxLayout;
   row->addWidget(heading(title, host), 1);
