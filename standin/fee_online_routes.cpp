@@ -29,18 +29,6 @@ void ensureOrders(Db &db) {
       amount INTEGER NOT NULL, provider TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'created', created_at TEXT NOT NULL))"_s);
 }
 
-// A family pays only its own invoices; staff any of the school's.
-void requireOwnInvoice(Service &s, const Request &r, const QString &invoiceId) {
-  const Claims &who = r.who();
-  if (who.role != u"student" && who.role != u"parent") return;
-  const QVariant mine = s.db.scalar(
-      u"SELECT 1 FROM invoices WHERE school_id = ? AND id = ? AND student_id IN ("
-      "SELECT id FROM students WHERE user_id = ? UNION "
-      "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?)"_s,
-      {*who.schoolId, invoiceId, who.userId, who.userId});
-  if (!mine.isValid()) fail(404, u"Invoice not found."_s);
-}
-
 Reply onlineStatus(Service &, const Request &) {
   return {200, Json{{"available", true},
                     {"provider", gatewayConfigured() ? "razorpay" : "simulated"},
@@ -50,7 +38,7 @@ Reply onlineStatus(Service &, const Request &) {
 Reply createOrder(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString invoiceId = r.params[0];
-  requireOwnInvoice(s, r, invoiceId);
+  requireOwnInvoice(s.db, r.who(), invoiceId);
   QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status, title FROM invoices WHERE school_id = ? AND id = ?"_s,
                          {school, invoiceId});
   if (!q.next()) fail(404, u"Invoice not found."_s);
@@ -75,7 +63,7 @@ Reply createOrder(Service &s, const Request &r) {
 Reply verify(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString invoiceId = r.params[0];
-  requireOwnInvoice(s, r, invoiceId);
+  requireOwnInvoice(s.db, r.who(), invoiceId);
   const Json &body = requiredObject(r.body);
   const QString orderId = requiredText(body, "order_id");
   const QString paymentId = requiredText(body, "payment_id");

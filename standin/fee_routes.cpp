@@ -269,7 +269,7 @@ Reply cancelInvoice(Service &s, const Request &r) {
 }
 
 Reply invoicePayments(Service &s, const Request &r) {
-  requireStaff(r.who());
+  requireOwnInvoice(s.db, r.who(), r.params[0]);
   const QString school = *r.who().schoolId;
   readInvoice(s, school, r.params[0]);
   return {200, pagedRows(s.db, r,

@@ -27,6 +27,16 @@ Json rupeesJson(qint64 paise) {
   return Json(double(paise) / 100.0);
 }
 
+void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId) {
+  if (who.role != u"student" && who.role != u"parent") return;
+  const QVariant mine = db.scalar(
+      u"SELECT 1 FROM invoices WHERE school_id = ? AND id = ? AND student_id IN ("
+      "SELECT id FROM students WHERE user_id = ? UNION "
+      "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?)"_s,
+      {*who.schoolId, invoiceId, who.userId, who.userId});
+  if (!mine.isValid()) fail(404, u"Invoice not found."_s);
+}
+
 QString nextReceiptNo(Db &db, const QString &schoolId) {
   const qint64 n = db.scalar(u"SELECT COUNT(*) FROM payments WHERE school_id = ?"_s, {schoolId}).toLongLong() + 1;
   return u"RCP/2026/"_s + QString::number(n).rightJustified(6, u'0');

@@ -8,6 +8,8 @@ namespace kavrel::standin {
 void ensureFeeTables(Db &db);
 // Rupees of a paise count: whole amounts as integers.
 Json rupeesJson(qint64 paise);
+// A family reaches only its own invoices (404 otherwise); staff any of the school's.
+void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId);
 // "receipt_no" of the next payment of the school.
 QString nextReceiptNo(Db &db, const QString &schoolId);
 

@@ -13,6 +13,7 @@
 #include "features/fees/parent_fees_screen.h"
 #include "features/fees/fee_run_dialog.h"
 #include "features/fees/receipts_screen.h"
+#include "features/fees/student_fees_screen.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
@@ -202,6 +203,23 @@ TEST_F(FeesE2e, ARevertedReceiptMakesItsInvoiceDueAgain) {
   const auto inv = std::find_if(all.begin(), all.end(), [&](const Invoice &i) { return i.id == invoiceId; });
   ASSERT_NE(inv, all.end());
   EXPECT_NE(inv->status, u"paid");
+}
+
+// A student reads the own invoices and the payments made on them.
+TEST_F(FeesE2e, AStudentSeesTheOwnFeesAndPayments) {
+  app = std::make_unique<AppState>(AppState::Options{
+      std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+  test::run(app->session().loginWithEmail(demoEmail("student"), demoPassword(), false));
+  ASSERT_EQ(app->session().stage(), SessionStage::ready);
+  scope->session = &app->session();
+  auto *fees = new fees::StudentFeesScreen(&window);
+  fees->resize(window.size());
+  fees->show();
+  ASSERT_TRUE(waitUntil([&] { return (!fees->invoices().empty() && !fees->paymentsLoading()) || fees->error(); }));
+  ASSERT_FALSE(fees->error()) << fees->error()->toStdString();
+  EXPECT_GE(fees->invoices().size(), 4u);
+  ASSERT_FALSE(fees->payments().empty());
+  EXPECT_TRUE(fees->payments().front().contains("_invoice"));
 }
 
 // A parent pays one of the family's open invoices online; without a gateway key the school

@@ -144,3 +144,33 @@ TEST_F(PayOnline, DismissingTheCheckoutSendsNothing) {
 
 } // namespace
 } // namespace kavrel::fees
+
+#include "features/fees/student_fees_screen.h"
+
+namespace kavrel::fees {
+namespace {
+
+TEST(StudentFees, PaymentsOfEveryInvoiceNewestFirstAFailedReadLeftOut) {
+  test::ScopedWindow sw;
+  sw.signIn(1, "student");
+  auto inv = [](const char *id, const char *title) {
+    Invoice i;
+    i.id = QString::fromLatin1(id);
+    i.title = QString::fromLatin1(title);
+    return i;
+  };
+  sw.fake->reply("GET", u"/api/payments/invoices/a/payments?limit=100"_s, 200,
+                 Json{{"items", {{{"id", "p1"}, {"created_at", "2026-05-01T10:00:00Z"}}}}});
+  sw.fake->reply("GET", u"/api/payments/invoices/b/payments?limit=100"_s, 500, Json{{"detail", "down"}});
+  sw.fake->reply("GET", u"/api/payments/invoices/c/payments?limit=100"_s, 200,
+                 Json{{"items", {{{"id", "p3"}, {"created_at", "2026-09-01T10:00:00Z"}}, {{"id", "p2"}}}}});
+  const auto rows = run(paymentsOf(sw.client, {inv("a", "Annual"), inv("b", "Exam"), inv("c", "Term 2")}));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["id"], "p3");
+  EXPECT_EQ(rows[0]["_invoice"], "Term 2");
+  EXPECT_EQ(rows[1]["id"], "p1");
+  EXPECT_EQ(rows[2]["id"], "p2"); // no date sorts last
+}
+
+} // namespace
+} // namespace kavrel::fees
