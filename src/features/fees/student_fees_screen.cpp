@@ -106,11 +106,11 @@ void StudentFeesScreen::redraw() {
     billed += paiseOf(moneyOf(inv.amount));
     paid += paiseOf(moneyOf(inv.amountPaid));
   }
-  list_->addWidget(new KpiRow({new KpiTile(u"Total Fees"_s, inrExact(rupeesOf(billed)), KvIcon::document, Kv::brand),
-                               new KpiTile(u"Paid"_s, inrExact(rupeesOf(paid)), KvIcon::checkCircle, Kv::okText),
-                               new KpiTile(u"Balance"_s, inrExact(rupeesOf(std::max<qint64>(0, billed - paid))),
-                                           KvIcon::warning, Kv::danger)},
-                              host));
+  auto *summary = plainLine(u"Total "_s + inrExact(rupeesOf(billed)) + u"  ·  Paid "_s + inrExact(rupeesOf(paid)) +
+                                u"  ·  Balance "_s + inrExact(rupeesOf(std::max<qint64>(0, billed - paid))),
+                            host, 16, 700);
+  summary->setObjectName(u"feeSummary"_s);
+  list_->addWidget(summary);
   list_->addWidget(greyLine(u"Fees are paid by a parent or guardian from the parent side of the app. This view is "
                             "read-only. Tap a payment to print its receipt."_s,
                             host));
@@ -119,12 +119,11 @@ void StudentFeesScreen::redraw() {
   const QDateTime now = Clock::now();
   for (const Invoice &inv : invoices_) {
     const QString status = invoiceStatusLabel(billingStatus(inv, now));
-    auto *row = new PlatformRow({.icon = KvIcon::document,
-                                 .title = inv.title,
-                                 .subtitle = status + u" · Balance "_s + inrExact(std::max(0.0, inv.outstanding())) +
-                                             (inv.dueDate ? u" · Due "_s + *inv.dueDate : QString())},
-                                host);
-    row->setAccessibleName(inv.title + u", "_s + status);
+    const QString subtitle = status + u" · Balance "_s + inrExact(std::max(0.0, inv.outstanding())) +
+                             (inv.dueDate ? u" · Due "_s + *inv.dueDate : QString());
+    auto *row = new PlatformRow({.icon = KvIcon::document, .title = inv.title, .subtitle = subtitle}, host);
+    row->setAccessibleName(inv.title + u", "_s + subtitle);
+    row->setToolTip(inv.title + u"\n"_s + subtitle);
     list_->addWidget(row);
   }
   list_->addWidget(heading(u"Recent transactions"_s, host, 16));
@@ -163,6 +162,7 @@ void StudentFeesScreen::redraw() {
                                  }},
                                 host);
     row->setAccessibleName(u"Payment "_s + inrExact(amount) + u", "_s + sub + u". Print its receipt"_s);
+    row->setToolTip(sub);
     list_->addWidget(row);
   }
   list_->addStretch(1);
