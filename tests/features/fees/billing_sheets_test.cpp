@@ -255,3 +255,42 @@ TEST_F(Counter, AFailureMidwayTellsHowMuchWasRecorded) {
 
 } // namespace
 } // namespace kavrel::fees
+
+#include "features/fees/monthly_fee_screen.h"
+
+namespace kavrel::fees {
+namespace {
+
+TEST_F(FeeSheets, MonthlyFeesPayTickedMonthsInFullAndTellWhatWasRecorded) {
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st1"_s, 200,
+                 Json{{"items",
+                       {{{"id", "t"}, {"title", "Tuition Fee — Class 5"}, {"amount", 1500}, {"amount_paid", 0},
+                         {"status", "pending"}, {"due_date", "2025-04-10"}},
+                        {{"id", "b"}, {"title", "Transport Fee — Route 2"}, {"amount", 800}, {"amount_paid", 300},
+                         {"status", "partial"}, {"due_date", "2025-04-10"}},
+                        {{"id", "d"}, {"title", "Old"}, {"amount", 100}, {"status", "pending"}, {"due_date", "2024-12-05"}},
+                        {{"id", "x"}, {"title", "No date"}, {"amount", 100}, {"status", "pending"}}}}});
+  MonthlyFeeScreen screen(&sw.window);
+  screen.show();
+  screen.pick(student("st1", "Asha", "A-1"));
+  for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
+  const auto months = screen.months();
+  ASSERT_EQ(months.size(), 2u);
+  EXPECT_EQ(months[0].key, u"2024-12");
+  EXPECT_EQ(months[1].label, u"Apr 2025");
+  EXPECT_DOUBLE_EQ(months[1].due(), 2000);
+  run(screen.collect());
+  EXPECT_EQ(screen.message(), std::optional<QString>(u"Tick at least one month to collect"_s));
+  screen.toggle(u"2025-04"_s);
+  sw.fake->reply("POST", u"/api/payments/invoices/t/pay"_s, 201, Json{{"id", "p1"}});
+  sw.fake->reply("POST", u"/api/payments/invoices/b/pay"_s, 500, Json{{"detail", "Down."}});
+  auto collecting = screen.collect();
+  answerYes();
+  run(std::move(collecting));
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/t/pay"_s)[0]), (Json{{"amount", 1500}, {"method", "cash"}}));
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/b/pay"_s)[0]), (Json{{"amount", 500}, {"method", "cash"}}));
+  EXPECT_EQ(screen.message(), std::optional<QString>(u"Could not collect the fees: Down. (₹1,500 was recorded before it failed)"_s));
+}
+
+} // namespace
+} // namespace kavrel::fees
