@@ -101,10 +101,10 @@ QCoro::Task<Json> PaymentsApi::createPaymentOrder(QString id) {
 }
 
 QCoro::Task<Json> PaymentsApi::verifyPayment(QString id, QString orderId, QString paymentId,
-                                             std::optional<QString> signature) {
+                                             std::optional<QString> signature, QString key) {
   Json body = {{"order_id", ss(orderId)}, {"payment_id", ss(paymentId)}};
   if (signature) body["signature"] = ss(*signature);
-  co_return asMap(co_await client_.post(invoice(id) + u"/verify"_s, body));
+  co_return co_await postMoney(invoice(id) + u"/verify"_s, std::move(body), std::move(key));
 }
 
 QCoro::Task<Json> PaymentsApi::onlinePaymentStatus() {

@@ -44,7 +44,7 @@ public:
   QCoro::Task<Json> invoiceDocument(QString id);
   QCoro::Task<Json> createPaymentOrder(QString id);
   QCoro::Task<Json> verifyPayment(QString id, QString orderId, QString paymentId,
-                                  std::optional<QString> signature = std::nullopt);
+                                  std::optional<QString> signature = std::nullopt, QString key = {});
   QCoro::Task<Json> onlinePaymentStatus();
   QCoro::Task<qint64> sendReminders(QStringList invoiceIds);
   QCoro::Task<Json> collectionSummary();

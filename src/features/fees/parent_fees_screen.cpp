@@ -225,9 +225,12 @@ QCoro::Task<void> PayFeesScreen::pay() {
       auto checkout = openRazorpayCheckout(this, email, method, name, order);
       const auto result = co_await std::move(checkout);
       if (!self) co_return;
-      if (result) verifying.emplace(api.verifyPayment(invoice_.id, result->orderId, result->paymentId, result->signature));
+      // a verification replayed after a lost reply gets the first answer, not "settled already"
+      if (result)
+        verifying.emplace(api.verifyPayment(invoice_.id, result->orderId, result->paymentId, result->signature,
+                                            u"verify-"_s + result->orderId + u'-' + result->paymentId));
     } else {
-      verifying.emplace(api.verifyPayment(invoice_.id, orderId, u"sim_"_s + orderId));
+      verifying.emplace(api.verifyPayment(invoice_.id, orderId, u"sim_"_s + orderId, std::nullopt, u"verify-"_s + orderId));
       simulated = true;
     }
     if (verifying) {
