@@ -294,3 +294,78 @@ TEST_F(FeeSheets, MonthlyFeesPayTickedMonthsInFullAndTellWhatWasRecorded) {
 
 } // namespace
 } // namespace kavrel::fees
+
+#include "features/common/kv_controls.h"
+#include "features/common/kpi.h"
+#include "features/fees/billing_screen.h"
+
+#include <QListView>
+
+namespace kavrel::fees {
+namespace {
+
+struct Billing : FeeSheets {
+  void script(const Json &invoices) {
+    sw.fake->reply("GET", u"/api/payments/invoices?limit=100&offset=0"_s, 200, Json{{"items", invoices}});
+    sw.fake->reply("GET", u"/api/payments/fee-items?limit=100"_s, 200, Json{{"items", Json::array()}});
+    sw.fake->reply("GET", u"/api/erp/students?limit=100&offset=0"_s, 200, Json{{"items", Json::array()}});
+    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, Json{{"items", Json::array()}});
+    sw.fake->reply("GET", u"/api/erp/sections?limit=100&offset=0"_s, 200, Json{{"items", Json::array()}});
+    sw.fake->reply("GET", u"/api/erp/settings/fee_setup_config"_s, 200,
+                   Json{{"value", {{"heads", {{{"name", "Library Fee"}, {"amount", 300}, {"active", true}}}}}}});
+    sw.fake->reply("GET", u"/api/payments/summary"_s, 500, Json{{"detail", "no summary"}});
+  }
+  BillingScreen *open() {
+    auto *screen = new BillingScreen(&sw.window);
+    screen->resize(1280, 800);
+    screen->show();
+    for (int i = 0; i < 200 && (screen->busy() || (!screen->error() && screen->model().rowCount() == 0 && i < 40)); ++i)
+      settle(2);
+    return screen;
+  }
+  QString noteOf(QWidget *screen, const char *name) {
+    auto *note = screen->findChild<Note *>(QString::fromLatin1(name));
+    return note ? note->text() : QString();
+  }
+};
+
+TEST_F(Billing, EmptyFilledAndFailedStates) {
+  script(Json::array());
+  BillingScreen *empty = open();
+  EXPECT_FALSE(empty->error());
+  EXPECT_EQ(noteOf(empty, "billingEmpty"), u"No invoices raised yet.");
+  // configured heads but no fee items: the hint to run the period
+  bool hint = false;
+  for (Note *n : empty->findChildren<Note *>()) hint = hint || n->text().startsWith(u"1 fee head are set up in Fee Structure"_s);
+  EXPECT_TRUE(hint);
+  delete empty;
+
+  sw.fake->requests.clear();
+  script(Json::array({Json{{"id", "3f2c9a7e-1"}, {"title", "Tuition Fee — Term 2"}, {"amount", 1000}, {"amount_paid", 400},
+                           {"status", "partial"}, {"due_date", "2020-01-01"}, {"student_name", "Asha"}},
+                      Json{{"id", "cc"}, {"title", "Old"}, {"amount", 500}, {"status", "cancelled"}}}));
+  BillingScreen *filled = open();
+  ASSERT_EQ(filled->model().rowCount(), 2);
+  EXPECT_EQ(filled->visible().rowCount(), 2);
+  // without the server's summary the figures come from the invoices; the cancelled one owes nothing
+  auto *figures = filled->findChild<QWidget *>(u"billingFigures"_s);
+  ASSERT_TRUE(figures);
+  QStringList values;
+  for (KpiTile *t : figures->findChildren<KpiTile *>()) values << t->valueLabel()->text();
+  EXPECT_TRUE(values.contains(u"₹400"_s));
+  EXPECT_TRUE(values.contains(u"₹600"_s));
+  filled->setFilter({.status = u"paid"_s});
+  EXPECT_EQ(filled->visible().rowCount(), 0);
+  EXPECT_EQ(noteOf(filled, "billingEmpty"), u"No invoices match these filters.");
+  filled->setFilter({.status = u"overdue"_s});
+  EXPECT_EQ(filled->visible().rowCount(), 1);
+  delete filled;
+
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&offset=0"_s, 503, Json{{"detail", "down"}});
+  BillingScreen *failed = open();
+  ASSERT_TRUE(failed->error().has_value());
+  EXPECT_EQ(*failed->error(), u"Could not load billing.");
+}
+
+} // namespace
+} // namespace kavrel::fees
