@@ -1,5 +1,8 @@
 // Kavrel Bot: opens the one window and hands it to the application module.
 #include "features/account/account_menu.h"
+#include "features/records/register_records.h"
+#include "features/setup/register_setup.h"
+#include "features/students/student_routes.h"
 #include "features/fees/fees_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
@@ -39,6 +42,9 @@ int main(int argc, char **argv) {
   kavrel::registerShellScreens();
   kavrel::auth::registerAuthScreens();
   kavrel::account::registerAccountScreens();
+  kavrel::records::registerRecordScreens();
+  kavrel::setup::registerSetupScreens();
+  kavrel::students::registerStudentScreens();
   kavrel::fees::registerFeeScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it

@@ -29,12 +29,12 @@ const char *const schema[] = {
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, sort_order INTEGER NOT NULL))",
     R"(CREATE TABLE IF NOT EXISTS sections (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, class_id TEXT NOT NULL REFERENCES classes(id),
-         name TEXT NOT NULL))",
+         name TEXT NOT NULL, capacity INTEGER NOT NULL DEFAULT 40, class_teacher_id TEXT))",
     R"(CREATE TABLE IF NOT EXISTS subjects (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, class_id TEXT, name TEXT NOT NULL, code TEXT))",
     R"(CREATE TABLE IF NOT EXISTS academic_years (
-         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, start_date TEXT NOT NULL,
-         end_date TEXT NOT NULL, is_current INTEGER NOT NULL DEFAULT 0))",
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, start_date TEXT,
+         end_date TEXT, is_current INTEGER NOT NULL DEFAULT 0))",
     R"(CREATE TABLE IF NOT EXISTS staff (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, employee_no TEXT NOT NULL,
          first_name TEXT NOT NULL, last_name TEXT, email TEXT, phone TEXT, designation TEXT NOT NULL,

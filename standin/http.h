@@ -44,6 +44,8 @@ struct Request {
 struct Reply {
   int status = 200;
   Json body;
+  // Bytes sent as they are (a stored picture) with their type, in place of the JSON body.
+  std::optional<std::pair<QByteArray, QByteArray>> raw;
 };
 
 // Thrown by handlers; the router turns it into the reply.

@@ -19,6 +19,7 @@ Reply classes(Service &s, const Request &r) {
                            c["id"] = str(q.value(0).toString());
                            c["name"] = str(q.value(1).toString());
                            c["sort_order"] = q.value(2).toLongLong();
+                           c["level"] = q.value(2).toLongLong();
                            return c;
                          })};
 }
@@ -27,7 +28,7 @@ Reply sections(Service &s, const Request &r) {
   const QVariant classId = nullable(r.arg(u"class_id"_s));
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND (? IS NULL OR class_id = ?)"_s,
-                          u"SELECT se.id, se.class_id, c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id "
+                          u"SELECT se.id, se.class_id, c.name, se.name, se.capacity, se.class_teacher_id FROM sections se JOIN classes c ON c.id = se.class_id "
                           "WHERE se.school_id = ? AND (? IS NULL OR se.class_id = ?) "
                           "ORDER BY c.sort_order, se.name LIMIT ? OFFSET ?"_s,
                           {*r.who().schoolId, classId, classId}},
@@ -37,6 +38,8 @@ Reply sections(Service &s, const Request &r) {
                            row["class_id"] = str(q.value(1).toString());
                            row["class_name"] = str(q.value(2).toString());
                            row["name"] = str(q.value(3).toString());
+                           row["capacity"] = q.value(4).toLongLong();
+                           row["class_teacher_id"] = textOrNull(q.value(5));
                            return row;
                          })};
 }
@@ -69,8 +72,8 @@ Reply academicYears(Service &s, const Request &r) {
                            Json row = Json::object();
                            row["id"] = str(q.value(0).toString());
                            row["name"] = str(q.value(1).toString());
-                           row["start_date"] = str(q.value(2).toString());
-                           row["end_date"] = str(q.value(3).toString());
+                           row["start_date"] = textOrNull(q.value(2));
+                           row["end_date"] = textOrNull(q.value(3));
                            row["is_current"] = q.value(4).toInt() != 0;
                            return row;
                          })};
@@ -102,24 +105,21 @@ Reply staff(Service &s, const Request &r) {
                          staffJson)};
 }
 
-// "q" looks in the name and the admission number; its wildcards match only themselves.
-QVariant likePattern(const std::optional<QString> &q) {
-  if (!q || q->trimmed().isEmpty()) return nullable(std::nullopt);
-  QString text = q->trimmed();
-  text.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-  return QVariant(QString(u"%"_s + text + u"%"_s));
-}
-
 Reply students(Service &s, const Request &r) {
   const QVariant sectionId = nullable(r.arg(u"section_id"_s));
-  const QVariant like = likePattern(r.arg(u"q"_s));
-  const QString filter = u"school_id = ? AND (? IS NULL OR section_id = ?) AND (? IS NULL OR "
-                         "(first_name || ' ' || COALESCE(last_name, '') || ' ' || admission_no) LIKE ? ESCAPE '\\')"_s;
+  // "q" finds by admission number or name, any case; instr keeps % and _ in it plain text
+  const std::optional<QString> typed = r.arg(u"q"_s);
+  const QVariant q = typed && !typed->trimmed().isEmpty() ? QVariant(typed->trimmed().toLower()) : nullable(std::nullopt);
+  const QString where =
+      u"st.school_id = ? AND (? IS NULL OR st.section_id = ?) AND (? IS NULL OR instr(lower(st.admission_no), ?) > 0 "
+      "OR instr(lower(st.first_name || ' ' || coalesce(st.last_name, '')), ?) > 0)"_s;
   return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*) FROM students WHERE "_s + filter,
-                          u"SELECT id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, section_id, status, "
-                          "user_id, profile FROM students WHERE "_s + filter + u" ORDER BY admission_no LIMIT ? OFFSET ?"_s,
-                          {*r.who().schoolId, sectionId, sectionId, like, like}},
+                         {u"SELECT COUNT(*) FROM students st WHERE "_s + where,
+                          u"SELECT st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, st.roll_no, "
+                          "st.section_id, st.status, st.user_id, st.profile, c.name || ' - ' || se.name FROM students st "
+                          "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id WHERE "_s +
+                              where + u" ORDER BY st.admission_no LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, sectionId, sectionId, q, q, q}},
                          [](QSqlQuery &q) {
                            Json row = Json::object();
                            row["id"] = str(q.value(0).toString());
@@ -133,6 +133,7 @@ Reply students(Service &s, const Request &r) {
                            row["status"] = str(q.value(8).toString());
                            row["user_id"] = textOrNull(q.value(9));
                            row["profile"] = jsonColumn(q.value(10));
+                           row["class_label"] = textOrNull(q.value(11));
                            return row;
                          })};
 }

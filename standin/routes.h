@@ -17,6 +17,9 @@ void addReferenceRoutes(Router &router, Service &service);
 void addSettingsRoutes(Router &router, Service &service);
 void addAttendanceRoutes(Router &router, Service &service);
 void addRecordRoutes(Router &router, Service &service);
+void addStoreRoutes(Router &router, Service &service);
+void addSetupRoutes(Router &router, Service &service);
+void addAdmissionRoutes(Router &router, Service &service);
 void addFeeRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
@@ -26,6 +29,9 @@ inline void addAllRoutes(Router &router, Service &service) {
   addSettingsRoutes(router, service);
   addAttendanceRoutes(router, service);
   addRecordRoutes(router, service);
+  addStoreRoutes(router, service);
+  addSetupRoutes(router, service);
+  addAdmissionRoutes(router, service);
   addFeeRoutes(router, service);
 }
 

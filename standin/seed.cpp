@@ -63,8 +63,11 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedCalendar(s);
     seeding::seedStaff(s);
     seeding::seedFamilies(s);
+    seeding::seedSetup(s);
     seeding::seedFees(s);
     seeding::seedAttendance(s, QDate::currentDate());
+    seeding::seedStore(s);
+    seeding::seedStudentLogs(s);
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
   });
 }

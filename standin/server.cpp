@@ -23,6 +23,8 @@ QByteArray methodName(QHttpServerRequest::Method m) {
 }
 
 QHttpServerResponse toQt(const Reply &reply) {
+  if (reply.raw)
+    return QHttpServerResponse(reply.raw->second, reply.raw->first, static_cast<QHttpServerResponse::StatusCode>(reply.status));
   return QHttpServerResponse("application/json", QByteArray::fromStdString(reply.body.dump()),
                              static_cast<QHttpServerResponse::StatusCode>(reply.status));
 }

@@ -78,7 +78,15 @@ TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
   ASSERT_FALSE(billing->error()) << billing->error()->toStdString();
   const int seeded = billing->model().rowCount();
   EXPECT_GT(seeded, 2000);
-  const StudentRecord student = billing->lookups().students().at(7);
+  // a student whose name no other student shares, so the raise sheet's name search finds only them
+  const auto &all = billing->lookups().students();
+  const auto unique = std::find_if(all.begin(), all.end(), [&](const StudentRecord &s) {
+    return std::count_if(all.begin(), all.end(), [&](const StudentRecord &o) {
+             return o.name().toLower().contains(s.name().toLower());
+           }) == 1;
+  });
+  ASSERT_NE(unique, all.end());
+  const StudentRecord student = *unique;
   billing->setFilter({.search = student.admissionNo});
   EXPECT_GE(billing->visible().rowCount(), 4);
 
@@ -127,7 +135,9 @@ TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
 
   PaymentsApi payments(app->client().fresh());
   for (const Invoice &inv : test::run(payments.invoicesForStudent(student.id)))
-    if (inv.status != u"cancelled") EXPECT_EQ(inv.status, u"paid") << inv.title.toStdString();
+    if (inv.status != u"cancelled") {
+      EXPECT_EQ(inv.status, u"paid") << inv.title.toStdString();
+    }
 
   // the receipt goes to the printer as a PDF named after its numbers
   test::run(fees::printFeeReceipt(counter, *counter->lastReceipt()));

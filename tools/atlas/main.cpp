@@ -10,6 +10,9 @@
 #include "core/session/role_key.h"
 #include "core/session/secure_storage.h"
 #include "features/account/account_menu.h"
+#include "features/records/register_records.h"
+#include "features/setup/register_setup.h"
+#include "features/students/student_routes.h"
 #include "features/fees/fees_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
@@ -268,6 +271,9 @@ int main(int argc, char **argv) {
   registerShellScreens();
   auth::registerAuthScreens();
   account::registerAccountScreens();
+  records::registerRecordScreens();
+  setup::registerSetupScreens();
+  students::registerStudentScreens();
   fees::registerFeeScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 

@@ -97,13 +97,20 @@ QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::option
   body["student_name"] = ss(studentName);
   if (recipientUserId && !recipientUserId->isEmpty()) body["recipient_user_id"] = ss(*recipientUserId);
   body["due_date"] = ss(isoDate(Clock::today()));
+  std::optional<QString> failure;
   try {
     PaymentsApi payments(client);
     co_await payments.issueInvoice(body);
-    co_return AdmissionFeeResult{true, std::nullopt};
-  } catch (...) {
-    co_return AdmissionFeeResult{};
+  } catch (const ApiError &e) {
+    failure = e.message;
+  } catch (const std::exception &e) {
+    failure = QString::fromUtf8(e.what());
   }
+  AdmissionFeeResult out;
+  out.issued = !failure;
+  // a refused invoice is not "nothing due": the caller says so and offers to try again
+  if (failure) out.problem = u"The admission fee invoice could not be raised: "_s + *failure;
+  co_return out;
 }
 
 } // namespace kavrel

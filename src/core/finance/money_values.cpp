@@ -1,5 +1,7 @@
 #include "core/finance/money_values.h"
 
+#include "core/api/paging.h"
+
 #include "core/net/api_client.h"
 #include "core/values/clock.h"
 #include "core/finance/class_fees.h"
@@ -97,8 +99,9 @@ QString todayIso() {
 }
 
 QCoro::Task<std::vector<Json>> moduleRows(ApiClient &client, QString module) {
-  const Json reply = co_await client.get(u"/api/erp/records/"_s + encodeComponent(module));
-  co_return ApiClient::items(reply);
+  // every page: duplicate checks, stock and balances are wrong on a list cut at 100 rows
+  const PagedList pages{limitOffsetAfter(u"/api/erp/records/"_s + encodeComponent(module)), PageEnd::inTurn, 100};
+  co_return co_await readWholeList(client, pages);
 }
 
 } // namespace kavrel::finance

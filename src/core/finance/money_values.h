@@ -57,7 +57,7 @@ QString inrRound(double amount);
 std::pair<QString, QString> currentSessionRange();
 QString todayIso();
 
-// GET "/api/erp/records/<module>" (no query): the rows of one record module.
+// Every row of one record module, page after page ("?limit=100&offset=…").
 QCoro::Task<std::vector<Json>> moduleRows(ApiClient &client, QString module);
 
 } // namespace kavrel::finance

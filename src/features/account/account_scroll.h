@@ -1,8 +1,11 @@
 #pragma once
-#include "features/common/readable_scroll.h"
+// The scrolling column of the account pages: centred, at most `maxWidth` wide, and as tall as
+// its content needs (it scrolls rather than squeezing the rows).
+class QScrollArea;
+class QWidget;
 
 namespace kavrel::account {
 
-using kavrel::readableScroll;
+QScrollArea *readableScroll(QWidget *page, int maxWidth);
 
 } // namespace kavrel::account

@@ -1,5 +1,6 @@
 #include "features/common/form_sheet.h"
 
+#include "core/forms/form_problem.h"
 #include "core/net/api_error.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -103,8 +104,12 @@ QCoro::Task<void> FormSheet::submitForm() {
   submit_->setEnabled(false);
   QPointer<FormSheet> self(this);
   std::optional<QString> failure;
+  bool sentence = false;
   try {
     co_await submit(data);
+  } catch (const FormProblem &p) {
+    failure = p.message;
+    sentence = true;
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (const std::exception &e) {
@@ -114,7 +119,7 @@ QCoro::Task<void> FormSheet::submitForm() {
   busy_ = false;
   submit_->setEnabled(true);
   if (failure) {
-    showSnack(this, failureText(*failure));
+    showSnack(this, sentence ? *failure : failureText(*failure));
     co_return;
   }
   Q_EMIT submitted();

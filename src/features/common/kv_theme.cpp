@@ -92,11 +92,18 @@ QString kvStyleSheet() {
          " border-radius: %4px; padding: 0 20px; }"_s.arg(brand, outline)
              .arg(Kv::outlinedButtonHeight - 2)
              .arg(Kv::outlinedButtonHeight / 2);
-  // Choice chips: a rounded outline, filled in the brand colour while chosen.
-  css += u"QPushButton[kind=\"chip\"] { background: white; color: %1; border: 1px solid %2; border-radius: 16px;"
-         " min-height: 30px; padding: 0 14px; font-family: \"%3\"; font-weight: 600; }"_s.arg(ink, rim, kvFamily());
-  css += u"QPushButton[kind=\"chip\"]:checked { background: %1; color: white; border-color: %1; }"_s.arg(brand);
-  css += u"QPushButton[kind=\"chip\"]:focus { border: 2px solid %1; }"_s.arg(brand);
+  // choice chips: a pill that is filled with the brand tint while chosen
+  css += u"QPushButton[kind=\"chip\"] { background: white; color: %1; border: 1px solid %2; border-radius: 14px;"
+         " padding: 4px 12px; min-height: 20px; }"_s.arg(ink, rim);
+  css += u"QPushButton[kind=\"chip\"]:checked { background: %1; color: %2; border: 1px solid %2; }"_s.arg(
+      kvCss(Kv::brandTint), brand);
+  // tonal: a second action beside a filled one, on the brand's pale tint
+  css += u"QPushButton[kind=\"tonal\"] { background: %1; color: %2; min-height: %3px; border-radius: %4px; padding: 0 20px;"
+         " font-family: \"%5\"; font-size: %6pt; font-weight: 600; }"_s.arg(tint, brand)
+             .arg(Kv::outlinedButtonHeight)
+             .arg(Kv::outlinedButtonHeight / 2)
+             .arg(kvFamily())
+             .arg(Kv::outlinedButtonText * textFactor);
   css += u"QPushButton:disabled { color: %1; }"_s.arg(muted);
   css += u"QComboBox { background: white; color: %1; border: 1px solid %2; border-radius: %3px; padding: 6px "
          u"12px;"

@@ -5,6 +5,7 @@
 #include "features/common/kv_theme.h"
 
 #include <QLabel>
+#include <utility>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,7 +70,10 @@ LoadingScreen::LoadingScreen(QWidget *parent) : QWidget(parent) {
   auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
   f5->setContext(Qt::WidgetWithChildrenShortcut);
   connect(f5, &QShortcut::activated, this, [this] { reload(); });
-  connect(refresh_, &QToolButton::clicked, this, [this] { reload(); });
+  connect(refresh_, &QToolButton::clicked, this, [this] {
+    refreshAsked_ = true;
+    reload();
+  });
   connect(retry_, &QPushButton::clicked, this, [this] { reload(); });
 }
 
@@ -112,6 +116,7 @@ QCoro::Task<void> LoadingScreen::reload() {
   started_ = true;
   const auto ticket = generation_.next();
   setBusy(true);
+  freshRead_ = std::exchange(refreshAsked_, false);
   QPointer<LoadingScreen> self(this);
   Json data;
   std::optional<QString> problem;

@@ -47,6 +47,8 @@ protected:
   void setHeader(QWidget *header);
   // Shown once data has arrived.
   void setContent(QWidget *content);
+  // True while the load was asked for by Refresh (F5): its reads should skip the GET cache.
+  bool freshRead() const { return freshRead_; }
   // Loads when the screen is first shown.
   void showEvent(QShowEvent *e) override;
 
@@ -57,6 +59,8 @@ private:
   Generation generation_;
   bool busy_ = false;
   bool started_ = false;
+  bool refreshAsked_ = false;
+  bool freshRead_ = false;
   std::optional<QString> error_;
   QVBoxLayout *column_;
   QProgressBar *progress_;

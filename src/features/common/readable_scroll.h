@@ -1,6 +1,6 @@
 #pragma once
-// A page's content at most `maxWidth` wide, centred, in a vertical scroll area: wrapped texts
-// get the height they need at every width.
+// A scrolling column, centred and at most `maxWidth` wide, as tall as its content needs (it
+// scrolls rather than squeezing the rows).
 class QScrollArea;
 class QWidget;
 

@@ -8,8 +8,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 namespace kavrel {
 
@@ -30,22 +33,39 @@ public:
     label->setWordWrap(true);
     label->setFont(kvFont(14, 500));
     setTextColor(label, Kv::white);
-    row->addWidget(label);
+    row->addWidget(label, 1);
+    action = new QPushButton(this);
+    action->setObjectName(u"snackAction"_s);
+    action->setProperty("kind", u"text"_s);
+    action->setStyleSheet(u"QPushButton { color: %1; font-weight: 700; background: transparent; border: none; }"_s.arg(kvCss(Kv::outlineBorder)));
+    action->hide();
+    row->addWidget(action);
+    QObject::connect(action, &QPushButton::clicked, this, [this] {
+      hide();
+      if (auto run = std::exchange(onAction, nullptr)) run();
+    });
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, this, [this] { hide(); });
     window->installEventFilter(this);
   }
 
-  void say(const QString &text) {
+  void say(const QString &text, const QString &actionLabel = {}, std::function<void()> run = nullptr) {
+    onAction = std::move(run);
+    action->setText(actionLabel);
+    action->setAccessibleName(actionLabel);
+    action->setVisible(!actionLabel.isEmpty());
     label->setText(text);
     label->setAccessibleName(text);
     place();
     show();
     raise();
-    timer.start(shownMs);
+    // a snack with an action stays long enough to reach it
+    timer.start(actionLabel.isEmpty() ? shownMs : 3 * shownMs);
   }
 
   QLabel *label;
+  QPushButton *action;
+  std::function<void()> onAction;
   QTimer timer;
 
 protected:
@@ -62,7 +82,7 @@ private:
   void place() {
     const QWidget *w = parentWidget();
     const int width = std::min(w->width() - 32, 560);
-    label->setFixedWidth(std::max(0, width - 32));
+    label->setFixedWidth(std::max(0, width - 32 - (action->isVisible() ? action->sizeHint().width() + 8 : 0)));
     const int height =
         layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
     setGeometry((w->width() - width) / 2, w->height() - height - 16, width, height);
@@ -82,6 +102,11 @@ SnackBar *barOf(QWidget *near, bool create) {
 void showSnack(QWidget *near, const QString &text) {
   last = text;
   if (SnackBar *bar = barOf(near, true)) bar->say(text);
+}
+
+void showSnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action) {
+  last = text;
+  if (SnackBar *bar = barOf(near, true)) bar->say(text, actionLabel, std::move(action));
 }
 
 void hideSnack(QWidget *near) {

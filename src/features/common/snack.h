@@ -2,12 +2,15 @@
 // The one snack bar: a short message at the bottom of the window for a few seconds. A new
 // message replaces the one shown.
 #include <QString>
+#include <functional>
 
 class QWidget;
 
 namespace kavrel {
 
 void showSnack(QWidget *near, const QString &text);
+// The same with one action button (such as "Retry"); it stays three times as long.
+void showSnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action);
 void hideSnack(QWidget *near);
 // The text of the last snack shown anywhere (tests read it).
 QString lastSnack();

@@ -1,7 +1,7 @@
 #include "features/fees/fee_structure_tools.h"
 
 #include "core/finance/money_text.h"
-#include "core/values/csv_read.h"
+#include "core/files/csv.h"
 
 #include <cmath>
 

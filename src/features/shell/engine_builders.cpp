@@ -17,6 +17,8 @@
 #include "core/values/json.h"
 #include "features/shell/engine_form_screen.h"
 #include "features/shell/engine_screens.h"
+#include "features/records/doc_list_screen.h"
+#include "features/records/records_screen.h"
 
 #include <QUrl>
 
@@ -72,13 +74,6 @@ EngineFetch academicRead(AcademicListConfig cfg) {
     const Json reply = co_await api.client.get(cfg.listPath);
     std::vector<AcademicColumn> columns(cfg.columns.begin(), cfg.columns.end());
     co_return rowsUnder(columns, ApiClient::items(reply), false);
-  };
-}
-
-EngineFetch recordRead(RecordModuleConfig cfg) {
-  return [cfg](KavrelApi &api) -> QCoro::Task<EngineTable> {
-    const Json reply = co_await api.client.get(cfg.listPath());
-    co_return rowsUnder(cfg.shownColumns(), ApiClient::items(reply), true);
   };
 }
 
@@ -143,31 +138,25 @@ std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QStr
   if (h == u"/students/add")
     if (const EntityForm *form = entityFormFor(u"/admissions/start"_s)) return entityFormBuilder(*form);
   if (const DocListConsole *console = docListConsoleFor(h)) {
-    DocListConsole c = *console;
-    return tableBuilder({u"docListScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, [c](KavrelApi &api) -> QCoro::Task<EngineTable> {
-                           if (c.tabs.empty()) co_return EngineTable{};
-                           const DocListTab &tab = c.tabs.front();
-                           // a school that never saved the document reads as empty: the list shows its example rows
-                           const Json document = co_await readSettingsDocument(api.client, c.pathOf(tab));
-                           co_return rowsUnder(tab.columns, docListItems(document, tab.listPath, tab.seed), false);
-                         }});
+    const DocListConsole c = *console;
+    return [c](QWidget *) -> QWidget * { return new records::DocListScreen(c); };
   }
   if (const SettingsForm *form = settingsFormFor(roleKey, h)) return settingsFormBuilder(*form);
   if (const ReportSpec *spec = reportSpecFor(h))
     return tableBuilder({u"reportScreen"_s, spec->title, spec->blurb,
                          spec->emptyText.isEmpty() ? u"No data for these filters."_s : spec->emptyText, reportRead(*spec)});
   if (const RecordConsole *console = recordConsoleFor(h)) {
-    // the first tab: a record module or an academic list
     const RecordConsole c = *console;
-    for (const ConsoleTab &tab : c.tabs) {
-      if (tab.academicList) return tableBuilder({u"recordConsoleScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, academicRead(*tab.academicList)});
-      if (tab.module)
-        return tableBuilder({u"recordConsoleScreen"_s, c.title, c.subtitle, u"Nothing here yet."_s, recordRead(*tab.module)});
-      break;
-    }
+    return [c](QWidget *) -> QWidget * {
+      return new records::RecordConsoleScreen(c, [](const AcademicListConfig &list) -> QWidget * {
+        return new EngineTableScreen({u"academicListScreen"_s, list.title, list.subtitle, u"Nothing here yet."_s, academicRead(list)});
+      });
+    };
   }
-  if (std::optional<RecordModuleConfig> cfg = recordModuleFor(h))
-    return tableBuilder({u"recordsScreen"_s, cfg->title, cfg->subtitle, u"No records yet."_s, recordRead(*cfg)});
+  if (std::optional<RecordModuleConfig> cfg = recordModuleFor(h)) {
+    const RecordModuleConfig c = *cfg;
+    return [c](QWidget *) -> QWidget * { return new records::RecordsScreen(c); };
+  }
   if (const DatasetConfig *dataset = datasetFor(roleKey, h)) {
     const DatasetConfig d = *dataset;
     return tableBuilder({u"datasetScreen"_s, d.title, d.subtitle, d.emptyTitle.isEmpty() ? u"Nothing here yet."_s : d.emptyTitle,

@@ -171,6 +171,30 @@ ScreenBuilder entityFormBuilder(EntityForm form) {
   };
 }
 
+namespace {
+// The form's own starting values, then the given ones over them.
+QCoro::Task<Json> startingValues(FormDefaults defaults, Json initial, KavrelApi &api) {
+  Json out = Json::object();
+  if (defaults) out = co_await defaults(api);
+  if (!out.is_object()) out = Json::object();
+  for (auto it = initial.begin(); it != initial.end(); ++it) out[it.key()] = it.value();
+  co_return out;
+}
+} // namespace
+
+ScreenBuilder entityFormBuilder(EntityForm form, Json initial) {
+  return [form, initial](QWidget *) -> QWidget * {
+    const FormDefaults defaults = form.defaults;
+    EngineFormScreen::Load load = [defaults, initial](KavrelApi &api) { return startingValues(defaults, initial, api); };
+    return new EngineFormScreen(
+        u"entityFormScreen"_s, form.title, form.subtitle, form.submitLabel, form.fields(), load,
+        [form](KavrelApi &api, Json values) -> QCoro::Task<QString> {
+          if (std::optional<QString> missing = missingFieldsMessage(form, values)) co_return *missing;
+          co_return co_await form.submit(api, values);
+        });
+  };
+}
+
 ScreenBuilder settingsFormBuilder(SettingsForm form) {
   return [form](QWidget *) -> QWidget * {
     return new EngineFormScreen(

@@ -9,6 +9,8 @@
 namespace kavrel {
 
 ScreenBuilder entityFormBuilder(EntityForm form);
+// The same form started from `initial` (its keys over the form's own starting values).
+ScreenBuilder entityFormBuilder(EntityForm form, Json initial);
 ScreenBuilder settingsFormBuilder(SettingsForm form);
 
 } // namespace kavrel

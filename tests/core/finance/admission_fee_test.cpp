@@ -84,7 +84,10 @@ TEST(RaiseAdmissionFee, NothingIssued) {
   refused.fake->reply("POST", kInvoices, 422, Json{{"detail", "bad"}});
   const AdmissionFeeResult r = refused.raise(u"Class 1"_s);
   EXPECT_FALSE(r.issued);
-  EXPECT_FALSE(r.problem);
+  // a refused invoice must not read as "nothing due"
+  ASSERT_TRUE(r.problem);
+  EXPECT_TRUE(r.problem->startsWith(u"The admission fee invoice could not be raised: "_s));
+  EXPECT_TRUE(r.problem->endsWith(u"bad"_s));
 }
 
 TEST(RaiseAdmissionFee, AFailedSeatReadIssuesNothingAndSaysWhy) {

@@ -150,6 +150,6 @@ TEST_F(HeadEnrich, AFailedBudgetReadLeavesBudgetsAtZero) {
 }
 
 TEST_F(BudgetStore, AFailedBookReadReachesTheEnrichCaller) {
-  fake->reply("GET", u"/api/erp/records/fin-income"_s, Scripted{.fail = true});
+  fake->reply("GET", u"/api/erp/records/fin-income?limit=100&offset=0"_s, Scripted{.fail = true});
   EXPECT_TRUE(run(failureOf(financeHeadBudgetEnrich(client, {row(1, {{"name", "Fees"}})}))));
 }

@@ -29,9 +29,9 @@ struct FinanceFixture : ::testing::Test {
   ApiClient client{fake};
 
   void rowsOf(const QString &module, const Json &rows) {
-    fake->reply("GET", u"/api/erp/records/"_s + module, 200, Json{{"items", rows}});
+    fake->reply("GET", u"/api/erp/records/"_s + module + u"?limit=100&offset=0"_s, 200, Json{{"items", rows}});
   }
-  int gets(const QString &module) const { return fake->count("GET", u"/api/erp/records/"_s + module); }
+  int gets(const QString &module) const { return fake->count("GET", u"/api/erp/records/"_s + module + u"?limit=100&offset=0"_s); }
   std::vector<Json> posted(const QString &path) const {
     std::vector<Json> out;
     for (const auto &r : fake->requests)

@@ -24,13 +24,13 @@ struct Store : ::testing::Test {
   ApiClient client{fake};
   KavrelApi api{client};
   void SetUp() override {
-    fake->reply("GET", u"/api/erp/records/inv-store-product"_s, 200,
+    fake->reply("GET", u"/api/erp/records/inv-store-product?limit=100&offset=0"_s, 200,
                 Json{{"items",
                       Json::array({row("p1", {{"name", "Diary"}, {"category", "Books"}, {"opening", 5}})})}});
-    fake->reply("GET", u"/api/erp/records/inv-store-stock-in"_s, 200,
+    fake->reply("GET", u"/api/erp/records/inv-store-stock-in?limit=100&offset=0"_s, 200,
                 Json{{"items", Json::array({row("i1", {{"product", "Diary"}, {"qty", 3}})})}});
     fake->reply(
-        "GET", u"/api/erp/records/inv-store-stock-out"_s, 200,
+        "GET", u"/api/erp/records/inv-store-stock-out?limit=100&offset=0"_s, 200,
         Json{{"items", Json::array({row("o1", {{"product", "Diary"}, {"qty", 2}}),
                                     row("o2", {{"product", "Diary"}, {"qty", 50}, {"retired", true}})})}});
   }

@@ -1,0 +1,408 @@
+#include "features/imports/import_screen.h"
+
+#include "core/files/xlsx.h"
+#include "core/session/secure_storage.h"
+#include "core/session/session.h"
+#include "core/values/clock.h"
+#include "core/values/platform_format.h"
+#include "features/common/app_scope.h"
+#include "features/common/flow_layout.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_table.h"
+#include "features/common/kv_theme.h"
+#include "features/common/platform_glue.h"
+#include "features/common/snack.h"
+#include "features/common/table_export.h"
+#include "features/students/ui_bits.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kavrel {
+
+using students::clearBox;
+using students::textButton;
+using students::textLabel;
+
+namespace {
+QString plural(int n, const QString &word) { return QString::number(n) + u' ' + word + (n == 1 ? QString() : u"s"_s); }
+
+QWidget *boxed(QWidget *child, Argb fill, Argb border) {
+  auto *w = new QWidget;
+  w->setAttribute(Qt::WA_StyledBackground);
+  w->setObjectName(u"tintBox"_s);
+  w->setStyleSheet(u"#tintBox { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(kvCss(fill), kvCss(border)));
+  auto *l = new QVBoxLayout(w);
+  l->setContentsMargins(12, 10, 12, 10);
+  l->addWidget(child);
+  return w;
+}
+
+int rowNumberOf(const QString &sentence) {
+  static const QRegularExpression re(u"^Row (\\d+)"_s);
+  const auto m = re.match(sentence);
+  return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+void sortByRow(QStringList &sentences) {
+  std::stable_sort(sentences.begin(), sentences.end(), [](const QString &a, const QString &b) { return rowNumberOf(a) < rowNumberOf(b); });
+}
+} // namespace
+
+ImportScreen::ImportScreen(ImportSpec spec, QWidget *parent) : QWidget(parent), spec_(std::move(spec)) {
+  setObjectName(u"importScreen"_s);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(new KvAppBar({.title = spec_.title}, this));
+  auto *page = new QWidget;
+  auto *column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 12, 16, 24);
+  column->setSpacing(10);
+  auto *subtitle = textLabel(spec_.subtitle, 14, 400, Kv::secondary, true);
+  column->addWidget(subtitle);
+  topBox_ = new QVBoxLayout;
+  topBox_->setSpacing(10);
+  column->addLayout(topBox_);
+
+  auto *pasteInner = new QWidget;
+  auto *pasteBox = new QVBoxLayout(pasteInner);
+  pasteBox->setContentsMargins(0, 0, 0, 0);
+  paste_ = new QPlainTextEdit;
+  paste_->setObjectName(u"pasteBox"_s);
+  paste_->setAccessibleName(u"Paste the rows"_s);
+  paste_->setFont(QFont(u"monospace"_s));
+  paste_->setPlaceholderText(spec_.columns.join(u","_s) + u"\n"_s + spec_.sample.join(u","_s));
+  paste_->setMinimumHeight(5 * paste_->fontMetrics().lineSpacing() + 12);
+  paste_->setMaximumHeight(12 * paste_->fontMetrics().lineSpacing() + 12);
+  connect(paste_, &QPlainTextEdit::textChanged, this, [this] {
+    if (paste_->toPlainText() == text_) return;
+    text_ = paste_->toPlainText();
+    result_.reset();
+    fileName_.reset();
+    rebuild();
+  });
+  pasteBox->addWidget(paste_);
+  auto *fromClipboard = textButton(u"Paste from clipboard"_s, u"pasteClipboard"_s, u"outlined"_s);
+  connect(fromClipboard, &QPushButton::clicked, this, [this] {
+    const QString t = QApplication::clipboard()->text();
+    if (csvTrimmed(t).isEmpty()) {
+      showSnack(this, u"Nothing on the clipboard."_s);
+      return;
+    }
+    result_.reset();
+    setText(t);
+  });
+  pasteBox->addWidget(fromClipboard);
+  pasteCard_ = new KvCard(pasteInner, u"Paste the rows"_s);
+  pasteCard_->hide();
+  column->addWidget(pasteCard_);
+  previewBox_ = new QVBoxLayout;
+  column->addLayout(previewBox_);
+  column->addStretch(1);
+  QScrollArea *scroll = readableScroll(page, 900);
+  outer->addWidget(scroll, 1);
+  rebuild();
+  loadRecent();
+}
+
+ApiClient *ImportScreen::client() const {
+  AppScope *scope = AppScope::of(this);
+  return scope && scope->session ? &scope->session->client : nullptr;
+}
+
+QString ImportScreen::recentKey() const { return u"recent_imports"_s + QString(spec_.href).replace(u'/', u'_'); }
+
+NamedImport ImportScreen::named() const { return namedImport(text_, spec_.columns, spec_.headerRequired); }
+
+void ImportScreen::setText(const QString &text, const QString &fileName) {
+  text_ = text;
+  fileName_ = fileName.isEmpty() ? std::nullopt : std::optional<QString>(fileName);
+  {
+    const QSignalBlocker block(paste_);
+    paste_->setPlainText(text);
+  }
+  rebuild();
+}
+
+QCoro::Task<void> ImportScreen::choose() {
+  if (busy_) co_return;
+  QPointer self(this);
+  QStringList types{u"csv"_s, u"txt"_s};
+  if (spec_.acceptsXlsx) types << u"xlsx"_s;
+  const auto file = co_await pickFile(PickType::custom, types);
+  if (!self || !file) co_return;
+  co_await useFile(*file);
+}
+
+QCoro::Task<void> ImportScreen::useFile(PickedFile file) {
+  if (file.bytes.size() > 5 * 1024 * 1024) {
+    showSnack(this, u"That file is over 5 MB."_s);
+    co_return;
+  }
+  const QString ext = file.extension().value_or(QString()).toLower();
+  if (ext == u"pdf"_s || (file.bytes.size() >= 4 && file.bytes.startsWith("%P"))) {
+    showSnack(this, u"\""_s + file.name + u"\" is a PDF. Only Excel (.xlsx) or CSV files can be uploaded."_s);
+    co_return;
+  }
+  if (looksLikeZip(file.bytes)) {
+    // workbooks are read only by the kinds that take them
+    showSnack(this, u"That looks like an Excel file. Save it as CSV, then upload the .csv."_s);
+    co_return;
+  }
+  pasteShown_ = false;
+  result_.reset();
+  problems_.clear();
+  setText(QString::fromUtf8(file.bytes), file.name);
+}
+
+void ImportScreen::rebuild() {
+  clearBox(topBox_);
+  clearBox(previewBox_);
+  const NamedImport n = named();
+  const int ready = busy_ ? 0 : int(n.rows.size());
+
+  auto *drop = new QPushButton;
+  drop->setObjectName(u"dropZone"_s);
+  drop->setProperty("kind", u"outlined"_s);
+  drop->setMinimumHeight(84);
+  const QString dropText = ready > 0 ? u"✓ "_s + fileName_.value_or(u"Pasted rows"_s) + u"\n"_s + plural(ready, u"row"_s) +
+                                           u" ready — tap to choose another"_s
+                                     : u"Choose a CSV\nTap to pick a file — max 5 MB"_s;
+  drop->setText(dropText);
+  drop->setAccessibleName(QString(dropText).replace(u'\n', u". "_s));
+  drop->setIcon(kvKeyIcon(ready > 0 ? u"check-circle"_s : u"upload"_s, kvColor(Kv::brand)));
+  drop->setEnabled(!busy_);
+  connect(drop, &QPushButton::clicked, this, [this] { choose(); });
+  topBox_->addWidget(drop);
+
+  if (busy_) {
+    auto *bar = new QProgressBar;
+    bar->setRange(0, std::max(1, total_));
+    bar->setValue(done_);
+    bar->setAccessibleName(u"Import progress"_s);
+    topBox_->addWidget(bar);
+    topBox_->addWidget(textLabel(u"Importing "_s + QString::number(done_) + u" of "_s + QString::number(total_) + u"…"_s, 13));
+  }
+  if (result_) {
+    auto *msg = textLabel(*result_, 14, 600, Kv::okText, true);
+    msg->setObjectName(u"resultMessage"_s);
+    topBox_->addWidget(boxed(msg, Kv::okFill, Kv::okFill));
+  }
+  if (!busy_ && !parseCsv(text_).isEmpty() && n.error) {
+    auto *e = textLabel(*n.error, 13, 600, Kv::danger, true);
+    e->setObjectName(u"headerError"_s);
+    topBox_->addWidget(e);
+  }
+  if (!problems_.isEmpty()) {
+    QStringList lines{plural(int(problems_.size()), u"row"_s) + u" could not be imported:"_s};
+    for (const QString &p : problems_.mid(0, 50)) lines << u"• "_s + p;
+    auto *p = textLabel(lines.join(u'\n'), 13, 400, Kv::danger, true);
+    p->setObjectName(u"problems"_s);
+    topBox_->addWidget(boxed(p, Kv::dangerFill, Kv::dangerFill));
+  }
+  if (!recent_.empty()) {
+    auto *head = new QHBoxLayout;
+    head->addWidget(textLabel(u"Recent imports"_s, 15, 700));
+    head->addStretch(1);
+    if (recent_.size() > 3) {
+      auto *more = textButton(allRecent_ ? u"Less"_s : u"History"_s, u"history"_s);
+      connect(more, &QPushButton::clicked, this, [this] {
+        allRecent_ = !allRecent_;
+        rebuild();
+      });
+      head->addWidget(more);
+    }
+    topBox_->addLayout(head);
+    size_t shown = 0;
+    for (const Json &r : recent_) {
+      if (!allRecent_ && shown == 3) break;
+      ++shown;
+      auto *line = new QHBoxLayout;
+      const int rows = r.value("rows", 0), skipped = r.value("skipped", 0);
+      auto *texts = new QVBoxLayout;
+      texts->addWidget(textLabel(qs(r.value("name", std::string())), 14, 600));
+      texts->addWidget(textLabel(plural(rows, u"row"_s) + u" · "_s + platformShortDate(qs(r.value("at", std::string()))), 12, 400, Kv::muted));
+      line->addLayout(texts, 1);
+      line->addWidget(skipped ? new KvChip(plural(skipped, u"error"_s), KvTone::danger) : new KvChip(u"Imported"_s, KvTone::ok));
+      topBox_->addLayout(line);
+    }
+  }
+  auto *main = textButton(busy_ ? u"Importing…"_s : ready > 0 ? u"Upload "_s + plural(ready, u"row"_s) : u"Choose file"_s,
+                          u"mainButton"_s, u"filled"_s);
+  main->setEnabled(!busy_);
+  connect(main, &QPushButton::clicked, this, [this, ready] {
+    if (ready > 0)
+      run();
+    else
+      choose();
+  });
+  topBox_->addWidget(main);
+  if (ready > 0) {
+    auto *over = textButton(u"Start over"_s, u"startOver"_s, u"outlined"_s);
+    connect(over, &QPushButton::clicked, this, [this] {
+      result_.reset();
+      problems_.clear();
+      setText(QString());
+    });
+    topBox_->addWidget(over);
+  }
+  auto *colInner = new QWidget;
+  auto *colBox = new QVBoxLayout(colInner);
+  colBox->setContentsMargins(0, 0, 0, 0);
+  auto *chips = new QWidget;
+  auto *flow = new FlowLayout(chips, 6);
+  for (int i = 0; i < spec_.columns.size(); ++i) flow->addWidget(new KvChip(QString::number(i + 1) + u". "_s + spec_.columns[i], KvTone::neutral));
+  colBox->addWidget(chips);
+  colBox->addWidget(textLabel(spec_.hint, 12, 400, Kv::muted, true));
+  auto *buttonRow = new QWidget;
+  auto *buttons = new FlowLayout(buttonRow, 8);
+  auto *sample = textButton(u"Sample row"_s, u"sampleRow"_s, u"outlined"_s);
+  connect(sample, &QPushButton::clicked, this, [this] { saveSample(); });
+  auto *pasteToggle = textButton(pasteShown_ ? u"Hide paste"_s : u"Paste rows instead"_s, u"pasteToggle"_s, u"outlined"_s);
+  pasteToggle->setEnabled(!busy_);
+  connect(pasteToggle, &QPushButton::clicked, this, [this] {
+    pasteShown_ = !pasteShown_;
+    rebuild();
+  });
+  buttons->addWidget(sample);
+  buttons->addWidget(pasteToggle);
+  colBox->addWidget(buttonRow);
+  topBox_->addWidget(new KvCard(colInner, u"Columns, in order"_s));
+  pasteCard_->setVisible(pasteShown_);
+  if (ready > 0) previewBox_->addWidget(previewCard(n));
+}
+
+QCoro::Task<void> ImportScreen::saveSample() {
+  QPointer self(this);
+  ExportRows rows;
+  rows << spec_.sample;
+  try {
+    co_await exportCsv(this, spec_.href.section(u'/', -1) + u"-sample.csv"_s, spec_.columns, rows);
+  } catch (...) {
+    if (self) showSnack(this, u"Could not save the file: "_s + students::currentFailure());
+  }
+}
+
+QWidget *ImportScreen::previewCard(const NamedImport &n) {
+  auto *inner = new QWidget;
+  auto *box = new QVBoxLayout(inner);
+  box->setContentsMargins(0, 0, 0, 0);
+  QHash<int, QString> status;
+  if (spec_.check) {
+    static const QRegularExpression re(u"^Row (\\d+): (.*)$"_s);
+    for (const QString &s : spec_.check(n.rows, n.firstRow)) {
+      const auto m = re.match(s);
+      if (m.hasMatch()) status.insert(m.captured(1).toInt(), m.captured(2));
+    }
+  }
+  auto *chips = new QHBoxLayout;
+  chips->addWidget(new KvChip(QString::number(int(n.rows.size()) - int(status.size())) + u" ready"_s, KvTone::ok));
+  if (!status.isEmpty()) chips->addWidget(new KvChip(QString::number(status.size()) + u" with problems — not imported"_s, KvTone::danger));
+  chips->addStretch(1);
+  box->addLayout(chips);
+  QStringList columns{u"Row"_s, u"Status"_s};
+  columns << spec_.columns;
+  QList<QStringList> rows;
+  for (size_t i = 0; i < n.rows.size() && i < 50; ++i) {
+    const int number = n.firstRow + int(i);
+    QStringList r{QString::number(number), status.value(number, u"Ready"_s)};
+    for (const QString &c : spec_.columns) r << n.rows[i].value(c);
+    rows << r;
+  }
+  auto *table = new KvTable(columns, rows);
+  table->setObjectName(u"preview"_s);
+  table->setMinimumHeight(std::min(60 + 30 * int(rows.size()), 420));
+  box->addWidget(table);
+  if (n.rows.size() > 50) box->addWidget(textLabel(u"First 50 of "_s + QString::number(n.rows.size()) + u" rows."_s, 12, 400, Kv::muted));
+  return new KvCard(inner, u"What will be imported"_s);
+}
+
+QCoro::Task<void> ImportScreen::run() {
+  ApiClient *c = client();
+  if (!c || busy_) co_return;
+  const NamedImport n = named();
+  if (n.rows.empty()) co_return;
+  QStringList sentences = spec_.check ? spec_.check(n.rows, n.firstRow) : QStringList();
+  QSet<int> refused;
+  for (const QString &s : sentences)
+    if (const int r = rowNumberOf(s)) refused.insert(r);
+  busy_ = true;
+  done_ = 0;
+  total_ = int(n.rows.size());
+  result_.reset();
+  problems_.clear();
+  rebuild();
+  QPointer self(this);
+  int imported = 0;
+  for (size_t i = 0; i < n.rows.size(); ++i) {
+    const int number = n.firstRow + int(i);
+    if (!refused.contains(number)) {
+      try {
+        co_await spec_.runNamed(*c, n.rows[i], number);
+        ++imported;
+      } catch (...) {
+        QString reason = students::currentFailure();
+        if (reason.endsWith(u'.')) reason.chop(1);
+        sentences << u"Row "_s + QString::number(number) + u": "_s + reason + u"."_s;
+      }
+    }
+    if (!self) co_return;
+    done_ = int(i) + 1;
+    rebuild();
+  }
+  sortByRow(sentences);
+  const int notImported = int(n.rows.size()) - imported;
+  busy_ = false;
+  problems_ = sentences;
+  result_ = u"Imported "_s + plural(imported, u"row"_s) + (notImported >= 1 ? u" · "_s + QString::number(notImported) + u" not imported"_s : QString());
+  const QString name = fileName_.value_or(u"Pasted rows"_s);
+  setText(QString());
+  co_await remember(name, int(n.rows.size()), notImported);
+}
+
+QCoro::Task<void> ImportScreen::loadRecent() {
+  QPointer self(this);
+  std::optional<QString> stored;
+  try {
+    stored = co_await secureStorage().read(recentKey());
+  } catch (...) {
+  }
+  if (!self || !stored) co_return;
+  const auto parsed = tryParseJson(stored->toStdString());
+  if (!parsed || !parsed->is_array()) co_return;
+  recent_ = Json::array();
+  for (const Json &r : *parsed)
+    if (r.is_object()) recent_.push_back(r);
+  rebuild();
+}
+
+QCoro::Task<void> ImportScreen::remember(QString name, int rows, int skipped) {
+  Json entry = Json::object();
+  entry["name"] = ss(name);
+  entry["rows"] = rows;
+  entry["skipped"] = skipped;
+  entry["at"] = ss(Clock::now().toString(Qt::ISODate));
+  Json next = Json::array();
+  next.push_back(entry);
+  for (const Json &r : recent_)
+    if (next.size() < 20) next.push_back(r);
+  recent_ = next;
+  rebuild();
+  try {
+    co_await secureStorage().write(recentKey(), qs(next.dump()));
+  } catch (...) {
+  }
+}
+
+} // namespace kavrel

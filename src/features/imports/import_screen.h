@@ -1,0 +1,59 @@
+#pragma once
+// Runs one import kind: pick a CSV file or paste rows, see what will be imported with each
+// row's problems, then send the rows one at a time and see the outcome and recent imports.
+#include "features/imports/import_specs.h"
+#include "platform/plugins.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kavrel {
+
+class ImportScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit ImportScreen(ImportSpec spec, QWidget *parent = nullptr);
+
+  // The text in the paste box (a picked file's text goes there too).
+  void setText(const QString &text, const QString &fileName = {});
+  QCoro::Task<void> useFile(PickedFile file);
+  QCoro::Task<void> run();
+  bool busy() const { return busy_; }
+  std::optional<QString> result() const { return result_; }
+  QStringList problems() const { return problems_; }
+  QString recentKey() const;
+
+private:
+  NamedImport named() const;
+  void rebuild();
+  QWidget *previewCard(const NamedImport &n);
+  QCoro::Task<void> choose();
+  QCoro::Task<void> saveSample();
+  QCoro::Task<void> loadRecent();
+  QCoro::Task<void> remember(QString name, int rows, int skipped);
+  ApiClient *client() const;
+
+  ImportSpec spec_;
+  QString text_;
+  std::optional<QString> fileName_;
+  bool pasteShown_ = false;
+  bool busy_ = false;
+  int done_ = 0, total_ = 0;
+  std::optional<QString> result_;
+  QStringList problems_;
+  Json recent_ = Json::array();
+  bool allRecent_ = false;
+
+  QVBoxLayout *topBox_ = nullptr;
+  QVBoxLayout *previewBox_ = nullptr;
+  QWidget *pasteCard_ = nullptr;
+  QPlainTextEdit *paste_ = nullptr;
+};
+
+} // namespace kavrel

@@ -1,0 +1,105 @@
+#include "features/imports/import_specs.h"
+
+#include "core/net/api_error.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace kavrel {
+
+NamedImport namedImport(const QString &text, const QStringList &columns, bool headerRequired) {
+  const NamedImportRows read = namedImportRows(parseCsv(text), columns, headerRequired);
+  NamedImport out{.error = read.error, .firstRow = read.firstRow, .rows = {}};
+  out.rows.reserve(size_t(read.rows.size()));
+  for (const auto &cells : read.rows) {
+    NamedRow row;
+    for (const auto &[column, cell] : cells) row.insert(column, cell);
+    out.rows.push_back(std::move(row));
+  }
+  return out;
+}
+
+using namespace Qt::StringLiterals;
+
+bool isImportMobile(const QString &value) {
+  static const QRegularExpression gaps(u"[\\s-]"_s);
+  QString v = QString(value).remove(gaps);
+  if (v.size() > 10) {
+    if (v.startsWith(u"+91"_s))
+      v = v.mid(3);
+    else if (v.startsWith(u"91"_s))
+      v = v.mid(2);
+  }
+  static const QRegularExpression mobile(u"^[6-9]\\d{9}$"_s);
+  return mobile.match(v).hasMatch();
+}
+
+QStringList checkEnquiryRows(const std::vector<NamedRow> &rows, int firstRow) {
+  QStringList out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const QString n = QString::number(firstRow + int(i));
+    if (rows[i].value(u"Applicant Name"_s).isEmpty()) out << u"Row "_s + n + u": Applicant Name is required."_s;
+    const QString phone = rows[i].value(u"Phone"_s);
+    if (!phone.isEmpty() && !isImportMobile(phone))
+      out << u"Row "_s + n + u": \""_s + phone + u"\" is not a valid 10-digit Indian mobile number."_s;
+  }
+  return out;
+}
+
+QString enquiryImportSource(const QString &value) {
+  static const QRegularExpression runs(u"[\\s-]+"_s);
+  const QString key = value.toLower().replace(runs, u"_"_s);
+  static const QStringList keys{u"website"_s, u"walk_in"_s, u"referral"_s, u"campaign"_s, u"other"_s};
+  return keys.contains(key) ? key : u"website"_s;
+}
+
+Json enquiryImportBody(const NamedRow &row) {
+  Json body = Json::object();
+  body["applicant_name"] = ss(row.value(u"Applicant Name"_s));
+  body["academic_year"] = ss(row.value(u"Academic Year"_s));
+  body["class_applied"] = ss(row.value(u"Class"_s));
+  body["parent_name"] = ss(row.value(u"Parent Name"_s));
+  body["phone"] = ss(row.value(u"Phone"_s));
+  body["email"] = ss(row.value(u"Email"_s));
+  body["source"] = ss(enquiryImportSource(row.value(u"Source"_s)));
+  body["stage"] = "enquiry";
+  return body;
+}
+
+namespace {
+QCoro::Task<void> importEnquiryNamed(ApiClient &client, NamedRow row, int) {
+  try {
+    co_await client.post(u"/api/erp/admissions"_s, enquiryImportBody(row));
+  } catch (const ApiError &e) {
+    throw std::runtime_error(e.message.toStdString());
+  }
+}
+} // namespace
+
+const std::vector<ImportSpec> &importSpecs() {
+  static const std::vector<ImportSpec> specs{
+      ImportSpec{
+          .headerRequired = true,
+          .check = checkEnquiryRows,
+          .runNamed = importEnquiryNamed,
+          .acceptsXlsx = false,
+          .href = u"/admissions/upload-enquiry"_s,
+          .title = u"Upload Enquiry"_s,
+          .subtitle = u"Load a batch of enquiries into the admissions pipeline."_s,
+          .columns = {u"Applicant Name"_s, u"Phone"_s, u"Email"_s, u"Class"_s, u"Academic Year"_s, u"Source"_s, u"Parent Name"_s},
+          .sample = {u"Aanya Rao"_s, u"9876500011"_s, u"kiran.rao@mail.example"_s, u"Class 5"_s, u"2026-2027"_s, u"walk_in"_s,
+                     u"Kiran Rao"_s},
+          .hint = u"A header row naming the columns is required. Applicant Name is required; a phone must be a 10-digit "
+                  u"Indian mobile. Rows with problems are listed and not imported."_s,
+      },
+  };
+  return specs;
+}
+
+const ImportSpec *importSpecFor(const QString &href) {
+  for (const ImportSpec &s : importSpecs())
+    if (s.href == href) return &s;
+  return nullptr;
+}
+
+} // namespace kavrel

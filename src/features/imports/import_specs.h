@@ -1,0 +1,44 @@
+#pragma once
+// The import kinds the import screen runs: their columns, sample row, hint, row check and the
+// runner that sends one row.
+#include "core/files/csv.h"
+#include "core/net/api_client.h"
+
+#include <functional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+namespace kavrel {
+
+// One named row of an import: column name -> trimmed cell.
+using NamedRow = QHash<QString, QString>;
+struct NamedImport {
+  std::optional<QString> error;
+  int firstRow = 1;
+  std::vector<NamedRow> rows;
+};
+// The named rows of CSV text for these columns.
+NamedImport namedImport(const QString &text, const QStringList &columns, bool headerRequired);
+
+struct ImportSpec {
+  bool headerRequired = false;
+  // Problem sentences ("Row n: …") for the named rows, the first numbered `firstRow`.
+  std::function<QStringList(const std::vector<NamedRow> &, int firstRow)> check;
+  // Sends one named row; throws with the reason as text when it was not created.
+  std::function<QCoro::Task<void>(ApiClient &, NamedRow, int rowNumber)> runNamed;
+  bool acceptsXlsx = false;
+  QString href, title, subtitle;
+  QStringList columns, sample;
+  QString hint;
+};
+
+const std::vector<ImportSpec> &importSpecs();
+const ImportSpec *importSpecFor(const QString &href);
+
+// The phone rule of the imports: ten digits starting 6 to 9 once spaces, hyphens and a leading
+// +91 or 91 (on longer numbers) are gone.
+bool isImportMobile(const QString &value);
+QStringList checkEnquiryRows(const std::vector<NamedRow> &rows, int firstRow);
+QString enquiryImportSource(const QString &value);
+Json enquiryImportBody(const NamedRow &row);
+
+} // namespace kavrel

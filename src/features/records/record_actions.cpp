@@ -1,0 +1,180 @@
+#include "features/records/record_actions.h"
+
+#include "core/api/kavrel_api.h"
+#include "core/files/file_save.h"
+#include "core/finance/expense_voucher.h"
+#include "core/records/callbacks.h"
+#include "core/records/record_module_hooks.h"
+#include "core/values/export_text.h"
+#include "features/common/platform_glue.h"
+#include "features/common/plain_text.h"
+#include "features/common/snack.h"
+#include "features/common/table_export.h"
+#include "features/print/expense_voucher_pdf.h"
+#include "features/print/pdf_print.h"
+#include "features/records/record_values.h"
+#include "features/records/store_order_sheet.h"
+#include "platform/dialog_wait.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QHash>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kavrel::records {
+
+namespace {
+
+using ScreenAction = std::function<QCoro::Task<void>(QWidget *, KavrelApi &, Json)>;
+
+QCoro::Task<void> printVoucher(QWidget *context, KavrelApi &api, Json data) {
+  const finance::ExpenseVoucher voucher = finance::expenseVoucher(data);
+  std::vector<PdfSection> sections;
+  sections.push_back(expenseVoucherSection(voucher));
+  // the voucher number comes from the server; it names the printed file
+  const QString title = cleanFileName(voucher.documentName);
+  co_await printPages(context, &api.client, title, std::move(sections));
+}
+
+QCoro::Task<void> importHeads(QWidget *context, KavrelApi &api, Json data) {
+  QPointer<QWidget> self(context);
+  const QString title = u"Import Heads"_s;
+  const QString hint = u"Type, Name, Code, Description\nIncome, Tuition Fee, TUI, Monthly tuition"_s;
+  const std::optional<QString> text = co_await askPastedCsv(context, title, hint);
+  if (!text || !self) co_return;
+  const CallbackBody *body = CallbackRegistry::instance().find(u"_import"_s);
+  if (!body) co_return;
+  CallbackCall call{api, Json{{"text", ss(*text)}}};
+  const Json reply = co_await (*body)(std::move(call));
+  if (self) showSnack(self, textOf(reply.value("message", Json(""))));
+  (void)data;
+}
+
+QCoro::Task<void> downloadTemplate(QWidget *context, KavrelApi &, Json data) {
+  const QString name = records::emailTemplateFileName(data.value("name", Json("")));
+  const QByteArray html = records::emailTemplateHtml(data).toUtf8();
+  QPointer<QWidget> self(context);
+  const QString type = u"text/html"_s;
+  const SavedFile saved = co_await saveFile(name, html, type);
+  if (self) tellSaved(self, saved.how, saved.name);
+}
+
+QCoro::Task<void> viewImage(QWidget *context, KavrelApi &, Json data) {
+  QString url;
+  for (const auto &[k, v] : data.items())
+    if (v.is_string() && dataUrlBytes(v)) {
+      url = textOf(v);
+      break;
+    }
+  if (url.isEmpty()) {
+    showSnack(context, u"This entry has no picture."_s);
+    co_return;
+  }
+  auto *dialog = new QDialog(context ? context->window() : nullptr);
+  dialog->setObjectName(u"recordImage"_s);
+  dialog->setWindowTitle(u"Photo"_s);
+  auto *box = new QVBoxLayout(dialog);
+  auto *picture = new QLabel(dialog);
+  QPixmap pixmap;
+  pixmap.loadFromData(*dataUrlBytes(Json(ss(url))));
+  picture->setPixmap(pixmap.scaled(480, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  picture->setAccessibleName(u"Photo"_s);
+  box->addWidget(picture);
+  auto *close = new QPushButton(u"Close"_s, dialog);
+  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+  box->addWidget(close, 0, Qt::AlignRight);
+  QPointer<QDialog> guard(dialog);
+  co_await openAndWait(dialog);
+  if (guard) dialog->deleteLater();
+}
+
+const QHash<QString, ScreenAction> &screenActions() {
+  static const QHash<QString, ScreenAction> actions{{u"expenseVoucherPdf"_s, printVoucher},
+                                                     {u"_import"_s, importHeads},
+                                                     {u"downloadEmailTemplate"_s, downloadTemplate},
+                                                     {u"viewRecordImage"_s, viewImage}};
+  return actions;
+}
+
+QStringList cellsOf(const Json &list) {
+  QStringList out;
+  if (list.is_array())
+    for (const Json &c : list) out << textOf(c);
+  return out;
+}
+
+} // namespace
+
+const RecordEditor *recordEditor(const QString &name) {
+  static const QHash<QString, RecordEditor> editors{{u"openStoreOrderEditor"_s, openStoreOrderEditor}};
+  auto it = editors.constFind(name);
+  return it == editors.constEnd() ? nullptr : &*it;
+}
+
+bool recordCallbackRuns(const QString &name) {
+  if (screenActions().contains(name)) return true;
+  return CallbackRegistry::instance().find(name) != nullptr;
+}
+
+QCoro::Task<void> runRecordCallback(QWidget *context, KavrelApi &api, QString name, Json data) {
+  if (auto it = screenActions().constFind(name); it != screenActions().constEnd()) {
+    co_await (*it)(context, api, std::move(data));
+    co_return;
+  }
+  const CallbackBody *body = CallbackRegistry::instance().find(name);
+  if (!body) co_return;
+  QPointer<QWidget> self(context);
+  CallbackCall call{api, std::move(data)};
+  const Json reply = co_await (*body)(std::move(call));
+  if (!self || !reply.is_object()) co_return;
+  if (reply.contains("fileName") && reply.contains("rows")) {
+    ExportRows rows;
+    for (const Json &r : reply["rows"]) rows << cellsOf(r);
+    const QString fileName = textOf(reply["fileName"]);
+    const QStringList header = cellsOf(reply.value("header", Json::array()));
+    co_await exportCsv(self, fileName, header, rows);
+    co_return;
+  }
+  if (const Json m = reply.value("message", Json()); m.is_string()) showSnack(self, textOf(m));
+}
+
+QCoro::Task<std::optional<QString>> askPastedCsv(QWidget *context, QString title, QString hint) {
+  auto *dialog = new QDialog(context ? context->window() : nullptr);
+  dialog->setObjectName(u"pasteCsv"_s);
+  dialog->setWindowTitle(title);
+  dialog->setMinimumWidth(420);
+  auto *box = new QVBoxLayout(dialog);
+  auto *heading = plainLabel(title, dialog);
+  heading->setFont(QFont(heading->font().family(), 14, QFont::Bold));
+  box->addWidget(heading);
+  auto *edit = new QPlainTextEdit(dialog);
+  edit->setObjectName(u"csvText"_s);
+  edit->setAccessibleName(title);
+  edit->setPlaceholderText(hint);
+  edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  const int line = QFontMetrics(edit->font()).lineSpacing();
+  edit->setMinimumHeight(line * 6 + 12);
+  edit->setMaximumHeight(line * 12 + 12);
+  box->addWidget(edit);
+  auto *buttons = new QDialogButtonBox(dialog);
+  buttons->addButton(u"Cancel"_s, QDialogButtonBox::RejectRole)->setObjectName(u"cancel"_s);
+  buttons->addButton(u"Import"_s, QDialogButtonBox::AcceptRole)->setObjectName(u"import"_s);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  box->addWidget(buttons);
+  QPointer<QDialog> guard(dialog);
+  const int answer = co_await openAndWait(dialog);
+  std::optional<QString> out;
+  if (guard) {
+    if (answer == QDialog::Accepted) out = edit->toPlainText();
+    dialog->deleteLater();
+  }
+  co_return out;
+}
+
+} // namespace kavrel::records

@@ -1,0 +1,292 @@
+#include "features/setup/houses_logic.h"
+
+#include "core/files/csv.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace kavrel::setup {
+
+namespace {
+
+qint64 whole(const Json &row, const char *key) {
+  auto it = row.find(key);
+  if (it == row.end() || it->is_null()) return 0;
+  if (it->is_number()) return wholeNumber(it->get<double>()).value_or(0);
+  const auto n = readNumber(textOf(*it).trimmed());
+  return n ? wholeNumber(*n).value_or(0) : 0;
+}
+
+QString text(const Json &row, const char *key) {
+  auto it = row.find(key);
+  return it == row.end() || it->is_null() ? QString() : textOf(*it);
+}
+
+const char *const kCounters[] = {"members", "points", "senior", "middle", "junior", "male", "female"};
+
+std::optional<qint64> roundedCount(const QString &t) {
+  const auto n = readNumber(t.trimmed());
+  if (!n) return std::nullopt;
+  return wholeNumber(std::round(*n));
+}
+
+const CsvRecord::value_type *cellOf(const CsvRecord &row, const QString &key) {
+  const CsvRecord::value_type *found = nullptr;
+  for (const auto &kv : row)
+    if (kv.first == key) found = &kv; // of two equal header names the later column wins
+  return found;
+}
+
+} // namespace
+
+House House::fromJson(const Json &row) {
+  House h;
+  h.id = text(row, "id");
+  h.name = text(row, "name");
+  h.color = row.contains("color") && !row["color"].is_null() ? textOf(row["color"]) : u"blue"_s;
+  if (auto m = row.find("master"); m != row.end() && !m->is_null()) {
+    if (!m->is_string()) throw std::runtime_error("A house's master is not a name.");
+    h.master = qs(m->get<std::string>());
+  }
+  h.members = whole(row, "members");
+  h.points = whole(row, "points");
+  h.senior = whole(row, "senior");
+  h.middle = whole(row, "middle");
+  h.junior = whole(row, "junior");
+  h.male = whole(row, "male");
+  h.female = whole(row, "female");
+  return h;
+}
+
+qint64 House::counter(const QString &key) const {
+  if (key == u"members"_s) return members;
+  if (key == u"points"_s) return points;
+  if (key == u"senior"_s) return senior;
+  if (key == u"middle"_s) return middle;
+  if (key == u"junior"_s) return junior;
+  if (key == u"male"_s) return male;
+  if (key == u"female"_s) return female;
+  return 0;
+}
+
+QString normHouseColour(const QString &colour) { return kHouseColours.contains(colour) ? colour : u"blue"_s; }
+
+Argb houseColour(const QString &colour) {
+  static const Argb drawn[] = {0xFF3B82F6, 0xFF10B981, 0xFFEF4444, 0xFFF59E0B, 0xFF0054F8, 0xFFF43F5E};
+  return drawn[kHouseColours.indexOf(normHouseColour(colour))];
+}
+
+std::vector<House> houseLeaderboard(const std::vector<House> &houses) {
+  std::vector<House> out = houses;
+  std::stable_sort(out.begin(), out.end(), [](const House &a, const House &b) { return a.points > b.points; });
+  return out;
+}
+
+HouseKpis houseKpis(const std::vector<House> &houses) {
+  HouseKpis k;
+  k.houses = int(houses.size());
+  for (const House &h : houses) {
+    k.students += h.members;
+    k.points += h.points;
+    if (!k.leader || h.points > k.leader->points) k.leader = h;
+  }
+  k.average = k.students == 0 ? 0 : double(k.points) / double(k.students);
+  return k;
+}
+
+std::vector<House> houseSummaryRows(const std::vector<House> &houses, const QString &level, const QString &house,
+                                    const QString &query) {
+  const QString q = query.trimmed().toLower();
+  std::vector<House> out;
+  for (const House &h : houseLeaderboard(houses)) {
+    if (house != u"all"_s && h.name != house) continue;
+    if (level != u"all"_s && h.counter(level) <= 0) continue;
+    if (!q.isEmpty() && !h.name.toLower().contains(q)) continue;
+    out.push_back(h);
+  }
+  return out;
+}
+
+HouseTotals houseTotals(const std::vector<House> &rows) {
+  HouseTotals t;
+  qint64 points = 0;
+  for (const House &h : rows) {
+    t.members += h.members;
+    t.senior += h.senior;
+    t.middle += h.middle;
+    t.junior += h.junior;
+    t.male += h.male;
+    t.female += h.female;
+    points += h.points;
+  }
+  t.average = t.members == 0 ? 0 : double(points) / double(t.members);
+  return t;
+}
+
+HousePage housePage(const std::vector<House> &rows, int page) {
+  HousePage p;
+  const int n = int(rows.size());
+  p.pages = n == 0 ? 1 : (n + 5) / 6;
+  p.page = std::clamp(page, 1, p.pages);
+  const int from = (p.page - 1) * 6, to = std::min(p.page * 6, n);
+  for (int i = from; i < to; ++i) p.rows.push_back(rows[i]);
+  p.first = n > 0 ? from + 1 : 0;
+  p.last = to;
+  return p;
+}
+
+std::vector<HouseShare> houseShares(const std::vector<House> &houses) {
+  qint64 total = 0;
+  for (const House &h : houses) total += h.points;
+  std::vector<HouseShare> out;
+  for (const House &h : houseLeaderboard(houses))
+    out.push_back({h, total == 0 ? 0.0 : double(h.points) / double(total) * 100.0});
+  return out;
+}
+
+QString houseAverage(qint64 points, qint64 members) {
+  return fixedText(members == 0 ? 0.0 : double(points) / double(members), 2);
+}
+
+QList<QStringList> houseReportCsvRows(const std::vector<House> &houses) {
+  QList<QStringList> rows;
+  int rank = 0;
+  for (const HouseShare &s : houseShares(houses)) {
+    const House &h = s.house;
+    rows << QStringList{QString::number(++rank), h.name,
+                        h.master.value_or(QString()), QString::number(h.members),
+                        QString::number(h.points),    houseAverage(h.points, h.members),
+                        fixedText(s.pct, 1)};
+  }
+  return rows;
+}
+
+QList<QStringList> houseSummaryCsvRows(const std::vector<House> &houses) {
+  QList<QStringList> rows;
+  for (const House &h : houseLeaderboard(houses))
+    rows << QStringList{h.name,
+                        h.master.value_or(QString()),
+                        QString::number(h.members),
+                        QString::number(h.senior),
+                        QString::number(h.middle),
+                        QString::number(h.junior),
+                        QString::number(h.male),
+                        QString::number(h.female),
+                        QString::number(h.points),
+                        houseAverage(h.points, h.members),
+                        h.color};
+  return rows;
+}
+
+std::variant<Json, QString> houseFormBody(const QString &name, const QString &colour, const QString &master,
+                                          const QString &members, const QString &points,
+                                          const std::optional<QString> &keptColour) {
+  static const QRegularExpression wholeText(u"^[+-]?[0-9]+$"_s);
+  const auto count = [](const QString &raw) -> std::optional<qint64> {
+    const QString t = raw.trimmed().isEmpty() ? u"0"_s : raw.trimmed();
+    if (!wholeText.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok || v < 0) return std::nullopt;
+    return v;
+  };
+  if (name.trimmed().isEmpty()) return u"House name is required."_s;
+  if (master.trimmed().isEmpty()) return u"House master is required."_s;
+  const auto m = count(members);
+  if (!m) return u"Members must be zero or more."_s;
+  const auto p = count(points);
+  if (!p) return u"Points must be zero or more."_s;
+  Json body = Json::object();
+  body["name"] = ss(name.trimmed());
+  body["color"] = ss(keptColour ? *keptColour : normHouseColour(colour));
+  body["master"] = ss(master.trimmed());
+  body["members"] = *m;
+  body["points"] = *p;
+  return body;
+}
+
+std::optional<Json> assignStudentsBody(const House &house, const QString &count, const QString &level,
+                                       const QString &gender) {
+  const qint64 n = roundedCount(count).value_or(0);
+  if (n < 1) return std::nullopt;
+  const QString levelKey = level.startsWith(u"Senior"_s) ? u"senior"_s : level.startsWith(u"Middle"_s) ? u"middle"_s : u"junior"_s;
+  const QString genderKey = gender == u"Female"_s ? u"female"_s : u"male"_s;
+  Json body = Json::object();
+  body["members"] = n + house.members;
+  body[ss(levelKey)] = n + house.counter(levelKey);
+  body[ss(genderKey)] = n + house.counter(genderKey);
+  return body;
+}
+
+std::optional<Json> awardPointsBody(const House &house, const QString &points) {
+  const qint64 n = roundedCount(points).value_or(0);
+  if (n <= 0) return std::nullopt;
+  return Json{{"points", n + house.points}};
+}
+
+std::vector<CsvRecord> parseHouseCsv(const QString &text) {
+  const QList<QStringList> rows = parseCsv(text);
+  std::vector<CsvRecord> out;
+  if (rows.isEmpty()) return out;
+  QStringList header;
+  for (const QString &h : rows[0]) header << h.trimmed().toLower();
+  for (qsizetype r = 1; r < rows.size(); ++r) {
+    CsvRecord rec;
+    for (qsizetype c = 0; c < header.size(); ++c) rec.push_back({header[c], c < rows[r].size() ? rows[r][c].trimmed() : QString()});
+    out.push_back(std::move(rec));
+  }
+  return out;
+}
+
+HouseImportPlan houseImportPlan(const std::vector<CsvRecord> &rows, const std::vector<House> &houses) {
+  // digits with thousands separators and an optional sign and decimals; "1e3" and "n/a" are no plain numbers
+  static const QRegularExpression plain(u"^[+-]?([0-9]{1,3}(,[0-9]{3})+|[0-9]+)(\\.[0-9]+)?$"_s);
+  HouseImportPlan plan;
+  int line = 1;
+  for (const CsvRecord &row : rows) {
+    ++line;
+    const auto *nameCell = cellOf(row, u"name"_s);
+    const auto *houseCell = cellOf(row, u"house"_s);
+    const QString name = (nameCell ? nameCell->second : houseCell ? houseCell->second : QString()).trimmed();
+    if (name.isEmpty()) continue;
+    const House *existing = nullptr;
+    for (const House &h : houses)
+      if (h.name.toLower() == name.toLower()) {
+        existing = &h;
+        break;
+      }
+    Json body = Json::object();
+    body["name"] = ss(name);
+    const auto *colour = cellOf(row, u"color"_s);
+    QString c = (colour ? colour->second : existing ? existing->color : u"blue"_s).trimmed();
+    body["color"] = ss(c.isEmpty() ? u"blue"_s : c);
+    const auto *master = cellOf(row, u"master"_s);
+    body["master"] = ss((master ? master->second : existing ? existing->master.value_or(QString()) : QString()).trimmed());
+    for (const char *key : kCounters) {
+      const QString k = QString::fromLatin1(key);
+      const auto *cell = cellOf(row, k);
+      const QString raw = cell ? cell->second.trimmed() : QString();
+      // a column the file leaves out, or an empty cell, keeps what the house holds
+      if (raw.isEmpty()) {
+        body[key] = existing ? existing->counter(k) : 0;
+        continue;
+      }
+      if (!plain.match(raw).hasMatch()) {
+        plan.problem = u"Row "_s + QString::number(line) + u": "_s + k + u" “"_s + raw +
+                       u"” is not a plain number. Nothing was imported."_s;
+        plan.entries.clear();
+        return plan;
+      }
+      QString digits = raw;
+      digits.remove(u',');
+      const double v = std::round(digits.toDouble());
+      body[key] = v < 0 ? qint64(0) : wholeNumber(v).value_or(0);
+    }
+    plan.entries.push_back({body, existing ? std::optional<QString>(existing->id) : std::nullopt});
+  }
+  return plan;
+}
+
+} // namespace kavrel::setup

@@ -1,0 +1,166 @@
+#include "features/setup/setup_kit.h"
+
+#include "core/net/api_error.h"
+#include "core/session/session.h"
+#include "features/common/app_scope.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "platform/dialog_wait.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kavrel::setup {
+
+QLabel *textLine(const QString &text, QWidget *parent, Argb color, double size, int weight) {
+  auto *l = new QLabel(text, parent);
+  l->setWordWrap(true);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kvFont(size, weight));
+  setTextColor(l, color);
+  return l;
+}
+
+QPushButton *kitButton(const QString &name, const QString &label, const QString &kind, const QString &icon,
+                       QWidget *parent) {
+  auto *b = new QPushButton(label, parent);
+  b->setObjectName(name);
+  b->setProperty("kind", kind);
+  b->setAccessibleName(label);
+  if (!icon.isEmpty()) {
+    b->setIcon(kvKeyIcon(icon, kvColor(kind == u"filled"_s ? Kv::white : Kv::brand)));
+    b->setIconSize({18, 18});
+  }
+  return b;
+}
+
+QScrollArea *readableColumn(QWidget *page, int maxWidth) {
+  auto *scroll = new QScrollArea;
+  scroll->setObjectName(u"scroll"_s);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto *holder = new QWidget;
+  auto *line = new QHBoxLayout(holder);
+  line->setContentsMargins(0, 0, 0, 0);
+  page->setMaximumWidth(maxWidth);
+  line->addStretch(0);
+  line->addWidget(page, 1);
+  line->addStretch(0);
+  scroll->setWidget(holder);
+  return scroll;
+}
+
+QWidget *statusBadge(const QString &label, QWidget *parent) {
+  Argb fg = opaque(0x6B7690), bg = opaque(0xF5F8FF);
+  if (label == u"Current"_s || label == u"Active"_s) fg = opaque(0x047857), bg = opaque(0xECFDF5);
+  else if (label == u"Upcoming"_s) fg = opaque(0x0A55EB), bg = opaque(0xE7EEFE);
+  auto *l = new QLabel(label, parent);
+  l->setObjectName(u"badge"_s);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kvFont(11, 700));
+  l->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 8px; }"_s.arg(
+      kvColor(fg).name(), kvColor(bg).name()));
+  l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  return l;
+}
+
+QCoro::Task<bool> confirmRed(QWidget *context, QString title, QString message, QString confirmLabel) {
+  auto *dialog = new QDialog(context ? context->window() : nullptr);
+  dialog->setObjectName(u"confirmDialog"_s);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(title);
+  dialog->setMinimumWidth(320);
+  dialog->setMaximumWidth(440);
+  auto *box = new QVBoxLayout(dialog);
+  box->setContentsMargins(20, 18, 20, 16);
+  box->setSpacing(12);
+  box->addWidget(textLine(title, dialog, Kv::ink, 17, 700));
+  box->addWidget(textLine(message, dialog, Kv::secondary, 14));
+  auto *row = new QHBoxLayout;
+  row->addStretch(1);
+  auto *cancel = kitButton(u"cancel"_s, u"Cancel"_s, u"text"_s, {}, dialog);
+  auto *ok = kitButton(u"confirm"_s, confirmLabel, u"text"_s, {}, dialog);
+  ok->setStyleSheet(u"QPushButton { color: #E11D48; font-weight: 700; }"_s);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  row->addWidget(cancel);
+  row->addWidget(ok);
+  box->addLayout(row);
+  co_return co_await openAndWait(dialog) == QDialog::Accepted;
+}
+
+QString failureText(const std::exception &e) {
+  if (const auto *api = dynamic_cast<const ApiError *>(&e)) return api->message;
+  return QString::fromUtf8(e.what());
+}
+
+TapArea::TapArea(std::function<void()> onTap, QWidget *parent) : QWidget(parent), onTap_(std::move(onTap)) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TapArea::mouseReleaseEvent(QMouseEvent *e) {
+  if (enabled_ && onTap_ && rect().contains(e->position().toPoint())) onTap_();
+}
+
+void TapArea::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+    if (enabled_ && onTap_) onTap_();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+QWidget *hairline(QWidget *parent) {
+  auto *line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAttribute(Qt::WA_StyledBackground);
+  line->setStyleSheet(u"background: #E3EAF8;"_s);
+  return line;
+}
+
+ApiClient *sessionClient(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  return scope && scope->session ? &scope->session->client : nullptr;
+}
+
+QScrollArea *listColumn(QWidget **list, int maxWidth) {
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 24);
+  *list = new QWidget(page);
+  auto *lb = new QVBoxLayout(*list);
+  lb->setContentsMargins(0, 0, 0, 0);
+  lb->setSpacing(12);
+  col->addWidget(*list);
+  col->addStretch(1);
+  return readableColumn(page, maxWidth);
+}
+
+void clearBox(QWidget *holder) {
+  QLayout *layout = holder->layout();
+  if (!layout) return;
+  while (QLayoutItem *item = layout->takeAt(0)) {
+    if (QWidget *w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    if (QLayout *inner = item->layout()) {
+      while (QLayoutItem *x = inner->takeAt(0)) {
+        if (x->widget()) x->widget()->deleteLater();
+        delete x;
+      }
+    }
+    delete item;
+  }
+}
+
+} // namespace kavrel::setup

@@ -1,0 +1,88 @@
+#include "features/students/student_picker.h"
+
+#include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/students/family_rules.h"
+#include "features/students/ui_bits.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel::students {
+
+StudentPicker::StudentPicker(std::vector<StudentRecord> students, const QString &label, const QString &hint, bool toggles,
+                             QWidget *parent)
+    : QWidget(parent), students_(std::move(students)), toggles_(toggles) {
+  auto *box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  search_ = new QLineEdit;
+  search_->setObjectName(u"studentSearch"_s);
+  search_->setPlaceholderText(hint);
+  search_->addAction(kvKeyIcon(u"search"_s, kvColor(Kv::muted)), QLineEdit::LeadingPosition);
+  connect(search_, &QLineEdit::textChanged, this, [this] { show(); });
+  box->addWidget(new FieldLabel(label, search_));
+  list_ = new QListWidget;
+  list_->setObjectName(u"studentMatches"_s);
+  list_->setAccessibleName(u"Students"_s);
+  list_->setMaximumHeight(150);
+  const auto chosen = [this](QListWidgetItem *item) { pick(item->data(Qt::UserRole).toString()); };
+  connect(list_, &QListWidget::itemClicked, this, chosen);
+  connect(list_, &QListWidget::itemActivated, this, chosen);
+  box->addWidget(list_);
+  show();
+}
+
+void StudentPicker::pick(const QString &studentId) {
+  if (toggles_ && picked_ && *picked_ == studentId)
+    picked_.reset();
+  else
+    picked_ = studentId;
+  show();
+  Q_EMIT changed();
+}
+
+void StudentPicker::show() {
+  list_->clear();
+  for (const StudentRecord &s : studentMatches(students_, search_->text())) {
+    const bool chosen = picked_ && *picked_ == s.id;
+    auto *item = new QListWidgetItem(kvKeyIcon(chosen ? u"check-circle"_s : u"circle"_s, kvColor(chosen ? Kv::accent : Kv::muted)),
+                                     s.name(), list_);
+    item->setData(Qt::UserRole, s.id);
+    item->setData(Qt::AccessibleTextRole, QString(s.name() + (chosen ? u", chosen"_s : QString())));
+  }
+}
+
+QVBoxLayout *sheetColumn(BottomSheet *sheet, const QString &title) {
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto *page = new QWidget;
+  auto *box = new QVBoxLayout(page);
+  box->setContentsMargins(20, 14, 20, 16);
+  box->setSpacing(10);
+  auto *head = new QHBoxLayout;
+  auto *t = textLabel(title, 18, 700);
+  t->setObjectName(u"sheetTitle"_s);
+  t->setToolTip(title);
+  t->setMinimumWidth(0);
+  t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  head->addWidget(t, 1);
+  auto *close = iconButton(u"close"_s, u"Close"_s, u"close"_s);
+  QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->finishWith(false); });
+  head->addWidget(close);
+  box->addLayout(head);
+  scroll->setWidget(page);
+  auto *outer = new QVBoxLayout(sheet->body());
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  sheet->setAccessibleName(title);
+  return box;
+}
+
+} // namespace kavrel::students

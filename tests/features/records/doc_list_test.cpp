@@ -1,0 +1,145 @@
+// The document lists on a scripted service: paging, duplicates refused before anything is sent,
+// the seed banner, writes of the whole fresh document, and the CSV import's text rules.
+#include "core/net/swr.h"
+#include "features/common/common_fixture.h"
+#include "features/common/snack.h"
+#include "features/records/doc_csv_import.h"
+#include "features/records/doc_list_screen.h"
+#include "features/records/record_form_sheet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kavrel::records {
+namespace {
+
+using test::ScopedWindow;
+using test::settle;
+
+const QString kPath = u"/api/erp/settings/hr_setup"_s;
+
+DocListConsole departments() {
+  DocListConsole c;
+  c.href = u"/setup/hr"_s;
+  c.title = u"HR Setup"_s;
+  c.path = kPath;
+  DocListTab t;
+  t.title = u"Departments"_s;
+  t.listPath = u"lists>departments"_s;
+  t.titleKey = u"name"_s;
+  t.addLabel = u"Add department"_s;
+  t.pageSize = 10;
+  DocField name;
+  name.key = u"name"_s;
+  name.label = u"Department"_s;
+  name.required = true;
+  t.fields = {name};
+  t.columns = {{u"name"_s, u"Department"_s}};
+  t.seed = {Json{{"id", 1}, {"name", "Science"}}};
+  c.tabs = {t};
+  return c;
+}
+
+struct DocLists : ::testing::Test {
+  ScopedWindow sw;
+  void SetUp() override {
+    clearLastSnack();
+    Swr::clear();
+    sw.signIn(1);
+  }
+  void document(int rows) {
+    Json list = Json::array();
+    for (int i = 1; i <= rows; ++i) list.push_back(Json{{"id", i}, {"name", "Dept " + std::to_string(i)}});
+    sw.fake->reply("GET", kPath, 200, Json{{"value", {{"title", "kept"}, {"lists", {{"departments", list}, {"roles", {"x"}}}}}}});
+  }
+  DocListScreen *show() {
+    auto *s = new DocListScreen(departments(), &sw.window);
+    s->resize(800, 600);
+    sw.window.show();
+    s->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s->busy(); }, 5000));
+    settle();
+    return s;
+  }
+  QString label(QWidget *w, const char *name) const {
+    auto *l = w->findChild<QLabel *>(QString::fromLatin1(name));
+    return l ? l->text() : QString();
+  }
+};
+
+TEST_F(DocLists, PagesByTenAndClampsThePageWhenTheListShrinks) {
+  document(11);
+  DocListScreen *s = show();
+  EXPECT_EQ(label(s, "showing"), u"Showing 1 to 10 of 11"_s);
+  EXPECT_EQ(label(s, "pageOf"), u"1 / 2"_s);
+  EXPECT_EQ(s->listOf(0)->model()->rowCount(), 10);
+  s->setPage(0, 1);
+  settle();
+  EXPECT_EQ(label(s, "showing"), u"Showing 11 to 11 of 11"_s);
+  s->searchOf(0)->setText(u"dept 1"_s); // Dept 1, 10, 11
+  settle();
+  EXPECT_EQ(s->listOf(0)->model()->rowCount(), 3);
+  EXPECT_TRUE(label(s, "showing").isEmpty()); // no pager, back on the first page
+  EXPECT_EQ(label(s, "count"), u"3 of 11 departments"_s);
+}
+
+TEST_F(DocLists, SeedRowsShowWithTheBannerAndADuplicateIsRefusedBeforeSending) {
+  sw.fake->reply("GET", kPath, 404, Json{{"detail", "Not found."}});
+  DocListScreen *s = show();
+  EXPECT_TRUE(label(s, "seedBanner").startsWith(u"These departments are examples to start from"_s));
+  EXPECT_EQ(s->itemsOf(0).size(), 1u);
+  s->add(0);
+  settle();
+  auto *sheet = sw.window.findChild<RecordFormSheet *>();
+  ASSERT_TRUE(sheet);
+  QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u"  SCIENCE "_s);
+  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(lastSnack(), u"\"SCIENCE\" is already on the list."_s);
+  for (const HttpRequest &r : sw.fake->requests) EXPECT_NE(r.method, "PUT");
+}
+
+TEST_F(DocLists, AnAddWritesTheWholeFreshDocument) {
+  document(2);
+  DocListScreen *s = show();
+  sw.fake->reply("PUT", kPath, 200, Json::object());
+  s->add(0);
+  settle();
+  auto *sheet = sw.window.findChild<RecordFormSheet *>();
+  ASSERT_TRUE(sheet);
+  QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u"Arts"_s);
+  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastSnack() == u"Added"_s; }, 5000)) << lastSnack().toStdString();
+  Json sent;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "PUT") sent = test::FakeTransport::bodyOf(r);
+  EXPECT_EQ(sent["value"]["title"], "kept");
+  EXPECT_EQ(sent["value"]["lists"]["roles"], Json::array({"x"}));
+  ASSERT_EQ(sent["value"]["lists"]["departments"].size(), 3u);
+  EXPECT_EQ(sent["value"]["lists"]["departments"][2]["name"], "Arts");
+  EXPECT_EQ(s->itemsOf(0).size(), 3u);
+}
+
+TEST(DocCsvImport, FileTextAndReadyLines) {
+  const auto header = [](const QString &line) { return line.toLower().contains(u"name"_s) && line.toLower().contains(u"code"_s); };
+  EXPECT_EQ(docCsvFileText(u"Name, Code, Type\r\n\r\nBiology, BIO\r\n  \nGeo, GEO\r\n"_s, header), u"Biology, BIO\nGeo, GEO"_s);
+  EXPECT_EQ(docCsvFileText(u"Biology, BIO\n"_s, header), u"Biology, BIO"_s);
+  EXPECT_EQ(docCsvReadyLines(u"\n  \n"_s), 0);
+  EXPECT_EQ(docCsvReadyLines(u", x\nb"_s), 2); // lines, not parsed rows
+
+  DocCsvImport config{u"Import Subjects"_s, u"Name, Code"_s, u"Biology, BIO\nGeography, GEO"_s, u"note"_s, {}, header};
+  DocCsvImportDialog dialog(config, nullptr);
+  EXPECT_EQ(dialog.readyLabel()->text(), u"No rows yet"_s);
+  EXPECT_FALSE(dialog.importButton()->isEnabled());
+  dialog.loadSample();
+  EXPECT_EQ(dialog.readyLabel()->text(), u"2 rows ready to import"_s);
+  EXPECT_EQ(dialog.importButton()->text(), u"Import 2"_s);
+}
+
+} // namespace
+} // namespace kavrel::records

@@ -1,0 +1,401 @@
+// The record logs, the admissions register and the family screens on a scripted service:
+// what the user sees and what is sent.
+#include "core/values/clock.h"
+#include "features/common/card_list.h"
+#include "features/common/common_fixture.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/date_pick.h"
+#include "features/common/snack.h"
+#include "features/imports/import_screen.h"
+#include "features/students/admissions_screen.h"
+#include "features/students/family_rules.h"
+#include "features/students/guardian_sheet.h"
+#include "features/students/meetings_screen.h"
+#include "features/students/parents_screen.h"
+#include "features/students/record_entry_sheet.h"
+#include "features/students/student_records_screen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kavrel::students {
+namespace {
+
+using test::ScopedWindow;
+using test::settle;
+
+Json students() {
+  Json list = Json::array();
+  list.push_back(Json{{"id", "s1"}, {"admission_no", "A1"}, {"first_name", "Asha"}, {"last_name", "Rao"}, {"section_id", "sec1"}});
+  list.push_back(Json{{"id", "s2"}, {"admission_no", "A2"}, {"first_name", "Vikram"}, {"last_name", "Nair"}, {"section_id", "sec1"}});
+  return Json{{"items", list}, {"meta", {{"total", 2}, {"has_next", false}}}};
+}
+
+Json entries(int n, const char *kind = "behaviour") {
+  Json list = Json::array();
+  for (int i = 0; i < n; ++i)
+    list.push_back(Json{{"id", "e" + std::to_string(i)},
+                        {"student_id", i % 2 ? "s2" : "s1"},
+                        {"student_name", i % 2 ? "Vikram Nair" : "Asha Rao"},
+                        {"kind", kind},
+                        {"title", "Entry " + std::to_string(i)},
+                        {"category", "Positive"},
+                        {"points", i},
+                        {"occurred_on", "2026-12-01"}});
+  return Json{{"items", list}};
+}
+
+struct StudentScreens : ::testing::Test {
+  ScopedWindow sw;
+  void SetUp() override {
+    clearLastSnack();
+    Clock::setForTest(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+    sw.signIn(1);
+    sw.fake->reply("GET", u"/api/erp/students?limit=100&offset=0"_s, 200, students());
+    sw.fake->reply("GET", u"/api/erp/students?limit=100"_s, 200, students());
+    sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, Json{{"items", Json::array({Json{{"id", "y1"}, {"name", "2026-27"}, {"is_current", true}}})}});
+    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200,
+                   Json{{"items", Json::array({Json{{"id", "c1"}, {"name", "Class 5"}, {"academic_year_id", "y1"}}})}});
+    sw.fake->reply("GET", u"/api/erp/classes?limit=100&academic_year_id=y1"_s, 200,
+                   Json{{"items", Json::array({Json{{"id", "c1"}, {"name", "Class 5"}, {"academic_year_id", "y1"}}})}});
+    sw.fake->reply("GET", u"/api/erp/sections?limit=100&offset=0"_s, 200, Json{{"items", Json::array({Json{{"id", "sec1"}, {"class_id", "c1"}, {"name", "A"}}})}});
+  }
+  void TearDown() override {
+    datePickHooksForTest() = {};
+    Clock::reset();
+  }
+  template <typename W> W *show(W *w) {
+    w->setParent(&sw.window);
+    w->resize(1000, 900);
+    sw.window.resize(1000, 900);
+    sw.window.show();
+    w->show();
+    settle(40);
+    return w;
+  }
+  QList<Json> bodiesOf(const QByteArray &method, const QString &path) const {
+    QList<Json> out;
+    for (const HttpRequest &r : sw.fake->requests)
+      if (r.method == method && test::FakeTransport::pathOf(r) == path) out << test::FakeTransport::bodyOf(r);
+    return out;
+  }
+  QDialog *openDialog(const QString &name) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
+    return nullptr;
+  }
+};
+
+RecordKind behaviour() { return *recordKindFor(u"/behaviour"_s); }
+
+TEST_F(StudentScreens, RecordsPageTwentyFiveCardsAndCountTheFiguresOverEveryEntry) {
+  sw.fake->reply("GET", u"/api/erp/student-records?kind=behaviour"_s, 200, entries(26));
+  auto *screen = show(new StudentRecordsScreen(behaviour()));
+  ASSERT_EQ(screen->records().size(), 26u);
+  EXPECT_EQ(screen->findChildren<QCheckBox *>(u"select"_s).size(), 25);
+  auto *pager = screen->findChild<QLabel *>(u"pagerText"_s);
+  ASSERT_TRUE(pager);
+  EXPECT_EQ(pager->text(), u"1–25 of 26"_s);
+  screen->findChild<QPushButton *>(u"nextPage"_s)->click();
+  settle();
+  EXPECT_EQ(screen->findChild<QLabel *>(u"pagerText"_s)->text(), u"26–26 of 26"_s);
+  EXPECT_EQ(screen->findChildren<QCheckBox *>(u"select"_s).size(), 1);
+  // a search returns to the first page
+  screen->findChild<QLineEdit *>(u"search"_s)->setText(u"entry 1"_s);
+  settle();
+  EXPECT_EQ(screen->offset(), 0);
+  EXPECT_EQ(screen->filtered().size(), 11u); // "Entry 1", "Entry 10" … "Entry 19"
+}
+
+TEST_F(StudentScreens, ABulkDeleteThatStopsPartWayNamesWhatStayedAndKeepsItSelected) {
+  sw.fake->reply("GET", u"/api/erp/student-records?kind=behaviour"_s, 200, entries(3));
+  sw.fake->reply("DELETE", u"/api/erp/student-records/e0"_s, 200, Json{{"deleted", true}});
+  sw.fake->reply("DELETE", u"/api/erp/student-records/e1"_s, 409, Json{{"detail", "Locked by the term report"}});
+  sw.fake->reply("DELETE", u"/api/erp/student-records/e2"_s, 409, Json{{"detail", "Locked by the term report"}});
+  auto *screen = show(new StudentRecordsScreen(behaviour()));
+  screen->findChild<QCheckBox *>(u"selectPage"_s)->click();
+  settle();
+  ASSERT_EQ(screen->selectedIds().size(), 3);
+  screen->findChild<QPushButton *>(u"deleteSelected"_s)->click();
+  settle();
+  QDialog *ask = openDialog(u"confirmDialog"_s);
+  ASSERT_TRUE(ask);
+  EXPECT_EQ(ask->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Delete 3 entries?"_s);
+  EXPECT_FALSE(ask->findChild<QLineEdit *>(u"confirmTyped"_s)); // three ticked: a plain question
+  ask->findChild<QPushButton *>(u"confirmOk"_s)->click();
+  settle(60);
+  const QString said = lastSnack();
+  EXPECT_TRUE(said.startsWith(u"1 entry deleted · 2 not deleted: Locked by the term report"_s)) << said.toStdString();
+  EXPECT_TRUE(said.contains(u"Entry 1 (Vikram Nair)"_s)) << said.toStdString();
+  EXPECT_TRUE(said.contains(u"Entry 2 (Asha Rao)"_s)) << said.toStdString();
+  EXPECT_EQ(screen->selectedIds(), (QStringList{u"e1"_s, u"e2"_s}));
+}
+
+TEST_F(StudentScreens, SelectingEveryMatchingEntryAsksForTheTypedWord) {
+  sw.fake->reply("GET", u"/api/erp/student-records?kind=behaviour"_s, 200, entries(30));
+  auto *screen = show(new StudentRecordsScreen(behaviour()));
+  screen->findChild<QCheckBox *>(u"selectPage"_s)->click();
+  settle();
+  auto *all = screen->findChild<QPushButton *>(u"selectAllMatching"_s);
+  ASSERT_TRUE(all);
+  all->click();
+  settle();
+  EXPECT_TRUE(screen->allMatching());
+  screen->findChild<QPushButton *>(u"deleteSelected"_s)->click();
+  settle();
+  QDialog *ask = openDialog(u"confirmDialog"_s);
+  ASSERT_TRUE(ask);
+  auto *ok = ask->findChild<QPushButton *>(u"confirmOk"_s);
+  EXPECT_FALSE(ok->isEnabled());
+  ask->findChild<QLineEdit *>(u"confirmTyped"_s)->setText(u" delete "_s);
+  EXPECT_TRUE(ok->isEnabled());
+  ask->findChild<QPushButton *>(u"confirmCancel"_s)->click();
+  settle();
+  EXPECT_EQ(sw.fake->count("DELETE", u"/api/erp/student-records/e0"_s), 0);
+}
+
+TEST_F(StudentScreens, TheEntrySheetChecksAndSendsTheNewEntry) {
+  sw.fake->reply("POST", u"/api/erp/student-records"_s, 201, Json{{"id", "e9"}});
+  auto *sheet = new RecordEntrySheet(behaviour(), {StudentRecord::fromJson(students()["items"][0])}, std::nullopt, sw.client, &sw.window);
+  sheet->show();
+  settle();
+  test::run(sheet->save());
+  EXPECT_EQ(sheet->errorLabel()->text(), u"Pick a student and enter the note."_s);
+  sheet->findChild<QComboBox *>(u"student"_s)->setCurrentIndex(0);
+  sheet->findChild<QLineEdit *>(u"title"_s)->setText(u"  Helped at the fair  "_s);
+  sheet->findChild<QLineEdit *>(u"points"_s)->setText(u"007"_s);
+  test::run(sheet->save());
+  const auto sent = bodiesOf("POST", u"/api/erp/student-records"_s);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0], (Json{{"student_id", "s1"}, {"kind", "behaviour"}, {"title", "Helped at the fair"}, {"points", 7}, {"occurred_on", "2026-12-20"}}));
+  delete sheet;
+}
+
+TEST_F(StudentScreens, ADocumentIsCheckedBeforeUploadAndAttachedAfter) {
+  const RecordKind medical = *recordKindFor(u"/medical-room"_s);
+  sw.fake->reply("POST", u"/api/erp/students/s1/documents"_s, 201, Json{{"id", 41}, {"file_name", "scan.pdf"}, {"content_type", nullptr}});
+  auto *sheet = new RecordEntrySheet(medical, {StudentRecord::fromJson(students()["items"][0])}, std::nullopt, sw.client, &sw.window);
+  sheet->show();
+  sheet->findChild<QComboBox *>(u"student"_s)->setCurrentIndex(0);
+  test::run(sheet->attach(PickedFile{u"notes.txt"_s, QByteArray("x")}));
+  EXPECT_EQ(sheet->errorLabel()->text(), u"Upload a PDF, a photo (JPG, PNG) or a Word file"_s);
+  test::run(sheet->attach(PickedFile{u"SCAN.PDF"_s, QByteArray(maxAttachmentBytes, 'a')}));
+  ASSERT_EQ(sheet->files().size(), 1u);
+  EXPECT_EQ(sheet->files()[0], (Json{{"document_id", "41"}, {"file_name", "scan.pdf"}, {"content_type", "application/pdf"}}));
+  EXPECT_FALSE(sheet->findChild<QComboBox *>(u"student"_s)->isEnabled());
+  delete sheet;
+}
+
+// ---- admissions
+
+Json admissionRows() {
+  Json list = Json::array();
+  list.push_back(Json{{"id", 7}, {"applicant_name", "Diya Menon"}, {"stage", "offer"}, {"class_applied", "Class 5"}, {"source", "walk_in"},
+                      {"phone", "+91 98450-12345"}, {"created_at", "2026-12-10T04:30:00Z"}});
+  list.push_back(Json{{"id", 8}, {"applicant_name", "Kabir Rao"}, {"stage", "enquiry"}, {"source", "website"}});
+  return Json{{"items", list}, {"meta", {{"total", 2}, {"has_next", false}}}};
+}
+
+struct Register : StudentScreens {
+  AdmissionsScreen *open() {
+    sw.fake->reply("GET", u"/api/erp/admissions?limit=100&offset=0"_s, 200, admissionRows());
+    sw.fake->reply("GET", u"/api/erp/admissions/summary"_s, 200,
+                   Json{{"total_enquiries", 2}, {"applications_received", 1}, {"enrolled_students", 0},
+                        {"sources", Json::array({Json{{"source", "walk_in"}, {"value", 1}}, Json{{"source", "website"}, {"value", 1}}})}});
+    return show(new AdmissionsScreen(admissionViews().front()));
+  }
+  void answerEnrol() {
+    QDialog *d = openDialog(u"enrolDialog"_s);
+    ASSERT_TRUE(d);
+    d->findChild<QPushButton *>(u"dialogOk"_s)->click();
+  }
+};
+
+TEST_F(Register, ListsRowsAndFiltersBySearchAndPhoneDigits) {
+  auto *screen = open();
+  EXPECT_EQ(screen->rows().size(), 2u);
+  EXPECT_EQ(screen->list()->model()->rowCount(), 2);
+  EXPECT_EQ(screen->findChild<QLabel *>(u"countLine"_s)->text(), u"2 of 2"_s);
+  screen->findChild<QLineEdit *>(u"search"_s)->setText(u"98450 12345"_s);
+  EXPECT_EQ(screen->findChild<QLabel *>(u"countLine"_s)->text(), u"1 of 2"_s);
+  screen->findChild<QLineEdit *>(u"search"_s)->setText(u"walk"_s);
+  EXPECT_EQ(screen->visibleRows().size(), 1u);
+  screen->findChild<QLineEdit *>(u"search"_s)->setText(u"nobody"_s);
+  EXPECT_EQ(screen->findChild<QLabel *>(u"emptyNote"_s)->text(), u"No applications match your filters."_s);
+}
+
+TEST_F(Register, AnEnrolmentWhoseInvoiceIsRefusedSaysSoAndOffersARetry) {
+  auto *screen = open();
+  sw.fake->reply("POST", u"/api/erp/admissions/7/enroll"_s, 200,
+                 Json{{"already_enrolled", false}, {"student_id", "st9"}, {"student_name", "Diya Menon"}, {"admission_no", "ADM9"}});
+  sw.fake->reply("GET", u"/api/erp/settings/admission_settings"_s, 200, Json{{"value", {{"fee", 15000}}}});
+  sw.fake->reply("GET", u"/api/erp/admission-payments?application_id=7&kind=seat"_s, 200, Json{{"total", 0}});
+  sw.fake->reply("POST", u"/api/payments/invoices"_s, 503, Json{{"detail", "Billing is down"}});
+  screen->enrol(screen->rows()[0]);
+  settle();
+  answerEnrol();
+  settle(80);
+  EXPECT_EQ(bodiesOf("POST", u"/api/erp/admissions/7/enroll"_s), QList<Json>{Json::object()});
+  const QString said = lastSnack();
+  EXPECT_TRUE(said.startsWith(u"Enrolled as ADM9. The admission fee invoice could not be raised: "_s)) << said.toStdString();
+  EXPECT_EQ(sw.fake->count("PATCH", u"/api/erp/admissions/7"_s), 0);
+  auto *retry = sw.window.findChild<QPushButton *>(u"snackAction"_s);
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->text(), u"Retry"_s);
+  // the billing comes back: the retry raises the fee and marks the row
+  sw.fake->reply("POST", u"/api/payments/invoices"_s, 201, Json{{"id", "inv1"}});
+  sw.fake->reply("PATCH", u"/api/erp/admissions/7"_s, 200, Json::object());
+  retry->click();
+  settle(80);
+  EXPECT_EQ(lastSnack(), u"Enrolled as ADM9 · admission fee invoiced."_s);
+  EXPECT_EQ(bodiesOf("PATCH", u"/api/erp/admissions/7"_s), QList<Json>{Json({{"fee_status", "admission_invoiced"}})});
+}
+
+TEST_F(Register, NothingDueIsNotAFailure) {
+  auto *screen = open();
+  sw.fake->reply("POST", u"/api/erp/admissions/7/enroll"_s, 200, Json{{"student_id", "st9"}});
+  sw.fake->reply("GET", u"/api/erp/settings/admission_settings"_s, 200, Json{{"value", {{"fee", 0}}}});
+  screen->enrol(screen->rows()[0]);
+  settle();
+  answerEnrol();
+  settle(60);
+  EXPECT_EQ(lastSnack(), u"Enrolled."_s);
+  EXPECT_FALSE(sw.window.findChild<QPushButton *>(u"snackAction"_s)->isVisible());
+}
+
+TEST_F(Register, ConvertOpensTheAdmissionFormWithTheEnquirysFacts) {
+  auto *screen = open();
+  screen->convert(screen->rows()[0]);
+  ASSERT_EQ(sw.navigator.pushed.size(), 1);
+  QWidget *form = sw.navigator.pushed.front();
+  EXPECT_EQ(form->objectName(), u"entityFormScreen"_s);
+  form->setParent(&sw.window);
+  form->show();
+  settle(40);
+  auto *name = form->findChild<QLineEdit *>(u"name"_s);
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->text(), u"Diya Menon"_s);
+  delete form;
+}
+
+TEST_F(Register, TheBulkImportStopsAtTheFirstRefusal) {
+  auto *screen = open();
+  int posts = 0;
+  sw.fake->handler = [&posts, old = sw.fake->handler](const HttpRequest &r) -> test::Scripted {
+    if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/erp/admissions"_s)
+      return ++posts == 3 ? test::Scripted{422, QByteArray(R"({"detail":"Duplicate phone"})")} : test::Scripted{201, QByteArray("{}")};
+    return old(r);
+  };
+  std::vector<Json> bodies = parseAdmissionImport(u"A\nB\nC\nD\nE"_s, std::nullopt);
+  test::run(screen->sendImport(bodies));
+  EXPECT_EQ(posts, 3);
+  EXPECT_EQ(lastSnack(), u"Import stopped after 2: Duplicate phone"_s);
+}
+
+// ---- guardians and meetings
+
+TEST_F(StudentScreens, TheDirectoryCountsLinkedPupilsOnceAndSearchesChildren) {
+  Json g = Json::array();
+  g.push_back(Json{{"id", "g1"}, {"first_name", "Ravi"}, {"last_name", "Rao"}, {"relation", "father"}, {"user_id", "u5"},
+                   {"students", Json::array({Json{{"student_id", "s1"}, {"student_name", "Asha Rao"}, {"section_id", "sec1"}}})}});
+  g.push_back(Json{{"id", "g2"}, {"first_name", "Meena"}, {"last_name", "Rao"},
+                   {"students", Json::array({Json{{"student_id", "s1"}, {"student_name", "Asha Rao"}, {"section_id", "sec1"}}})}});
+  sw.fake->reply("GET", u"/api/erp/guardians?limit=100&offset=0"_s, 200, Json{{"items", g}, {"meta", {{"total", 2}, {"has_next", false}}}});
+  auto *screen = show(new ParentsScreen);
+  ASSERT_EQ(screen->guardians().size(), 2u);
+  bool pupils = false;
+  for (QLabel *l : screen->findChildren<QLabel *>())
+    if (l->text() == u"1"_s) pupils = true;
+  EXPECT_TRUE(pupils);
+  screen->findChild<QLineEdit *>(u"search"_s)->setText(u"  ASHA "_s);
+  EXPECT_EQ(screen->visible().size(), 2u);
+  screen->findChild<QLineEdit *>(u"search"_s)->setText(u"father"_s);
+  EXPECT_EQ(screen->visible().size(), 1u);
+}
+
+TEST_F(StudentScreens, MeetingCardsShowTheLocalTime) {
+  qputenv("TZ", "Asia/Kolkata");
+  tzset();
+  sw.fake->reply("GET", u"/api/erp/ptm/meetings?limit=100"_s, 200,
+                 Json{{"items", Json::array({Json{{"id", "m1"}, {"title", "Term 1"}, {"scheduled_at", "2026-12-29T04:30:00Z"}, {"mode", "online"}}})}});
+  auto *screen = show(new MeetingsScreen);
+  ASSERT_EQ(screen->meetings().size(), 1u);
+  const CardData card = screen->list()->model()->index(0, 0).data(cardDataRole).value<CardData>();
+  EXPECT_EQ(card.lines.value(0), u"2026-12-29 10:00 · online"_s);
+  EXPECT_EQ(card.pill, u"scheduled"_s);
+  EXPECT_EQ(card.buttons.value(0).label, u"Close this off"_s);
+  qunsetenv("TZ");
+  tzset();
+}
+
+TEST_F(StudentScreens, TheEnquiryUploadSendsGoodRowsAndListsTheRest) {
+  sw.fake->reply("POST", u"/api/erp/admissions"_s, 201, Json{{"id", 1}});
+  auto *screen = show(new ImportScreen(*importSpecFor(u"/admissions/upload-enquiry"_s)));
+  screen->setText(u"Asha Rao,9845012345\n"_s);
+  EXPECT_TRUE(screen->findChild<QLabel *>(u"headerError"_s)); // the first line is data
+  screen->setText(u"Applicant Name,Phone,Email,Class,Academic Year,Source,Parent Name\n"
+                  u"Asha Rao,98450 12345,,Class 2,2026-2027,Walk In,Ravi Rao\n"
+                  u",123\n"_s,
+                  u"enquiries.csv"_s);
+  test::run(screen->run());
+  const auto sent = bodiesOf("POST", u"/api/erp/admissions"_s);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0], (Json{{"applicant_name", "Asha Rao"}, {"academic_year", "2026-2027"}, {"class_applied", "Class 2"},
+                           {"parent_name", "Ravi Rao"}, {"phone", "98450 12345"}, {"email", ""}, {"source", "walk_in"}, {"stage", "enquiry"}}));
+  EXPECT_EQ(screen->result(), u"Imported 1 row · 1 not imported"_s);
+  EXPECT_EQ(screen->problems(), (QStringList{u"Row 3: Applicant Name is required."_s,
+                                             u"Row 3: \"123\" is not a valid 10-digit Indian mobile number."_s}));
+}
+
+TEST_F(StudentScreens, EditingAGuardianSendsAllFiveKeysTrimmed) {
+  sw.fake->reply("PATCH", u"/api/erp/guardians/g1"_s, 200, Json::object());
+  auto *sheet = new GuardianSheet(Json{{"id", "g1"}, {"first_name", "Ravi"}, {"relation", "uncle"}, {"phone", "98450 11111"}}, {}, sw.client,
+                                  &sw.window);
+  sheet->show();
+  EXPECT_EQ(sheet->findChild<QComboBox *>(u"relation"_s)->currentText(), u"Guardian"_s);
+  sheet->findChild<QLineEdit *>(u"phone"_s)->clear();
+  sheet->findChild<QLineEdit *>(u"lastName"_s)->setText(u"  Rao "_s);
+  test::run(sheet->save());
+  EXPECT_EQ(bodiesOf("PATCH", u"/api/erp/guardians/g1"_s),
+            QList<Json>{Json({{"first_name", "Ravi"}, {"last_name", "Rao"}, {"relation", "guardian"}, {"phone", ""}, {"email", ""}})});
+  delete sheet;
+}
+
+TEST_F(StudentScreens, AddingAGuardianWaitsForAStudent) {
+  auto *sheet = new GuardianSheet(std::nullopt, {StudentRecord::fromJson(students()["items"][0])}, sw.client, &sw.window);
+  sheet->show();
+  sheet->findChild<QLineEdit *>(u"firstName"_s)->setText(u"Meena"_s);
+  EXPECT_FALSE(sheet->findChild<QPushButton *>(u"save"_s)->isEnabled());
+  sheet->pick(u"s1"_s);
+  EXPECT_TRUE(sheet->findChild<QPushButton *>(u"save"_s)->isEnabled());
+  delete sheet;
+}
+
+TEST_F(StudentScreens, BookingSendsTheTimeInUtcAndOnlyWhatWasGiven) {
+  sw.fake->reply("POST", u"/api/erp/ptm/meetings"_s, 201, Json{{"id", "m1"}});
+  auto *sheet = new BookSheet({StudentRecord::fromJson(students()["items"][0])}, sw.client, &sw.window);
+  sheet->show();
+  auto *book = sheet->findChild<QPushButton *>(u"bookButton"_s);
+  sheet->findChild<QLineEdit *>(u"title"_s)->setText(u"   "_s);
+  EXPECT_FALSE(book->isEnabled());
+  sheet->findChild<QLineEdit *>(u"title"_s)->setText(u" Term 2 progress "_s);
+  EXPECT_TRUE(book->isEnabled());
+  sheet->pick(u"s1"_s);
+  sheet->pick(u"s1"_s); // a second tap clears the pick
+  test::run(sheet->submit());
+  const auto sent = bodiesOf("POST", u"/api/erp/ptm/meetings"_s);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0], (Json{{"title", "Term 2 progress"}, {"scheduled_at", ss(bookingIso(Clock::now().addSecs(86400)))}, {"mode", "in_person"}}));
+  EXPECT_TRUE(qs(sent[0]["scheduled_at"].get<std::string>()).endsWith(u'Z'));
+  delete sheet;
+}
+
+} // namespace
+} // namespace kavrel::students
