@@ -5,6 +5,7 @@
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
+#include "features/fees/fees_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/register_shell.h"
@@ -50,6 +51,7 @@ int main(int argc, char **argv) {
   kavrel::teacher::registerTeacherScreens();
   kavrel::home::registerHomeScreens();
   kavrel::attendance::registerAttendanceScreens();
+  kavrel::fees::registerFeeScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -1,5 +1,5 @@
 // Student records by kind, the admissions register with enrolment, guardians, parent-teacher
-// meetings, ratings, student documents and the admission fee's invoices and seat payments.
+// meetings, ratings, student documents and the admission seat payments (the fee invoices are the fee routes').
 // Each document lives in the generic records table under its own kind.
 #include "list_query.h"
 #include "routes.h"
@@ -18,7 +18,6 @@ const QString recordKind = u"student-record"_s;
 const QString admissionKind = u"admission"_s;
 const QString meetingKind = u"ptm-meeting"_s;
 const QString documentKind = u"student-document"_s;
-const QString invoiceKind = u"invoice"_s;
 const QString ratingKind = u"student-rating"_s;
 const QString seatKind = u"admission-payment"_s;
 
@@ -399,22 +398,6 @@ Reply seatPayments(Service &s, const Request &r) {
   return {200, Json{{"items", items}, {"total", total}}};
 }
 
-Reply issueInvoice(Service &s, const Request &r) {
-  requireStaff(r.who());
-  const QString school = *r.who().schoolId;
-  const Json &body = requiredObject(r.body);
-  if (text(body, "title").trimmed().isEmpty()) invalid(422, u"title is required."_s, u"missing_field"_s, Json{{"field", "title"}});
-  if (!body.contains("amount") || !body["amount"].is_number() || body["amount"].get<double>() <= 0)
-    invalid(422, u"amount must be a positive number."_s, u"invalid_field"_s, Json{{"field", "amount"}});
-  if (!isStudent(s, school, text(body, "student_id")))
-    invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
-  Json row = body;
-  row["status"] = "unpaid";
-  row["invoice_no"] = str(u"INV-"_s + QString::number(QDateTime::currentMSecsSinceEpoch()));
-  const QString id = insertDoc(s, school, invoiceKind, row);
-  return {201, oneOf(s, school, invoiceKind, id, {})};
-}
-
 // ---- guardians -------------------------------------------------------------------------------
 
 const QStringList relations{u"father"_s, u"mother"_s, u"guardian"_s, u"other"_s};
@@ -670,7 +653,6 @@ void addAdmissionRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/admissions/{}", updateAdmission);
   on("DELETE", "/api/erp/admissions/{}", deleteAdmission);
   on("GET", "/api/erp/admission-payments", seatPayments);
-  on("POST", "/api/payments/invoices", issueInvoice);
 
   on("GET", "/api/erp/guardians/me/children", myChildren);
   on("GET", "/api/erp/guardians/me/children/{}/ratings", childRatings);

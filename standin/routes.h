@@ -26,6 +26,7 @@ Reply teacherMeetings(Service &s, const Request &r);
 Reply teacherCreateMeeting(Service &s, const Request &r);
 Reply teacherUpdateMeeting(Service &s, const Request &r);
 void addHomeRoutes(Router &router, Service &service);
+void addFeeRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -39,6 +40,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addAdmissionRoutes(router, service);
   addTeacherRoutes(router, service);
   addHomeRoutes(router, service);
+  addFeeRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

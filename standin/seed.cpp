@@ -65,6 +65,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedClassTeachers(s);
     seeding::seedFamilies(s);
     seeding::seedSetup(s);
+    seeding::seedFees(s);
     seeding::seedAttendance(s, QDate::currentDate());
     seeding::seedStore(s);
     seeding::seedStudentLogs(s);

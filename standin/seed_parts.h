@@ -48,6 +48,8 @@ void seedClassTeachers(School &s);
 void seedFamilies(School &s);
 // Capacities and class teachers, houses, and the hostel and inventory masters.
 void seedSetup(School &s);
+// Fee heads, the year's invoices of every student and the payments so far.
+void seedFees(School &s);
 // Marks every school day of the year up to yesterday, for students and staff.
 void seedAttendance(School &s, const QDate &today);
 // The Student Store, the school inventory and the finance books (after the families).

@@ -15,6 +15,7 @@
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
+#include "features/fees/fees_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
@@ -279,6 +280,7 @@ int main(int argc, char **argv) {
   teacher::registerTeacherScreens();
   home::registerHomeScreens();
   attendance::registerAttendanceScreens();
+  fees::registerFeeScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

@@ -61,18 +61,23 @@ QCoro::Task<std::vector<Invoice>> PaymentsApi::myInvoices() {
   co_return asModels<Invoice>(co_await client_.get(u"/api/payments/invoices/me?limit=100"_s));
 }
 
-QCoro::Task<Json> PaymentsApi::issueInvoice(Json body) {
-  co_return asMap(co_await client_.post(u"/api/payments/invoices"_s, std::move(body)));
+QCoro::Task<Json> PaymentsApi::postMoney(QString path, Json body, QString key) {
+  if (key.isEmpty()) co_return asMap(co_await client_.post(std::move(path), std::move(body)));
+  co_return asMap(co_await client_.writeOnce("POST", std::move(path), std::move(body), std::move(key)));
 }
 
-QCoro::Task<Json> PaymentsApi::payInvoice(QString id, Json amount, QString method, QString reference) {
+QCoro::Task<Json> PaymentsApi::issueInvoice(Json body, QString key) {
+  co_return co_await postMoney(u"/api/payments/invoices"_s, std::move(body), std::move(key));
+}
+
+QCoro::Task<Json> PaymentsApi::payInvoice(QString id, Json amount, QString method, QString reference, QString key) {
   Json body = {{"amount", amount}, {"method", ss(method)}};
   if (!reference.isEmpty()) body["reference"] = ss(reference);
-  co_return asMap(co_await client_.post(invoice(id) + u"/pay"_s, body));
+  co_return co_await postMoney(invoice(id) + u"/pay"_s, std::move(body), std::move(key));
 }
 
-QCoro::Task<Json> PaymentsApi::fineInvoice(QString id, Json body) {
-  co_return asMap(co_await client_.post(invoice(id) + u"/fine"_s, std::move(body)));
+QCoro::Task<Json> PaymentsApi::fineInvoice(QString id, Json body, QString key) {
+  co_return co_await postMoney(invoice(id) + u"/fine"_s, std::move(body), std::move(key));
 }
 
 QCoro::Task<Json> PaymentsApi::discountInvoice(QString id, Json body) {
@@ -96,10 +101,10 @@ QCoro::Task<Json> PaymentsApi::createPaymentOrder(QString id) {
 }
 
 QCoro::Task<Json> PaymentsApi::verifyPayment(QString id, QString orderId, QString paymentId,
-                                             std::optional<QString> signature) {
+                                             std::optional<QString> signature, QString key) {
   Json body = {{"order_id", ss(orderId)}, {"payment_id", ss(paymentId)}};
   if (signature) body["signature"] = ss(*signature);
-  co_return asMap(co_await client_.post(invoice(id) + u"/verify"_s, body));
+  co_return co_await postMoney(invoice(id) + u"/verify"_s, std::move(body), std::move(key));
 }
 
 QCoro::Task<Json> PaymentsApi::onlinePaymentStatus() {

@@ -33,17 +33,18 @@ public:
   QCoro::Task<std::vector<Invoice>> allInvoices();
   QCoro::Task<std::vector<Invoice>> invoicesForStudent(QString studentId);
   QCoro::Task<std::vector<Invoice>> myInvoices();
-  QCoro::Task<Json> issueInvoice(Json body);
+  // Money writes take an optional "Idempotency-Key": the same key on a retry is stored once.
+  QCoro::Task<Json> issueInvoice(Json body, QString key = {});
   // `amount` as the caller holds it (a number, or decimal text).
-  QCoro::Task<Json> payInvoice(QString id, Json amount, QString method, QString reference);
-  QCoro::Task<Json> fineInvoice(QString id, Json body);
+  QCoro::Task<Json> payInvoice(QString id, Json amount, QString method, QString reference, QString key = {});
+  QCoro::Task<Json> fineInvoice(QString id, Json body, QString key = {});
   QCoro::Task<Json> discountInvoice(QString id, Json body);
   QCoro::Task<Json> cancelInvoice(QString id);
   QCoro::Task<std::vector<Json>> invoicePayments(QString id);
   QCoro::Task<Json> invoiceDocument(QString id);
   QCoro::Task<Json> createPaymentOrder(QString id);
   QCoro::Task<Json> verifyPayment(QString id, QString orderId, QString paymentId,
-                                  std::optional<QString> signature = std::nullopt);
+                                  std::optional<QString> signature = std::nullopt, QString key = {});
   QCoro::Task<Json> onlinePaymentStatus();
   QCoro::Task<qint64> sendReminders(QStringList invoiceIds);
   QCoro::Task<Json> collectionSummary();
@@ -53,6 +54,7 @@ public:
   QCoro::Task<Json> receiptDocument(QString receiptId);
 
 private:
+  QCoro::Task<Json> postMoney(QString path, Json body, QString key);
   ApiClient &client_;
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+// Reading fee heads typed or pasted one per line (Name, Category, Amount, Frequency, Applies
+// To, Type) into the fee set-up document's head objects.
+#include "core/values/json.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace kavrel::fees {
+
+struct FeeHeadImport {
+  std::vector<Json> heads;
+  // One sentence per line that was refused; those lines add nothing.
+  QStringList problems;
+};
+
+// Ids continue after the largest id of `existing`.
+FeeHeadImport parseFeeHeadsCsv(const QString &text, const std::vector<Json> &existing);
+
+} // namespace kavrel::fees

@@ -1,0 +1,177 @@
+#include "features/fees/fee_widgets.h"
+
+#include "core/finance/payment_texts.h"
+#include "core/net/pending_write.h"
+#include "core/session/session.h"
+#include "features/common/app_scope.h"
+#include "features/common/kv_theme.h"
+#include "platform/dialog_wait.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kavrel::fees {
+
+QLabel *heading(const QString &text, QWidget *parent, double size) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setFont(kvFont(size, 700));
+  return l;
+}
+
+QLabel *plainLine(const QString &text, QWidget *parent, double size, int weight, Argb color) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setFont(kvFont(size, weight));
+  setTextColor(l, color);
+  return l;
+}
+
+ApiClient *clientOf(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  return scope && scope->session ? &scope->session->client : nullptr;
+}
+
+QLabel *greyLine(const QString &text, QWidget *parent) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setFont(kvFont(13));
+  setTextColor(l, Kv::muted);
+  return l;
+}
+
+QLabel *problemLine(QWidget *parent, const QString &name) {
+  auto *l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setFont(kvFont(13, 500));
+  setTextColor(l, Kv::danger);
+  l->hide();
+  return l;
+}
+
+void showProblem(QLabel *line, const std::optional<QString> &text) {
+  line->setText(text.value_or(QString()));
+  line->setVisible(text.has_value());
+  if (text) line->setAccessibleDescription(*text);
+}
+
+QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent) {
+  auto *b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setProperty("kind", u"filled"_s);
+  b->setAccessibleName(text);
+  return b;
+}
+
+void addLabelled(QVBoxLayout *into, const QString &caption, QWidget *field) {
+  auto *label = new QLabel(caption, field->parentWidget());
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(kvFont(13, 600));
+  label->setBuddy(field);
+  into->addWidget(label);
+  into->addWidget(field);
+  if (field->accessibleName().isEmpty()) field->setAccessibleName(caption);
+}
+
+QLineEdit *textField(const QString &name, const QString &caption, const QString &hint, QWidget *parent) {
+  auto *f = new QLineEdit(parent);
+  f->setObjectName(name);
+  f->setPlaceholderText(hint);
+  f->setAccessibleName(caption);
+  return f;
+}
+
+QComboBox *modeChoice(QWidget *parent) {
+  auto *c = new QComboBox(parent);
+  c->setObjectName(u"paymentMode"_s);
+  c->setAccessibleName(u"Payment Mode"_s);
+  for (const PaymentMode &m : paymentModes()) c->addItem(m.label, m.value);
+  return c;
+}
+
+QString modeValue(const QComboBox *choice) {
+  const QString v = choice->currentData().toString();
+  return v.isEmpty() ? u"cash"_s : v;
+}
+
+QString referenceCaption(const QString &mode) {
+  for (const PaymentMode &m : paymentModes())
+    if (m.value == mode) return m.refLabel.value_or(u"Reference (optional)"_s);
+  return u"Reference (optional)"_s;
+}
+
+QString referenceHint(const QString &mode) {
+  for (const PaymentMode &m : paymentModes())
+    if (m.value == mode) return m.hint;
+  return {};
+}
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate earliest, QDate latest) {
+  auto *dialog = new QDialog(parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(u"Pick a date"_s);
+  auto *box = new QVBoxLayout(dialog);
+  auto *calendar = new QCalendarWidget(dialog);
+  calendar->setObjectName(u"datePicker"_s);
+  calendar->setAccessibleName(u"Date"_s);
+  calendar->setDateRange(earliest, latest);
+  calendar->setSelectedDate(initial);
+  box->addWidget(calendar);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+  box->addWidget(buttons);
+  QPointer<QCalendarWidget> picked(calendar);
+  QDate chosen;
+  QObject::connect(dialog, &QDialog::accepted, dialog, [&chosen, picked] {
+    if (picked) chosen = picked->selectedDate();
+  });
+  const int result = co_await openAndWait(dialog);
+  if (result != QDialog::Accepted || !chosen.isValid()) co_return std::nullopt;
+  co_return chosen;
+}
+
+QString ymd(const QDate &d) { return d.toString(u"yyyy-MM-dd"_s); }
+
+QCoro::Task<bool> askYesNo(QWidget *parent, const QString &title, const QString &text, const QString &no,
+                           const QString &yes) {
+  auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+  box->setObjectName(u"ask"_s);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setTextFormat(Qt::PlainText);
+  box->addButton(no, QMessageBox::RejectRole);
+  QPushButton *ok = box->addButton(yes, QMessageBox::AcceptRole);
+  ok->setObjectName(u"askYes"_s);
+  box->setDefaultButton(ok);
+  QPointer<QPushButton> yesButton(ok);
+  bool chosen = false;
+  QObject::connect(box, &QMessageBox::buttonClicked, box, [&chosen, yesButton](QAbstractButton *b) {
+    chosen = b == yesButton;
+  });
+  co_await openAndWait(box);
+  co_return chosen;
+}
+
+QString OnceKey::keyFor(const QString &method, const QString &path, const Json &body) {
+  const QString what = method + u' ' + path + u' ' + qs(body.dump());
+  if (what != last_ || key_.isEmpty()) {
+    last_ = what;
+    key_ = PendingWrite::newKey();
+  }
+  return key_;
+}
+
+} // namespace kavrel::fees

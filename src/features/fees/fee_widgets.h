@@ -1,0 +1,66 @@
+#pragma once
+// Small pieces the fee sheets and screens share: captions, the red problem line, the mode
+// choice with its reference field, the date picker and the key that makes a money write
+// count once.
+#include "core/values/json.h"
+#include "core/values/kv.h"
+
+#include <QDate>
+#include <QLabel>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kavrel {
+class ApiClient;
+}
+
+namespace kavrel::fees {
+
+// The signed-in session's client, reached from any widget under the app scope; null without one.
+ApiClient *clientOf(const QWidget *w);
+
+QLabel *heading(const QString &text, QWidget *parent, double size = 18);
+// A wrapping plain-text line.
+QLabel *plainLine(const QString &text, QWidget *parent, double size = 13, int weight = 400, Argb color = Kv::ink);
+QLabel *greyLine(const QString &text, QWidget *parent);
+// Red, hidden while empty.
+QLabel *problemLine(QWidget *parent, const QString &name);
+void showProblem(QLabel *line, const std::optional<QString> &text);
+QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent);
+// A caption above `field`, added to `into`; the field is named after the caption for readers.
+void addLabelled(QVBoxLayout *into, const QString &caption, QWidget *field);
+QLineEdit *textField(const QString &name, const QString &caption, const QString &hint, QWidget *parent);
+
+// The five payment modes by label; its value is the mode value.
+QComboBox *modeChoice(QWidget *parent);
+QString modeValue(const QComboBox *choice);
+// The caption and hint of the reference field for a mode.
+QString referenceCaption(const QString &mode);
+QString referenceHint(const QString &mode);
+
+// The calendar in a small dialog; nothing when cancelled.
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate earliest, QDate latest);
+QString ymd(const QDate &d);
+
+// A question with two answers; true for `yes`. The dialog is named "ask".
+QCoro::Task<bool> askYesNo(QWidget *parent, const QString &title, const QString &text, const QString &no,
+                           const QString &yes);
+
+// The "Idempotency-Key" of one intended write: the same while the write is the same (a retry
+// after a lost reply is stored once), a new one when what is written changes.
+class OnceKey {
+public:
+  QString keyFor(const QString &method, const QString &path, const Json &body);
+  void forget() { last_.clear(); }
+
+private:
+  QString last_;
+  QString key_;
+};
+
+} // namespace kavrel::fees

@@ -1,0 +1,22 @@
+#include "features/fees/fees_screens.h"
+
+#include "features/fees/billing_screen.h"
+#include "features/fees/collect_fee_screen.h"
+#include "features/fees/parent_fees_screen.h"
+#include "features/fees/monthly_fee_screen.h"
+#include "features/fees/receipts_screen.h"
+#include "features/fees/student_fees_screen.h"
+#include "features/shell/route_table.h"
+
+namespace kavrel::fees {
+
+void registerFeeScreens() {
+  registerRoute(u"principal"_s, u"/billing"_s, [](QWidget *) -> QWidget * { return new BillingScreen; });
+  registerRoute(u"principal"_s, u"/payments/student-fee"_s, [](QWidget *) -> QWidget * { return new CollectFeeScreen; });
+  registerRoute(u"principal"_s, u"/payments/monthly-fee"_s, [](QWidget *) -> QWidget * { return new MonthlyFeeScreen; });
+  registerRoute(u"principal"_s, u"/payments/receipts"_s, [](QWidget *) -> QWidget * { return new ReceiptsScreen; });
+  registerRoute(u"student"_s, u"/fees"_s, [](QWidget *) -> QWidget * { return new StudentFeesScreen; });
+  registerRoute(u"parent"_s, u"/fees"_s, [](QWidget *) -> QWidget * { return new ParentFeesScreen; });
+}
+
+} // namespace kavrel::fees

@@ -1,0 +1,344 @@
+#include "features/fees/monthly_fee_screen.h"
+
+#include "core/api/payments_api.h"
+#include "core/finance/money_text.h"
+#include "core/finance/payment_texts.h"
+#include "core/values/clock.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/snack.h"
+#include "features/fees/billing_sheets.h"
+#include "features/fees/fee_student_finder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace kavrel::fees {
+
+namespace {
+
+void clearBox(QWidget *box) {
+  QLayout *l = box->layout();
+  while (QLayoutItem *item = l->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+}
+
+QString count(qsizetype n, const QString &noun) { return QString::number(n) + u' ' + noun + (n == 1 ? u""_s : u"s"_s); }
+
+} // namespace
+
+MonthlyFeeScreen::MonthlyFeeScreen(QWidget *parent) : QWidget(parent) {
+  setObjectName(u"monthlyFeeScreen"_s);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(new KvAppBar({.title = u"Monthly Fee Payment"_s}, this));
+  auto *page = new QWidget;
+  auto *column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 16, 16, 24);
+  column->setSpacing(12);
+  finder_ = new FeeStudentFinder({.onPicked = [this](std::optional<StudentRecord> s) { pick(std::move(s)); },
+                                  .allowCodeSearch = false},
+                                 page);
+  column->addWidget(new KvCard(finder_, {}, {0, 0, 0, 0}, page));
+
+  body_ = new QWidget(page);
+  auto *bb = new QVBoxLayout(body_);
+  bb->setContentsMargins(0, 0, 0, 0);
+  bb->setSpacing(10);
+  auto *head = new QHBoxLayout;
+  title_ = plainLine(QString(), body_, 15, 700);
+  title_->setObjectName(u"monthlyTitle"_s);
+  head->addWidget(title_, 1);
+  auto *change = new QPushButton(u"Change"_s, body_);
+  change->setProperty("kind", u"text"_s);
+  connect(change, &QPushButton::clicked, this, [this] { finder_->pick(std::nullopt); });
+  head->addWidget(change, 0, Qt::AlignTop);
+  bb->addLayout(head);
+  stateBox_ = new QWidget(body_);
+  new QVBoxLayout(stateBox_);
+  stateBox_->layout()->setContentsMargins(0, 0, 0, 0);
+  bb->addWidget(stateBox_);
+  all_ = new QCheckBox(u"Every month with dues"_s, body_);
+  all_->setObjectName(u"everyMonth"_s);
+  connect(all_, &QCheckBox::clicked, this, [this] {
+    QStringList withDues;
+    for (const DueMonth &m : months())
+      if (m.due() > 0) withDues << m.key;
+    bool allSelected = true;
+    for (const QString &k : withDues) allSelected = allSelected && selected_.contains(k);
+    if (allSelected) selected_.clear();
+    else
+      for (const QString &k : withDues) selected_.insert(k);
+    message_.reset();
+    redraw();
+  });
+  bb->addWidget(all_);
+  monthsBox_ = new QWidget(body_);
+  new QVBoxLayout(monthsBox_);
+  monthsBox_->layout()->setContentsMargins(0, 0, 0, 0);
+  bb->addWidget(monthsBox_);
+
+  auto *cc = new QWidget(body_);
+  auto *cl = new QVBoxLayout(cc);
+  cl->setContentsMargins(0, 0, 0, 0);
+  mode_ = modeChoice(cc);
+  addLabelled(cl, u"Payment Mode"_s, mode_);
+  reference_ = textField(u"monthlyReference"_s, QString(), QString(), cc);
+  refCaption_ = plainLine(QString(), cc, 13, 600);
+  refCaption_->setBuddy(reference_);
+  cl->addWidget(refCaption_);
+  cl->addWidget(reference_);
+  status_ = plainLine(QString(), cc, 13, 500, Kv::muted);
+  status_->setObjectName(u"monthlyStatus"_s);
+  cl->addWidget(status_);
+  collect_ = filledButton(u"Collect"_s, u"monthlyCollect"_s, cc);
+  cl->addWidget(collect_);
+  collectCard_ = new KvCard(cc, u"Collect"_s, {14, 14, 14, 14}, body_);
+  bb->addWidget(collectCard_);
+  column->addWidget(body_);
+  column->addStretch(1);
+  outer->addWidget(readableScroll(page, 960), 1);
+
+  auto followMode = [this] {
+    const QString m = modeValue(mode_);
+    refCaption_->setText(referenceCaption(m));
+    reference_->setAccessibleName(referenceCaption(m));
+    reference_->setPlaceholderText(referenceHint(m));
+  };
+  followMode();
+  connect(mode_, &QComboBox::currentIndexChanged, this, [this, followMode] {
+    followMode();
+    reference_->clear();
+    message_.reset();
+    redraw();
+  });
+  connect(reference_, &QLineEdit::textEdited, this, [this] {
+    message_.reset();
+    redraw();
+  });
+  connect(collect_, &QPushButton::clicked, this, [this] { collect(); });
+  redraw();
+}
+
+std::vector<DueMonth> MonthlyFeeScreen::months() const {
+  const QDateTime now = Clock::now();
+  std::vector<DueLine> lines;
+  for (const Invoice &inv : invoices_)
+    lines.push_back(dueLineOf(Json(ss(inv.amount)), Json(ss(inv.amountPaid)), inv.dueDate, inv.id, {}, inv.status,
+                              inv.title, now));
+  return groupByDueMonth(lines);
+}
+
+void MonthlyFeeScreen::toggle(const QString &key) {
+  if (selected_.contains(key)) selected_.remove(key);
+  else selected_.insert(key);
+  message_.reset();
+  redraw();
+}
+
+void MonthlyFeeScreen::pick(std::optional<StudentRecord> student) {
+  student_ = std::move(student);
+  invoices_.clear();
+  selected_.clear();
+  message_.reset();
+  ++serial_;
+  redraw();
+  if (student_) load();
+}
+
+QCoro::Task<void> MonthlyFeeScreen::load() {
+  if (!student_) co_return;
+  ApiClient *client = clientOf(this);
+  if (!client) co_return;
+  const quint64 serial = ++serial_;
+  loading_ = true;
+  redraw();
+  QPointer<MonthlyFeeScreen> self(this);
+  auto read = PaymentsApi(client->fresh()).invoicesForStudent(student_->id);
+  std::optional<std::vector<Invoice>> got;
+  try {
+    got = co_await std::move(read);
+  } catch (...) {
+    got.reset();
+  }
+  if (!self || serial != serial_) co_return;
+  loading_ = false;
+  if (got) invoices_ = std::move(*got);
+  else message_ = u"Could not load this student's months."_s;
+  redraw();
+}
+
+void MonthlyFeeScreen::redraw() {
+  body_->setVisible(student_.has_value());
+  if (!student_) return;
+  const std::vector<DueMonth> all = months();
+  qint64 outstanding = 0;
+  qsizetype withDues = 0;
+  for (const DueMonth &m : all)
+    if (m.due() > 0) {
+      outstanding += paiseOf(m.due());
+      ++withDues;
+    }
+  QString title = student_->name() + u" · "_s + student_->admissionNo;
+  if (const QString k = finder_->classOf(student_->sectionId.value_or(QString())); !k.isEmpty()) title += u" · "_s + k;
+  title_->setText(title + u" · "_s + inrExact(rupeesOf(outstanding)) + u" outstanding across "_s + count(withDues, u"month"_s));
+  clearBox(stateBox_);
+  clearBox(monthsBox_);
+  const bool filled = !loading_ && !all.empty();
+  if (loading_) {
+    auto *bar = new QProgressBar(stateBox_);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    bar->setAccessibleName(u"Loading months"_s);
+    stateBox_->layout()->addWidget(bar);
+  } else if (all.empty()) {
+    stateBox_->layout()->addWidget(new Note(u"No dated fee invoices for this student."_s, KvIcon::document, stateBox_));
+  }
+  stateBox_->setVisible(!filled);
+  monthsBox_->setVisible(filled);
+  collectCard_->setVisible(filled);
+  bool allSelected = withDues > 0;
+  for (const DueMonth &m : all)
+    if (m.due() > 0) allSelected = allSelected && selected_.contains(m.key);
+  all_->setVisible(filled && withDues > 0);
+  all_->setChecked(allSelected);
+  if (!filled) return;
+  qint64 toCollect = 0;
+  qsizetype chosen = 0;
+  for (const DueMonth &m : all) {
+    if (selected_.contains(m.key) && m.due() > 0) {
+      toCollect += paiseOf(m.due());
+      ++chosen;
+    }
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (m.due() > 0) {
+      auto *tick = new QCheckBox(inner);
+      tick->setObjectName(u"month-"_s + m.key);
+      tick->setAccessibleName(u"Collect "_s + m.label);
+      tick->setChecked(selected_.contains(m.key));
+      connect(tick, &QCheckBox::clicked, this, [this, key = m.key] { toggle(key); });
+      row->addWidget(tick, 0, Qt::AlignTop);
+    } else {
+      auto *done = plainLine(u"✓"_s, inner, 15, 700, Kv::okText);
+      done->setAccessibleName(u"Settled"_s);
+      row->addWidget(done, 0, Qt::AlignTop);
+    }
+    auto *text = new QVBoxLayout;
+    auto *top = new QHBoxLayout;
+    top->addWidget(plainLine(m.label, inner, 14, 700), 1);
+    const bool paidUp = m.due() <= 0;
+    top->addWidget(plainLine(paidUp ? u"Paid"_s : m.paid() > 0 ? u"Partial"_s : u"Due"_s, inner, 12.5, 700,
+                             paidUp ? Kv::okText : Kv::warnText),
+                   0, Qt::AlignTop);
+    text->addLayout(top);
+    QStringList heads, dues;
+    for (const DueLine &l : m.lines) {
+      if (const QString h = invoiceHead(l.title); !heads.contains(h)) heads << h;
+      if (const QString d = l.dueDate.value_or(QString()); !dues.contains(d)) dues << d;
+    }
+    text->addWidget(plainLine(heads.join(u", "_s), inner, 12.5, 400, Kv::secondary));
+    text->addWidget(plainLine(u"Due "_s + dues.join(u", "_s) + u"  ·  Billed "_s + inrExact(m.billed()) + u"  ·  Paid "_s +
+                                  inrExact(m.paid()) + u"  ·  Due "_s + inrExact(m.due()),
+                              inner, 12.5, 600));
+    row->addLayout(text, 1);
+    monthsBox_->layout()->addWidget(new KvCard(inner, {}, {14, 12, 14, 12}, monthsBox_));
+  }
+  if (message_) {
+    status_->setText(*message_);
+    setTextColor(status_, Kv::danger);
+  } else {
+    status_->setText(chosen ? count(chosen, u"month"_s) + u" · "_s + inrExact(rupeesOf(toCollect)) + u" to collect"_s
+                            : u"Tick the months to collect."_s);
+    setTextColor(status_, Kv::muted);
+  }
+  collect_->setEnabled(!collecting_);
+  collect_->setText(collecting_ ? u"Collecting…"_s : u"Collect"_s);
+}
+
+QCoro::Task<void> MonthlyFeeScreen::collect() {
+  if (collecting_ || !student_) co_return;
+  std::vector<DueMonth> chosen;
+  for (const DueMonth &m : months())
+    if (selected_.contains(m.key)) chosen.push_back(m);
+  if (chosen.empty()) {
+    message_ = u"Tick at least one month to collect"_s;
+    redraw();
+    co_return;
+  }
+  const QString mode = modeValue(mode_);
+  if (const auto problem = paymentReferenceError(mode, reference_->text())) {
+    message_ = problem;
+    redraw();
+    co_return;
+  }
+  qint64 total = 0;
+  QStringList labels;
+  for (const DueMonth &m : chosen) {
+    total += paiseOf(m.due());
+    labels << m.label;
+  }
+  const StudentRecord student = *student_;
+  QPointer<MonthlyFeeScreen> self(this);
+  const bool yes = co_await askYesNo(this, u"Collect monthly fee"_s,
+                                     u"Collect "_s + inrExact(rupeesOf(total)) + u" from "_s + student.name() + u" for "_s +
+                                         labels.join(u", "_s) + u" by "_s + paymentModeLabel(mode) + u"?"_s,
+                                     u"Cancel"_s, u"Collect"_s);
+  if (!self || !yes) co_return;
+  ApiClient *client = clientOf(this);
+  if (!client) co_return;
+  collecting_ = true;
+  message_.reset();
+  redraw();
+  const QString reference = reference_->text().trimmed();
+  PaymentsApi api(*client);
+  qint64 collected = 0;
+  std::optional<QString> error;
+  for (const DueMonth &m : chosen) {
+    for (const DueLine &l : m.lines) {
+      const qint64 rest = paiseOf(l.amount) - paiseOf(l.paid);
+      if (rest <= 0) continue;
+      Json body{{"amount", amountJson(rupeesOf(rest))}, {"method", ss(mode)}, {"reference", ss(reference)}};
+      auto pay = api.payInvoice(l.id, amountJson(rupeesOf(rest)), mode, reference,
+                                keys_[l.id].keyFor(u"POST"_s, l.id, body));
+      try {
+        co_await std::move(pay);
+        collected += rest;
+      } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+      }
+      if (error) break;
+    }
+    if (error) break;
+  }
+  if (!self) co_return;
+  if (!error) {
+    keys_.clear();
+    showSnack(this, labels.join(u", "_s) + u" settled — "_s + inrExact(rupeesOf(collected)) + u" for "_s +
+                        count(chosen.size(), u"month"_s));
+    selected_.clear();
+    reference_->clear();
+  } else {
+    QString text = u"Could not collect the fees: "_s + *error;
+    if (collected > 0) text += u" ("_s + inrExact(rupeesOf(collected)) + u" was recorded before it failed)"_s;
+    message_ = text;
+  }
+  collecting_ = false;
+  redraw();
+  co_await load();
+}
+
+} // namespace kavrel::fees

@@ -1,0 +1,109 @@
+// The demo school's fees: the fee heads, a year's invoices for every student and the payments
+// families have made so far, with one late-fee rule.
+#include "fee_store.h"
+#include "seed_parts.h"
+
+#include <QDateTime>
+
+namespace kavrel::standin::seeding {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariant none() { return QVariant(QMetaType::fromType<QString>()); }
+
+struct Head {
+  const char *name;
+  const char *period;
+  QDate due;
+};
+
+qint64 tuitionOf(int grade) { return (18000 + 1500 * qint64(grade)) * 100; } // per term, paise
+
+const char *const methods[] = {"cash", "upi", "upi", "cheque", "card", "bank"};
+
+} // namespace
+
+void seedFees(School &s) {
+  ensureFeeTables(s.db);
+  const QDate start = yearStart();
+  const QString created = QDateTime(start, QTime(9, 0), Qt::UTC).toString(Qt::ISODateWithMs);
+  const QString annualId = newId(), examId = newId(), transportId = newId(), tuitionId = newId();
+  const QList<QVariantList> items{
+      {annualId, s.id, u"Annual Fee"_s, u"Once a year, due in April"_s, qint64(600000), start.addDays(14).toString(Qt::ISODate), created},
+      {tuitionId, s.id, u"Tuition Fee"_s, u"Per term; amount by class"_s, qint64(2400000), none(), created},
+      {examId, s.id, u"Examination Fee"_s, u"Half-yearly and annual exams"_s, qint64(80000), none(), created},
+      {transportId, s.id, u"Transport Fee"_s, u"School bus, per term"_s, qint64(900000), none(), created},
+  };
+  s.db.runMany(u"INSERT INTO fee_items (id, school_id, name, description, amount, due_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+               items);
+
+  QHash<QString, int> gradeOf;
+  for (const School::Section &sec : s.sections) gradeOf.insert(sec.id, sec.grade);
+  QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name, section_id FROM students WHERE school_id = ? ORDER BY admission_no"_s, {s.id});
+  struct Student {
+    QString id, name, section;
+  };
+  QList<Student> students;
+  while (q.next())
+    students.append({q.value(0).toString(), QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed(), q.value(3).toString()});
+
+  const QDate term2 = QDate(start.year(), 10, 15);
+  QList<QVariantList> invoices, payments;
+  qint64 seq = 0, receipts = 0;
+  auto pay = [&](const QString &invoiceId, const QString &studentId, qint64 amount, const QDate &on) {
+    const QString method = QString::fromLatin1(s.draw.pick(methods));
+    QVariant reference = none();
+    if (method != u"cash") reference = QString(u"TXN"_s + QString::number(400000 + s.draw.below(600000)));
+    const QString at = QDateTime(on, QTime(10 + s.draw.below(6), s.draw.below(60)), Qt::UTC).toString(Qt::ISODateWithMs);
+    const QString receipt = u"RCP/2026/"_s + QString::number(++receipts).rightJustified(6, u'0');
+    payments.append({newId(), s.id, invoiceId, studentId, receipt,
+                     amount, method, reference, u"success"_s, at});
+  };
+  // share: how much of the invoice the family has paid, by a draw
+  auto invoice = [&](const Student &st, const QString &itemId, const QString &title, qint64 amount, const QDate &due,
+                     int paidPercent, int partialPercent) {
+    const QString id = newId();
+    qint64 paid = 0;
+    const int roll = s.draw.below(100);
+    if (roll < paidPercent) paid = amount;
+    else if (roll < paidPercent + partialPercent) paid = (amount / 2 / 100) * 100;
+    QString status = paid == 0 ? u"pending"_s : paid >= amount ? u"paid"_s : u"partial"_s;
+    if (paid == 0 && s.draw.chance(2)) status = u"cancelled"_s;
+    invoices.append({id, s.id, st.id, st.name, itemId, title, amount, paid, status,
+                     due.toString(Qt::ISODate), created, ++seq});
+    if (paid > 0) pay(id, st.id, paid, due.addDays(-s.draw.below(12)));
+  };
+  for (const Student &st : students) {
+    const int grade = gradeOf.value(st.section, 1);
+    invoice(st, annualId, u"Annual Fee — 2026-27"_s, 600000, start.addDays(14), 92, 3);
+    invoice(st, tuitionId, u"Tuition Fee — Term 1 2026-27"_s, tuitionOf(grade), QDate(start.year(), 4, 30), 86, 6);
+    invoice(st, examId, u"Examination Fee — Half Yearly"_s, 80000, QDate(start.year(), 9, 10), 80, 0);
+    invoice(st, tuitionId, u"Tuition Fee — Term 2 2026-27"_s, tuitionOf(grade), term2.addDays(16), 45, 15);
+    if (s.draw.chance(30)) invoice(st, transportId, u"Transport Fee — Term 2 2026-27"_s, 900000, term2.addDays(16), 50, 10);
+  }
+  s.db.runMany(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, amount_paid, status, "
+               "due_date, created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+               invoices);
+  s.db.runMany(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, status, "
+               "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+               payments);
+  // the fee structure's heads that the period's fee run raises
+  const Json setup{{"heads",
+                    {{{"id", 1}, {"name", "Library Fee"}, {"category", "Facility"}, {"amount", 300}, {"freq", "Monthly"},
+                      {"applies", "All Classes"}, {"mandatory", true}, {"dueIn", "5th of every month"}, {"active", true}},
+                     {{"id", 2}, {"name", "Computer Lab Fee"}, {"category", "Academic"}, {"amount", 1500}, {"freq", "Quarterly"},
+                      {"applies", "All Classes"}, {"mandatory", true}, {"dueIn", "5th of every month"}, {"active", true}},
+                     {{"id", 3}, {"name", "Sports Kit"}, {"category", "Optional"}, {"amount", 1200}, {"freq", "One-time"},
+                      {"applies", "All Classes"}, {"mandatory", false}, {"dueIn", "At event"}, {"active", true}}}},
+                   {"plans", Json::array()}};
+  s.db.run(u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, 'fee_setup_config', ?, ?)"_s,
+           {s.id, jsonText(setup), created});
+  const Json rule{{"name", "Late fee after 15 days"}, {"amount", 10},     {"afterDays", 15},
+                  {"mode", "per_day"},                {"applicable", Json::array({"Tuition Fee"})}, {"enabled", true}};
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'pay-late-fee-rule', ?, ?, ?)"_s,
+           {newId(), s.id, jsonText(rule), created, created});
+}
+
+} // namespace kavrel::standin::seeding

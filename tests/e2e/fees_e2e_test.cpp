@@ -1,0 +1,265 @@
+// The fee counter's main road against the stand-in: the billing screen over the demo school,
+// a bill raised for a student, found again at the counter, collected with its late fee and
+// printed as a receipt; the server keeps each payment once.
+#include "core/api/payments_api.h"
+#include "core/app_state.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/snack.h"
+#include "features/fees/billing_screen.h"
+#include "features/fees/billing_sheets.h"
+#include "features/fees/collect_fee_screen.h"
+#include "features/fees/fee_student_finder.h"
+#include "features/fees/parent_fees_screen.h"
+#include "features/fees/fee_run_dialog.h"
+#include "features/fees/receipts_screen.h"
+#include "features/fees/student_fees_screen.h"
+#include "support/fake_plugins.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 15'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return done();
+}
+
+void answerYes() {
+  ASSERT_TRUE(waitUntil([] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) return true;
+    return false;
+  }));
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) box->findChild<QPushButton *>(u"askYes"_s)->click();
+}
+
+class FeesE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    fakes = test::installFakePlugins();
+    app = std::make_unique<AppState>(AppState::Options{
+        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    scope->session = &app->session();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+  }
+  test::FakePlugins fakes;
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope;
+};
+
+TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
+  // the billing screen over the seeded year
+  auto *billing = new fees::BillingScreen(&window);
+  billing->resize(window.size());
+  billing->show();
+  ASSERT_TRUE(waitUntil([&] { return billing->model().rowCount() > 0 || billing->error(); }));
+  ASSERT_FALSE(billing->error()) << billing->error()->toStdString();
+  const int seeded = billing->model().rowCount();
+  EXPECT_GT(seeded, 2000);
+  // a student whose name no other student shares, so the raise sheet's name search finds only them
+  const auto &all = billing->lookups().students();
+  const auto unique = std::find_if(all.begin(), all.end(), [&](const StudentRecord &s) {
+    return std::count_if(all.begin(), all.end(), [&](const StudentRecord &o) {
+             return o.name().toLower().contains(s.name().toLower());
+           }) == 1;
+  });
+  ASSERT_NE(unique, all.end());
+  const StudentRecord student = *unique;
+  billing->setFilter({.search = student.admissionNo});
+  EXPECT_GE(billing->visible().rowCount(), 4);
+
+  // a one-off bill for that student
+  auto *raise = new fees::RaiseSheet({}, billing->lookups().students(), billing);
+  raise->open();
+  raise->findChild<QLineEdit *>(u"raiseSearch"_s)->setText(student.name());
+  auto *matches = raise->findChild<QListWidget *>(u"raiseMatches"_s);
+  ASSERT_GE(matches->count(), 1);
+  Q_EMIT matches->itemClicked(matches->item(0));
+  raise->findChild<QLineEdit *>(u"raisePurpose"_s)->setText(u"Science Fair"_s);
+  raise->findChild<QLineEdit *>(u"raiseAmount"_s)->setText(u"750.50"_s);
+  raise->findChild<QPushButton *>(u"raiseBill"_s)->click();
+  ASSERT_TRUE(waitUntil([&] { return raise->value().has_value(); }));
+
+  // found again at the counter by the server's search
+  auto *counter = new fees::CollectFeeScreen(&window);
+  counter->resize(window.size());
+  counter->show();
+  fees::FeeStudentFinder *finder = counter->finder();
+  ASSERT_TRUE(waitUntil([&] { return !finder->loading(); }));
+  finder->setCodeMode(true);
+  finder->findChild<QLineEdit *>(u"finderCode"_s)->setText(student.admissionNo);
+  test::run(finder->search());
+  auto *found = finder->findChild<QListWidget *>(u"finderList"_s);
+  ASSERT_EQ(found->count(), 1);
+  Q_EMIT found->itemClicked(found->item(0));
+  ASSERT_TRUE(counter->student().has_value());
+  ASSERT_TRUE(waitUntil([&] { return !counter->loading() && !counter->lines().empty(); }));
+  const auto lines = counter->lines();
+  const auto fair = std::find_if(lines.begin(), lines.end(), [](const DueLine &l) { return l.title == u"Science Fair"; });
+  ASSERT_NE(fair, lines.end());
+  EXPECT_DOUBLE_EQ(fair->balance(), 750.5);
+
+  // collect everything open; lines past the late-fee rule carry their fine
+  const double total = counter->collectTotal();
+  ASSERT_GT(total, 750);
+  auto collecting = counter->collect();
+  answerYes();
+  test::run(std::move(collecting));
+  ASSERT_TRUE(counter->lastReceipt().has_value()) << counter->message().value_or(QString()).toStdString();
+  EXPECT_DOUBLE_EQ(counter->lastReceipt()->total(), total);
+  EXPECT_TRUE(counter->lastReceipt()->number.startsWith(u"RCP/2026/"_s));
+  ASSERT_TRUE(waitUntil([&] { return !counter->loading(); }));
+  EXPECT_DOUBLE_EQ(counter->collectTotal(), 0);
+
+  PaymentsApi payments(app->client().fresh());
+  for (const Invoice &inv : test::run(payments.invoicesForStudent(student.id)))
+    if (inv.status != u"cancelled") {
+      EXPECT_EQ(inv.status, u"paid") << inv.title.toStdString();
+    }
+
+  // the receipt goes to the printer as a PDF named after its numbers
+  test::run(fees::printFeeReceipt(counter, *counter->lastReceipt()));
+  ASSERT_EQ(fakes.printing->printed.size(), 1u);
+  EXPECT_TRUE(fakes.printing->printed[0].first.startsWith("%PDF"));
+  EXPECT_TRUE(fakes.printing->printed[0].second.startsWith(u"fee-receipt-RCP-2026-"_s));
+}
+
+TEST_F(FeesE2e, APaymentSentTwiceWithOneKeyIsStoredOnce) {
+  PaymentsApi payments(app->client());
+  const auto all = test::run(payments.invoices(0));
+  const auto open = std::find_if(all.begin(), all.end(), [](const Invoice &i) { return i.status == u"pending"; });
+  ASSERT_NE(open, all.end());
+  const Json first = test::run(payments.payInvoice(open->id, 100, u"cash"_s, {}, u"key-1"_s));
+  const Json again = test::run(payments.payInvoice(open->id, 100, u"cash"_s, {}, u"key-1"_s));
+  EXPECT_EQ(first["id"], again["id"]);
+  EXPECT_EQ(test::run(payments.invoicePayments(open->id)).size(), 1u);
+  // more than is owed is refused and records nothing
+  const ApiError e = failureOf(payments.payInvoice(open->id, 10'000'000, u"cash"_s, {}));
+  EXPECT_EQ(e.status, 422);
+  const Json summary = test::run(PaymentsApi(app->client().fresh()).collectionSummary());
+  EXPECT_TRUE(summary.contains("outstanding"));
+}
+
+// The period's fee run bills the configured heads once: a second run for the month skips everyone.
+TEST_F(FeesE2e, APeriodRunBillsEachStudentOnce) {
+  auto *billing = new fees::BillingScreen(&window);
+  billing->resize(window.size());
+  billing->show();
+  ASSERT_TRUE(waitUntil([&] { return billing->model().rowCount() > 0 || billing->error(); }));
+  const int before = billing->model().rowCount();
+  auto runOnce = [&] {
+    clearLastSnack();
+    auto running = billing->generatePeriod();
+    ASSERT_TRUE(waitUntil([] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<fees::GeneratePeriodDialog *>(w) && w->isVisible()) return true;
+      return false;
+    }));
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<fees::GeneratePeriodDialog *>(w); d && d->isVisible()) d->accept();
+    answerYes();
+    test::run(std::move(running));
+  };
+  runOnce();
+  // a monthly head for all 504 students, and in a quarter's first month the quarterly one too
+  ASSERT_TRUE(lastSnack().startsWith(u"Raised "_s)) << lastSnack().toStdString();
+  const int raised = lastSnack().section(u' ', 1, 1).toInt();
+  EXPECT_EQ(raised % 504, 0);
+  ASSERT_TRUE(waitUntil([&] { return !billing->busy(); }));
+  EXPECT_EQ(billing->model().rowCount(), before + raised);
+  runOnce();
+  EXPECT_EQ(lastSnack(), u"Nothing new to raise — all "_s + QString::number(raised) + u" were already billed."_s);
+}
+
+// A receipt reverted from the receipts list no longer counts on its invoice.
+TEST_F(FeesE2e, ARevertedReceiptMakesItsInvoiceDueAgain) {
+  auto *receipts = new fees::ReceiptsScreen(&window);
+  receipts->resize(window.size());
+  receipts->show();
+  ASSERT_TRUE(waitUntil([&] { return !receipts->rows().empty() || receipts->error(); }));
+  ASSERT_FALSE(receipts->error());
+  const Json first = receipts->rows().front();
+  const QString invoiceId = qs(first["invoice_id"].get<std::string>());
+  auto reverting = receipts->revert(0);
+  answerYes();
+  test::run(std::move(reverting));
+  ASSERT_TRUE(waitUntil([&] { return !receipts->busy(); }));
+  EXPECT_EQ(receipts->rows().front()["status"], "reverted");
+  const auto payments = test::run(PaymentsApi(app->client().fresh()).invoicePayments(invoiceId));
+  ASSERT_FALSE(payments.empty());
+  const auto all = test::run(PaymentsApi(app->client().fresh()).allInvoices());
+  const auto inv = std::find_if(all.begin(), all.end(), [&](const Invoice &i) { return i.id == invoiceId; });
+  ASSERT_NE(inv, all.end());
+  EXPECT_NE(inv->status, u"paid");
+}
+
+// A student reads the own invoices and the payments made on them.
+TEST_F(FeesE2e, AStudentSeesTheOwnFeesAndPayments) {
+  app = std::make_unique<AppState>(AppState::Options{
+      std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+  test::run(app->session().loginWithEmail(demoEmail("student"), demoPassword(), false));
+  ASSERT_EQ(app->session().stage(), SessionStage::ready);
+  scope->session = &app->session();
+  auto *fees = new fees::StudentFeesScreen(&window);
+  fees->resize(window.size());
+  fees->show();
+  ASSERT_TRUE(waitUntil([&] { return (!fees->invoices().empty() && !fees->paymentsLoading()) || fees->error(); }));
+  ASSERT_FALSE(fees->error()) << fees->error()->toStdString();
+  EXPECT_GE(fees->invoices().size(), 4u);
+  ASSERT_FALSE(fees->payments().empty());
+  EXPECT_TRUE(fees->payments().front().contains("_invoice"));
+}
+
+// A parent pays one of the family's open invoices online; without a gateway key the school
+// settles it as a simulated payment, and the invoice reads paid.
+TEST_F(FeesE2e, AParentPaysAnInvoiceOnline) {
+  app = std::make_unique<AppState>(AppState::Options{
+      std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+  test::run(app->session().loginWithEmail(demoEmail("parent"), demoPassword(), false));
+  ASSERT_EQ(app->session().stage(), SessionStage::ready);
+  scope->session = &app->session();
+  auto *fees = new fees::ParentFeesScreen(&window);
+  fees->resize(window.size());
+  fees->show();
+  ASSERT_TRUE(waitUntil([&] { return !fees->invoices().empty() || fees->error(); }));
+  ASSERT_FALSE(fees->error()) << fees->error()->toStdString();
+  EXPECT_TRUE(fees->canPay());
+  const auto open = std::find_if(fees->invoices().begin(), fees->invoices().end(),
+                                 [](const Invoice &i) { return i.isPayable() && i.outstanding() > 0; });
+  ASSERT_NE(open, fees->invoices().end());
+  const Invoice invoice = *open;
+  fees::PayFeesScreen pay(invoice, &window);
+  pay.show();
+  test::run(pay.pay());
+  ASSERT_TRUE(pay.result().has_value()) << pay.failed();
+  EXPECT_TRUE(pay.simulated());
+  EXPECT_EQ((*pay.result())["status"], "success");
+  const auto mine = test::run(PaymentsApi(app->client().fresh()).myInvoices());
+  const auto after = std::find_if(mine.begin(), mine.end(), [&](const Invoice &i) { return i.id == invoice.id; });
+  ASSERT_NE(after, mine.end());
+  EXPECT_EQ(after->status, u"paid");
+}
+
+} // namespace

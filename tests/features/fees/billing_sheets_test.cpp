@@ -1,0 +1,371 @@
+// The billing sheets and the counter on a scripted service: what is refused, what is sent and
+// that a money write is never made twice.
+#include "core/values/clock.h"
+#include "features/common/common_fixture.h"
+#include "support/clock_guard.h"
+#include "features/common/snack.h"
+#include "features/fees/billing_sheets.h"
+#include "features/fees/collect_fee_screen.h"
+#include "features/fees/fee_student_finder.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kavrel::fees {
+namespace {
+
+using test::FakeTransport;
+using test::run;
+using test::ScopedWindow;
+using test::settle;
+
+struct FeeSheets : ::testing::Test {
+  ScopedWindow sw;
+  void SetUp() override {
+    clearLastSnack();
+    sw.signIn(1);
+    sw.window.show();
+  }
+  QList<const HttpRequest *> sent(const QByteArray &method, const QString &prefix) const {
+    QList<const HttpRequest *> out;
+    for (const HttpRequest &r : sw.fake->requests)
+      if (r.method == method && FakeTransport::pathOf(r).startsWith(prefix)) out << &r;
+    return out;
+  }
+  static StudentRecord student(const char *id, const char *first, const char *adm) {
+    StudentRecord s;
+    s.id = QString::fromLatin1(id);
+    s.firstName = QString::fromLatin1(first);
+    s.lastName = u"Rao"_s;
+    s.admissionNo = QString::fromLatin1(adm);
+    s.sectionId = u"s1"_s;
+    return s;
+  }
+  // Answers the open question box with its "yes" button.
+  static void answerYes() {
+    for (int i = 0; i < 50; ++i) {
+      settle(2);
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+          box->findChild<QPushButton *>(u"askYes"_s)->click();
+          return;
+        }
+    }
+    ADD_FAILURE() << "no question was asked";
+  }
+};
+
+TEST_F(FeeSheets, PaySheetChecksTheAmountAndSendsOncePerPayment) {
+  Invoice inv;
+  inv.id = u"inv-1"_s;
+  inv.title = u"Tuition Fee — Term 2"_s;
+  inv.amount = u"1500.5"_s;
+  inv.amountPaid = u"0"_s;
+  auto *sheet = new PaySheet(inv, &sw.window);
+  sheet->open();
+  auto *amount = sheet->findChild<QLineEdit *>(u"payAmount"_s);
+  auto *problem = sheet->findChild<QLabel *>(u"payProblem"_s);
+  EXPECT_EQ(amount->text(), u"1500.50");
+  struct Case {
+    const char *typed;
+    const char *problem;
+  } refused[] = {{"1500.75", "Amount cannot exceed ₹1,500.5"}, {"10.505", "Amount must be a number (digits only)"},
+                 {"-5", "Amount cannot be negative"},          {"0.00", "Amount must be greater than zero"},
+                 {"", "Amount is required"}};
+  for (const Case &c : refused) {
+    amount->setText(QString::fromUtf8(c.typed));
+    run(sheet->save());
+    EXPECT_EQ(problem->text(), QString::fromUtf8(c.problem)) << c.typed;
+  }
+  amount->setText(u"₹ 1,000"_s);
+  sheet->findChild<QComboBox *>(u"paymentMode"_s)->setCurrentIndex(2); // UPI
+  run(sheet->save());
+  EXPECT_EQ(problem->text(), u"Transaction ID (UTR) is required for UPI / Online");
+  EXPECT_TRUE(sent("POST", u"/api/payments/"_s).isEmpty());
+
+  // the first answer is lost; the retry carries the same key, so the server keeps one payment
+  sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 503, Json{{"detail", "Try again."}});
+  sheet->findChild<QLineEdit *>(u"payReference"_s)->setText(u" UTR77 "_s);
+  run(sheet->save());
+  EXPECT_TRUE(problem->text().startsWith(u"Could not record payment: "_s)) << problem->text().toStdString();
+  sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 201, Json{{"id", "p1"}, {"receipt_no", "RCP/1"}});
+  run(sheet->save());
+  const auto posts = sent("POST", u"/api/payments/invoices/inv-1/pay"_s);
+  ASSERT_GE(posts.size(), 2);
+  EXPECT_EQ(FakeTransport::bodyOf(*posts.back()), (Json{{"amount", 1000}, {"method", "upi"}, {"reference", "UTR77"}}));
+  EXPECT_FALSE(posts.front()->header("Idempotency-Key").isEmpty());
+  EXPECT_EQ(posts.front()->header("Idempotency-Key"), posts.back()->header("Idempotency-Key"));
+  EXPECT_EQ(sheet->value(), std::optional<QVariant>(QVariant(true)));
+  EXPECT_EQ(lastSnack(), u"Payment recorded");
+}
+
+// A typed amount that is no number was billed as ₹0; now it is refused with the sentence.
+TEST_F(FeeSheets, RaiseAndFeeItemSheetsRefuseAmountsThatAreNoNumber) {
+  auto *raise = new RaiseSheet({}, {student("st1", "Asha", "A-1")}, &sw.window);
+  raise->open();
+  raise->findChild<QListWidget *>(u"raiseMatches"_s)->item(0)->setSelected(true);
+  Q_EMIT raise->findChild<QListWidget *>(u"raiseMatches"_s)->itemClicked(raise->findChild<QListWidget *>(u"raiseMatches"_s)->item(0));
+  raise->findChild<QLineEdit *>(u"raisePurpose"_s)->setText(u"Bus repair"_s);
+  raise->findChild<QLineEdit *>(u"raiseAmount"_s)->setText(u"12a"_s);
+  ASSERT_TRUE(raise->ready());
+  run(raise->raise());
+  EXPECT_EQ(raise->findChild<QLabel *>(u"raiseProblem"_s)->text(), u"Amount must be a number (digits only)");
+  EXPECT_TRUE(sent("POST", u"/api/payments/invoices"_s).isEmpty());
+  sw.fake->reply("POST", u"/api/payments/invoices"_s, 201, Json{{"id", "new"}});
+  raise->findChild<QLineEdit *>(u"raiseAmount"_s)->setText(u" 750.50 "_s);
+  run(raise->raise());
+  ASSERT_EQ(sent("POST", u"/api/payments/invoices"_s).size(), 1);
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices"_s)[0]),
+            (Json{{"student_id", "st1"}, {"student_name", "Asha Rao"}, {"title", "Bus repair"}, {"amount", 750.5}}));
+
+  auto *item = new FeeItemSheet({u"Class 5"_s}, &sw.window);
+  item->open();
+  item->findChild<QLineEdit *>(u"feeItemName"_s)->setText(u"Lab Fee"_s);
+  item->findChild<QLineEdit *>(u"feeItemAmount"_s)->setText(u"fifteen"_s);
+  run(item->save());
+  EXPECT_EQ(item->findChild<QLabel *>(u"feeItemProblem"_s)->text(), u"Amount must be a number (digits only)");
+  sw.fake->reply("POST", u"/api/payments/fee-items"_s, 201, Json{{"id", "fi"}});
+  item->findChild<QLineEdit *>(u"feeItemAmount"_s)->setText(u"1,500"_s);
+  item->findChild<QComboBox *>(u"feeItemClass"_s)->setCurrentIndex(1);
+  run(item->save());
+  ASSERT_EQ(sent("POST", u"/api/payments/fee-items"_s).size(), 1);
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/fee-items"_s)[0]),
+            (Json{{"name", "Lab Fee"}, {"amount", 1500}, {"description", "For Class 5"}}));
+}
+
+// A retry after a failed payment paid a second, new invoice; it now pays the one made.
+TEST_F(FeeSheets, CollectSheetRetriesOnlyThePayment) {
+  auto *sheet = new CollectFeeSheet({student("st1", "Asha", "A-1"), student("st2", "Ravi", "B-7")}, {}, &sw.window);
+  sheet->open();
+  auto *search = sheet->findChild<QLineEdit *>(u"collectSearch"_s);
+  search->setText(u"b-7"_s);
+  auto *list = sheet->findChild<QListWidget *>(u"collectMatches"_s);
+  ASSERT_EQ(list->count(), 1);
+  run(sheet->save());
+  EXPECT_EQ(sheet->findChild<QLabel *>(u"collectProblem"_s)->text(), u"Please select a student.");
+  Q_EMIT list->itemActivated(list->item(0));
+  sheet->findChild<QLineEdit *>(u"collectAmount"_s)->setText(u"₹2,500"_s);
+  sw.fake->reply("POST", u"/api/payments/invoices"_s, 201, Json{{"id", "made-1"}});
+  sw.fake->reply("POST", u"/api/payments/invoices/made-1/pay"_s, 500, Json{{"detail", "Gateway down."}});
+  run(sheet->save());
+  EXPECT_EQ(sheet->findChild<QLabel *>(u"collectProblem"_s)->text(), u"Could not save the fee: Gateway down.");
+  EXPECT_EQ(sheet->pendingInvoice(), std::optional<QString>(u"made-1"_s));
+  sw.fake->reply("POST", u"/api/payments/invoices/made-1/pay"_s, 201, Json{{"id", "p1"}});
+  run(sheet->save());
+  EXPECT_EQ(sent("POST", u"/api/payments/invoices"_s).size() - sent("POST", u"/api/payments/invoices/"_s).size(), 1);
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices"_s)[0]),
+            (Json{{"student_id", "st2"}, {"student_name", "Ravi Rao"}, {"title", "Tuition Fee"}, {"amount", 2500}}));
+  EXPECT_EQ(lastSnack(), u"Collected ₹2,500 from Ravi");
+  EXPECT_EQ(sheet->value(), std::optional<QVariant>(QVariant(true)));
+}
+
+struct Counter : FeeSheets {
+  void SetUp() override {
+    FeeSheets::SetUp();
+    clock.emplace(QDateTime(QDate(2026, 11, 20), QTime(10, 0)));
+    sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st1"_s, 200,
+                   Json{{"items",
+                         {{{"id", "i1"}, {"title", "Tuition Fee — Term 2"}, {"amount", 1000}, {"amount_paid", 0},
+                           {"status", "pending"}, {"due_date", "2026-10-31"}},
+                          {{"id", "i2"}, {"title", "Exam Fee"}, {"amount", 800}, {"amount_paid", 0},
+                           {"status", "pending"}, {"due_date", "2026-11-30"}},
+                          {{"id", "i3"}, {"title", "Old Fee"}, {"amount", 300}, {"amount_paid", 0},
+                           {"status", "cancelled"}}}}});
+    sw.fake->reply("GET", u"/api/erp/records/pay-late-fee-rule?limit=100"_s, 200,
+                   Json{{"items",
+                         {{{"id", "r"},
+                           {"data",
+                            {{"name", "Late rule"}, {"amount", 50}, {"afterDays", 10}, {"mode", "per_day"},
+                             {"enabled", true}}}}}}});
+  }
+  void TearDown() override { clock.reset(); }
+  std::optional<test::FrozenClock> clock;
+};
+
+TEST_F(Counter, CollectsOverTheTickedLinesWithTheLateFeeFirst) {
+  CollectFeeScreen screen(&sw.window);
+  screen.resize(800, 600);
+  screen.show();
+  run(screen.loadInvoices()); // nothing without a student
+  screen.pick(student("st1", "Asha", "A-1"));
+  for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
+  ASSERT_FALSE(screen.loading());
+  const auto lines = screen.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_DOUBLE_EQ(lines[0].lateFee, 500); // 20 days overdue, 10 free: 10 × 50
+  EXPECT_DOUBLE_EQ(screen.collectTotal(), 2300);
+  auto *amount = screen.findChild<QLineEdit *>(u"counterAmount"_s);
+  EXPECT_EQ(amount->text(), u"2300");
+  screen.toggle(u"i2"_s);
+  EXPECT_EQ(amount->text(), u"1500");
+  screen.toggle(u"i2"_s);
+  amount->setText(u"2400"_s);
+  run(screen.collect());
+  EXPECT_EQ(screen.message(), std::optional<QString>(u"Amount cannot exceed ₹2,300"_s));
+
+  amount->setText(u"1800"_s);
+  sw.fake->reply("POST", u"/api/payments/invoices/i1/fine"_s, 200, Json::object());
+  sw.fake->reply("POST", u"/api/payments/invoices/i1/pay"_s, 201, Json{{"id", "abcdef123456"}});
+  sw.fake->reply("POST", u"/api/payments/invoices/i2/pay"_s, 201, Json{{"id", "p2"}, {"receipt_no", "RCP/2026/000009"}});
+  auto collecting = screen.collect();
+  answerYes();
+  run(std::move(collecting));
+  ASSERT_TRUE(screen.lastReceipt().has_value()) << screen.message().value_or(QString()).toStdString();
+  const FeeReceipt &r = *screen.lastReceipt();
+  EXPECT_EQ(r.number, u"RCP/ABCDEF12, RCP/2026/000009");
+  ASSERT_EQ(r.items.size(), 2u);
+  EXPECT_DOUBLE_EQ(r.items[0].amount, 1500);
+  EXPECT_DOUBLE_EQ(r.items[0].fine, 500);
+  EXPECT_DOUBLE_EQ(r.items[1].amount, 300);
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/i1/fine"_s)[0]),
+            (Json{{"amount", 500}, {"reason", "Late rule"}}));
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/i2/pay"_s)[0]),
+            (Json{{"amount", 300}, {"method", "cash"}}));
+  EXPECT_EQ(lastSnack(), u"Collected ₹1,800 from Asha Rao");
+  // the fine went out before the payment of its line
+  int fineAt = -1, payAt = -1;
+  for (int i = 0; i < sw.fake->requests.size(); ++i) {
+    const QString p = FakeTransport::pathOf(sw.fake->requests[i]);
+    if (p.endsWith(u"i1/fine"_s)) fineAt = i;
+    if (p.endsWith(u"i1/pay"_s)) payAt = i;
+  }
+  EXPECT_LT(fineAt, payAt);
+}
+
+TEST_F(Counter, AFailureMidwayTellsHowMuchWasRecorded) {
+  CollectFeeScreen screen(&sw.window);
+  screen.show();
+  screen.pick(student("st1", "Asha", "A-1"));
+  for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
+  sw.fake->reply("POST", u"/api/payments/invoices/i1/fine"_s, 200, Json::object());
+  sw.fake->reply("POST", u"/api/payments/invoices/i1/pay"_s, 201, Json{{"id", "p1"}});
+  sw.fake->reply("POST", u"/api/payments/invoices/i2/pay"_s, 422, Json{{"detail", "Too much."}});
+  auto collecting = screen.collect();
+  answerYes();
+  run(std::move(collecting));
+  EXPECT_FALSE(screen.lastReceipt().has_value());
+  EXPECT_EQ(screen.message(), std::optional<QString>(u"Recorded 1 of 2; the rest failed: Too much."_s));
+}
+
+} // namespace
+} // namespace kavrel::fees
+
+#include "features/fees/monthly_fee_screen.h"
+
+namespace kavrel::fees {
+namespace {
+
+TEST_F(FeeSheets, MonthlyFeesPayTickedMonthsInFullAndTellWhatWasRecorded) {
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st1"_s, 200,
+                 Json{{"items",
+                       {{{"id", "t"}, {"title", "Tuition Fee — Class 5"}, {"amount", 1500}, {"amount_paid", 0},
+                         {"status", "pending"}, {"due_date", "2025-04-10"}},
+                        {{"id", "b"}, {"title", "Transport Fee — Route 2"}, {"amount", 800}, {"amount_paid", 300},
+                         {"status", "partial"}, {"due_date", "2025-04-10"}},
+                        {{"id", "d"}, {"title", "Old"}, {"amount", 100}, {"status", "pending"}, {"due_date", "2024-12-05"}},
+                        {{"id", "x"}, {"title", "No date"}, {"amount", 100}, {"status", "pending"}}}}});
+  MonthlyFeeScreen screen(&sw.window);
+  screen.show();
+  screen.pick(student("st1", "Asha", "A-1"));
+  for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
+  const auto months = screen.months();
+  ASSERT_EQ(months.size(), 2u);
+  EXPECT_EQ(months[0].key, u"2024-12");
+  EXPECT_EQ(months[1].label, u"Apr 2025");
+  EXPECT_DOUBLE_EQ(months[1].due(), 2000);
+  run(screen.collect());
+  EXPECT_EQ(screen.message(), std::optional<QString>(u"Tick at least one month to collect"_s));
+  screen.toggle(u"2025-04"_s);
+  sw.fake->reply("POST", u"/api/payments/invoices/t/pay"_s, 201, Json{{"id", "p1"}});
+  sw.fake->reply("POST", u"/api/payments/invoices/b/pay"_s, 500, Json{{"detail", "Down."}});
+  auto collecting = screen.collect();
+  answerYes();
+  run(std::move(collecting));
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/t/pay"_s)[0]), (Json{{"amount", 1500}, {"method", "cash"}}));
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/b/pay"_s)[0]), (Json{{"amount", 500}, {"method", "cash"}}));
+  EXPECT_EQ(screen.message(), std::optional<QString>(u"Could not collect the fees: Down. (₹1,500 was recorded before it failed)"_s));
+}
+
+} // namespace
+} // namespace kavrel::fees
+
+#include "features/common/kv_controls.h"
+#include "features/common/kpi.h"
+#include "features/fees/billing_screen.h"
+
+#include <QListView>
+
+namespace kavrel::fees {
+namespace {
+
+struct Billing : FeeSheets {
+  void script(const Json &invoices) {
+    sw.fake->reply("GET", u"/api/payments/invoices?limit=100&offset=0"_s, 200, Json{{"items", invoices}});
+    sw.fake->reply("GET", u"/api/payments/fee-items?limit=100"_s, 200, Json{{"items", Json::array()}});
+    sw.fake->reply("GET", u"/api/erp/students?limit=100&offset=0"_s, 200, Json{{"items", Json::array()}});
+    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, Json{{"items", Json::array()}});
+    sw.fake->reply("GET", u"/api/erp/sections?limit=100&offset=0"_s, 200, Json{{"items", Json::array()}});
+    sw.fake->reply("GET", u"/api/erp/settings/fee_setup_config"_s, 200,
+                   Json{{"value", {{"heads", {{{"name", "Library Fee"}, {"amount", 300}, {"active", true}}}}}}});
+    sw.fake->reply("GET", u"/api/payments/summary"_s, 500, Json{{"detail", "no summary"}});
+  }
+  BillingScreen *open() {
+    auto *screen = new BillingScreen(&sw.window);
+    screen->resize(1280, 800);
+    screen->show();
+    for (int i = 0; i < 200 && (screen->busy() || (!screen->error() && screen->model().rowCount() == 0 && i < 40)); ++i)
+      settle(2);
+    return screen;
+  }
+  QString noteOf(QWidget *screen, const char *name) {
+    auto *note = screen->findChild<Note *>(QString::fromLatin1(name));
+    return note ? note->text() : QString();
+  }
+};
+
+TEST_F(Billing, EmptyFilledAndFailedStates) {
+  script(Json::array());
+  BillingScreen *empty = open();
+  EXPECT_FALSE(empty->error());
+  EXPECT_EQ(noteOf(empty, "billingEmpty"), u"No invoices raised yet.");
+  // configured heads but no fee items: the hint to run the period
+  bool hint = false;
+  for (Note *n : empty->findChildren<Note *>()) hint = hint || n->text().startsWith(u"1 fee head are set up in Fee Structure"_s);
+  EXPECT_TRUE(hint);
+  delete empty;
+
+  sw.fake->requests.clear();
+  script(Json::array({Json{{"id", "3f2c9a7e-1"}, {"title", "Tuition Fee — Term 2"}, {"amount", 1000}, {"amount_paid", 400},
+                           {"status", "partial"}, {"due_date", "2020-01-01"}, {"student_name", "Asha"}},
+                      Json{{"id", "cc"}, {"title", "Old"}, {"amount", 500}, {"status", "cancelled"}}}));
+  BillingScreen *filled = open();
+  ASSERT_EQ(filled->model().rowCount(), 2);
+  EXPECT_EQ(filled->visible().rowCount(), 2);
+  // without the server's summary the figures come from the invoices; the cancelled one owes nothing
+  auto *figures = filled->findChild<QWidget *>(u"billingFigures"_s);
+  ASSERT_TRUE(figures);
+  QStringList values;
+  for (KpiTile *t : figures->findChildren<KpiTile *>()) values << t->valueLabel()->text();
+  EXPECT_TRUE(values.contains(u"₹400"_s));
+  EXPECT_TRUE(values.contains(u"₹600"_s));
+  filled->setFilter({.status = u"paid"_s});
+  EXPECT_EQ(filled->visible().rowCount(), 0);
+  EXPECT_EQ(noteOf(filled, "billingEmpty"), u"No invoices match these filters.");
+  filled->setFilter({.status = u"overdue"_s});
+  EXPECT_EQ(filled->visible().rowCount(), 1);
+  delete filled;
+
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&offset=0"_s, 503, Json{{"detail", "down"}});
+  BillingScreen *failed = open();
+  ASSERT_TRUE(failed->error().has_value());
+  EXPECT_EQ(*failed->error(), u"Could not load billing.");
+}
+
+} // namespace
+} // namespace kavrel::fees
