@@ -30,7 +30,9 @@ QCoro::Task<std::optional<QByteArray>> fetchOutside(QUrl url, FetchKind kind, st
   QNetworkRequest request(url);
   request.setTransferTimeout(int(limit.count()));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  std::unique_ptr<QNetworkReply> reply(nam->get(request));
+  // deleted later, never inside the abort that may end the wait
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nam->get(request),
+                                                                 [](QNetworkReply *r) { r->deleteLater(); });
   const qint64 cap = fetchCap(kind);
   bool refused = false;
   QNetworkReply *r = reply.get();

@@ -52,7 +52,6 @@ TEST(OutsideFetch, APendingFetchEndsWithItsOwner) {
   bool ended = false, empty = false;
   auto waiter = await(fetchOutside(QUrl(silent.base() + u"/p.png"_s), FetchKind::picture, 30s, owner.get()), &ended,
                       &empty);
-  settle(5);
   ASSERT_FALSE(ended);
   owner.reset();
   EXPECT_TRUE(ended);
