@@ -93,6 +93,13 @@ void KavrelApp::useSystemTextScale(double systemScale) {
   setKvTextFactor(clampTextScale(systemScale) / systemScale);
 }
 
+KavrelApp::~KavrelApp() {
+  // The screens go before the state they read: the calls still under way end with the state's
+  // client, and no screen is left waiting on them then.
+  disconnect(&state_->session(), nullptr, this, nullptr);
+  qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
+
 KavrelApp::KavrelApp(AppState::Options options, QWidget *parent)
     : QWidget(parent), state_(std::make_unique<AppState>(std::move(options))) {
   setObjectName(u"kavrelApp"_s);

@@ -18,6 +18,7 @@ class KavrelApp : public QWidget {
   Q_OBJECT
 public:
   explicit KavrelApp(AppState::Options options = {}, QWidget *parent = nullptr);
+  ~KavrelApp() override;
 
   AppState &state() { return *state_; }
   AppScope &scope() { return *scope_; }

@@ -320,6 +320,7 @@ HttpRequest ApiClient::build(const Call &call, const std::optional<QString> &bea
   r.url = QUrl(AppConfig::apiBase() + call.path);
   r.limit = call.limit;
   r.maxBytes = call.maxBytes;
+  r.owner = &root().exchanges_;
   r.headers.append({"Accept", call.accept});
   if (call.body) {
     r.headers.append({"Content-Type", call.contentType});
@@ -507,15 +508,15 @@ QCoro::Task<QByteArray> ApiClient::fetchTask(QString path, quint64 serial) {
   co_return reply.body;
 }
 
-QFuture<QByteArray> ApiClient::fetch(const QString &path) {
+Joined<QByteArray> ApiClient::fetch(const QString &path) {
   auto it = inFlight_.find(path);
-  if (it != inFlight_.end() && it->future.isValid()) return it->future;
+  if (it != inFlight_.end() && it->joined.isValid()) return it->joined;
   const quint64 serial = ++fetchSerial_;
   inFlight_.insert(path, InFlight{serial, {}});
-  QFuture<QByteArray> future = share(fetchTask(path, serial));
+  Joined<QByteArray> joined = Joined<QByteArray>::start(fetchTask(path, serial));
   it = inFlight_.find(path);
-  if (it != inFlight_.end() && it->serial == serial) it->future = future;
-  return future;
+  if (it != inFlight_.end() && it->serial == serial) it->joined = joined;
+  return joined;
 }
 
 QCoro::Task<Json> ApiClient::get(QString path) { return root().read(std::move(path), base_ != nullptr); }
@@ -539,7 +540,7 @@ QCoro::Task<Json> ApiClient::read(QString path, bool fresh) {
       cacheOrder_.erase(std::find(cacheOrder_.begin(), cacheOrder_.end(), path));
     }
   }
-  const QByteArray body = co_await awaitShared(fetch(path));
+  const QByteArray body = co_await fetch(path);
   co_return decode(200, body);
 }
 

@@ -136,7 +136,7 @@ private:
   };
   struct InFlight {
     quint64 serial = 0;
-    QFuture<QByteArray> future;
+    Joined<QByteArray> joined;
   };
 
   QCoro::Task<HttpReply> exchange(Call call, bool retry = false);
@@ -144,7 +144,7 @@ private:
   QCoro::Task<void> dueRenewal(QString path);
   QCoro::Task<std::optional<QString>> runRefresh(quint64 serial);
   QCoro::Task<Json> read(QString path, bool fresh);
-  QFuture<QByteArray> fetch(const QString &path);
+  Joined<QByteArray> fetch(const QString &path);
   QCoro::Task<QByteArray> fetchTask(QString path, quint64 serial);
   HttpRequest build(const Call &call, const std::optional<QString> &bearer) const;
   void store(const QString &path, const QByteArray &body);
@@ -172,6 +172,9 @@ private:
   QHash<QString, InFlight> inFlight_;
   quint64 fetchSerial_ = 0;
   quint64 cacheEpoch_ = 0;
+  // Owner of this client's exchanges. Declared last, so it goes first: the exchanges still
+  // under way end while the rest of the client stands, and their waiters finish.
+  QObject exchanges_;
 };
 
 } // namespace kavrel

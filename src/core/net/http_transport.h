@@ -3,6 +3,7 @@
 // a fake. Each call is bounded by the request's `limit` (whole exchange) and reports a missed
 // limit as TransportError with timedOut set.
 #include <QByteArray>
+#include <QObject>
 #include <QList>
 #include <QPair>
 #include <QUrl>
@@ -21,6 +22,8 @@ struct HttpRequest {
   QByteArray body;
   std::chrono::milliseconds limit{30'000};
   qint64 maxBytes = 0; // a reply body past this fails with TransportError::tooLarge; 0: no cap
+  // When set, its destruction ends the exchange at once as a failure (the caller went away).
+  const QObject *owner = nullptr;
 
   QByteArray header(const QByteArray &name) const {
     for (const auto &h : headers)

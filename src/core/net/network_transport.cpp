@@ -1,4 +1,5 @@
 #include "core/net/http_transport.h"
+#include "core/net/reply_end.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -122,8 +123,12 @@ public:
         tooLarge = true;
         reply->abort();
       });
-    if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+    const bool whole = co_await ReplyEnd(reply.data(), request.owner);
     deadline.stop();
+    if (!whole || !reply) {
+      if (reply) reply->deleteLater();
+      throw TransportError(false);
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
                                                                    [](QNetworkReply *r) { r->deleteLater(); });
     if (deadline.passed) throw TransportError(true);

@@ -1,12 +1,12 @@
 #include "core/net/outside_fetch.h"
 
+#include "core/net/reply_end.h"
 #include "core/session/app_config.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <qcoro6/qcoro/qcoronetworkreply.h>
 
 namespace kavrel {
 
@@ -22,14 +22,17 @@ bool isFetchableUrl(const QUrl &url) {
   return url.isValid() && !url.host().isEmpty() && AppConfig::isSafeOrigin(url.toString());
 }
 
-QCoro::Task<std::optional<QByteArray>> fetchOutside(QUrl url, FetchKind kind, std::chrono::milliseconds limit) {
+QCoro::Task<std::optional<QByteArray>> fetchOutside(QUrl url, FetchKind kind, std::chrono::milliseconds limit,
+                                                    const QObject *owner) {
   if (!isFetchableUrl(url)) co_return std::nullopt;
   static QPointer<QNetworkAccessManager> nam;
   if (!nam) nam = new QNetworkAccessManager(QCoreApplication::instance());
   QNetworkRequest request(url);
   request.setTransferTimeout(int(limit.count()));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  std::unique_ptr<QNetworkReply> reply(nam->get(request));
+  // deleted later, never inside the abort that may end the wait
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nam->get(request),
+                                                                 [](QNetworkReply *r) { r->deleteLater(); });
   const qint64 cap = fetchCap(kind);
   bool refused = false;
   QNetworkReply *r = reply.get();
@@ -46,8 +49,8 @@ QCoro::Task<std::optional<QByteArray>> fetchOutside(QUrl url, FetchKind kind, st
     refused = true;
     r->abort();
   });
-  if (!r->isFinished()) co_await qCoro(r).waitForFinished();
-  if (refused || r->error() != QNetworkReply::NoError) co_return std::nullopt;
+  const bool whole = co_await ReplyEnd(r, owner);
+  if (!whole || refused || r->error() != QNetworkReply::NoError) co_return std::nullopt;
   QByteArray bytes = r->readAll();
   if (bytes.size() > cap) co_return std::nullopt;
   co_return bytes;

@@ -56,7 +56,6 @@ void LoginScreen::build() {
   scroll_->setObjectName(u"loginScroll"_s);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
-  scroll_->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget#loginPage { background: transparent; }"_s);
   auto *page = new QWidget;
   page->setObjectName(u"loginPage"_s);
   page->setAttribute(Qt::WA_TranslucentBackground);
@@ -106,6 +105,9 @@ void LoginScreen::build() {
   // scroll area takes the page) skips them
   for (QWidget *w : std::initializer_list<QWidget *>{demoSection_, noticeLabel_, schoolCode_, idNumber_}) w->hide();
   scroll_->setWidget(page);
+  // the backdrop shows through; no style sheet of its own here, which would re-style the whole page
+  page->setAutoFillBackground(false);
+  scroll_->viewport()->setAutoFillBackground(false);
   scroll_->viewport()->installEventFilter(this);
 }
 

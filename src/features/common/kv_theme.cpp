@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <algorithm>
+#include <cmath>
 
 namespace kavrel {
 
@@ -161,27 +165,19 @@ QPainterPath rounded(const QRectF &r, double radius) {
 }
 } // namespace
 
-void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box, double roomBelow) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  for (KvShadow s : box.shadows) {
-    const double reach = s.dy + s.spread + s.blur / 2;
-    if (reach > roomBelow && reach > 0) {
-      const double k = std::max(0.0, roomBelow) / reach;
-      s.dy *= k;
-      s.blur *= k;
-      s.spread *= k;
-    }
+namespace {
+
+// The shadows in order around `rect`, each blur as a few widening layers sharing its alpha.
+void paintShadowLayers(QPainter &p, const QRectF &rect, const std::vector<KvShadow> &shadows, double boxRadius) {
+  for (const KvShadow &s : shadows) {
     const QRectF base = rect.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(s.dx, s.dy);
-    const double radius = std::max(0.0, box.radius + s.spread);
+    const double radius = std::max(0.0, boxRadius + s.spread);
     QColor c = kvColor(s.color);
     if (s.blur <= 0) {
       p.setBrush(c);
       p.drawPath(rounded(base, radius));
       continue;
     }
-    // a blur as a few widening layers sharing the shadow's alpha
     constexpr int layers = 6;
     const double alpha = c.alphaF() / layers;
     for (int i = 0; i < layers; ++i) {
@@ -192,6 +188,76 @@ void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box, double 
       p.drawPath(rounded(base.adjusted(-grow, -grow, grow, grow), radius + grow));
     }
   }
+}
+
+// The shadows drawn once per look into a small picture whose straight middles are stretched to
+// the box (a nine-patch): the layers over a whole sign-in card cost its first paint some 20 ms.
+// Corners hold every layer's curve, so the stretched middles repeat one uniform line each.
+bool paintShadowsNinePatch(QPainter &p, const QRectF &rect, const std::vector<KvShadow> &shadows, double radius) {
+  const QTransform &t = p.worldTransform();
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  auto whole = [dpr](double v) { return std::abs(v * dpr - std::round(v * dpr)) < 1e-6; };
+  if (t.type() > QTransform::TxTranslate || !whole(t.dx()) || !whole(t.dy())) return false;
+  if (!whole(rect.left()) || !whole(rect.top()) || !whole(rect.width()) || !whole(rect.height())) return false;
+  double reach = 0, shift = 0, spread = 0;
+  for (const KvShadow &s : shadows) {
+    reach = std::max(reach, s.spread + std::max(0.0, s.blur) / 2 + std::max(std::abs(s.dx), std::abs(s.dy)));
+    shift = std::max({shift, std::abs(s.dx), std::abs(s.dy)});
+    spread = std::max(spread, std::abs(s.spread));
+  }
+  const int pad = int(std::ceil(reach)) + 1;
+  const int inner = int(std::ceil(std::max(0.0, radius) + shift + spread)) + 1;
+  const int m = pad + inner; // from the picture's edge to the stretched line
+  if (rect.width() < 2 * inner + 1 || rect.height() < 2 * inner + 1) return false;
+
+  QString key = u"kvShadow:%1:%2"_s.arg(radius).arg(dpr);
+  for (const KvShadow &s : shadows)
+    key += u":%1,%2,%3,%4,%5"_s.arg(s.color).arg(s.dx).arg(s.dy).arg(s.blur).arg(s.spread);
+  QPixmap picture;
+  if (!QPixmapCache::find(key, &picture)) {
+    const int side = 2 * m + 1;
+    picture = QPixmap(QSize(side, side) * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter q(&picture);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setPen(Qt::NoPen);
+    paintShadowLayers(q, QRectF(pad, pad, 2 * inner + 1, 2 * inner + 1), shadows, radius);
+    q.end();
+    QPixmapCache::insert(key, picture);
+  }
+  const QRectF target = rect.adjusted(-pad, -pad, pad, pad);
+  const double xs[] = {target.left(), target.left() + m, target.right() - m, target.right()};
+  const double ys[] = {target.top(), target.top() + m, target.bottom() - m, target.bottom()};
+  const double from[] = {0, m * dpr, (m + 1) * dpr, (2 * m + 1) * dpr};
+  const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      p.drawPixmap(QRectF(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1])), picture,
+                   QRectF(QPointF(from[col], from[row]), QPointF(from[col + 1], from[row + 1])));
+  p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  return true;
+}
+
+} // namespace
+
+void paintCardBox(QPainter &p, const QRectF &rect, const KvCardBox &box, double roomBelow) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  std::vector<KvShadow> shadows;
+  for (KvShadow s : box.shadows) {
+    const double reach = s.dy + s.spread + s.blur / 2;
+    if (reach > roomBelow && reach > 0) {
+      const double k = std::max(0.0, roomBelow) / reach;
+      s.dy *= k;
+      s.blur *= k;
+      s.spread *= k;
+    }
+    shadows.push_back(s);
+  }
+  if (!paintShadowsNinePatch(p, rect, shadows, box.radius)) paintShadowLayers(p, rect, shadows, box.radius);
   // the box covers the shadows under it
   QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
   fill.setColorAt(0, kvColor(box.fillTop));

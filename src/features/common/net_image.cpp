@@ -7,8 +7,8 @@
 
 namespace kavrel {
 
-QCoro::Task<std::optional<QImage>> fetchImage(QUrl url) {
-  const auto bytes = co_await fetchOutside(std::move(url), FetchKind::picture, std::chrono::seconds(30));
+QCoro::Task<std::optional<QImage>> fetchImage(QUrl url, const QObject *owner) {
+  const auto bytes = co_await fetchOutside(std::move(url), FetchKind::picture, std::chrono::seconds(30), owner);
   QImage image;
   if (!bytes || !image.loadFromData(*bytes) || image.isNull()) co_return std::nullopt;
   co_return image;

@@ -10,8 +10,8 @@
 namespace kavrel {
 
 // The picture at `url` (https, or http on this machine; at most the picture cap), or nothing
-// when it cannot be fetched or read.
-QCoro::Task<std::optional<QImage>> fetchImage(QUrl url);
+// when it cannot be fetched or read. Destroying `owner` ends the fetch at once with nothing.
+QCoro::Task<std::optional<QImage>> fetchImage(QUrl url, const QObject *owner = nullptr);
 // `image` scaled and cropped to cover a square of `side`, with rounded corners of `radius`.
 QPixmap coverSquare(const QImage &image, int side, double radius, qreal dpr);
 

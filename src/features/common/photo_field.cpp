@@ -120,9 +120,9 @@ LogoImage::LogoImage(const QString &source, int size, QWidget *fallback, QWidget
 }
 
 QCoro::Task<void> LogoImage::fetch(QString url) {
-  QPointer<LogoImage> self(this);
-  auto image = co_await fetchImage(QUrl(url));
-  if (!self) co_return;
+  QPointer<QObject> alive(&fetches_); // a widget's own pointer still reads alive in its destruction
+  auto image = co_await fetchImage(QUrl(url), &fetches_);
+  if (!alive) co_return;
   if (image) {
     picture_ = *image;
     shows_ = Shows::picture;

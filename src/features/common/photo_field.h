@@ -53,6 +53,8 @@ private:
   Shows shows_ = Shows::fallback;
   QImage picture_;
   QWidget *fallback_ = nullptr;
+  // Owns the picture fetch; last, so it goes first and the fetch ends while the rest stands.
+  QObject fetches_;
 };
 
 class LogoField : public QWidget {

@@ -385,9 +385,9 @@ ProfileTile::ProfileTile(const QString &name, const QString &photo, int size, QW
 }
 
 QCoro::Task<void> ProfileTile::fetch(QString url) {
-  QPointer<ProfileTile> self(this);
-  auto image = co_await fetchImage(QUrl(url));
-  if (!self || !image) co_return;
+  QPointer<QObject> alive(&fetches_); // a widget's own pointer still reads alive in its destruction
+  auto image = co_await fetchImage(QUrl(url), &fetches_);
+  if (!alive || !image) co_return;
   picture_ = *image;
   update();
 }

@@ -148,6 +148,8 @@ private:
   QString initials_;
   QString fetching_;
   QImage picture_;
+  // Owns the picture fetch; last, so it goes first and the fetch ends while the rest stands.
+  QObject fetches_;
 };
 
 class ProfileEmpty : public QLabel {

@@ -1,5 +1,7 @@
 // The real transport against a raw socket server that misbehaves on purpose.
+#include "core/net/api_client.h"
 #include "core/net/http_transport.h"
+#include "support/rebased_transport.h"
 #include "support/run_task.h"
 
 #include <QTcpServer>
@@ -100,4 +102,31 @@ TEST(NetworkTransport, PostIsNotResentAfterTheConnectionDrops) {
   auto transport = makeNetworkTransport();
   EXPECT_FALSE(run(replyOf(transport, server.request("POST"))));
   EXPECT_EQ(server.requests, 1);
+}
+
+namespace {
+QCoro::Task<void> failureOf(QCoro::Task<Json> call, int *ended) {
+  try {
+    co_await std::move(call);
+  } catch (const ApiError &) {
+    ++*ended;
+  }
+}
+} // namespace
+
+// Reads and writes still waiting when their client is destroyed end right there as failures, so
+// their frames are freed though no loop turns again (a joined read's waiters included).
+TEST(NetworkTransport, ExchangesEndWithTheirClient) {
+  QTcpServer silent; // accepts and never answers
+  silent.listen(QHostAddress::LocalHost);
+  auto client =
+      std::make_unique<ApiClient>(std::make_shared<RebasedTransport>(makeNetworkTransport(), silent.serverPort()));
+  int ended = 0;
+  auto first = failureOf(client->get(u"/api/erp/settings/designation_privileges"_s), &ended);
+  auto joined = failureOf(client->get(u"/api/erp/settings/designation_privileges"_s), &ended);
+  auto write = failureOf(client->put(u"/api/erp/settings/x"_s, Json::object()), &ended);
+  settle(5);
+  ASSERT_EQ(ended, 0);
+  client.reset();
+  EXPECT_EQ(ended, 3);
 }

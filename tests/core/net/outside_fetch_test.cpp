@@ -2,6 +2,7 @@
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace kavrel;
@@ -28,4 +29,31 @@ TEST(OutsideFetch, BodiesPastTheCapAreRefused) {
   // a redirect to plain http elsewhere is not followed
   EXPECT_EQ(run(fetchOutside(QUrl(server.base() + u"/c"_s), FetchKind::picture, 10s)), std::nullopt);
   EXPECT_EQ(server.received.size(), 3);
+}
+
+namespace {
+// Stands for a fetch that never answers: connections are accepted and left silent.
+struct SilentServer {
+  QTcpServer server;
+  SilentServer() { server.listen(QHostAddress::LocalHost); }
+  QString base() const { return u"http://127.0.0.1:"_s + QString::number(server.serverPort()); }
+};
+
+QCoro::Task<void> await(QCoro::Task<std::optional<QByteArray>> fetch, bool *ended, bool *empty) {
+  *empty = !(co_await std::move(fetch));
+  *ended = true;
+}
+} // namespace
+
+// A fetch whose owner goes away ends right there: its frames are freed though no loop turns again.
+TEST(OutsideFetch, APendingFetchEndsWithItsOwner) {
+  SilentServer silent;
+  auto owner = std::make_unique<QObject>();
+  bool ended = false, empty = false;
+  auto waiter = await(fetchOutside(QUrl(silent.base() + u"/p.png"_s), FetchKind::picture, 30s, owner.get()), &ended,
+                      &empty);
+  ASSERT_FALSE(ended);
+  owner.reset();
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(empty);
 }
