@@ -1,6 +1,7 @@
 // Kavrel Bot: opens the one window and hands it to the application module.
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
+#include "features/exams/register_exams.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"
 #include "features/auth/auth_screens.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv) {
   kavrel::records::registerRecordScreens();
   kavrel::setup::registerSetupScreens();
   kavrel::students::registerStudentScreens();
+  kavrel::exams::registerExamsScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -51,5 +51,7 @@ void seedAttendance(School &s, const QDate &today);
 void seedStore(School &s);
 // Record logs, the admissions pipeline, meetings, ratings and the admission-fee settings.
 void seedStudentLogs(School &s);
+// One term exam per section, its date sheet laid out from the class's subjects.
+void seedExams(School &s);
 
 } // namespace kavrel::standin::seeding
