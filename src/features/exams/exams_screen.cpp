@@ -121,13 +121,15 @@ QCoro::Task<Json> ExamsScreen::fetch() {
   const bool booted = booted_; // nothing of the screen is read after the first await
   if (!booted) {
     try {
-      classes = Json(co_await api.erp.classes());
+      const ErpApi::List read = co_await api.erp.classes();
+      classes = Json(read);
     } catch (const std::exception &) {
       throw ApiError(0, u"Could not load classes."_s);
     }
     Json staff = Json::array();
     try {
-      for (const StaffRecord &s : co_await api.erp.staff())
+      const std::vector<StaffRecord> people = co_await api.erp.staff();
+      for (const StaffRecord &s : people)
         staff.push_back(Json{{"id", ss(s.id)}, {"name", ss(QString(s.firstName + u' ' + s.lastName.value_or(QString())).trimmed())}});
     } catch (const std::exception &) {
       // coordinators then show "—"
@@ -140,7 +142,8 @@ QCoro::Task<Json> ExamsScreen::fetch() {
   try {
     Json sections = Json::array();
     QStringList ids;
-    for (const Json &s : co_await api.erp.sections())
+    const ErpApi::List allSections = co_await api.erp.sections();
+    for (const Json &s : allSections)
       if (textAt(s, "class_id") == classId) {
         sections.push_back(s);
         ids << textAt(s, "id");
@@ -149,9 +152,17 @@ QCoro::Task<Json> ExamsScreen::fetch() {
     const QStringList reading = chosen.isEmpty() ? ids : QStringList{chosen};
     std::vector<std::vector<Json>> results;
     if (reading.isEmpty()) {
-      results.push_back(co_await api.erp.formalExams({.classId = classId}));
+      ErpApi::ExamFilter filter;
+      filter.classId = classId;
+      ErpApi::List list = co_await api.erp.formalExams(filter);
+      results.push_back(std::move(list));
     } else {
-      for (const QString &id : reading) results.push_back(co_await api.erp.formalExams({.sectionId = id}));
+      for (const QString &id : reading) {
+        ErpApi::ExamFilter filter;
+        filter.sectionId = id;
+        ErpApi::List list = co_await api.erp.formalExams(filter);
+        results.push_back(std::move(list));
+      }
     }
     Json exams = Json::array();
     QHash<QString, int> at;
@@ -167,11 +178,17 @@ QCoro::Task<Json> ExamsScreen::fetch() {
       }
     Json summary;
     if (reading.size() == 1) {
-      summary = normaliseExamsSummary(co_await api.erp.examsSummary(reading[0]));
+      const Json one = co_await api.erp.examsSummary(reading[0]);
+      summary = normaliseExamsSummary(one);
     } else if (!reading.isEmpty()) {
       std::vector<SectionSummary> parts;
-      for (const QString &id : reading)
-        parts.push_back({sectionPassCount(exams, id), co_await api.erp.examsSummary(id)});
+      for (const QString &id : reading) {
+        Json one = co_await api.erp.examsSummary(id);
+        SectionSummary part;
+        part.passCount = sectionPassCount(exams, id);
+        part.summary = std::move(one);
+        parts.push_back(std::move(part));
+      }
       summary = combineExamSummaries(parts);
     }
     out["sections"] = sections;
@@ -285,24 +302,28 @@ QCoro::Task<void> ExamsScreen::publishDrafts() {
   KavrelApi *api = examsApi(this);
   if (!api || busy_) co_return;
   QPointer self(this);
-  const bool go = co_await confirmDialog(
-      this, {.title = u"Publish draft results?"_s,
+  ConfirmArgs ask{.title = u"Publish draft results?"_s,
              .text = QString(u"Students and parents of "_s + className() +
                              u" will see every draft result. Exams with no marks entered are skipped."_s),
-             .confirm = u"Publish"_s});
+             .confirm = u"Publish"_s};
+  const bool go = co_await confirmDialog(this, ask);
   if (!self || !go) co_return;
   setBusy(true);
   try {
     QStringList ids;
     if (!sectionId_.isEmpty()) ids << sectionId_;
     else
-      for (const Json &s : co_await api->erp.sections())
+    {
+      const ErpApi::List all = co_await api->erp.sections();
+      for (const Json &s : all)
         if (textAt(s, "class_id") == classId_) ids << textAt(s, "id");
+    }
     qint64 total = 0;
     for (const QString &id : ids) {
       // never without a section: an empty id would publish the whole school's drafts
       if (id.isEmpty()) continue;
-      const Json reply = co_await api->erp.publishExamResults(id);
+      auto write = api->erp.publishExamResults(id);
+      const Json reply = co_await std::move(write);
       total += countOf(member(reply, "published"));
     }
     if (!self) co_return;
@@ -320,16 +341,17 @@ QCoro::Task<void> ExamsScreen::remove(Json exam) {
   KavrelApi *api = examsApi(this);
   if (!api || busy_) co_return;
   QPointer self(this);
-  const bool go = co_await confirmDialog(
-      this, {.title = u"Delete this exam?"_s,
+  ConfirmArgs ask{.title = u"Delete this exam?"_s,
              .text = QString(u"“"_s + textAt(exam, "name") +
                              u"” and its datesheet. Marks already entered against it go too. This cannot be undone."_s),
              .confirm = u"Delete"_s,
-             .danger = true});
+             .danger = true};
+  const bool go = co_await confirmDialog(this, ask);
   if (!self || !go) co_return;
   setBusy(true);
   try {
-    co_await api->erp.deleteFormalExam(textAt(exam, "id"));
+    auto write = api->erp.deleteFormalExam(textAt(exam, "id"));
+    co_await std::move(write);
     if (!self) co_return;
     reload();
   } catch (const std::exception &) {
@@ -340,7 +362,8 @@ QCoro::Task<void> ExamsScreen::remove(Json exam) {
 }
 
 QCoro::Task<void> ExamsScreen::exportList() {
-  co_await exportCsv(this, u"exam-results.csv"_s, examsCsvColumns(), examsCsvRows(exams_, className(), staff_));
+  auto task = exportCsv(this, u"exam-results.csv"_s, examsCsvColumns(), examsCsvRows(exams_, className(), staff_));
+  co_await std::move(task);
 }
 
 void ExamsScreen::redraw() {

@@ -197,7 +197,8 @@ QCoro::Task<void> MarkEntryScreen::loadSheet(QString paperId) {
   QPointer self(this);
   try {
     if (!api) throw std::runtime_error("Not signed in.");
-    const Json sheet = co_await api->erp.paperMarks(paperId);
+    auto read = api->erp.paperMarks(paperId);
+    const Json sheet = co_await std::move(read);
     // a sheet of a paper no longer chosen is never filed under the later choice
     if (!self || !sheetLoad_.isCurrent(ticket) || paperId_ != paperId) co_return;
     model_->load(sheet);
@@ -230,7 +231,8 @@ QCoro::Task<void> MarkEntryScreen::save() {
   redraw();
   QPointer self(this);
   try {
-    co_await api->erp.savePaperMarks(paperId, body["marks"]);
+    auto write = api->erp.savePaperMarks(paperId, body["marks"]);
+    co_await std::move(write);
     if (!self) co_return;
     showSnack(this, u"Marks saved"_s);
     if (paperId_ == paperId) co_await loadSheet(paperId);

@@ -113,7 +113,9 @@ QCoro::Task<void> PublishResultsScreen::load(bool fresh) {
   const QString section = sectionId_.value_or(QString());
   try {
     KavrelApi api(fresh ? scope->session->client.fresh() : scope->session->client);
-    const auto exams = co_await api.erp.formalExams({.sectionId = section});
+    ErpApi::ExamFilter filter;
+    filter.sectionId = section;
+    const auto exams = co_await api.erp.formalExams(filter);
     if (!self || !load_.isCurrent(ticket)) co_return;
     exams_ = Json(exams);
   } catch (const std::exception &) {
@@ -129,10 +131,10 @@ QCoro::Task<void> PublishResultsScreen::toggleOne(Json exam) {
   QPointer self(this);
   const bool published = isPublished(exam);
   if (published) {
-    const bool yes = co_await confirmDialog(
-        this, {.title = QString(u"Hold back the results for “"_s + textAt(exam, "name") + u"”?"_s),
-               .text = u"Students will stop seeing them."_s,
-               .confirm = u"Hold back"_s});
+    ConfirmArgs ask{.title = QString(u"Hold back the results for “"_s + textAt(exam, "name") + u"”?"_s),
+                    .text = u"Students will stop seeing them."_s,
+                    .confirm = u"Hold back"_s};
+    const bool yes = co_await confirmDialog(this, ask);
     if (!self || !yes) co_return;
   }
   busy_ = true;
@@ -157,11 +159,11 @@ QCoro::Task<void> PublishResultsScreen::publishAll() {
   KavrelApi *api = examsApi(this);
   if (!api || busy_ || !scopeKnown()) co_return;
   QPointer self(this);
-  const bool yes = co_await confirmDialog(
-      this, {.title = u"Publish held-back results?"_s,
+  ConfirmArgs ask{.title = u"Publish held-back results?"_s,
              .text = u"Every student and guardian in scope will be able to see their marks. Exams with nothing entered are "
                      u"skipped rather than released blank."_s,
-             .confirm = u"Publish"_s});
+             .confirm = u"Publish"_s};
+  const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes || !scopeKnown()) co_return;
   busy_ = true;
   redraw();
