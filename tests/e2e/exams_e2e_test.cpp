@@ -7,6 +7,7 @@
 #include "core/academic/mark_sheet.h"
 #include "core/api/kavrel_api.h"
 #include "core/forms/exam_forms.h"
+#include "core/records/options.h"
 
 namespace kavrel {
 namespace {
@@ -18,6 +19,8 @@ class ExamsE2e : public e2e::StandinTest {};
 
 TEST_F(ExamsE2e, ScheduledExamGetsItsDateSheetAndAPapersMarks) {
   enterDemoSchool("principal");
+  ErpApi::clearCache(); // the reference lists are process-wide; this stand-in's school is new
+  Options::instance().clear();
   KavrelApi api(*client);
   const auto classes = run(api.erp.classes());
   ASSERT_FALSE(classes.empty());
