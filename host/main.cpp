@@ -1,6 +1,7 @@
 // Kavrel Bot: opens the one window and hands it to the application module.
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
+#include "features/exams/register_exams.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv) {
   kavrel::home::registerHomeScreens();
   kavrel::attendance::registerAttendanceScreens();
   kavrel::fees::registerFeeScreens();
+  kavrel::exams::registerExamsScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -69,6 +69,15 @@ const char *const schema[] = {
     R"(CREATE TABLE IF NOT EXISTS preferences (
          school_id TEXT NOT NULL, user_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,
          PRIMARY KEY (school_id, user_id, key)))",
+    R"(CREATE TABLE IF NOT EXISTS exams (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, section_id TEXT, data TEXT NOT NULL, created_at TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS exam_papers (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, exam_id TEXT NOT NULL REFERENCES exams(id),
+         position INTEGER NOT NULL, data TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS paper_marks (
+         school_id TEXT NOT NULL, paper_id TEXT NOT NULL REFERENCES exam_papers(id), student_id TEXT NOT NULL,
+         marks_obtained REAL, is_absent INTEGER NOT NULL DEFAULT 0, remarks TEXT,
+         PRIMARY KEY (paper_id, student_id)))",
     "CREATE INDEX IF NOT EXISTS records_by_kind ON records (school_id, kind, created_at)",
     // the teacher desk's rows (timetable, meetings, leave, payslips, notices ...), one JSON each
     R"(CREATE TABLE IF NOT EXISTS desk_rows (

@@ -34,11 +34,6 @@ QString personType(const Request &r) {
   return type;
 }
 
-Reply latestDate(Service &s, const Request &r) {
-  const QVariant d = s.db.scalar(u"SELECT MAX(date) FROM attendance WHERE school_id = ? AND person_type = ?"_s,
-                                 {school(r), personType(r)});
-  return {200, Json{{"date", textOrNull(d)}}};
-}
 
 Reply daySummary(Service &s, const Request &r) {
   const QString date = r.arg(u"date"_s).value_or(QString());
@@ -62,16 +57,6 @@ std::optional<QString> myStudentId(Service &s, const Request &r) {
   return id.isValid() ? std::optional(id.toString()) : std::nullopt;
 }
 
-Reply myAttendance(Service &s, const Request &r) {
-  const std::optional<QString> id = myStudentId(s, r);
-  if (!id) fail(404, u"No student record for this account."_s);
-  Json rows = Json::array();
-  QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' "
-                         "AND person_id = ? ORDER BY date DESC"_s,
-                         {school(r), *id});
-  while (q.next()) rows.push_back(Json{{"date", str(q.value(0).toString())}, {"status", str(q.value(1).toString())}});
-  return {200, Json{{"items", rows}}};
-}
 
 Reply staffSummary(Service &s, const Request &r) {
   const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, {school(r)}).toLongLong();

@@ -27,6 +27,7 @@ Reply teacherCreateMeeting(Service &s, const Request &r);
 Reply teacherUpdateMeeting(Service &s, const Request &r);
 void addHomeRoutes(Router &router, Service &service);
 void addFeeRoutes(Router &router, Service &service);
+void addExamRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -41,6 +42,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addTeacherRoutes(router, service);
   addHomeRoutes(router, service);
   addFeeRoutes(router, service);
+  addExamRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

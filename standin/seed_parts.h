@@ -60,5 +60,7 @@ void seedStudentLogs(School &s);
 // notices, homework, student leave, meetings, staff leave, payslips, exams, the calendar, the
 // syllabus bank and courses.
 void seedTeacherDesk(School &s, const QDate &today);
+// One term exam per section, its date sheet laid out from the class's subjects.
+void seedExams(School &s);
 
 } // namespace kavrel::standin::seeding

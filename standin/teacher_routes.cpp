@@ -299,7 +299,6 @@ Json byDate(Json rows) {
   return rows;
 }
 
-Reply holidays(Service &s, const Request &r) { return {200, paged(r, byDate(listOf(rowsOf(s, r, u"holiday"_s))))}; }
 
 Reply academicCalendar(Service &s, const Request &r) {
   Json rows = listOf(rowsOf(s, r, u"holiday"_s));
@@ -307,26 +306,7 @@ Reply academicCalendar(Service &s, const Request &r) {
   return {200, Json{{"items", byDate(rows)}}};
 }
 
-Reply exams(Service &s, const Request &r) {
-  const auto section = r.arg(u"section_id"_s);
-  Json rows = Json::array();
-  for (const Row &row : rowsOf(s, r, u"exam"_s)) {
-    if (section) {
-      const Json ids = row.data.value("section_ids", Json::array());
-      if (std::find(ids.begin(), ids.end(), Json(str(*section))) == ids.end()) continue;
-    }
-    rows.push_back(row.data);
-  }
-  return {200, paged(r, rows)};
-}
 
-Reply examPapers(Service &s, const Request &r) {
-  return {200, Json{{"items", byDate([&] {
-                       Json rows = listOf(rowsOf(s, r, u"exam_paper"_s, r.params[0]));
-                       for (Json &p : rows) p["date"] = p["paper_date"];
-                       return rows;
-                     }())}}};
-}
 
 // ---- content context, syllabus bank, courses ----
 
@@ -469,8 +449,6 @@ void addTeacherRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/hr/leave/mine", applyLeave);
   on("GET", "/api/erp/hr/payroll/payslips/mine", myPayslips);
   on("GET", "/api/erp/academic-calendar", academicCalendar);
-  on("GET", "/api/erp/exams", exams);
-  on("GET", "/api/erp/exams/{}/papers", examPapers);
   on("GET", "/api/erp/content-context", contentContext);
   on("GET", "/api/content/library/boards/{}/classes/{}/subjects", librarySubjects);
   on("GET", "/api/content/library/syllabus/{}", librarySyllabus);

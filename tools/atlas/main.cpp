@@ -11,6 +11,7 @@
 #include "core/session/secure_storage.h"
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
+#include "features/exams/register_exams.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
@@ -281,6 +282,7 @@ int main(int argc, char **argv) {
   home::registerHomeScreens();
   attendance::registerAttendanceScreens();
   fees::registerFeeScreens();
+  exams::registerExamsScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

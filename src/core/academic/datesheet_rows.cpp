@@ -1,0 +1,66 @@
+#include "core/academic/datesheet_rows.h"
+
+#include "core/academic/exam_mgmt.h"
+#include "core/academic/json_read.h"
+#include "core/academic/mark_sheet.h"
+
+namespace kavrel::academic {
+
+Json datesheetRowFrom(const Json &paper) {
+  Json row = Json::object();
+  row["subject_id"] = member(paper, "subject_id");
+  row["subject_name"] = ss(textAt(paper, "subject_name"));
+  row["paper_date"] = member(paper, "paper_date");
+  row["start_time"] = member(paper, "start_time");
+  row["end_time"] = member(paper, "end_time");
+  row["room"] = member(paper, "room");
+  const Json &max = member(paper, "max_marks");
+  const Json &pass = member(paper, "pass_marks");
+  row["max_marks"] = max.is_null() ? Json(100) : max;
+  row["pass_marks"] = pass.is_null() ? Json(33) : pass;
+  return row;
+}
+
+Json newDatesheetRow() {
+  return Json{{"subject_id", nullptr}, {"subject_name", ""}, {"paper_date", nullptr}, {"start_time", nullptr},
+              {"end_time", nullptr},   {"room", nullptr},      {"max_marks", 100},      {"pass_marks", 33}};
+}
+
+std::optional<Json> rowNumber(const Json &value) {
+  if (value.is_null()) return std::nullopt;
+  return typedNumber(textOf(value));
+}
+
+QString dayPart(const Json &value) { return value.is_null() ? QString() : textOf(value).left(10); }
+QString hourMinute(const Json &value) { return value.is_null() ? QString() : textOf(value).left(5); }
+
+QList<DatesheetEntry> datesheetEntries(const std::vector<Json> &rows) {
+  QList<DatesheetEntry> out;
+  for (const Json &r : rows) out.push_back({textAt(r, "subject_id"), textAt(r, "subject_name")});
+  return out;
+}
+
+std::optional<QString> datesheetRowProblem(const Json &row, const QString &loadedDate, const QString &today) {
+  const QString name = textAt(row, "subject_name").trimmed();
+  if (member(row, "subject_id").is_null() && name.isEmpty()) return u"Every paper needs a subject."_s;
+  if (auto p = paperDateProblem(dayPart(member(row, "paper_date")), loadedDate, today, name)) return p;
+  const double pass = rowNumber(member(row, "pass_marks")).value_or(Json(0)).get<double>();
+  const double max = rowNumber(member(row, "max_marks")).value_or(Json(0)).get<double>();
+  if (pass > max) return (name.isEmpty() ? u"A paper"_s : name) + u": pass marks can't exceed max marks."_s;
+  return std::nullopt;
+}
+
+Json datesheetBody(const std::vector<Json> &rows) {
+  Json body = Json::array();
+  int position = 0;
+  for (const Json &r : rows) {
+    Json p = r;
+    p["max_marks"] = rowNumber(member(r, "max_marks")).value_or(Json(100));
+    p["pass_marks"] = rowNumber(member(r, "pass_marks")).value_or(Json(0));
+    p["position"] = position++;
+    body.push_back(std::move(p));
+  }
+  return body;
+}
+
+} // namespace kavrel::academic

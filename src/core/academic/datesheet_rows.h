@@ -1,0 +1,25 @@
+#pragma once
+// The date-sheet editor's working rows: rebuilt from the papers read, checked and sent back
+// as the whole list that replaces the exam's date sheet.
+#include "core/academic/datesheet_rules.h"
+#include "core/values/json.h"
+
+#include <optional>
+#include <vector>
+
+namespace kavrel::academic {
+
+// The eight keys the editor keeps; ids and everything else of the reply are dropped.
+Json datesheetRowFrom(const Json &paper);
+Json newDatesheetRow();
+// A row's value read as a number (a whole number, else a decimal), none otherwise.
+std::optional<Json> rowNumber(const Json &value);
+QString dayPart(const Json &value);  // "yyyy-MM-dd" of a date value, "" for none
+QString hourMinute(const Json &value); // "hh:mm" of a time value, "" for none
+QList<DatesheetEntry> datesheetEntries(const std::vector<Json> &rows);
+// The first problem of one row before a save (`loadedDate` "" for a row added here).
+std::optional<QString> datesheetRowProblem(const Json &row, const QString &loadedDate, const QString &today);
+// The body: every row with max_marks (100 when unreadable), pass_marks (0) and its position.
+Json datesheetBody(const std::vector<Json> &rows);
+
+} // namespace kavrel::academic

@@ -1,0 +1,368 @@
+#include "features/exams/datesheet_screen.h"
+
+#include "core/academic/datesheet_rows.h"
+#include "core/academic/exam_choices.h"
+#include "core/academic/json_read.h"
+#include "core/api/kavrel_api.h"
+#include "features/common/date_pick.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_picker.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/snack.h"
+#include "features/exams/exams_kit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel::exams {
+
+using namespace academic;
+
+namespace {
+
+QLabel *small(const QString &text, QWidget *parent, int pt = 12) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setStyleSheet(u"color: #6B7690; font-size: %1pt;"_s.arg(pt));
+  return l;
+}
+
+QPushButton *fieldButton(const QString &label, const QString &value, QWidget *parent) {
+  auto *b = new QPushButton(value, parent);
+  b->setAccessibleName(label + u": "_s + value);
+  b->setToolTip(label);
+  b->setProperty("kind", u"outlined"_s);
+  return b;
+}
+
+QWidget *labelled(const QString &label, QWidget *field, QWidget *parent) {
+  auto *w = new QWidget(parent);
+  auto *c = new QVBoxLayout(w);
+  c->setContentsMargins(0, 0, 0, 0);
+  c->setSpacing(4);
+  auto *l = small(label, w, 11);
+  l->setBuddy(field);
+  c->addWidget(l);
+  c->addWidget(field);
+  return w;
+}
+
+QString rowNumberText(const Json &v) { return v.is_null() ? QString() : textOf(v); }
+
+} // namespace
+
+DatesheetScreen::DatesheetScreen(Json exam, QWidget *parent) : QWidget(parent), exam_(std::move(exam)) {
+  setObjectName(u"datesheetScreen"_s);
+  auto *col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(new KvAppBar({.title = u"Datesheet · "_s + textAt(exam_, "name", u"Exam"_s)}, this));
+  listPage_ = new QWidget;
+  list_ = new QVBoxLayout(listPage_);
+  list_->setContentsMargins(16, 12, 16, 24);
+  list_->setSpacing(10);
+  col->addWidget(readableScroll(listPage_, 860), 1);
+  redraw();
+}
+
+void DatesheetScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
+  schoolHours();
+  load();
+}
+
+QCoro::Task<SchoolHours> DatesheetScreen::schoolHours() {
+  if (hoursRead_) co_return *hoursRead_;
+  KavrelApi *api = examsApi(this);
+  if (!api) co_return hours_;
+  QPointer self(this);
+  const SchoolHours hours = co_await api->erp.schoolHours(); // gives the default hours on failure
+  if (!self) co_return hours;
+  hours_ = hours;
+  hoursRead_ = hours;
+  co_return hours;
+}
+
+QCoro::Task<void> DatesheetScreen::load() {
+  KavrelApi *api = examsApi(this);
+  QPointer self(this);
+  loading_ = true;
+  error_.reset();
+  redraw();
+  try {
+    if (!api) throw std::runtime_error("Not signed in.");
+    const std::vector<Json> papers = co_await api->erp.examPapers(textAt(exam_, "id"));
+    QStringList keep;
+    for (const Json &p : papers) keep << textAt(p, "subject_id");
+    const Json choices = co_await examSubjects(*api, exam_, keep);
+    const Json classSubjects = co_await examSubjects(*api, exam_);
+    if (!self) co_return;
+    subjects_ = choices;
+    cap_ = datesheetSubjectCap(classSubjects);
+    rows_.clear();
+    for (const Json &p : papers) {
+      auto row = std::make_shared<DatesheetRow>();
+      row->data = datesheetRowFrom(p);
+      row->loadedDate = dayPart(row->data["paper_date"]);
+      rows_.push_back(row);
+    }
+    loaded_ = true;
+  } catch (const std::exception &) {
+    if (!self) co_return;
+    error_ = u"Could not load the datesheet."_s;
+  }
+  loading_ = false;
+  redraw();
+}
+
+void DatesheetScreen::add() {
+  if (!loaded_) return;
+  std::vector<Json> data;
+  for (const auto &r : rows_) data.push_back(r->data);
+  if (auto problem = addPaperProblem(subjects_, datesheetEntries(data), cap_)) {
+    showSnack(this, *problem);
+    return;
+  }
+  auto row = std::make_shared<DatesheetRow>();
+  row->data = newDatesheetRow();
+  rows_.push_back(row);
+  redraw();
+}
+
+void DatesheetScreen::removeRow(const DatesheetRow *row) {
+  std::erase_if(rows_, [row](const auto &r) { return r.get() == row; });
+  redraw();
+}
+
+QCoro::Task<bool> DatesheetScreen::save() {
+  // nothing read, nothing to send: an empty list would wipe the exam's papers
+  if (saving_ || !loaded_) co_return false;
+  std::vector<Json> data;
+  for (const auto &r : rows_) data.push_back(r->data);
+  if (auto problem = datesheetProblem(datesheetEntries(data), subjects_, cap_)) {
+    showSnack(this, *problem);
+    co_return false;
+  }
+  QPointer self(this);
+  const SchoolHours hours = co_await schoolHours();
+  if (!self) co_return false;
+  const QString today = hours.today().toString(u"yyyy-MM-dd"_s);
+  for (const auto &r : rows_)
+    if (auto problem = datesheetRowProblem(r->data, r->loadedDate.value_or(QString()), today)) {
+      showSnack(this, *problem);
+      co_return false;
+    }
+  KavrelApi *api = examsApi(this);
+  if (!api) co_return false;
+  saving_ = true;
+  redraw();
+  try {
+    auto write = api->erp.saveExamPapers(textAt(exam_, "id"), datesheetBody(data));
+    co_await std::move(write);
+    if (!self) co_return true;
+    saving_ = false;
+    QWidget *below = parentWidget();
+    Q_EMIT saved();
+    if (below) showSnack(below, u"Datesheet saved"_s);
+    closeExamPage(this);
+    co_return true;
+  } catch (const std::exception &e) {
+    if (!self) co_return false;
+    saving_ = false;
+    redraw();
+    showSnack(this, u"Couldn't save the datesheet — "_s + failureText(e));
+  }
+  co_return false;
+}
+
+// Run as members, not as capturing lambdas: the card that started them is rebuilt while the
+// picker is open.
+QCoro::Task<void> DatesheetScreen::pickDay(std::weak_ptr<DatesheetRow> weak, QString today) {
+  auto r = weak.lock();
+  if (!r) co_return;
+  QDate first = QDate::fromString(today, u"yyyy-MM-dd"_s);
+  if (!first.isValid()) first = QDate(2000, 1, 1);
+  QDate initial = QDate::fromString(dayPart(r->data["paper_date"]), u"yyyy-MM-dd"_s);
+  if (!initial.isValid()) initial = QDate::currentDate();
+  if (initial < first) initial = first;
+  r.reset();
+  QPointer self(this);
+  const auto picked = co_await pickDate(this, dateArgs(initial, first, QDate(2100, 1, 1)));
+  auto again = weak.lock();
+  if (!self || !again || !picked) co_return;
+  again->data["paper_date"] = ss(picked->toString(u"yyyy-MM-dd"_s));
+  changed();
+}
+
+QCoro::Task<void> DatesheetScreen::pickClock(std::weak_ptr<DatesheetRow> weak, const char *key) {
+  auto r = weak.lock();
+  if (!r) co_return;
+  const QStringList parts = textOr(r->data[key]).split(u':');
+  r.reset();
+  QTime start(9, 0);
+  if (parts.size() >= 2) {
+    bool okH = false, okM = false;
+    const int h = parts[0].toInt(&okH), m = parts[1].toInt(&okM);
+    start = QTime(okH ? h : 9, okM ? m : 0);
+    if (!start.isValid()) start = QTime(9, 0);
+  }
+  QPointer self(this);
+  const auto picked = co_await pickTime(this, start);
+  auto again = weak.lock();
+  if (!self || !again || !picked) co_return;
+  again->data[key] = ss(picked->toString(u"HH:mm"_s) + u":00"_s);
+  changed();
+}
+
+QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int index, const QString &today) {
+  auto *inner = new QWidget;
+  auto *grid = new QGridLayout(inner);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(8);
+  Json &row = rowPtr->data;
+  std::weak_ptr<DatesheetRow> weak = rowPtr;
+  QPointer self(this);
+
+  std::vector<Json> data;
+  for (const auto &r : rows_) data.push_back(r->data);
+  std::vector<Choice> choices;
+  for (const Json &s : freeSubjectsFor(subjects_, datesheetEntries(data), index))
+    choices.push_back({textAt(s, "id"), textAt(s, "name")});
+  const QString subjectId = textAt(row, "subject_id");
+  std::optional<QString> value;
+  for (const Choice &c : choices)
+    if (c.id == subjectId && !subjectId.isEmpty()) value = subjectId;
+  const QString name = textAt(row, "subject_name");
+  auto *subject = new KvPicker({.label = u"Subject"_s,
+                                .value = value,
+                                .choices = choices,
+                                .onChanged =
+                                    [self, weak, choices](QString id) {
+                                      auto r = weak.lock();
+                                      if (!self || !r) return;
+                                      r->data["subject_id"] = ss(id);
+                                      QString label;
+                                      for (const Choice &c : choices)
+                                        if (c.id == id) label = c.label;
+                                      r->data["subject_name"] = ss(label);
+                                      QMetaObject::invokeMethod(self, [self] { if (self) self->changed(); }, Qt::QueuedConnection);
+                                    },
+                                .hint = name.isEmpty() ? u"Select subject…"_s : name,
+                                .labelAbove = true},
+                               inner);
+  subject->setObjectName(u"paperSubject"_s);
+  grid->addWidget(subject, 0, 0, 1, 3);
+  auto *remove = new QToolButton(inner);
+  remove->setText(u"✕"_s);
+  remove->setToolTip(u"Remove paper"_s);
+  remove->setAccessibleName(u"Remove paper"_s + (name.isEmpty() ? QString() : u" " + name));
+  connect(remove, &QToolButton::clicked, this, [self, weak] {
+    auto r = weak.lock();
+    if (self && r) QMetaObject::invokeMethod(self, [self, p = r.get()] { if (self) self->removeRow(p); }, Qt::QueuedConnection);
+  });
+  grid->addWidget(remove, 0, 3, Qt::AlignBottom);
+
+  const QString day = dayPart(row["paper_date"]);
+  auto *date = fieldButton(u"Date"_s, day.isEmpty() ? u"Select…"_s : day, inner);
+  date->setObjectName(u"paperDate"_s);
+  connect(date, &QPushButton::clicked, this, [self, weak, today] {
+    if (self) self->pickDay(weak, today);
+  });
+  grid->addWidget(labelled(u"Date"_s, date, inner), 1, 0);
+  auto *room = new QLineEdit(rowNumberText(row["room"]), inner);
+  room->setObjectName(u"paperRoom"_s);
+  room->setAccessibleName(u"Room"_s);
+  connect(room, &QLineEdit::textEdited, this, [weak](const QString &t) {
+    if (auto r = weak.lock()) r->data["room"] = t.trimmed().isEmpty() ? Json() : Json(ss(t.trimmed()));
+  });
+  grid->addWidget(labelled(u"Room"_s, room, inner), 1, 1, 1, 3);
+
+  auto timeButton = [&](const char *key, const QString &label, int column) {
+    const QString hm = hourMinute(row[key]);
+    auto *b = fieldButton(label, hm.isEmpty() ? u"—"_s : hm, inner);
+    connect(b, &QPushButton::clicked, this, [self, weak, key] {
+      if (self) self->pickClock(weak, key);
+    });
+    grid->addWidget(labelled(label, b, inner), 2, column);
+  };
+  timeButton("start_time", u"Starts"_s, 0);
+  timeButton("end_time", u"Ends"_s, 1);
+
+  auto numberField = [&](const char *key, const QString &label, int column) {
+    auto *f = new QLineEdit(rowNumberText(row[key]), inner);
+    f->setAccessibleName(label);
+    f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    f->setMaximumWidth(120);
+    connect(f, &QLineEdit::textEdited, this, [weak, key](const QString &t) {
+      if (auto r = weak.lock()) r->data[key] = ss(t);
+    });
+    grid->addWidget(labelled(label, f, inner), 3, column);
+  };
+  numberField("max_marks", u"Max marks"_s, 0);
+  numberField("pass_marks", u"Pass marks"_s, 1);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
+  auto *c = new KvCard(inner);
+  c->setObjectName(u"paperCard"_s);
+  c->setAccessibleName(name.isEmpty() ? u"New paper"_s : name);
+  return c;
+}
+
+void DatesheetScreen::redraw() {
+  while (QLayoutItem *item = list_->takeAt(0)) {
+    if (QWidget *w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  save_ = nullptr;
+  if (error_) {
+    list_->addWidget(new Note(*error_, KvIcon::cloudOff));
+    list_->addStretch(1);
+    return;
+  }
+  if (loading_) {
+    auto *p = new QProgressBar;
+    p->setRange(0, 0);
+    p->setMaximumWidth(240);
+    p->setAccessibleName(u"Loading the datesheet"_s);
+    list_->addWidget(p, 0, Qt::AlignHCenter);
+    list_->addStretch(1);
+    return;
+  }
+  list_->addWidget(small(u"One row per subject. The exam's dates follow these papers."_s, listPage_, 12));
+  if (rows_.empty()) list_->addWidget(new Note(u"No papers yet — add one per subject."_s));
+  const QString today = hours_.today().toString(u"yyyy-MM-dd"_s);
+  for (int i = 0; i < int(rows_.size()); ++i) list_->addWidget(card(rows_[size_t(i)], i, today));
+  std::vector<Json> data;
+  for (const auto &r : rows_) data.push_back(r->data);
+  const auto problem = addPaperProblem(subjects_, datesheetEntries(data), cap_);
+  auto *addButton = new QPushButton(u"+  Add a paper"_s);
+  addButton->setObjectName(u"addPaper"_s);
+  addButton->setProperty("kind", u"outlined"_s);
+  addButton->setEnabled(!problem && loaded_);
+  connect(addButton, &QPushButton::clicked, this, [this] { add(); });
+  list_->addWidget(addButton, 0, Qt::AlignLeft);
+  if (problem) list_->addWidget(small(*problem, listPage_, 12));
+  save_ = new QPushButton(saving_ ? u"Saving…"_s : u"Save datesheet"_s);
+  save_->setObjectName(u"saveDatesheet"_s);
+  save_->setProperty("kind", u"filled"_s);
+  save_->setEnabled(!saving_ && loaded_);
+  connect(save_, &QPushButton::clicked, this, [this] { save(); });
+  list_->addWidget(save_);
+  list_->addStretch(1);
+}
+
+} // namespace kavrel::exams

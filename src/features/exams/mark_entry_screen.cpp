@@ -1,0 +1,303 @@
+#include "features/exams/mark_entry_screen.h"
+
+#include "core/academic/json_read.h"
+#include "core/academic/mark_sheet.h"
+#include "core/api/kavrel_api.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_picker.h"
+#include "features/common/snack.h"
+#include "features/exams/exams_kit.h"
+#include "features/exams/mark_sheet_model.h"
+#include "features/exams/section_exam_picker.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kavrel::exams {
+
+namespace {
+
+// Enter commits the mark and moves down the same column, the way marks are typed off a
+// paper list.
+class MarkTable : public QTableView {
+public:
+  using QTableView::QTableView;
+
+protected:
+  void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override {
+    QTableView::closeEditor(editor, hint);
+    if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+    const QModelIndex at = currentIndex();
+    const QModelIndex below = model()->index(at.row() + 1, at.column());
+    if (!below.isValid()) return;
+    setCurrentIndex(below);
+    if (below.flags() & Qt::ItemIsEditable) edit(below);
+  }
+};
+
+QLabel *greyLine(const QString &text, QWidget *parent) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setStyleSheet(u"color: #6B7690; font-size: 12.5pt;"_s);
+  return l;
+}
+
+QString paperLabel(const Json &paper) {
+  const QString name = academic::textAt(paper, "subject_name");
+  return name.isEmpty() ? academic::textAt(paper, "subject") : name;
+}
+
+} // namespace
+
+MarkEntryScreen::MarkEntryScreen(QWidget *parent) : QWidget(parent) {
+  setObjectName(u"markEntryScreen"_s);
+  auto *col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(new KvAppBar({.title = u"Add Exam Result"_s}, this));
+
+  auto *page = new QWidget(this);
+  auto *pc = new QVBoxLayout(page);
+  pc->setContentsMargins(16, 12, 16, 8);
+  pc->setSpacing(10);
+  pc->addWidget(greyLine(u"Enter marks one paper at a time. Grades come from the grading scheme — you don't type them."_s, page));
+
+  auto *choose = new QWidget;
+  auto *cc = new QVBoxLayout(choose);
+  cc->setContentsMargins(0, 0, 0, 0);
+  cc->setSpacing(10);
+  QPointer self(this);
+  picker_ = new SectionExamPicker({.onSection =
+                                       [self](std::optional<QString>, QString) {
+                                         if (self) self->clearBelowSection();
+                                       },
+                                   .onExam =
+                                       [self](std::optional<academic::ExamChoice> c) {
+                                         if (self) self->chooseExam(std::move(c));
+                                       },
+                                   .withExams = true},
+                                  choose);
+  cc->addWidget(picker_);
+  paperBox_ = new QWidget(choose);
+  auto *pb = new QVBoxLayout(paperBox_);
+  pb->setContentsMargins(0, 0, 0, 0);
+  cc->addWidget(paperBox_);
+  pc->addWidget(new KvCard(choose));
+
+  body_ = new QStackedWidget(page);
+  message_ = nullptr;
+  auto *messageBox = new QWidget;
+  new QVBoxLayout(messageBox);
+  body_->addWidget(messageBox);
+  auto *progress = new QProgressBar;
+  progress->setRange(0, 0);
+  progress->setAccessibleName(u"Loading the mark sheet"_s);
+  progress->setMaximumWidth(240);
+  spinner_ = new QWidget;
+  auto *sl = new QVBoxLayout(spinner_);
+  sl->addWidget(progress, 0, Qt::AlignHCenter | Qt::AlignTop);
+  body_->addWidget(spinner_);
+  model_ = new MarkSheetModel(this);
+  table_ = new MarkTable;
+  table_->setObjectName(u"markTable"_s);
+  table_->setAccessibleName(u"Marks of the paper"_s);
+  table_->setModel(model_);
+  table_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setSectionResizeMode(MarkSheetModel::Student, QHeaderView::Stretch);
+  table_->horizontalHeader()->setSectionResizeMode(MarkSheetModel::Remarks, QHeaderView::Stretch);
+  table_->setColumnWidth(MarkSheetModel::Roll, 56);
+  table_->setColumnWidth(MarkSheetModel::Marks, 90);
+  table_->setColumnWidth(MarkSheetModel::Absent, 90);
+  table_->setColumnWidth(MarkSheetModel::Grade, 64);
+  body_->addWidget(table_);
+  pc->addWidget(body_, 1);
+  col->addWidget(page, 1);
+
+  bar_ = new QWidget(this);
+  bar_->setObjectName(u"markBar"_s);
+  auto *bl = new QHBoxLayout(bar_);
+  bl->setContentsMargins(16, 8, 16, 12);
+  count_ = new QLabel(bar_);
+  count_->setObjectName(u"markCount"_s);
+  count_->setTextFormat(Qt::PlainText);
+  bl->addWidget(count_, 1);
+  save_ = new QPushButton(u"Save marks"_s, bar_);
+  save_->setObjectName(u"saveMarks"_s);
+  save_->setProperty("kind", u"filled"_s);
+  bl->addWidget(save_);
+  col->addWidget(bar_);
+  connect(save_, &QPushButton::clicked, this, [this] { save(); });
+  connect(model_, &MarkSheetModel::countChanged, this, [this] { redraw(); });
+  redrawPapers();
+  redraw();
+}
+
+void MarkEntryScreen::clearBelowSection() {
+  examId_.reset();
+  papersLoad_.invalidate();
+  sheetLoad_.invalidate();
+  papers_.clear();
+  paperId_.reset();
+  sheetPaperId_.reset();
+  loading_ = false;
+  error_.reset();
+  model_->clear();
+  redrawPapers();
+  redraw();
+}
+
+void MarkEntryScreen::chooseExam(std::optional<academic::ExamChoice> choice) {
+  clearBelowSection();
+  if (!choice) return;
+  examId_ = choice->id;
+  loadPapers(choice->id);
+}
+
+QCoro::Task<void> MarkEntryScreen::loadPapers(QString examId) {
+  const auto ticket = papersLoad_.next();
+  KavrelApi *api = examsApi(this);
+  if (!api) co_return;
+  QPointer self(this);
+  std::vector<Json> papers;
+  try {
+    papers = co_await api->erp.examPapers(examId);
+  } catch (const std::exception &) {
+    papers.clear(); // the paper picker shows its empty hint
+  }
+  if (!self || !papersLoad_.isCurrent(ticket) || examId_ != examId) co_return;
+  papers_ = std::move(papers);
+  redrawPapers();
+}
+
+QCoro::Task<void> MarkEntryScreen::choosePaper(QString paperId) {
+  paperId_ = paperId;
+  sheetPaperId_.reset();
+  model_->clear();
+  co_await loadSheet(paperId);
+}
+
+QCoro::Task<void> MarkEntryScreen::loadSheet(QString paperId) {
+  const auto ticket = sheetLoad_.next();
+  loading_ = true;
+  error_.reset();
+  redraw();
+  KavrelApi *api = examsApi(this);
+  QPointer self(this);
+  try {
+    if (!api) throw std::runtime_error("Not signed in.");
+    auto read = api->erp.paperMarks(paperId);
+    const Json sheet = co_await std::move(read);
+    // a sheet of a paper no longer chosen is never filed under the later choice
+    if (!self || !sheetLoad_.isCurrent(ticket) || paperId_ != paperId) co_return;
+    model_->load(sheet);
+    sheetPaperId_ = paperId;
+  } catch (const std::exception &e) {
+    if (!self || !sheetLoad_.isCurrent(ticket)) co_return;
+    error_ = failureText(e);
+  }
+  loading_ = false;
+  redraw();
+}
+
+QString MarkEntryScreen::paperName(const QString &paperId) const {
+  for (const Json &p : papers_)
+    if (academic::textAt(p, "id") == paperId) return paperLabel(p);
+  return {};
+}
+
+QCoro::Task<void> MarkEntryScreen::save() {
+  if (!paperId_ || !sheetPaperId_ || saving_) co_return;
+  const QString paperId = *sheetPaperId_;
+  if (auto problem = academic::marksProblem(model_->lines(), model_->maximum(), paperName(paperId))) {
+    showSnack(this, *problem);
+    co_return;
+  }
+  KavrelApi *api = examsApi(this);
+  if (!api) co_return;
+  const Json body = academic::marksBody(model_->lines());
+  saving_ = true;
+  redraw();
+  QPointer self(this);
+  try {
+    auto write = api->erp.savePaperMarks(paperId, body["marks"]);
+    co_await std::move(write);
+    if (!self) co_return;
+    showSnack(this, u"Marks saved"_s);
+    if (paperId_ == paperId) co_await loadSheet(paperId);
+  } catch (const std::exception &e) {
+    if (!self) co_return;
+    // nothing typed is cleared: the user can press Save again
+    showSnack(this, u"Could not save: "_s + failureText(e));
+  }
+  if (!self) co_return;
+  saving_ = false;
+  redraw();
+}
+
+void MarkEntryScreen::redrawPapers() {
+  auto *box = paperBox_->layout();
+  while (QLayoutItem *item = box->takeAt(0)) {
+    if (QWidget *w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  std::vector<Choice> choices;
+  for (const Json &p : papers_) choices.push_back({academic::textAt(p, "id"), paperLabel(p)});
+  QPointer self(this);
+  KvPickerArgs args{.label = u"Paper"_s,
+                    .value = paperId_,
+                    .choices = choices,
+                    .onChanged =
+                        [self](QString id) {
+                          if (self) self->choosePaper(id);
+                        },
+                    .labelAbove = true};
+  if (!examId_) args.emptyHint = u"Pick an exam first"_s;
+  auto *paper = new KvPicker(args, paperBox_);
+  paper->setObjectName(u"pickPaper"_s);
+  box->addWidget(paper);
+}
+
+void MarkEntryScreen::redraw() {
+  auto *messageBox = body_->widget(0);
+  auto showNote = [&](const QString &text, std::optional<KvIcon> icon) {
+    if (message_ && message_->text() == text) return;
+    delete message_;
+    message_ = new Note(text, icon, messageBox);
+    message_->setObjectName(u"markNote"_s);
+    messageBox->layout()->addWidget(message_);
+  };
+  if (error_) {
+    showNote(*error_, KvIcon::cloudOff);
+    body_->setCurrentIndex(0);
+  } else if (loading_) {
+    body_->setCurrentWidget(spinner_);
+  } else if (!sheetPaperId_) {
+    showNote(u"Pick a class & section, an exam and a paper to enter marks."_s, std::nullopt);
+    body_->setCurrentIndex(0);
+  } else if (model_->rowCount() == 0) {
+    showNote(u"Nobody is on the roster for that paper."_s, std::nullopt);
+    body_->setCurrentIndex(0);
+  } else {
+    body_->setCurrentWidget(table_);
+  }
+  // the bar stays through a failed reload after a save, so the fields can be sent again
+  bar_->setVisible(sheetPaperId_.has_value());
+  count_->setText(QString::number(model_->marked()) + u" of "_s + QString::number(model_->rowCount()) +
+                  u" marked  ·  out of "_s + academic::numberText(model_->maximum()));
+  save_->setText(saving_ ? u"Saving…"_s : u"Save marks"_s);
+  save_->setEnabled(!saving_);
+}
+
+} // namespace kavrel::exams

@@ -1,0 +1,47 @@
+#pragma once
+// The office's switch for what families see of an exam: results published or held back, one
+// exam at a time or every held-back result of the scope at once.
+#include "core/net/generation.h"
+#include "core/values/json.h"
+
+#include <QWidget>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace kavrel::exams {
+
+class SectionExamPicker;
+
+class PublishResultsScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit PublishResultsScreen(QWidget *parent = nullptr);
+
+  QCoro::Task<void> load(bool fresh = false);
+  QCoro::Task<void> toggleOne(Json exam);
+  QCoro::Task<void> publishAll();
+  void chooseSection(std::optional<QString> id, QString label);
+  const Json &exams() const { return exams_; }
+  QPushButton *publishAllButton() const { return all_; }
+
+protected:
+  void showEvent(QShowEvent *e) override;
+
+private:
+  void redraw();
+  // A label that names no section leaves no scope: "all" would mean the whole school.
+  bool scopeKnown() const { return !label_ || sectionId_.has_value(); }
+
+  SectionExamPicker *picker_;
+  QVBoxLayout *list_;
+  QPushButton *all_;
+  Json exams_ = Json::array();
+  std::optional<QString> sectionId_, label_;
+  bool loading_ = true, busy_ = false, started_ = false;
+  Generation load_;
+};
+
+} // namespace kavrel::exams

@@ -1,0 +1,117 @@
+// The demo school's formal exams: the half-yearly of Term 1 (sat, marks partly in) and a unit
+// test of Term 2 still to come, one of each per section, with their date sheets.
+#include "seed_parts.h"
+
+#include <QDateTime>
+
+namespace kavrel::standin::seeding {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Subject {
+  QString id, name;
+};
+
+QList<Subject> subjectsOfClass(School &s, const QString &classId) {
+  QSqlQuery q = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ? AND (class_id = ? OR class_id IS NULL) "
+                         "ORDER BY class_id IS NULL, name"_s,
+                         {s.id, classId});
+  QList<Subject> out;
+  while (q.next()) out.push_back({q.value(0).toString(), q.value(1).toString()});
+  return out;
+}
+
+// Exam days skip Sundays.
+QDate examDay(QDate first, int paper) {
+  QDate d = first;
+  for (int i = 0; i < paper; ++i) {
+    d = d.addDays(1);
+    if (d.dayOfWeek() == Qt::Sunday) d = d.addDays(1);
+  }
+  return d;
+}
+
+struct Plan {
+  const char *name, *type, *term, *resultStatus, *marksStatus;
+  QDate first;
+  int maxMarks, passMarks;
+};
+
+} // namespace
+
+void seedExams(School &s) {
+  const Plan plans[] = {
+      {"Half Yearly Examination", "half_yearly", "Term 1", "draft", "in_progress", {2026, 9, 21}, 80, 27},
+      {"Unit Test 3", "unit_test", "Term 2", "upcoming", "scheduled", {2027, 1, 18}, 25, 9},
+  };
+  QList<QVariantList> exams, papers, marks;
+  int order = 0;
+  for (const School::Section &section : s.sections) {
+    const QString classId =
+        s.db.scalar(u"SELECT class_id FROM sections WHERE id = ?"_s, {section.id}).toString();
+    const QList<Subject> subjects = subjectsOfClass(s, classId);
+    QSqlQuery st = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
+                            {s.id, section.id});
+    QStringList students;
+    while (st.next()) students << st.value(0).toString();
+    for (const Plan &plan : plans) {
+      const QString examId = newId();
+      const int count = int(subjects.size());
+      Json exam{{"name", plan.name},
+                {"exam_type", plan.type},
+                {"exam_term", plan.term},
+                {"subject_scope", "All Subjects"},
+                {"section_id", str(section.id)},
+                {"class_id", str(classId)},
+                {"total_students", qint64(students.size())},
+                {"academic_year_id", str(s.yearId)},
+                {"coordinator_id", nullptr},
+                {"grading_scheme_id", "cbse-9-point"},
+                {"start_date", str(plan.first.toString(Qt::ISODate))},
+                {"end_date", str(examDay(plan.first, count - 1).toString(Qt::ISODate))},
+                {"description", ""},
+                {"marks_include", true},
+                {"is_enabled", true},
+                {"result_status", plan.resultStatus},
+                {"results_published", false},
+                {"marks_status", plan.marksStatus},
+                {"marks_locked_at", nullptr},
+                {"schedule_published_at", "2026-09-01T04:30:00Z"},
+                {"pass_pct", nullptr}};
+      const QString created = QDateTime(QDate(2026, 8, 20), QTime(9, 0), Qt::UTC).addSecs(order++).toString(Qt::ISODate);
+      exam["created_at"] = str(created);
+      exams.push_back({examId, s.id, section.id, jsonText(exam), created});
+      for (int i = 0; i < count; ++i) {
+        const QString paperId = newId();
+        Json paper{{"subject_id", str(subjects[i].id)},
+                   {"subject_name", str(subjects[i].name)},
+                   {"paper_date", str(examDay(plan.first, i).toString(Qt::ISODate))},
+                   {"start_time", "09:30:00"},
+                   {"end_time", plan.maxMarks > 50 ? "12:30:00" : "10:30:00"},
+                   {"reporting_time", "09:00:00"},
+                   {"room", str(u"Room "_s + QString::number(100 + section.grade))},
+                   {"max_marks", plan.maxMarks},
+                   {"pass_marks", plan.passMarks},
+                   {"position", i}};
+        papers.push_back({paperId, s.id, examId, i, jsonText(paper)});
+        // the half-yearly's first two papers are marked; the rest wait for the teachers
+        if (QLatin1StringView(plan.resultStatus) == "draft"_L1 && i < 2)
+          for (const QString &student : students) {
+            const bool absent = s.draw.chance(3);
+            marks.push_back({s.id, paperId, student,
+                             absent ? QVariant(QMetaType::fromType<double>()) : QVariant(double(20 + s.draw.below(61))),
+                             absent ? 1 : 0, QVariant(QMetaType::fromType<QString>())});
+          }
+      }
+    }
+  }
+  s.db.runMany(u"INSERT INTO exams (id, school_id, section_id, data, created_at) VALUES (?, ?, ?, ?, ?)"_s, exams);
+  s.db.runMany(u"INSERT INTO exam_papers (id, school_id, exam_id, position, data) VALUES (?, ?, ?, ?, ?)"_s, papers);
+  s.db.runMany(u"INSERT INTO paper_marks (school_id, paper_id, student_id, marks_obtained, is_absent, remarks) "
+               "VALUES (?, ?, ?, ?, ?, ?)"_s,
+               marks);
+}
+
+} // namespace kavrel::standin::seeding

@@ -1,0 +1,73 @@
+// The exams hub on a scripted service: the class's first section, its exams and summary.
+#include "features/common/common_fixture.h"
+#include "features/common/snack.h"
+#include "features/exams/exams_screen.h"
+
+#include <QMenu>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace kavrel::exams {
+namespace {
+
+using test::ScopedWindow;
+using test::settle;
+
+Json J(const char *text) { return Json::parse(text); }
+
+struct Hub : ::testing::Test {
+  ScopedWindow sw;
+  std::function<test::Scripted(const HttpRequest &)> base;
+  std::vector<std::pair<QString, Json>> answers; // "METHOD path" prefix → reply
+
+  void SetUp() override {
+    clearLastSnack();
+    sw.signIn(1);
+    base = sw.fake->handler;
+    sw.fake->handler = [this](const HttpRequest &r) -> test::Scripted {
+      const QString key = QString::fromLatin1(r.method) + u' ' + test::FakeTransport::pathOf(r);
+      for (const auto &[prefix, reply] : answers)
+        if (key.startsWith(prefix)) return {200, QByteArray::fromStdString(reply.dump())};
+      return base(r);
+    };
+    answers = {
+        {u"GET /api/erp/classes"_s, J(R"({"items": [{"id": "c1", "name": "Class 1"}]})")},
+        {u"GET /api/erp/sections"_s,
+         J(R"({"items": [{"id": "sA", "class_id": "c1", "name": "A"}, {"id": "sB", "class_id": "c1", "name": "B"}]})")},
+        {u"GET /api/erp/staff"_s, J(R"({"items": []})")},
+        {u"GET /api/erp/exams/summary?section_id=sA"_s,
+         J(R"({"total": "2", "results_published": 1, "pending_marks": 1, "avg_pass_rate": 80, "results": [{"status": "draft", "value": 1}]})")},
+        {u"GET /api/erp/exams?limit=100&section_id=sA"_s,
+         J(R"({"items": [{"id": 1, "name": "Half Yearly", "section_id": "sA", "result_status": "draft"},
+                         {"id": 2, "name": "Unit Test", "section_id": "sA", "result_status": "published"}]})")},
+    };
+  }
+};
+
+TEST_F(Hub, OpensOnTheClassesFirstSection) {
+  auto *screen = new ExamsScreen;
+  screen->setParent(&sw.window);
+  screen->resize(1280, 800);
+  sw.window.show();
+  screen->show();
+  settle(80);
+  ASSERT_FALSE(screen->error()) << screen->error()->toStdString();
+  EXPECT_EQ(screen->sectionId(), u"sA"_s);
+  ASSERT_EQ(screen->exams().size(), 2u);
+  EXPECT_EQ(screen->summary()["total"], Json(2));
+  // only the draft offers publishing; the published one offers no marks entry
+  QStringList items;
+  for (QToolButton *b : screen->findChildren<QToolButton *>())
+    if (b->text() == u"Actions"_s && b->isVisible() && b->menu()) {
+      QStringList one;
+      for (QAction *a : b->menu()->actions()) one << a->text();
+      items << one.join(u'|');
+    }
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_TRUE(items[0].contains(u"Publish results"_s));
+  EXPECT_TRUE(items[0].contains(u"Enter marks"_s));
+  EXPECT_FALSE(items[1].contains(u"Enter marks"_s));
+}
+
+} // namespace
+} // namespace kavrel::exams

@@ -1,0 +1,43 @@
+// Result publication: a class & section that names no section never widens to the school.
+#include "features/common/common_fixture.h"
+#include "features/exams/publish_results_screen.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace kavrel::exams {
+namespace {
+
+using test::ScopedWindow;
+using test::settle;
+
+TEST(PublishResults, AnUnresolvedSectionPublishesNothing) {
+  ScopedWindow sw;
+  sw.signIn(1);
+  auto base = sw.fake->handler;
+  sw.fake->handler = [base](const HttpRequest &r) -> test::Scripted {
+    const QString path = test::FakeTransport::pathOf(r);
+    if (r.method == "GET" && path.startsWith(u"/api/erp/exams"_s))
+      return {200, R"({"items": [{"id": 1, "name": "Half Yearly", "result_status": "draft"}]})"};
+    if (r.method == "POST") return {200, R"({"published": 3})"};
+    return base(r);
+  };
+  auto *screen = new PublishResultsScreen;
+  screen->setParent(&sw.window);
+  sw.window.show();
+  screen->show();
+  settle(40);
+  EXPECT_EQ(screen->exams().size(), 1u); // no section chosen yet: the school's exams
+  EXPECT_TRUE(screen->publishAllButton()->isEnabled());
+
+  screen->chooseSection(std::nullopt, u"Class 9 · Z"_s);
+  settle(20);
+  EXPECT_FALSE(screen->publishAllButton()->isEnabled());
+  EXPECT_TRUE(screen->exams().empty());
+  screen->publishAll();
+  settle(20);
+  for (const auto &r : sw.fake->requests) EXPECT_FALSE(test::FakeTransport::pathOf(r).startsWith(u"/api/erp/exams/publish"_s));
+}
+
+} // namespace
+} // namespace kavrel::exams
