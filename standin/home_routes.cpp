@@ -52,10 +52,6 @@ Reply daySummary(Service &s, const Request &r) {
                     {"present_pct", total ? std::round(1000.0 * double(present) / double(total)) / 10 : 0.0}}};
 }
 
-std::optional<QString> myStudentId(Service &s, const Request &r) {
-  const QVariant id = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
-  return id.isValid() ? std::optional(id.toString()) : std::nullopt;
-}
 
 
 Reply staffSummary(Service &s, const Request &r) {
