@@ -2,6 +2,7 @@
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
 #include "features/setup/register_setup.h"
+#include "features/portals/register_portals.h"
 #include "features/students/student_routes.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv) {
   kavrel::records::registerRecordScreens();
   kavrel::setup::registerSetupScreens();
   kavrel::students::registerStudentScreens();
+  kavrel::portals::registerPortalScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -20,6 +20,7 @@ void addRecordRoutes(Router &router, Service &service);
 void addStoreRoutes(Router &router, Service &service);
 void addSetupRoutes(Router &router, Service &service);
 void addAdmissionRoutes(Router &router, Service &service);
+void addPortalRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -31,6 +32,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addStoreRoutes(router, service);
   addSetupRoutes(router, service);
   addAdmissionRoutes(router, service);
+  addPortalRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

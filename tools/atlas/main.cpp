@@ -11,6 +11,7 @@
 #include "core/session/secure_storage.h"
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
+#include "features/portals/register_portals.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"
 #include "features/auth/auth_screens.h"
@@ -273,6 +274,7 @@ int main(int argc, char **argv) {
   records::registerRecordScreens();
   setup::registerSetupScreens();
   students::registerStudentScreens();
+  portals::registerPortalScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

@@ -1,7 +1,10 @@
 #pragma once
 // The child every family screen follows, remembered in secure storage across runs.
 #include <QObject>
+#include <optional>
+#include <QFuture>
 #include <QString>
+#include <QStringList>
 #include <qcoro6/qcoro/qcorotask.h>
 
 namespace kavrel {
@@ -15,8 +18,13 @@ public:
   static QString id() { return instance().id_; }
   // Makes `id` the active child and remembers it; a failure to store is ignored.
   static void set(const QString &id);
-  // Reads the remembered child, if any (failures read as none).
+  // Reads the remembered child once per run, for every caller together (failures read as
+  // none); an id set earlier in the run is kept.
   static QCoro::Task<QString> restore();
+  // `current` when it is among `ids`, else the first id; empty for no ids.
+  static QString pick(const QStringList &ids, const QString &current);
+  // The child to show of `ids` after the restore; writes nothing back.
+  static QCoro::Task<QString> choose(QStringList ids);
 
 Q_SIGNALS:
   void changed();
@@ -24,6 +32,7 @@ Q_SIGNALS:
 private:
   static QCoro::Task<void> remember(QString id);
   QString id_;
+  std::optional<QFuture<QString>> restoring_;
 };
 
 } // namespace kavrel
