@@ -113,6 +113,8 @@ QStringList failureStates(const QWidget *root) {
 bool stillLoading(const QWidget *root) {
   for (const auto *screen : root->findChildren<LoadingScreen *>())
     if (visibleIn(screen, root) && screen->busy()) return true;
+  for (const auto *w : root->findChildren<QWidget *>())
+    if (w->property("loading").toBool() && visibleIn(w, root)) return true;
   for (const auto *deferred : root->findChildren<DeferredScreen *>())
     if (visibleIn(deferred, root) && deferred->state() == DeferredScreen::State::loading) return true;
   return false;

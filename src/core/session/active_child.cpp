@@ -1,6 +1,8 @@
 #include "core/session/active_child.h"
 
 #include "core/session/secure_storage.h"
+#include "core/api/kavrel_api.h"
+#include "core/net/api_error.h"
 
 #include <QPromise>
 #include <memory>
@@ -56,6 +58,21 @@ QCoro::Task<QString> ActiveChild::restore() {
     Q_EMIT self.changed();
   }
   co_return stored;
+}
+
+QCoro::Task<std::optional<ActiveChildPick>> activeChildOf(KavrelApi &api) {
+  std::vector<StudentRecord> kids;
+  try {
+    kids = co_await api.erp.myChildren();
+  } catch (...) {
+    throw ApiError(0, QStringLiteral("Could not load your children."));
+  }
+  QStringList ids;
+  for (const StudentRecord &k : kids) ids << k.id;
+  const QString chosen = co_await ActiveChild::choose(ids);
+  for (const StudentRecord &k : kids)
+    if (k.id == chosen && !chosen.isEmpty()) co_return ActiveChildPick{k.id, k.sectionId.value_or(QString())};
+  co_return std::nullopt;
 }
 
 QString ActiveChild::pick(const QStringList &ids, const QString &current) {

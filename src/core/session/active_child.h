@@ -9,6 +9,17 @@
 
 namespace kavrel {
 
+class KavrelApi;
+
+struct ActiveChildPick {
+  QString id;
+  QString sectionId;
+};
+// The signed-in guardian's child that family lists show (the remembered one when it is still
+// linked, else the first); nothing when no child is linked. A failed read of the children
+// throws "Could not load your children.", so no child read goes out with an empty id.
+QCoro::Task<std::optional<ActiveChildPick>> activeChildOf(KavrelApi &api);
+
 class ActiveChild : public QObject {
   Q_OBJECT
 public:

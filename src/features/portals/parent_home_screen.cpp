@@ -284,6 +284,8 @@ void ParentHomeScreen::draw() {
   content_ = page;
   page_->layout()->addWidget(page);
   scroll_->verticalScrollBar()->setValue(scrolled);
+  // the atlas waits for this before taking its picture
+  setProperty("loading", !scope_->kidsLoaded() || (busy_ && kid));
   Q_EMIT drawn();
 }
 

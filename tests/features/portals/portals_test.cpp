@@ -267,3 +267,26 @@ TEST_F(PortalScreens, ChildDetailShowsItsOwnChild) {
 
 } // namespace
 } // namespace kavrel::portals
+
+namespace kavrel::portals {
+namespace {
+
+TEST_F(PortalScreens, FamilyListsPickTheActiveChildOrStop) {
+  sw.fake->reply("GET", kidsPath, 500, Json{{"detail", "down"}});
+  try {
+    test::run(activeChildOf(sw.session.api));
+    ADD_FAILURE() << "no error";
+  } catch (const ApiError &e) {
+    EXPECT_EQ(e.message, u"Could not load your children."_s);
+  }
+  sw.fake->reply("GET", kidsPath, 200, Json{{"items", {kid("a", "Aarav", "sa"), kid("b", "Diya", "sb")}}});
+  ActiveChild::set(u"b"_s);
+  const std::optional<ActiveChildPick> pick = test::run(activeChildOf(sw.session.api));
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->id, u"b"_s);
+  EXPECT_EQ(pick->sectionId, u"sb"_s);
+  EXPECT_EQ(childReads(), 0);
+}
+
+} // namespace
+} // namespace kavrel::portals
