@@ -207,7 +207,15 @@ QWidget *ParentHomeScreen::tiles() {
        outstanding > 0 ? u"Pay now"_s : u"Nothing outstanding"_s, open(u"/fees")},
       {KvIcon::mail, unread_ ? QString::number(*unread_) : dash, u"Unread"_s, u"Messages"_s, open(u"/messages")},
   };
-  return new DashTileGrid(list);
+  auto *grid = new DashTileGrid(list);
+  // on a phone the two columns share 390 points: a long link gives way (its text in the tooltip)
+  for (QPushButton *link : grid->findChildren<QPushButton *>()) {
+    link->setMinimumWidth(1);
+    link->setSizePolicy(QSizePolicy::Ignored, link->sizePolicy().verticalPolicy());
+    link->setToolTip(link->text());
+  }
+  for (QLabel *label : grid->findChildren<QLabel *>()) label->setMinimumWidth(1);
+  return grid;
 }
 
 void ParentHomeScreen::draw() {

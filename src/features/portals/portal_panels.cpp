@@ -197,7 +197,7 @@ QList<QWidget *> resultRows(const std::vector<Json> &rows, int take) {
 
 QWidget *chevronMark() {
   auto *l = new QLabel;
-  l->setPixmap(kvPixmap(KvIcon::chevron, Kv::muted, 18, 2.0).scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  l->setPixmap(kvPixmap(KvIcon::chevron, Kv::muted, 18, 2.0));
   l->setFixedSize(18, 18);
   return l;
 }
@@ -207,8 +207,7 @@ QWidget *personMark(bool filled) {
   l->setObjectName(filled ? u"activeChildMark"_s : u"childMark"_s);
   l->setFixedSize(36, 36);
   l->setAlignment(Qt::AlignCenter);
-  l->setPixmap(kvKeyPixmap(u"user"_s, filled ? QColor(Qt::white) : QColor::fromRgba(Kv::brand), 20, 2.0)
-                   .scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  l->setPixmap(kvKeyPixmap(u"user"_s, filled ? QColor(Qt::white) : QColor::fromRgba(Kv::brand), 20, 2.0));
   l->setStyleSheet(filled ? u"background: %1; border-radius: 18px;"_s.arg(kvCss(Kv::brand))
                           : u"background: white; border: 1.5px solid %1; border-radius: 18px;"_s.arg(kvCss(Kv::brand)));
   return l;
