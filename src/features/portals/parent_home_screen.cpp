@@ -214,7 +214,10 @@ QWidget *ParentHomeScreen::tiles() {
     link->setSizePolicy(QSizePolicy::Ignored, link->sizePolicy().verticalPolicy());
     link->setToolTip(link->text());
   }
-  for (QLabel *label : grid->findChildren<QLabel *>()) label->setMinimumWidth(1);
+  for (QLabel *label : grid->findChildren<QLabel *>()) {
+    label->setMinimumWidth(1);
+    label->setWordWrap(true);
+  }
   return grid;
 }
 
