@@ -59,7 +59,7 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
   auto *screen = new portals::ParentHomeScreen(&window);
   screen->resize(window.size());
   screen->show();
-  ASSERT_TRUE(waitUntil([&] { return screen->children()->kidsLoaded() && !screen->busy(); }));
+  ASSERT_TRUE(waitUntil([&] { return screen->children()->kidsLoaded() && !screen->busy() && !screen->property("loading").toBool(); }));
   ASSERT_FALSE(screen->children()->kidsError());
   const auto &kids = screen->children()->kids();
   ASSERT_EQ(kids.size(), 2u);
@@ -86,7 +86,7 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
     if (c->property("childId") == other) chip = c;
   ASSERT_TRUE(chip);
   QTest::mouseClick(chip, Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return screen->children()->activeId() == other && !screen->busy(); }));
+  ASSERT_TRUE(waitUntil([&] { return screen->children()->activeId() == other && !screen->busy() && !screen->property("loading").toBool(); }));
   EXPECT_EQ(ActiveChild::id(), other);
   ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 2 invoices"_s); }));
   EXPECT_TRUE(texts(screen).contains(u"Here's how "_s + screen->children()->child()->firstName() + u" is doing"_s));
