@@ -3,6 +3,7 @@
 #include "features/records/register_records.h"
 #include "features/exams/register_exams.h"
 #include "features/setup/register_setup.h"
+#include "features/portals/register_portals.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
@@ -54,6 +55,7 @@ int main(int argc, char **argv) {
   kavrel::attendance::registerAttendanceScreens();
   kavrel::fees::registerFeeScreens();
   kavrel::exams::registerExamsScreens();
+  kavrel::portals::registerPortalScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

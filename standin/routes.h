@@ -28,6 +28,7 @@ Reply teacherUpdateMeeting(Service &s, const Request &r);
 void addHomeRoutes(Router &router, Service &service);
 void addFeeRoutes(Router &router, Service &service);
 void addExamRoutes(Router &router, Service &service);
+void addPortalRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -43,6 +44,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addHomeRoutes(router, service);
   addFeeRoutes(router, service);
   addExamRoutes(router, service);
+  addPortalRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

@@ -12,6 +12,7 @@
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
 #include "features/exams/register_exams.h"
+#include "features/portals/register_portals.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
@@ -283,6 +284,7 @@ int main(int argc, char **argv) {
   attendance::registerAttendanceScreens();
   fees::registerFeeScreens();
   exams::registerExamsScreens();
+  portals::registerPortalScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

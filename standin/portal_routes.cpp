@@ -1,0 +1,199 @@
+// What a guardian reads of each linked child: attendance, the week's timetable, homework, exams,
+// marks and fees. Attendance comes from the register; the rest is laid out from the child's
+// class subjects and id so every child of the demo school reads the same on every run.
+#include "routes.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QSqlQuery>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Child {
+  QString id, sectionId, classId, className;
+  int grade = 0;
+};
+
+// A linked child of the signed-in guardian, or 404: a guardian never reads another family's child.
+Child linkedChild(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT st.id, st.section_id, se.class_id, c.name, c.sort_order FROM guardians g "
+                         "JOIN student_guardians sg ON sg.guardian_id = g.id JOIN students st ON st.id = sg.student_id "
+                         "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
+                         "WHERE g.school_id = ? AND g.user_id = ? AND st.id = ? LIMIT 1"_s,
+                         {*r.who().schoolId, r.who().userId, r.params[0]});
+  if (!q.next()) fail(404, u"Child not found."_s);
+  return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toInt()};
+}
+
+// A steady number from the child and a salt.
+quint32 draw(const Child &c, const char *salt) {
+  const QByteArray h = QCryptographicHash::hash((c.id + QLatin1String(salt)).toUtf8(), QCryptographicHash::Sha1);
+  return quint32(uchar(h[0])) << 24 | quint32(uchar(h[1])) << 16 | quint32(uchar(h[2])) << 8 | quint32(uchar(h[3]));
+}
+
+QStringList subjectsOf(Service &s, const Request &r, const Child &c) {
+  QSqlQuery q = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
+                         {*r.who().schoolId, c.classId});
+  QStringList out;
+  while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
+QStringList teachersOf(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE school_id = ? AND designation LIKE '%Teacher%' "
+                         "ORDER BY employee_no"_s,
+                         {*r.who().schoolId});
+  QStringList out;
+  while (q.next()) out << QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed();
+  if (out.isEmpty()) out << u"Class Teacher"_s;
+  return out;
+}
+
+Reply attendance(Service &s, const Request &r) {
+  const Child c = linkedChild(s, r);
+  QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' AND person_id = ? "
+                         "ORDER BY date"_s,
+                         {*r.who().schoolId, c.id});
+  Json items = Json::array();
+  while (q.next()) items.push_back(Json{{"date", str(q.value(0).toString())}, {"status", str(q.value(1).toString())}});
+  return {200, Json{{"items", items}}};
+}
+
+Reply timetable(Service &s, const Request &r) {
+  const Child c = linkedChild(s, r);
+  const QStringList subjects = subjectsOf(s, r, c), teachers = teachersOf(s, r);
+  const bool breaks = r.arg(u"breaks"_s).value_or(QString()) == u"true";
+  static const char *starts[] = {"08:30:00", "09:15:00", "10:00:00", "11:00:00", "11:45:00", "12:30:00"};
+  Json items = Json::array();
+  const quint32 turn = draw(c, "timetable");
+  for (int day = 0; day < 6; ++day) {
+    const int periods = day == 5 ? 4 : 6;
+    for (int p = 1; p <= periods; ++p) {
+      if (breaks && p == 4)
+        items.push_back(Json{{"day_of_week", day}, {"period_no", 0}, {"is_break", true}, {"subject", "Break"},
+                             {"start_time", "10:45:00"}});
+      const int k = int((turn + quint32(day * 7 + p * 3)) % quint32(subjects.size()));
+      items.push_back(Json{{"day_of_week", day},
+                           {"period_no", p},
+                           {"is_break", false},
+                           {"subject", str(subjects[k])},
+                           {"teacher", str(teachers[(k * 3 + c.grade) % teachers.size()])},
+                           {"start_time", starts[p - 1]}});
+    }
+  }
+  return {200, Json{{"items", items}}};
+}
+
+Reply homework(Service &s, const Request &r) {
+  const Child c = linkedChild(s, r);
+  const QStringList subjects = subjectsOf(s, r, c);
+  static const char *tasks[] = {"Chapter exercise", "Worksheet", "Reading log", "Project notes", "Revision questions", "Map work"};
+  static const char *states[] = {"active", "active", "overdue", "submitted", "reviewed", "active"};
+  const QDate today = QDate::currentDate();
+  const quint32 turn = draw(c, "homework");
+  Json items = Json::array();
+  for (int i = 0; i < 6; ++i) {
+    const QString subject = subjects[int((turn + quint32(i) * 5) % quint32(subjects.size()))];
+    const QString status = QLatin1String(states[(turn + quint32(i)) % 6]);
+    const int offset = status == u"overdue" ? -2 - i : (status == u"active" ? 1 + i : -5 - i);
+    items.push_back(Json{{"id", str(c.id + u"-hw"_s + QString::number(i + 1))},
+                         {"title", str(subject + u": "_s + QLatin1String(tasks[i]))},
+                         {"subject", str(subject)},
+                         {"description", str(u"Complete in the notebook and bring it to class."_s)},
+                         {"due_date", str(today.addDays(offset).toString(Qt::ISODate))},
+                         {"status", str(status)}});
+  }
+  return {200, Json{{"items", items}}};
+}
+
+Json examPapers(const QStringList &subjects, const QDate &from) {
+  Json papers = Json::array();
+  for (int i = 0; i < std::min<qsizetype>(5, subjects.size()); ++i)
+    papers.push_back(Json{{"paper_date", str(from.addDays(i).toString(Qt::ISODate))}, {"subject", str(subjects[i])},
+                          {"start_time", "09:00:00"}});
+  return papers;
+}
+
+Reply exams(Service &s, const Request &r) {
+  const Child c = linkedChild(s, r);
+  const QStringList subjects = subjectsOf(s, r, c);
+  const QDate today = QDate::currentDate();
+  const QDate unitTest = today.addDays(9), halfYearly = today.addDays(-70);
+  Json items = Json::array();
+  items.push_back(Json{{"id", str(c.id + u"-ex2"_s)}, {"name", "Unit Test 3"}, {"exam_type", "unit_test"},
+                       {"start_date", str(unitTest.toString(Qt::ISODate))}, {"end_date", str(unitTest.addDays(4).toString(Qt::ISODate))},
+                       {"results_published", false}, {"papers", examPapers(subjects, unitTest)}});
+  items.push_back(Json{{"id", str(c.id + u"-ex1"_s)}, {"name", "Half Yearly"}, {"exam_type", "term"},
+                       {"start_date", str(halfYearly.toString(Qt::ISODate))}, {"end_date", str(halfYearly.addDays(6).toString(Qt::ISODate))},
+                       {"results_published", true}, {"papers", examPapers(subjects, halfYearly)}});
+  return {200, Json{{"items", items}}};
+}
+
+QString letter(double percent) {
+  if (percent >= 91) return u"A1"_s;
+  if (percent >= 81) return u"A2"_s;
+  if (percent >= 71) return u"B1"_s;
+  if (percent >= 61) return u"B2"_s;
+  if (percent >= 51) return u"C1"_s;
+  if (percent >= 41) return u"C2"_s;
+  return u"D"_s;
+}
+
+Reply grades(Service &s, const Request &r) {
+  const Child c = linkedChild(s, r);
+  const QStringList subjects = subjectsOf(s, r, c);
+  const QDate halfYearly = QDate::currentDate().addDays(-70);
+  const quint32 turn = draw(c, "grades");
+  Json items = Json::array();
+  for (int i = 0; i < subjects.size(); ++i) {
+    const int marks = 52 + int((turn / quint32(i + 1) + quint32(i) * 13) % 47);
+    items.push_back(Json{{"subject", str(subjects[i])}, {"exam", "Half Yearly"},
+                         {"exam_date", str(halfYearly.addDays(i % 6).toString(Qt::ISODate))},
+                         {"marks_obtained", marks}, {"max_marks", 100}, {"grade_letter", str(letter(marks))},
+                         {"is_absent", false}, {"published", true}});
+  }
+  return {200, Json{{"items", items}}};
+}
+
+Reply fees(Service &s, const Request &r) {
+  const Child c = linkedChild(s, r);
+  // a term's tuition by class, three terms a year; the first two are billed
+  const qint64 term = 9000 + qint64(std::max(c.grade, 1)) * 750;
+  const int year = QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1;
+  const bool paidSecond = draw(c, "fees") % 3 != 0;
+  Json invoices = Json::array();
+  const auto invoice = [&](int n, const QDate &due, bool paid) {
+    invoices.push_back(Json{{"id", str(c.id + u"-inv"_s + QString::number(n))},
+                            {"amount", str(QString::number(term) + u".00"_s)},
+                            {"amount_paid", str(paid ? QString::number(term) + u".00"_s : u"0.00"_s)},
+                            {"status", paid ? "paid" : "pending"},
+                            {"due_date", str(due.toString(Qt::ISODate))}});
+  };
+  invoice(1, QDate(year, 4, 15), true);
+  invoice(2, QDate(year, 10, 15), paidSecond);
+  const qint64 billed = term * 2, paid = paidSecond ? billed : term;
+  return {200, Json{{"billed", str(QString::number(billed) + u".00"_s)},
+                    {"paid", str(QString::number(paid) + u".00"_s)},
+                    {"outstanding", str(QString::number(billed - paid) + u".00"_s)},
+                    {"invoices", invoices}}};
+}
+
+} // namespace
+
+void addPortalRoutes(Router &router, Service &s) {
+  const auto on = [&](const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("/api/erp/guardians/me/children/{}/attendance", attendance);
+  on("/api/erp/guardians/me/children/{}/timetable", timetable);
+  on("/api/erp/guardians/me/children/{}/homework", homework);
+  on("/api/erp/guardians/me/children/{}/exams", exams);
+  on("/api/erp/guardians/me/children/{}/grades", grades);
+  on("/api/erp/guardians/me/children/{}/fees", fees);
+}
+
+} // namespace kavrel::standin

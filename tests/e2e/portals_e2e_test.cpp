@@ -1,0 +1,106 @@
+// The demo parent's home against the stand-in: both children with their classes, the active
+// child's figures filled, and a switch that fills the other child's; a stranger's child is refused.
+#include "core/app_state.h"
+#include "core/session/active_child.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/family_bits.h"
+#include "features/portals/child_scope.h"
+#include "features/portals/parent_home_screen.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return done();
+}
+
+QStringList texts(QWidget *w) {
+  QStringList out;
+  for (QLabel *l : w->findChildren<QLabel *>())
+    if (l->isVisibleTo(w)) out << l->text();
+  for (QPushButton *b : w->findChildren<QPushButton *>())
+    if (b->isVisibleTo(w)) out << b->text();
+  return out;
+}
+
+class PortalsE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    app = std::make_unique<AppState>(AppState::Options{
+        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail("parent"), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    scope->session = &app->session();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+  }
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope;
+};
+
+TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
+  auto *screen = new portals::ParentHomeScreen(&window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->children()->kidsLoaded() && !screen->busy() && !screen->property("loading").toBool(); }));
+  ASSERT_FALSE(screen->children()->kidsError());
+  const auto &kids = screen->children()->kids();
+  ASSERT_EQ(kids.size(), 2u);
+  QStringList names, labels;
+  for (const auto &k : kids) names << k.name(), labels << k.label;
+  EXPECT_TRUE(names.contains(u"Aarav Kumar"_s));
+  EXPECT_TRUE(names.contains(u"Diya Kumar"_s));
+  EXPECT_TRUE(labels.contains(u"Class 8-A"_s));
+  EXPECT_TRUE(labels.contains(u"Class 4-A"_s));
+  const portals::ChildInfo *active = screen->children()->child();
+  ASSERT_TRUE(active);
+
+  QStringList shown = texts(screen);
+  EXPECT_TRUE(shown.contains(u"Here's how "_s + active->firstName() + u" is doing"_s));
+  EXPECT_TRUE(shown.contains(active->firstName() + u"'s schedule today"_s));
+  EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [](const QString &t) { return t.endsWith(u'%') && t != u"\u2014"; }));
+  EXPECT_TRUE(shown.contains(u"Across 2 invoices"_s));
+  EXPECT_TRUE(shown.contains(u"Latest results"_s));
+
+  // switching fills the other child's figures
+  const QString other = kids[0].id() == active->id() ? kids[1].id() : kids[0].id();
+  QPushButton *chip = nullptr;
+  for (QPushButton *c : screen->findChild<ChildSwitcher *>()->chips())
+    if (c->property("childId") == other) chip = c;
+  ASSERT_TRUE(chip);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return screen->children()->activeId() == other && !screen->busy() && !screen->property("loading").toBool(); }));
+  EXPECT_EQ(ActiveChild::id(), other);
+  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 2 invoices"_s); }));
+  EXPECT_TRUE(texts(screen).contains(u"Here's how "_s + screen->children()->child()->firstName() + u" is doing"_s));
+}
+
+TEST_F(PortalsE2e, AnotherFamilysChildIsRefused) {
+  // a student of the school who is not this parent's
+  const QString stranger = u"not-a-child-of-this-family"_s;
+  try {
+    test::run(app->session().api.erp.childFees(stranger));
+    ADD_FAILURE() << "another family's child was served";
+  } catch (const ApiError &e) {
+    EXPECT_EQ(e.status, 404);
+  }
+}
+
+} // namespace
