@@ -2,6 +2,7 @@
 // A signed-in window on a scripted school: two classes, three sections, a roster per section,
 // a day's marks and the bulk write. Replies can be held back to arrive out of order.
 #include "core/net/outbox.h"
+#include <QCoreApplication>
 #include "core/session/identity.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
@@ -81,6 +82,12 @@ struct SchoolWindow {
   QList<Json> bulkBodies;
 
   FakeTransport &fake() { return *net->inner; }
+
+  // what a test left held is answered while the client and screens that asked still exist
+  ~SchoolWindow() {
+    while (!net->gates.empty()) net->release(0);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
 
   SchoolWindow() {
     scope->session = &session;
