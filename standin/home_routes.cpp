@@ -280,7 +280,7 @@ Reply generate(Service &s, const Request &r) {
 
 Reply myStudentProfile(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT st.id, st.admission_no, st.gender, st.date_of_birth, st.roll_no, st.status, st.profile, "
-                         "c.name, se.name, st.first_name, st.last_name FROM students st "
+                         "c.name, se.name, st.first_name, st.last_name, st.section_id FROM students st "
                          "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
                          "WHERE st.school_id = ? AND st.user_id = ?"_s,
                          {school(r), r.who().userId});
@@ -296,6 +296,7 @@ Reply myStudentProfile(Service &s, const Request &r) {
   student["date_of_birth"] = textOrNull(q.value(3));
   student["roll_no"] = textOrNull(q.value(4));
   student["status"] = str(q.value(5).toString());
+  student["section_id"] = textOrNull(q.value(11));
   student["profile"] = profile;
   const QString className = q.value(7).toString(), sectionName = q.value(8).toString();
   Json guardians = Json::array();

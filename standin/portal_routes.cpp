@@ -1,6 +1,7 @@
-// What a guardian reads of each linked child: attendance, the week's timetable, homework, exams,
-// marks and fees. Attendance comes from the register; the rest is laid out from the child's
-// class subjects and id so every child of the demo school reads the same on every run.
+// What a guardian reads of each linked child, and a student of themselves: attendance, the
+// week's timetable, homework, exams, marks and fees. Attendance comes from the register; the rest
+// is laid out from the child's class subjects and admission number (ids are new on every seed),
+// so every child of the demo school reads the same on every run.
 #include "routes.h"
 
 #include <QCryptographicHash>
@@ -16,22 +17,39 @@ namespace {
 struct Child {
   QString id, sectionId, classId, className;
   int grade = 0;
+  QString admissionNo, sectionName;
 };
+
+const QString childColumns = u"SELECT st.id, st.section_id, se.class_id, c.name, c.sort_order, st.admission_no, se.name "_s;
+
+Child childFrom(QSqlQuery &q) {
+  return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toInt(),
+          q.value(5).toString(), q.value(6).toString()};
+}
 
 // A linked child of the signed-in guardian, or 404: a guardian never reads another family's child.
 Child linkedChild(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT st.id, st.section_id, se.class_id, c.name, c.sort_order FROM guardians g "
+  QSqlQuery q = s.db.run(childColumns + u"FROM guardians g "
                          "JOIN student_guardians sg ON sg.guardian_id = g.id JOIN students st ON st.id = sg.student_id "
                          "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
                          "WHERE g.school_id = ? AND g.user_id = ? AND st.id = ? LIMIT 1"_s,
                          {*r.who().schoolId, r.who().userId, r.params[0]});
   if (!q.next()) fail(404, u"Child not found."_s);
-  return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toInt()};
+  return childFrom(q);
+}
+
+// The signed-in student's own record, or 404.
+Child ownRecord(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(childColumns + u"FROM students st LEFT JOIN sections se ON se.id = st.section_id "
+                                        "LEFT JOIN classes c ON c.id = se.class_id WHERE st.school_id = ? AND st.user_id = ? LIMIT 1"_s,
+                         {*r.who().schoolId, r.who().userId});
+  if (!q.next()) fail(404, u"No student record for this account."_s);
+  return childFrom(q);
 }
 
 // A steady number from the child and a salt.
 quint32 draw(const Child &c, const char *salt) {
-  const QByteArray h = QCryptographicHash::hash((c.id + QLatin1String(salt)).toUtf8(), QCryptographicHash::Sha1);
+  const QByteArray h = QCryptographicHash::hash((c.admissionNo + QLatin1String(salt)).toUtf8(), QCryptographicHash::Sha1);
   return quint32(uchar(h[0])) << 24 | quint32(uchar(h[1])) << 16 | quint32(uchar(h[2])) << 8 | quint32(uchar(h[3]));
 }
 
@@ -53,8 +71,7 @@ QStringList teachersOf(Service &s, const Request &r) {
   return out;
 }
 
-Reply attendance(Service &s, const Request &r) {
-  const Child c = linkedChild(s, r);
+Reply attendance(Service &s, const Request &r, const Child &c) {
   QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' AND person_id = ? "
                          "ORDER BY date"_s,
                          {*r.who().schoolId, c.id});
@@ -63,10 +80,11 @@ Reply attendance(Service &s, const Request &r) {
   return {200, Json{{"items", items}}};
 }
 
-Reply timetable(Service &s, const Request &r) {
-  const Child c = linkedChild(s, r);
+Reply week(Service &s, const Request &r, const Child &c, bool breaks) {
   const QStringList subjects = subjectsOf(s, r, c), teachers = teachersOf(s, r);
-  const bool breaks = r.arg(u"breaks"_s).value_or(QString()) == u"true";
+  QString section = c.className;
+  if (!section.isEmpty() && section[0].isDigit()) section.prepend(u"Class "_s);
+  if (!c.sectionName.isEmpty()) section += (section.isEmpty() ? QString() : u"-"_s) + c.sectionName;
   static const char *starts[] = {"08:30:00", "09:15:00", "10:00:00", "11:00:00", "11:45:00", "12:30:00"};
   Json items = Json::array();
   const quint32 turn = draw(c, "timetable");
@@ -74,10 +92,11 @@ Reply timetable(Service &s, const Request &r) {
     const int periods = day == 5 ? 4 : 6;
     for (int p = 1; p <= periods; ++p) {
       if (breaks && p == 4)
-        items.push_back(Json{{"day_of_week", day}, {"period_no", 0}, {"is_break", true}, {"subject", "Break"},
-                             {"start_time", "10:45:00"}});
+        items.push_back(Json{{"section", str(section)}, {"day_of_week", day}, {"period_no", 0}, {"is_break", true},
+                             {"label", "Short break"}, {"subject", "Break"}, {"start_time", "10:45:00"}});
       const int k = int((turn + quint32(day * 7 + p * 3)) % quint32(subjects.size()));
-      items.push_back(Json{{"day_of_week", day},
+      items.push_back(Json{{"section", str(section)},
+                           {"day_of_week", day},
                            {"period_no", p},
                            {"is_break", false},
                            {"subject", str(subjects[k])},
@@ -88,8 +107,13 @@ Reply timetable(Service &s, const Request &r) {
   return {200, Json{{"items", items}}};
 }
 
-Reply homework(Service &s, const Request &r) {
-  const Child c = linkedChild(s, r);
+// A guardian asks for the breaks; the student's own week always holds them.
+Reply timetable(Service &s, const Request &r, const Child &c) {
+  return week(s, r, c, r.arg(u"breaks"_s).value_or(QString()) == u"true");
+}
+Reply ownTimetable(Service &s, const Request &r, const Child &c) { return week(s, r, c, true); }
+
+Reply homework(Service &s, const Request &r, const Child &c) {
   const QStringList subjects = subjectsOf(s, r, c);
   static const char *tasks[] = {"Chapter exercise", "Worksheet", "Reading log", "Project notes", "Revision questions", "Map work"};
   static const char *states[] = {"active", "active", "overdue", "submitted", "reviewed", "active"};
@@ -118,8 +142,7 @@ Json examPapers(const QStringList &subjects, const QDate &from) {
   return papers;
 }
 
-Reply exams(Service &s, const Request &r) {
-  const Child c = linkedChild(s, r);
+Reply exams(Service &s, const Request &r, const Child &c) {
   const QStringList subjects = subjectsOf(s, r, c);
   const QDate today = QDate::currentDate();
   const QDate unitTest = today.addDays(9), halfYearly = today.addDays(-70);
@@ -143,8 +166,7 @@ QString letter(double percent) {
   return u"D"_s;
 }
 
-Reply grades(Service &s, const Request &r) {
-  const Child c = linkedChild(s, r);
+Reply grades(Service &s, const Request &r, const Child &c) {
   const QStringList subjects = subjectsOf(s, r, c);
   const QDate halfYearly = QDate::currentDate().addDays(-70);
   const quint32 turn = draw(c, "grades");
@@ -159,8 +181,7 @@ Reply grades(Service &s, const Request &r) {
   return {200, Json{{"items", items}}};
 }
 
-Reply fees(Service &s, const Request &r) {
-  const Child c = linkedChild(s, r);
+Reply fees(Service &s, const Request &r, const Child &c) {
   // a term's tuition by class, three terms a year; the first two are billed
   const qint64 term = 9000 + qint64(std::max(c.grade, 1)) * 750;
   const int year = QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1;
@@ -185,15 +206,24 @@ Reply fees(Service &s, const Request &r) {
 } // namespace
 
 void addPortalRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  using Read = Reply (*)(Service &, const Request &, const Child &);
+  const auto child = [&](const char *path, Read fn) {
+    router.add("GET", QString::fromLatin1(path), Access::school,
+               [&s, fn](const Request &r) { return fn(s, r, linkedChild(s, r)); });
   };
-  on("/api/erp/guardians/me/children/{}/attendance", attendance);
-  on("/api/erp/guardians/me/children/{}/timetable", timetable);
-  on("/api/erp/guardians/me/children/{}/homework", homework);
-  on("/api/erp/guardians/me/children/{}/exams", exams);
-  on("/api/erp/guardians/me/children/{}/grades", grades);
-  on("/api/erp/guardians/me/children/{}/fees", fees);
+  child("/api/erp/guardians/me/children/{}/attendance", attendance);
+  child("/api/erp/guardians/me/children/{}/timetable", timetable);
+  child("/api/erp/guardians/me/children/{}/homework", homework);
+  child("/api/erp/guardians/me/children/{}/exams", exams);
+  child("/api/erp/guardians/me/children/{}/grades", grades);
+  child("/api/erp/guardians/me/children/{}/fees", fees);
+  // the student's own reads lay out the same figures as a guardian sees of them
+  const auto own = [&](const char *path, Read fn) {
+    router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r, ownRecord(s, r)); });
+  };
+  own("/api/erp/timetable/mine", ownTimetable);
+  own("/api/erp/exams/mine", exams);
+  own("/api/lms/my-grades", grades);
 }
 
 } // namespace kavrel::standin

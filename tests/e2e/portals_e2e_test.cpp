@@ -2,6 +2,7 @@
 // child's figures filled, and a switch that fills the other child's; a stranger's child is refused.
 #include "core/app_state.h"
 #include "core/session/active_child.h"
+#include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/family_bits.h"
@@ -19,21 +20,7 @@ using namespace kavrel::e2e;
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
-
-QStringList texts(QWidget *w) {
-  QStringList out;
-  for (QLabel *l : w->findChildren<QLabel *>())
-    if (l->isVisibleTo(w)) out << l->text();
-  for (QPushButton *b : w->findChildren<QPushButton *>())
-    if (b->isVisibleTo(w)) out << b->text();
-  return out;
-}
+QStringList texts(QWidget *w) { return shownTexts(w); }
 
 class PortalsE2e : public StandinTest {
 protected:

@@ -1,6 +1,6 @@
 #pragma once
-// What the family homes work out of a child's reads: today's classes, the exams ahead and the
-// results summary.
+// What the family homes work out of a timetable and a child's reads: today's classes, times and
+// fee figures. The exams ahead and the results summary are the home panels' rules.
 #include "core/values/json.h"
 
 #include <QDate>
@@ -11,32 +11,16 @@ namespace kavrel::portals {
 
 // The timetable rows of `weekday` (Monday 0) that are not breaks, in period order.
 std::vector<Json> classesOn(const std::vector<Json> &timetable, int weekday);
+// The rows of `weekday` (Monday 0; a day read from its text, an unreadable one matching none),
+// breaks (`is_break` exactly true) left out unless asked for, by the text of `start_time` (a
+// missing time reads "null", after every digit).
+std::vector<Json> periodsOn(const std::vector<Json> &timetable, int weekday, bool withBreaks);
 // "08:30:00" → "08:30"; shorter texts stay as they are.
 QString hhmm(const QString &time);
+// The same of any value: none gives an empty text.
+QString hhmm(const Json &time);
 // Today's weekday on the device clock, 0 for Monday to 6 for Sunday.
 int todayIndex();
-
-enum class ExamPhase { unscheduled, upcoming, ongoing, completed };
-ExamPhase examPhase(const Json &exam, const QDate &today);
-// The exams not yet over, by first day (undated last).
-std::vector<Json> examsAhead(const std::vector<Json> &exams, const QDate &today);
-QString examSubtitle(const Json &exam, const QDate &today);
-// The short date of the next paper day from today, else the first day, else "TBA".
-QString examWhen(const Json &exam, const QDate &today);
-
-struct Performance {
-  qint64 overall = 0;
-  QString grade;
-  qint64 lastExam = 0;
-  QString bestSubject = QStringLiteral("\u2014");
-  qint64 bestPercent = 0;
-  std::vector<Json> recent; // at most four, latest first
-};
-std::optional<Performance> performance(const std::vector<Json> &rows, bool weighted);
-QString gradeOf(qint64 percent);
-// "45/50 · A · 90%"-style parts of one result row.
-QString marksText(const Json &row);
-QString resultTrailing(const Json &row);
 
 // A fee figure: numbers as they are, numeric text parsed, anything else 0.
 double feeNumber(const Json &fees, const char *key);

@@ -8,6 +8,8 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
+#include "features/home/family_panels.h"
+#include "features/home/home_hero.h"
 #include "features/portals/child_detail_screen.h"
 #include "features/portals/child_scope.h"
 #include "features/portals/home_rules.h"
@@ -27,26 +29,13 @@ namespace kavrel::portals {
 
 using namespace Qt::StringLiterals;
 
-ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent) {
-  setObjectName(u"parentHome"_s);
+ParentHomeScreen::ParentHomeScreen(QWidget *parent) : FamilyPage(u"parentHome"_s, 880, std::nullopt, parent) {
   scope_ = new ChildScope(this, [this]() { return onChildChanged(); });
   connect(scope_, &ChildScope::changed, this, &ParentHomeScreen::scheduleDraw);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  page_ = new QWidget;
-  auto *holder = new QVBoxLayout(page_);
-  holder->setContentsMargins(0, 0, 0, 0);
-  scroll_ = readableScroll(page_, 880);
-  column->addWidget(scroll_);
-  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-  connect(f5, &QShortcut::activated, this, [this] { (void)refresh(); });
   draw();
 }
 
-void ParentHomeScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
+void ParentHomeScreen::start() {
   (void)scope_->loadKids();
   (void)loadShared();
 }
@@ -136,16 +125,6 @@ void ParentHomeScreen::openChild(const ChildInfo &child) {
   if (app && app->navigator) app->navigator->push(new ChildDetailScreen(child));
 }
 
-void ParentHomeScreen::scheduleDraw() {
-  if (drawPending_) return;
-  drawPending_ = true;
-  // drawn on the next turn: a redraw must not delete the switcher whose click caused it
-  QTimer::singleShot(0, this, [this] {
-    drawPending_ = false;
-    draw();
-  });
-}
-
 QWidget *ParentHomeScreen::childrenBlock() {
   auto *block = new QWidget;
   auto *col = new QVBoxLayout(block);
@@ -194,7 +173,7 @@ QWidget *ParentHomeScreen::tiles() {
   const auto open = [this](const char16_t *href) { return [this, href] { openModuleByHref(this, QString::fromUtf16(href)); }; };
   const QString dash = u"\u2014"_s;
   const std::vector<Json> today = f.timetable ? classesOn(*f.timetable, todayIndex()) : std::vector<Json>{};
-  const std::optional<Performance> summary = f.grades ? performance(*f.grades, true) : std::nullopt;
+  const std::optional<home::ResultsSummary> summary = f.grades ? home::performance(*f.grades, true) : std::nullopt;
   const double outstanding = f.fees ? feeNumber(*f.fees, "outstanding") : 0;
   QList<DashTile> list{
       {KvIcon::checkCircle, f.attendance ? QString::number(*f.attendance) + u'%' : dash, u"Attendance"_s,
@@ -202,27 +181,15 @@ QWidget *ParentHomeScreen::tiles() {
       {KvIcon::layers, f.timetable ? QString::number(today.size()) : dash, u"Classes today"_s, u"Timetable"_s, open(u"/timetable")},
       {KvIcon::document, f.homework ? QString::number(pendingWork(*f.homework).size()) : dash, u"Pending work"_s,
        f.homework ? pendingWorkLine(*f.homework) : u"Assignments"_s, open(u"/assignments")},
-      {KvIcon::award, summary ? QString::number(summary->overall) + u'%' : dash, u"Avg score"_s, u"Grades"_s, open(u"/grades")},
+      {KvIcon::award, summary ? QString::number(summary->overallPct) + u'%' : dash, u"Avg score"_s, u"Grades"_s, open(u"/grades")},
       {KvIcon::wallet, f.fees ? platformInr(outstanding) : dash, u"Fees due"_s,
        outstanding > 0 ? u"Pay now"_s : u"Nothing outstanding"_s, open(u"/fees")},
       {KvIcon::mail, unread_ ? QString::number(*unread_) : dash, u"Unread"_s, u"Messages"_s, open(u"/messages")},
   };
-  auto *grid = new DashTileGrid(list);
-  // on a phone the two columns share 390 points: a long link gives way (its text in the tooltip)
-  for (QPushButton *link : grid->findChildren<QPushButton *>()) {
-    link->setMinimumWidth(1);
-    link->setSizePolicy(QSizePolicy::Ignored, link->sizePolicy().verticalPolicy());
-    link->setToolTip(link->text());
-  }
-  for (QLabel *label : grid->findChildren<QLabel *>()) {
-    label->setMinimumWidth(1);
-    label->setWordWrap(true);
-  }
-  return grid;
+  return phoneFitTiles(new DashTileGrid(list));
 }
 
 void ParentHomeScreen::draw() {
-  const int scrolled = scroll_->verticalScrollBar()->value();
   auto *page = new QWidget;
   page->setObjectName(u"parentHomePage"_s);
   auto *col = new QVBoxLayout(page);
@@ -244,7 +211,7 @@ void ParentHomeScreen::draw() {
     parts << u"parent"_s;
     subtitle = parts.join(u" \u00B7 "_s);
   }
-  col->addWidget(new PortalHero(title, subtitle));
+  col->addWidget(new home::HomeHero(title, subtitle));
 
   col->addWidget(new PlatformSection(u"Your children"_s, u"See all"_s, [this] { openModuleByHref(this, u"/my-children"_s); }));
   col->addWidget(childrenBlock());
@@ -259,9 +226,8 @@ void ParentHomeScreen::draw() {
   }
   col->addWidget(tiles());
 
-  const QDate today = Clock::today();
   const auto more = [this](const char16_t *href) { return [this, href] { openModuleByHref(this, QString::fromUtf16(href)); }; };
-  const std::optional<Performance> summary = figures_.grades ? performance(*figures_.grades, true) : std::nullopt;
+  const std::optional<home::ResultsSummary> summary = figures_.grades ? home::performance(*figures_.grades, true) : std::nullopt;
   if (kid) {
     QList<QWidget *> rows;
     if (figures_.timetable) {
@@ -269,35 +235,29 @@ void ParentHomeScreen::draw() {
       for (const Json &c : classes) rows << scheduleRow(c);
       if (classes.empty()) rows << new PlatformRow({.icon = KvIcon::layers, .title = u"No classes today"_s});
     }
-    col->addWidget(new PortalPanel(kid->firstName() + u"'s schedule today"_s, rows, more(u"/timetable")));
-    std::vector<Json> ahead = figures_.exams ? examsAhead(*figures_.exams, today) : std::vector<Json>{};
+    col->addWidget(new home::FamilyPanel(kid->firstName() + u"'s schedule today"_s, rows, more(u"/timetable")));
+    std::vector<Json> ahead = figures_.exams ? home::examsAhead(*figures_.exams) : std::vector<Json>{};
     ahead.resize(std::min<std::size_t>(4, ahead.size()));
-    col->addWidget(new PortalPanel(u"Upcoming exams"_s, examRows(ahead, today, more(u"/exams")), more(u"/exams")));
+    col->addWidget(new home::FamilyPanel(u"Upcoming exams"_s, home::examRows(ahead, more(u"/exams")), more(u"/exams")));
   }
-  col->addWidget(new PortalPanel(u"Announcements"_s, announcementRows(announcements_.value_or(std::vector<Announcement>{})),
-                                 more(u"/announcements")));
+  col->addWidget(new home::FamilyPanel(u"Announcements"_s,
+                                       home::announcementRows(announcements_.value_or(std::vector<Announcement>{})),
+                                       more(u"/announcements")));
   if (kid) {
-    col->addWidget(new PortalPanel(u"Performance"_s, {new PortalPerformanceCard(summary)}, more(u"/grades")));
+    col->addWidget(new home::FamilyPanel(u"Performance"_s, {new home::PerformanceCard(summary)}, more(u"/grades")));
     const Json fees = figures_.fees.value_or(Json::object());
     const Json invoices = fees.value("invoices", Json());
-    col->addWidget(new PortalPanel(u"Fee status"_s,
-                                   {new PortalFeeCard(feeNumber(fees, "billed"), feeNumber(fees, "paid"),
-                                                      invoices.is_array() ? qint64(invoices.size()) : 0)},
-                                   more(u"/fees")));
-    if (summary) col->addWidget(new PortalPanel(u"Latest results"_s, resultRows(summary->recent, 4), more(u"/grades")));
+    const home::FeeStatus status{.billed = feeNumber(fees, "billed"),
+                                 .paid = feeNumber(fees, "paid"),
+                                 .invoices = invoices.is_array() ? qint64(invoices.size()) : 0,
+                                 .showBilled = true};
+    col->addWidget(new home::FamilyPanel(u"Fee status"_s, {new home::FeeStatusCard(status)}, more(u"/fees")));
+    if (summary) col->addWidget(new home::FamilyPanel(u"Latest results"_s, home::resultRows(summary->recent, 4), more(u"/grades")));
   }
   col->addStretch(1);
 
-  if (content_) {
-    content_->setParent(nullptr);
-    content_->deleteLater();
-  }
-  content_ = page;
-  page_->layout()->addWidget(page);
-  scroll_->verticalScrollBar()->setValue(scrolled);
   // the atlas waits for this before taking its picture
-  setProperty("loading", !scope_->kidsLoaded() || (busy_ && kid));
-  Q_EMIT drawn();
+  setPage(page, !scope_->kidsLoaded() || (busy_ && kid));
 }
 
 } // namespace kavrel::portals

@@ -2,34 +2,30 @@
 // The parent's home: the children, and the active child's day, work, scores and fees.
 #include "core/values/json.h"
 #include "core/values/models.h"
+#include "features/portals/family_page.h"
 
-#include <QWidget>
 #include <optional>
 #include <vector>
 #include <qcoro6/qcoro/qcorotask.h>
 
-class QScrollArea;
-class QVBoxLayout;
 
 namespace kavrel::portals {
 
 class ChildScope;
 struct ChildInfo;
 
-class ParentHomeScreen : public QWidget {
+class ParentHomeScreen : public FamilyPage {
   Q_OBJECT
 public:
   explicit ParentHomeScreen(QWidget *parent = nullptr);
   ChildScope *children() const { return scope_; }
   bool busy() const { return busy_; }
   // Children, the child's figures and the shared reads again (F5 and Retry).
-  QCoro::Task<void> refresh();
-
-Q_SIGNALS:
-  void drawn();
+  QCoro::Task<void> refresh() override;
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  void start() override;
+  void draw() override;
 
 private:
   struct Figures {
@@ -42,8 +38,6 @@ private:
   // Applies `change` only while `childId` is still the shown child.
   void apply(const QString &childId, const std::function<void(Figures &)> &change);
   void openChild(const ChildInfo &child);
-  void scheduleDraw();
-  void draw();
   QWidget *childrenBlock();
   QWidget *tiles();
 
@@ -52,11 +46,6 @@ private:
   std::optional<std::vector<Announcement>> announcements_;
   std::optional<qint64> unread_;
   bool busy_ = true;
-  bool started_ = false;
-  bool drawPending_ = false;
-  QScrollArea *scroll_;
-  QWidget *page_ = nullptr;
-  QWidget *content_ = nullptr;
 };
 
 } // namespace kavrel::portals

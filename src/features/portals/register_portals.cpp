@@ -1,7 +1,10 @@
 #include "features/portals/register_portals.h"
 
 #include "features/common/shell_tab_scope.h"
+#include "features/portals/children_overview_screen.h"
 #include "features/portals/parent_home_screen.h"
+#include "features/portals/student_home_screen.h"
+#include "features/portals/student_timetable_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/route_table.h"
 
@@ -11,10 +14,15 @@ using namespace Qt::StringLiterals;
 
 void registerPortalScreens() {
   registerRoute(u"parent"_s, u"/dashboard"_s, [](QWidget *) -> QWidget * { return new ParentHomeScreen; });
-  // the parent's Home tab is ours; other roles keep whatever home was registered before
+  registerRoute(u"parent"_s, u"/my-children"_s, [](QWidget *) -> QWidget * { return new ParentChildrenScreen; });
+  registerRoute(u"parent"_s, u"/timetable"_s, [](QWidget *) -> QWidget * { return new StudentTimetableScreen(true); });
+  registerRoute(u"student"_s, u"/dashboard"_s, [](QWidget *) -> QWidget * { return new StudentHomeScreen; });
+  registerRoute(u"student"_s, u"/timetable"_s, [](QWidget *) -> QWidget * { return new StudentTimetableScreen(false); });
+  // the family Home tabs are ours; other roles keep whatever home was registered before
   auto earlier = AppShell::hooks().homePage;
   AppShell::hooks().homePage = [earlier](const QString &roleKey, QWidget *context) -> QWidget * {
     if (roleKey == u"parent") return new ShellTabScope(new ParentHomeScreen);
+    if (roleKey == u"student") return new ShellTabScope(new StudentHomeScreen);
     return earlier ? earlier(roleKey, context) : nullptr;
   };
 }

@@ -4,7 +4,9 @@
 #include "core/values/clock.h"
 #include "features/common/common_fixture.h"
 #include "features/common/family_bits.h"
+#include "features/common/kv_controls.h"
 #include "features/common/platform_widgets.h"
+#include "features/home/family_panels.h"
 #include "features/portals/child_detail_screen.h"
 #include "features/portals/child_scope.h"
 #include "features/portals/home_rules.h"
@@ -121,7 +123,7 @@ TEST(FamilyRules, ChildMarksAreAPlainMeanOfPublishedPapers) {
   EXPECT_EQ(marks.average, 85);
   ASSERT_EQ(marks.subjects.size(), 1u);
   EXPECT_EQ(marks.subjects[0]["exam"], "Half Yearly");
-  EXPECT_EQ(performance({rows[0], rows[1]}, true)->overall, 82);
+  EXPECT_EQ(home::performance({rows[0], rows[1]}, true)->overallPct, 82);
   EXPECT_EQ(marksOver(Json{{"marks_obtained", 37.5}, {"max_marks", 40}}), u"37.5 / 40"_s);
   EXPECT_EQ(marksOver(Json{{"max_marks", 50}}), u"\u2014 / 50"_s);
 }
@@ -180,6 +182,8 @@ struct PortalScreens : ::testing::Test {
       if (l->isVisibleTo(w)) out << l->text();
     for (QPushButton *b : w->findChildren<QPushButton *>())
       if (b->isVisibleTo(w)) out << b->text();
+    for (KvChip *c : w->findChildren<KvChip *>())
+      if (c->isVisibleTo(w)) out << c->label();
     return out;
   }
 };

@@ -1,0 +1,88 @@
+#include "features/portals/family_page.h"
+
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel::portals {
+
+using namespace Qt::StringLiterals;
+
+FamilyPage::FamilyPage(const QString &objectName, int readableWidth, std::optional<QString> title, QWidget *parent)
+    : QWidget(parent) {
+  setObjectName(objectName);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (title) {
+    auto *refreshButton = new QToolButton;
+    refreshButton->setObjectName(u"refresh"_s);
+    refreshButton->setIcon(QIcon(kvPixmap(KvIcon::refresh, Kv::ink, 20, 2.0)));
+    refreshButton->setToolTip(u"Refresh"_s);
+    refreshButton->setAccessibleName(u"Refresh"_s);
+    connect(refreshButton, &QToolButton::clicked, this, [this] { (void)refresh(); });
+    column->addWidget(new KvAppBar({.title = *title, .actions = {refreshButton}}, this));
+  }
+  holder_ = new QWidget;
+  auto *holder = new QVBoxLayout(holder_);
+  holder->setContentsMargins(0, 0, 0, 0);
+  scroll_ = readableScroll(holder_, readableWidth);
+  column->addWidget(scroll_, 1);
+  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
+  connect(f5, &QShortcut::activated, this, [this] { (void)refresh(); });
+}
+
+void FamilyPage::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
+  start();
+}
+
+void FamilyPage::scheduleDraw() {
+  if (drawPending_) return;
+  drawPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    drawPending_ = false;
+    draw();
+  });
+}
+
+void FamilyPage::setPage(QWidget *page, bool loading) {
+  const int scrolled = scroll_->verticalScrollBar()->value();
+  if (content_) {
+    content_->setParent(nullptr);
+    content_->deleteLater();
+  }
+  content_ = page;
+  holder_->layout()->addWidget(page);
+  scroll_->verticalScrollBar()->setValue(scrolled);
+  setProperty("loading", loading);
+  Q_EMIT drawn();
+}
+
+DashTileGrid *phoneFitTiles(DashTileGrid *grid) {
+  for (QPushButton *link : grid->findChildren<QPushButton *>()) {
+    link->setMinimumWidth(1);
+    link->setSizePolicy(QSizePolicy::Ignored, link->sizePolicy().verticalPolicy());
+    link->setToolTip(link->text());
+  }
+  for (QLabel *label : grid->findChildren<QLabel *>()) {
+    label->setMinimumWidth(1);
+    label->setWordWrap(true);
+  }
+  return grid;
+}
+
+} // namespace kavrel::portals

@@ -1,0 +1,51 @@
+#pragma once
+// The frame the family screens share: an optional app bar with Refresh, a readable scrolling
+// page that is drawn anew from the screen's state on the next turn, F5, and the first load when
+// the screen is first shown.
+#include <QWidget>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+class QScrollArea;
+
+namespace kavrel {
+class DashTileGrid;
+}
+
+namespace kavrel::portals {
+
+class FamilyPage : public QWidget {
+  Q_OBJECT
+public:
+  // The load again past the GET cache (F5, Refresh).
+  virtual QCoro::Task<void> refresh() = 0;
+
+Q_SIGNALS:
+  void drawn();
+
+protected:
+  // `title` adds the app bar (a tab page of the shell has none).
+  FamilyPage(const QString &objectName, int readableWidth, std::optional<QString> title, QWidget *parent);
+  // Runs once, the first time the screen is shown.
+  virtual void start() = 0;
+  // Builds the page from the state and hands it to setPage().
+  virtual void draw() = 0;
+  // Drawn on the next turn: a redraw must not delete the control whose click caused it.
+  void scheduleDraw();
+  // Puts `page` in place of the previous one, keeping the scroll position; `loading` tells the
+  // atlas to wait.
+  void setPage(QWidget *page, bool loading);
+  void showEvent(QShowEvent *e) override;
+
+private:
+  bool started_ = false;
+  bool drawPending_ = false;
+  QScrollArea *scroll_;
+  QWidget *holder_;
+  QWidget *content_ = nullptr;
+};
+
+// A tile grid that shares 390 points on a phone: long links give way, their text in the tooltip.
+DashTileGrid *phoneFitTiles(DashTileGrid *grid);
+
+} // namespace kavrel::portals

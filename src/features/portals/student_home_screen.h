@@ -1,0 +1,48 @@
+#pragma once
+// The student's landing page: the greeting, the profile chip, six figures, today's classes and
+// the panels of work due, exams, announcements, results and fees.
+#include "core/values/json.h"
+#include "core/values/models.h"
+#include "features/portals/family_page.h"
+
+#include <optional>
+#include <vector>
+#include <qcoro6/qcoro/qcorotask.h>
+
+
+namespace kavrel::portals {
+
+class StudentHomeScreen : public FamilyPage {
+  Q_OBJECT
+public:
+  explicit StudentHomeScreen(QWidget *parent = nullptr);
+  bool busy() const { return running_ > 0; }
+  // The eight reads again, past the GET cache (F5 and Refresh).
+  QCoro::Task<void> refresh() override;
+
+protected:
+  void start() override;
+  void draw() override;
+
+private:
+  struct State {
+    std::optional<qint64> attendance;
+    std::optional<std::vector<Json>> homework, exams, grades;
+    std::optional<std::vector<Invoice>> invoices;
+    std::optional<std::vector<Announcement>> announcements;
+    std::optional<qint64> subjects;
+    std::vector<Json> today;
+    QString section;
+  };
+  QCoro::Task<void> load(bool fresh);
+  void showChange(const std::function<void(State &)> &change);
+  QWidget *tiles();
+  QList<QWidget *> todayRows() const;
+  QList<QWidget *> dueRows() const;
+
+  State state_;
+  int running_ = 0;
+  QWidget *chip_ = nullptr;
+};
+
+} // namespace kavrel::portals

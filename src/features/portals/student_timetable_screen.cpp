@@ -1,0 +1,284 @@
+#include "features/portals/student_timetable_screen.h"
+
+#include "core/academic/timetable_week.h"
+#include "core/api/kavrel_api.h"
+#include "core/session/session.h"
+#include "core/values/clock.h"
+#include "features/common/app_scope.h"
+#include "features/common/family_bits.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_theme.h"
+#include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
+#include "features/portals/child_scope.h"
+#include "features/portals/home_rules.h"
+#include "features/portals/portal_panels.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace kavrel::portals {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QStringList weekdays{u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s, u"Friday"_s, u"Saturday"_s, u"Sunday"_s};
+
+QString member(const Json &j, const char *key) {
+  if (!j.is_object() || !j.contains(key) || j[key].is_null()) return {};
+  return textOf(j[key]);
+}
+
+QWidget *banner(const QString &icon, const QString &title, const QString &detail, Argb background, Argb accent) {
+  auto *box = new QWidget;
+  box->setObjectName(u"dayBanner"_s);
+  box->setAttribute(Qt::WA_StyledBackground);
+  box->setStyleSheet(u"#dayBanner { background: %1; border-radius: 12px; }"_s.arg(kvCss(background)));
+  auto *row = new QHBoxLayout(box);
+  row->setContentsMargins(12, 10, 12, 10);
+  row->setSpacing(10);
+  auto *mark = new QLabel;
+  mark->setPixmap(kvKeyPixmap(icon, QColor::fromRgba(accent), 18, 2.0));
+  row->addWidget(mark, 0, Qt::AlignTop);
+  auto *words = new QVBoxLayout;
+  words->setSpacing(2);
+  words->addWidget(plainLabel(title, 13, 700, accent));
+  words->addWidget(plainLabel(detail, 12, 400, Kv::muted));
+  row->addLayout(words, 1);
+  box->setAccessibleName(title);
+  box->setAccessibleDescription(detail);
+  return box;
+}
+
+QWidget *periodRow(const Json &p) {
+  const bool isBreak = p.is_object() && p.value("is_break", Json()) == Json(true);
+  QString title, subtitle;
+  if (isBreak) {
+    title = p.contains("label") && !p["label"].is_null() ? member(p, "label") : member(p, "subject");
+    if (title.isEmpty()) title = u"Break"_s;
+  } else {
+    title = member(p, "subject");
+    if (!p.contains("subject") || p["subject"].is_null()) title = u"Period "_s + member(p, "period_no");
+    subtitle = member(p, "teacher");
+  }
+  return new PlatformRow({.title = title,
+                          .subtitle = subtitle,
+                          .trailing = platformFigure(hhmm(p.value("start_time", Json()))),
+                          .leading = new PlatformIconBox(isBreak ? u"leave"_s : u"clock"_s, 20)});
+}
+} // namespace
+
+QString dayMonth(const QDate &d) { return QString::number(d.day()) + u' ' + QLocale::c().monthName(d.month(), QLocale::ShortFormat); }
+
+StudentTimetableScreen::StudentTimetableScreen(bool family, QWidget *parent)
+    : FamilyPage(family ? u"childTimetable"_s : u"studentTimetable"_s, 760, u"Timetable"_s, parent), family_(family) {
+  monday_ = mondayOf(Clock::today());
+  selected_ = std::clamp(todayIndex(), 0, 5);
+  if (family_) {
+    scope_ = new ChildScope(this, [this]() { return load(false); });
+    connect(scope_, &ChildScope::changed, this, &StudentTimetableScreen::scheduleDraw);
+  }
+  draw();
+}
+
+void StudentTimetableScreen::start() {
+  // family mode: the children first; their load runs ours (and without them ours never runs)
+  if (family_) (void)scope_->loadKids();
+  else (void)load(false);
+}
+
+QCoro::Task<void> StudentTimetableScreen::refresh() { return load(true); }
+
+int StudentTimetableScreen::dayCount() const { return family_ ? timetableDayCount(rows_) : 6; }
+
+void StudentTimetableScreen::selectDay(int day) {
+  selected_ = std::clamp(day, 0, dayCount() - 1);
+  scheduleDraw();
+}
+
+void StudentTimetableScreen::moveWeek(int weeks) {
+  monday_ = monday_.addDays(7 * weeks);
+  scheduleDraw();
+}
+
+void StudentTimetableScreen::thisWeek() {
+  monday_ = mondayOf(Clock::today());
+  scheduleDraw();
+}
+
+QCoro::Task<void> StudentTimetableScreen::load(bool fresh) {
+  QPointer<StudentTimetableScreen> self(this);
+  AppScope *app = AppScope::of(this);
+  if (!app || !app->session) co_return;
+  busy_ = true;
+  error_.reset();
+  scheduleDraw();
+  auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
+  const std::optional<QString> child = family_ ? scope_->activeId() : std::nullopt;
+  bool failed = false;
+  std::vector<Json> rows, calendar, exams;
+  if (family_) {
+    try {
+      if (child) rows = co_await api->erp.childTimetable(*child, true);
+    } catch (...) {
+      failed = true;
+    }
+    if (!self) co_return;
+    try {
+      calendar = co_await api->family.academicCalendar();
+    } catch (...) {
+    }
+    if (!self) co_return;
+    try {
+      if (child) exams = co_await api->erp.childExams(*child);
+    } catch (...) {
+    }
+    if (!self) co_return;
+    // a reply for a child no longer shown is dropped
+    if (scope_->activeId() == child) {
+      if (!failed) rows_ = std::move(rows);
+      calendar_ = std::move(calendar);
+      exams_ = std::move(exams);
+      selected_ = std::clamp(selected_, 0, dayCount() - 1);
+    }
+  } else {
+    try {
+      rows = co_await api->erp.myTimetable();
+      if (!self) co_return;
+      rows_ = std::move(rows);
+    } catch (...) {
+      failed = true;
+    }
+    if (!self) co_return;
+  }
+  if (failed && (!family_ || scope_->activeId() == child)) error_ = u"Could not load your timetable."_s;
+  busy_ = false;
+  scheduleDraw();
+}
+
+void StudentTimetableScreen::draw() {
+  auto *page = new QWidget;
+  page->setObjectName(u"timetablePage"_s);
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 24);
+  col->setSpacing(10);
+
+  const int days = dayCount();
+  const int day = std::clamp(selected_, 0, days - 1);
+  const QDate today = Clock::today();
+  const std::map<int, DayNote> notes = family_ ? weekNotes(monday_, calendar_, exams_) : std::map<int, DayNote>{};
+  const auto noteOf = [&](int i) -> const DayNote * {
+    const auto it = notes.find(i);
+    return it == notes.end() ? nullptr : &it->second;
+  };
+
+  if (family_) {
+    col->addWidget(scope_->childSwitcher());
+    auto *week = new QHBoxLayout;
+    week->setSpacing(8);
+    auto *prev = new QPushButton(u"Previous week"_s);
+    prev->setObjectName(u"previousWeek"_s);
+    connect(prev, &QPushButton::clicked, this, [this] { moveWeek(-1); });
+    auto *next = new QPushButton(u"Next week"_s);
+    next->setObjectName(u"nextWeek"_s);
+    connect(next, &QPushButton::clicked, this, [this] { moveWeek(1); });
+    const QDate last = monday_.addDays(days - 1);
+    QLabel *range = plainLabel(dayMonth(monday_) + u" \u2013 "_s + dayMonth(last) + u' ' + QString::number(last.year()), 13, 700,
+                               Kv::ink);
+    range->setObjectName(u"weekRange"_s);
+    range->setAlignment(Qt::AlignCenter);
+    week->addWidget(prev);
+    week->addWidget(range, 1);
+    week->addWidget(next);
+    col->addLayout(week);
+    if (monday_ != mondayOf(today)) {
+      auto *back = new QPushButton(u"This week"_s);
+      back->setObjectName(u"thisWeek"_s);
+      connect(back, &QPushButton::clicked, this, [this] { thisWeek(); });
+      col->addWidget(back, 0, Qt::AlignLeft);
+    }
+  }
+
+  QStringList labels;
+  for (int i = 0; i < days; ++i) {
+    QString label = weekdays[i];
+    if (family_) {
+      const QDate d = monday_.addDays(i);
+      label += u' ' + dayMonth(d);
+      if (d == today) label += u" \u00B7 today"_s;
+      if (const DayNote *n = noteOf(i); n && n->holiday) label += u" \u00B7 holiday"_s;
+      else if (n && !n->exams.isEmpty()) label += u" \u00B7 exam"_s;
+    } else if (i == todayIndex()) {
+      label += u" \u00B7 today"_s;
+    }
+    labels << label;
+  }
+  auto *picker = new PlatformSelect(labels[day], labels, day, [this](int i) { selectDay(i); });
+  picker->setObjectName(u"dayPicker"_s);
+  picker->setAccessibleName(u"Day"_s);
+  col->addWidget(picker);
+
+  const DayNote *note = noteOf(day);
+  if (note && note->holiday)
+    col->addWidget(banner(u"holiday"_s, u"Holiday: "_s + *note->holiday, u"The school is closed; these periods do not run."_s,
+                          opaque(0xE7EEFE), opaque(0x0A55EB)));
+  if (note && !note->exams.isEmpty())
+    col->addWidget(banner(u"file-text"_s, u"Exam: "_s + note->exams.join(u", "_s),
+                          u"Regular periods may not run at exam times; the datesheet comes first."_s, opaque(0xFFFBEB),
+                          opaque(0xB45309)));
+
+  const std::vector<Json> periods = periodsOn(rows_, day, true);
+  if (busy_) {
+    auto *spin = new QProgressBar;
+    spin->setObjectName(u"timetableBusy"_s);
+    spin->setRange(0, 0);
+    spin->setFixedHeight(4);
+    spin->setTextVisible(false);
+    spin->setAccessibleName(u"Loading the timetable"_s);
+    col->addWidget(spin);
+  } else if (error_) {
+    col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
+  } else if (!periods.empty()) {
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    for (const Json &p : periods) rows->addWidget(periodRow(p));
+    if (note && note->holiday) {
+      auto *dim = new QGraphicsOpacityEffect(list);
+      dim->setOpacity(0.45);
+      list->setGraphicsEffect(dim);
+    }
+    col->addWidget(list);
+  } else {
+    col->addWidget(new PlatformRow({.title = u"No classes on "_s + weekdays[day], .leading = new PlatformIconBox(u"leave"_s, 20)}));
+  }
+
+  if (family_) {
+    QStringList lines;
+    for (int i = 0; i < days; ++i)
+      if (const DayNote *n = noteOf(i))
+        for (const QString &exam : n->exams) lines << weekdays[i].left(3) + u' ' + dayMonth(monday_.addDays(i)) + u": "_s + exam;
+    if (!lines.isEmpty()) {
+      col->addWidget(new PlatformSection(u"Exams this week"_s));
+      for (const QString &line : lines) col->addWidget(new PlatformRow({.title = line, .leading = new PlatformIconBox(u"exam"_s, 20)}));
+    }
+  }
+  col->addStretch(1);
+
+  setPage(page, busy());
+}
+
+} // namespace kavrel::portals

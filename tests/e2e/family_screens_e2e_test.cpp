@@ -1,0 +1,133 @@
+// The student's home and timetable and the parent's children overview against the stand-in,
+// and the family figures laid out alike by two stand-ins seeded apart.
+#include "core/app_state.h"
+#include "e2e/screen_waits.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/kv_controls.h"
+#include "features/common/platform_widgets.h"
+#include "features/portals/child_scope.h"
+#include "features/portals/children_overview_screen.h"
+#include "features/portals/student_home_screen.h"
+#include "features/portals/student_timetable_screen.h"
+#include "features/portals/student_profile_chip.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+QStringList texts(QWidget *w) { return shownTexts(w); }
+
+bool any(const QStringList &list, const std::function<bool(const QString &)> &test) {
+  return std::any_of(list.cbegin(), list.cend(), test);
+}
+
+class FamilyScreensE2e : public StandinTest {
+protected:
+  void signIn(const char *role) {
+    app = std::make_unique<AppState>(AppState::Options{
+        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    scope->session = &app->session();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+  }
+  template <typename S> S *open(S *screen) {
+    screen->setParent(&window);
+    screen->resize(window.size());
+    screen->show();
+    return screen;
+  }
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope;
+};
+
+TEST_F(FamilyScreensE2e, StudentHomeAndTimetableFillFromTheirOwnReads) {
+  signIn("student");
+  auto *home = open(new portals::StudentHomeScreen);
+  ASSERT_TRUE(waitUntil([&] { return !home->busy() && !home->property("loading").toBool(); }));
+  auto *chip = home->findChild<portals::StudentProfileChip *>(u"student-profile-chip"_s);
+  ASSERT_TRUE(chip);
+  ASSERT_TRUE(waitUntil([&] { return chip->loaded(); }));
+  EXPECT_TRUE(chip->student().has_value());
+  QTest::qWait(20);
+  const QStringList shown = texts(home);
+  // every tile has its figure: no dash left under Attendance, Avg score, Enrolled subjects, Fees due
+  for (const QString &t : {u"Today's classes"_s, u"Assignments due"_s, u"Upcoming exams"_s, u"Recent announcements"_s,
+                           u"Performance snapshot"_s, u"Latest results"_s, u"Fee status"_s, u"Unit Test 3"_s})
+    EXPECT_TRUE(shown.contains(t)) << t.toStdString();
+  EXPECT_TRUE(any(shown, [](const QString &t) { return t.startsWith(u"Hello, "_s); }));
+  EXPECT_TRUE(any(shown, [](const QString &t) { return t.startsWith(u"Across "_s); }));
+  EXPECT_TRUE(any(shown, [](const QString &t) { return t.contains(u"Class "_s); })); // the section in the greeting
+  EXPECT_FALSE(shown.contains(u"No results published yet."_s));
+
+  auto *timetable = open(new portals::StudentTimetableScreen(false));
+  ASSERT_TRUE(waitUntil([&] { return !timetable->busy(); }));
+  timetable->selectDay(0);
+  QTest::qWait(20);
+  EXPECT_FALSE(texts(timetable).contains(u"Could not load your timetable."_s));
+  EXPECT_FALSE(texts(timetable).contains(u"No classes on Monday"_s));
+  const QStringList monday = texts(timetable);
+  EXPECT_TRUE(monday.contains(u"08:30"_s));
+  EXPECT_TRUE(monday.contains(u"Short break"_s)); // the break row of the day
+}
+
+TEST_F(FamilyScreensE2e, ParentOverviewAndChildTimetable) {
+  signIn("parent");
+  auto *overview = open(new portals::ParentChildrenScreen);
+  ASSERT_TRUE(waitUntil([&] { return !overview->busy() && !overview->property("loading").toBool(); }));
+  QTest::qWait(20);
+  ASSERT_FALSE(overview->error());
+  const QStringList shown = texts(overview);
+  EXPECT_TRUE(shown.contains(u"Aarav Kumar"_s));
+  EXPECT_TRUE(shown.contains(u"Diya Kumar"_s));
+  EXPECT_TRUE(shown.contains(u"This week"_s));
+  EXPECT_TRUE(shown.contains(u"Unit Test 3"_s)); // the family's next exam
+  EXPECT_TRUE(any(shown, [](const QString &t) { return t.startsWith(u"Class 8-A \u00B7 Roll "_s) && t.contains(u"1 exam ahead"_s); }));
+  EXPECT_EQ(std::count_if(shown.cbegin(), shown.cend(), [](const QString &t) { return t == u"Homework"_s; }), 2);
+
+  auto *timetable = open(new portals::StudentTimetableScreen(true));
+  ASSERT_TRUE(waitUntil([&] { return timetable->children()->kidsLoaded() && !timetable->busy(); }));
+  timetable->selectDay(0);
+  QTest::qWait(20);
+  EXPECT_EQ(timetable->dayCount(), 6);
+  EXPECT_TRUE(texts(timetable).contains(u"08:30"_s));
+  EXPECT_TRUE(timetable->findChild<QPushButton *>(u"nextWeek"_s));
+}
+
+TEST_F(FamilyScreensE2e, FiguresAreTheSameFromEveryStandin) {
+  test::StandinProcess other{QStringLiteral(KAVREL_STANDIN_PATH)};
+  ASSERT_NE(other.port(), 0);
+  const auto figures = [](quint16 port) {
+    ApiClient api(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port));
+    Json login = test::run(api.post(u"/api/auth/login"_s, Json{{"email", ss(demoEmail("student"))}, {"password", ss(demoPassword())}}));
+    api.setToken(qs(login["access_token"]));
+    const auto memberships = ApiClient::items(test::run(api.get(u"/api/tenancy/memberships/me"_s)));
+    const Json scoped = test::run(api.postAs(u"/api/tenancy/context/switch"_s,
+                                             Json{{"school_id", memberships.at(0)["school_id"]}, {"role", "student"}}, api.token()));
+    api.setToken(qs(scoped["access_token"]));
+    Json out = Json::array();
+    for (const char *path : {"/api/lms/my-grades", "/api/erp/timetable/mine"})
+      for (const Json &row : ApiClient::items(test::run(api.get(QString::fromLatin1(path)))))
+        out.push_back(Json{row.value("subject", Json()), row.value("marks_obtained", Json()), row.value("teacher", Json())});
+    return out;
+  };
+  const Json here = figures(standin.port());
+  EXPECT_FALSE(here.empty());
+  EXPECT_EQ(here, figures(other.port()));
+  other.stop();
+}
+
+} // namespace
