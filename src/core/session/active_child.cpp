@@ -23,6 +23,14 @@ void ActiveChild::set(const QString &id) {
   if (differs) Q_EMIT self.changed();
 }
 
+void ActiveChild::forget() {
+  ActiveChild &self = instance();
+  const bool differs = !self.id_.isEmpty();
+  self.id_.clear();
+  self.restoring_.reset();
+  if (differs) Q_EMIT self.changed();
+}
+
 QCoro::Task<void> ActiveChild::remember(QString id) {
   try {
     co_await secureStorage().write(storageKey, id);
@@ -51,7 +59,14 @@ QCoro::Task<QString> ActiveChild::restore() {
     readStored(promise);
   }
   const QFuture<QString> shared = *self.restoring_;
-  const QString stored = shared.isFinished() ? shared.result() : co_await shared;
+  // named first: a co_await inside ?: is miscompiled by g++ 12 (the text came back unowned)
+  QString stored;
+  if (shared.isFinished()) {
+    stored = shared.result();
+  } else {
+    QString read = co_await shared;
+    stored = read;
+  }
   // the stored choice never overrides one made earlier in this run
   if (!stored.isEmpty() && self.id_.isEmpty()) {
     self.id_ = stored;

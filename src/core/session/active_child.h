@@ -34,6 +34,9 @@ public:
   static QCoro::Task<QString> restore();
   // `current` when it is among `ids`, else the first id; empty for no ids.
   static QString pick(const QStringList &ids, const QString &current);
+  // Drops the child held in memory and the finished restore (on sign-out and school switch),
+  // so the next family starts from what storage holds for it.
+  static void forget();
   // The child to show of `ids` after the restore; writes nothing back.
   static QCoro::Task<QString> choose(QStringList ids);
 

@@ -1,5 +1,7 @@
 #include "core/session/session.h"
 
+#include "core/session/active_child.h"
+
 #include "core/values/clock.h"
 #include "core/net/swr.h"
 
@@ -47,6 +49,8 @@ void Session::setStage(SessionStage s) {
 void Session::clearSchoolCaches() {
   Swr::clear();
   ErpApi::clearCache();
+  // a guardian who signs out or changes school leaves no child of theirs behind
+  ActiveChild::forget();
   for (const auto &reset : cacheResets()) reset();
 }
 

@@ -28,9 +28,11 @@ QLabel *textLabel(const QString &text, double size, int weight, Argb color, QWid
   return l;
 }
 
-// One line, cut with an ellipsis at the label's width.
+// One line, cut with an ellipsis at the label's width; a cut text keeps the whole in its tooltip.
 void elide(QLabel *label, const QString &full) {
-  label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, label->width())));
+  const QString shown = label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, label->width()));
+  label->setText(shown);
+  label->setToolTip(shown == full ? QString() : full);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/academic/exam_phase.h"
 #include "core/api/kavrel_api.h"
+#include "core/academic/json_read.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/values/platform_format.h"
@@ -32,11 +33,6 @@ namespace kavrel::portals {
 using namespace Qt::StringLiterals;
 
 namespace {
-QString member(const Json &j, const char *key) {
-  if (!j.is_object() || !j.contains(key) || j[key].is_null()) return {};
-  return textOf(j[key]);
-}
-
 struct NextExam {
   QString name, date, title;
 };
@@ -104,10 +100,10 @@ QCoro::Task<void> ParentChildrenScreen::load(bool fresh) {
         const std::vector<Json> rows = co_await api->erp.childAttendance(id);
         qint64 marked = 0, present = 0;
         for (const Json &r : rows) {
-          const QString d = member(r, "date");
+          const QString d = academic::textAt(r, "date");
           if (d < first || d > last) continue;
           ++marked;
-          const QString st = member(r, "status");
+          const QString st = academic::textAt(r, "status");
           if (st == u"present" || st == u"late") ++present;
         }
         WeekRow row{u"attendance"_s, u"Attendance"_s, {}, {}, KvTone::neutral};
@@ -143,7 +139,7 @@ QCoro::Task<void> ParentChildrenScreen::load(bool fresh) {
           if (date.isEmpty()) date = academic::examSpan(e).first.value_or(QString());
           if (date.isEmpty() || date < today) continue;
           if (*next && (*next)->date <= date) continue;
-          QString title = member(e, "name");
+          QString title = academic::textAt(e, "name");
           if (title.isEmpty()) title = u"Exam"_s;
           *next = NextExam{given, date, shortExamTitle(title)};
         }
@@ -154,7 +150,7 @@ QCoro::Task<void> ParentChildrenScreen::load(bool fresh) {
         const Json fees = co_await api->erp.childFees(id);
         if (!self) co_return;
         const std::optional<double> due =
-            fees.is_object() && fees.contains("outstanding") ? readNumber(member(fees, "outstanding").trimmed()) : std::nullopt;
+            fees.is_object() && fees.contains("outstanding") ? readNumber(academic::textAt(fees, "outstanding").trimmed()) : std::nullopt;
         self->figure(id, due, std::nullopt, std::nullopt);
       } catch (...) {
       }
@@ -249,7 +245,7 @@ void ParentChildrenScreen::draw() {
       col->addWidget(new PlatformRow({.title = w.title,
                                       .subtitle = w.subtitle,
                                       .trailing = new KvChip(w.status, w.tone),
-                                      .leading = new PlatformIconBox(w.icon, 20)}));
+                                      .leading = new PlatformIconBox(w.icon, 36)}));
   }
   col->addStretch(1);
   setPage(page, busy_);

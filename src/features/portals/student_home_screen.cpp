@@ -1,6 +1,7 @@
 #include "features/portals/student_home_screen.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/academic/json_read.h"
 #include "core/session/session.h"
 #include "core/values/platform_format.h"
 #include "features/common/app_scope.h"
@@ -30,11 +31,6 @@ namespace kavrel::portals {
 using namespace Qt::StringLiterals;
 
 namespace {
-QString member(const Json &j, const char *key) {
-  if (!j.is_object() || !j.contains(key) || j[key].is_null()) return {};
-  return textOf(j[key]);
-}
-
 double amountOf(const QString &text) { return readNumber(text.trimmed()).value_or(0); }
 
 // One read of the load: a failure, at its start or while it runs, leaves its item as it was.
@@ -67,7 +63,7 @@ QCoro::Task<void> StudentHomeScreen::load(bool fresh) {
   QPointer<QWidget> self(this);
   AppScope *app = AppScope::of(this);
   if (!app || !app->session) co_return;
-  ++running_;
+  busy_ = true;
   scheduleDraw();
   // a refresh reads past the GET cache; the facades live as long as this load
   auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
@@ -95,7 +91,7 @@ QCoro::Task<void> StudentHomeScreen::load(bool fresh) {
   const auto countCourses = [api]() -> QCoro::Task<qint64> {
     const Json profile = co_await api->erp.myStudentProfile();
     const Json student = profile.is_object() ? profile.value("student", Json()) : Json();
-    const QString section = member(student, "section_id");
+    const QString section = academic::textAt(student, "section_id");
     std::optional<QString> asked;
     if (!section.isEmpty()) asked = section;
     const std::vector<Json> courses = co_await api->lms.courses(asked);
@@ -103,7 +99,7 @@ QCoro::Task<void> StudentHomeScreen::load(bool fresh) {
   };
   auto courses = one(self, countCourses(), [this](qint64 n) { showChange([&](State &s) { s.subjects = n; }); });
   auto timetable = one(self, api->erp.myTimetable(), [this](std::vector<Json> rows) {
-    const QString section = rows.empty() ? QString() : member(rows.front(), "section");
+    const QString section = rows.empty() ? QString() : academic::textAt(rows.front(), "section");
     std::vector<Json> today = periodsOn(rows, todayIndex(), false);
     showChange([&](State &s) {
       s.section = section;
@@ -119,7 +115,7 @@ QCoro::Task<void> StudentHomeScreen::load(bool fresh) {
   co_await std::move(courses);
   co_await std::move(timetable);
   if (!self) co_return;
-  --running_;
+  busy_ = false;
   scheduleDraw();
 }
 
@@ -140,7 +136,7 @@ QWidget *StudentHomeScreen::tiles() {
     if (!ahead.empty()) next = ahead.front();
   }
   QString nextLink = u"Schedule"_s;
-  if (next) nextLink = member(*next, "name").isEmpty() ? u"Details"_s : member(*next, "name");
+  if (next) nextLink = academic::textAt(*next, "name").isEmpty() ? u"Details"_s : academic::textAt(*next, "name");
   double billed = 0, paid = 0;
   for (const Invoice &i : s.invoices.value_or(std::vector<Invoice>{})) {
     billed += amountOf(i.amount);
@@ -154,7 +150,7 @@ QWidget *StudentHomeScreen::tiles() {
        !pending || pending->empty() ? u"All caught up"_s : u"Due soon"_s, open(u"/assignments")},
       {KvIcon::award, summary ? QString::number(summary->overallPct) + u'%' : dash, u"Avg score"_s, u"Grades"_s, open(u"/grades")},
       {KvIcon::layers, s.subjects ? QString::number(*s.subjects) : dash, u"Enrolled subjects"_s, u"This session"_s, open(u"/courses")},
-      {KvIcon::graduationCap, !s.exams ? dash : (next ? platformShortDate(member(*next, "start_date")) : dash), u"Next exam"_s,
+      {KvIcon::graduationCap, !s.exams ? dash : (next ? platformShortDate(academic::textAt(*next, "start_date")) : dash), u"Next exam"_s,
        nextLink, open(u"/exams")},
       {KvIcon::wallet, s.invoices ? platformInr(outstanding) : dash, u"Fees due"_s, outstanding > 0 ? u"View"_s : u"All paid"_s,
        open(u"/fees")},
@@ -166,12 +162,12 @@ QList<QWidget *> StudentHomeScreen::todayRows() const {
   QList<QWidget *> rows;
   if (busy() || !state_.today.empty()) {
     for (const Json &p : state_.today) {
-      QString title = member(p, "subject");
-      if (title.isEmpty()) title = member(p, "label");
-      if (title.isEmpty()) title = u"Period "_s + member(p, "period_no");
+      QString title = academic::textAt(p, "subject");
+      if (title.isEmpty()) title = academic::textAt(p, "label");
+      if (title.isEmpty()) title = u"Period "_s + academic::textAt(p, "period_no");
       rows << new PlatformRow({.icon = KvIcon::layers,
                                .title = title,
-                               .subtitle = member(p, "teacher"),
+                               .subtitle = academic::textAt(p, "teacher"),
                                .trailing = platformFigure(hhmm(p.value("start_time", Json())))});
     }
   } else {
@@ -185,11 +181,11 @@ QList<QWidget *> StudentHomeScreen::dueRows() const {
   if (!state_.homework) return rows;
   const std::vector<Json> soon = home::dueSoon(*state_.homework);
   for (const Json &h : soon) {
-    QString title = member(h, "title");
+    QString title = academic::textAt(h, "title");
     if (title.isEmpty()) title = u"Untitled"_s;
-    QString subtitle = member(h, "subject");
-    if (subtitle.isEmpty()) subtitle = member(h, "task_type");
-    const QString due = member(h, "due_date");
+    QString subtitle = academic::textAt(h, "subject");
+    if (subtitle.isEmpty()) subtitle = academic::textAt(h, "task_type");
+    const QString due = academic::textAt(h, "due_date");
     rows << new PlatformRow({.icon = KvIcon::document,
                              .title = title,
                              .subtitle = subtitle,

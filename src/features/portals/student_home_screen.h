@@ -16,7 +16,7 @@ class StudentHomeScreen : public FamilyPage {
   Q_OBJECT
 public:
   explicit StudentHomeScreen(QWidget *parent = nullptr);
-  bool busy() const { return running_ > 0; }
+  bool busy() const { return busy_; }
   // The eight reads again, past the GET cache (F5 and Refresh).
   QCoro::Task<void> refresh() override;
 
@@ -41,7 +41,7 @@ private:
   QList<QWidget *> dueRows() const;
 
   State state_;
-  int running_ = 0;
+  bool busy_ = true; // from creation until a load has settled
   QWidget *chip_ = nullptr;
 };
 

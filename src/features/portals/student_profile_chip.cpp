@@ -1,5 +1,6 @@
 #include "features/portals/student_profile_chip.h"
 
+#include "core/academic/json_read.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
@@ -21,11 +22,6 @@ namespace kavrel::portals {
 using namespace Qt::StringLiterals;
 
 namespace {
-QString textKey(const Json &j, const char *key) {
-  if (!j.is_object() || !j.contains(key) || j[key].is_null()) return {};
-  return textOf(j[key]);
-}
-
 QLabel *initialsBadge(const QString &initials, int size) {
   auto *l = new QLabel(initials);
   l->setTextFormat(Qt::PlainText);
@@ -40,7 +36,7 @@ QLabel *initialsBadge(const QString &initials, int size) {
 
 QString studentFullName(const std::optional<Json> &student) {
   if (!student) return u"Student"_s;
-  return QString(textKey(*student, "first_name") + u' ' + textKey(*student, "last_name")).trimmed();
+  return QString(academic::textAt(*student, "first_name") + u' ' + academic::textAt(*student, "last_name")).trimmed();
 }
 
 QString studentInitials(const QString &name) {
@@ -104,7 +100,12 @@ QCoro::Task<void> StudentProfileChip::load() {
 void StudentProfileChip::redraw() {
   const QString name = studentFullName(student_);
   initials_->setText(studentInitials(name));
-  name_->setText(fontMetrics().elidedText(name, Qt::ElideRight, 240));
+  const QFontMetrics metrics(name_->font());
+  const QString shown = metrics.elidedText(name, Qt::ElideRight, 240);
+  name_->setText(shown);
+  // the pill grows with the name once it is known (up to the cut)
+  name_->setFixedWidth(metrics.horizontalAdvance(shown) + 2);
+  adjustSize();
   name_->setToolTip(name);
   setAccessibleName(u"Viewing "_s + name);
   setAccessibleDescription(loaded_ ? u"Shows which student record you are signed in as"_s : u"Loading"_s);
@@ -150,7 +151,7 @@ void StudentProfileChip::open() {
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
     const QString name = studentFullName(student_);
-    QString admission = textKey(*student_, "admission_no");
+    QString admission = academic::textAt(*student_, "admission_no");
     if (admission.isEmpty()) admission = u"\u2014"_s;
     row->setAccessibleName(name + u", admission number "_s + admission);
     auto *line = new QHBoxLayout(row);

@@ -2,6 +2,7 @@
 
 #include "core/academic/timetable_week.h"
 #include "core/api/kavrel_api.h"
+#include "core/academic/json_read.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "features/common/app_scope.h"
@@ -36,11 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QStringList weekdays{u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s, u"Friday"_s, u"Saturday"_s, u"Sunday"_s};
 
-QString member(const Json &j, const char *key) {
-  if (!j.is_object() || !j.contains(key) || j[key].is_null()) return {};
-  return textOf(j[key]);
-}
-
 QWidget *banner(const QString &icon, const QString &title, const QString &detail, Argb background, Argb accent) {
   auto *box = new QWidget;
   box->setObjectName(u"dayBanner"_s);
@@ -66,17 +62,17 @@ QWidget *periodRow(const Json &p) {
   const bool isBreak = p.is_object() && p.value("is_break", Json()) == Json(true);
   QString title, subtitle;
   if (isBreak) {
-    title = p.contains("label") && !p["label"].is_null() ? member(p, "label") : member(p, "subject");
+    title = p.contains("label") && !p["label"].is_null() ? academic::textAt(p, "label") : academic::textAt(p, "subject");
     if (title.isEmpty()) title = u"Break"_s;
   } else {
-    title = member(p, "subject");
-    if (!p.contains("subject") || p["subject"].is_null()) title = u"Period "_s + member(p, "period_no");
-    subtitle = member(p, "teacher");
+    title = academic::textAt(p, "subject");
+    if (!p.contains("subject") || p["subject"].is_null()) title = u"Period "_s + academic::textAt(p, "period_no");
+    subtitle = academic::textAt(p, "teacher");
   }
   return new PlatformRow({.title = title,
                           .subtitle = subtitle,
                           .trailing = platformFigure(hhmm(p.value("start_time", Json()))),
-                          .leading = new PlatformIconBox(isBreak ? u"leave"_s : u"clock"_s, 20)});
+                          .leading = new PlatformIconBox(isBreak ? u"leave"_s : u"clock"_s, 36)});
 }
 } // namespace
 
@@ -186,29 +182,31 @@ void StudentTimetableScreen::draw() {
 
   if (family_) {
     col->addWidget(scope_->childSwitcher());
-    auto *week = new QHBoxLayout;
-    week->setSpacing(8);
-    auto *prev = new QPushButton(u"Previous week"_s);
-    prev->setObjectName(u"previousWeek"_s);
-    connect(prev, &QPushButton::clicked, this, [this] { moveWeek(-1); });
-    auto *next = new QPushButton(u"Next week"_s);
-    next->setObjectName(u"nextWeek"_s);
-    connect(next, &QPushButton::clicked, this, [this] { moveWeek(1); });
     const QDate last = monday_.addDays(days - 1);
     QLabel *range = plainLabel(dayMonth(monday_) + u" \u2013 "_s + dayMonth(last) + u' ' + QString::number(last.year()), 13, 700,
                                Kv::ink);
     range->setObjectName(u"weekRange"_s);
     range->setAlignment(Qt::AlignCenter);
+    col->addWidget(range);
+    auto *week = new QHBoxLayout;
+    week->setSpacing(8);
+    auto *prev = new QPushButton(u"Previous week"_s);
+    prev->setObjectName(u"previousWeek"_s);
+    connect(prev, &QPushButton::clicked, this, [this] { moveWeek(-1); });
     week->addWidget(prev);
-    week->addWidget(range, 1);
-    week->addWidget(next);
-    col->addLayout(week);
+    week->addStretch(1);
     if (monday_ != mondayOf(today)) {
       auto *back = new QPushButton(u"This week"_s);
       back->setObjectName(u"thisWeek"_s);
       connect(back, &QPushButton::clicked, this, [this] { thisWeek(); });
-      col->addWidget(back, 0, Qt::AlignLeft);
+      week->addWidget(back);
+      week->addStretch(1);
     }
+    auto *next = new QPushButton(u"Next week"_s);
+    next->setObjectName(u"nextWeek"_s);
+    connect(next, &QPushButton::clicked, this, [this] { moveWeek(1); });
+    week->addWidget(next);
+    col->addLayout(week);
   }
 
   QStringList labels;
@@ -263,7 +261,7 @@ void StudentTimetableScreen::draw() {
     }
     col->addWidget(list);
   } else {
-    col->addWidget(new PlatformRow({.title = u"No classes on "_s + weekdays[day], .leading = new PlatformIconBox(u"leave"_s, 20)}));
+    col->addWidget(new PlatformRow({.title = u"No classes on "_s + weekdays[day], .leading = new PlatformIconBox(u"leave"_s, 36)}));
   }
 
   if (family_) {
@@ -273,7 +271,7 @@ void StudentTimetableScreen::draw() {
         for (const QString &exam : n->exams) lines << weekdays[i].left(3) + u' ' + dayMonth(monday_.addDays(i)) + u": "_s + exam;
     if (!lines.isEmpty()) {
       col->addWidget(new PlatformSection(u"Exams this week"_s));
-      for (const QString &line : lines) col->addWidget(new PlatformRow({.title = line, .leading = new PlatformIconBox(u"exam"_s, 20)}));
+      for (const QString &line : lines) col->addWidget(new PlatformRow({.title = line, .leading = new PlatformIconBox(u"exam"_s, 36)}));
     }
   }
   col->addStretch(1);

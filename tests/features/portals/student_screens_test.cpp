@@ -269,3 +269,29 @@ TEST_F(ChildrenOverview, WeekAndTotals) {
 
 } // namespace
 } // namespace kavrel::portals
+
+namespace kavrel::portals {
+namespace {
+
+TEST_F(ChildrenOverview, SigningOutLeavesNoChildForTheNextParent) {
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200, Json{{"items", {{{"id", "a"}, {"first_name", "Aarav"}}}}});
+  ActiveChild::set(u"a"_s);
+  auto *first = open(new ParentChildrenScreen);
+  EXPECT_TRUE(texts(first).contains(u"Aarav"_s));
+  delete first;
+  test::run(sw.session.logout());
+  EXPECT_TRUE(ActiveChild::id().isEmpty());
+  EXPECT_FALSE(test::run(sw.storage.read(ActiveChild::storageKey)).has_value());
+  // another parent of the same run: their own first child, nothing of the first family
+  sw.signIn(1, "parent");
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200,
+                 Json{{"items", {{{"id", "c"}, {"first_name", "Kabir"}}, {{"id", "d"}, {"first_name", "Meera"}}}}});
+  auto *screen = open(new ParentChildrenScreen);
+  const QStringList shown = texts(screen);
+  EXPECT_TRUE(shown.contains(u"Kabir"_s)) << shown.join(u" | "_s).toStdString();
+  EXPECT_FALSE(shown.contains(u"Aarav"_s));
+  EXPECT_EQ(test::run(ActiveChild::choose({u"c"_s, u"d"_s})), u"c"_s);
+}
+
+} // namespace
+} // namespace kavrel::portals
