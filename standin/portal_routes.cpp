@@ -88,28 +88,6 @@ Reply timetable(Service &s, const Request &r) {
   return {200, Json{{"items", items}}};
 }
 
-Reply homework(Service &s, const Request &r) {
-  const Child c = linkedChild(s, r);
-  const QStringList subjects = subjectsOf(s, r, c);
-  static const char *tasks[] = {"Chapter exercise", "Worksheet", "Reading log", "Project notes", "Revision questions", "Map work"};
-  static const char *states[] = {"active", "active", "overdue", "submitted", "reviewed", "active"};
-  const QDate today = QDate::currentDate();
-  const quint32 turn = draw(c, "homework");
-  Json items = Json::array();
-  for (int i = 0; i < 6; ++i) {
-    const QString subject = subjects[int((turn + quint32(i) * 5) % quint32(subjects.size()))];
-    const QString status = QLatin1String(states[(turn + quint32(i)) % 6]);
-    const int offset = status == u"overdue" ? -2 - i : (status == u"active" ? 1 + i : -5 - i);
-    items.push_back(Json{{"id", str(c.id + u"-hw"_s + QString::number(i + 1))},
-                         {"title", str(subject + u": "_s + QLatin1String(tasks[i]))},
-                         {"subject", str(subject)},
-                         {"description", str(u"Complete in the notebook and bring it to class."_s)},
-                         {"due_date", str(today.addDays(offset).toString(Qt::ISODate))},
-                         {"status", str(status)}});
-  }
-  return {200, Json{{"items", items}}};
-}
-
 Json examPapers(const QStringList &subjects, const QDate &from) {
   Json papers = Json::array();
   for (int i = 0; i < std::min<qsizetype>(5, subjects.size()); ++i)
@@ -190,7 +168,6 @@ void addPortalRoutes(Router &router, Service &s) {
   };
   on("/api/erp/guardians/me/children/{}/attendance", attendance);
   on("/api/erp/guardians/me/children/{}/timetable", timetable);
-  on("/api/erp/guardians/me/children/{}/homework", homework);
   on("/api/erp/guardians/me/children/{}/exams", exams);
   on("/api/erp/guardians/me/children/{}/grades", grades);
   on("/api/erp/guardians/me/children/{}/fees", fees);
