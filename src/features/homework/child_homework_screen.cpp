@@ -144,6 +144,8 @@ void ChildHomeworkScreen::setSearch(const QString &text) {
 }
 
 void ChildHomeworkScreen::redraw() {
+  setProperty("loading", !scope_->kidsLoaded() || (loading_ && !scope_->kidsError()));
+  setProperty("loadError", scope_->kidsError() ? *scope_->kidsError() : error_.value_or(QString()));
   teacher::clearColumn(column_);
   list_ = nullptr;
   QWidget *host = column_->parentWidget();

@@ -290,6 +290,7 @@ void HomeworkReportScreen::chooseHomework(const QString &id) {
 }
 
 void HomeworkReportScreen::redraw() {
+  setProperty("loading", busy_ || tasksLoading_);
   teacher::clearColumn(column_);
   QWidget *host = column_->parentWidget();
   QPointer self(this);
