@@ -5,6 +5,7 @@
 #include "core/values/platform_format.h"
 #include "features/common/document_fields.h"
 #include "features/common/family_bits.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -211,12 +212,12 @@ void ChildHomeworkScreen::redraw() {
                                              },
                                              host);
       select->setObjectName(u"subjectFilter"_s);
+      select->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
       column_->addWidget(select);
     }
     auto *chips = new QWidget(host);
-    auto *row = new QHBoxLayout(chips);
+    auto *row = new FlowLayout(chips, 6);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
     for (const StatusKey &s : kStatuses) {
       auto *chip = new QPushButton(s.chip, chips);
       chip->setObjectName(u"statusChip"_s);
@@ -228,7 +229,6 @@ void ChildHomeworkScreen::redraw() {
       });
       row->addWidget(chip);
     }
-    row->addStretch(1);
     column_->addWidget(chips);
   }
   auto *listHost = new QWidget(host);

@@ -416,6 +416,8 @@ void HomeworkFormScreen::build() {
   }
   notes_->setMinimumHeight(notes_->fontMetrics().lineSpacing() * 3 + 18);
   notes_->setMaximumHeight(notes_->fontMetrics().lineSpacing() * 12 + 18);
+  notes_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 5 + 18);
   column_->addWidget(new FieldLabel(u"Notes for students"_s, notes_, host));
   std::vector<Choice> subjects{{QString(), u"— none —"_s}};
   for (const Json &s : st_.subjects) subjects.push_back({idOf(s), textAt(s, "name")});

@@ -295,7 +295,10 @@ void HomeworkReportScreen::redraw() {
   QWidget *host = column_->parentWidget();
   QPointer self(this);
   // ---- filters ----
-  auto *pair = new QHBoxLayout;
+  // a widget, not a bare layout, so that the next redraw removes the pair with it
+  auto *pairBox = new QWidget(host);
+  auto *pair = new QHBoxLayout(pairBox);
+  pair->setContentsMargins(0, 0, 0, 0);
   pair->setSpacing(10);
   std::vector<QString> sessionIds{QString()};
   for (const Json &y : years_) sessionIds.push_back(textAt(y, "id"));
@@ -310,6 +313,7 @@ void HomeworkReportScreen::redraw() {
                                             if (self) self->chooseSession(id);
                                           },
                                           host);
+  session->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   session->setObjectName(u"sessionFilter"_s);
   pair->addWidget(session, 1);
   std::vector<QString> sectionIds;
@@ -321,9 +325,10 @@ void HomeworkReportScreen::redraw() {
                                             if (self) self->chooseSection(id);
                                           },
                                           host);
+  section->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   section->setObjectName(u"sectionFilter"_s);
   pair->addWidget(section, 1);
-  column_->addLayout(pair);
+  column_->addWidget(pairBox);
   std::vector<QString> subjectIds{QString()};
   for (const Json &s : subjects_) subjectIds.push_back(textAt(s, "id"));
   auto *subject = platformSelect<QString>(subjectId_, subjectIds,
@@ -337,6 +342,7 @@ void HomeworkReportScreen::redraw() {
                                             if (self) self->chooseSubject(id);
                                           },
                                           host);
+  subject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   subject->setObjectName(u"subjectFilter"_s);
   column_->addWidget(subject);
   if (tasks_.empty()) {
@@ -364,7 +370,8 @@ void HomeworkReportScreen::redraw() {
                                            if (self) self->chooseHomework(id);
                                          },
                                          host);
-    pick->setObjectName(u"homeworkFilter"_s);
+    pick->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  pick->setObjectName(u"homeworkFilter"_s);
     column_->addWidget(pick);
   }
   const std::optional<Json> hw = chosen();
@@ -380,6 +387,9 @@ void HomeworkReportScreen::redraw() {
       items << StripItem{dotOf(m), hwMarkLabel(m) + u" · "_s + QString::number(percentOf(counts[int(m)], qint64(roster_.size()))) + u"%"_s,
                          QString::number(counts[int(m)])};
     auto *strip = new PlatformStatStrip(items, host);
+    // the labels may take two lines on a narrow window
+    for (QLabel *l : strip->findChildren<QLabel *>())
+      if (l->objectName() != u"stripValue") l->setWordWrap(true);
     strip->setObjectName(u"reportStrip"_s);
     column_->addWidget(strip);
   }

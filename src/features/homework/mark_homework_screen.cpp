@@ -326,6 +326,7 @@ void MarkHomeworkScreen::redraw() {
                                            },
                                            host);
     select->setObjectName(u"classFilter"_s);
+    select->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column_->addWidget(select);
   }
   auto *segments = new PlatformSegments({u"All"_s, u"Assigned"_s, u"Submitted"_s, u"Graded"_s}, segment_, [self](int i) {
