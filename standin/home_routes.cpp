@@ -84,30 +84,6 @@ Reply leave(Service &s, const Request &r) {
                          })};
 }
 
-Json homeworkRow(QSqlQuery &q) {
-  Json row = Json::object();
-  row["id"] = str(q.value(0).toString());
-  row["section_id"] = str(q.value(1).toString());
-  row["title"] = str(q.value(2).toString());
-  row["subject"] = str(q.value(3).toString());
-  row["due_date"] = str(q.value(4).toString());
-  row["status"] = str(q.value(5).toString());
-  return row;
-}
-
-
-Reply myHomework(Service &s, const Request &r) {
-  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ?"_s,
-                                       {school(r), r.who().userId});
-  if (!section.isValid()) fail(404, u"No student record for this account."_s);
-  Json rows = Json::array();
-  QSqlQuery q = s.db.run(u"SELECT id, section_id, title, subject, due_date, status FROM home_homework WHERE school_id = ? "
-                         "AND section_id = ? AND status <> 'graded' ORDER BY due_date"_s,
-                         {school(r), section});
-  while (q.next()) rows.push_back(homeworkRow(q));
-  return {200, Json{{"items", rows}}};
-}
-
 // ---- notifications and notices --------------------------------------------------------
 
 Reply notifications(Service &s, const Request &r) {
@@ -391,7 +367,6 @@ void addHomeRoutes(Router &router, Service &s) {
   });
   on("GET", "/api/erp/staff/summary", staffSummary);
   on("GET", "/api/erp/hr/leave", leave);
-  on("GET", "/api/erp/homework/mine", myHomework);
   on("GET", "/api/comm/notifications", notifications);
   on("GET", "/api/comm/notifications/unread-count", unreadCount);
   on("PATCH", "/api/comm/notifications/{}/read", markRead);

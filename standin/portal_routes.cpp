@@ -113,27 +113,6 @@ Reply timetable(Service &s, const Request &r, const Child &c) {
 }
 Reply ownTimetable(Service &s, const Request &r, const Child &c) { return week(s, r, c, true); }
 
-Reply homework(Service &s, const Request &r, const Child &c) {
-  const QStringList subjects = subjectsOf(s, r, c);
-  static const char *tasks[] = {"Chapter exercise", "Worksheet", "Reading log", "Project notes", "Revision questions", "Map work"};
-  static const char *states[] = {"active", "active", "overdue", "submitted", "reviewed", "active"};
-  const QDate today = QDate::currentDate();
-  const quint32 turn = draw(c, "homework");
-  Json items = Json::array();
-  for (int i = 0; i < 6; ++i) {
-    const QString subject = subjects[int((turn + quint32(i) * 5) % quint32(subjects.size()))];
-    const QString status = QLatin1String(states[(turn + quint32(i)) % 6]);
-    const int offset = status == u"overdue" ? -2 - i : (status == u"active" ? 1 + i : -5 - i);
-    items.push_back(Json{{"id", str(c.id + u"-hw"_s + QString::number(i + 1))},
-                         {"title", str(subject + u": "_s + QLatin1String(tasks[i]))},
-                         {"subject", str(subject)},
-                         {"description", str(u"Complete in the notebook and bring it to class."_s)},
-                         {"due_date", str(today.addDays(offset).toString(Qt::ISODate))},
-                         {"status", str(status)}});
-  }
-  return {200, Json{{"items", items}}};
-}
-
 Json examPapers(const QStringList &subjects, const QDate &from) {
   Json papers = Json::array();
   for (int i = 0; i < std::min<qsizetype>(5, subjects.size()); ++i)
@@ -213,7 +192,6 @@ void addPortalRoutes(Router &router, Service &s) {
   };
   child("/api/erp/guardians/me/children/{}/attendance", attendance);
   child("/api/erp/guardians/me/children/{}/timetable", timetable);
-  child("/api/erp/guardians/me/children/{}/homework", homework);
   child("/api/erp/guardians/me/children/{}/exams", exams);
   child("/api/erp/guardians/me/children/{}/grades", grades);
   child("/api/erp/guardians/me/children/{}/fees", fees);

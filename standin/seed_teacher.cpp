@@ -258,18 +258,8 @@ void seedTeacherDesk(School &s, const QDate &today) {
     ++n;
   }
 
-  // ---- homework and student leave ----
+  // ---- student leave (homework: seed_homework) ----
   {
-    int h = 0;
-    for (const Assignment &a : assignments) {
-      if (a.teacher != demoTeacher || h >= 6) continue;
-      const int submitted = 8 + (h * 3) % 10, reviewed = h % 3 == 0 ? submitted : submitted / 2;
-      addRow(s, "homework", a.teacher,
-             Json{{"id", str(newId())}, {"teacher_id", str(a.teacher)}, {"section_id", str(a.section->id)},
-                  {"subject_id", str(a.subject->id)}, {"title", str(u"Exercise "_s + QString::number(4 + h) + u" — " + a.subject->name)},
-                  {"due_date", str(isoDay(today.addDays(h - 2)))}, {"submissions_count", submitted}, {"reviewed_count", reviewed}});
-      ++h;
-    }
     const char *reasons[] = {"Fever", "Family function", "Medical appointment", "Travelling to a wedding", "Sports meet"};
     for (int i = 0; i < 6 && !myStudents.isEmpty(); ++i) {
       const auto [sid, sname, sec] = student(i * 7 + 1);

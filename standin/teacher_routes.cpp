@@ -107,17 +107,6 @@ Reply myAssignments(Service &s, const Request &r) {
   return {200, Json{{"items", listOf(rowsOf(s, r, u"assignment"_s, *staff))}}};
 }
 
-Reply homework(Service &s, const Request &r) {
-  const auto section = r.arg(u"section_id"_s), subject = r.arg(u"subject_id"_s);
-  Json rows = Json::array();
-  for (const Row &row : rowsOf(s, r, u"homework"_s)) {
-    if (section && text(row.data, "section_id") != *section) continue;
-    if (subject && text(row.data, "subject_id") != *subject) continue;
-    rows.push_back(row.data);
-  }
-  return {200, paged(r, rows)};
-}
-
 Reply studentLeave(Service &s, const Request &r) {
   const auto status = r.arg(u"status"_s);
   Json rows = Json::array();
@@ -442,7 +431,6 @@ void addTeacherRoutes(Router &router, Service &s) {
   };
   on("GET", "/api/erp/timetable", timetable);
   on("GET", "/api/erp/teaching-assignments/mine", myAssignments);
-  on("GET", "/api/erp/homework", homework);
   on("GET", "/api/erp/student-leave", studentLeave);
   on("GET", "/api/erp/attendance/staff/mine", myStaffAttendance);
   on("GET", "/api/erp/hr/leave/mine", myLeave);

@@ -13,6 +13,7 @@
 #include "features/records/register_records.h"
 #include "features/exams/register_exams.h"
 #include "features/portals/register_portals.h"
+#include "features/homework/register_homework.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
@@ -285,6 +286,7 @@ int main(int argc, char **argv) {
   fees::registerFeeScreens();
   exams::registerExamsScreens();
   portals::registerPortalScreens();
+  homework::registerHomeworkScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

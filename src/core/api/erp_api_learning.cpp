@@ -17,6 +17,8 @@ Json answersBody(const QMap<QString, qint64> &answers) {
 
 QString onlineExam(const QString &examId) { return u"/api/erp/online-exams/"_s + idPart(examId); }
 QString homeworkPath(const QString &homeworkId) { return u"/api/erp/homework/"_s + idPart(homeworkId); }
+// How long the AI marking requests wait: the client's limit for slow AI calls.
+constexpr std::chrono::milliseconds aiMarkingLimit{120'000};
 } // namespace
 
 QCoro::Task<ErpApi::List> ErpApi::onlineExams() { return list(u"/api/erp/online-exams?limit=100"_s); }
@@ -140,13 +142,14 @@ QCoro::Task<Json> ErpApi::reviewHomeworkSubmission(QString submissionId, Json bo
   co_return co_await client_.post(u"/api/erp/homework/submissions/"_s + idPart(submissionId) + u"/review"_s, body);
 }
 
+// The marker reads the hand-ins before it answers: these wait the slow AI limit.
 QCoro::Task<Json> ErpApi::aiCheckHomework(QString homeworkId) {
-  co_return co_await mapOf(client_.post(homeworkPath(homeworkId) + u"/ai-check"_s, Json::object()));
+  co_return co_await mapOf(client_.postSlow(homeworkPath(homeworkId) + u"/ai-check"_s, Json::object(), aiMarkingLimit));
 }
 
 QCoro::Task<Json> ErpApi::aiGradeHomeworkSubmission(QString submissionId) {
-  co_return co_await client_.post(u"/api/erp/homework/submissions/"_s + idPart(submissionId) + u"/ai-grade"_s,
-                      Json::object());
+  co_return co_await client_.postSlow(u"/api/erp/homework/submissions/"_s + idPart(submissionId) + u"/ai-grade"_s,
+                                      Json::object(), aiMarkingLimit);
 }
 
 // ---- course materials and online classes ------------------------------------------------

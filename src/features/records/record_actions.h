@@ -22,6 +22,10 @@ namespace kavrel::records {
 using RecordEditor = std::function<QCoro::Task<std::optional<bool>>(QWidget *context, std::optional<Json> row)>;
 const RecordEditor *recordEditor(const QString &name);
 
+// A row action whose whole work is a screen or a dialog of another area (given the row's data).
+using ScreenAction = std::function<QCoro::Task<void>(QWidget *context, KavrelApi &api, Json data)>;
+void provideScreenAction(const QString &name, ScreenAction action);
+
 // Whether a tool or row action of this name can run on this screen.
 bool recordCallbackRuns(const QString &name);
 // Runs a tool (data: {"rows": merged rows in scope}) or a row action (data: the row's merged

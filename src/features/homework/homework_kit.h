@@ -1,0 +1,84 @@
+#pragma once
+// What the homework pages share: the session and API of a widget, the wait line of an AI
+// request (progress, Cancel), file lines with Remove, picking files under a size limit,
+// closing a pushed page, and a labelled date field with Clear.
+#include "core/values/json.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kavrel {
+class KavrelApi;
+class PlatformTapField;
+} // namespace kavrel
+
+namespace kavrel::homework {
+
+using namespace Qt::StringLiterals;
+
+// The API over the widget's session, or null when there is none.
+KavrelApi *apiOf(const QWidget *w);
+
+// The line shown while an AI request runs: a moving bar, what is happening and "Cancel".
+// Cancelling only stops waiting: what was typed is never touched.
+class AiWait : public QWidget {
+  Q_OBJECT
+public:
+  explicit AiWait(QWidget *parent = nullptr);
+  void start(const QString &text);
+  void setText(const QString &text);
+  void stop();
+  bool running() const { return running_; }
+  QPushButton *cancelButton() const { return cancel_; }
+
+Q_SIGNALS:
+  void cancelled();
+
+private:
+  QLabel *text_;
+  QPushButton *cancel_;
+  bool running_ = false;
+};
+
+// One line per attachment: a PDF or image icon, the name, and "Remove" (when onRemove is set).
+void addFileLines(QVBoxLayout *column, const std::vector<Json> &files, std::function<void(int)> onRemove,
+                  QWidget *parent);
+
+// Lets the user pick files with these extensions; each over `limit` bytes is refused with a
+// snack bar of its name and `tooBig`; the rest come back as attachment objects typed by `typeOf`.
+QCoro::Task<std::vector<Json>> pickAttachments(QWidget *context, QStringList extensions, qint64 limit, QString tooBig,
+                                               QString (*typeOf)(const QString &));
+
+// A teacher's comment in italics between curly quotes.
+QLabel *quotedFeedback(const QString &text, QWidget *parent);
+
+// Takes the page off the navigator's stack (or just deletes it when it was not pushed).
+void closePage(QWidget *page);
+
+// A labelled date: "Select…" or the long date, with Clear when set; a tap opens the picker.
+class HwDateField : public QWidget {
+  Q_OBJECT
+public:
+  HwDateField(const QString &label, QString value, std::function<QString()> firstDay, std::function<void(QString)> onChanged,
+              QWidget *parent = nullptr);
+  QString value() const { return value_; }
+  void setValue(const QString &value);
+  QCoro::Task<void> pick();
+
+private:
+  void redraw();
+  QString value_;
+  std::function<QString()> firstDay_;
+  std::function<void(QString)> onChanged_;
+  PlatformTapField *field_;
+  QPushButton *clear_;
+};
+
+} // namespace kavrel::homework
