@@ -197,6 +197,7 @@ QWidget *GradingSetupScreen::schemeCard(const Json &scheme) {
   }
   QPointer self(this);
   auto *editButton = kvBarButton(KvIcon::document, u"editScheme"_s, u"Edit"_s, inner);
+  editButton->setIcon(kvKeyIcon(u"edit"_s, kvColor(Kv::ink)));
   editButton->setAccessibleName(u"Edit "_s + name);
   connect(editButton, &QToolButton::clicked, this, [self, scheme] {
     if (self) self->edit(scheme);

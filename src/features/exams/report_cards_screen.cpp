@@ -144,7 +144,8 @@ QDialog *buildReissueDialog(QWidget *context, const QString &term) {
   auto *cancel = new QPushButton(u"Cancel"_s, dialog);
   cancel->setObjectName(u"reissueCancel"_s);
   cancel->setProperty("kind", u"text"_s);
-  auto *ok = new QPushButton(u"Revoke & reissue"_s, dialog);
+  auto *ok = new QPushButton(u"Revoke && reissue"_s, dialog); // "&&": a plain ampersand, not a mnemonic
+  ok->setAccessibleName(u"Revoke & reissue"_s);
   ok->setObjectName(u"reissueOk"_s);
   ok->setStyleSheet(u"QPushButton { background: #E11D48; color: white; border-radius: 10px; padding: 8px 16px; }"
                     u"QPushButton:disabled { background: %1; }"_s.arg(kvCss(Kv::neutralFill)));
@@ -459,7 +460,8 @@ QWidget *ReportCardsScreen::actions(const SectionReportCards &reply, int count, 
   });
   flow->addWidget(issueButton);
   if (!reply.publishedAt) {
-    auto *b = actionButton(u"Release to students & parents"_s, u"filled"_s, u"arrow-forward"_s, row);
+    auto *b = actionButton(u"Release to students && parents"_s, u"filled"_s, u"arrow-forward"_s, row);
+    b->setAccessibleName(u"Release to students & parents"_s);
     b->setObjectName(u"releaseCards"_s);
     b->setEnabled(results > 0 && !releasing_);
     connect(b, &QPushButton::clicked, this, [self] {
@@ -533,7 +535,7 @@ void ReportCardsScreen::redraw() {
   if (reply_)
     for (const ReportCard &c : reply_->cards) students.push_back({c.studentId, c.studentName});
   auto *student = new KvPicker({.label = u"Students"_s,
-                                .value = studentId_,
+                                .value = reply_ ? std::optional<QString>(studentId_) : std::nullopt,
                                 .choices = students,
                                 .onChanged = [self](QString id) {
                                   if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->pickStudent(id); }, Qt::QueuedConnection);
@@ -571,6 +573,7 @@ void ReportCardsScreen::redraw() {
   table->setObjectName(u"cardSummary"_s);
   auto *summary = new KvCard(table, u"Result Summary — "_s + label());
   summary->setObjectName(u"cardSummaryCard"_s);
+  if (summary->titleLabel()) summary->titleLabel()->setWordWrap(true); // a long class label on a narrow window
   body_->addWidget(summary);
   auto *heading = examText(u"Preview"_s, nullptr, u"font-weight: 700; font-size: 14pt;"_s);
   body_->addWidget(heading);
