@@ -78,6 +78,15 @@ const char *const schema[] = {
          school_id TEXT NOT NULL, paper_id TEXT NOT NULL REFERENCES exam_papers(id), student_id TEXT NOT NULL,
          marks_obtained REAL, is_absent INTEGER NOT NULL DEFAULT 0, remarks TEXT,
          PRIMARY KEY (paper_id, student_id)))",
+    R"(CREATE TABLE IF NOT EXISTS grading_schemes (
+         id TEXT NOT NULL, school_id TEXT NOT NULL, data TEXT NOT NULL, seq INTEGER NOT NULL,
+         PRIMARY KEY (school_id, id)))",
+    R"(CREATE TABLE IF NOT EXISTS report_card_releases (
+         school_id TEXT NOT NULL, section_id TEXT NOT NULL, term TEXT NOT NULL, published_at TEXT NOT NULL,
+         PRIMARY KEY (school_id, section_id, term)))",
+    R"(CREATE TABLE IF NOT EXISTS report_card_documents (
+         document_no TEXT PRIMARY KEY, school_id TEXT NOT NULL, section_id TEXT NOT NULL, term TEXT NOT NULL,
+         student_id TEXT NOT NULL, issued_at TEXT NOT NULL, revoked_at TEXT, reason TEXT, seq INTEGER NOT NULL))",
     "CREATE INDEX IF NOT EXISTS records_by_kind ON records (school_id, kind, created_at)",
     // the teacher desk's rows (timetable, meetings, leave, payslips, notices ...), one JSON each
     R"(CREATE TABLE IF NOT EXISTS desk_rows (

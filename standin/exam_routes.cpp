@@ -14,21 +14,8 @@ namespace {
 QString school(const Request &r) { return *r.who().schoolId; }
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
-QString textOf(const Json &v) {
-  if (v.is_string()) return qstr(v.get<std::string>());
-  if (v.is_number_integer()) return QString::number(v.get<qint64>());
-  return {};
-}
-
-std::optional<double> numberOf(const Json &v) {
-  if (v.is_number()) return v.get<double>();
-  if (v.is_string()) {
-    bool ok = false;
-    const double d = qstr(v.get<std::string>()).trimmed().toDouble(&ok);
-    if (ok) return d;
-  }
-  return std::nullopt;
-}
+QString textOf(const Json &v) { return valueText(v); }
+std::optional<double> numberOf(const Json &v) { return valueNumber(v); }
 
 // The one scheme every demo exam is graded by.
 struct Band {
@@ -36,7 +23,6 @@ struct Band {
   const char *letter;
 };
 constexpr Band kBands[] = {{91, "A1"}, {81, "A2"}, {71, "B1"}, {61, "B2"}, {51, "C1"}, {41, "C2"}, {33, "D"}, {0, "E"}};
-const char *kSchemeId = "cbse-9-point";
 
 QString gradeOf(double marks, double max) {
   const double pct = max > 0 ? marks * 100.0 / max : 0;
@@ -403,14 +389,75 @@ Reply publishResults(Service &s, const Request &r) {
   return {200, Json{{"published", published}, {"skipped", qint64(skipped.size())}, {"skipped_names", skipped}}};
 }
 
-Reply gradingSchemes(Service &, const Request &) {
-  Json bands = Json::array();
-  for (const Band &b : kBands) bands.push_back(Json{{"grade", b.letter}, {"min_pct", b.from}});
-  return {200, Json{{"items", Json::array({Json{{"id", kSchemeId},
-                                                {"name", "CBSE 9-point"},
-                                                {"is_default", true},
-                                                {"is_enabled", true},
-                                                {"bands", bands}}})}}};
+// ---- grading schemes -------------------------------------------------------------------------
+
+std::vector<Json> schemesOf(Service &s, const QString &schoolId) {
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM grading_schemes WHERE school_id = ? ORDER BY seq, id"_s, {schoolId});
+  std::vector<Json> out;
+  while (q.next()) {
+    Json scheme = Json{{"id", str(q.value(0).toString())}};
+    const Json data = jsonColumn(q.value(1));
+    for (auto it = data.begin(); it != data.end(); ++it) scheme[it.key()] = it.value();
+    out.push_back(std::move(scheme));
+  }
+  return out;
+}
+
+// Name and bands as the school may keep them: every band a grade with a range inside 0-100.
+Json checkedScheme(const Json &in, Json base) {
+  for (const char *key : {"name", "description", "is_default", "is_enabled", "bands"})
+    if (in.contains(key)) base[key] = in[key];
+  if (textOf(base.value("name", Json())).trimmed().isEmpty())
+    invalid(422, u"Give the scheme a name."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  const Json bands = base.value("bands", Json::array());
+  if (!bands.is_array()) invalid(422, u"bands must be a list."_s, u"invalid_field"_s, Json{{"field", "bands"}});
+  for (const Json &b : bands) {
+    const auto from = b.is_object() ? numberOf(b.value("min_pct", Json())) : std::nullopt;
+    const auto to = b.is_object() ? numberOf(b.value("max_pct", Json())) : std::nullopt;
+    if (!b.is_object() || textOf(b.value("grade", Json())).trimmed().isEmpty() || !from || !to || *from < 0 || *to > 100 ||
+        *from > *to)
+      invalid(422, u"Every band needs a grade and a range inside 0-100."_s, u"invalid_field"_s, Json{{"field", "bands"}});
+  }
+  for (const char *flag : {"is_default", "is_enabled"})
+    if (base.contains(flag) && !base[flag].is_boolean())
+      invalid(422, QString::fromLatin1(flag) + u" must be true or false."_s, u"invalid_field"_s, Json{{"field", flag}});
+  base.erase("id");
+  return base;
+}
+
+Reply gradingSchemes(Service &s, const Request &r) { return {200, Json{{"items", schemesOf(s, school(r))}}}; }
+
+Reply createGradingScheme(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json scheme = checkedScheme(requiredObject(r.body), Json{{"description", ""}, {"is_default", false}, {"is_enabled", true}});
+  const QString id = newId();
+  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM grading_schemes WHERE school_id = ?"_s, {school(r)}).toLongLong();
+  s.db.run(u"INSERT INTO grading_schemes (id, school_id, data, seq) VALUES (?, ?, ?, ?)"_s, {id, school(r), jsonText(scheme), seq});
+  Json out{{"id", str(id)}};
+  for (auto it = scheme.begin(); it != scheme.end(); ++it) out[it.key()] = it.value();
+  return {201, out};
+}
+
+Json storedScheme(Service &s, const QString &schoolId, const QString &id) {
+  const QVariant data = s.db.scalar(u"SELECT data FROM grading_schemes WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+  if (!data.isValid()) fail(404, u"Grading scheme not found."_s);
+  return jsonColumn(data);
+}
+
+Reply updateGradingScheme(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json scheme = checkedScheme(requiredObject(r.body), storedScheme(s, school(r), r.params[0]));
+  s.db.run(u"UPDATE grading_schemes SET data = ? WHERE school_id = ? AND id = ?"_s, {jsonText(scheme), school(r), r.params[0]});
+  Json out{{"id", str(r.params[0])}};
+  for (auto it = scheme.begin(); it != scheme.end(); ++it) out[it.key()] = it.value();
+  return {200, out};
+}
+
+Reply deleteGradingScheme(Service &s, const Request &r) {
+  requireStaff(r.who());
+  storedScheme(s, school(r), r.params[0]);
+  s.db.run(u"DELETE FROM grading_schemes WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  return {200, Json{{"ok", true}}};
 }
 
 } // namespace
@@ -435,6 +482,9 @@ void addExamRoutes(Router &router, Service &service) {
   router.add("POST", u"/api/erp/exams/{}/schedule/unpublish"_s, Access::school,
              [&s](const Request &r) { return scheduleSwitch(s, r, false); });
   on("GET", "/api/erp/grading-schemes", gradingSchemes);
+  on("POST", "/api/erp/grading-schemes", createGradingScheme);
+  on("PATCH", "/api/erp/grading-schemes/{}", updateGradingScheme);
+  on("DELETE", "/api/erp/grading-schemes/{}", deleteGradingScheme);
 }
 
 } // namespace kavrel::standin

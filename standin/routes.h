@@ -28,6 +28,7 @@ Reply teacherUpdateMeeting(Service &s, const Request &r);
 void addHomeRoutes(Router &router, Service &service);
 void addFeeRoutes(Router &router, Service &service);
 void addExamRoutes(Router &router, Service &service);
+void addReportCardRoutes(Router &router, Service &service);
 void addPortalRoutes(Router &router, Service &service);
 void addHomeworkRoutes(Router &router, Service &service);
 
@@ -45,8 +46,27 @@ inline void addAllRoutes(Router &router, Service &service) {
   addHomeRoutes(router, service);
   addFeeRoutes(router, service);
   addExamRoutes(router, service);
+  addReportCardRoutes(router, service);
   addPortalRoutes(router, service);
   addHomeworkRoutes(router, service);
+}
+
+// A JSON member's text (strings as they are, numbers in digits), else "".
+inline QString valueText(const Json &v) {
+  if (v.is_string()) return qstr(v.get<std::string>());
+  if (v.is_number_integer()) return QString::number(v.get<qint64>());
+  if (v.is_number()) return QString::number(v.get<double>());
+  return {};
+}
+// A number, or numeric text; nothing otherwise.
+inline std::optional<double> valueNumber(const Json &v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) {
+    bool ok = false;
+    const double d = qstr(v.get<std::string>()).trimmed().toDouble(&ok);
+    if (ok) return d;
+  }
+  return std::nullopt;
 }
 
 // Office roles may change school data; families only read.

@@ -1,5 +1,6 @@
-// The demo school's formal exams: the half-yearly of Term 1 (sat, marks partly in) and a unit
-// test of Term 2 still to come, one of each per section, with their date sheets.
+// The demo school's formal exams: a unit test of Term 1 (sat, marked and published), the
+// half-yearly of Term 1 (sat, marks partly in) and a unit test of Term 2 still to come, one of
+// each per section, with their date sheets; and the school's grading schemes.
 #include "seed_parts.h"
 
 #include <QDateTime>
@@ -37,14 +38,54 @@ struct Plan {
   const char *name, *type, *term, *resultStatus, *marksStatus;
   QDate first;
   int maxMarks, passMarks;
+  int markedPapers; // the first papers whose marks are in
 };
+
+struct SchemeBand {
+  const char *grade;
+  int from, to, points;
+  const char *remark;
+};
+
+void seedGradingSchemes(School &s) {
+  const SchemeBand cbse[] = {{"A1", 91, 100, 10, "Outstanding"}, {"A2", 81, 90, 9, "Excellent"},
+                             {"B1", 71, 80, 8, "Very good"},     {"B2", 61, 70, 7, "Good"},
+                             {"C1", 51, 60, 6, "Fair"},          {"C2", 41, 50, 5, "Average"},
+                             {"D", 33, 40, 4, "Pass"},           {"E", 0, 32, 0, "Needs improvement"}};
+  const SchemeBand primary[] = {{"A", 80, 100, 4, "Excellent"}, {"B", 60, 79, 3, "Good"},
+                                {"C", 40, 59, 2, "Satisfactory"}, {"D", 0, 39, 1, "Needs support"}};
+  auto bands = [](const auto &list) {
+    Json out = Json::array();
+    for (const SchemeBand &b : list)
+      out.push_back(Json{{"grade", b.grade}, {"min_pct", b.from}, {"max_pct", b.to}, {"points", b.points}, {"remark", b.remark}});
+    return out;
+  };
+  const Json schemes[] = {
+      Json{{"name", "CBSE 9-point"},
+           {"description", "Classes 1–12, the board's nine-point scale"},
+           {"is_default", true},
+           {"is_enabled", true},
+           {"bands", bands(cbse)}},
+      Json{{"name", "Primary (A–D)"},
+           {"description", "Kept for the pre-primary wing"},
+           {"is_default", false},
+           {"is_enabled", false},
+           {"bands", bands(primary)}},
+  };
+  const QString ids[] = {u"cbse-9-point"_s, newId()};
+  QList<QVariantList> rows;
+  for (int i = 0; i < 2; ++i) rows.push_back({ids[i], s.id, jsonText(schemes[i]), i});
+  s.db.runMany(u"INSERT INTO grading_schemes (id, school_id, data, seq) VALUES (?, ?, ?, ?)"_s, rows);
+}
 
 } // namespace
 
 void seedExams(School &s) {
+  seedGradingSchemes(s);
   const Plan plans[] = {
-      {"Half Yearly Examination", "half_yearly", "Term 1", "draft", "in_progress", {2026, 9, 21}, 80, 27},
-      {"Unit Test 3", "unit_test", "Term 2", "upcoming", "scheduled", {2027, 1, 18}, 25, 9},
+      {"Unit Test 1", "unit_test", "Term 1", "published", "completed", {2026, 7, 20}, 25, 9, 99},
+      {"Half Yearly Examination", "half_yearly", "Term 1", "draft", "in_progress", {2026, 9, 21}, 80, 27, 2},
+      {"Unit Test 3", "unit_test", "Term 2", "upcoming", "scheduled", {2027, 1, 18}, 25, 9, 0},
   };
   QList<QVariantList> exams, papers, marks;
   int order = 0;
@@ -75,11 +116,11 @@ void seedExams(School &s) {
                 {"marks_include", true},
                 {"is_enabled", true},
                 {"result_status", plan.resultStatus},
-                {"results_published", false},
+                {"results_published", QLatin1StringView(plan.resultStatus) == "published"_L1},
                 {"marks_status", plan.marksStatus},
                 {"marks_locked_at", nullptr},
                 {"schedule_published_at", "2026-09-01T04:30:00Z"},
-                {"pass_pct", nullptr}};
+                {"pass_pct", QLatin1StringView(plan.resultStatus) == "published"_L1 ? Json(91.5) : Json()}};
       const QString created = QDateTime(QDate(2026, 8, 20), QTime(9, 0), Qt::UTC).addSecs(order++).toString(Qt::ISODate);
       exam["created_at"] = str(created);
       exams.push_back({examId, s.id, section.id, jsonText(exam), created});
@@ -96,12 +137,13 @@ void seedExams(School &s) {
                    {"pass_marks", plan.passMarks},
                    {"position", i}};
         papers.push_back({paperId, s.id, examId, i, jsonText(paper)});
-        // the half-yearly's first two papers are marked; the rest wait for the teachers
-        if (QLatin1StringView(plan.resultStatus) == "draft"_L1 && i < 2)
+        // the unit test is marked whole, the half-yearly's first two papers; the rest wait
+        if (i < plan.markedPapers)
           for (const QString &student : students) {
             const bool absent = s.draw.chance(3);
-            marks.push_back({s.id, paperId, student,
-                             absent ? QVariant(QMetaType::fromType<double>()) : QVariant(double(20 + s.draw.below(61))),
+            const double mark =
+                plan.maxMarks == 80 ? double(20 + s.draw.below(61)) : double(plan.maxMarks * (30 + s.draw.below(71)) / 100);
+            marks.push_back({s.id, paperId, student, absent ? QVariant(QMetaType::fromType<double>()) : QVariant(mark),
                              absent ? 1 : 0, QVariant(QMetaType::fromType<QString>())});
           }
       }

@@ -31,9 +31,9 @@ TEST_F(ExamsE2e, ScheduledExamGetsItsDateSheetAndAPapersMarks) {
   ASSERT_FALSE(sections.empty());
   const QString sectionId = textOf(sections[0]["id"]);
 
-  // the seeded term exams are already there, with their date sheets
+  // the seeded exams are already there, with their date sheets
   const auto seeded = run(api.erp.formalExams({.sectionId = sectionId}));
-  ASSERT_EQ(seeded.size(), 2u);
+  ASSERT_EQ(seeded.size(), 3u);
   EXPECT_FALSE(run(api.erp.examPapers(textOf(seeded[0]["id"]))).empty());
 
   const QString told = run(forms::scheduleFormalExam(

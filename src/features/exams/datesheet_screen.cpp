@@ -45,18 +45,6 @@ QPushButton *fieldButton(const QString &label, const QString &value, QWidget *pa
   return b;
 }
 
-QWidget *labelled(const QString &label, QWidget *field, QWidget *parent) {
-  auto *w = new QWidget(parent);
-  auto *c = new QVBoxLayout(w);
-  c->setContentsMargins(0, 0, 0, 0);
-  c->setSpacing(4);
-  auto *l = small(label, w, 11);
-  l->setBuddy(field);
-  c->addWidget(l);
-  c->addWidget(field);
-  return w;
-}
-
 QString rowNumberText(const Json &v) { return v.is_null() ? QString() : textOf(v); }
 
 } // namespace
@@ -79,20 +67,8 @@ void DatesheetScreen::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   if (started_) return;
   started_ = true;
-  schoolHours();
+  hours_.get(this);
   load();
-}
-
-QCoro::Task<SchoolHours> DatesheetScreen::schoolHours() {
-  if (hoursRead_) co_return *hoursRead_;
-  KavrelApi *api = examsApi(this);
-  if (!api) co_return hours_;
-  QPointer self(this);
-  const SchoolHours hours = co_await api->erp.schoolHours(); // gives the default hours on failure
-  if (!self) co_return hours;
-  hours_ = hours;
-  hoursRead_ = hours;
-  co_return hours;
 }
 
 QCoro::Task<void> DatesheetScreen::load() {
@@ -156,7 +132,7 @@ QCoro::Task<bool> DatesheetScreen::save() {
     co_return false;
   }
   QPointer self(this);
-  const SchoolHours hours = co_await schoolHours();
+  const SchoolHours hours = co_await hours_.get(this);
   if (!self) co_return false;
   const QString today = hours.today().toString(u"yyyy-MM-dd"_s);
   for (const auto &r : rows_)
@@ -281,14 +257,14 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
   connect(date, &QPushButton::clicked, this, [self, weak, today] {
     if (self) self->pickDay(weak, today);
   });
-  grid->addWidget(labelled(u"Date"_s, date, inner), 1, 0);
+  grid->addWidget(examField(u"Date"_s, date, inner), 1, 0);
   auto *room = new QLineEdit(rowNumberText(row["room"]), inner);
   room->setObjectName(u"paperRoom"_s);
   room->setAccessibleName(u"Room"_s);
   connect(room, &QLineEdit::textEdited, this, [weak](const QString &t) {
     if (auto r = weak.lock()) r->data["room"] = t.trimmed().isEmpty() ? Json() : Json(ss(t.trimmed()));
   });
-  grid->addWidget(labelled(u"Room"_s, room, inner), 1, 1, 1, 3);
+  grid->addWidget(examField(u"Room"_s, room, inner), 1, 1, 1, 3);
 
   auto timeButton = [&](const char *key, const QString &label, int column) {
     const QString hm = hourMinute(row[key]);
@@ -296,7 +272,7 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
     connect(b, &QPushButton::clicked, this, [self, weak, key] {
       if (self) self->pickClock(weak, key);
     });
-    grid->addWidget(labelled(label, b, inner), 2, column);
+    grid->addWidget(examField(label, b, inner), 2, column);
   };
   timeButton("start_time", u"Starts"_s, 0);
   timeButton("end_time", u"Ends"_s, 1);
@@ -309,7 +285,7 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
     connect(f, &QLineEdit::textEdited, this, [weak, key](const QString &t) {
       if (auto r = weak.lock()) r->data[key] = ss(t);
     });
-    grid->addWidget(labelled(label, f, inner), 3, column);
+    grid->addWidget(examField(label, f, inner), 3, column);
   };
   numberField("max_marks", u"Max marks"_s, 0);
   numberField("pass_marks", u"Pass marks"_s, 1);
@@ -323,10 +299,7 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
 }
 
 void DatesheetScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearBox(list_);
   save_ = nullptr;
   if (error_) {
     list_->addWidget(new Note(*error_, KvIcon::cloudOff));
@@ -344,7 +317,7 @@ void DatesheetScreen::redraw() {
   }
   list_->addWidget(small(u"One row per subject. The exam's dates follow these papers."_s, listPage_, 12));
   if (rows_.empty()) list_->addWidget(new Note(u"No papers yet — add one per subject."_s));
-  const QString today = hours_.today().toString(u"yyyy-MM-dd"_s);
+  const QString today = hours_.hours.today().toString(u"yyyy-MM-dd"_s);
   for (int i = 0; i < int(rows_.size()); ++i) list_->addWidget(card(rows_[size_t(i)], i, today));
   std::vector<Json> data;
   for (const auto &r : rows_) data.push_back(r->data);

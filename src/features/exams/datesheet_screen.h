@@ -3,6 +3,7 @@
 // marks, sent whole to replace the exam's papers. Save stays off until the sheet was read, so
 // a failed read can never send an empty list over a real date sheet.
 #include "core/values/json.h"
+#include "features/exams/exams_kit.h"
 #include "core/academic/school_hours.h"
 
 #include <QDate>
@@ -44,7 +45,6 @@ protected:
   void showEvent(QShowEvent *e) override;
 
 private:
-  QCoro::Task<SchoolHours> schoolHours();
   void redraw();
   QCoro::Task<void> pickDay(std::weak_ptr<DatesheetRow> row, QString today);
   QCoro::Task<void> pickClock(std::weak_ptr<DatesheetRow> row, const char *key);
@@ -56,8 +56,7 @@ private:
   int cap_ = 0;
   bool loading_ = true, loaded_ = false, saving_ = false, started_ = false;
   std::optional<QString> error_;
-  SchoolHours hours_;
-  std::optional<SchoolHours> hoursRead_;
+  SchoolHoursOnce hours_;
   QVBoxLayout *list_;
   QWidget *listPage_;
   QPushButton *save_ = nullptr;

@@ -4,7 +4,10 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace kavrel::exams {
@@ -32,5 +35,46 @@ void closeExamPage(QWidget *w) {
 }
 
 QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+QLabel *examText(const QString &text, QWidget *parent, const QString &css) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (!css.isEmpty()) l->setStyleSheet(css);
+  return l;
+}
+
+QWidget *examField(const QString &label, QWidget *field, QWidget *parent) {
+  auto *w = new QWidget(parent);
+  auto *c = new QVBoxLayout(w);
+  c->setContentsMargins(0, 0, 0, 0);
+  c->setSpacing(4);
+  auto *l = examText(label, w, QStringLiteral("color: #6B7690; font-size: 11pt;"));
+  l->setBuddy(field);
+  c->addWidget(l);
+  c->addWidget(field);
+  return w;
+}
+
+void clearBox(QLayout *box) {
+  while (QLayoutItem *item = box->takeAt(0)) {
+    if (QWidget *w = item->widget()) w->deleteLater();
+    delete item;
+  }
+}
+
+SchoolHours SchoolHoursOnce::initial() { return ErpApi::keptSchoolHours().value_or(ErpApi::defaultSchoolHours()); }
+
+QCoro::Task<SchoolHours> SchoolHoursOnce::get(QWidget *owner) {
+  if (read) co_return *read;
+  KavrelApi *api = examsApi(owner);
+  if (!api) co_return hours;
+  QPointer guard(owner);
+  const SchoolHours got = co_await api->erp.schoolHours(); // the default hours on failure
+  if (!guard) co_return got;
+  hours = got;
+  read = got;
+  co_return got;
+}
 
 } // namespace kavrel::exams

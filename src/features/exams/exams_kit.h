@@ -1,10 +1,16 @@
 #pragma once
 // What the exam screens share: the session's facade, opening a page with a call-back when it
 // closes, and the text of a failure.
+#include "core/academic/school_hours.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
 
+class QLabel;
+class QLayout;
 class QWidget;
 
 namespace kavrel {
@@ -20,5 +26,22 @@ void openExamPage(QWidget *from, QWidget *page, std::function<void()> closed = {
 // Leaves the page holding `w`.
 void closeExamPage(QWidget *w);
 QString failureText(const std::exception &e);
+
+// A word-wrapped plain-text label with an optional style sheet.
+QLabel *examText(const QString &text, QWidget *parent = nullptr, const QString &css = {});
+// A small grey caption above a field; the caption is the field's buddy.
+QWidget *examField(const QString &label, QWidget *field, QWidget *parent = nullptr);
+// Takes every item out of the layout; its widgets go later.
+void clearBox(QLayout *box);
+
+// The school's hours, read at most once per screen: the kept hours (or the default) until
+// the read lands, then what it gave.
+struct SchoolHoursOnce {
+  SchoolHours hours = initial();
+  std::optional<SchoolHours> read;
+  // `owner` holds this; nothing is touched once it is gone.
+  QCoro::Task<SchoolHours> get(QWidget *owner);
+  static SchoolHours initial();
+};
 
 } // namespace kavrel::exams

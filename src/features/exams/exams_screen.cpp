@@ -42,14 +42,6 @@ using namespace academic;
 
 namespace {
 
-QLabel *plain(const QString &text, QWidget *parent, const QString &css = {}) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (!css.isEmpty()) l->setStyleSheet(css);
-  return l;
-}
-
 QString statusColour(const QString &status) {
   if (status == u"upcoming"_s) return u"#94A3B8"_s;
   if (status == u"draft"_s) return u"#F59E0B"_s;
@@ -59,7 +51,7 @@ QString statusColour(const QString &status) {
 }
 
 QLabel *tag(const QString &text, std::optional<bool> good, QWidget *parent) {
-  auto *l = plain(text, parent);
+  auto *l = examText(text, parent);
   l->setWordWrap(false);
   const QString fg = !good ? u"#475569"_s : *good ? u"#047857"_s : u"#B45309"_s;
   const QString bg = !good ? u"#F1F5F9"_s : *good ? u"#ECFDF5"_s : u"#FFFBEB"_s;
@@ -75,8 +67,8 @@ QWidget *dotLine(const QString &label, qint64 count, const QString &colour, QWid
   dot->setFixedSize(10, 10);
   dot->setStyleSheet(u"background: %1; border-radius: 5px;"_s.arg(colour));
   l->addWidget(dot);
-  l->addWidget(plain(label, w), 1);
-  l->addWidget(plain(QString::number(count), w, u"font-weight: 700;"_s));
+  l->addWidget(examText(label, w), 1);
+  l->addWidget(examText(QString::number(count), w, u"font-weight: 700;"_s));
   w->setAccessibleName(label + u": "_s + QString::number(count));
   return w;
 }
@@ -85,20 +77,25 @@ QWidget *dotLine(const QString &label, qint64 count, const QString &colour, QWid
 
 ExamsScreen::ExamsScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"examsScreen"_s);
-  export_ = new QToolButton;
+  // Export (and, on a narrow window, publishing) sit in one menu so the bar fits at 390 wide.
+  more_ = kvBarButton(KvIcon::menu, u"examsMore"_s, u"More actions"_s);
+  more_->setIcon(kvKeyIcon(u"more"_s, kvColor(Kv::ink)));
+  more_->setPopupMode(QToolButton::InstantPopup);
+  more_->setStyleSheet(more_->styleSheet() + u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+  auto *menu = new QMenu(more_);
+  publishAction_ = menu->addAction(QString());
+  publishAction_->setObjectName(u"publishDraftsAction"_s);
+  connect(publishAction_, &QAction::triggered, this, [this] { publishDrafts(); });
+  export_ = menu->addAction(kvKeyIcon(u"download"_s, kvColor(Kv::ink)), u"Export CSV"_s);
   export_->setObjectName(u"exportExams"_s);
-  export_->setText(u"Export CSV"_s);
-  export_->setToolTip(u"Export CSV"_s);
-  export_->setAccessibleName(u"Export CSV"_s);
-  export_->setIcon(kvKeyIcon(u"download"_s, kvColor(Kv::ink)));
-  export_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  connect(export_, &QToolButton::clicked, this, [this] { exportList(); });
+  connect(export_, &QAction::triggered, this, [this] { exportList(); });
+  more_->setMenu(menu);
   publish_ = new QToolButton;
   publish_->setObjectName(u"publishDrafts"_s);
   publish_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   connect(publish_, &QToolButton::clicked, this, [this] { publishDrafts(); });
   refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Exams & Results"_s, .actions = {publish_, export_, refreshButton()}}, this));
+  setHeader(new KvAppBar({.title = u"Exams & Results"_s, .actions = {publish_, refreshButton(), more_}}, this));
   auto *page = new QWidget;
   body_ = new QVBoxLayout(page);
   body_->setContentsMargins(16, 12, 16, 88);
@@ -107,6 +104,16 @@ ExamsScreen::ExamsScreen(QWidget *parent) : LoadingScreen(parent) {
   schedule_ = addFloatingButton(this, u"plus"_s, u"Schedule exam"_s, u"scheduleExam"_s);
   connect(schedule_, &QPushButton::clicked, this, [this] { scheduleExam(); });
   redraw();
+}
+
+void ExamsScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  const bool narrow = width() < kNarrowBar;
+  if (narrow == narrow_) return;
+  narrow_ = narrow;
+  const int drafts = draftCount();
+  publish_->setVisible(drafts > 0 && !narrow_);
+  publishAction_->setVisible(drafts > 0 && narrow_);
 }
 
 QCoro::Task<Json> ExamsScreen::fetch() {
@@ -367,15 +374,15 @@ QCoro::Task<void> ExamsScreen::exportList() {
 }
 
 void ExamsScreen::redraw() {
-  while (QLayoutItem *item = body_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearBox(body_);
   const int drafts = draftCount();
-  publish_->setVisible(drafts > 0);
+  publish_->setVisible(drafts > 0 && !narrow_);
   publish_->setText(u"Publish "_s + QString::number(drafts));
   publish_->setAccessibleName(u"Publish "_s + QString::number(drafts) + u" draft results"_s);
   publish_->setEnabled(!busy_);
+  publishAction_->setVisible(drafts > 0 && narrow_);
+  publishAction_->setText(u"Publish "_s + QString::number(drafts) + (drafts == 1 ? u" draft result"_s : u" draft results"_s));
+  publishAction_->setEnabled(!busy_);
   export_->setEnabled(!exams_.empty());
   schedule_->setVisible(!classId_.isEmpty());
   schedule_->setEnabled(!busy_);
@@ -452,7 +459,7 @@ void ExamsScreen::redraw() {
     il->setSpacing(6);
     auto *top = new QHBoxLayout;
     const QString name = textAt(exam, "name");
-    top->addWidget(plain(name.isEmpty() ? u"Untitled exam"_s : name, inner, u"font-weight: 700; font-size: 14pt;"_s), 1);
+    top->addWidget(examText(name.isEmpty() ? u"Untitled exam"_s : name, inner, u"font-weight: 700; font-size: 14pt;"_s), 1);
     auto *menuButton = new QToolButton(inner);
     menuButton->setText(u"Actions"_s);
     menuButton->setAccessibleName(u"Actions for "_s + (name.isEmpty() ? u"Untitled exam"_s : name));
@@ -483,7 +490,7 @@ void ExamsScreen::redraw() {
     for (const char *k : {"start_date", "end_date"})
       if (!textAt(exam, k).isEmpty()) dates << textAt(exam, k);
     if (!dates.isEmpty()) parts << dates.join(u" → "_s);
-    if (!parts.isEmpty()) il->addWidget(plain(parts.join(u" · "_s), inner, u"color: #6B7690;"_s));
+    if (!parts.isEmpty()) il->addWidget(examText(parts.join(u" · "_s), inner, u"color: #6B7690;"_s));
     auto *tags = new QHBoxLayout;
     tags->addWidget(isTrueAt(exam, "results_published") ? tag(u"Results published"_s, true, inner)
                                                          : tag(u"Not published"_s, false, inner));

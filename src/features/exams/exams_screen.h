@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+class QAction;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -21,6 +22,11 @@ public:
   const Json &summary() const { return summary_; }
   const QString &sectionId() const { return sectionId_; }
   bool busy() const { return busy_; }
+  // Below this width publishing moves from the bar into the "More actions" menu.
+  static constexpr int kNarrowBar = 600;
+  QToolButton *moreButton() const { return more_; }
+  QAction *publishAction() const { return publishAction_; }
+  QToolButton *publishButton() const { return publish_; }
 
   void chooseClass(const QString &classId);
   void chooseSection(const QString &sectionId);
@@ -31,6 +37,7 @@ public:
   void scheduleExam();
 
 protected:
+  void resizeEvent(QResizeEvent *e) override;
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
 
@@ -51,8 +58,11 @@ private:
   Json summary_;
   bool busy_ = false;
   QVBoxLayout *body_;
-  QToolButton *export_;
+  QToolButton *more_;
+  QAction *export_;
+  QAction *publishAction_;
   QToolButton *publish_;
+  bool narrow_ = false;
   QPushButton *schedule_;
 };
 

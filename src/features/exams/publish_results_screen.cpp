@@ -27,14 +27,6 @@ using namespace academic;
 
 namespace {
 
-QLabel *plain(const QString &text, QWidget *parent, const QString &css = {}) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (!css.isEmpty()) l->setStyleSheet(css);
-  return l;
-}
-
 bool isPublished(const Json &exam) { return member(exam, "result_status") == Json("published"); }
 
 } // namespace
@@ -54,7 +46,7 @@ PublishResultsScreen::PublishResultsScreen(QWidget *parent) : QWidget(parent) {
   auto *pc = new QVBoxLayout(page);
   pc->setContentsMargins(16, 12, 16, 16);
   pc->setSpacing(10);
-  pc->addWidget(plain(u"Publishing is what makes marks visible to students and parents — until then only staff can see them."_s,
+  pc->addWidget(examText(u"Publishing is what makes marks visible to students and parents — until then only staff can see them."_s,
                       page, u"color: #6B7690;"_s));
   QPointer self(this);
   picker_ = new SectionExamPicker({.onSection =
@@ -189,10 +181,7 @@ QCoro::Task<void> PublishResultsScreen::publishAll() {
 }
 
 void PublishResultsScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearBox(list_);
   all_->setEnabled(!loading_ && !busy_ && scopeKnown());
   if (!scopeKnown()) {
     list_->addWidget(new Note(u"That class & section could not be found, so nothing can be published for it."_s, KvIcon::warning));
@@ -217,9 +206,9 @@ void PublishResultsScreen::redraw() {
     row->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
     auto *top = new QHBoxLayout;
-    top->addWidget(plain(textAt(exam, "name"), inner, u"font-weight: 700;"_s), 1);
+    top->addWidget(examText(textAt(exam, "name"), inner, u"font-weight: 700;"_s), 1);
     const bool published = isPublished(exam);
-    auto *pill = plain(published ? u"Published"_s : u"Held back"_s, inner,
+    auto *pill = examText(published ? u"Published"_s : u"Held back"_s, inner,
                        published ? u"color: #047857; background: #ECFDF5; border-radius: 8px; padding: 2px 8px;"_s
                                  : u"color: #B45309; background: #FFFBEB; border-radius: 8px; padding: 2px 8px;"_s);
     pill->setWordWrap(false);
@@ -229,7 +218,7 @@ void PublishResultsScreen::redraw() {
     if (!textAt(exam, "exam_type").isEmpty()) parts << textAt(exam, "exam_type");
     if (!textAt(exam, "start_date").isEmpty()) parts << u"from "_s + textAt(exam, "start_date");
     if (!textAt(exam, "result_status").isEmpty()) parts << textAt(exam, "result_status");
-    if (!parts.isEmpty()) texts->addWidget(plain(parts.join(u"  ·  "_s), inner, u"color: #6B7690;"_s));
+    if (!parts.isEmpty()) texts->addWidget(examText(parts.join(u"  ·  "_s), inner, u"color: #6B7690;"_s));
     row->addLayout(texts, 1);
     auto *button = new QPushButton(published ? u"Hold back"_s : u"Publish this exam"_s, inner);
     button->setObjectName(u"toggleResult"_s);

@@ -1,8 +1,12 @@
 #include "features/exams/register_exams.h"
 
 #include "features/exams/exams_screen.h"
+#include "features/exams/grading_setup_screen.h"
+#include "features/exams/manage_schedule_screen.h"
 #include "features/exams/mark_entry_screen.h"
 #include "features/exams/publish_results_screen.h"
+#include "features/exams/publish_schedule_screen.h"
+#include "features/exams/report_cards_screen.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::exams {
@@ -16,6 +20,17 @@ void registerExamsScreens() {
   registerRoute(principal, u"/result-management/manage-exam-result"_s, marks);
   registerRoute(principal, u"/result-management/publish-exam-result"_s,
                 [](QWidget *) -> QWidget * { return new PublishResultsScreen; });
+  // one desk for generating, viewing and releasing a section's cards
+  const ScreenBuilder cards = [](QWidget *) -> QWidget * { return new ReportCardsScreen; };
+  registerRoute(principal, u"/result-management/generate-report-card"_s, cards);
+  registerRoute(principal, u"/result-management/view-report-card"_s, cards);
+  registerRoute(principal, u"/result-management/publish-report-card"_s, cards);
+  registerRoute(principal, u"/exam-management/grading-setup"_s,
+                [](QWidget *) -> QWidget * { return new GradingSetupScreen; });
+  registerRoute(principal, u"/exam-management/manage-schedule"_s,
+                [](QWidget *) -> QWidget * { return new ManageScheduleScreen; });
+  registerRoute(principal, u"/exam-management/publish-schedule"_s,
+                [](QWidget *) -> QWidget * { return new PublishScheduleScreen; });
 }
 
 } // namespace kavrel::exams

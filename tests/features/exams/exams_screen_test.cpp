@@ -3,6 +3,7 @@
 #include "features/common/snack.h"
 #include "features/exams/exams_screen.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -67,6 +68,36 @@ TEST_F(Hub, OpensOnTheClassesFirstSection) {
   EXPECT_TRUE(items[0].contains(u"Publish results"_s));
   EXPECT_TRUE(items[0].contains(u"Enter marks"_s));
   EXPECT_FALSE(items[1].contains(u"Enter marks"_s));
+}
+
+TEST_F(Hub, ANarrowBarKeepsItsActionsInOneMenu) {
+  auto *screen = new ExamsScreen;
+  screen->setParent(&sw.window);
+  sw.window.resize(390, 800);
+  screen->resize(390, 800);
+  sw.window.show();
+  screen->show();
+  settle(80);
+  ASSERT_EQ(screen->exams().size(), 2u);
+  // one draft: at 390 wide it is published from the menu, and the bar fits the window
+  EXPECT_FALSE(screen->publishButton()->isVisibleTo(screen));
+  EXPECT_TRUE(screen->publishAction()->isVisible());
+  EXPECT_EQ(screen->publishAction()->text(), u"Publish 1 draft result"_s);
+  QStringList menu;
+  for (QAction *a : screen->moreButton()->menu()->actions())
+    if (a->isVisible()) menu << a->text();
+  EXPECT_EQ(menu, (QStringList{u"Publish 1 draft result"_s, u"Export CSV"_s}));
+  QWidget *bar = screen->findChild<QWidget *>(u"appBar"_s);
+  ASSERT_TRUE(bar);
+  int actions = 0;
+  for (QToolButton *b : bar->findChildren<QToolButton *>())
+    if (b->isVisibleTo(screen)) actions += b->sizeHint().width() + 4;
+  EXPECT_LE(actions + 140, 390) << actions; // room left for the title
+  // wide again: the bar carries it
+  screen->resize(1280, 800);
+  settle();
+  EXPECT_TRUE(screen->publishButton()->isVisibleTo(screen));
+  EXPECT_FALSE(screen->publishAction()->isVisible());
 }
 
 } // namespace
