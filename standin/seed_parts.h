@@ -62,5 +62,8 @@ void seedStudentLogs(School &s);
 void seedTeacherDesk(School &s, const QDate &today);
 // One term exam per section, its date sheet laid out from the class's subjects.
 void seedExams(School &s);
+// Smart cards, attendance and alert rules, corrections, late entries, alerts sent and the
+// period register (after the teacher desk's timetable).
+void seedAttendanceExtras(School &s, const QDate &today);
 
 } // namespace kavrel::standin::seeding

@@ -173,6 +173,12 @@ DateField::DateField(QString label, QDate value, std::function<void(QDate)> onCh
 
 QString DateField::text() const { return isoDay(value_); }
 
+void DateField::setValue(const QDate &day) {
+  value_ = day;
+  setAccessibleName(label_ + u", "_s + text());
+  update();
+}
+
 QCoro::Task<void> DateField::pick() {
   QPointer self(this);
   const QDate initial = value_ > last_ ? last_ : value_;

@@ -70,6 +70,8 @@ public:
   DateField(QString label, QDate value, std::function<void(QDate)> onChanged, std::optional<QDate> lastDate = std::nullopt,
             QWidget *parent = nullptr);
   QString text() const;
+  QDate value() const { return value_; }
+  void setValue(const QDate &day);
   QCoro::Task<void> pick();
 
 protected:
