@@ -252,13 +252,15 @@ QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
   QPointer self(this);
   ErpApi erp(session->client);
   // pickers: all three or none
-  auto loaded = co_await tryLoad<std::tuple<std::vector<StaffRecord>, std::vector<Json>, std::vector<Json>>>(
-      [&erp]() -> QCoro::Task<std::tuple<std::vector<StaffRecord>, std::vector<Json>, std::vector<Json>>> {
-        auto staff = co_await erp.allStaff();
-        auto classes = co_await erp.classes();
-        auto sections = co_await erp.sections();
-        co_return std::tuple(std::move(staff), std::move(classes), std::move(sections));
-      });
+  using Pickers = std::tuple<std::vector<StaffRecord>, std::vector<Json>, std::vector<Json>>;
+  std::optional<Pickers> loaded;
+  try {
+    auto staff = co_await erp.allStaff();
+    auto classes = co_await erp.classes();
+    auto sections = co_await erp.sections();
+    loaded = Pickers(std::move(staff), std::move(classes), std::move(sections));
+  } catch (...) {
+  }
   std::optional<std::vector<Json>> log;
   try {
     const Json reply = co_await session->client.fresh().get(correctionPath + u"?limit=100"_s);
@@ -395,7 +397,8 @@ void AttendanceCorrectionScreen::chooseSection(const QString &id) {
   QPointer self(this);
   [](QPointer<AttendanceCorrectionScreen> self, Session *session, QString id) -> QCoro::Task<void> {
     ErpApi erp(session->client);
-    auto read = co_await tryLoad<std::vector<StudentRecord>>([&erp, id] { return erp.allStudents(id); });
+    std::function<QCoro::Task<std::vector<StudentRecord>>()> load = [&erp, id] { return erp.allStudents(id); };
+    auto read = co_await tryLoad<std::vector<StudentRecord>>(load);
     if (!self || self->section_ != id) co_return; // another section was chosen meanwhile
     std::vector<StudentRecord> students = read.value_or(std::vector<StudentRecord>{});
     std::stable_sort(students.begin(), students.end(),
@@ -714,12 +717,14 @@ QCoro::Task<Json> LateEarlyScreen::fetch() {
   Session *session = &signedIn(this);
   QPointer self(this);
   ErpApi erp(session->client);
-  auto staff = co_await tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); });
-  ApiClient *client = &session->client;
-  auto rules = co_await tryLoad<std::vector<Json>>([client]() -> QCoro::Task<std::vector<Json>> {
-    const Json reply = co_await client->get(settingsPath);
-    co_return ApiClient::items(reply);
-  });
+  std::function<QCoro::Task<std::vector<StaffRecord>>()> readStaff = [&erp] { return erp.allStaff(); };
+  auto staff = co_await tryLoad<std::vector<StaffRecord>>(readStaff);
+  std::optional<std::vector<Json>> rules;
+  try {
+    const Json reply = co_await session->client.get(settingsPath);
+    rules = ApiClient::items(reply);
+  } catch (...) {
+  }
   std::optional<std::vector<Json>> log;
   try {
     const Json reply = co_await session->client.fresh().get(lateEarlyPath + u"?limit=100"_s);

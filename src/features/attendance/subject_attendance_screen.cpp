@@ -162,7 +162,8 @@ void SubjectAttendanceScreen::showEvent(QShowEvent *e) {
     Session *session = sessionOf(self);
     if (!session) co_return;
     KavrelApi *api = &session->api;
-    auto choices = co_await tryLoad<std::vector<Choice>>([api] { return kavrel::attendance::sectionChoices(*api); });
+    std::function<QCoro::Task<std::vector<Choice>>()> load = [api] { return kavrel::attendance::sectionChoices(*api); };
+      auto choices = co_await tryLoad<std::vector<Choice>>(load);
     if (!self || !choices) co_return;
     self->sections_ = std::move(*choices);
     self->showPicker();
