@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace kavrel::attendance {
 
@@ -103,6 +104,62 @@ void putCurrent(MarkRead state, bool chosen, const QString &prompt, const QStrin
     badge->setObjectName(u"currentBadge"_s);
     slot->insertWidget(1, badge);
   }
+}
+
+
+// The line "Currently marked" with the badge's place and a Try again for a failed read.
+struct CurrentRow {
+  QWidget *row;
+  QLabel *text;
+  QBoxLayout *slot;
+  QPushButton *retry;
+};
+CurrentRow currentRow(QWidget *parent, std::function<void()> onRetry) {
+  auto *row = new QWidget(parent);
+  auto *slot = new QHBoxLayout(row);
+  slot->setContentsMargins(0, 4, 0, 4);
+  slot->setSpacing(6);
+  QLabel *text = plainLabel({}, 13.5, 500, Kv::ink, row);
+  text->setObjectName(u"currentMark"_s);
+  text->setWordWrap(false);
+  slot->addWidget(text);
+  auto *retry = new QPushButton(u"Try again"_s, row);
+  retry->setObjectName(u"retryMark"_s);
+  retry->setProperty("kind", u"text"_s);
+  retry->hide();
+  QObject::connect(retry, &QPushButton::clicked, row, std::move(onRetry));
+  slot->addWidget(retry);
+  slot->addStretch(1);
+  return {row, text, slot, retry};
+}
+
+// A card over an empty column the log fills; its title label is handed back.
+KvCard *logCard(const QString &title, const QString &name, QWidget *&box, QWidget *parent) {
+  auto *pane = new QWidget(parent);
+  auto *col = new QVBoxLayout(pane);
+  col->setContentsMargins(0, 0, 0, 0);
+  box = new QWidget(pane);
+  box->setObjectName(name);
+  (new QVBoxLayout(box))->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(box);
+  return new KvCard(pane, title, {14, 14, 14, 14}, parent);
+}
+
+QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent) {
+  auto *b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setProperty("kind", u"filled"_s);
+  b->setMinimumHeight(Kv::filledButtonHeight);
+  return b;
+}
+
+QLineEdit *reasonEdit(const QString &hint, QWidget *parent) {
+  auto *e = new QLineEdit(parent);
+  e->setObjectName(u"reason"_s);
+  e->setAccessibleName(u"Reason"_s);
+  e->setPlaceholderText(hint);
+  e->setMaxLength(500);
+  return e;
 }
 
 const QString unreadSentence = u"The current mark couldn't be read — try again before saving."_s;
@@ -185,22 +242,11 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : Loadin
   errorLabels_[u"date"_s] = errorLine(form, u"dateError"_s);
   col->addWidget(errorLabels_[u"date"_s]);
 
-  auto *currentRow = new QWidget(form);
-  badgeSlot_ = new QHBoxLayout(currentRow);
-  badgeSlot_->setContentsMargins(0, 4, 0, 4);
-  badgeSlot_->setSpacing(6);
-  currentText_ = plainLabel({}, 13.5, 500, Kv::ink, currentRow);
-  currentText_->setObjectName(u"currentMark"_s);
-  currentText_->setWordWrap(true);
-  badgeSlot_->addWidget(currentText_);
-  retryMark_ = new QPushButton(u"Try again"_s, currentRow);
-  retryMark_->setObjectName(u"retryMark"_s);
-  retryMark_->setProperty("kind", u"text"_s);
-  retryMark_->hide();
-  connect(retryMark_, &QPushButton::clicked, this, [this] { refreshCurrent(); });
-  badgeSlot_->addWidget(retryMark_);
-  badgeSlot_->addStretch(1);
-  col->addWidget(currentRow);
+  const CurrentRow current = currentRow(form, [this] { refreshCurrent(); });
+  currentText_ = current.text;
+  badgeSlot_ = current.slot;
+  retryMark_ = current.retry;
+  col->addWidget(current.row);
 
   toSlot_ = new QVBoxLayout;
   col->addLayout(toSlot_);
@@ -208,11 +254,7 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : Loadin
   col->addWidget(errorLabels_[u"to"_s]);
 
   col->addWidget(fieldCaption(u"Reason"_s, form));
-  reason_ = new QLineEdit(form);
-  reason_->setObjectName(u"reason"_s);
-  reason_->setAccessibleName(u"Reason"_s);
-  reason_->setPlaceholderText(u"Why is this being corrected?"_s);
-  reason_->setMaxLength(500);
+  reason_ = reasonEdit(u"Why is this being corrected?"_s, form);
   connect(reason_, &QLineEdit::returnPressed, this, [this] { submit(); });
   col->addWidget(reason_);
   errorLabels_[u"reason"_s] = errorLine(form, u"reasonError"_s);
@@ -220,25 +262,14 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : Loadin
   errorLabels_[u"mark"_s] = errorLine(form, u"markError"_s);
   col->addWidget(errorLabels_[u"mark"_s]);
 
-  save_ = new QPushButton(u"Save Correction"_s, form);
-  save_->setObjectName(u"saveCorrection"_s);
-  save_->setProperty("kind", u"filled"_s);
-  save_->setMinimumHeight(Kv::filledButtonHeight);
+  save_ = filledButton(u"Save Correction"_s, u"saveCorrection"_s, form);
   connect(save_, &QPushButton::clicked, this, [this] { submit(); });
   col->addWidget(save_);
   page->addWidget(new KvCard(form, u"Correct a record"_s, {14, 14, 14, 14}, content));
 
-  auto *logPane = new QWidget(content);
-  auto *logCol = new QVBoxLayout(logPane);
-  logCol->setContentsMargins(0, 0, 0, 0);
-  logBox_ = new QWidget(logPane);
-  logBox_->setObjectName(u"correctionLog"_s);
-  new QVBoxLayout(logBox_);
-  logBox_->layout()->setContentsMargins(0, 0, 0, 0);
-  logCol->addWidget(logBox_);
-  auto *logCard = new KvCard(logPane, u"Correction log · 0"_s, {14, 14, 14, 14}, content);
-  logTitle_ = logCard->titleLabel();
-  page->addWidget(logCard);
+  KvCard *log = logCard(u"Correction log · 0"_s, u"correctionLog"_s, logBox_, content);
+  logTitle_ = log->titleLabel();
+  page->addWidget(log);
   page->addStretch(1);
   setContent(readableScroll(content, 760));
 
@@ -658,53 +689,28 @@ LateEarlyScreen::LateEarlyScreen(QWidget *parent) : LoadingScreen(parent), date_
   errorLabels_[u"kind"_s] = errorLine(form, u"kindError"_s);
   col->addWidget(errorLabels_[u"kind"_s]);
   col->addWidget(fieldCaption(u"Reason"_s, form));
-  reason_ = new QLineEdit(form);
-  reason_->setObjectName(u"reason"_s);
-  reason_->setAccessibleName(u"Reason"_s);
-  reason_->setPlaceholderText(u"e.g. traffic, medical"_s);
-  reason_->setMaxLength(500);
+  reason_ = reasonEdit(u"e.g. traffic, medical"_s, form);
   col->addWidget(reason_);
 
-  auto *currentRow = new QWidget(form);
-  badgeSlot_ = new QHBoxLayout(currentRow);
-  badgeSlot_->setContentsMargins(0, 4, 0, 4);
-  badgeSlot_->setSpacing(6);
-  currentText_ = plainLabel({}, 13.5, 500, Kv::ink, currentRow);
-  currentText_->setObjectName(u"currentMark"_s);
-  badgeSlot_->addWidget(currentText_);
-  retryMark_ = new QPushButton(u"Try again"_s, currentRow);
-  retryMark_->setObjectName(u"retryMark"_s);
-  retryMark_->setProperty("kind", u"text"_s);
-  retryMark_->hide();
-  connect(retryMark_, &QPushButton::clicked, this, [this] { refreshCurrent(); });
-  badgeSlot_->addWidget(retryMark_);
-  badgeSlot_->addStretch(1);
-  col->addWidget(currentRow);
+  const CurrentRow current = currentRow(form, [this] { refreshCurrent(); });
+  currentText_ = current.text;
+  badgeSlot_ = current.slot;
+  retryMark_ = current.retry;
+  col->addWidget(current.row);
   outcome_ = plainLabel({}, 13, 500, Kv::ink, form);
   outcome_->setObjectName(u"outcome"_s);
   outcome_->setMargin(10);
   col->addWidget(outcome_);
   errorLabels_[u"mark"_s] = errorLine(form, u"markError"_s);
   col->addWidget(errorLabels_[u"mark"_s]);
-  save_ = new QPushButton(u"Save Entry"_s, form);
-  save_->setObjectName(u"saveEntry"_s);
-  save_->setProperty("kind", u"filled"_s);
-  save_->setMinimumHeight(Kv::filledButtonHeight);
+  save_ = filledButton(u"Save Entry"_s, u"saveEntry"_s, form);
   connect(save_, &QPushButton::clicked, this, [this] { submit(); });
   col->addWidget(save_);
   page->addWidget(new KvCard(form, u"Add Entry"_s, {14, 14, 14, 14}, content));
 
-  auto *logPane = new QWidget(content);
-  auto *logCol = new QVBoxLayout(logPane);
-  logCol->setContentsMargins(0, 0, 0, 0);
-  logBox_ = new QWidget(logPane);
-  logBox_->setObjectName(u"lateEarlyLog"_s);
-  new QVBoxLayout(logBox_);
-  logBox_->layout()->setContentsMargins(0, 0, 0, 0);
-  logCol->addWidget(logBox_);
-  auto *logCard = new KvCard(logPane, u"Entries · 0"_s, {14, 14, 14, 14}, content);
-  logTitle_ = logCard->titleLabel();
-  page->addWidget(logCard);
+  KvCard *log = logCard(u"Entries · 0"_s, u"lateEarlyLog"_s, logBox_, content);
+  logTitle_ = log->titleLabel();
+  page->addWidget(log);
   page->addStretch(1);
   setContent(readableScroll(content, 760));
 

@@ -121,11 +121,7 @@ PeriodAttendanceScreen::PeriodAttendanceScreen(bool mine, QWidget *parent) : QWi
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  refresh_ = new QToolButton(this);
-  refresh_->setObjectName(u"refresh"_s);
-  refresh_->setAccessibleName(u"Refresh"_s);
-  refresh_->setToolTip(u"Refresh (F5)"_s);
-  refresh_->setIcon(kvKeyIcon(u"refresh"_s, kvColor(Kv::ink)));
+  refresh_ = refreshAction(this);
   connect(refresh_, &QToolButton::clicked, this, [this] { loadPeriods(true); });
   column->addWidget(new KvAppBar({.title = u"Period Attendance"_s, .actions = {refresh_}}, this));
 
@@ -193,17 +189,10 @@ void PeriodAttendanceScreen::showEvent(QShowEvent *e) {
   if (mine_) {
     loadPeriods();
   } else {
-    QPointer self(this);
-    [](QPointer<PeriodAttendanceScreen> self) -> QCoro::Task<void> {
-      Session *session = sessionOf(self);
-      if (!session) co_return;
-      KavrelApi *api = &session->api;
-      std::function<QCoro::Task<std::vector<Choice>>()> load = [api] { return kavrel::attendance::sectionChoices(*api); };
-      auto choices = co_await tryLoad<std::vector<Choice>>(load);
-      if (!self || !choices) co_return;
-      self->sections_ = std::move(*choices);
-      self->showPeriods();
-    }(self);
+    loadSectionChoices(this, [this](std::vector<Choice> choices) {
+      sections_ = std::move(choices);
+      showPeriods();
+    });
   }
 }
 
@@ -286,6 +275,7 @@ void PeriodAttendanceScreen::showPeriods() {
     delete item;
   }
   periodsBusy_->setVisible(!periods_);
+  setProperty("loading", !periods_ || (open_ && !sheet_ && message_.isEmpty()));
   const bool none = periods_ && periods_->empty();
   empty_->setVisible(none);
   empty_->setText(mine_ ? u"You have no periods on the timetable for this day."_s
@@ -323,10 +313,12 @@ QCoro::Task<void> PeriodAttendanceScreen::open(Json row) {
   if (!self || !self->sheetGen_.isCurrent(ticket)) co_return;
   if (!reply) {
     message_ = u"Could not load the class list"_s;
+    setProperty("loading", false);
     showPeriods();
     co_return;
   }
   sheet_ = std::move(*reply);
+  setProperty("loading", !periods_);
   marks_.clear();
   if (sheet_->contains("students"))
     for (const Json &s : (*sheet_)["students"]) marks_.insert(fieldText(s, "student_id"), startingMark(s));

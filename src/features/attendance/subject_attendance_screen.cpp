@@ -107,11 +107,7 @@ SubjectAttendanceScreen::SubjectAttendanceScreen(QWidget *parent)
   column->setSpacing(0);
   export_ = exportAction(u"Excel"_s, this);
   connect(export_, &QToolButton::clicked, this, [this] { exportTable(); });
-  refresh_ = new QToolButton(this);
-  refresh_->setObjectName(u"refresh"_s);
-  refresh_->setAccessibleName(u"Refresh"_s);
-  refresh_->setToolTip(u"Refresh (F5)"_s);
-  refresh_->setIcon(kvKeyIcon(u"refresh"_s, kvColor(Kv::ink)));
+  refresh_ = refreshAction(this);
   connect(refresh_, &QToolButton::clicked, this, [this] { load(true); });
   column->addWidget(new KvAppBar({.title = u"Subject-wise Attendance"_s, .actions = {export_, refresh_}}, this));
 
@@ -157,17 +153,10 @@ void SubjectAttendanceScreen::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   if (started_) return;
   started_ = true; // the session is reached through the window, once the screen is in one
-  QPointer self(this);
-  [](QPointer<SubjectAttendanceScreen> self) -> QCoro::Task<void> {
-    Session *session = sessionOf(self);
-    if (!session) co_return;
-    KavrelApi *api = &session->api;
-    std::function<QCoro::Task<std::vector<Choice>>()> load = [api] { return kavrel::attendance::sectionChoices(*api); };
-      auto choices = co_await tryLoad<std::vector<Choice>>(load);
-    if (!self || !choices) co_return;
-    self->sections_ = std::move(*choices);
-    self->showPicker();
-  }(self);
+  loadSectionChoices(this, [this](std::vector<Choice> choices) {
+    sections_ = std::move(choices);
+    showPicker();
+  });
 }
 
 void SubjectAttendanceScreen::keyPressEvent(QKeyEvent *e) {
@@ -270,6 +259,7 @@ void SubjectAttendanceScreen::showReport() {
   bodySlot_->addWidget(body_);
   const bool hasStudents = report_ && !listOf(*report_, "students").empty();
   export_->setVisible(hasStudents);
+  setProperty("loading", busy_);
   if (!section_) return;
   if (busy_ && !report_) {
     col->addWidget(plainLabel(u"Loading the report…"_s, 13, 400, Kv::muted, body_));
