@@ -594,10 +594,14 @@ void AttendanceCorrectionScreen::showLog() {
     change->addWidget(new MarkBadge(from.toLower(), from, line));
     change->addWidget(plainLabel(u"→"_s, 13, 600, Kv::muted, line));
     change->addWidget(new MarkBadge(to.toLower(), to, line));
-    QLabel *why = plainLabel(fieldText(d, "reason"), 12.5, 400, Kv::secondary, line);
-    why->setMaximumHeight(why->fontMetrics().lineSpacing() * 2 + 2);
-    change->addWidget(why, 1);
+    change->addStretch(1);
     lc->addLayout(change);
+    // the reason under the change, two lines at most
+    QLabel *why = plainLabel(fieldText(d, "reason"), 12.5, 400, Kv::secondary, line);
+    why->setObjectName(u"correctionReason"_s);
+    why->setMaximumHeight(why->fontMetrics().lineSpacing() * 2 + 2);
+    why->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lc->addWidget(why);
     const QString when = stampMinute(fieldText(row, "created_at"));
     if (!when.isEmpty()) lc->addWidget(plainLabel(when, 11.5, 400, Kv::muted, line));
     col->addWidget(line);
