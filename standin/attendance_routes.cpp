@@ -186,16 +186,6 @@ Reply mine(Service &s, const Request &r) {
   return {200, pagedReply(std::move(rows), total, Page{std::max<qint64>(total, 1), 0})};
 }
 
-// A child of the signed-in guardian, or 404: no family reads another family's child.
-QString ownChild(Service &s, const Request &r, const QString &child) {
-  const QVariant found = s.db.scalar(
-      u"SELECT st.id FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
-      "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND g.user_id = ? AND st.id = ?"_s,
-      {*r.who().schoolId, r.who().userId, child});
-  if (!found.isValid()) fail(404, u"No such child on this account."_s);
-  return found.toString();
-}
-
 // One month of a child's school days: each day's mark, or the holiday, or not marked.
 Reply childDays(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
@@ -254,13 +244,17 @@ Reply childDays(Service &s, const Request &r) {
   return {200, reply};
 }
 
-// Period marks are not kept by this stand-in: every child has no subject figures yet.
-Reply childSubjects(Service &s, const Request &r) {
-  ownChild(s, r, r.params[0]);
-  return {200, Json{{"subjects", Json::array()}}};
-}
-
 } // namespace
+
+// A child of the signed-in guardian, or 404: no family reads another family's child.
+QString ownChild(Service &s, const Request &r, const QString &child) {
+  const QVariant found = s.db.scalar(
+      u"SELECT st.id FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
+      "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND g.user_id = ? AND st.id = ?"_s,
+      {*r.who().schoolId, r.who().userId, child});
+  if (!found.isValid()) fail(404, u"No such child on this account."_s);
+  return found.toString();
+}
 
 void addAttendanceRoutes(Router &router, Service &s) {
   router.add("POST", u"/api/erp/attendance/bulk"_s, Access::school, [&s](const Request &r) { return bulk(s, r); });
@@ -272,8 +266,6 @@ void addAttendanceRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/attendance/mine"_s, Access::school, [&s](const Request &r) { return mine(s, r); });
   router.add("GET", u"/api/erp/guardians/me/children/{}/attendance/days"_s, Access::school,
              [&s](const Request &r) { return childDays(s, r); });
-  router.add("GET", u"/api/erp/period-attendance/child/{}"_s, Access::school,
-             [&s](const Request &r) { return childSubjects(s, r); });
   router.add("GET", u"/api/erp/holidays"_s, Access::school, [&s](const Request &r) { return holidays(s, r); });
 }
 

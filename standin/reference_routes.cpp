@@ -109,19 +109,21 @@ Reply staff(Service &s, const Request &r) {
 
 Reply students(Service &s, const Request &r) {
   const QVariant sectionId = nullable(r.arg(u"section_id"_s));
-  // "q" finds by admission number or name, any case; instr keeps % and _ in it plain text
+  // "q" finds by admission number, name or smart card number, any case; instr keeps % and _
+  // in it plain text
   const std::optional<QString> typed = r.arg(u"q"_s);
   const QVariant q = typed && !typed->trimmed().isEmpty() ? QVariant(typed->trimmed().toLower()) : nullable(std::nullopt);
   const QString where =
       u"st.school_id = ? AND (? IS NULL OR st.section_id = ?) AND (? IS NULL OR instr(lower(st.admission_no), ?) > 0 "
-      "OR instr(lower(st.first_name || ' ' || coalesce(st.last_name, '')), ?) > 0)"_s;
+      "OR instr(lower(st.first_name || ' ' || coalesce(st.last_name, '')), ?) > 0 "
+      "OR instr(lower(coalesce(json_extract(st.profile, '$.smartCard'), '')), ?) > 0)"_s;
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM students st WHERE "_s + where,
                           u"SELECT st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, st.roll_no, "
                           "st.section_id, st.status, st.user_id, st.profile, c.name || ' - ' || se.name FROM students st "
                           "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id WHERE "_s +
                               where + u" ORDER BY st.admission_no LIMIT ? OFFSET ?"_s,
-                          {*r.who().schoolId, sectionId, sectionId, q, q, q}},
+                          {*r.who().schoolId, sectionId, sectionId, q, q, q, q}},
                          [](QSqlQuery &q) {
                            Json row = Json::object();
                            row["id"] = str(q.value(0).toString());

@@ -16,6 +16,9 @@ void addTenancyRoutes(Router &router, Service &service);
 void addReferenceRoutes(Router &router, Service &service);
 void addSettingsRoutes(Router &router, Service &service);
 void addAttendanceRoutes(Router &router, Service &service);
+// Period attendance, and the log of messages the school sent.
+void addPeriodRoutes(Router &router, Service &service);
+void addOutboundRoutes(Router &router, Service &service);
 void addRecordRoutes(Router &router, Service &service);
 void addStoreRoutes(Router &router, Service &service);
 void addSetupRoutes(Router &router, Service &service);
@@ -38,6 +41,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addReferenceRoutes(router, service);
   addSettingsRoutes(router, service);
   addAttendanceRoutes(router, service);
+  addPeriodRoutes(router, service);
+  addOutboundRoutes(router, service);
   addRecordRoutes(router, service);
   addStoreRoutes(router, service);
   addSetupRoutes(router, service);
@@ -68,6 +73,9 @@ inline std::optional<double> valueNumber(const Json &v) {
   }
   return std::nullopt;
 }
+
+// A child of the signed-in guardian, or 404: no family reads another family's child.
+QString ownChild(Service &s, const Request &r, const QString &child);
 
 // Office roles may change school data; families only read.
 void requireStaff(const Claims &who);

@@ -65,5 +65,8 @@ void seedExams(School &s);
 // Homework of every section from the teachers who teach it, with the students' hand-ins
 // (after the teacher desk, whose teaching assignments it reads).
 void seedHomework(School &s, const QDate &today);
+// Smart cards, attendance and alert rules, corrections, late entries, alerts sent and the
+// period register (after the teacher desk's timetable).
+void seedAttendanceExtras(School &s, const QDate &today);
 
 } // namespace kavrel::standin::seeding

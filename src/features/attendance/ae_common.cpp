@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,27 @@ QCoro::Task<std::vector<Choice>> sectionChoices(KavrelApi &api) {
   }
   std::stable_sort(out.begin(), out.end(), [](const Choice &a, const Choice &b) { return naturalCompare(a.label, b.label) < 0; });
   co_return out;
+}
+
+void loadSectionChoices(QWidget *screen, std::function<void(std::vector<Choice>)> apply) {
+  [](QPointer<QWidget> self, std::function<void(std::vector<Choice>)> apply) -> QCoro::Task<void> {
+    Session *session = sessionOf(self);
+    if (!session) co_return;
+    KavrelApi *api = &session->api;
+    std::function<QCoro::Task<std::vector<Choice>>()> load = [api] { return sectionChoices(*api); };
+    auto choices = co_await tryLoad<std::vector<Choice>>(load);
+    if (!self || !choices) co_return;
+    apply(std::move(*choices));
+  }(QPointer<QWidget>(screen), std::move(apply));
+}
+
+QToolButton *refreshAction(QWidget *parent) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(u"refresh"_s);
+  b->setAccessibleName(u"Refresh"_s);
+  b->setToolTip(u"Refresh (F5)"_s);
+  b->setIcon(kvKeyIcon(u"refresh"_s, kvColor(Kv::ink)));
+  return b;
 }
 
 QCoro::Task<std::vector<ExamChoice>> examPickerChoices(KavrelApi &api, bool hideUpcoming) {
@@ -172,6 +194,12 @@ DateField::DateField(QString label, QDate value, std::function<void(QDate)> onCh
 }
 
 QString DateField::text() const { return isoDay(value_); }
+
+void DateField::setValue(const QDate &day) {
+  value_ = day;
+  setAccessibleName(label_ + u", "_s + text());
+  update();
+}
 
 QCoro::Task<void> DateField::pick() {
   QPointer self(this);

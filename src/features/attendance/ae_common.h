@@ -13,6 +13,8 @@
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
 
+class QToolButton;
+
 namespace kavrel {
 class KavrelApi;
 class KvPicker;
@@ -31,6 +33,11 @@ QString errorText(std::exception_ptr error, const QString &fallback);
 
 // The school's sections labelled "Class - Section", in natural order of the labels.
 QCoro::Task<std::vector<Choice>> sectionChoices(KavrelApi &api);
+// Loads the section choices through the screen's session; `apply` runs only when they came and
+// the screen is still there (a failed load leaves the picker empty).
+void loadSectionChoices(QWidget *screen, std::function<void(std::vector<Choice>)> apply);
+// The Refresh action of a screen's app bar (F5 is the screen's own).
+QToolButton *refreshAction(QWidget *parent);
 
 struct ExamChoice {
   Json exam;
@@ -70,6 +77,8 @@ public:
   DateField(QString label, QDate value, std::function<void(QDate)> onChanged, std::optional<QDate> lastDate = std::nullopt,
             QWidget *parent = nullptr);
   QString text() const;
+  QDate value() const { return value_; }
+  void setValue(const QDate &day);
   QCoro::Task<void> pick();
 
 protected:

@@ -1,6 +1,10 @@
 #include "features/attendance/attendance_screens.h"
 
+#include "features/attendance/absence_alerts_screen.h"
+#include "features/attendance/attendance_exams_module.h"
 #include "features/attendance/attendance_hub_screen.h"
+#include "features/attendance/correction_screens.h"
+#include "features/attendance/smart_card_screen.h"
 #include "features/attendance/attendance_records_screen.h"
 #include "features/attendance/class_monthly_screen.h"
 #include "features/attendance/daily_register_screen.h"
@@ -33,13 +37,24 @@ void registerAttendanceScreens() {
                   [](QWidget *) -> QWidget * { return new EmployeeAttendanceSummaryScreen; });
     registerRoute(office, u"/attendance/employee-view"_s,
                   [](QWidget *) -> QWidget * { return new EmployeeAttendanceViewScreen; });
+    registerRoute(office, u"/attendance/correction"_s,
+                  [](QWidget *) -> QWidget * { return new AttendanceCorrectionScreen; });
+    registerRoute(office, u"/attendance/late-early"_s, [](QWidget *) -> QWidget * { return new LateEarlyScreen; });
+    registerRoute(office, u"/attendance/smart-card"_s,
+                  [](QWidget *) -> QWidget * { return new SmartCardAttendanceScreen; });
+    registerRoute(office, u"/attendance/notifications"_s,
+                  [](QWidget *) -> QWidget * { return new AttendanceNotificationsScreen; });
   }
+  registerAttendanceExamsGroup();
   registerRoute(u"student"_s, u"/attendance"_s, [](QWidget *) -> QWidget * { return new MyAttendanceScreen(false); });
   registerRoute(u"parent"_s, u"/attendance"_s, [](QWidget *) -> QWidget * { return new MyAttendanceScreen(true); });
   // the teacher's attendance page keeps its tabs; the register and the month records fill two
   teacher::registerAttendanceTab(u"/attendance"_s, [](QWidget *) -> QWidget * { return new MarkAttendanceScreen; });
   teacher::registerAttendanceTab(u"/attendance/records"_s,
                                  [](QWidget *) -> QWidget * { return new AttendanceRecordsScreen; });
+  teacher::registerAttendanceTab(u"/attendance/periods"_s, [](QWidget *) -> QWidget * {
+    return buildModuleScreen(u"teacher"_s, u"/attendance/periods"_s);
+  });
 }
 
 } // namespace kavrel::attendance

@@ -57,14 +57,14 @@ int TeacherAttendanceScreen::currentTab() const { return tabs_->currentIndex(); 
 QWidget *TeacherAttendanceScreen::build(int index) {
   const QString href = QString::fromLatin1(attendanceTabs[index].href);
   const QString label = QString::fromLatin1(attendanceTabs[index].label);
+  if (auto it = tabScreens().find(href); it != tabScreens().end() && it->second)
+    if (QWidget *w = it->second(this)) return w;
   if (index == 1) {
     const RouteTable group = groupNativesFor(u"teacher"_s);
     if (auto it = group.find(href); it != group.end() && it->second)
       if (QWidget *w = it->second(this)) return w;
     return tabNotBuilt(label, href);
   }
-  if (auto it = tabScreens().find(href); it != tabScreens().end() && it->second)
-    if (QWidget *w = it->second(this)) return w;
   return tabNotBuilt(label, href);
 }
 

@@ -13,8 +13,8 @@ class QTabBar;
 
 namespace kavrel::teacher {
 
-// The attendance area's screens for the hub's first ("/attendance") and third
-// ("/attendance/records") tabs.
+// The attendance area's screens for the hub's tabs, by their hrefs ("/attendance",
+// "/attendance/periods", "/attendance/records").
 void registerAttendanceTab(const QString &href, ScreenBuilder builder);
 
 class TeacherAttendanceScreen : public QWidget {
