@@ -62,5 +62,7 @@ void seedStudentLogs(School &s);
 void seedTeacherDesk(School &s, const QDate &today);
 // One term exam per section, its date sheet laid out from the class's subjects.
 void seedExams(School &s);
+// Class-test sheets of the demo teacher's section (draws last, after the exams).
+void seedClassTests(School &s);
 
 } // namespace kavrel::standin::seeding

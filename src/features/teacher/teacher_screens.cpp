@@ -2,6 +2,7 @@
 
 #include "features/shell/route_table.h"
 #include "features/teacher/course_detail_screen.h"
+#include "features/teacher/gradebook_screen.h"
 #include "features/teacher/my_staff_attendance_screen.h"
 #include "features/teacher/my_subjects_screen.h"
 #include "features/teacher/school_calendar_screen.h"
@@ -10,6 +11,7 @@
 #include "features/teacher/teacher_desk_rules.h"
 #include "features/teacher/teacher_home_screen.h"
 #include "features/teacher/teacher_leave_screen.h"
+#include "features/teacher/teacher_marks_screen.h"
 #include "features/teacher/teacher_meetings_screen.h"
 #include "features/teacher/teacher_payslips_screen.h"
 #include "features/teacher/teacher_timetable_screen.h"
@@ -33,6 +35,8 @@ void registerTeacherScreens() {
                 [](QWidget *) -> QWidget * { return new StaffCalendarScreen(true, false, u"all"_s); });
   registerRoute(u"principal"_s, u"/holiday/calendar"_s,
                 [](QWidget *) -> QWidget * { return new StaffCalendarScreen(false, false, u"all"_s); });
+  registerRoute(t, u"/gradebook"_s, [](QWidget *) -> QWidget * { return new GradebookScreen; });
+  registerRoute(t, u"/marks"_s, [](QWidget *) -> QWidget * { return new TeacherMarksScreen; });
   registerRoute(t, u"/subjects"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
   registerRoute(t, u"/courses"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
   registerRoute(t, u"/account"_s, [](QWidget *) -> QWidget * { return new TeacherAccountScreen(0); });
