@@ -24,6 +24,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTimer>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -187,6 +188,13 @@ ClassTestMarksScreen::ClassTestMarksScreen(std::optional<Json> sheet, QWidget *p
 
   redrawForm();
   buildMarks();
+}
+
+// the session is found through the window, so loading waits until the screen is shown
+void ClassTestMarksScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
   boot();
 }
 

@@ -56,7 +56,11 @@ public:
   void pickTitle(std::optional<QString> choice);
   QCoro::Task<void> save();
 
+protected:
+  void showEvent(QShowEvent *e) override;
+
 private:
+  bool started_ = false;
   struct Row {
     StudentRecord student;
     QLineEdit *field = nullptr;

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -98,6 +99,13 @@ GradebookScreen::GradebookScreen(QWidget *parent) : QWidget(parent) {
   col->setContentsMargins(0, 0, 0, 0);
   col->addWidget(scaffold);
   redraw();
+}
+
+// the session is found through the window, so loading waits until the screen is shown
+void GradebookScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
   boot(false);
 }
 

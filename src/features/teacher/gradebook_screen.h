@@ -48,7 +48,11 @@ public:
 protected:
   void keyPressEvent(QKeyEvent *e) override;
 
+protected:
+  void showEvent(QShowEvent *e) override;
+
 private:
+  bool started_ = false;
   QCoro::Task<void> boot(bool fresh);
   QCoro::Task<void> loadExams(bool fresh);
   QCoro::Task<void> reloadSheets();

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace kavrel::teacher {
@@ -137,6 +138,13 @@ TeacherMarksScreen::TeacherMarksScreen(QWidget *parent) : QWidget(parent) {
   connect(model_, &TeacherMarkModel::edited, this, [this] { redraw(); });
   redrawPickers();
   redraw();
+}
+
+// the session is found through the window, so loading waits until the screen is shown
+void TeacherMarksScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
   loadExams();
 }
 

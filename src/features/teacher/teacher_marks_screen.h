@@ -52,7 +52,11 @@ public:
   QCoro::Task<void> loadSheet(QString paperId);
   QCoro::Task<void> save();
 
+protected:
+  void showEvent(QShowEvent *e) override;
+
 private:
+  bool started_ = false;
   QCoro::Task<void> loadExams();
   QCoro::Task<void> loadPapers(QString examId);
   std::optional<Json> selectedExam() const;

@@ -14,6 +14,7 @@
 #include "features/teacher/teacher_marks_screen.h"
 #include "features/teacher/teacher_meetings_screen.h"
 #include "features/teacher/teacher_payslips_screen.h"
+#include "features/teacher/teacher_students_screen.h"
 #include "features/teacher/teacher_timetable_screen.h"
 
 namespace kavrel::teacher {
@@ -36,6 +37,7 @@ void registerTeacherScreens() {
   registerRoute(u"principal"_s, u"/holiday/calendar"_s,
                 [](QWidget *) -> QWidget * { return new StaffCalendarScreen(false, false, u"all"_s); });
   registerRoute(t, u"/gradebook"_s, [](QWidget *) -> QWidget * { return new GradebookScreen; });
+  registerRoute(t, u"/students"_s, [](QWidget *) -> QWidget * { return new TeacherStudentsScreen; });
   registerRoute(t, u"/marks"_s, [](QWidget *) -> QWidget * { return new TeacherMarksScreen; });
   registerRoute(t, u"/subjects"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
   registerRoute(t, u"/courses"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
