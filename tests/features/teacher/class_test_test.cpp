@@ -1,10 +1,8 @@
 // Class-test mark sheets: the rules, and the screen on a scripted service — a new sheet of
 // maximum 7.5 is stored and graded with that one maximum; a saved sheet is continued.
-#include "features/common/common_fixture.h"
-#include "features/common/snack.h"
 #include "features/teacher/class_test_marks_screen.h"
 #include "features/teacher/class_test_rules.h"
-#include "support/fake_plugins.h"
+#include "features/teacher/scripted_teacher.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,7 +13,6 @@
 namespace kavrel::teacher {
 namespace {
 
-using test::ScopedWindow;
 using test::settle;
 
 TEST(ClassTestRules, MaximumMarksLettersAndProblems) {
@@ -44,18 +41,10 @@ TEST(ClassTestRules, MaximumMarksLettersAndProblems) {
   EXPECT_EQ(classTestSheetLabel(Json{{"max_marks", "x"}}), u"Sheet");
 }
 
-QString pathOnly(const HttpRequest &r) { return test::FakeTransport::pathOf(r).section(u'?', 0, 0); }
-
-struct ClassTest : ::testing::Test {
-  ScopedWindow sw;
-  test::FakePlugins fakes;
-  std::function<test::Scripted(const HttpRequest &)> auth;
-  QHash<QString, Json> replies;
+struct ClassTest : ScriptedTeacher {
   std::vector<std::pair<QString, Json>> writes; // method+path, body
 
   void SetUp() override {
-    fakes = test::installFakePlugins();
-    clearLastSnack();
     replies = {
         {u"/api/erp/classes"_s, Json{{"items", Json::array({Json{{"id", "c1"}, {"name", "Class 8"}}})}}},
         {u"/api/erp/sections"_s, Json{{"items", Json::array({Json{{"id", "s8"}, {"class_id", "c1"}, {"name", "A"}, {"class_teacher_id", "7"}}})}}},
@@ -75,28 +64,20 @@ struct ClassTest : ::testing::Test {
          Json{{"items", Json::array({Json{{"student_id", "a"}, {"marks_obtained", 7.0}}, Json{{"student_id", "b"}, {"is_absent", true}},
                                      Json{{"student_id", "zz"}, {"marks_obtained", 3}}})}}},
     };
-    auth = sw.fake->handler;
-    sw.fake->handler = [this](const HttpRequest &r) -> test::Scripted {
+    ScriptedTeacher::SetUp();
+    write = [this](const HttpRequest &r) -> std::optional<test::Scripted> {
       const QString path = pathOnly(r);
-      if (r.method != "GET" && path.startsWith(u"/api/lms/exams"_s)) {
-        writes.emplace_back(QString::fromLatin1(r.method) + u' ' + path, Json::parse(r.body.toStdString()));
-        if (r.method == "POST" && path == u"/api/lms/exams") return {201, R"({"id":"new1"})"};
-        if (r.method == "PATCH") return {200, QByteArray::fromStdString(Json{{"id", path.section(u'/', 4, 4).toStdString()}}.dump())};
-        return {201, R"({"ok":true})"};
-      }
-      if (r.method == "GET" && replies.contains(path)) return {200, QByteArray::fromStdString(replies.value(path).dump())};
-      return auth(r);
+      if (!path.startsWith(u"/api/lms/exams"_s)) return std::nullopt;
+      writes.emplace_back(QString::fromLatin1(r.method) + u' ' + path, Json::parse(r.body.toStdString()));
+      if (r.method == "POST" && path == u"/api/lms/exams") return test::Scripted{201, R"({"id":"new1"})"};
+      if (r.method == "PATCH")
+        return test::Scripted{200, QByteArray::fromStdString(Json{{"id", path.section(u'/', 4, 4).toStdString()}}.dump())};
+      return test::Scripted{201, R"({"ok":true})"};
     };
-    sw.signIn(1, "teacher");
   }
-  void TearDown() override { Plugins::resetForTest(); }
 
   ClassTestMarksScreen *openSection(std::optional<Json> sheet = std::nullopt) {
-    auto *w = new ClassTestMarksScreen(std::move(sheet), &sw.window);
-    w->resize(1280, 800);
-    sw.window.show();
-    w->show();
-    settle(60);
+    auto *w = shown(new ClassTestMarksScreen(std::move(sheet)));
     if (!w->sectionId()) {
       w->chooseClass(u"c1"_s);
       w->chooseSection(u"s8"_s);
@@ -162,9 +143,9 @@ TEST_F(ClassTest, PickingAFormalExamTitleSetsItsTypeAndFailuresKeepTheEntries) {
   EXPECT_EQ(w->examType(), u"midterm");
   EXPECT_EQ(w->title(), u"Half Yearly");
   w->markField(u"a"_s)->setText(u"50"_s);
-  sw.fake->handler = [this](const HttpRequest &r) -> test::Scripted {
-    if (r.method == "POST") return {422, R"({"detail":"Max marks must be a number above 0."})"};
-    return auth(r);
+  write = [](const HttpRequest &r) -> std::optional<test::Scripted> {
+    if (r.method == "POST") return test::Scripted{422, R"({"detail":"Max marks must be a number above 0."})"};
+    return std::nullopt;
   };
   w->saveButton()->click();
   settle(40);

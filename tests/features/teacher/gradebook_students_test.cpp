@@ -1,9 +1,8 @@
 // The gradebook's and the students list's own rules, and the gradebook on a scripted service.
-#include "features/common/common_fixture.h"
 #include "features/common/platform_widgets.h"
 #include "features/teacher/gradebook_screen.h"
 #include "features/teacher/teacher_students_screen.h"
-#include "support/fake_plugins.h"
+#include "features/teacher/scripted_teacher.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -11,7 +10,6 @@
 namespace kavrel::teacher {
 namespace {
 
-using test::ScopedWindow;
 using test::settle;
 
 TEST(GradebookRules, FiguresExamsAndSubjects) {
@@ -56,20 +54,12 @@ TEST(StudentsRules, GenderAndAttendanceTally) {
   EXPECT_FALSE(attendanceTally({}, u"5"_s).percent);
 }
 
-QString pathOnly(const HttpRequest &r) { return test::FakeTransport::pathOf(r).section(u'?', 0, 0); }
-
-struct Gradebook : ::testing::Test {
-  ScopedWindow sw;
-  test::FakePlugins fakes;
-  std::function<test::Scripted(const HttpRequest &)> auth;
-  QHash<QString, Json> replies;
-
+struct Gradebook : ScriptedTeacher {
   static Json result(const char *name, Json mark, bool absent = false) {
     return Json{{"student_name", name}, {"roll_no", "1"},
                 {"subjects", Json::array({Json{{"subject", "Maths"}, {"marks_obtained", mark}, {"max_marks", 50}, {"is_absent", absent}}})}};
   }
   void SetUp() override {
-    fakes = test::installFakePlugins();
     Json exams = Json::array();
     for (int i = 1; i <= 6; ++i)
       exams.push_back(Json{{"id", "e" + std::to_string(i)}, {"name", "Exam " + std::to_string(i)},
@@ -87,23 +77,13 @@ struct Gradebook : ::testing::Test {
     for (int i = 1; i <= 6; ++i)
       replies.insert(u"/api/erp/exams/e"_s + QString::number(i) + u"/results"_s,
                      Json{{"items", Json::array({i == 3 ? result("Diya", 45) : result("Diya", nullptr)})}});
-    auth = sw.fake->handler;
-    sw.fake->handler = [this](const HttpRequest &r) -> test::Scripted {
-      const QString path = pathOnly(r);
-      if (r.method == "GET" && replies.contains(path)) return {200, QByteArray::fromStdString(replies.value(path).dump())};
-      return auth(r);
-    };
-    sw.signIn(1, "teacher");
+    ScriptedTeacher::SetUp();
   }
-  void TearDown() override { Plugins::resetForTest(); }
 };
 
 TEST_F(Gradebook, ShowsTheNewestExamWithMarksAndTheSheets) {
-  auto *w = new GradebookScreen(&sw.window);
-  w->resize(1280, 800);
-  sw.window.show();
-  w->show();
-  settle(80);
+  auto *w = shown(new GradebookScreen);
+  settle(40);
   ASSERT_FALSE(w->busy());
   EXPECT_EQ(w->sectionId(), u"s8"_s);
   EXPECT_EQ(w->exams().size(), 6u);

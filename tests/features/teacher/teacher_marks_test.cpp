@@ -1,11 +1,9 @@
 // The teacher's exam marks entry on a scripted service: only changed rows are sent, marks that
 // are not numbers or above the maximum block the save naming the student, locked sheets stay
 // read-only.
-#include "features/common/common_fixture.h"
-#include "features/common/snack.h"
+#include "features/teacher/scripted_teacher.h"
 #include "features/teacher/teacher_mark_model.h"
 #include "features/teacher/teacher_marks_screen.h"
-#include "support/fake_plugins.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,27 +13,18 @@
 namespace kavrel::teacher {
 namespace {
 
-using test::ScopedWindow;
 using test::settle;
-
-QString pathOnly(const HttpRequest &r) { return test::FakeTransport::pathOf(r).section(u'?', 0, 0); }
 
 Json sheetRow(const char *id, const char *name, Json mark, bool absent = false) {
   return Json{{"student_id", id}, {"student_name", name}, {"roll_no", id}, {"marks_obtained", mark},
               {"is_absent", absent}, {"remarks", nullptr}, {"grade_letter", mark.is_null() ? Json() : Json("B1")}};
 }
 
-struct TeacherMarks : ::testing::Test {
-  ScopedWindow sw;
-  test::FakePlugins fakes;
-  std::function<test::Scripted(const HttpRequest &)> auth;
-  QHash<QString, Json> replies;
+struct TeacherMarks : ScriptedTeacher {
   std::vector<Json> puts;
   int putStatus = 200;
 
   void SetUp() override {
-    fakes = test::installFakePlugins();
-    clearLastSnack();
     replies = {
         {u"/api/erp/classes"_s, Json{{"items", Json::array({Json{{"id", 1}, {"name", "Class 8"}}, Json{{"id", 2}, {"name", "Class 9"}}})}}},
         {u"/api/erp/sections"_s,
@@ -57,29 +46,16 @@ struct TeacherMarks : ::testing::Test {
         {u"/api/erp/exams/papers/p2/marks"_s, Json{{"paper", Json{{"max_marks", 7.5}}}, {"rows", Json::array()}}},
         {u"/api/erp/exams/papers/p3/marks"_s, Json{{"rows", Json::array({sheetRow("s1", "Diya", 20)})}}},
     };
-    auth = sw.fake->handler;
-    sw.fake->handler = [this](const HttpRequest &r) -> test::Scripted {
-      const QString path = pathOnly(r);
-      if (r.method == "PUT" && path.endsWith(u"/marks"_s)) {
-        puts.push_back(Json::parse(r.body.toStdString()));
-        if (putStatus != 200) return {putStatus, R"({"detail":"The marks of this exam are locked."})"};
-        return {200, R"({"ok":true})"};
-      }
-      if (r.method == "GET" && replies.contains(path)) return {200, QByteArray::fromStdString(replies.value(path).dump())};
-      return auth(r);
+    ScriptedTeacher::SetUp();
+    write = [this](const HttpRequest &r) -> std::optional<test::Scripted> {
+      if (r.method != "PUT" || !pathOnly(r).endsWith(u"/marks"_s)) return std::nullopt;
+      puts.push_back(Json::parse(r.body.toStdString()));
+      if (putStatus != 200) return test::Scripted{putStatus, R"({"detail":"The marks of this exam are locked."})"};
+      return test::Scripted{200, R"({"ok":true})"};
     };
-    sw.signIn(1, "teacher");
   }
-  void TearDown() override { Plugins::resetForTest(); }
 
-  TeacherMarksScreen *open() {
-    auto *w = new TeacherMarksScreen(&sw.window);
-    w->resize(1280, 800);
-    sw.window.show();
-    w->show();
-    settle(60);
-    return w;
-  }
+  TeacherMarksScreen *open() { return shown(new TeacherMarksScreen); }
   TeacherMarksScreen *openPaper(const char *exam, const char *paper) {
     auto *w = open();
     w->pickExam(QString::fromLatin1(exam));
