@@ -8,6 +8,7 @@
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/teacher/class_test_marks_screen.h"
+#include "features/teacher/gradebook_screen.h"
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_mark_model.h"
 #include "features/teacher/teacher_marks_screen.h"
@@ -145,6 +146,22 @@ TEST_F(MarksE2e, ANewClassTestOfMaximumSevenAndAHalfIsStoredAndGradedWithIt) {
     if (r["student_id"] == a.toStdString()) EXPECT_EQ(r["grade_letter"], "A+");
     if (r["student_id"] == b.toStdString()) EXPECT_EQ(r["grade_letter"], "A"); // 6 of 7.5 is 80%
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MarksE2e, TheGradebookShowsASectionsExamMarksAndItsClassTests) {
+  auto *screen = new teacher::GradebookScreen(&window);
+  window.show();
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
+  EXPECT_FALSE(screen->error()) << screen->error()->toStdString();
+  ASSERT_TRUE(screen->sectionId());
+  EXPECT_FALSE(screen->exams().empty());
+  EXPECT_TRUE(screen->examId());
+  EXPECT_FALSE(screen->subject().isEmpty());
 }
 
 } // namespace

@@ -266,7 +266,10 @@ std::optional<QString> ClassTestMarksScreen::titleChoice() const {
 
 QCoro::Task<void> ClassTestMarksScreen::boot() {
   Session *session = sessionOf(this);
-  if (!session) co_return;
+  if (!session) {
+    booting_ = false;
+    co_return;
+  }
   QPointer self(this);
   std::optional<TeacherSections> sections;
   std::vector<Json> classes, subjects;
@@ -278,9 +281,13 @@ QCoro::Task<void> ClassTestMarksScreen::boot() {
     classes = co_await std::move(b);
     subjects = co_await std::move(c);
   } catch (const std::exception &) {
-    co_return; // the pickers stay empty: "No classes assigned to you"
+    if (!self) co_return;
+    booting_ = false; // the pickers stay empty: "No classes assigned to you"
+    redrawStatus();
+    co_return;
   }
   if (!self) co_return;
+  booting_ = false;
   sections_ = std::move(sections);
   for (const Json &c : classes) classNames_.insert(textAt(c, "id"), textAt(c, "name"));
   subjects_ = std::move(subjects);
@@ -678,6 +685,7 @@ void ClassTestMarksScreen::redrawMarks() {
 }
 
 void ClassTestMarksScreen::redrawStatus() {
+  setProperty("loading", booting_ || busy());
   const auto p = problem();
   const int n = entered();
   if (p && (!sectionId_ || n > 0)) {

@@ -105,7 +105,7 @@ private:
   std::vector<StudentRecord> students_;
   std::vector<Json> sheets_;
   std::vector<ExamTitle> titles_;
-  bool studentsLoading_ = false, titlesLoading_ = false, saving_ = false, otherTitle_ = false, focusTitle_ = false;
+  bool booting_ = true, studentsLoading_ = false, titlesLoading_ = false, saving_ = false, otherTitle_ = false, focusTitle_ = false;
   std::optional<QString> classId_, sectionId_, subjectId_, sheetId_;
   QString type_ = u"unit"_s, dateText_;
   std::vector<Row> rows_;

@@ -287,6 +287,7 @@ QCoro::Task<void> GradebookScreen::reloadSheets() {
 }
 
 void GradebookScreen::redraw() {
+  setProperty("loading", busy_); // the atlas waits while it is set
   clearColumn(column_);
   QWidget *host = column_->parentWidget();
   QPointer self(this);

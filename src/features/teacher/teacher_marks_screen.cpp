@@ -331,6 +331,7 @@ QCoro::Task<void> TeacherMarksScreen::save() {
 }
 
 void TeacherMarksScreen::redrawPickers() {
+  setProperty("loading", examsLoading_ || papersLoading_ || sheetLoading_ || saving_);
   while (QLayoutItem *item = pickers_->takeAt(0)) {
     if (QWidget *w = item->widget()) w->deleteLater();
     delete item;
@@ -372,6 +373,7 @@ void TeacherMarksScreen::redrawPickers() {
 }
 
 void TeacherMarksScreen::redraw() {
+  setProperty("loading", examsLoading_ || papersLoading_ || sheetLoading_ || saving_);
   noStaffNote_->setVisible(noStaff_);
   card_->setVisible(!noStaff_);
   auto showNote = [&](const QString &text, KvIcon icon) {

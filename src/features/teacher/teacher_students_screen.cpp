@@ -203,6 +203,7 @@ void TeacherStudentsScreen::pickClass() {
 }
 
 void TeacherStudentsScreen::redraw() {
+  setProperty("loading", busy_); // the atlas waits while it is set
   clearColumn(column_);
   list_ = nullptr;
   QWidget *host = column_->parentWidget();
@@ -265,12 +266,12 @@ void TeacherStudentsScreen::redraw() {
                     if (self) self->pickClass();
                   },
                   QString::number(sc.sectionIds.size())},
-       FilterTile{u"person"_s, u"Boys"_s, gender_ == GenderTile::boys,
+       FilterTile{u"user"_s, u"Boys"_s, gender_ == GenderTile::boys,
                   [self] {
                     if (self) self->setGender(self->gender_ == GenderTile::boys ? GenderTile::all : GenderTile::boys);
                   },
                   QString::number(boys)},
-       FilterTile{u"person"_s, u"Girls"_s, gender_ == GenderTile::girls,
+       FilterTile{u"user"_s, u"Girls"_s, gender_ == GenderTile::girls,
                   [self] {
                     if (self) self->setGender(self->gender_ == GenderTile::girls ? GenderTile::all : GenderTile::girls);
                   },
@@ -424,6 +425,7 @@ QCoro::Task<void> TeacherStudentProfileScreen::load() {
 }
 
 void TeacherStudentProfileScreen::redraw() {
+  setProperty("loading", !error_ && (!student_ || !attendance_ || !results_));
   QString name = student_ ? QString(textAt(*student_, "first_name") + u' ' + textAt(*student_, "last_name")).trimmed() : QString();
   if (name.isEmpty()) name = u"Student"_s;
   auto *bar = new KvAppBar({.title = name}, this);
