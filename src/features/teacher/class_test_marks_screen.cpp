@@ -54,7 +54,10 @@ QLabel *greyText(const QString &text, QWidget *parent = nullptr) {
 
 void emptyBox(QVBoxLayout *box) {
   while (QLayoutItem *item = box->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) {
+      w->hide(); // gone at once, not when the deferred delete runs
+      w->deleteLater();
+    }
     delete item;
   }
 }

@@ -333,7 +333,10 @@ QCoro::Task<void> TeacherMarksScreen::save() {
 void TeacherMarksScreen::redrawPickers() {
   setProperty("loading", examsLoading_ || papersLoading_ || sheetLoading_ || saving_);
   while (QLayoutItem *item = pickers_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) {
+      w->hide(); // gone at once, not when the deferred delete runs
+      w->deleteLater();
+    }
     delete item;
   }
   QPointer self(this);

@@ -310,7 +310,10 @@ void TeacherStudentsScreen::redraw() {
 void TeacherStudentsScreen::redrawList() {
   if (!list_) return;
   while (QLayoutItem *item = list_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) {
+      w->hide(); // gone at once, not when the deferred delete runs
+      w->deleteLater();
+    }
     delete item;
   }
   QPointer self(this);
