@@ -1,8 +1,9 @@
-// A teacher's class-test mark sheets: the sheets of a section, created and updated, and one
-// result per student, kept in the desk rows.
+// A teacher's class-test mark sheets (sheets of a section, one result per student, kept in the
+// desk rows) and the ratings teachers give students per term.
 #include "paging.h"
 #include "routes.h"
 
+#include <QDateTime>
 #include <cmath>
 
 namespace kavrel::standin {
@@ -157,6 +158,130 @@ Reply postResult(Service &s, const Request &r) {
   return {201, row};
 }
 
+// ---- student ratings (kept with the records the family portals read) ----------------------
+
+const QString kRating = u"student-rating"_s;
+const char *const kCategories[] = {"academics", "sports", "co_curricular", "behaviour"};
+
+std::vector<Json> ratingRows(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at, rowid"_s,
+                         {schoolOf(r), kRating});
+  std::vector<Json> out;
+  while (q.next()) out.push_back(jsonColumn(q.value(0)));
+  return out;
+}
+
+double ratingOf(const Json &row) { return row.value("rating", Json(0)).is_number() ? row["rating"].get<double>() : 0; }
+
+Reply sectionRatings(Service &s, const Request &r) {
+  QSqlQuery st = s.db.run(u"SELECT id, first_name, last_name FROM students WHERE school_id = ? AND section_id = ? AND status = 'active' "
+                          "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
+                          {schoolOf(r), r.params[0]});
+  const std::vector<Json> all = ratingRows(s, r);
+  Json items = Json::array();
+  while (st.next()) {
+    const QString id = st.value(0).toString();
+    double sum = 0;
+    int n = 0;
+    Json cats = Json::array();
+    for (const char *c : kCategories) {
+      double total = 0;
+      int count = 0;
+      for (const Json &row : all)
+        if (textIn(row, "student_id") == id && textIn(row, "category") == QLatin1StringView(c)) {
+          total += ratingOf(row);
+          ++count;
+        }
+      if (count == 0) continue;
+      cats.push_back(Json{{"category", c}, {"average", std::round(total / count * 100) / 100}});
+      sum += total;
+      n += count;
+    }
+    Json row{{"student_id", str(id)},
+             {"student_name", str(QString(st.value(1).toString() + u' ' + st.value(2).toString()).trimmed())},
+             {"by_category", cats}};
+    if (n > 0) row["overall"] = std::round(sum / n * 100) / 100;
+    items.push_back(std::move(row));
+  }
+  return {200, Json{{"items", items}}};
+}
+
+Reply ratingCard(Service &s, const Request &r) {
+  const QString id = r.arg(u"student_id"_s).value_or(QString());
+  QSqlQuery st = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s, {schoolOf(r), id});
+  if (!st.next()) fail(404, u"Student not found."_s);
+  Json ratings = Json::array(), cats = Json::array();
+  double sum = 0;
+  int n = 0;
+  for (const Json &row : ratingRows(s, r)) {
+    if (textIn(row, "student_id") != id) continue;
+    Json out{{"term", row.value("term", Json())},         {"category", row.value("category", Json())},
+             {"rating", row.value("rating", Json())},     {"remark", row.value("remark", Json())},
+             {"is_mine", textIn(row, "rated_by") == r.who().userId}, {"rated_by", row.value("rated_by", Json())},
+             {"rated_by_name", row.value("rated_by_name", Json())}};
+    ratings.push_back(std::move(out));
+    sum += ratingOf(row);
+    ++n;
+  }
+  for (const char *c : kCategories) {
+    double total = 0;
+    int count = 0;
+    for (const Json &row : ratings)
+      if (textIn(row, "category") == QLatin1StringView(c)) {
+        total += ratingOf(row);
+        ++count;
+      }
+    if (count) cats.push_back(Json{{"category", c}, {"average_10", std::round(total / count * 2 * 10) / 10}});
+  }
+  Json card{{"student_name", str(QString(st.value(0).toString() + u' ' + st.value(1).toString()).trimmed())},
+            {"by_category", cats}, {"ratings", ratings}};
+  card["year_score"] = n ? Json(std::round(sum / n * 2 * 10) / 10) : Json();
+  return {200, card};
+}
+
+// A teacher's ratings replace that teacher's earlier ones of the same student, category and term.
+Reply saveRatings(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const auto list = body.find("ratings");
+  if (list == body.end() || !list->is_array()) invalid(422, u"ratings must be a list."_s, u"invalid_field"_s);
+  QSqlQuery who = s.db.run(u"SELECT first_name, last_name FROM staff WHERE school_id = ? AND user_id = ?"_s, {schoolOf(r), r.who().userId});
+  const QString name = who.next() ? QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed() : u"A teacher"_s;
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+  qint64 saved = 0;
+  s.db.atomically([&] {
+    for (const Json &e : *list) {
+      if (!e.is_object()) invalid(422, u"Each rating must be an object."_s, u"invalid_field"_s);
+      const QString student = textIn(e, "student_id"), category = textIn(e, "category"), term = textIn(e, "term");
+      if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolOf(r), student}).isValid())
+        invalid(422, u"A student on that list is not in this school."_s, u"invalid_field"_s);
+      if (std::none_of(std::begin(kCategories), std::end(kCategories), [&](const char *c) { return category == QLatin1StringView(c); }))
+        invalid(422, u"That is not a rating category."_s, u"invalid_field"_s);
+      const Json &rating = e.value("rating", Json());
+      if (!rating.is_number_integer() || rating.get<int>() < 1 || rating.get<int>() > 5)
+        invalid(422, u"Ratings are whole stars from 1 to 5."_s, u"invalid_field"_s);
+      QString id;
+      QSqlQuery q = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ?"_s, {schoolOf(r), kRating});
+      while (q.next()) {
+        const Json row = jsonColumn(q.value(1));
+        if (textIn(row, "student_id") == student && textIn(row, "category") == category && textIn(row, "term") == term &&
+            textIn(row, "rated_by") == r.who().userId)
+          id = q.value(0).toString();
+      }
+      const Json data{{"student_id", str(student)}, {"category", str(category)}, {"rating", rating}, {"term", str(term)},
+                      {"remark", e.value("remark", Json()).is_string() ? e["remark"] : Json()},
+                      {"rated_by", str(r.who().userId)}, {"rated_by_name", str(name)}};
+      if (id.isEmpty())
+        s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                 {newId(), schoolOf(r), kRating, jsonText(data), now, now});
+      else
+        s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND id = ?"_s, {jsonText(data), now, schoolOf(r), id});
+      ++saved;
+    }
+  });
+  return {200, Json{{"saved", saved}}};
+}
+
 } // namespace
 
 void addMarkRoutes(Router &router, Service &service) {
@@ -169,6 +294,9 @@ void addMarkRoutes(Router &router, Service &service) {
   on("PATCH", "/api/lms/exams/{}", updateSheet);
   on("GET", "/api/lms/exams/{}/results", listResults);
   on("POST", "/api/lms/exams/{}/results", postResult);
+  on("GET", "/api/erp/student-ratings/section/{}", sectionRatings);
+  on("GET", "/api/erp/student-ratings", ratingCard);
+  on("PUT", "/api/erp/student-ratings", saveRatings);
 }
 
 } // namespace kavrel::standin

@@ -6,6 +6,7 @@
 #include "features/teacher/my_staff_attendance_screen.h"
 #include "features/teacher/my_subjects_screen.h"
 #include "features/teacher/school_calendar_screen.h"
+#include "features/teacher/student_assessment_screen.h"
 #include "features/teacher/teacher_account_screen.h"
 #include "features/teacher/teacher_attendance_screen.h"
 #include "features/teacher/teacher_desk_rules.h"
@@ -38,6 +39,8 @@ void registerTeacherScreens() {
                 [](QWidget *) -> QWidget * { return new StaffCalendarScreen(false, false, u"all"_s); });
   registerRoute(t, u"/gradebook"_s, [](QWidget *) -> QWidget * { return new GradebookScreen; });
   registerRoute(t, u"/students"_s, [](QWidget *) -> QWidget * { return new TeacherStudentsScreen; });
+  registerRoute(t, u"/student-ratings"_s, [](QWidget *) -> QWidget * { return new StudentAssessmentScreen; });
+  registerRoute(u"principal"_s, u"/behaviour/assessment"_s, [](QWidget *) -> QWidget * { return new StudentAssessmentScreen; });
   registerRoute(t, u"/marks"_s, [](QWidget *) -> QWidget * { return new TeacherMarksScreen; });
   registerRoute(t, u"/subjects"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
   registerRoute(t, u"/courses"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
