@@ -9,6 +9,7 @@
 #include "features/common/app_scope.h"
 #include "features/teacher/class_test_marks_screen.h"
 #include "features/teacher/gradebook_screen.h"
+#include "features/teacher/student_assessment_screen.h"
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_mark_model.h"
 #include "features/teacher/teacher_marks_screen.h"
@@ -162,6 +163,34 @@ TEST_F(MarksE2e, TheGradebookShowsASectionsExamMarksAndItsClassTests) {
   EXPECT_FALSE(screen->exams().empty());
   EXPECT_TRUE(screen->examId());
   EXPECT_FALSE(screen->subject().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MarksE2e, ATeacherRatesAStudentAndTheCardShowsIt) {
+  auto *overview = new teacher::StudentAssessmentScreen(&window);
+  window.show();
+  overview->show();
+  ASSERT_TRUE(waitUntil([&] { return !overview->busy(); }));
+  ASSERT_FALSE(overview->error()) << overview->error()->toStdString();
+  ASSERT_FALSE(overview->rows().empty());
+  const QString student = QString::fromStdString(overview->rows().front()["student_id"].get<std::string>());
+  auto *editor = new teacher::StudentRatingEditor(student, u"Student"_s, &window);
+  editor->show();
+  ASSERT_TRUE(waitUntil([&] { return !editor->busy(); }));
+  editor->setTerm(u"Term 2"_s);
+  editor->tapStar(0, 4);
+  editor->remarkField(0)->setText(u"Steady work"_s);
+  editor->saveButton()->click();
+  ErpApi erp(app->client());
+  ASSERT_TRUE(waitUntil([&] {
+    const Json card = test::run(ErpApi(app->client().fresh()).studentRatingCard(student));
+    for (const Json &r : card["ratings"])
+      if (r["term"] == "Term 2" && r["category"] == "academics" && r["is_mine"] == true && r["rating"] == 4) return true;
+    return false;
+  }));
 }
 
 } // namespace
