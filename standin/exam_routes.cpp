@@ -361,6 +361,50 @@ Reply savePaperMarks(Service &s, const Request &r) {
   return {200, Json{{"ok", true}, {"saved", qint64(rows.size())}}};
 }
 
+// Each student of the exam's section with the marks of every paper and the share of the
+// marks of the papers sat.
+Reply examResults(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const Json exam = examRow(s, schoolId, r.params[0]);
+  const std::vector<Json> papers = papersOf(s, schoolId, r.params[0]);
+  QSqlQuery st = s.db.run(u"SELECT id, first_name, last_name, roll_no, admission_no FROM students "
+                          "WHERE school_id = ? AND section_id = ? AND status = 'active' "
+                          "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
+                          {schoolId, textOf(exam.value("section_id", Json()))});
+  Json items = Json::array();
+  while (st.next()) {
+    const QString student = st.value(0).toString();
+    Json subjects = Json::array();
+    double got = 0, out = 0;
+    for (const Json &p : papers) {
+      const double max = paperMax(p);
+      Json line{{"subject", p.value("subject_name", Json())}, {"marks_obtained", nullptr}, {"max_marks", max},
+                {"is_absent", false}, {"grade_letter", nullptr}};
+      QSqlQuery m = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
+                             {schoolId, textOf(p["id"]), student});
+      if (m.next()) {
+        line["is_absent"] = m.value(1).toInt() == 1;
+        if (!m.value(0).isNull()) {
+          const double v = m.value(0).toDouble();
+          line["marks_obtained"] = v;
+          line["grade_letter"] = str(gradeOf(v, max));
+          got += v;
+          out += max;
+        }
+      }
+      subjects.push_back(std::move(line));
+    }
+    const QString name = QString(st.value(1).toString() + u' ' + st.value(2).toString()).trimmed();
+    items.push_back(Json{{"student_id", str(student)},
+                         {"student_name", str(name)},
+                         {"roll_no", st.value(3).isNull() ? Json() : Json(str(st.value(3).toString()))},
+                         {"admission_no", str(st.value(4).toString())},
+                         {"percentage", out > 0 ? Json(std::round(got * 1000.0 / out) / 10.0) : Json()},
+                         {"subjects", std::move(subjects)}});
+  }
+  return {200, Json{{"items", items}}};
+}
+
 // Publishes the section's draft results that have marks; the count published comes back.
 Reply publishResults(Service &s, const Request &r) {
   requireStaff(r.who());
@@ -476,6 +520,7 @@ void addExamRoutes(Router &router, Service &service) {
   on("PATCH", "/api/erp/exams/{}", updateExam);
   on("DELETE", "/api/erp/exams/{}", deleteExam);
   on("GET", "/api/erp/exams/{}/papers", listPapers);
+  on("GET", "/api/erp/exams/{}/results", examResults);
   on("PUT", "/api/erp/exams/{}/papers", savePapers);
   router.add("POST", u"/api/erp/exams/{}/schedule/publish"_s, Access::school,
              [&s](const Request &r) { return scheduleSwitch(s, r, true); });

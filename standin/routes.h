@@ -34,6 +34,8 @@ void addExamRoutes(Router &router, Service &service);
 void addReportCardRoutes(Router &router, Service &service);
 void addPortalRoutes(Router &router, Service &service);
 void addHomeworkRoutes(Router &router, Service &service);
+// Class-test mark sheets and their results.
+void addMarkRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -54,6 +56,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addReportCardRoutes(router, service);
   addPortalRoutes(router, service);
   addHomeworkRoutes(router, service);
+  addMarkRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -68,5 +68,7 @@ void seedHomework(School &s, const QDate &today);
 // Smart cards, attendance and alert rules, corrections, late entries, alerts sent and the
 // period register (after the teacher desk's timetable).
 void seedAttendanceExtras(School &s, const QDate &today);
+// Class-test sheets of the demo teacher's section (draws last, after the exams).
+void seedClassTests(School &s);
 
 } // namespace kavrel::standin::seeding

@@ -1,6 +1,13 @@
-// The teacher's main road against the stand-in: sign in, the shell opens on the teacher's
-// home, and the home shows their sections, today's periods and the next class.
+// The teacher's main roads against the stand-in: the home with the sections, today's periods
+// and the next class; exam marks entered paper by paper saving only what changed; a class test
+// stored and graded with one maximum; the gradebook; a student rated.
 #include "core/api/erp_api.h"
+#include "core/api/lms_api.h"
+#include "features/teacher/class_test_marks_screen.h"
+#include "features/teacher/gradebook_screen.h"
+#include "features/teacher/student_assessment_screen.h"
+#include "features/teacher/teacher_mark_model.h"
+#include "features/teacher/teacher_marks_screen.h"
 #include "core/api/teacher_ops.h"
 #include "core/app_state.h"
 #include "core/values/clock.h"
@@ -16,6 +23,10 @@
 #include "features/teacher/teacher_timetable_screen.h"
 #include "support/fake_plugins.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -131,6 +142,136 @@ TEST_F(TeacherE2e, MeetingsAndLeaveReachTheStandin) {
   EXPECT_EQ(detail->lessons().back()["title"], "Ratios");
   EXPECT_TRUE(detail->lessons().back()["body"].is_null());
   delete detail;
+}
+
+// ---- marks, class tests, the gradebook and ratings ----
+
+TEST_F(TeacherE2e, TeacherEntersExamMarksAndOnlyTheChangedRowIsSaved) {
+  auto *screen = new teacher::TeacherMarksScreen(&window);
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->examsLoading(); }));
+  ASSERT_FALSE(screen->exams().empty()) << "the demo teacher's sections sit exams";
+  // the half-yearly is under way: its first papers are partly marked
+  QString exam;
+  for (const Json &e : screen->exams())
+    if (e.value("result_status", "") == "draft") exam = QString::fromStdString(e["id"].get<std::string>());
+  ASSERT_FALSE(exam.isEmpty());
+  screen->pickExam(exam);
+  ASSERT_TRUE(waitUntil([&] { return !screen->papersLoading() && !screen->papers().empty(); }));
+  const QString paper = QString::fromStdString(screen->papers().front()["id"].get<std::string>());
+  screen->loadSheet(paper);
+  ASSERT_TRUE(waitUntil([&] { return screen->sheetLoaded() && !screen->sheetLoading(); }));
+  teacher::TeacherMarkModel *m = screen->model();
+  ASSERT_GT(m->rowCount(), 1);
+  const Json first = m->rows()[0], second = m->rows()[1];
+  const QString firstId = QString::fromStdString(first["student_id"].get<std::string>());
+  const QString secondId = QString::fromStdString(second["student_id"].get<std::string>());
+
+  // a mark above the paper's maximum is refused naming the student
+  m->set(firstId, false, u"999"_s, std::nullopt);
+  EXPECT_FALSE(screen->saveButton()->isEnabled());
+  EXPECT_TRUE(screen->barMessage()->text().endsWith(u": marks must be between 0 and 80."_s))
+      << screen->barMessage()->text().toStdString();
+  m->set(firstId, false, u"61"_s, u"Well done"_s);
+  ASSERT_EQ(screen->changedRows().size(), 1u);
+  screen->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !screen->saving() && !screen->sheetLoading(); }));
+
+  // what the server holds now: the changed row, the other rows as they were
+  ErpApi erp(app->client().fresh());
+  const Json sheet = test::run(erp.paperMarks(paper));
+  Json a, b;
+  for (const Json &row : sheet["rows"]) {
+    if (row["student_id"] == first["student_id"]) a = row;
+    if (row["student_id"] == second["student_id"]) b = row;
+  }
+  EXPECT_EQ(a["marks_obtained"], 61.0);
+  EXPECT_EQ(a["remarks"], "Well done");
+  EXPECT_EQ(b["marks_obtained"], second["marks_obtained"]);
+  EXPECT_EQ(b["is_absent"], second["is_absent"]);
+  EXPECT_TRUE(screen->changedRows().empty()) << "the reload shows the server's values";
+  EXPECT_EQ(screen->model()->entries().value(firstId).marks, u"61");
+  (void)secondId;
+}
+
+TEST_F(TeacherE2e, ANewClassTestOfMaximumSevenAndAHalfIsStoredAndGradedWithIt) {
+  ErpApi erp(app->client());
+  const teacher::TeacherSections mine = test::run(teacher::loadTeacherSections(erp));
+  ASSERT_FALSE(mine.dailyRegister().empty());
+  const Json section = mine.dailyRegister().front();
+  const QString sectionId = QString::fromStdString(section["id"].get<std::string>());
+  const QString classId = textOf(section["class_id"]);
+
+  auto *screen = new teacher::ClassTestMarksScreen(std::nullopt, &window);
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return screen->booted(); }));
+  screen->chooseClass(classId);
+  screen->chooseSection(sectionId);
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->students().empty(); }));
+  screen->newSheet();
+  screen->titleField()->setText(u"Decimals check"_s);
+  screen->maxField()->setText(u"7.5"_s);
+  Q_EMIT screen->maxField()->textEdited(u"7.5"_s);
+  const QString a = screen->students()[0].id, b = screen->students()[1].id;
+  screen->markField(a)->setText(u"7.5"_s);
+  screen->markField(b)->setText(u"6"_s);
+  EXPECT_TRUE(screen->rowLine(a)->text().endsWith(u"100% · A+"_s)) << screen->rowLine(a)->text().toStdString();
+  ASSERT_FALSE(screen->problem()) << screen->problem()->toStdString();
+  screen->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->openSheetId().has_value(); }));
+
+  TeacherApi t(app->client().fresh());
+  const auto sheets = test::run(t.markSheets(sectionId));
+  Json saved;
+  for (const Json &s : sheets)
+    if (s["title"] == "Decimals check") saved = s;
+  ASSERT_TRUE(saved.is_object());
+  EXPECT_EQ(saved["max_marks"], 7.5) << "stored with the maximum it is graded against";
+  LmsApi lms(app->client().fresh());
+  const auto results = test::run(lms.examResults(QString::fromStdString(saved["id"].get<std::string>())));
+  ASSERT_EQ(results.size(), 2u);
+  for (const Json &r : results) {
+    if (r["student_id"] == a.toStdString()) EXPECT_EQ(r["grade_letter"], "A+");
+    if (r["student_id"] == b.toStdString()) EXPECT_EQ(r["grade_letter"], "A"); // 6 of 7.5 is 80%
+  }
+}
+
+
+TEST_F(TeacherE2e, TheGradebookShowsASectionsExamMarksAndItsClassTests) {
+  auto *screen = new teacher::GradebookScreen(&window);
+  window.show();
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
+  EXPECT_FALSE(screen->error()) << screen->error()->toStdString();
+  ASSERT_TRUE(screen->sectionId());
+  EXPECT_FALSE(screen->exams().empty());
+  EXPECT_TRUE(screen->examId());
+  EXPECT_FALSE(screen->subject().isEmpty());
+}
+
+
+TEST_F(TeacherE2e, ATeacherRatesAStudentAndTheCardShowsIt) {
+  auto *overview = new teacher::StudentAssessmentScreen(&window);
+  window.show();
+  overview->show();
+  ASSERT_TRUE(waitUntil([&] { return !overview->busy(); }));
+  ASSERT_FALSE(overview->error()) << overview->error()->toStdString();
+  ASSERT_FALSE(overview->rows().empty());
+  const QString student = QString::fromStdString(overview->rows().front()["student_id"].get<std::string>());
+  auto *editor = new teacher::StudentRatingEditor(student, u"Student"_s, &window);
+  editor->show();
+  ASSERT_TRUE(waitUntil([&] { return !editor->busy(); }));
+  editor->setTerm(u"Term 2"_s);
+  editor->tapStar(0, 4);
+  editor->remarkField(0)->setText(u"Steady work"_s);
+  editor->saveButton()->click();
+  ErpApi erp(app->client());
+  ASSERT_TRUE(waitUntil([&] {
+    const Json card = test::run(ErpApi(app->client().fresh()).studentRatingCard(student));
+    for (const Json &r : card["ratings"])
+      if (r["term"] == "Term 2" && r["category"] == "academics" && r["is_mine"] == true && r["rating"] == 4) return true;
+    return false;
+  }));
 }
 
 } // namespace

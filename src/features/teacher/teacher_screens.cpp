@@ -2,16 +2,20 @@
 
 #include "features/shell/route_table.h"
 #include "features/teacher/course_detail_screen.h"
+#include "features/teacher/gradebook_screen.h"
 #include "features/teacher/my_staff_attendance_screen.h"
 #include "features/teacher/my_subjects_screen.h"
 #include "features/teacher/school_calendar_screen.h"
+#include "features/teacher/student_assessment_screen.h"
 #include "features/teacher/teacher_account_screen.h"
 #include "features/teacher/teacher_attendance_screen.h"
 #include "features/teacher/teacher_desk_rules.h"
 #include "features/teacher/teacher_home_screen.h"
 #include "features/teacher/teacher_leave_screen.h"
+#include "features/teacher/teacher_marks_screen.h"
 #include "features/teacher/teacher_meetings_screen.h"
 #include "features/teacher/teacher_payslips_screen.h"
+#include "features/teacher/teacher_students_screen.h"
 #include "features/teacher/teacher_timetable_screen.h"
 
 namespace kavrel::teacher {
@@ -33,6 +37,11 @@ void registerTeacherScreens() {
                 [](QWidget *) -> QWidget * { return new StaffCalendarScreen(true, false, u"all"_s); });
   registerRoute(u"principal"_s, u"/holiday/calendar"_s,
                 [](QWidget *) -> QWidget * { return new StaffCalendarScreen(false, false, u"all"_s); });
+  registerRoute(t, u"/gradebook"_s, [](QWidget *) -> QWidget * { return new GradebookScreen; });
+  registerRoute(t, u"/students"_s, [](QWidget *) -> QWidget * { return new TeacherStudentsScreen; });
+  registerRoute(t, u"/student-ratings"_s, [](QWidget *) -> QWidget * { return new StudentAssessmentScreen; });
+  registerRoute(u"principal"_s, u"/behaviour/assessment"_s, [](QWidget *) -> QWidget * { return new StudentAssessmentScreen; });
+  registerRoute(t, u"/marks"_s, [](QWidget *) -> QWidget * { return new TeacherMarksScreen; });
   registerRoute(t, u"/subjects"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
   registerRoute(t, u"/courses"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
   registerRoute(t, u"/account"_s, [](QWidget *) -> QWidget * { return new TeacherAccountScreen(0); });

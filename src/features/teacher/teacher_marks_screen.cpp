@@ -1,0 +1,438 @@
+#include "features/teacher/teacher_marks_screen.h"
+
+#include "core/academic/json_read.h"
+#include "core/academic/mark_sheet.h"
+#include "core/api/kavrel_api.h"
+#include "core/net/api_error.h"
+#include "core/session/session.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_picker.h"
+#include "features/common/snack.h"
+#include "features/teacher/desk_kit.h"
+#include "features/teacher/teacher_data.h"
+#include "features/teacher/teacher_mark_model.h"
+#include "features/teacher/teacher_parity.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kavrel::teacher {
+
+using academic::textAt;
+
+namespace {
+
+QLabel *plainLine(const QString &text, const QString &style, QWidget *parent) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setStyleSheet(style);
+  return l;
+}
+
+QString plural(qsizetype n, const QString &word) {
+  return QString::number(n) + u' ' + word + (n == 1 ? QString() : u"s"_s);
+}
+
+} // namespace
+
+TeacherMarksScreen::TeacherMarksScreen(QWidget *parent) : QWidget(parent) {
+  setObjectName(u"teacherMarksScreen"_s);
+  auto *col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(new KvAppBar({.title = u"Marks Entry"_s}, this));
+
+  auto *page = new QWidget(this);
+  auto *pc = new QVBoxLayout(page);
+  pc->setContentsMargins(16, 12, 16, 8);
+  pc->setSpacing(10);
+  pc->addWidget(plainLine(u"Enter exam marks for the subjects you teach. Grades follow the school's grading scheme."_s,
+                          u"color: #6B7690; font-size: 12.5pt;"_s, page));
+  noStaffNote_ = new Note(u"Your login isn't linked to a staff record yet. Ask the school office to link it."_s,
+                          KvIcon::warning, page);
+  noStaffNote_->setObjectName(u"noStaffNote"_s);
+  noStaffNote_->hide();
+  pc->addWidget(noStaffNote_);
+
+  auto *choose = new QWidget;
+  pickers_ = new QVBoxLayout(choose);
+  pickers_->setContentsMargins(0, 0, 0, 0);
+  pickers_->setSpacing(10);
+  card_ = new KvCard(choose, {}, {14, 14, 14, 14}, page);
+  pc->addWidget(card_);
+
+  body_ = new QStackedWidget(page);
+  body_->addWidget(new QWidget); // nothing chosen
+  noteBox_ = new QWidget;
+  new QVBoxLayout(noteBox_);
+  body_->addWidget(noteBox_);
+  auto *spinner = new QWidget;
+  auto *sl = new QVBoxLayout(spinner);
+  auto *progress = new QProgressBar;
+  progress->setRange(0, 0);
+  progress->setMaximumWidth(240);
+  progress->setAccessibleName(u"Loading the mark sheet"_s);
+  sl->addWidget(progress, 0, Qt::AlignHCenter | Qt::AlignTop);
+  body_->addWidget(spinner);
+
+  auto *sheetPage = new QWidget;
+  auto *sp = new QVBoxLayout(sheetPage);
+  sp->setContentsMargins(0, 0, 0, 0);
+  sp->setSpacing(8);
+  banner_ = plainLine({}, u"background: #FFF4D6; color: #7A5200; border: 1px solid #F2C94C; border-radius: 8px; "
+                          "padding: 8px 10px; font-size: 12.5pt;"_s,
+                      sheetPage);
+  banner_->setObjectName(u"lockBanner"_s);
+  banner_->setAccessibleName(u"Marks locked"_s);
+  sp->addWidget(banner_);
+  model_ = new TeacherMarkModel(this);
+  table_ = new QTableView;
+  table_->setObjectName(u"teacherMarkTable"_s);
+  table_->setAccessibleName(u"Marks of the paper"_s);
+  table_->setModel(model_);
+  table_->setItemDelegate(new TeacherMarkDelegate(table_));
+  table_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->hide();
+  table_->setWordWrap(false);
+  auto *h = table_->horizontalHeader();
+  h->setSectionResizeMode(TeacherMarkModel::Student, QHeaderView::Stretch);
+  h->setSectionResizeMode(TeacherMarkModel::Remarks, QHeaderView::Stretch);
+  h->setMinimumSectionSize(60);
+  table_->setColumnWidth(TeacherMarkModel::Roll, 76);
+  table_->setColumnWidth(TeacherMarkModel::Marks, 90);
+  table_->setColumnWidth(TeacherMarkModel::Absent, 90);
+  table_->setColumnWidth(TeacherMarkModel::Grade, 64);
+  sp->addWidget(table_, 1);
+  body_->addWidget(sheetPage);
+  pc->addWidget(body_, 1);
+  col->addWidget(page, 1);
+
+  bar_ = new QWidget(this);
+  bar_->setObjectName(u"teacherMarkBar"_s);
+  auto *bl = new QHBoxLayout(bar_);
+  bl->setContentsMargins(16, 8, 16, 12);
+  message_ = new QLabel(bar_);
+  message_->setObjectName(u"teacherMarkMessage"_s);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setWordWrap(true);
+  bl->addWidget(message_, 1);
+  save_ = new QPushButton(u"Save"_s, bar_);
+  save_->setObjectName(u"saveTeacherMarks"_s);
+  save_->setProperty("kind", u"filled"_s);
+  bl->addWidget(save_);
+  col->addWidget(bar_);
+
+  connect(save_, &QPushButton::clicked, this, [this] { save(); });
+  connect(model_, &TeacherMarkModel::edited, this, [this] { redraw(); });
+  redrawPickers();
+  redraw();
+}
+
+// the session is found through the window, so loading waits until the screen is shown
+void TeacherMarksScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
+  loadExams();
+}
+
+std::optional<Json> TeacherMarksScreen::selectedExam() const {
+  if (!examId_) return std::nullopt;
+  for (const Json &e : exams_)
+    if (textAt(e, "id") == *examId_) return e;
+  return std::nullopt;
+}
+
+std::optional<Json> TeacherMarksScreen::selectedPaper() const {
+  if (!paperId_) return std::nullopt;
+  for (const Json &p : papers_)
+    if (textAt(p, "id") == *paperId_) return p;
+  return std::nullopt;
+}
+
+bool TeacherMarksScreen::locked() const { return marksLocked(selectedExam()); }
+
+double TeacherMarksScreen::maximum() const {
+  if (auto paper = selectedPaper())
+    if (auto n = academic::typedNumber(textAt(*paper, "max_marks"))) return n->get<double>();
+  if (sheet_)
+    if (auto m = academic::markSheetMax(*sheet_)) return *m;
+  return 0;
+}
+
+std::vector<Json> TeacherMarksScreen::changedRows() const { return changedMarkRows(model_->rows(), model_->entries()); }
+
+QString TeacherMarksScreen::bannerText() const { return banner_->isHidden() ? QString() : banner_->text(); }
+
+QCoro::Task<void> TeacherMarksScreen::loadExams() {
+  examsLoading_ = true;
+  Session *session = sessionOf(this);
+  if (!session) {
+    examsLoading_ = false;
+    redrawPickers();
+    co_return;
+  }
+  QPointer self(this);
+  std::optional<TeacherSections> sections;
+  try {
+    auto read = loadTeacherSections(session->api.erp);
+    sections = co_await std::move(read);
+  } catch (const std::exception &) {
+    sections.reset(); // no exams and no message beyond the picker's hint
+  }
+  if (!self) co_return;
+  if (!sections || !sections->staff) {
+    noStaff_ = sections.has_value();
+    examsLoading_ = false;
+    redrawPickers();
+    redraw();
+    co_return;
+  }
+  QStringList sectionIds, classIds;
+  for (const Json &s : sections->sections) {
+    const QString id = textAt(s, "id");
+    if (!sections->taughtIds.contains(id)) continue;
+    sectionIds << id;
+    const QString cls = textAt(s, "class_id");
+    if (!classIds.contains(cls)) classIds << cls;
+  }
+  std::vector<QCoro::Task<std::optional<std::vector<Json>>>> calls;
+  auto guarded = [](ErpApi &erp, ErpApi::ExamFilter f) -> QCoro::Task<std::optional<std::vector<Json>>> {
+    try {
+      auto read = erp.formalExams(f);
+      std::vector<Json> list = co_await std::move(read);
+      co_return list;
+    } catch (const std::exception &) {
+      co_return std::nullopt;
+    }
+  };
+  ErpApi &erp = session->api.erp;
+  for (const QString &id : sectionIds) calls.push_back(guarded(erp, ErpApi::ExamFilter{.sectionId = id}));
+  for (const QString &id : classIds) calls.push_back(guarded(erp, ErpApi::ExamFilter{.classId = id}));
+  std::vector<std::vector<Json>> lists;
+  for (auto &call : calls) {
+    auto got = co_await std::move(call);
+    if (got) lists.push_back(std::move(*got));
+  }
+  if (!self) co_return;
+  exams_ = marksExams(lists);
+  examsLoading_ = false;
+  redrawPickers();
+  redraw();
+}
+
+void TeacherMarksScreen::pickExam(std::optional<QString> examId) {
+  examId_ = std::move(examId);
+  papers_.clear();
+  paperId_.reset();
+  sheet_.reset();
+  error_.reset();
+  sheetLoading_ = false;
+  sheetLoad_.invalidate();
+  papersLoading_ = examId_.has_value();
+  redrawPickers();
+  redraw();
+  if (examId_) loadPapers(*examId_);
+}
+
+QCoro::Task<void> TeacherMarksScreen::loadPapers(QString examId) {
+  const auto ticket = papersLoad_.next();
+  Session *session = sessionOf(this);
+  QPointer self(this);
+  std::vector<Json> papers;
+  try {
+    if (!session) throw std::runtime_error("not signed in");
+    auto read = session->api.erp.examPapers(examId);
+    papers = co_await std::move(read);
+  } catch (const std::exception &) {
+    papers.clear(); // the picker reads "This exam has no papers yet"
+  }
+  if (!self || !papersLoad_.isCurrent(ticket) || examId_ != examId) co_return;
+  papers_ = std::move(papers);
+  papersLoading_ = false;
+  redrawPickers();
+  redraw();
+}
+
+QCoro::Task<void> TeacherMarksScreen::loadSheet(QString paperId) {
+  const auto ticket = sheetLoad_.next();
+  paperId_ = paperId;
+  sheetLoading_ = true;
+  error_.reset();
+  redraw();
+  Session *session = sessionOf(this);
+  QPointer self(this);
+  try {
+    if (!session) throw std::runtime_error("not signed in");
+    auto read = session->api.erp.paperMarks(paperId);
+    Json reply = co_await std::move(read);
+    if (!self || !sheetLoad_.isCurrent(ticket) || paperId_ != paperId) co_return;
+    checkMarkSheet(reply);
+    sheet_ = std::move(reply);
+    model_->load(academic::markSheetRows(*sheet_), maximum(), locked());
+  } catch (const ApiError &e) {
+    if (!self || !sheetLoad_.isCurrent(ticket) || paperId_ != paperId) co_return;
+    sheet_.reset();
+    error_ = e.message;
+  } catch (const std::exception &) {
+    if (!self || !sheetLoad_.isCurrent(ticket) || paperId_ != paperId) co_return;
+    sheet_.reset();
+    error_ = u"Couldn't load the mark sheet."_s;
+  }
+  sheetLoading_ = false;
+  redraw();
+}
+
+QCoro::Task<void> TeacherMarksScreen::save() {
+  if (!paperId_ || !sheet_ || saving_ || sheetLoading_ || locked()) co_return;
+  const std::vector<Json> changed = changedRows();
+  if (changed.empty()) co_return;
+  if (auto bad = firstBadRow(model_->rows(), model_->entries(), maximum())) {
+    // never sent: a mark that is not a number would go as no mark over the stored one
+    const QString name = textAt(*bad, "student_name");
+    showSnack(this, (name.isEmpty() ? u"A student"_s : name) + u": marks must be between 0 and "_s +
+                        maximumLabel(maximum()) + u"."_s);
+    co_return;
+  }
+  Session *session = sessionOf(this);
+  if (!session) co_return;
+  const QString paperId = *paperId_;
+  const Json payload = marksPayload(changed, model_->entries());
+  saving_ = true;
+  redraw();
+  QPointer self(this);
+  try {
+    auto write = session->api.erp.savePaperMarks(paperId, payload);
+    co_await std::move(write);
+    if (self) {
+      showSnack(this, u"Saved "_s + plural(qsizetype(payload.size()), u"mark"_s));
+      co_await loadSheet(paperId);
+    }
+  } catch (const ApiError &e) {
+    showSnack(self ? self.data() : nullptr, e.message);
+  } catch (const std::exception &) {
+    showSnack(self ? self.data() : nullptr, u"Couldn't save the marks"_s);
+  }
+  if (!self) co_return;
+  saving_ = false;
+  redraw();
+}
+
+void TeacherMarksScreen::redrawPickers() {
+  setProperty("loading", examsLoading_ || papersLoading_ || sheetLoading_ || saving_);
+  while (QLayoutItem *item = pickers_->takeAt(0)) {
+    if (QWidget *w = item->widget()) {
+      w->hide(); // gone at once, not when the deferred delete runs
+      w->deleteLater();
+    }
+    delete item;
+  }
+  QPointer self(this);
+  std::vector<Choice> exams;
+  for (const Json &e : exams_) exams.push_back({textAt(e, "id"), textAt(e, "name")});
+  KvPickerArgs ea{.label = u"Exam"_s,
+                  .value = examId_,
+                  .choices = exams,
+                  .onChanged =
+                      [self](QString id) {
+                        if (self) self->pickExam(id);
+                      },
+                  .hint = u"Select an exam…"_s,
+                  .labelAbove = true};
+  if (exams.empty()) ea.emptyHint = examsLoading_ ? u"Loading exams…"_s : u"No exams for your classes yet"_s;
+  auto *exam = new KvPicker(ea);
+  exam->setObjectName(u"pickTeacherExam"_s);
+  pickers_->addWidget(exam);
+
+  std::vector<Choice> papers;
+  for (const Json &p : papers_)
+    papers.push_back({textAt(p, "id"), textAt(p, "subject_name") + u" · out of "_s + textAt(p, "max_marks")});
+  KvPickerArgs pa{.label = u"Subject paper"_s,
+                  .value = paperId_,
+                  .choices = papers,
+                  .onChanged =
+                      [self](QString id) {
+                        if (self) self->loadSheet(id);
+                      },
+                  .hint = u"Select a subject…"_s,
+                  .labelAbove = true};
+  if (papers.empty())
+    pa.emptyHint = !examId_ ? u"Select an exam first"_s : papersLoading_ ? u"Loading…"_s : u"This exam has no papers yet"_s;
+  auto *paper = new KvPicker(pa);
+  paper->setObjectName(u"pickTeacherPaper"_s);
+  pickers_->addWidget(paper);
+}
+
+void TeacherMarksScreen::redraw() {
+  setProperty("loading", examsLoading_ || papersLoading_ || sheetLoading_ || saving_);
+  noStaffNote_->setVisible(noStaff_);
+  card_->setVisible(!noStaff_);
+  auto showNote = [&](const QString &text, KvIcon icon) {
+    if (!note_ || note_->text() != text) {
+      delete note_;
+      note_ = new Note(text, icon, noteBox_);
+      note_->setObjectName(u"teacherMarkNote"_s);
+      noteBox_->layout()->addWidget(note_);
+    }
+    body_->setCurrentWidget(noteBox_);
+  };
+  const auto paper = selectedPaper();
+  const std::vector<Json> &rows = model_->rows();
+  if (noStaff_ || !paperId_) {
+    body_->setCurrentIndex(0);
+  } else if (sheetLoading_ && !sheet_) {
+    body_->setCurrentIndex(2);
+  } else if (error_) {
+    showNote(*error_, KvIcon::cloudOff);
+  } else if (sheetLoading_) {
+    body_->setCurrentIndex(2);
+  } else if (sheet_ && rows.empty()) {
+    const QString subject = paper ? textAt(*paper, "subject_name") : QString();
+    showNote(u"You don't mark "_s + (subject.isEmpty() ? u"this subject"_s : subject) +
+                 u" for any section sitting this exam."_s,
+             KvIcon::users);
+  } else if (sheet_) {
+    const bool isLocked = locked();
+    const auto exam = selectedExam();
+    if (isLocked) {
+      const bool published = exam && textAt(*exam, "result_status") == u"published";
+      banner_->setText((published ? u"Results are published, so these marks are final."_s
+                                  : u"The principal has locked these marks."_s) +
+                       u" Ask the principal to unlock them for a correction."_s);
+    }
+    banner_->setVisible(isLocked);
+    body_->setCurrentIndex(3);
+  }
+
+  const bool hasRows = sheet_.has_value() && !rows.empty();
+  bar_->setVisible(hasRows);
+  const double max = maximum();
+  const auto bad = firstBadRow(rows, model_->entries(), max);
+  if (bad) {
+    const QString name = textAt(*bad, "student_name");
+    message_->setText((name.isEmpty() ? u"A student"_s : name) + u": marks must be between 0 and "_s +
+                      maximumLabel(max) + u"."_s);
+    message_->setStyleSheet(u"color: #C62828; font-weight: 600;"_s);
+  } else {
+    message_->setText(u"A blank mark is “not marked yet”, not zero."_s);
+    message_->setStyleSheet(u"color: #6B7690;"_s);
+  }
+  const auto changed = changedRows();
+  save_->setText(changed.empty() ? u"Save"_s : u"Save "_s + plural(qsizetype(changed.size()), u"change"_s));
+  if (saving_) save_->setText(u"Saving…"_s);
+  save_->setEnabled(hasRows && !locked() && !saving_ && !sheetLoading_ && !changed.empty() && !bad);
+}
+
+} // namespace kavrel::teacher
