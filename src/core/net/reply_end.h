@@ -19,14 +19,15 @@ namespace kavrel {
 
 class OwnedWait {
 public:
-  // `done` is the source's end signal; `ready` says that it has already come.
+  // `done` is the source's end signal; `ready` says that it has already come. Queued by default,
+  // as an end signal is usually awaited: the code after the wait never runs inside the source's
+  // own signal (a timer's, already sent from the loop, may resume directly).
   template <typename Source, typename Signal>
-  OwnedWait(Source *source, Signal done, const QObject *owner, std::function<void()> onCut = {}, bool ready = false)
+  OwnedWait(Source *source, Signal done, const QObject *owner, std::function<void()> onCut = {}, bool ready = false,
+            Qt::ConnectionType type = Qt::QueuedConnection)
       : source_(source), owner_(owner), ready_(ready || !source), onCut_(std::move(onCut)) {
-    if (source) listen_ = [source, done](const std::shared_ptr<State> &state) {
-      // queued, as an end signal is usually awaited: the code after the wait never runs inside
-      // the source's own signal
-      return QObject::connect(source, done, source, [state] { state->resume(); }, Qt::QueuedConnection);
+    if (source) listen_ = [source, done, type](const std::shared_ptr<State> &state) {
+      return QObject::connect(source, done, source, [state] { state->resume(); }, type);
     };
   }
   bool await_ready() const noexcept { return ready_; }
@@ -92,7 +93,7 @@ inline QCoro::Task<bool> pauseFor(std::chrono::milliseconds time, const QObject 
   QTimer timer;
   timer.setSingleShot(true);
   timer.start(time);
-  const bool reached = co_await OwnedWait(&timer, &QTimer::timeout, owner);
+  const bool reached = co_await OwnedWait(&timer, &QTimer::timeout, owner, {}, false, Qt::DirectConnection);
   co_return reached;
 }
 
