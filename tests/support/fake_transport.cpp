@@ -1,22 +1,29 @@
 #include "support/fake_transport.h"
 
+#include "core/net/reply_end.h"
 #include "core/session/app_config.h"
 
-#include <qcoro6/qcoro/qcorotimer.h>
+#include <QPointer>
 
 namespace kavrel::test {
 
 using namespace std::chrono_literals;
 
 namespace {
+// A later turn of the event loop, as over a network; false when the request's owner went first,
+// so a call still waiting when its client goes ends then, as it does on the real transport.
+QCoro::Task<bool> later(const QObject *owner) { return pauseFor(0ms, owner); }
+
 QString keyOf(const QByteArray &method, const QString &path) { return QString::fromLatin1(method) + u' ' + path; }
 
 class FakeStream final : public HttpStream {
 public:
-  FakeStream(int status, std::vector<Piece> pieces) : status_(status), pieces_(std::move(pieces)) {}
+  FakeStream(int status, std::vector<Piece> pieces, const QObject *owner)
+      : status_(status), pieces_(std::move(pieces)), owner_(owner) {}
   int status() const override { return status_; }
   QCoro::Task<std::optional<QByteArray>> next(std::chrono::milliseconds silence) override {
-    co_await QCoro::sleepFor(0ms);
+    const bool reached = co_await later(owner_.data());
+    if (!reached) throw TransportError(false);
     if (at_ >= pieces_.size()) co_return std::nullopt;
     const Piece &p = pieces_[at_++];
     if (p.after >= silence) throw TransportError(true);
@@ -27,6 +34,7 @@ private:
   int status_;
   std::vector<Piece> pieces_;
   size_t at_ = 0;
+  QPointer<const QObject> owner_;
 };
 } // namespace
 
@@ -75,8 +83,8 @@ Scripted FakeTransport::take(const HttpRequest &r) {
 QCoro::Task<HttpReply> FakeTransport::send(HttpRequest request) {
   requests.append(request);
   Scripted s = take(request);
-  co_await QCoro::sleepFor(0ms); // replies arrive later, as over a network
-  if (s.fail) throw TransportError(false);
+  const bool reached = co_await later(request.owner);
+  if (!reached || s.fail) throw TransportError(false);
   if (s.delay >= request.limit) throw TransportError(true);
   QByteArray body = s.body;
   if (!s.pieces.empty())
@@ -87,12 +95,12 @@ QCoro::Task<HttpReply> FakeTransport::send(HttpRequest request) {
 QCoro::Task<std::unique_ptr<HttpStream>> FakeTransport::open(HttpRequest request) {
   requests.append(request);
   Scripted s = take(request);
-  co_await QCoro::sleepFor(0ms);
-  if (s.fail) throw TransportError(false);
+  const bool reached = co_await later(request.owner);
+  if (!reached || s.fail) throw TransportError(false);
   if (s.delay >= request.limit) throw TransportError(true);
   std::vector<Piece> pieces = s.pieces;
   if (pieces.empty() && !s.body.isEmpty()) pieces.push_back({s.body});
-  co_return std::make_unique<FakeStream>(s.status, std::move(pieces));
+  co_return std::make_unique<FakeStream>(s.status, std::move(pieces), request.owner);
 }
 
 } // namespace kavrel::test

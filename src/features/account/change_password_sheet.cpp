@@ -1,6 +1,7 @@
 #include "features/account/change_password_sheet.h"
 
 #include "core/api/auth_api.h"
+#include "core/net/reply_end.h"
 #include "core/session/session.h"
 #include "features/account/password_rules.h"
 #include "features/common/app_scope.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcoro6/qcoro/qcorotimer.h>
 
 namespace kavrel::account {
 
@@ -163,8 +163,9 @@ QCoro::Task<void> ChangePasswordSheet::save() {
     success_->setText(u"Password changed. Signing you out: sign in again with the new password."_s);
     success_->show();
     update_->setEnabled(false);
-    co_await QCoro::sleepFor(signOutPause);
-    if (!self) co_return;
+    // a sheet closed during the pause frees its wait at once
+    const bool waited = co_await pauseFor(signOutPause, this);
+    if (!waited || !self) co_return;
     busy_ = false;
     finishWith(true);
     if (held) co_await held->logout();

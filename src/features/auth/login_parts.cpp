@@ -46,24 +46,35 @@ QString WrapLink::shown() const {
   return out;
 }
 
-QSize WrapLink::sizeHint() const {
+const WrapLink::Measured &WrapLink::measured() const {
+  const QString t = shown();
+  if (!measured_.hint.isEmpty() && measured_.text == t && measured_.font == font()) return measured_;
   const QFontMetrics fm(font());
-  return QSize(fm.horizontalAdvance(shown()) + 1, fm.height()).grownBy(padding_);
+  measured_.text = t;
+  measured_.font = font();
+  measured_.heights.clear();
+  measured_.hint = QSize(fm.horizontalAdvance(t) + 1, fm.height()).grownBy(padding_);
+  // the widest word, so nothing is ever cut
+  int widest = 0;
+  for (const QString &word : t.split(u' ', Qt::SkipEmptyParts)) widest = std::max(widest, fm.horizontalAdvance(word) + 1);
+  measured_.minimum = QSize(widest, fm.height()).grownBy(padding_);
+  return measured_;
 }
 
-QSize WrapLink::minimumSizeHint() const {
-  // the widest word, so nothing is ever cut
-  const QFontMetrics fm(font());
-  int widest = 0;
-  for (const QString &word : shown().split(u' ', Qt::SkipEmptyParts))
-    widest = std::max(widest, fm.horizontalAdvance(word) + 1);
-  return QSize(widest, fm.height()).grownBy(padding_);
-}
+QSize WrapLink::sizeHint() const { return measured().hint; }
+
+QSize WrapLink::minimumSizeHint() const { return measured().minimum; }
 
 int WrapLink::heightForWidth(int width) const {
+  const Measured &m = measured();
+  for (const auto &[w, h] : m.heights)
+    if (w == width) return h;
   const int inner = std::max(1, width - padding_.left() - padding_.right());
-  const QRect box = QFontMetrics(font()).boundingRect(QRect(0, 0, inner, 100000), Qt::TextWordWrap | int(align_), shown());
-  return box.height() + padding_.top() + padding_.bottom();
+  const QRect box = QFontMetrics(font()).boundingRect(QRect(0, 0, inner, 100000), Qt::TextWordWrap | int(align_), m.text);
+  const int h = box.height() + padding_.top() + padding_.bottom();
+  if (m.heights.size() >= 8) measured_.heights.removeFirst();
+  measured_.heights.append({width, h});
+  return h;
 }
 
 void WrapLink::paintEvent(QPaintEvent *) {
@@ -79,7 +90,8 @@ void WrapLink::paintEvent(QPaintEvent *) {
 }
 
 SplitRowLayout::SplitRowLayout(QWidget *left, QWidget *right, int gap)
-    : left_(new QWidgetItem(left)), right_(new QWidgetItem(right)), gap_(gap) {
+    // the items that keep their widget's sizes until it changes, as a box layout's do
+    : left_(new QWidgetItemV2(left)), right_(new QWidgetItemV2(right)), gap_(gap) {
   setContentsMargins(0, 0, 0, 0);
 }
 

@@ -42,8 +42,18 @@ protected:
 
 private:
   QString shown() const; // the text without its mnemonic marks
+  // Layouts ask for the sizes many times while a screen is built; each answer shapes the text,
+  // so they are kept until the text or the font changes.
+  struct Measured {
+    QString text;
+    QFont font;
+    QSize hint, minimum;
+    QList<QPair<int, int>> heights; // width, height
+  };
+  const Measured &measured() const;
   Qt::Alignment align_;
   QMargins padding_;
+  mutable Measured measured_;
 };
 
 // Two widgets on one line, the second at the right end; stacked, the second below at the right,

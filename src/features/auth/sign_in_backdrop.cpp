@@ -35,23 +35,15 @@ void star(QPainter &p, QPointF c, double r) {
 
 // Dashes 5 long every 10 along each contour; the last one is cut at the end.
 void dashed(QPainter &p, const QPainterPath &path, const QColor &color) {
-  QPen pen(color, 1.8);
+  // dashes of 5 and gaps of 5 along the curve, stroked at once (the pattern counts pen widths):
+  // measuring the curve anew for every point cost more than all the rest of the first paint
+  constexpr double width = 1.8;
+  QPen pen(color, width);
   pen.setCapStyle(Qt::RoundCap);
+  pen.setDashPattern({5 / width, 5 / width});
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
-  const double length = path.length();
-  for (double start = 0; start < length; start += 10) {
-    const double end = std::min(start + 5, length);
-    QPainterPath dash;
-    const int steps = 6;
-    for (int k = 0; k <= steps; ++k) {
-      const double at = start + (end - start) * k / steps;
-      const QPointF pt = path.pointAtPercent(path.percentAtLength(at));
-      if (k == 0) dash.moveTo(pt);
-      else dash.lineTo(pt);
-    }
-    p.drawPath(dash);
-  }
+  p.drawPath(path);
 }
 
 void bulbAndRays(QPainter &p, QPointF c) {

@@ -1,5 +1,6 @@
 #include "features/shell/portal_web_view.h"
 
+#include "core/net/reply_end.h"
 #include "core/session/app_config.h"
 #include "core/values/kv.h"
 #include "features/common/app_scope.h"
@@ -13,10 +14,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcoro6/qcoro/qcorotimer.h>
 
 namespace kavrel {
 
@@ -95,11 +94,9 @@ QCoro::Task<void> PortalWebView::boot() {
   const QString portal = base();
   if (!primedSet().contains(portal)) {
     page_->load(QUrl(portal + u"/"_s));
-    QTimer wait;
-    wait.setSingleShot(true);
-    wait.start(primeDelay());
-    co_await wait;
-    if (!self) co_return;
+    // a view closed during the wait frees it at once
+    const bool waited = co_await pauseFor(std::chrono::milliseconds(primeDelay()), this);
+    if (!waited || !self) co_return;
     seed(std::nullopt);
     primedSet().insert(portal);
   }

@@ -1,11 +1,15 @@
-// The real transport against a raw socket server that misbehaves on purpose.
+// The real transport against a raw socket server that misbehaves on purpose, and waits that end
+// with their owner.
 #include "core/net/api_client.h"
 #include "core/net/http_transport.h"
+#include "core/net/reply_end.h"
+#include "support/fake_transport.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -129,4 +133,34 @@ TEST(NetworkTransport, ExchangesEndWithTheirClient) {
   ASSERT_EQ(ended, 0);
   client.reset();
   EXPECT_EQ(ended, 3);
+}
+
+namespace {
+QCoro::Task<void> pauseOf(std::chrono::milliseconds time, const QObject *owner, std::optional<bool> *out) {
+  const bool reached = co_await pauseFor(time, owner);
+  *out = reached;
+}
+} // namespace
+
+// A pause ends early when its owner goes, inside that destruction; otherwise it runs out. The
+// scripted transport waits the same way, so a call pending when its client goes ends too.
+TEST(OwnedWait, APauseEndsWithItsOwnerAndAScriptedCallWithItsClient) {
+  std::optional<bool> full, cut;
+  auto owner = std::make_unique<QObject>();
+  auto a = pauseOf(std::chrono::milliseconds(1), owner.get(), &full);
+  auto b = pauseOf(std::chrono::hours(1), owner.get(), &cut);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return full.has_value(); }, 2000));
+  EXPECT_TRUE(*full);
+  EXPECT_FALSE(cut);
+  owner.reset();
+  ASSERT_TRUE(cut);
+  EXPECT_FALSE(*cut);
+
+  auto fake = std::make_shared<FakeTransport>();
+  auto client = std::make_unique<ApiClient>(fake);
+  int ended = 0;
+  auto read = failureOf(client->get(u"/api/erp/settings/x"_s), &ended);
+  auto write = failureOf(client->post(u"/api/erp/records/x"_s, Json::object()), &ended);
+  client.reset(); // no loop turns: both end right here
+  EXPECT_EQ(ended, 2);
 }
