@@ -92,8 +92,8 @@ QCoro::Task<void> viewImage(QWidget *context, KavrelApi &, Json data) {
   if (guard) dialog->deleteLater();
 }
 
-const QHash<QString, ScreenAction> &screenActions() {
-  static const QHash<QString, ScreenAction> actions{{u"expenseVoucherPdf"_s, printVoucher},
+QHash<QString, ScreenAction> &screenActions() {
+  static QHash<QString, ScreenAction> actions{{u"expenseVoucherPdf"_s, printVoucher},
                                                      {u"_import"_s, importHeads},
                                                      {u"downloadEmailTemplate"_s, downloadTemplate},
                                                      {u"viewRecordImage"_s, viewImage}};
@@ -108,6 +108,10 @@ QStringList cellsOf(const Json &list) {
 }
 
 } // namespace
+
+void provideRecordScreenAction(const QString &name, RecordScreenAction action) {
+  screenActions().insert(name, std::move(action));
+}
 
 const RecordEditor *recordEditor(const QString &name) {
   static const QHash<QString, RecordEditor> editors{{u"openStoreOrderEditor"_s, openStoreOrderEditor}};

@@ -22,6 +22,10 @@ namespace kavrel::records {
 using RecordEditor = std::function<QCoro::Task<std::optional<bool>>(QWidget *context, std::optional<Json> row)>;
 const RecordEditor *recordEditor(const QString &name);
 
+// A tool or row action that another area's screen provides (a page it opens, say).
+using RecordScreenAction = std::function<QCoro::Task<void>(QWidget *context, KavrelApi &api, Json data)>;
+void provideRecordScreenAction(const QString &name, RecordScreenAction action);
+
 // Whether a tool or row action of this name can run on this screen.
 bool recordCallbackRuns(const QString &name);
 // Runs a tool (data: {"rows": merged rows in scope}) or a row action (data: the row's merged
