@@ -51,8 +51,8 @@ static void seedFeeAdjustments(School &s) {
   QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? ORDER BY admission_no LIMIT 40"_s, {s.id});
   const char *const statuses[] = {"approved", "pending", "approved", "rejected", "pending", "withdrawn", "approved", "pending"};
   const char *const reasons[] = {"Elder sister in Class 8", "Mother teaches Mathematics", "First in the annual examination",
-                                 "Not eligible this year", "Brother in Class 2", "Family moved away", "District football team",
-                                 "Father is on the office staff"};
+                                 "Not eligible this year", "Brother in Class 2", "Family moved away", "Topped the science olympiad",
+                                 "District football team"};
   int n = 0;
   while (q.next() && n < 24) {
     if (s.draw.below(100) < 55) continue;

@@ -49,7 +49,7 @@ QComboBox *combo(const QString &name, const QString &spoken, QWidget *parent) {
   c->setObjectName(name);
   c->setAccessibleName(spoken);
   c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  c->setMinimumContentsLength(10);
+  c->setMinimumContentsLength(5);
   return c;
 }
 

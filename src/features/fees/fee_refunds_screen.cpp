@@ -292,23 +292,22 @@ void FeeRefundsScreen::redrawList() {
     CardData card;
     QString who = plainOf(r, "student_name");
     if (who.isEmpty()) who = u"Student not named"_s;
-    card.title = inrExact(numberOf(r.value("amount", Json()))) + u" · "_s + who;
+    card.title = who;
     const QString status = plainOf(r, "status");
     card.pill = capitalised(status);
     card.pillTone = toneOf(status);
-    QStringList facts;
-    if (const QString no = plainOf(r, "refund_no"); !no.isEmpty()) facts << no;
-    facts << u"Invoice "_s + (plainOf(r, "invoice_no").isEmpty() ? u"—"_s : plainOf(r, "invoice_no"));
-    if (const QString m = refundMethodLabel(r.value("method", Json())); !m.isEmpty()) facts << m;
-    if (const QString ref = plainOf(r, "reference"); !ref.isEmpty()) facts << ref;
-    card.lines << facts.join(u" · "_s);
+    card.lines << inrExact(numberOf(r.value("amount", Json()))) + u" · Invoice "_s +
+                      (plainOf(r, "invoice_no").isEmpty() ? u"—"_s : plainOf(r, "invoice_no"));
+    if (const QString no = plainOf(r, "refund_no"); !no.isEmpty()) card.lines << no;
+    QStringList how;
+    if (const QString m = refundMethodLabel(r.value("method", Json())); !m.isEmpty()) how << m;
+    if (const QString ref = plainOf(r, "reference"); !ref.isEmpty()) how << ref;
+    if (!how.isEmpty()) card.mutedLines << how.join(u" · "_s);
     if (const QString why = plainOf(r, "reason"); !why.isEmpty()) card.mutedLines << why;
     if (const QString notes = plainOf(r, "notes"); !notes.isEmpty()) card.mutedLines << notes;
-    QStringList dates;
-    if (const QString d = dayOf(r); !d.isEmpty()) dates << u"Requested "_s + d;
-    if (const QString d = plainOf(r, "approved_on"); !d.isEmpty()) dates << u"approved "_s + d.left(10);
-    if (const QString d = plainOf(r, "paid_on"); !d.isEmpty()) dates << u"paid "_s + d.left(10);
-    if (!dates.isEmpty()) card.mutedLines << dates.join(u" · "_s);
+    if (const QString d = dayOf(r); !d.isEmpty()) card.mutedLines << u"Requested "_s + d;
+    if (const QString d = plainOf(r, "approved_on"); !d.isEmpty()) card.mutedLines << u"Approved "_s + d.left(10);
+    if (const QString d = plainOf(r, "paid_on"); !d.isEmpty()) card.mutedLines << u"Paid "_s + d.left(10);
     const bool on = !deciding_;
     if (status == u"requested")
       card.buttons << CardButton{u"approved"_s, u"Approve"_s, CardButton::filled, {}, on}

@@ -141,6 +141,24 @@ void FinanceBudgetScreen::fill() {
   unsaved_ = false;
   showProblem(problem_, std::nullopt);
   redrawSummary();
+  updateFacts();
+}
+
+void FinanceBudgetScreen::updateFacts() {
+  const auto [first, last] = finance::sessionRangeOf(session_);
+  const finance::ProfitAndLoss actuals = finance::profitAndLossByHead(entries_, first, last);
+  for (const Json &head : heads_) {
+    const QString key = keyOf(head);
+    QLabel *facts = facts_.value(key);
+    QLineEdit *f = fields_.value(key);
+    if (!facts || !f) continue;
+    const QString type = finance::headType(head);
+    const QString name = plainOf(head, "name").trimmed();
+    const double actual = type == u"Expense" ? actuals.expense.of(name) : actuals.income.of(name);
+    const double budget = readNumber(QString(f->text()).remove(u'₹').remove(u',')).value_or(0);
+    facts->setText((type == u"Expense" ? u"Spent "_s : u"Received "_s) + inrExact(actual) + u" · "_s +
+                   finance::budgetVerdict(type, budget, actual));
+  }
 }
 
 void FinanceBudgetScreen::redraw() {
@@ -157,6 +175,7 @@ void FinanceBudgetScreen::redraw() {
     delete item;
   }
   QWidget *holder = rows_->parentWidget();
+  facts_.clear();
   if (heads_.empty()) {
     rows_->addWidget(new Note(u"No income or expense heads yet. Add them under Income & Expense Heads to set budgets."_s,
                               KvIcon::wallet, holder));
@@ -164,8 +183,6 @@ void FinanceBudgetScreen::redraw() {
     return;
   }
   saveButton_->setVisible(true);
-  const auto [first, last] = finance::sessionRangeOf(session_);
-  const finance::ProfitAndLoss actuals = finance::profitAndLossByHead(entries_, first, last);
   QString group;
   QSet<QString> drawn;
   for (const Json &head : heads_) {
@@ -185,6 +202,7 @@ void FinanceBudgetScreen::redraw() {
       f->setMaximumWidth(180);
       connect(f, &QLineEdit::textEdited, this, [this] {
         if (!filling_) unsaved_ = true;
+        updateFacts();
       });
       fields_.insert(key, f);
     }
@@ -198,12 +216,9 @@ void FinanceBudgetScreen::redraw() {
     grid->addWidget(title, 0, 0);
     f->setParent(row);
     grid->addWidget(f, 0, 1, Qt::AlignRight);
-    const double actual = type == u"Expense" ? actuals.expense.of(name) : actuals.income.of(name);
-    const double budget = readNumber(f->text()).value_or(0);
-    auto *facts = greyLine((type == u"Expense" ? u"Spent "_s : u"Received "_s) + inrExact(actual) + u" · "_s +
-                               finance::budgetVerdict(type, budget, actual),
-                           row);
+    auto *facts = greyLine({}, row);
     facts->setObjectName(u"actual:"_s + key);
+    facts_.insert(key, facts);
     grid->addWidget(facts, 1, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     rows_->addWidget(new KvCard(row, {}, {12, 10, 12, 10}, holder));
@@ -266,6 +281,7 @@ QCoro::Task<void> FinanceBudgetScreen::save() {
   unsaved_ = false;
   redrawSummary();
   redraw();
+  updateFacts();
   showSnack(this, u"Budgets saved for "_s + session);
 }
 

@@ -45,6 +45,8 @@ private:
   void fill();
   void redraw();
   void redrawSummary();
+  // Each head's actual amount and its verdict against the budget typed now.
+  void updateFacts();
 
   struct Fetched {
     std::vector<Json> heads;
@@ -57,6 +59,7 @@ private:
   std::vector<finance::LedgerEntry> entries_;
   Json stored_ = Json::object();
   QHash<QString, QLineEdit *> fields_;
+  QHash<QString, QLabel *> facts_;
   bool saving_ = false;
   bool unsaved_ = false;
   bool filling_ = false;

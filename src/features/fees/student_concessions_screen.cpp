@@ -114,7 +114,7 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
   flow->addWidget(status_);
   searchField_ = new QLineEdit(filters);
   searchField_->setObjectName(u"awardSearch"_s);
-  searchField_->setPlaceholderText(u"Search student or concession"_s);
+  searchField_->setPlaceholderText(u"Search awards"_s);
   searchField_->setAccessibleName(u"Search awards"_s);
   searchField_->setClearButtonEnabled(true);
   searchField_->setMinimumWidth(200);
@@ -419,17 +419,16 @@ void StudentConcessionsScreen::redrawAwards() {
   model_->reset(int(shown_.size()), [this](int row) {
     const Json &a = shown_[size_t(row)];
     CardData card;
-    const QString adm = plainOf(a, "admission_no");
-    card.title = plainOf(a, "student_name") + (adm.isEmpty() ? QString() : u" · "_s + adm);
+    card.title = plainOf(a, "student_name");
     const QString status = plainOf(a, "status");
     card.pill = capitalised(status);
     card.pillTone = toneOf(status);
-    QString line = plainOf(a, "concession_name");
+    card.lines << plainOf(a, "concession_name");
     if (const auto t = typeOf(a.value("concession_id", Json()))) {
       const QString detail = concessionTypeDetail(*t);
-      if (!detail.isEmpty()) line += u" · "_s + detail;
+      if (!detail.isEmpty()) card.mutedLines << detail;
     }
-    card.lines << line;
+    if (const QString adm = plainOf(a, "admission_no"); !adm.isEmpty()) card.mutedLines << u"Admission no. "_s + adm;
     if (const QString r = plainOf(a, "reason"); !r.isEmpty()) card.mutedLines << r;
     if (const QString on = plainOf(a, "approved_on"); !on.isEmpty()) card.mutedLines << u"Approved on "_s + on.left(10);
     const bool on = !deciding_;
