@@ -52,7 +52,6 @@ const ModuleRow kPrincipal[] = {
     {u"Student", u"/achievements", u"Achievements"},
     {u"Fees Management", u"/fees/transport-fee-type", u"Transport Fee Slabs"},
     {u"Fees Management", u"/fees/class-fee-structure", u"Fee Structure"},
-    {u"Fees Management", u"/fees/manage-class-fee", u"Class Fees"},
     {u"Fees Management", u"/fees/transport-fee-manage", u"Transport Fees"},
     {u"Fees Management", u"/billing", u"Fee Invoices"},
     {u"Fees Management", u"/setup/fees", u"Instalment Plans"},

@@ -4,6 +4,7 @@
 #include "features/fees/class_fee_screen.h"
 #include "features/fees/collect_fee_screen.h"
 #include "features/fees/fee_refunds_screen.h"
+#include "features/fees/fee_structure_tools.h"
 #include "features/fees/finance_budget_screen.h"
 #include "features/fees/monthly_fee_screen.h"
 #include "features/fees/parent_fees_screen.h"
@@ -27,6 +28,7 @@ void registerFeeScreens() {
   registerRoute(u"parent"_s, u"/fees"_s, [](QWidget *) -> QWidget * { return new ParentFeesScreen; });
   // the "Budget vs actual" tool of the income and expense heads
   records::provideRecordScreenAction(u"openFinanceBudgets"_s, openFinanceBudgets);
+  registerFeeStructureTools();
 }
 
 } // namespace kavrel::fees

@@ -285,16 +285,25 @@ QCoro::Task<void> FinanceBudgetScreen::save() {
   showSnack(this, u"Budgets saved for "_s + session);
 }
 
-QCoro::Task<void> openFinanceBudgets(QWidget *context, KavrelApi &, Json) {
+namespace {
+// Pushed outside the coroutine: g++ 12 mishandles lambdas inside coroutines.
+std::optional<QFuture<void>> pushBudgets(QWidget *context) {
   AppScope *scope = AppScope::of(context);
-  if (!scope || !scope->navigator) co_return;
+  if (!scope || !scope->navigator) return std::nullopt;
   auto *page = new FinanceBudgetScreen;
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> closed = promise->future();
   QObject::connect(page, &QObject::destroyed, [promise] { promise->finish(); });
   scope->navigator->push(page);
-  co_await qCoro(closed).waitForFinished();
+  return closed;
+}
+} // namespace
+
+QCoro::Task<void> openFinanceBudgets(QWidget *context, KavrelApi &, Json) {
+  std::optional<QFuture<void>> closed = pushBudgets(context);
+  if (!closed) co_return;
+  co_await qCoro(*closed).waitForFinished();
 }
 
 } // namespace kavrel::fees

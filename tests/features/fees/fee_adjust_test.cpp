@@ -132,8 +132,8 @@ struct FeeAdjustScreens : ::testing::Test {
       if (r.method == method && FakeTransport::pathOf(r).startsWith(prefix)) found = &r;
     return found;
   }
-  template <typename S> S *open() {
-    auto *s = new S(&sw.window);
+  template <typename S, typename... A> S *open(A &&...args) {
+    auto *s = new S(std::forward<A>(args)..., &sw.window);
     s->resize(900, 700);
     s->show();
     for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);
@@ -292,6 +292,60 @@ TEST_F(FeeAdjustScreens, BudgetsSortFillAndSave) {
   const Json heads = FakeTransport::bodyOf(*put)["value"]["sessions"]["2026-27"]["heads"];
   EXPECT_EQ(heads, (Json{{"Expense::Salaries", 25000}, {"Expense::electricity", 1200}, {"Income::Tuition Fee", 1250.5}}));
   EXPECT_FALSE(s->unsaved());
+}
+
+} // namespace
+} // namespace kavrel::fees
+
+#include "core/records/doc_list_table.h"
+#include "features/fees/fee_structure_tools.h"
+#include "features/records/doc_list_screen.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace kavrel::fees {
+namespace {
+
+// The fee structure console offers its five tools; an import keeps a quoted "2,500" whole and
+// refuses a line whose amount is no number instead of saving it as ₹0.
+TEST_F(FeeAdjustScreens, FeeStructureToolsImportThroughTheConsole) {
+  registerFeeStructureTools();
+  Json stored{{"heads", {{{"id", 3}, {"name", "Tuition Fee"}, {"amount", 2500}, {"freq", "Monthly"}}}}};
+  sw.fake->handler = [base = sw.fake->handler, &stored](const HttpRequest &r) -> test::Scripted {
+    if (FakeTransport::pathOf(r).startsWith(u"/api/erp/settings/fee_setup_config"_s)) {
+      if (r.method == "PUT") stored = FakeTransport::bodyOf(r)["value"];
+      return {200, QByteArray::fromStdString(Json{{"value", stored}}.dump())};
+    }
+    return base(r);
+  };
+  auto *s = open<records::DocListScreen>(docListConsoles().at(u"/setup/fees"_s));
+  auto *menu = s->findChild<QMenu *>(u"moreMenu"_s);
+  ASSERT_TRUE(menu);
+  QStringList labels;
+  for (QAction *a : menu->actions()) labels << a->text();
+  EXPECT_EQ(labels, (QStringList{u"Set late fee"_s, u"Configure discount"_s, u"Preview fee summary"_s, u"Import fee heads"_s,
+                                 u"Export fee structure CSV"_s}));
+  s->findChild<QAction *>(u"tool:feeImport"_s)->trigger();
+  QDialog *paste = nullptr;
+  for (int i = 0; i < 50 && !paste; ++i) {
+    settle(2);
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->objectName() == u"importFeeHeads" && w->isVisible()) paste = qobject_cast<QDialog *>(w);
+  }
+  ASSERT_TRUE(paste);
+  auto *box = paste->findChild<QPlainTextEdit *>();
+  ASSERT_TRUE(box);
+  box->setPlainText(u"Lab Fee, Academic, \"2,500\", Quarterly\nBus Fee, Facility, lots, Monthly"_s);
+  paste->accept();
+  for (int i = 0; i < 200 && !s->saving() && lastSnack().isEmpty(); ++i) settle(1);
+  for (int i = 0; i < 200 && s->saving(); ++i) settle(1);
+  ASSERT_EQ(stored["heads"].size(), 2u);
+  EXPECT_EQ(stored["heads"][1]["name"], "Lab Fee");
+  EXPECT_EQ(stored["heads"][1]["amount"], 2500);
+  EXPECT_EQ(stored["heads"][1]["id"], 4);
+  EXPECT_TRUE(lastSnack().startsWith(u"Imported 1 fee head; 1 line left out. Line 2 (Bus Fee): Amount must be a number"_s))
+      << lastSnack().toStdString();
 }
 
 } // namespace
