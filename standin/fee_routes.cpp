@@ -16,7 +16,8 @@ namespace {
 QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 const QString invoiceColumns =
-    u"id, title, amount, amount_paid, status, student_name, due_date, student_id, discount, fine, created_at, fee_item_id"_s;
+    u"id, title, amount, amount_paid, status, student_name, due_date, student_id, discount, fine, created_at, fee_item_id, "
+    "(SELECT COALESCE(SUM(r.amount), 0) FROM refunds r WHERE r.invoice_id = invoices.id AND r.status = 'paid')"_s;
 
 Json invoiceJson(QSqlQuery &q) {
   Json row = Json::object();
@@ -32,6 +33,7 @@ Json invoiceJson(QSqlQuery &q) {
   row["fine"] = rupeesJson(q.value(9).toLongLong());
   row["created_at"] = str(q.value(10).toString());
   row["fee_item_id"] = textOrNull(q.value(11));
+  row["refunded"] = rupeesJson(q.value(12).toLongLong());
   return row;
 }
 
@@ -116,6 +118,48 @@ Reply createFeeItem(Service &s, const Request &r) {
             textOrNone(dateOf(body, "due_date")), stamp()});
   Json out{{"id", str(id)}, {"name", str(name)}, {"amount", rupeesJson(amount)}, {"is_active", true}};
   return {201, out};
+}
+
+Reply updateFeeItem(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  if (!s.db.scalar(u"SELECT 1 FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]}).isValid())
+    fail(404, u"Fee item not found."_s);
+  if (body.contains("name")) {
+    const QString name = requiredText(body, "name").trimmed();
+    s.db.run(u"UPDATE fee_items SET name = ? WHERE id = ?"_s, {name, r.params[0]});
+  }
+  if (body.contains("amount")) s.db.run(u"UPDATE fee_items SET amount = ? WHERE id = ?"_s, {amountOf(body, "amount"), r.params[0]});
+  if (body.contains("description"))
+    s.db.run(u"UPDATE fee_items SET description = ? WHERE id = ?"_s, {textOrNone(optionalText(body, "description")), r.params[0]});
+  if (body.contains("due_date")) s.db.run(u"UPDATE fee_items SET due_date = ? WHERE id = ?"_s, {textOrNone(dateOf(body, "due_date")), r.params[0]});
+  if (const auto a = body.find("is_active"); a != body.end() && a->is_boolean())
+    s.db.run(u"UPDATE fee_items SET is_active = ? WHERE id = ?"_s, {a->get<bool>() ? 1 : 0, r.params[0]});
+  QSqlQuery q = s.db.run(u"SELECT id, name, description, amount, is_active, due_date FROM fee_items WHERE id = ?"_s, {r.params[0]});
+  q.next();
+  return {200, Json{{"id", str(q.value(0).toString())}, {"name", str(q.value(1).toString())}, {"description", textOrNull(q.value(2))},
+                    {"amount", rupeesJson(q.value(3).toLongLong())}, {"is_active", q.value(4).toInt() != 0},
+                    {"due_date", textOrNull(q.value(5))}}};
+}
+
+// Invoices already raised from an item keep their amounts; the item only stops being offered.
+Reply deleteFeeItem(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  if (!s.db.scalar(u"SELECT 1 FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]}).isValid())
+    fail(404, u"Fee item not found."_s);
+  s.db.run(u"DELETE FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+  return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
+}
+
+Reply feeItemUsage(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  if (!s.db.scalar(u"SELECT 1 FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]}).isValid())
+    fail(404, u"Fee item not found."_s);
+  const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM invoices WHERE school_id = ? AND fee_item_id = ?"_s, {school, r.params[0]}).toLongLong();
+  return {200, Json{{"invoices", n}}};
 }
 
 // Bills each listed student once from the fee item; a student already billed from it is skipped.
@@ -367,16 +411,21 @@ Reply summary(Service &s, const Request &r) {
 } // namespace
 
 void addOnlinePaymentRoutes(Router &router, Service &s);
+void addFeeAdjustRoutes(Router &router, Service &s);
 
 void addFeeRoutes(Router &router, Service &s) {
   ensureFeeTables(s.db);
   addOnlinePaymentRoutes(router, s);
+  addFeeAdjustRoutes(router, s);
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
     router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/payments/fee-items", feeItems);
   on("POST", "/api/payments/fee-items", createFeeItem);
   on("POST", "/api/payments/fee-items/{}/assign", assignFeeItem);
+  on("PATCH", "/api/payments/fee-items/{}", updateFeeItem);
+  on("DELETE", "/api/payments/fee-items/{}", deleteFeeItem);
+  on("GET", "/api/payments/fee-items/{}/usage", feeItemUsage);
   on("GET", "/api/payments/invoices", invoices);
   on("GET", "/api/payments/invoices/me", myInvoices);
   on("POST", "/api/payments/invoices", issueInvoice);

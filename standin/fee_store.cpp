@@ -17,6 +17,7 @@ void ensureFeeTables(Db &db) {
       id TEXT PRIMARY KEY, school_id TEXT NOT NULL, invoice_id TEXT NOT NULL, student_id TEXT,
       receipt_no TEXT NOT NULL, amount INTEGER NOT NULL, method TEXT NOT NULL, reference TEXT,
       status TEXT NOT NULL DEFAULT 'success', created_at TEXT NOT NULL))"_s);
+  ensureFeeAdjustTables(db);
   db.run(u"CREATE INDEX IF NOT EXISTS invoices_by_school ON invoices (school_id, seq)"_s);
   db.run(u"CREATE INDEX IF NOT EXISTS invoices_by_student ON invoices (school_id, student_id, seq)"_s);
   db.run(u"CREATE INDEX IF NOT EXISTS payments_by_invoice ON payments (invoice_id, created_at)"_s);

@@ -6,6 +6,8 @@
 namespace kavrel::standin {
 
 void ensureFeeTables(Db &db);
+// Concession types, concessions of students and refunds.
+void ensureFeeAdjustTables(Db &db);
 // Rupees of a paise count: whole amounts as integers.
 Json rupeesJson(qint64 paise);
 // A family reaches only its own invoices (404 otherwise); staff any of the school's.

@@ -25,6 +25,73 @@ const char *const methods[] = {"cash", "upi", "upi", "cheque", "card", "bank"};
 
 } // namespace
 
+// Concession types with a few awards this year, and refunds at each step of their road.
+static void seedFeeAdjustments(School &s) {
+  const QVariant year = s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? ORDER BY is_current DESC LIMIT 1"_s, {s.id});
+  if (!year.isValid()) return;
+  struct Type {
+    const char *name, *kind;
+    qint64 value;
+    bool approval;
+    const char *about;
+  };
+  const Type types[] = {{"Sibling Concession", "percent", 1000, true, "Second and later children of one family"},
+                        {"Staff Ward", "percent", 5000, true, "Children of the school's staff"},
+                        {"Merit Scholarship", "fixed", 500000, true, "Top three of the annual examination"},
+                        {"Sports Quota", "percent", 2500, false, "State-level players"}};
+  QStringList typeIds;
+  for (const Type &t : types) {
+    typeIds << newId();
+    s.db.run(u"INSERT INTO fee_concessions (id, school_id, name, kind, value, needs_approval, is_active, description) "
+             "VALUES (?, ?, ?, ?, ?, ?, 1, ?)"_s,
+             {typeIds.last(), s.id, QString::fromLatin1(t.name), QString::fromLatin1(t.kind), t.value, t.approval ? 1 : 0,
+              QString::fromLatin1(t.about)});
+  }
+  const QDate start = yearStart();
+  QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? ORDER BY admission_no LIMIT 40"_s, {s.id});
+  const char *const statuses[] = {"approved", "pending", "approved", "rejected", "pending", "withdrawn", "approved", "pending"};
+  const char *const reasons[] = {"Elder sister in Class 8", "Mother teaches Mathematics", "First in the annual examination",
+                                 "Not eligible this year", "Brother in Class 2", "Family moved away", "Topped the science olympiad",
+                                 "District football team"};
+  int n = 0;
+  while (q.next() && n < 24) {
+    if (s.draw.below(100) < 55) continue;
+    const int k = n % 8;
+    const QString status = QString::fromLatin1(statuses[k]);
+    const QDate on = start.addDays(10 + 7 * n);
+    s.db.run(u"INSERT INTO student_concessions (id, school_id, student_id, concession_id, academic_year_id, status, reason, "
+             "approved_on, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+             {newId(), s.id, q.value(0), typeIds[k % typeIds.size()], year, status, QString::fromLatin1(reasons[k]),
+              status == u"approved" ? QVariant(on.addDays(2).toString(Qt::ISODate)) : QVariant(QMetaType::fromType<QString>()),
+              QDateTime(on, QTime(11, 0), Qt::UTC).toString(Qt::ISODateWithMs)});
+    ++n;
+  }
+  // refunds on fully paid annual fees of a few students
+  QSqlQuery paid = s.db.run(u"SELECT id, student_id FROM invoices WHERE school_id = ? AND status = 'paid' AND title LIKE 'Annual Fee%' "
+                            "ORDER BY seq LIMIT 6"_s,
+                            {s.id});
+  const char *const steps[] = {"requested", "approved", "paid", "rejected", "requested", "paid"};
+  const char *const ways[] = {"bank", "cash", "upi", "cheque", "bank", "cash"};
+  const char *const whys[] = {"Left the school in May", "Paid twice at the counter", "Transport not taken this year",
+                              "Asked after the refund window", "Moved to another city", "Hostel seat given up"};
+  int i = 0, numbered = 0;
+  while (paid.next() && i < 6) {
+    const QString step = QString::fromLatin1(steps[i]);
+    const QDate on = start.addDays(40 + 9 * i);
+    const bool isPaid = step == u"paid";
+    s.db.run(u"INSERT INTO refunds (id, school_id, invoice_id, student_id, amount, method, reference, reason, status, refund_no, "
+             "created_at, approved_on, paid_on) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+             {newId(), s.id, paid.value(0), paid.value(1), qint64(i % 2 ? 150000 : 300000), QString::fromLatin1(ways[i]),
+              isPaid ? QVariant(QString(u"UTR"_s + QString::number(880000 + i))) : QVariant(QMetaType::fromType<QString>()),
+              QString::fromLatin1(whys[i]), step,
+              isPaid ? QVariant(QString(u"RFD/2026/"_s + QString::number(++numbered).rightJustified(4, u'0'))) : QVariant(QMetaType::fromType<QString>()),
+              QDateTime(on, QTime(12, 0), Qt::UTC).toString(Qt::ISODateWithMs),
+              step == u"approved" || isPaid ? QVariant(on.addDays(1).toString(Qt::ISODate)) : QVariant(QMetaType::fromType<QString>()),
+              isPaid ? QVariant(on.addDays(3).toString(Qt::ISODate)) : QVariant(QMetaType::fromType<QString>())});
+    ++i;
+  }
+}
+
 void seedFees(School &s) {
   ensureFeeTables(s.db);
   const QDate start = yearStart();
@@ -38,6 +105,22 @@ void seedFees(School &s) {
   };
   s.db.runMany(u"INSERT INTO fee_items (id, school_id, name, description, amount, due_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
                items);
+
+  // class fees: an item per fee type and class, described by session and due month
+  QList<QVariantList> classFees;
+  for (int grade = 1; grade <= 12; ++grade) {
+    const QString cls = u"Class "_s + QString::number(grade);
+    classFees.append({newId(), s.id, QString(u"Tuition Fee — "_s + cls), u"Session 2026-27 · Due Apr"_s, qint64(1500 + 100 * grade) * 100,
+                      QDate(start.year(), 4, 10).toString(Qt::ISODate), created});
+    if (grade >= 6)
+      classFees.append({newId(), s.id, QString(u"Lab Fee — "_s + cls), u"Session 2026-27 · Due Jul"_s, qint64(800) * 100,
+                        QDate(start.year(), 7, 10).toString(Qt::ISODate), created});
+  }
+  s.db.runMany(u"INSERT INTO fee_items (id, school_id, name, description, amount, due_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+               classFees);
+  for (const auto &[name, enabled] : {std::pair{"Tuition Fee", true}, {"Lab Fee", true}, {"Sports Fee", false}})
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'fee-class-fee-type', ?, ?, ?)"_s,
+             {newId(), s.id, jsonText(Json{{"name", name}, {"enabled", enabled}}), created, created});
 
   QHash<QString, int> gradeOf;
   for (const School::Section &sec : s.sections) gradeOf.insert(sec.id, sec.grade);
@@ -104,6 +187,16 @@ void seedFees(School &s) {
                   {"mode", "per_day"},                {"applicable", Json::array({"Tuition Fee"})}, {"enabled", true}};
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'pay-late-fee-rule', ?, ?, ?)"_s,
            {newId(), s.id, jsonText(rule), created, created});
+  seedFeeAdjustments(s);
+  // this session's budgets of some income and expense heads
+  const Json budgets{{"sessions",
+                      {{"2026-27",
+                        {{"heads",
+                          {{"Income::Tuition Fee", 2400000}, {"Income::Transport Fee", 350000}, {"Expense::Salaries", 1800000},
+                           {"Expense::Electricity", 180000}, {"Expense::Stationery", 40000}}},
+                         {"updated_at", str(created)}}}}}};
+  s.db.run(u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, 'finance_budgets', ?, ?)"_s,
+           {s.id, jsonText(budgets), created});
 }
 
 } // namespace kavrel::standin::seeding

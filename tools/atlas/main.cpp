@@ -19,6 +19,7 @@
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/fees/fees_screens.h"
+#include "features/fees/finance_budget_screen.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
@@ -135,6 +136,12 @@ public:
       }
       shell->push(screen);
       shoot(*app, folder, u"route"_s + slug(href), true);
+      shell->popToRoot();
+    }
+    // pages that a record tool opens rather than a route
+    if (key == u"principal") {
+      shell->push(new fees::FinanceBudgetScreen);
+      shoot(*app, folder, u"tool-finance-budgets"_s, true);
       shell->popToRoot();
     }
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 // The small callbacks the document-list consoles name: figures, bars, filter tests, row
 // preparation and the subjects CSV. All pure.
 #include "core/records/doc_list.h"
@@ -21,6 +22,8 @@ Json feeHeadPrepare(const Json &row);
 // Fee heads: `mandatory` anything but false counts as mandatory; the four figures of the tab.
 bool feeHeadMandatory(const Json &head);
 qint64 feeAnnualPerStudent(const DocRows &rows, const Json &document);
+// A head's amount a year per student, less its discount (head name -> percent), rounded.
+qint64 feeHeadAnnual(const Json &head, const QHash<QString, double> &discounts);
 std::vector<DocFigure> feeHeadFigures();
 Json feePlanPrepare(const Json &row);
 Json dashboardRowPrepare(const Json &row);

@@ -123,13 +123,13 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   auto *cl = new QVBoxLayout(cc);
   cl->setContentsMargins(0, 0, 0, 0);
   cl->setSpacing(8);
-  mode_ = modeChoice(cc);
-  addLabelled(cl, u"Payment Mode"_s, mode_);
-  reference_ = textField(u"counterReference"_s, QString(), QString(), cc);
-  refCaption_ = plainLine(QString(), cc, 13, 600);
-  refCaption_->setBuddy(reference_);
-  cl->addWidget(refCaption_);
-  cl->addWidget(reference_);
+  const ModeWithReference paid = addModeWithReference(cl, u"counterReference"_s, cc, [this] {
+    message_.reset();
+    redraw();
+  });
+  mode_ = paid.mode;
+  refCaption_ = paid.caption;
+  reference_ = paid.reference;
   amount_ = textField(u"counterAmount"_s, u"Amount to Collect (₹)"_s, QString(), cc);
   amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   addLabelled(cl, u"Amount to Collect (₹)"_s, amount_);
@@ -153,23 +153,6 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   column->addStretch(1);
   outer->addWidget(readableScroll(page, 960), 1);
 
-  auto followMode = [this] {
-    const QString m = modeValue(mode_);
-    refCaption_->setText(referenceCaption(m));
-    reference_->setAccessibleName(referenceCaption(m));
-    reference_->setPlaceholderText(referenceHint(m));
-  };
-  followMode();
-  connect(mode_, &QComboBox::currentIndexChanged, this, [this, followMode] {
-    followMode();
-    reference_->clear();
-    message_.reset();
-    redraw();
-  });
-  connect(reference_, &QLineEdit::textEdited, this, [this] {
-    message_.reset();
-    redraw();
-  });
   connect(amount_, &QLineEdit::textEdited, this, [this] {
     amountEdited_ = true;
     message_.reset();

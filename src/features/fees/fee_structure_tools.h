@@ -18,3 +18,13 @@ struct FeeHeadImport {
 FeeHeadImport parseFeeHeadsCsv(const QString &text, const std::vector<Json> &existing);
 
 } // namespace kavrel::fees
+
+class QWidget;
+
+namespace kavrel::fees {
+
+// The fee structure console's tools ("Set late fee", "Configure discount", "Preview fee
+// summary", "Import fee heads", "Export fee structure CSV"), offered in its More menu.
+void registerFeeStructureTools();
+
+} // namespace kavrel::fees

@@ -112,6 +112,34 @@ QString referenceCaption(const QString &mode) {
   return u"Reference (optional)"_s;
 }
 
+ModeWithReference addModeWithReference(QVBoxLayout *into, const QString &referenceName, QWidget *parent,
+                                       std::function<void()> changed) {
+  ModeWithReference out;
+  out.mode = modeChoice(parent);
+  addLabelled(into, u"Payment Mode"_s, out.mode);
+  out.reference = textField(referenceName, QString(), QString(), parent);
+  out.caption = plainLine(QString(), parent, 13, 600);
+  out.caption->setBuddy(out.reference);
+  into->addWidget(out.caption);
+  into->addWidget(out.reference);
+  auto follow = [out] {
+    const QString m = modeValue(out.mode);
+    out.caption->setText(referenceCaption(m));
+    out.reference->setAccessibleName(referenceCaption(m));
+    out.reference->setPlaceholderText(referenceHint(m));
+  };
+  follow();
+  QObject::connect(out.mode, &QComboBox::currentIndexChanged, parent, [out, follow, changed] {
+    follow();
+    out.reference->clear();
+    if (changed) changed();
+  });
+  QObject::connect(out.reference, &QLineEdit::textEdited, parent, [changed] {
+    if (changed) changed();
+  });
+  return out;
+}
+
 QString referenceHint(const QString &mode) {
   for (const PaymentMode &m : paymentModes())
     if (m.value == mode) return m.hint;

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <functional>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -39,6 +40,16 @@ QLineEdit *textField(const QString &name, const QString &caption, const QString 
 // The five payment modes by label; its value is the mode value.
 QComboBox *modeChoice(QWidget *parent);
 QString modeValue(const QComboBox *choice);
+// The payment mode choice with its reference field below it, added to `into`. The reference's
+// caption and hint follow the mode; a new mode clears the reference. `changed` runs after a new
+// mode and after every typed reference.
+struct ModeWithReference {
+  QComboBox *mode;
+  QLabel *caption;
+  QLineEdit *reference;
+};
+ModeWithReference addModeWithReference(QVBoxLayout *into, const QString &referenceName, QWidget *parent,
+                                       std::function<void()> changed);
 // The caption and hint of the reference field for a mode.
 QString referenceCaption(const QString &mode);
 QString referenceHint(const QString &mode);

@@ -92,13 +92,13 @@ MonthlyFeeScreen::MonthlyFeeScreen(QWidget *parent) : QWidget(parent) {
   auto *cc = new QWidget(body_);
   auto *cl = new QVBoxLayout(cc);
   cl->setContentsMargins(0, 0, 0, 0);
-  mode_ = modeChoice(cc);
-  addLabelled(cl, u"Payment Mode"_s, mode_);
-  reference_ = textField(u"monthlyReference"_s, QString(), QString(), cc);
-  refCaption_ = plainLine(QString(), cc, 13, 600);
-  refCaption_->setBuddy(reference_);
-  cl->addWidget(refCaption_);
-  cl->addWidget(reference_);
+  const ModeWithReference paid = addModeWithReference(cl, u"monthlyReference"_s, cc, [this] {
+    message_.reset();
+    redraw();
+  });
+  mode_ = paid.mode;
+  refCaption_ = paid.caption;
+  reference_ = paid.reference;
   status_ = plainLine(QString(), cc, 13, 500, Kv::muted);
   status_->setObjectName(u"monthlyStatus"_s);
   cl->addWidget(status_);
@@ -110,23 +110,6 @@ MonthlyFeeScreen::MonthlyFeeScreen(QWidget *parent) : QWidget(parent) {
   column->addStretch(1);
   outer->addWidget(readableScroll(page, 960), 1);
 
-  auto followMode = [this] {
-    const QString m = modeValue(mode_);
-    refCaption_->setText(referenceCaption(m));
-    reference_->setAccessibleName(referenceCaption(m));
-    reference_->setPlaceholderText(referenceHint(m));
-  };
-  followMode();
-  connect(mode_, &QComboBox::currentIndexChanged, this, [this, followMode] {
-    followMode();
-    reference_->clear();
-    message_.reset();
-    redraw();
-  });
-  connect(reference_, &QLineEdit::textEdited, this, [this] {
-    message_.reset();
-    redraw();
-  });
   connect(collect_, &QPushButton::clicked, this, [this] { collect(); });
   redraw();
 }

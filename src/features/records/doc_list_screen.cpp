@@ -22,6 +22,8 @@
 #include "features/shell/engine_form_screen.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +112,15 @@ RecordModuleConfig formConfigOf(const DocListConsole &console, const DocListTab 
 
 } // namespace
 
+namespace {
+QHash<QString, DocListTool> &docListTools() {
+  static QHash<QString, DocListTool> tools;
+  return tools;
+}
+} // namespace
+
+void provideDocListTool(const QString &name, DocListTool tool) { docListTools().insert(name, std::move(tool)); }
+
 DocListScreen::DocListScreen(DocListConsole console, QWidget *parent) : LoadingScreen(parent), console_(std::move(console)) {
   setObjectName(u"docListScreen"_s);
   QToolButton *refresh = refreshButton();
@@ -123,6 +134,25 @@ DocListScreen::DocListScreen(DocListConsole console, QWidget *parent) : LoadingS
     connect(settings, &QPushButton::clicked, this, [this] { openSettings(); });
     actions.prepend(settings);
     settings_ = settings;
+  }
+  QMenu *menu = nullptr;
+  for (const DocTool &t : console_.tools) {
+    if (!docListTools().contains(t.run)) continue;
+    if (!menu) {
+      auto *more = new QToolButton(this);
+      more->setObjectName(u"more"_s);
+      more->setIcon(kvKeyIcon(u"more"_s, kvColor(Kv::ink)));
+      more->setToolTip(u"More"_s);
+      more->setAccessibleName(u"More"_s);
+      more->setPopupMode(QToolButton::InstantPopup);
+      menu = new QMenu(more);
+      menu->setObjectName(u"moreMenu"_s);
+      more->setMenu(menu);
+      actions.prepend(more);
+    }
+    QAction *a = kvIconExists(t.icon) ? menu->addAction(kvKeyIcon(t.icon, kvColor(Kv::ink)), t.label) : menu->addAction(t.label);
+    a->setObjectName(u"tool:"_s + t.run);
+    connect(a, &QAction::triggered, this, [this, run = t.run] { runTool(run); });
   }
   setHeader(new KvAppBar({.title = console_.title, .actions = actions}, this));
   auto *content = new QWidget;
@@ -508,6 +538,25 @@ std::optional<Json> DocListScreen::rowById(int tab, const QString &id) const {
   for (const Json &r : itemsOf(tab))
     if (idText(r, t.idKey) == id) return r;
   return std::nullopt;
+}
+
+// Made outside the coroutine: g++ 12 mishandles lambdas inside coroutines.
+DocToolApply DocListScreen::applierOf(QPointer<DocListScreen> self) {
+  return [self](DocChange c, QString message) -> QCoro::Task<void> {
+    if (self) co_await self->change(0, std::move(c), std::move(message));
+  };
+}
+
+QCoro::Task<void> DocListScreen::runTool(QString name) {
+  const auto it = docListTools().constFind(name);
+  if (it == docListTools().constEnd() || console_.tabs.empty() || saving_) co_return;
+  const DocListTool tool = *it;
+  const Json document = documentOf(console_.tabs.front());
+  QPointer<DocListScreen> self(this);
+  DocToolApply apply = applierOf(self);
+  Json held = Json::object();
+  if (document.is_object()) held = document;
+  co_await tool(this, std::move(held), std::move(apply));
 }
 
 QCoro::Task<bool> DocListScreen::change(int tab, DocChange apply, QString message) {

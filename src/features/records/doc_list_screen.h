@@ -1,4 +1,6 @@
 #pragma once
+#include <QPointer>
+#include <functional>
 // The lists kept inside school settings documents: one tab per list, with search, filters,
 // figures, paging, CSV export and import. Every change re-reads its document, applies the
 // change to that fresh copy and writes the whole document back.
@@ -20,6 +22,13 @@ struct SettingsForm;
 namespace kavrel::records {
 
 class RecordRowDelegate;
+
+// A tool of a document-list console that another area provides: given the document as the
+// screen holds it and `apply`, which reads the document afresh, changes it, writes it back and
+// shows the sentence (or the failure).
+using DocToolApply = std::function<QCoro::Task<void>(DocChange change, QString message)>;
+using DocListTool = std::function<QCoro::Task<void>(QWidget *context, Json document, DocToolApply apply)>;
+void provideDocListTool(const QString &name, DocListTool tool);
 
 class DocListScreen : public LoadingScreen {
   Q_OBJECT
@@ -63,6 +72,8 @@ private:
   void redraw(int tab);
   const SettingsForm *settingsForm() const;
   void openSettings();
+  QCoro::Task<void> runTool(QString name);
+  static DocToolApply applierOf(QPointer<DocListScreen> self);
   void redrawAll();
   std::map<int, QString> picksOf(int tab) const;
   std::optional<Json> rowById(int tab, const QString &id) const;

@@ -1,0 +1,426 @@
+#include "features/fees/class_fee_screen.h"
+
+#include "core/api/erp_api.h"
+#include "core/api/kavrel_api.h"
+#include "core/api/payments_api.h"
+#include "core/finance/class_fees.h"
+#include "core/finance/money_text.h"
+#include "core/records/options.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/floating_button.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/snack.h"
+#include "features/fees/fee_adjust_common.h"
+#include "features/fees/fee_run_dialog.h"
+#include "features/fees/fee_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel::fees {
+
+namespace {
+
+const QStringList builtInTypes{u"Tuition Fee"_s,     u"Admission Fee"_s, u"Annual Fee"_s,     u"Examination Fee"_s,
+                               u"Library Fee"_s,     u"Transport Fee"_s, u"Development Fee"_s};
+const QStringList dueMonths{u"Apr"_s, u"May"_s, u"Jun"_s, u"Jul"_s, u"Aug"_s, u"Sep"_s, u"Oct"_s,
+                            u"Nov"_s, u"Dec"_s, u"Jan"_s, u"Feb"_s, u"Mar"_s, u"One Time"_s};
+
+QString plainAmount(double v) {
+  if (std::floor(v) == v && std::fabs(v) < 1e15) return QString::number(qint64(v));
+  return realText(v);
+}
+
+QComboBox *combo(const QString &name, const QString &spoken, QWidget *parent) {
+  auto *c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setAccessibleName(spoken);
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(5);
+  return c;
+}
+
+QToolButton *iconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
+  b->setToolTip(tip);
+  b->setAccessibleName(tip);
+  return b;
+}
+
+} // namespace
+
+std::optional<ClassFee> ClassFee::fromItem(const Json &item) {
+  const QString name = plainOf(item, "name");
+  const qsizetype cut = name.lastIndexOf(u" — "_s);
+  if (cut < 0) return std::nullopt;
+  ClassFee f;
+  f.id = plainOf(item, "id");
+  f.feeType = name.left(cut).trimmed();
+  f.className = name.mid(cut + 3).trimmed();
+  static const QRegularExpression pattern(u"Session\\s+(.+?)\\s+·\\s+Due\\s+(.+)$"_s);
+  const auto m = pattern.match(plainOf(item, "description"));
+  if (m.hasMatch()) {
+    f.session = m.captured(1).trimmed();
+    f.due = m.captured(2).trimmed();
+  }
+  const Json amount = item.is_object() ? item.value("amount", Json()) : Json();
+  f.amount = amount.is_number() ? amount.get<double>() : readNumber(amount).value_or(0);
+  f.active = !(item.is_object() && item.value("is_active", Json()) == Json(false));
+  if (item.is_object() && item.contains("due_date") && !item.at("due_date").is_null()) f.dueDate = textOf(item.at("due_date"));
+  return f;
+}
+
+QStringList classFeeTypes(const std::vector<Json> &typeRows) {
+  QStringList out;
+  for (const Json &row : typeRows) {
+    const Json data = row.is_object() && row.contains("data") && row.at("data").is_object() ? row.at("data") : Json::object();
+    if (data.value("enabled", Json()) == Json(false)) continue;
+    const QString name = plainOf(data, "name");
+    if (!name.isEmpty() && !out.contains(name)) out << name;
+  }
+  for (const QString &t : builtInTypes)
+    if (!out.contains(t)) out << t;
+  return out;
+}
+
+QString classFeeUsageNote(const Json &usage) {
+  const qint64 n = usage.is_object() ? readWhole(usage.value("invoices", Json())).value_or(0) : 0;
+  if (n < 1) return {};
+  return u" "_s + QString::number(n) + (n == 1 ? u" invoice"_s : u" invoices"_s) + u" were raised from it."_s;
+}
+
+ClassFeeScreen::ClassFeeScreen(QWidget *parent) : LoadingScreen(parent) {
+  setObjectName(u"classFeeScreen"_s);
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Manage Class Fee"_s, .actions = {refreshButton()}}, this));
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 80);
+  col->setSpacing(10);
+  auto *choices = new QWidget(page);
+  auto *row = new QHBoxLayout(choices);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto *sessionCol = new QVBoxLayout;
+  sessionPick_ = combo(u"classFeeSession"_s, u"Session"_s, choices);
+  addLabelled(sessionCol, u"Session"_s, sessionPick_);
+  row->addLayout(sessionCol, 1);
+  auto *classCol = new QVBoxLayout;
+  classPick_ = combo(u"classFeeClass"_s, u"Class"_s, choices);
+  addLabelled(classCol, u"Class"_s, classPick_);
+  row->addLayout(classCol, 1);
+  col->addWidget(new KvCard(choices));
+  auto *holder = new QWidget(page);
+  list_ = new QVBoxLayout(holder);
+  list_->setContentsMargins(0, 0, 0, 0);
+  list_->setSpacing(0);
+  col->addWidget(holder);
+  col->addStretch(1);
+  setContent(readableScroll(page, 820));
+  add_ = addFloatingButton(this, u"plus"_s, u"Add class fee"_s, u"addClassFee"_s);
+  connect(add_, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
+  connect(sessionPick_, &QComboBox::activated, this, [this] { choose(sessionPick_->currentText(), class_); });
+  connect(classPick_, &QComboBox::activated, this, [this] { choose(session_, classPick_->currentText()); });
+}
+
+QString ClassFeeScreen::failureText(const QString &message) const { return u"Could not load the class fees: "_s + message; }
+
+QCoro::Task<Json> ClassFeeScreen::fetch() {
+  ApiClient *base = clientOf(this);
+  if (!base) throw ApiError(0, u"Not signed in."_s);
+  ApiClient &c = freshRead() ? base->fresh() : *base;
+  auto out = fetched_;
+  if (!booted_) {
+    KavrelApi api(c);
+    auto sessionsRead = Options::instance().resolve(api, u"sessions"_s);
+    auto classesRead = Options::instance().resolve(api, u"classes"_s);
+    out->sessions = co_await std::move(sessionsRead);
+    out->classes = co_await std::move(classesRead);
+  }
+  const std::vector<Json> items = co_await PaymentsApi(c).feeItems();
+  out->fees.clear();
+  for (const Json &item : items)
+    if (auto f = ClassFee::fromItem(item)) out->fees.push_back(*f);
+  co_return Json{{"read", true}};
+}
+
+void ClassFeeScreen::present(const Json &) {
+  if (!booted_) {
+    booted_ = true;
+    sessions_ = fetched_->sessions.value_or(QStringList{});
+    classes_ = fetched_->classes.value_or(QStringList{});
+    session_ = sessions_.value(0);
+    class_ = classes_.value(0);
+    sessionPick_->clear();
+    sessionPick_->addItems(sessions_);
+    classPick_->clear();
+    classPick_->addItems(classes_);
+  }
+  fees_ = fetched_->fees;
+  redraw();
+}
+
+void ClassFeeScreen::choose(const QString &session, const QString &className) {
+  session_ = session;
+  class_ = className;
+  sessionPick_->setCurrentIndex(std::max(0, static_cast<int>(sessions_.indexOf(session))));
+  classPick_->setCurrentIndex(std::max(0, static_cast<int>(classes_.indexOf(className))));
+  redraw();
+}
+
+std::vector<ClassFee> ClassFeeScreen::rows() const {
+  std::vector<ClassFee> out;
+  for (const ClassFee &f : fees_)
+    if (f.className == class_ && (f.session.isEmpty() || f.session == session_)) out.push_back(f);
+  return out;
+}
+
+void ClassFeeScreen::redraw() {
+  while (QLayoutItem *item = list_->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  QWidget *holder = list_->parentWidget();
+  add_->setEnabled(!busy_);
+  if (busy_) {
+    auto *bar = new QProgressBar(holder);
+    bar->setRange(0, 0);
+    bar->setMaximumHeight(4);
+    list_->addWidget(bar);
+  }
+  const std::vector<ClassFee> shown = rows();
+  if (shown.empty()) {
+    list_->addWidget(new Note(u"No class fee is set for "_s + (class_.isEmpty() ? u"this class"_s : class_) + u" yet."_s,
+                              KvIcon::document, holder));
+    return;
+  }
+  int i = 0;
+  for (const ClassFee &f : shown) {
+    auto *body = new QWidget(holder);
+    auto *box = new QVBoxLayout(body);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(plainLine(f.feeType, body, 15, 700), 1);
+    titleRow->addWidget(plainLine(u"₹"_s + plainAmount(f.amount), body, 15, 700));
+    box->addLayout(titleRow);
+    QStringList parts;
+    if (!f.due.isEmpty()) parts << u"Due "_s + f.due;
+    if (f.dueDate) parts << *f.dueDate;
+    parts << (f.active ? u"Enabled"_s : u"Disabled"_s);
+    auto *detail = plainLine(parts.join(u"  ·  "_s), body, 13, 400, f.active ? Kv::muted : Kv::warnText);
+    box->addWidget(detail);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *apply = new QPushButton(kvKeyIcon(u"users"_s, kvColor(Kv::brand)), u"Apply"_s, body);
+    apply->setObjectName(u"applyClassFee"_s + QString::number(i));
+    apply->setProperty("kind", u"text"_s);
+    apply->setEnabled(!busy_ && f.active);
+    buttons->addWidget(apply);
+    auto *editButton = iconButton(u"edit"_s, u"Edit"_s, u"editClassFee"_s + QString::number(i), body);
+    editButton->setEnabled(!busy_);
+    buttons->addWidget(editButton);
+    auto *del = iconButton(u"trash"_s, u"Delete"_s, u"deleteClassFee"_s + QString::number(i), body);
+    del->setEnabled(!busy_);
+    buttons->addWidget(del);
+    box->addLayout(buttons);
+    connect(apply, &QPushButton::clicked, this, [this, f] { this->apply(f); });
+    connect(editButton, &QToolButton::clicked, this, [this, f] { edit(f); });
+    connect(del, &QToolButton::clicked, this, [this, f] { remove(f); });
+    list_->addWidget(new KvCard(body, {}, {14, 12, 14, 8}, holder));
+    ++i;
+  }
+}
+
+QCoro::Task<void> ClassFeeScreen::edit(std::optional<ClassFee> fee) {
+  if (class_.isEmpty()) {
+    showSnack(this, u"Pick a class first."_s);
+    co_return;
+  }
+  QStringList others;
+  for (const ClassFee &f : fees_)
+    if (!others.contains(f.feeType)) others << f.feeType;
+  QPointer<ClassFeeSheet> sheet = new ClassFeeSheet(session_, class_, fee, others, this);
+  QPointer<ClassFeeScreen> self(this);
+  co_await openAndWait(sheet);
+  if (!self || !sheet) co_return;
+  const auto value = sheet->value();
+  sheet->deleteLater();
+  if (!value) co_return;
+  showSnack(this, value->toString());
+  co_await reload();
+}
+
+QCoro::Task<void> ClassFeeScreen::remove(ClassFee fee) {
+  ApiClient *base = clientOf(this);
+  if (!base) co_return;
+  QPointer<ClassFeeScreen> self(this);
+  QString note;
+  try {
+    const Json usage = co_await PaymentsApi(*base).feeItemUsage(fee.id);
+    note = classFeeUsageNote(usage);
+  } catch (...) {
+    note.clear(); // the fee can still go; the count only warns
+  }
+  if (!self) co_return;
+  ConfirmArgs ask1{.title = u"Delete "_s + fee.feeType + u" for "_s + fee.className + u"?"_s,
+                                                 .text = u"This removes the class fee."_s + note,
+                                                 .confirm = u"Delete"_s,
+                                                 .danger = true};
+  const bool yes = co_await confirmDialog(this, ask1);
+  if (!self || !yes) co_return;
+  std::optional<QString> failure;
+  try {
+    co_await PaymentsApi(*base).deleteFeeItem(fee.id);
+  } catch (const ApiError &e) {
+    failure = e.message;
+  } catch (const std::exception &e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  if (failure) {
+    showSnack(this, u"Could not delete: "_s + *failure);
+    co_return;
+  }
+  showSnack(this, u"Class fee deleted"_s);
+  co_await reload();
+}
+
+QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
+  if (busy_ || !fee.active) co_return;
+  ApiClient *base = clientOf(this);
+  if (!base) co_return;
+  QPointer<ClassFeeScreen> self(this);
+  ConfirmArgs ask2{.title = u"Raise "_s + fee.feeType + u" for "_s + fee.className + u"?"_s,
+             .text = u"Every student of "_s + fee.className + u" gets an invoice of ₹"_s + plainAmount(fee.amount) +
+                     u". A student already billed from this fee is skipped."_s,
+             .confirm = u"Raise invoices"_s};
+  const bool yes = co_await confirmDialog(this, ask2);
+  if (!self || !yes) co_return;
+  busy_ = true;
+  redraw();
+  std::optional<QString> failure;
+  QString outcome;
+  try {
+    ErpApi erp(*base);
+    auto classesRead = erp.classes();
+    auto sectionsRead = erp.sections();
+    auto studentsRead = erp.allStudents();
+    const std::vector<Json> classes = co_await std::move(classesRead);
+    const std::vector<Json> sections = co_await std::move(sectionsRead);
+    const std::vector<StudentRecord> students = co_await std::move(studentsRead);
+    QString classId;
+    for (const Json &c : classes)
+      if (plainOf(c, "name") == fee.className) classId = plainOf(c, "id");
+    QSet<QString> inClass;
+    for (const Json &s : sections)
+      if (!classId.isEmpty() && plainOf(s, "class_id") == classId) inClass.insert(plainOf(s, "id"));
+    std::vector<Json> targets;
+    for (const StudentRecord &st : students)
+      if (st.status != u"inactive" && inClass.contains(st.sectionId.value_or(QString())))
+        targets.push_back(Json{{"student_id", ss(st.id)}, {"student_name", ss(st.name())}});
+    if (targets.empty()) {
+      outcome = u"No students found in "_s + fee.className + u"."_s;
+    } else {
+      const Json reply = co_await PaymentsApi(*base).assignFeeItem(fee.id, targets);
+      outcome = feeRunOutcome(int(readWhole(reply.value("created", Json(0))).value_or(0)),
+                              int(readWhole(reply.value("skipped", Json(0))).value_or(0)));
+    }
+  } catch (const ApiError &e) {
+    failure = e.message;
+  } catch (const std::exception &e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  busy_ = false;
+  redraw();
+  showSnack(this, failure ? u"Could not raise the invoices: "_s + *failure : outcome);
+}
+
+ClassFeeSheet::ClassFeeSheet(QString session, QString className, std::optional<ClassFee> fee, QStringList otherTypes,
+                             QWidget *parent)
+    : FormSheet(fee ? u"Edit class fee"_s : u"Add class fee"_s, u"Save"_s, parent), session_(std::move(session)),
+      class_(std::move(className)), fee_(std::move(fee)) {
+  setObjectName(u"classFeeSheet"_s);
+  addWidget(greyLine(class_ + u" · Session "_s + (session_.isEmpty() ? u"—"_s : session_), body()));
+  type_ = combo(u"classFeeType"_s, u"Fee type"_s, body());
+  type_->setEditable(true);
+  type_->addItems(classFeeTypes({}));
+  addField(u"feeType"_s, new FieldLabel(u"Fee type *"_s, type_), [this] { return Json(ss(type_->currentText().trimmed())); });
+  amount_ = new QLineEdit(body());
+  amount_->setObjectName(u"classFeeAmount"_s);
+  amount_->setPlaceholderText(u"e.g. 1500"_s);
+  addField(u"amount"_s, new FieldLabel(u"Amount (₹) *"_s, amount_), [this] { return Json(ss(amount_->text())); });
+  due_ = combo(u"classFeeDue"_s, u"Due month"_s, body());
+  due_->addItems(dueMonths);
+  addField(u"due"_s, new FieldLabel(u"Due month"_s, due_), [this] { return Json(ss(due_->currentText())); });
+  active_ = new QCheckBox(u"Enabled"_s, body());
+  active_->setObjectName(u"classFeeActive"_s);
+  active_->setChecked(true);
+  addField(u"active"_s, active_, [this] { return Json(active_->isChecked()); });
+  if (fee_) {
+    type_->setCurrentText(fee_->feeType);
+    amount_->setText(plainAmount(fee_->amount));
+    if (dueMonths.contains(fee_->due)) due_->setCurrentText(fee_->due);
+    active_->setChecked(fee_->active);
+  }
+  QStringList extra = otherTypes;
+  loadTypes(extra);
+}
+
+QStringList ClassFeeSheet::feeTypes() const {
+  QStringList out;
+  for (int i = 0; i < type_->count(); ++i) out << type_->itemText(i);
+  return out;
+}
+
+QCoro::Task<void> ClassFeeSheet::loadTypes(QStringList) {
+  ApiClient *base = clientOf(parentWidget());
+  if (!base) co_return;
+  QPointer<ClassFeeSheet> self(this);
+  std::vector<Json> rows;
+  try {
+    rows = ApiClient::items(co_await base->get(u"/api/erp/records/fee-class-fee-type?limit=100"_s));
+  } catch (...) {
+    co_return; // the built-in types stay
+  }
+  if (!self) co_return;
+  const QString typed = type_->currentText();
+  type_->clear();
+  type_->addItems(classFeeTypes(rows));
+  type_->setCurrentText(typed);
+}
+
+std::optional<QString> ClassFeeSheet::firstProblem(const Json &values) const {
+  if (qs(values.value("feeType", std::string())).isEmpty()) return u"Fee type is required"_s;
+  if (qs(values.value("feeType", std::string())).contains(u" — "_s)) return u"Fee type cannot contain \" — \""_s;
+  const ParsedAmount parsed = parseAmount(qs(values.value("amount", std::string())));
+  return parsed.error;
+}
+
+QCoro::Task<void> ClassFeeSheet::submit(Json values) {
+  ApiClient *base = clientOf(parentWidget());
+  if (!base) throw ApiError(0, u"Not signed in."_s);
+  const double amount = *parseAmount(qs(values["amount"].get<std::string>())).amount;
+  Json body = classFeeBody(amount, qs(values["due"].get<std::string>()), qs(values["feeType"].get<std::string>()), class_, session_);
+  body["is_active"] = values["active"];
+  PaymentsApi api(*base);
+  if (fee_) co_await api.updateFeeItem(fee_->id, body);
+  else co_await api.createFeeItem(body);
+  finishWith(fee_ ? u"Class fee updated"_s : u"Class fee added"_s);
+}
+
+} // namespace kavrel::fees

@@ -1,0 +1,96 @@
+#pragma once
+// Refunds of fee payments: a form to request one for a student's invoice, and the refunds with
+// their filters and decisions (approve, reject, mark paid).
+#include "core/values/models.h"
+#include "features/common/loading_screen.h"
+
+#include <QDate>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace kavrel {
+class CardListView;
+class CardModel;
+} // namespace kavrel
+
+namespace kavrel::fees {
+
+class FeeRefundsScreen : public LoadingScreen {
+  Q_OBJECT
+public:
+  explicit FeeRefundsScreen(QWidget *parent = nullptr);
+
+  const std::vector<Json> &refunds() const { return refunds_; }
+  const std::optional<QString> &listError() const { return listError_; }
+  bool deciding() const { return deciding_; }
+  const std::optional<StudentRecord> &student() const { return student_; }
+  const std::vector<Json> &studentInvoices() const { return invoices_; }
+  // The chosen invoice among the refundable ones of the chosen student.
+  std::optional<Json> invoice() const;
+  // The loaded refunds inside the date filters.
+  std::vector<Json> shownRefunds() const;
+
+  void setStatusFilter(const QString &status);
+  void setDates(std::optional<QDate> from, std::optional<QDate> to);
+  void clearFilters();
+  QCoro::Task<void> pickStudent(std::optional<StudentRecord> student);
+  void chooseInvoice(const QString &id);
+  QCoro::Task<void> refreshInvoices();
+  QCoro::Task<void> decide(Json refund, QString status);
+  QCoro::Task<void> request();
+
+protected:
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+
+private:
+  QCoro::Task<void> loadPayments();
+  void fillInvoices();
+  void fillMethod();
+  void redrawList();
+
+  QString statusFilter_;
+  std::optional<QDate> from_, to_;
+  std::shared_ptr<std::vector<Json>> fetched_ = std::make_shared<std::vector<Json>>();
+  std::vector<Json> refunds_;
+  std::optional<QString> listError_;
+  bool deciding_ = false;
+  bool requesting_ = false;
+  std::vector<StudentRecord> students_;
+  bool studentsAsked_ = false;
+  std::optional<StudentRecord> student_;
+  std::vector<Json> invoices_;
+  QString invoiceId_;
+  QString method_ = QStringLiteral("bank");
+  QString paymentId_;
+  std::vector<Json> payments_;
+  std::vector<Json> shown_;
+
+  QComboBox *studentPick_;
+  QComboBox *invoicePick_;
+  QLabel *invoiceHint_;
+  QLineEdit *amount_;
+  QComboBox *methodPick_;
+  QLabel *referenceCaption_;
+  QLineEdit *reference_;
+  QComboBox *receiptPick_;
+  QLineEdit *reason_;
+  QLabel *problem_;
+  QPushButton *submit_;
+  QComboBox *status_;
+  QPushButton *fromButton_;
+  QPushButton *toButton_;
+  QStackedWidget *stack_;
+  QLabel *note_;
+  CardModel *model_;
+  CardListView *list_;
+};
+
+} // namespace kavrel::fees

@@ -1,0 +1,514 @@
+#include "features/fees/student_concessions_screen.h"
+
+#include "core/api/erp_api.h"
+#include "core/finance/money_text.h"
+#include "core/net/try_load.h"
+#include "features/common/card_list.h"
+#include "features/common/flow_layout.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "features/common/snack.h"
+#include "features/fees/fee_adjust_common.h"
+#include "features/fees/fee_widgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel::fees {
+
+namespace {
+
+struct DecisionText {
+  QString confirm, title, sentence;
+};
+
+DecisionText decisionText(const QString &status) {
+  if (status == u"approved") return {u"Approve"_s, u"Approve concession?"_s, u"It reduces their invoices generated from now on."_s};
+  if (status == u"withdrawn")
+    return {u"Withdraw"_s, u"Withdraw concession?"_s,
+            u"Invoices generated from now on no longer carry it; invoices already raised are unchanged."_s};
+  return {u"Reject"_s, u"Reject concession?"_s, u"It will not reduce any bill."_s};
+}
+
+KvTone toneOf(const QString &status) {
+  if (status == u"approved") return KvTone::ok;
+  if (status == u"pending") return KvTone::warn;
+  if (status == u"rejected") return KvTone::danger;
+  return KvTone::neutral;
+}
+
+
+
+} // namespace
+
+QString concessionTypeDetail(const Json &type) {
+  QStringList parts;
+  const QString kind = plainOf(type, "kind");
+  const double value = numberOf(type.value("value", Json()));
+  if (value > 0) parts << (kind == u"fixed" ? inrExact(value) + u" off"_s : realText(value).remove(QRegularExpression(u"\\.0$"_s)) + u"% off"_s);
+  if (type.is_object() && type.value("needs_approval", Json(false)) == Json(true)) parts << u"needs approval"_s;
+  const QString about = plainOf(type, "description");
+  if (!about.isEmpty()) parts << about;
+  return parts.join(u" · "_s);
+}
+
+StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScreen(parent) {
+  setObjectName(u"studentConcessionsScreen"_s);
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Student Concessions"_s, .actions = {refreshButton()}}, this));
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 12);
+  col->setSpacing(8);
+
+  auto *top = new QWidget(page);
+  auto *topRow = new FlowLayout(top, 8);
+  year_ = adjustChoice(u"concessionYear"_s, u"Academic year"_s, top);
+  topRow->addWidget(year_);
+  typesLine_ = greyLine({}, top);
+  typesLine_->setObjectName(u"concessionTypes"_s);
+  topRow->addWidget(typesLine_);
+  auto *toggle = new QPushButton(u"Award a concession"_s, top);
+  toggle->setObjectName(u"awardToggle"_s);
+  toggle->setProperty("kind", u"outlined"_s);
+  toggle->setCheckable(true);
+  topRow->addWidget(toggle);
+  col->addWidget(top);
+
+  form_ = new QWidget(page);
+  auto *formCol = new QVBoxLayout(form_);
+  formCol->setContentsMargins(0, 0, 0, 0);
+  student_ = studentChoice(u"awardStudent"_s, form_);
+  addLabelled(formCol, u"Student *"_s, student_);
+  type_ = adjustChoice(u"awardType"_s, u"Concession"_s, form_);
+  addLabelled(formCol, u"Concession *"_s, type_);
+  typeDetail_ = greyLine({}, form_);
+  typeDetail_->setObjectName(u"awardTypeDetail"_s);
+  formCol->addWidget(typeDetail_);
+  reason_ = textField(u"awardReason"_s, u"Reason"_s, u"e.g. sibling in Class 3"_s, form_);
+  addLabelled(formCol, u"Reason"_s, reason_);
+  problem_ = problemLine(form_, u"awardProblem"_s);
+  formCol->addWidget(problem_);
+  submit_ = filledButton(u"Award"_s, u"awardSubmit"_s, form_);
+  formCol->addWidget(submit_, 0, Qt::AlignLeft);
+  auto *card = new KvCard(form_, u"Award a concession"_s);
+  card->setVisible(false);
+  col->addWidget(card);
+  connect(toggle, &QPushButton::toggled, card, &QWidget::setVisible);
+
+  auto *filters = new QWidget(page);
+  auto *flow = new FlowLayout(filters, 8);
+  status_ = adjustChoice(u"awardStatus"_s, u"Status"_s, filters);
+  status_->addItem(u"All statuses"_s, QString());
+  for (const char16_t *s : {u"pending", u"approved", u"rejected", u"withdrawn"})
+    status_->addItem(capitalised(QString::fromUtf16(s)), QString::fromUtf16(s));
+  flow->addWidget(status_);
+  searchField_ = new QLineEdit(filters);
+  searchField_->setObjectName(u"awardSearch"_s);
+  searchField_->setPlaceholderText(u"Search awards"_s);
+  searchField_->setAccessibleName(u"Search awards"_s);
+  searchField_->setClearButtonEnabled(true);
+  searchField_->setMinimumWidth(200);
+  flow->addWidget(searchField_);
+  typeFilter_ = adjustChoice(u"awardTypeFilter"_s, u"Concession type"_s, filters);
+  flow->addWidget(typeFilter_);
+  classFilter_ = adjustChoice(u"awardClass"_s, u"Class"_s, filters);
+  flow->addWidget(classFilter_);
+  sectionFilter_ = adjustChoice(u"awardSection"_s, u"Section"_s, filters);
+  flow->addWidget(sectionFilter_);
+  auto *clear = new QPushButton(u"Clear filters"_s, filters);
+  clear->setObjectName(u"clearFilters"_s);
+  clear->setProperty("kind", u"text"_s);
+  flow->addWidget(clear);
+  col->addWidget(filters);
+
+  stack_ = new QStackedWidget(page);
+  auto *progress = new QProgressBar(stack_);
+  progress->setRange(0, 0);
+  progress->setMaximumHeight(4);
+  auto *waiting = new QWidget(stack_);
+  auto *waitCol = new QVBoxLayout(waiting);
+  waitCol->addWidget(progress);
+  waitCol->addStretch(1);
+  stack_->addWidget(waiting);
+  note_ = plainLine({}, stack_);
+  note_->setObjectName(u"awardsNote"_s);
+  note_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  stack_->addWidget(note_);
+  model_ = new CardModel(this);
+  list_ = new CardListView(stack_);
+  list_->setObjectName(u"awardList"_s);
+  list_->setAccessibleName(u"Concession awards"_s);
+  list_->setModel(model_);
+  stack_->addWidget(list_);
+  col->addWidget(stack_, 1);
+  setContent(page);
+
+  connect(year_, &QComboBox::activated, this, [this] { chooseYear(year_->currentData().toString()); });
+  connect(status_, &QComboBox::activated, this, [this] { setStatusFilter(status_->currentData().toString()); });
+  connect(searchField_, &QLineEdit::textChanged, this, [this](const QString &t) {
+    search_ = t;
+    redrawAwards();
+  });
+  connect(typeFilter_, &QComboBox::activated, this, [this] { redrawAwards(); });
+  connect(classFilter_, &QComboBox::activated, this, [this] {
+    fillSections();
+    redrawAwards();
+  });
+  connect(sectionFilter_, &QComboBox::activated, this, [this] { redrawAwards(); });
+  connect(clear, &QPushButton::clicked, this, [this] { clearFilters(); });
+  connect(type_, &QComboBox::currentIndexChanged, this, [this] {
+    const auto t = typeOf(Json(ss(type_->currentData().toString())));
+    typeDetail_->setText(t ? concessionTypeDetail(*t) : QString());
+  });
+  connect(submit_, &QPushButton::clicked, this, [this] { award(); });
+  connect(list_, &CardListView::action, this, [this](int row, const QString &key) {
+    if (row < 0 || row >= int(shown_.size()) || key == u"open") return;
+    decide(shown_[size_t(row)], key);
+  });
+}
+
+QCoro::Task<Json> StudentConcessionsScreen::fetch() {
+  ApiClient *base = clientOf(this);
+  if (!base) throw ApiError(0, u"Not signed in."_s);
+  ApiClient &c = freshRead() ? base->fresh() : *base;
+  auto out = fetched_;
+  auto read1 = [&c]() -> QCoro::Task<std::vector<Json>> { co_return co_await ErpApi(c).academicYears(); };
+  const auto years = co_await tryLoad<std::vector<Json>>(read1);
+  out->years = years.value_or(std::vector<Json>{});
+  auto read2 = [&c]() -> QCoro::Task<std::vector<Json>> {
+    const Json reply = co_await c.get(u"/api/payments/fee-concessions"_s);
+    co_return ApiClient::items(reply);
+  };
+  out->types = co_await tryLoad<std::vector<Json>>(read2);
+  co_return Json{{"read", true}};
+}
+
+void StudentConcessionsScreen::present(const Json &) {
+  years_ = fetched_->years;
+  const QString before = yearId_;
+  yearId_.clear();
+  for (const Json &y : years_)
+    if (plainOf(y, "id") == before && !before.isEmpty()) yearId_ = before;
+  if (yearId_.isEmpty()) {
+    const Json *chosen = years_.empty() ? nullptr : &years_.front();
+    for (const Json &y : years_)
+      if (y.is_object() && y.value("is_current", Json(false)) == Json(true)) {
+        chosen = &y;
+        break;
+      }
+    if (chosen) yearId_ = plainOf(*chosen, "id");
+  }
+  fillYears();
+  typesFailed_ = !fetched_->types.has_value();
+  types_ = fetched_->types.value_or(std::vector<Json>{});
+  fillTypes();
+  loadAwards();
+  loadClasses();
+  loadPlacement();
+}
+
+void StudentConcessionsScreen::fillYears() {
+  year_->clear();
+  for (const Json &y : years_) year_->addItem(plainOf(y, "name"), plainOf(y, "id"));
+  year_->setCurrentIndex(std::max(0, year_->findData(yearId_)));
+  year_->setEnabled(!years_.empty());
+  if (years_.empty()) year_->addItem(u"No academic years"_s, QString());
+}
+
+void StudentConcessionsScreen::fillTypes() {
+  if (typesFailed_) typesLine_->setText(u"Couldn't load the concession types."_s);
+  else if (types_.empty()) typesLine_->setText(u"No concession types are set up yet."_s);
+  else typesLine_->setText(QString::number(types_.size()) + (types_.size() == 1 ? u" concession type"_s : u" concession types"_s));
+  setTextColor(typesLine_, typesFailed_ ? Kv::danger : Kv::muted);
+  const QString keptType = type_->currentData().toString(), keptFilter = typeFilter_->currentData().toString();
+  type_->clear();
+  typeFilter_->clear();
+  typeFilter_->addItem(u"All concessions"_s, QString());
+  for (const Json &t : types_) {
+    if (t.is_object() && t.value("is_active", Json(true)) == Json(false)) {
+      typeFilter_->addItem(plainOf(t, "name"), plainOf(t, "id"));
+      continue;
+    }
+    type_->addItem(plainOf(t, "name"), plainOf(t, "id"));
+    typeFilter_->addItem(plainOf(t, "name"), plainOf(t, "id"));
+  }
+  type_->setCurrentIndex(std::max(0, type_->findData(keptType)));
+  typeFilter_->setCurrentIndex(std::max(0, typeFilter_->findData(keptFilter)));
+}
+
+std::optional<Json> StudentConcessionsScreen::typeOf(const Json &id) const {
+  const QString want = textOf(id);
+  for (const Json &t : types_)
+    if (t.is_object() && t.contains("id") && textOf(t.at("id")) == want) return t;
+  return std::nullopt;
+}
+
+void StudentConcessionsScreen::chooseYear(const QString &id) {
+  if (id == yearId_) return;
+  yearId_ = id;
+  // a new year starts from an empty list and its own classes
+  awards_.clear();
+  classes_.clear();
+  classFilter_->setCurrentIndex(0);
+  fillClasses();
+  redrawAwards();
+  loadAwards();
+  loadClasses();
+}
+
+void StudentConcessionsScreen::setStatusFilter(const QString &status) {
+  statusFilter_ = status;
+  status_->setCurrentIndex(std::max(0, status_->findData(status)));
+  loadAwards();
+}
+
+void StudentConcessionsScreen::clearFilters() {
+  statusFilter_.clear();
+  status_->setCurrentIndex(0);
+  searchField_->clear();
+  typeFilter_->setCurrentIndex(0);
+  classFilter_->setCurrentIndex(0);
+  fillSections();
+  loadAwards();
+}
+
+QCoro::Task<void> StudentConcessionsScreen::loadAwards() {
+  if (yearId_.isEmpty()) {
+    redrawAwards();
+    co_return;
+  }
+  ApiClient *base = clientOf(this);
+  if (!base) co_return;
+  const QString year = yearId_, status = statusFilter_;
+  awardsBusy_ = true;
+  awardsError_.reset();
+  redrawAwards();
+  QStringList query;
+  if (!status.isEmpty()) query << u"status="_s + encodeComponent(status);
+  query << u"academic_year_id="_s + encodeComponent(year);
+  QPointer<StudentConcessionsScreen> self(this);
+  std::optional<QString> failure;
+  std::vector<Json> rows;
+  try {
+    const Json reply = co_await base->get(u"/api/payments/student-concessions?"_s + query.join(u'&'));
+    rows = ApiClient::items(reply);
+  } catch (const ApiError &e) {
+    failure = e.message;
+  } catch (...) {
+    failure = u"Couldn't load the awards."_s;
+  }
+  if (!self) co_return;
+  if (year == yearId_ && status == statusFilter_) {
+    if (failure) awardsError_ = failure;
+    else awards_ = std::move(rows);
+    awardsBusy_ = false;
+    redrawAwards();
+  }
+}
+
+QCoro::Task<void> StudentConcessionsScreen::loadClasses() {
+  if (yearId_.isEmpty()) co_return;
+  ApiClient *base = clientOf(this);
+  if (!base) co_return;
+  const QString year = yearId_;
+  QPointer<StudentConcessionsScreen> self(this);
+  auto read3 = [base, year]() -> QCoro::Task<std::vector<Json>> {
+    const Json reply = co_await base->get(u"/api/erp/classes?limit=100&academic_year_id="_s + encodeComponent(year));
+    co_return ApiClient::items(reply);
+  };
+  const auto got = co_await tryLoad<std::vector<Json>>(read3);
+  if (!self || year != yearId_) co_return;
+  classes_ = byLevel(got.value_or(std::vector<Json>{}));
+  fillClasses();
+  redrawAwards();
+}
+
+QCoro::Task<void> StudentConcessionsScreen::loadPlacement() {
+  ApiClient *base = clientOf(this);
+  if (!base) co_return;
+  QPointer<StudentConcessionsScreen> self(this);
+  auto studentsRead = tryLoad<std::vector<StudentRecord>>([base]() -> QCoro::Task<std::vector<StudentRecord>> { co_return co_await ErpApi(*base).allStudents(); });
+  auto sectionsRead = tryLoad<std::vector<Json>>([base]() -> QCoro::Task<std::vector<Json>> { co_return co_await ErpApi(*base).sections(); });
+  const auto students = co_await std::move(studentsRead);
+  const auto sections = co_await std::move(sectionsRead);
+  if (!self || !students || !sections) co_return;
+  QHash<QString, QString> classOfSection;
+  for (const Json &s : *sections) classOfSection.insert(plainOf(s, "id"), plainOf(s, "class_id"));
+  QHash<QString, Placement> out;
+  for (const StudentRecord &st : *students) {
+    const QString section = st.sectionId.value_or(QString());
+    out.insert(st.id, {section.isEmpty() ? QString() : classOfSection.value(section), section});
+  }
+  placement_ = std::move(out);
+  sections_ = *sections;
+  students_ = *students;
+  fillStudentChoice(student_, students_);
+  fillSections();
+  redrawAwards();
+}
+
+void StudentConcessionsScreen::fillClasses() {
+  const QString kept = classFilter_->currentData().toString();
+  classFilter_->clear();
+  classFilter_->addItem(u"All classes"_s, QString());
+  for (const Json &c : classes_) classFilter_->addItem(plainOf(c, "name"), plainOf(c, "id"));
+  classFilter_->setCurrentIndex(std::max(0, classFilter_->findData(kept)));
+  fillSections();
+}
+
+void StudentConcessionsScreen::fillSections() {
+  const QString cls = classFilter_->currentData().toString();
+  const QString kept = sectionFilter_->currentData().toString();
+  sectionFilter_->clear();
+  sectionFilter_->addItem(u"All sections"_s, QString());
+  if (!cls.isEmpty())
+    for (const Json &s : sections_)
+      if (plainOf(s, "class_id") == cls) sectionFilter_->addItem(plainOf(s, "name"), plainOf(s, "id"));
+  sectionFilter_->setCurrentIndex(std::max(0, sectionFilter_->findData(kept)));
+  sectionFilter_->setEnabled(!cls.isEmpty());
+}
+
+std::vector<Json> StudentConcessionsScreen::shownAwards() const {
+  const QString q = search_.trimmed().toLower();
+  const QString type = typeFilter_->currentData().toString();
+  const QString cls = classFilter_->currentData().toString();
+  const QString section = sectionFilter_->currentData().toString();
+  std::vector<Json> out;
+  for (const Json &a : awards_) {
+    if (!q.isEmpty()) {
+      const QString hay = (plainOf(a, "student_name") + u'\n' + plainOf(a, "admission_no") + u'\n' +
+                           plainOf(a, "concession_name") + u'\n' + plainOf(a, "reason"))
+                              .toLower();
+      if (!hay.contains(q)) continue;
+    }
+    if (!type.isEmpty() && plainOf(a, "concession_id") != type) continue;
+    const Placement p = placement_.value(plainOf(a, "student_id"));
+    if (!cls.isEmpty() && p.classId != cls) continue;
+    if (!section.isEmpty() && p.sectionId != section) continue;
+    out.push_back(a);
+  }
+  return out;
+}
+
+void StudentConcessionsScreen::redrawAwards() {
+  shown_ = shownAwards();
+  if (yearId_.isEmpty() && years_.empty() && !busy()) {
+    note_->setText(u"No academic year is set up, so there are no awards to show."_s);
+    stack_->setCurrentWidget(note_);
+  } else if (awardsError_) {
+    note_->setText(*awardsError_);
+    stack_->setCurrentWidget(note_);
+  } else if (awardsBusy_ && awards_.empty()) {
+    stack_->setCurrentIndex(0);
+  } else if (shown_.empty()) {
+    note_->setText(awards_.empty() ? u"No concessions awarded for this year yet."_s : u"No awards match these filters."_s);
+    stack_->setCurrentWidget(note_);
+  } else {
+    stack_->setCurrentWidget(list_);
+  }
+  model_->reset(int(shown_.size()), [this](int row) {
+    const Json &a = shown_[size_t(row)];
+    CardData card;
+    card.title = plainOf(a, "student_name");
+    const QString status = plainOf(a, "status");
+    card.pill = capitalised(status);
+    card.pillTone = toneOf(status);
+    card.lines << plainOf(a, "concession_name");
+    if (const auto t = typeOf(a.value("concession_id", Json()))) {
+      const QString detail = concessionTypeDetail(*t);
+      if (!detail.isEmpty()) card.mutedLines << detail;
+    }
+    if (const QString adm = plainOf(a, "admission_no"); !adm.isEmpty()) card.mutedLines << u"Admission no. "_s + adm;
+    if (const QString r = plainOf(a, "reason"); !r.isEmpty()) card.mutedLines << r;
+    if (const QString on = plainOf(a, "approved_on"); !on.isEmpty()) card.mutedLines << u"Approved on "_s + on.left(10);
+    const bool on = !deciding_;
+    if (status == u"pending") {
+      card.buttons << CardButton{u"approved"_s, u"Approve"_s, CardButton::filled, {}, on}
+                   << CardButton{u"rejected"_s, u"Reject"_s, CardButton::outlined, {}, on}
+                   << CardButton{u"withdrawn"_s, u"Withdraw"_s, CardButton::text, {}, on};
+    } else if (status == u"approved") {
+      card.buttons << CardButton{u"withdrawn"_s, u"Withdraw"_s, CardButton::outlined, {}, on};
+    }
+    return card;
+  });
+}
+
+QCoro::Task<void> StudentConcessionsScreen::decide(Json award, QString status) {
+  if (deciding_) co_return;
+  const DecisionText t = decisionText(status);
+  QString name = plainOf(award, "student_name");
+  const QString message = plainOf(award, "concession_name") + u" for "_s + (name.isEmpty() ? u"this student"_s : name) +
+                          u". "_s + t.sentence;
+  QPointer<StudentConcessionsScreen> self(this);
+  DecisionArgs ask1{.confirm = t.confirm, .destructive = status != u"approved", .message = message, .title = t.title, .noteMax = 500};
+  const std::optional<QString> note = co_await askDecision(this, ask1);
+  if (!note || !self) co_return;
+  ApiClient *base = clientOf(this);
+  if (!base) co_return;
+  deciding_ = true;
+  redrawAwards();
+  const std::optional<Json> reply =
+      co_await recordDecision(this, *base, u"/api/payments/student-concessions/"_s + encodeComponent(plainOf(award, "id")), status, *note);
+  if (!self) co_return;
+  deciding_ = false;
+  redrawAwards();
+  if (!reply) co_return;
+  showSnack(this, plainOf(*reply, "concession_name") + u" for "_s + (name.isEmpty() ? u"the student"_s : name) + u": "_s +
+                      plainOf(*reply, "status"));
+  co_await loadAwards();
+}
+
+QCoro::Task<void> StudentConcessionsScreen::award() {
+  if (awarding_) co_return;
+  const QString studentId = student_->currentIndex() >= 0 && student_->currentText() == student_->itemText(student_->currentIndex())
+                                ? student_->currentData().toString()
+                                : QString();
+  const QString typeId = type_->currentData().toString();
+  std::optional<QString> problem;
+  if (yearId_.isEmpty()) problem = u"Choose an academic year first."_s;
+  else if (studentId.isEmpty()) problem = u"Pick a student from the list."_s;
+  else if (typeId.isEmpty()) problem = u"Choose a concession."_s;
+  showProblem(problem_, problem);
+  if (problem) co_return;
+  ApiClient *base = clientOf(this);
+  if (!base) co_return;
+  awarding_ = true;
+  submit_->setEnabled(false);
+  Json body{{"student_id", ss(studentId)}, {"concession_id", ss(typeId)}, {"academic_year_id", ss(yearId_)}};
+  if (const QString r = reason_->text().trimmed(); !r.isEmpty()) body["reason"] = ss(r);
+  QPointer<StudentConcessionsScreen> self(this);
+  std::optional<QString> failure;
+  Json reply;
+  try {
+    reply = co_await base->post(u"/api/payments/student-concessions"_s, body);
+  } catch (const ApiError &e) {
+    failure = e.message;
+  } catch (...) {
+    failure = u"the request failed"_s;
+  }
+  if (!self) co_return;
+  awarding_ = false;
+  submit_->setEnabled(true);
+  if (failure) {
+    showProblem(problem_, u"Could not award: "_s + *failure);
+    co_return;
+  }
+  reason_->clear();
+  student_->setCurrentIndex(-1);
+  student_->setEditText(QString());
+  showSnack(this, plainOf(reply, "concession_name") + u" awarded to "_s + plainOf(reply, "student_name") + u": "_s +
+                      plainOf(reply, "status"));
+  co_await loadAwards();
+}
+
+} // namespace kavrel::fees

@@ -1,0 +1,352 @@
+// Concessions, refunds, class fees and budgets: their rules as tables, and their screens on a
+// scripted service (what is asked for, what a decision sends, which replies are kept).
+#include "features/common/common_fixture.h"
+#include "features/common/snack.h"
+#include "features/fees/class_fee_screen.h"
+#include "features/fees/fee_adjust_common.h"
+#include "features/fees/fee_refunds_screen.h"
+#include "features/fees/finance_budget_screen.h"
+#include "features/fees/student_concessions_screen.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace kavrel::fees {
+namespace {
+
+using test::FakeTransport;
+using test::run;
+using test::ScopedWindow;
+using test::settle;
+
+TEST(FeeAdjustRules, RefundableAmountsMethodsAndMessages) {
+  EXPECT_EQ(refundable(Json{{"amount_paid", 5000}, {"refunded", 5000}}), 0);
+  EXPECT_EQ(refundable(Json{{"amount_paid", 5000}, {"refunded", "1200"}}), 3800);
+  EXPECT_EQ(refundable(Json{{"amount_paid", "lots"}}), 0);
+  const auto open = refundableInvoices({Json{{"id", "a"}, {"amount_paid", 5000}, {"refunded", 5000}},
+                                        Json{{"id", "b"}, {"amount_paid", 5000}, {"refunded", "1200"}}, Json{{"id", "c"}}});
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]["id"], "b");
+  EXPECT_EQ(refundMethodLabel(Json("cheque")), u"Cheque");
+  EXPECT_EQ(refundMethodLabel(Json("neft")), u"neft");
+  EXPECT_EQ(refundMethodLabel(Json()), u"");
+  EXPECT_EQ(refundMethodOf(u"cash"_s).referenceLabel, u"Voucher no.");
+  struct Case {
+    Json reply;
+    const char *toast;
+  } cases[] = {
+      {Json{{"status", "paid"}, {"refund_no", "RFD/7"}, {"amount", 1500}, {"student_name", "Asha Rao"}},
+       "Refund RFD/7 paid: ₹1,500 to Asha Rao"},
+      {Json{{"status", "paid"}, {"amount", 1500}, {"student_name", "Asha Rao"}}, "Refund paid: ₹1,500 to Asha Rao"},
+      {Json{{"status", "paid"}, {"amount", "1500.5"}, {"student_name", "null"}}, "Refund paid: ₹1,500.5 to the student"},
+      {Json{{"status", "approved"}, {"student_name", "Asha Rao"}}, "Refund for Asha Rao: approved"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(refundDecisionToast(c.reply), QString::fromUtf8(c.toast)) << c.toast;
+}
+
+TEST(FeeAdjustRules, ClassesByLevelThenName) {
+  const auto sorted = byLevel({Json{{"name", "B"}, {"level", 2}}, Json{{"name", "A"}, {"level", "2"}},
+                               Json{{"name", "Ten"}, {"level", 10}}, Json{{"name", "Odd"}, {"level", "x"}}});
+  QStringList names;
+  for (const Json &c : sorted) names << plainOf(c, "name");
+  EXPECT_EQ(names, (QStringList{u"Odd"_s, u"A"_s, u"B"_s, u"Ten"_s}));
+}
+
+TEST(ClassFees, FeeItemsReadAsClassFees) {
+  const auto f = ClassFee::fromItem(Json{{"id", 9}, {"name", "Tuition Fee — Class 5"}, {"description", "Session 2025-26 · Due Apr"},
+                                         {"amount", "1500.50"}});
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->id, u"9");
+  EXPECT_EQ(f->feeType, u"Tuition Fee");
+  EXPECT_EQ(f->className, u"Class 5");
+  EXPECT_EQ(f->session, u"2025-26");
+  EXPECT_EQ(f->due, u"Apr");
+  EXPECT_DOUBLE_EQ(f->amount, 1500.5);
+  EXPECT_TRUE(f->active);
+  EXPECT_FALSE(ClassFee::fromItem(Json{{"name", "Library Fee"}}));
+  const auto two = ClassFee::fromItem(Json{{"name", "Bus — Route 1 — Class 5"}, {"description", "whatever"}, {"is_active", false}});
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->feeType, u"Bus — Route 1");
+  EXPECT_EQ(two->session, u"");
+  EXPECT_FALSE(two->active);
+  EXPECT_DOUBLE_EQ(two->amount, 0);
+  EXPECT_EQ(classFeeTypes({Json{{"data", {{"name", "Tuition Fee"}, {"enabled", true}}}}, Json{{"data", {{"name", "Hostel Fee"}}}},
+                           Json{{"data", {{"name", "Sports Fee"}, {"enabled", false}}}}}),
+            (QStringList{u"Tuition Fee"_s, u"Hostel Fee"_s, u"Admission Fee"_s, u"Annual Fee"_s, u"Examination Fee"_s,
+                         u"Library Fee"_s, u"Transport Fee"_s, u"Development Fee"_s}));
+  EXPECT_EQ(classFeeUsageNote(Json{{"invoices", 1}}), u" 1 invoice were raised from it.");
+  EXPECT_EQ(classFeeUsageNote(Json{{"invoices", 3}}), u" 3 invoices were raised from it.");
+  EXPECT_EQ(classFeeUsageNote(Json{{"invoices", 0}}), u"");
+  EXPECT_EQ(classFeeUsageNote(Json::object()), u"");
+}
+
+// The open decision dialog: whether its confirm button is red, then confirm with a note or cancel.
+struct Answer {
+  bool seen = false;
+  bool red = false;
+  QString message;
+};
+Answer answerDecision(const QString &note, bool confirm) {
+  Answer a;
+  for (int i = 0; i < 50 && !a.seen; ++i) {
+    settle(2);
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == u"decisionDialog" && d->isVisible()) {
+        a.seen = true;
+        auto *ok = d->findChild<QPushButton *>(u"decisionConfirm"_s);
+        a.red = ok->property("kind").toString() == u"danger";
+        a.message = d->findChild<QLabel *>(u"decisionMessage"_s)->text();
+        d->findChild<QLineEdit *>(u"decisionNote"_s)->setText(note);
+        (confirm ? ok : d->findChild<QPushButton *>(u"decisionCancel"_s))->click();
+        break;
+      }
+  }
+  return a;
+}
+
+struct FeeAdjustScreens : ::testing::Test {
+  ScopedWindow sw;
+  void SetUp() override {
+    clearLastSnack();
+    sw.signIn(1);
+    sw.window.show();
+  }
+  // the dialogs asked and closed go before the window does
+  void TearDown() override {
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QStringList paths(const QByteArray &method, const QString &prefix) const {
+    QStringList out;
+    for (const HttpRequest &r : sw.fake->requests)
+      if (r.method == method && FakeTransport::pathOf(r).startsWith(prefix)) out << FakeTransport::pathOf(r);
+    return out;
+  }
+  const HttpRequest *last(const QByteArray &method, const QString &prefix) const {
+    const HttpRequest *found = nullptr;
+    for (const HttpRequest &r : sw.fake->requests)
+      if (r.method == method && FakeTransport::pathOf(r).startsWith(prefix)) found = &r;
+    return found;
+  }
+  template <typename S, typename... A> S *open(A &&...args) {
+    auto *s = new S(std::forward<A>(args)..., &sw.window);
+    s->resize(900, 700);
+    s->show();
+    for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);
+    settle(40);
+    return s;
+  }
+};
+
+TEST_F(FeeAdjustScreens, ConcessionsFollowTheChosenYearAndStatus) {
+  sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200,
+                 Json{{"items", {{{"id", 5}, {"name", "2025-26"}}, {{"id", 7}, {"name", "2026-27"}}}}});
+  sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 500, Json{{"detail", "down"}});
+  sw.fake->reply("GET", u"/api/payments/student-concessions?academic_year_id=5"_s, 200, Json{{"items", Json::array()}});
+  auto *s = open<StudentConcessionsScreen>();
+  // none is current: the first year is chosen; types that fail count as none and say so
+  EXPECT_EQ(s->yearId(), u"5");
+  EXPECT_TRUE(s->typesFailed());
+  EXPECT_EQ(paths("GET", u"/api/payments/student-concessions"_s),
+            QStringList{u"/api/payments/student-concessions?academic_year_id=5"_s});
+  EXPECT_EQ(paths("GET", u"/api/erp/classes?"_s), QStringList{u"/api/erp/classes?limit=100&academic_year_id=5"_s});
+  sw.fake->reply("GET", u"/api/payments/student-concessions?status=pending&academic_year_id=7"_s, 200,
+                 Json{{"items", {{{"id", "a1"}, {"status", "pending"}, {"student_id", "st1"}, {"student_name", "Asha Rao"},
+                                  {"concession_name", "Sibling Concession"}}}}});
+  s->chooseYear(u"7"_s);
+  s->setStatusFilter(u"pending"_s);
+  settle(40);
+  ASSERT_EQ(s->awards().size(), 1u);
+  EXPECT_TRUE(paths("GET", u"/api/payments/student-concessions"_s).contains(u"/api/payments/student-concessions?status=pending&academic_year_id=7"_s));
+
+  // rejecting is red and sends the note; an empty note sends no reason
+  sw.fake->reply("PATCH", u"/api/payments/student-concessions/a1"_s, 200,
+                 Json{{"id", "a1"}, {"status", "rejected"}, {"concession_name", "Sibling Concession"}});
+  auto deciding = s->decide(s->awards()[0], u"rejected"_s);
+  const Answer reject = answerDecision(u"  not eligible "_s, true);
+  run(std::move(deciding));
+  EXPECT_TRUE(reject.red);
+  EXPECT_EQ(reject.message, u"Sibling Concession for Asha Rao. It will not reduce any bill.");
+  EXPECT_EQ(FakeTransport::bodyOf(*last("PATCH", u"/api/payments/"_s)), (Json{{"status", "rejected"}, {"reason", "not eligible"}}));
+  EXPECT_EQ(lastSnack(), u"Sibling Concession for Asha Rao: rejected");
+  sw.fake->reply("PATCH", u"/api/payments/student-concessions/a1"_s, 200, Json{{"status", "approved"}});
+  auto approving = s->decide(s->awards()[0], u"approved"_s);
+  const Answer approve = answerDecision(u"   "_s, true);
+  run(std::move(approving));
+  EXPECT_FALSE(approve.red);
+  EXPECT_EQ(FakeTransport::bodyOf(*last("PATCH", u"/api/payments/"_s)), (Json{{"status", "approved"}}));
+  // a refused decision shows the server's sentence and enables the buttons again
+  sw.fake->reply("PATCH", u"/api/payments/student-concessions/a1"_s, 409, Json{{"detail", "Already decided."}});
+  auto refused = s->decide(s->awards()[0], u"withdrawn"_s);
+  answerDecision({}, true);
+  run(std::move(refused));
+  EXPECT_EQ(lastSnack(), u"Already decided.");
+  EXPECT_FALSE(s->deciding());
+  // cancelling sends nothing
+  const int patches = int(paths("PATCH", u"/api/payments/"_s).size());
+  auto cancelled = s->decide(s->awards()[0], u"withdrawn"_s);
+  answerDecision({}, false);
+  run(std::move(cancelled));
+  EXPECT_EQ(paths("PATCH", u"/api/payments/"_s).size(), patches);
+}
+
+TEST_F(FeeAdjustScreens, ConcessionsWithoutYearsAskForNoAwards) {
+  sw.fake->reply("GET", u"/api/erp/academic-years"_s, 503, Json{{"detail", "down"}});
+  sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 200, Json{{"items", Json::array()}});
+  auto *s = open<StudentConcessionsScreen>();
+  EXPECT_EQ(s->yearId(), u"");
+  EXPECT_TRUE(paths("GET", u"/api/payments/student-concessions"_s).isEmpty());
+  EXPECT_TRUE(paths("GET", u"/api/erp/classes?"_s).isEmpty());
+}
+
+TEST_F(FeeAdjustScreens, AwardsFilterByPlacement) {
+  sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, Json{{"items", {{{"id", 7}, {"name", "2026-27"}, {"is_current", true}}}}});
+  sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 200, Json{{"items", Json::array()}});
+  sw.fake->handler = [base = sw.fake->handler](const HttpRequest &r) -> test::Scripted {
+    const QString p = FakeTransport::pathOf(r);
+    auto json = [](const Json &j) { return test::Scripted{200, QByteArray::fromStdString(j.dump())}; };
+    if (p.startsWith(u"/api/erp/sections?"_s)) return json(Json{{"items", {{{"id", "s1"}, {"class_id", "c1"}, {"name", "A"}}}}});
+    if (p.startsWith(u"/api/erp/students?"_s))
+      return json(Json{{"items", {{{"id", "st1"}, {"first_name", "Asha"}, {"admission_no", "A1"}, {"section_id", "s1"}},
+                                  {{"id", "st2"}, {"first_name", "Ravi"}, {"admission_no", "A2"}}}}});
+    return base(r);
+  };
+  auto *s = open<StudentConcessionsScreen>();
+  ASSERT_EQ(s->placement().size(), 2);
+  EXPECT_EQ(s->placement().value(u"st1"_s).classId, u"c1");
+  EXPECT_EQ(s->placement().value(u"st2"_s).classId, u"");
+  EXPECT_EQ(s->placement().value(u"st2"_s).sectionId, u"");
+}
+
+TEST_F(FeeAdjustScreens, RefundsPageThroughTheListAndDecide) {
+  Json page = Json::array();
+  for (int i = 0; i < 100; ++i) page.push_back(Json{{"id", "r" + std::to_string(i)}, {"status", "requested"}, {"amount", 100}});
+  sw.fake->handler = [base = sw.fake->handler, page](const HttpRequest &r) -> test::Scripted {
+    if (FakeTransport::pathOf(r).startsWith(u"/api/payments/refunds?"_s))
+      return {200, QByteArray::fromStdString(Json{{"items", page}, {"meta", {{"total", 99999}, {"offset", 0}, {"limit", 100}}}}.dump())};
+    return base(r);
+  };
+  auto *s = open<FeeRefundsScreen>();
+  const QStringList reads = paths("GET", u"/api/payments/refunds?"_s);
+  ASSERT_EQ(reads.size(), 50);
+  EXPECT_EQ(reads.last(), u"/api/payments/refunds?limit=100&offset=4900");
+  EXPECT_EQ(s->refunds().size(), 5000u);
+  sw.fake->requests.clear();
+  s->setStatusFilter(u"paid"_s);
+  for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);
+  for (const QString &p : paths("GET", u"/api/payments/refunds?"_s)) EXPECT_TRUE(p.endsWith(u"&status=paid"_s)) << p.toStdString();
+
+  sw.fake->reply("PATCH", u"/api/payments/refunds/r1"_s, 200, Json{{"status", "approved"}, {"student_name", "Asha Rao"}});
+  auto deciding = s->decide(Json{{"id", "r1"}, {"amount", 1500}, {"student_name", "null"}}, u"approved"_s);
+  const Answer approve = answerDecision({}, true);
+  run(std::move(deciding));
+  EXPECT_FALSE(approve.red);
+  EXPECT_EQ(approve.message, u"₹1,500 to this student on invoice —. Nothing is paid yet; mark it paid when the money leaves.");
+  EXPECT_EQ(FakeTransport::bodyOf(*last("PATCH", u"/api/payments/refunds/r1"_s)), (Json{{"status", "approved"}}));
+  EXPECT_EQ(lastSnack(), u"Refund for Asha Rao: approved");
+  auto rejecting = s->decide(Json{{"id", "r1"}, {"amount", 1500}}, u"rejected"_s);
+  const Answer reject = answerDecision({}, false);
+  run(std::move(rejecting));
+  EXPECT_TRUE(reject.red);
+}
+
+TEST_F(FeeAdjustScreens, BudgetsSortFillAndSave) {
+  sw.fake->handler = [base = sw.fake->handler](const HttpRequest &r) -> test::Scripted {
+    const QString p = FakeTransport::pathOf(r);
+    auto json = [](const Json &j) { return test::Scripted{200, QByteArray::fromStdString(j.dump())}; };
+    if (p.startsWith(u"/api/erp/records/fin-head"_s))
+      return json(Json{{"items",
+                        {{{"id", "1"}, {"data", {{"type", "Income"}, {"name", "Tuition Fee"}}}},
+                         {{"id", "2"}, {"data", {{"type", " EXPENSE "}, {"name", "electricity"}}}},
+                         {{"id", "3"}, {"data", {{"type", "expense"}, {"name", "Salaries"}}}}}}});
+    if (p.startsWith(u"/api/erp/records/fin-"_s)) return json(Json{{"items", Json::array()}});
+    if (p.startsWith(u"/api/erp/settings/finance_budgets"_s) && r.method == "GET")
+      return json(Json{{"value",
+                        {{"sessions",
+                          {{"2026-27", {{"heads", {{"Expense::Salaries", 25000.0}, {"Expense::electricity", 0}, {"Income::Tuition Fee", 1250.5}}}}}}}}}});
+    if (p.startsWith(u"/api/erp/settings/finance_budgets"_s)) return json(FakeTransport::bodyOf(r));
+    return base(r);
+  };
+  auto *s = open<FinanceBudgetScreen>();
+  s->chooseSession(u"2026-27"_s);
+  ASSERT_FALSE(s->error()) << s->error()->toStdString();
+  QStringList names;
+  for (const Json &h : s->heads()) names << plainOf(h, "name");
+  EXPECT_EQ(names, (QStringList{u"Salaries"_s, u"electricity"_s, u"Tuition Fee"_s}));
+  EXPECT_EQ(s->field(u"Expense::Salaries"_s)->text(), u"25000");
+  EXPECT_EQ(s->field(u"Expense::electricity"_s)->text(), u"");
+  EXPECT_EQ(s->field(u"Income::Tuition Fee"_s)->text(), u"1250.5");
+  // an amount that is no number stops the save with a sentence and keeps what was typed
+  s->field(u"Expense::electricity"_s)->setText(u"lots"_s);
+  run(s->save());
+  EXPECT_TRUE(paths("PUT", u"/api/erp/settings/finance_budgets"_s).isEmpty());
+  EXPECT_EQ(s->field(u"Expense::electricity"_s)->text(), u"lots");
+  s->field(u"Expense::electricity"_s)->setText(u"₹ 1,200"_s);
+  run(s->save());
+  const HttpRequest *put = last("PUT", u"/api/erp/settings/finance_budgets"_s);
+  ASSERT_TRUE(put);
+  const Json heads = FakeTransport::bodyOf(*put)["value"]["sessions"]["2026-27"]["heads"];
+  EXPECT_EQ(heads, (Json{{"Expense::Salaries", 25000}, {"Expense::electricity", 1200}, {"Income::Tuition Fee", 1250.5}}));
+  EXPECT_FALSE(s->unsaved());
+}
+
+} // namespace
+} // namespace kavrel::fees
+
+#include "core/records/doc_list_table.h"
+#include "features/fees/fee_structure_tools.h"
+#include "features/records/doc_list_screen.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace kavrel::fees {
+namespace {
+
+// The fee structure console offers its five tools; an import keeps a quoted "2,500" whole and
+// refuses a line whose amount is no number instead of saving it as ₹0.
+TEST_F(FeeAdjustScreens, FeeStructureToolsImportThroughTheConsole) {
+  registerFeeStructureTools();
+  Json stored{{"heads", {{{"id", 3}, {"name", "Tuition Fee"}, {"amount", 2500}, {"freq", "Monthly"}}}}};
+  sw.fake->handler = [base = sw.fake->handler, &stored](const HttpRequest &r) -> test::Scripted {
+    if (FakeTransport::pathOf(r).startsWith(u"/api/erp/settings/fee_setup_config"_s)) {
+      if (r.method == "PUT") stored = FakeTransport::bodyOf(r)["value"];
+      return {200, QByteArray::fromStdString(Json{{"value", stored}}.dump())};
+    }
+    return base(r);
+  };
+  auto *s = open<records::DocListScreen>(docListConsoles().at(u"/setup/fees"_s));
+  auto *menu = s->findChild<QMenu *>(u"moreMenu"_s);
+  ASSERT_TRUE(menu);
+  QStringList labels;
+  for (QAction *a : menu->actions()) labels << a->text();
+  EXPECT_EQ(labels, (QStringList{u"Set late fee"_s, u"Configure discount"_s, u"Preview fee summary"_s, u"Import fee heads"_s,
+                                 u"Export fee structure CSV"_s}));
+  s->findChild<QAction *>(u"tool:feeImport"_s)->trigger();
+  QDialog *paste = nullptr;
+  for (int i = 0; i < 50 && !paste; ++i) {
+    settle(2);
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->objectName() == u"importFeeHeads" && w->isVisible()) paste = qobject_cast<QDialog *>(w);
+  }
+  ASSERT_TRUE(paste);
+  auto *box = paste->findChild<QPlainTextEdit *>();
+  ASSERT_TRUE(box);
+  box->setPlainText(u"Lab Fee, Academic, \"2,500\", Quarterly\nBus Fee, Facility, lots, Monthly"_s);
+  paste->accept();
+  for (int i = 0; i < 200 && !s->saving() && lastSnack().isEmpty(); ++i) settle(1);
+  for (int i = 0; i < 200 && s->saving(); ++i) settle(1);
+  ASSERT_EQ(stored["heads"].size(), 2u);
+  EXPECT_EQ(stored["heads"][1]["name"], "Lab Fee");
+  EXPECT_EQ(stored["heads"][1]["amount"], 2500);
+  EXPECT_EQ(stored["heads"][1]["id"], 4);
+  EXPECT_TRUE(lastSnack().startsWith(u"Imported 1 fee head; 1 line left out. Line 2 (Bus Fee): Amount must be a number"_s))
+      << lastSnack().toStdString();
+}
+
+} // namespace
+} // namespace kavrel::fees
