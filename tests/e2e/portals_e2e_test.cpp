@@ -59,6 +59,8 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
   const portals::ChildInfo *active = screen->children()->child();
   ASSERT_TRUE(active);
 
+  // the home's panels fill after the children read, on a later turn of the event loop
+  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 2 invoices"_s); }));
   QStringList shown = texts(screen);
   EXPECT_TRUE(shown.contains(u"Here's how "_s + active->firstName() + u" is doing"_s));
   EXPECT_TRUE(shown.contains(active->firstName() + u"'s schedule today"_s));
