@@ -16,6 +16,27 @@
 
 namespace kavrel {
 
+namespace {
+
+// The title keeps its whole text (and its tooltip) and is cut with "…" where the bar is narrow,
+// so the actions beside it always keep their room.
+class AppBarTitle : public QLabel {
+public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(foregroundRole()));
+    const QRect r = contentsRect();
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+  }
+};
+
+} // namespace
+
 QToolButton *kvBarButton(KvIcon icon, const QString &name, const QString &tip, QWidget *parent) {
   auto *b = new QToolButton(parent);
   b->setObjectName(name);
@@ -56,7 +77,8 @@ KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(
     args_.titleWidget->setParent(row_);
     line->addWidget(args_.titleWidget, 1);
   } else {
-    titleLabel_ = new QLabel(args_.title, row_);
+    titleLabel_ = new AppBarTitle(args_.title, row_);
+    titleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLabel_->setObjectName(u"appBarTitle"_s);
     applyAppBarTitle(titleLabel_);
     titleLabel_->setTextFormat(Qt::PlainText);
