@@ -29,6 +29,7 @@ void addHomeRoutes(Router &router, Service &service);
 void addFeeRoutes(Router &router, Service &service);
 void addExamRoutes(Router &router, Service &service);
 void addPortalRoutes(Router &router, Service &service);
+void addProfileRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -45,6 +46,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addFeeRoutes(router, service);
   addExamRoutes(router, service);
   addPortalRoutes(router, service);
+  addProfileRoutes(router, service);
 }
 
 // Office roles may change school data; families only read.

@@ -71,6 +71,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedStudentLogs(s);
     seeding::seedTeacherDesk(s, QDate::currentDate());
     seeding::seedExams(s);
+    seeding::seedProfiles(s);
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
   });
 }

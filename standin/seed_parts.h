@@ -62,5 +62,7 @@ void seedStudentLogs(School &s);
 void seedTeacherDesk(School &s, const QDate &today);
 // One term exam per section, its date sheet laid out from the class's subjects.
 void seedExams(School &s);
+// Identifiers, custom values and hostel rooms on the students' profiles, and uploaded documents.
+void seedProfiles(School &s);
 
 } // namespace kavrel::standin::seeding
