@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -173,8 +174,10 @@ std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString 
     row["exam_type"] = exam.value("exam_type", Json(""));
     row["exam_date"] = paper.value("paper_date", Json(""));
     row["subject"] = paper.value("subject_name", Json(""));
-    row["marks_obtained"] = q.value(2).isNull() ? Json(nullptr) : Json(q.value(2).toDouble());
-    row["max_marks"] = max;
+    const double marks = q.value(2).toDouble();
+    // whole marks go out as whole numbers, as a marks sheet writes them
+    row["marks_obtained"] = q.value(2).isNull() ? Json(nullptr) : marks == std::floor(marks) ? Json(qint64(marks)) : Json(marks);
+    row["max_marks"] = max == std::floor(max) ? Json(qint64(max)) : Json(max);
     row["is_absent"] = absent;
     row["published"] = exam.value("results_published", false);
     const double pct = q.value(2).isNull() || max <= 0 ? -1 : q.value(2).toDouble() / max * 100;

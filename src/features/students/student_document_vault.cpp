@@ -186,6 +186,7 @@ void StudentDocumentVault::redraw() {
     m->setObjectName(u"vaultMessage"_s);
     body_->addWidget(m);
   }
+  setProperty("loading", loading_);
   if (loading_) body_->addWidget(new ProfileEmpty(u"Loading…"_s));
   else if (rows_.empty()) body_->addWidget(new ProfileEmpty(u"No document files yet."_s));
   else

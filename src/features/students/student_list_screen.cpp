@@ -79,6 +79,7 @@ StudentListScreen::StudentListScreen(QWidget *parent) : LoadingScreen(parent) {
   view_->verticalHeader()->hide();
   view_->horizontalHeader()->setStretchLastSection(true);
   view_->setSortingEnabled(true);
+  view_->sortByColumn(0, Qt::AscendingOrder);
   view_->setWordWrap(false);
   connect(view_, &QTableView::activated, this, [this](const QModelIndex &i) { viewStudent(i.row()); });
   column->addWidget(view_, 1);

@@ -43,9 +43,9 @@ Json objectAt(const Json &p, const char *key) { return has(p, key) && p[key].is_
 
 QString ratingScore(const Json &r) { return fixedText(numberAt(r, "average") * 2, 1); }
 
-QString presentOf(const Json &row) { return textOf(Json(numberAt(row, "present") + numberAt(row, "late"))); }
-
 QString wholeOrText(double v) { return v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v); }
+
+QString presentOf(const Json &row) { return wholeOrText(numberAt(row, "present") + numberAt(row, "late")); }
 
 QWidget *section(const QString &title, KvIcon icon, bool empty, const QString &emptyText, QWidget *content) {
   auto *w = new QWidget;

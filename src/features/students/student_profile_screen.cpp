@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/values/field_read.h"
 #include "features/common/app_scope.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/profile_blocks.h"
@@ -353,12 +354,14 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
     mail->setToolTip(f.email);
     facts->addWidget(mail);
   }
-  auto *chips = new QHBoxLayout;
-  chips->setSpacing(6);
+  auto *chipBox = new QWidget;
+  auto *chips = new FlowLayout(chipBox, 6);
   if (!f.sClassLine.isEmpty()) chips->addWidget(new ProfileChip(f.sClassLine));
   if (!f.sRoll.isEmpty()) chips->addWidget(new ProfileChip(u"Roll "_s + f.sRoll));
   if (f.sessions.size() >= 2) {
     auto *picker = new QComboBox;
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setMinimumContentsLength(12);
     picker->setObjectName(u"profile-session"_s);
     picker->setAccessibleName(u"Session"_s);
     for (const ProfileSession &s : f.sessions)
@@ -369,8 +372,7 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   } else if (!f.sessionLabel.isEmpty()) {
     chips->addWidget(new ProfileChip(u"Session "_s + f.sessionLabel));
   }
-  chips->addStretch();
-  facts->addLayout(chips);
+  facts->addWidget(chipBox);
   line->addLayout(facts, 1);
   box->addWidget(new KvCard(second));
   return holder;

@@ -35,7 +35,9 @@ QWidget *spinnerPanel() {
   bar->setTextVisible(false);
   bar->setMaximumHeight(6);
   bar->setAccessibleName(u"Loading"_s);
-  return new ProfilePanel(bar);
+  auto *panel = new ProfilePanel(bar);
+  panel->setProperty("loading", true);
+  return panel;
 }
 
 QWidget *failedPanel(const QString &sentence) { return new ProfilePanel(new ProfileEmpty(sentence)); }
@@ -44,6 +46,13 @@ template <typename T, typename F> QWidget *awaitLoad(const Load<T> &load, const 
   if (load.failed) return failedPanel(sentence);
   if (!load.value) return spinnerPanel();
   return content(*load.value);
+}
+
+// "Loading…" in a panel's body; marked so that waiting tools see the panel is not done.
+QWidget *loadingText() {
+  auto *l = new ProfileEmpty(u"Loading…"_s);
+  l->setProperty("loading", true);
+  return l;
 }
 
 QString when(const SessionRange &range) { return range.current ? u"this session"_s : u"in "_s + range.label; }
@@ -166,7 +175,7 @@ QWidget *subjectsPanel(StudentProgressStore &store, const SessionRange &range) {
   const Load<std::vector<Json>> load = store.subjectAttendance(range);
   QWidget *body;
   if (load.pending()) {
-    body = new ProfileEmpty(u"Loading…"_s);
+    body = loadingText();
   } else if (load.failed || load.value->empty()) {
     body = new ProfileEmpty(u"Period-wise attendance hasn't been taken for this student's class, so there is no split by subject."_s);
   } else {
@@ -193,7 +202,7 @@ QWidget *leavePanel(StudentProgressStore &store, const SessionRange &range) {
   std::stable_sort(mine.begin(), mine.end(), [](const Json &a, const Json &b) { return asText(a, "from_date") > asText(b, "from_date"); });
   QWidget *body;
   if (load.pending()) {
-    body = new ProfileEmpty(u"Loading…"_s);
+    body = loadingText();
   } else if (mine.empty()) {
     body = new ProfileEmpty(u"No leave requests from this student's family "_s + when(range) + u'.');
   } else {
@@ -250,7 +259,7 @@ QWidget *kindPanel(StudentProgressStore &store, const SessionRange &range, const
   if (links.mayOpen && links.mayOpen(href)) open = ProfilePanel::Action{u"Open"_s, [links, href] { links.open(href); }};
   QWidget *body;
   if (load.failed) body = new ProfileEmpty(u"Couldn't load these just now."_s);
-  else if (load.pending()) body = new ProfileEmpty(u"Loading…"_s);
+  else if (load.pending()) body = loadingText();
   else if (rows.empty()) body = new ProfileEmpty(QString::fromUtf16(k.empty));
   else {
     QList<QWidget *> lines;
@@ -367,6 +376,7 @@ QWidget *progressTiles(StudentProgressStore &store, const SessionRange &range) {
        new ProfileStatTile(u"Discipline Entries"_s, waiting ? dots : QString::number(discipline.size()), KvIcon::warning, Kv::dangerFill,
                            discipline.empty() ? QString() : u"Latest "_s + dayText(asText(discipline.front(), "occurred_on")), true)});
   grid->setObjectName(u"progress-tiles"_s);
+  grid->setProperty("loading", waiting);
   return grid;
 }
 
