@@ -149,6 +149,7 @@ public:
     shell.push(profile);
     for (const char *tab : {"overview", "attendance", "results", "conduct", "identifiers", "guardians", "fees", "documents", "history"}) {
       profile->chooseTab(QString::fromLatin1(tab));
+      QTest::qWait(50); // the new tab's panels show, and start their loads
       shoot(app, folder, u"student-profile-"_s + QString::fromLatin1(tab), true);
     }
     shell.popToRoot();

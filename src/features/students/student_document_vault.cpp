@@ -6,6 +6,7 @@
 #include "core/values/field_read.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/platform_glue.h"
 #include "features/common/profile_blocks.h"
@@ -213,8 +214,8 @@ QWidget *StudentDocumentVault::rowWidget(const Json &row) {
   QLabel *line = textLabel(detail.join(u" · "_s), 12, 400, expired ? Kv::danger : Kv::muted, true);
   line->setObjectName(u"vaultDetail"_s);
   box->addWidget(line);
-  auto *actions = new QHBoxLayout;
-  actions->setSpacing(6);
+  auto *actionBox = new QWidget;
+  auto *actions = new FlowLayout(actionBox, 6);
   const QString status = text(row, "status");
   actions->addWidget(new KvChip(capFirst(status), toneOf(status)));
   if (status != u"verified"_s) {
@@ -234,8 +235,7 @@ QWidget *StudentDocumentVault::rowWidget(const Json &row) {
   archive->setStyleSheet(u"color: #6B7690;"_s);
   connect(archive, &QPushButton::clicked, this, [this, row] { setStatus(row, u"archived"_s); });
   actions->addWidget(archive);
-  actions->addStretch();
-  box->addLayout(actions);
+  box->addWidget(actionBox);
   return w;
 }
 

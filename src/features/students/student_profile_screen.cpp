@@ -361,7 +361,7 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   if (f.sessions.size() >= 2) {
     auto *picker = new QComboBox;
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    picker->setMinimumContentsLength(12);
+    picker->setMinimumContentsLength(25);
     picker->setObjectName(u"profile-session"_s);
     picker->setAccessibleName(u"Session"_s);
     for (const ProfileSession &s : f.sessions)
