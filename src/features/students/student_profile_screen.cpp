@@ -5,7 +5,6 @@
 #include "core/session/session.h"
 #include "core/values/field_read.h"
 #include "features/common/app_scope.h"
-#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/profile_blocks.h"
@@ -355,24 +354,31 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
     facts->addWidget(mail);
   }
   auto *chipBox = new QWidget;
-  auto *chips = new FlowLayout(chipBox, 6);
+  auto *chips = new QHBoxLayout(chipBox);
+  chips->setContentsMargins(0, 0, 0, 0);
+  chips->setSpacing(6);
+  QComboBox *sessionPicker = nullptr; // on a line of its own, so a narrow card keeps its height
   if (!f.sClassLine.isEmpty()) chips->addWidget(new ProfileChip(f.sClassLine));
   if (!f.sRoll.isEmpty()) chips->addWidget(new ProfileChip(u"Roll "_s + f.sRoll));
   if (f.sessions.size() >= 2) {
     auto *picker = new QComboBox;
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    picker->setMinimumContentsLength(25);
+    // as wide as its longest session, never wider than a narrow window's card allows
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    picker->setMaximumWidth(width() < 600 ? 240 : 420);
     picker->setObjectName(u"profile-session"_s);
     picker->setAccessibleName(u"Session"_s);
     for (const ProfileSession &s : f.sessions)
       picker->addItem(u"Session "_s + s.range.label + (s.isCurrent() ? u" (current)"_s : QString()), s.yearId());
     if (f.chosen) picker->setCurrentIndex(picker->findData(f.chosen->yearId()));
+    picker->setToolTip(picker->currentText());
     connect(picker, &QComboBox::activated, this, [this, picker](int i) { chooseSession(picker->itemData(i).toString()); });
-    chips->addWidget(picker);
+    sessionPicker = picker;
   } else if (!f.sessionLabel.isEmpty()) {
     chips->addWidget(new ProfileChip(u"Session "_s + f.sessionLabel));
   }
+  chips->addStretch();
   facts->addWidget(chipBox);
+  if (sessionPicker) facts->addWidget(sessionPicker, 0, Qt::AlignLeft);
   line->addLayout(facts, 1);
   box->addWidget(new KvCard(second));
   return holder;
@@ -499,6 +505,11 @@ void StudentProfileScreen::redraw() {
   column_->addStretch(1);
   tabContent_ = buildTab(f);
   tabBox_->addWidget(tabContent_);
+}
+
+void StudentProfileScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  if (auto *picker = findChild<QComboBox *>(u"profile-session"_s)) picker->setMaximumWidth(width() < 600 ? 240 : 420);
 }
 
 void StudentProfileScreen::scheduleTabRedraw() {

@@ -44,6 +44,7 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   QString failureText(const QString &message) const override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
   struct Facts;

@@ -204,7 +204,10 @@ QWidget *guardiansTab(const std::vector<Json> &guardians) {
       box->addLayout(top);
       box->addWidget(divider());
       box->addWidget(new ProfileIconRow(KvIcon::bell, u"Phone"_s, g.contains("phone") ? text(g, "phone") : u"—"_s));
-      box->addWidget(new ProfileIconRow(KvIcon::mail, u"Email"_s, g.contains("email") ? text(g, "email") : u"—"_s, true));
+      // break chances after "@" and "." let a long address wrap on a narrow card
+      QString email = g.contains("email") ? text(g, "email") : u"—"_s;
+      email.replace(u'@', u"@\u200B"_s).replace(u'.', u".\u200B"_s);
+      box->addWidget(new ProfileIconRow(KvIcon::mail, u"Email"_s, email, true));
       cards << card;
     }
     body = stack(cards, 8);
