@@ -162,13 +162,15 @@ Json withStudentName(Json row, const QHash<QString, StudentName> &names) {
 Reply listRecords(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const auto kind = r.arg(u"kind"_s);
+  const auto student = r.arg(u"student_id"_s);
   const auto names = studentNames(s, school);
   std::vector<Json> rows;
   // newest first, as an office reads a log
   auto all = allOf(s, school, recordKind);
   std::reverse(all.begin(), all.end());
   for (Json &row : all)
-    if (!kind || text(row, "kind") == *kind) rows.push_back(withStudentName(std::move(row), names));
+    if ((!kind || text(row, "kind") == *kind) && (!student || text(row, "student_id") == *student))
+      rows.push_back(withStudentName(std::move(row), names));
   return {200, everyRow(rows)};
 }
 
@@ -209,18 +211,20 @@ Reply uploadDocument(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isStudent(s, school, r.params[0])) fail(404, u"Student not found."_s);
   const Json &body = requiredObject(r.body);
-  for (const char *key : {"doc_type", "title", "file_name", "content_type", "file_data"})
+  // the title may be left out: the file's name stands for it
+  for (const char *key : {"doc_type", "file_name", "content_type", "file_data"})
     if (text(body, key).isEmpty()) invalid(422, QString::fromLatin1(key) + u" is required."_s, u"missing_field"_s, Json{{"field", key}});
   if (!text(body, "file_data").startsWith(u"data:"_s))
     invalid(422, u"file_data must be a data URL."_s, u"invalid_field"_s, Json{{"field", "file_data"}});
   Json doc = body;
   doc["student_id"] = str(r.params[0]);
+  if (text(body, "title").trimmed().isEmpty()) doc["title"] = body["file_name"];
   const QString id = insertDoc(s, school, documentKind, doc);
   Json reply = Json::object();
   reply["id"] = str(id);
   reply["student_id"] = str(r.params[0]);
   reply["doc_type"] = body["doc_type"];
-  reply["title"] = body["title"];
+  reply["title"] = doc["title"];
   reply["file_name"] = body["file_name"];
   reply["content_type"] = body["content_type"];
   return {201, reply};

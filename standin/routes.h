@@ -36,6 +36,7 @@ void addPortalRoutes(Router &router, Service &service);
 void addHomeworkRoutes(Router &router, Service &service);
 // Class-test mark sheets and their results.
 void addMarkRoutes(Router &router, Service &service);
+void addProfileRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -57,6 +58,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addPortalRoutes(router, service);
   addHomeworkRoutes(router, service);
   addMarkRoutes(router, service);
+  addProfileRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

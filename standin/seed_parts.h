@@ -70,5 +70,7 @@ void seedHomework(School &s, const QDate &today);
 void seedAttendanceExtras(School &s, const QDate &today);
 // Class-test sheets of the demo teacher's section (draws last, after the exams).
 void seedClassTests(School &s);
+// Identifiers, custom values and hostel rooms on the students' profiles, and uploaded documents.
+void seedProfiles(School &s);
 
 } // namespace kavrel::standin::seeding

@@ -15,6 +15,8 @@
 #include "features/portals/register_portals.h"
 #include "features/homework/register_homework.h"
 #include "features/setup/register_setup.h"
+#include "features/students/student_portfolio_screen.h"
+#include "features/students/student_profile_screen.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
@@ -143,6 +145,35 @@ public:
       shell->push(new fees::FinanceBudgetScreen);
       shoot(*app, folder, u"tool-finance-budgets"_s, true);
       shell->popToRoot();
+      studentProfile(*app, *shell, folder);
+    }
+  }
+
+  // A student's profile, tab by tab, and the portfolio: screens opened with a student's id.
+  void studentProfile(KavrelApp &app, AppShell &shell, const QString &folder) {
+    const QString id = await(firstStudent(app.state().session()));
+    if (id.isEmpty()) return fail(folder + u"/student-profile"_s, u"no student to show"_s);
+    auto *profile = new students::StudentProfileScreen(id);
+    shell.push(profile);
+    for (const char *tab : {"overview", "attendance", "results", "conduct", "identifiers", "guardians", "fees", "documents", "history"}) {
+      profile->chooseTab(QString::fromLatin1(tab));
+      QTest::qWait(50); // the new tab's panels show, and start their loads
+      shoot(app, folder, u"student-profile-"_s + QString::fromLatin1(tab), true);
+    }
+    shell.popToRoot();
+    shell.push(new students::StudentPortfolioScreen(id));
+    shoot(app, folder, u"student-portfolio"_s, true);
+    shell.popToRoot();
+  }
+
+  static QCoro::Task<QString> firstStudent(Session &session) {
+    try {
+      const Json reply = co_await session.client.get(u"/api/erp/students?limit=1"_s);
+      const std::vector<Json> rows = ApiClient::items(reply);
+      if (rows.empty()) co_return QString();
+      co_return qs(rows.front()["id"]);
+    } catch (...) {
+      co_return QString();
     }
   }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kavrel {
@@ -280,7 +281,10 @@ ProfileTabs::ProfileTabs(QList<ProfileTab> tabs, const QString &selected, std::f
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
   auto *strip = new QWidget;
-  strip->setAttribute(Qt::WA_TranslucentBackground);
+  strip->setObjectName(u"profileTabStrip"_s);
+  strip->setAttribute(Qt::WA_StyledBackground);
+  strip->setStyleSheet(u"#profileTabStrip { background: white; }"_s);
+  scroll->viewport()->setStyleSheet(u"background: white;"_s);
   auto *row = new QHBoxLayout(strip);
   row->setContentsMargins(6, 0, 6, 0);
   row->setSpacing(0);
@@ -318,7 +322,8 @@ ProfileTabs::ProfileTabs(QList<ProfileTab> tabs, const QString &selected, std::f
   }
   row->addStretch(1);
   scroll->setWidget(strip);
-  scroll->setFixedHeight(strip->sizeHint().height());
+  // room for the sideways scroll bar a narrow window shows under the tabs
+  scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
   outer->addWidget(scroll);
 }
 

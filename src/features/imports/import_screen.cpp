@@ -1,6 +1,10 @@
 #include "features/imports/import_screen.h"
 
+#include "core/api/erp_api.h"
 #include "core/files/xlsx.h"
+#include "core/values/class_order.h"
+#include "core/values/field_read.h"
+#include "features/common/kv_picker.h"
 #include "core/session/secure_storage.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
@@ -112,8 +116,102 @@ ImportScreen::ImportScreen(ImportSpec spec, QWidget *parent) : QWidget(parent), 
   column->addStretch(1);
   QScrollArea *scroll = readableScroll(page, 900);
   outer->addWidget(scroll, 1);
+  if (spec_.needsPlacement) {
+    placement_.insert(u"feePlan"_s, u"REGULAR"_s);
+    loadPlacement();
+  }
   rebuild();
   loadRecent();
+}
+
+QCoro::Task<void> ImportScreen::loadPlacement() {
+  ApiClient *c = client();
+  if (!c) co_return;
+  QPointer self(this);
+  ErpApi api(*c);
+  auto years = students::orNothing(c->get(u"/api/erp/academic-years?limit=100"_s));
+  auto classes = students::orNothing(api.classes());
+  auto sections = students::orNothing(api.sections());
+  const std::optional<Json> y = co_await std::move(years);
+  const std::optional<ErpApi::List> k = co_await std::move(classes);
+  const std::optional<ErpApi::List> s = co_await std::move(sections);
+  if (!self) co_return;
+  if (y) years_ = ApiClient::items(*y);
+  if (k) classes_ = classesInOrder(*k);
+  if (s) sections_ = *s;
+  for (const Json &year : years_)
+    if (year.contains("is_current") && year["is_current"].is_boolean() && year["is_current"].get<bool>())
+      placement_.insert(u"session"_s, fieldText(year, "name"));
+  rebuild();
+}
+
+void ImportScreen::place(const QString &key, const QString &value) {
+  placement_.insert(key, value);
+  if (key == u"classId"_s) placement_.remove(u"sectionId"_s);
+  // the pickers are rebuilt once the choice in hand is done
+  QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+ImportPlacement ImportScreen::effectivePlacement() const {
+  ImportPlacement out;
+  out.insert(u"session"_s, placement_.value(u"session"_s));
+  out.insert(u"feePlan"_s, placement_.value(u"feePlan"_s));
+  const QString classId = placement_.value(u"classId"_s);
+  QString className;
+  for (const Json &c : classes_)
+    if (fieldText(c, "id") == classId) className = fieldText(c, "name");
+  out.insert(u"className"_s, className);
+  QString section = placement_.value(u"sectionId"_s);
+  if (section.isEmpty() && !classId.isEmpty())
+    for (const Json &s : sections_)
+      if (fieldText(s, "class_id") == classId) {
+        section = fieldText(s, "id");
+        break;
+      }
+  out.insert(u"sectionId"_s, section);
+  return out;
+}
+
+QWidget *ImportScreen::placementCard() {
+  auto *inner = new QWidget;
+  auto *box = new QVBoxLayout(inner);
+  box->setContentsMargins(0, 0, 0, 0);
+  QStringList sessions;
+  for (const Json &y : years_) sessions << fieldText(y, "name");
+  box->addWidget(new KvChoice({.label = u"Session"_s,
+                               .value = placement_.value(u"session"_s),
+                               .options = sessions,
+                               .onChanged = [this](const QString &v) { placement_.insert(u"session"_s, v); },
+                               .labelAbove = true}));
+  box->addWidget(new KvChoice({.label = u"Fee plan"_s,
+                               .value = placement_.value(u"feePlan"_s),
+                               .options = {u"REGULAR"_s, u"CONCESSION"_s},
+                               .onChanged = [this](const QString &v) { placement_.insert(u"feePlan"_s, v); },
+                               .labelAbove = true}));
+  std::vector<Choice> classChoices;
+  for (const Json &c : classes_) classChoices.push_back({fieldText(c, "id"), fieldText(c, "name")});
+  const QString classId = placement_.value(u"classId"_s);
+  auto *classPicker = new KvPicker({.label = u"Class"_s,
+                                    .value = classId.isEmpty() ? std::nullopt : std::optional<QString>(classId),
+                                    .choices = classChoices,
+                                    .onChanged = [this](QString id) { place(u"classId"_s, id); },
+                                    .labelAbove = true});
+  classPicker->setObjectName(u"importClass"_s);
+  box->addWidget(classPicker);
+  std::vector<Choice> sectionChoices;
+  for (const Json &s : sections_)
+    if (!classId.isEmpty() && fieldText(s, "class_id") == classId) sectionChoices.push_back({fieldText(s, "id"), fieldText(s, "name")});
+  const QString sectionId = placement_.value(u"sectionId"_s);
+  KvPickerArgs sectionArgs{.label = u"Section"_s,
+                           .value = sectionId.isEmpty() ? std::nullopt : std::optional<QString>(sectionId),
+                           .choices = sectionChoices,
+                           .onChanged = [this](QString id) { placement_.insert(u"sectionId"_s, id); },
+                           .labelAbove = true};
+  if (classId.isEmpty()) sectionArgs.emptyHint = u"Pick a class first"_s;
+  auto *sectionPicker = new KvPicker(sectionArgs);
+  sectionPicker->setObjectName(u"importSection"_s);
+  box->addWidget(sectionPicker);
+  return new KvCard(inner, u"Place the students"_s);
 }
 
 ApiClient *ImportScreen::client() const {
@@ -157,7 +255,32 @@ QCoro::Task<void> ImportScreen::useFile(PickedFile file) {
   }
   if (looksLikeZip(file.bytes)) {
     // workbooks are read only by the kinds that take them
-    showSnack(this, u"That looks like an Excel file. Save it as CSV, then upload the .csv."_s);
+    if (!spec_.acceptsXlsx) {
+      showSnack(this, u"That looks like an Excel file. Save it as CSV, then upload the .csv."_s);
+      co_return;
+    }
+    XlsxRows sheet;
+    try {
+      sheet = parseXlsx(file.bytes);
+    } catch (...) {
+      showSnack(this, u"\""_s + file.name + u"\" could not be read as an Excel workbook."_s);
+      co_return;
+    }
+    // the sheet's rows go through the one CSV reader, as pasted rows do
+    QStringList lines;
+    for (const QStringList &row : sheet) {
+      QStringList cells;
+      for (QString cell : row) {
+        if (cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') || cell.contains(u'\r'))
+          cell = u'"' + cell.replace(u"\""_s, u"\"\""_s) + u'"';
+        cells << cell;
+      }
+      lines << cells.join(u',');
+    }
+    pasteShown_ = false;
+    result_.reset();
+    problems_.clear();
+    setText(lines.join(u'\n'), file.name);
     co_return;
   }
   pasteShown_ = false;
@@ -178,7 +301,7 @@ void ImportScreen::rebuild() {
   drop->setMinimumHeight(84);
   const QString dropText = ready > 0 ? u"✓ "_s + fileName_.value_or(u"Pasted rows"_s) + u"\n"_s + plural(ready, u"row"_s) +
                                            u" ready — tap to choose another"_s
-                                     : u"Choose a CSV\nTap to pick a file — max 5 MB"_s;
+                                     : (spec_.acceptsXlsx ? u"Choose a CSV or Excel file\nTap to pick a file — max 5 MB"_s : u"Choose a CSV\nTap to pick a file — max 5 MB"_s);
   drop->setText(dropText);
   drop->setAccessibleName(QString(dropText).replace(u'\n', u". "_s));
   drop->setIcon(kvKeyIcon(ready > 0 ? u"check-circle"_s : u"upload"_s, kvColor(Kv::brand)));
@@ -238,6 +361,7 @@ void ImportScreen::rebuild() {
       topBox_->addLayout(line);
     }
   }
+  if (spec_.needsPlacement) topBox_->addWidget(placementCard());
   auto *main = textButton(busy_ ? u"Importing…"_s : ready > 0 ? u"Upload "_s + plural(ready, u"row"_s) : u"Choose file"_s,
                           u"mainButton"_s, u"filled"_s);
   main->setEnabled(!busy_);
@@ -344,12 +468,20 @@ QCoro::Task<void> ImportScreen::run() {
   problems_.clear();
   rebuild();
   QPointer self(this);
+  const ImportPlacement placement = effectivePlacement();
   int imported = 0;
   for (size_t i = 0; i < n.rows.size(); ++i) {
     const int number = n.firstRow + int(i);
     if (!refused.contains(number)) {
       try {
-        co_await spec_.runNamed(*c, n.rows[i], number);
+        if (spec_.runNamed) {
+          co_await spec_.runNamed(*c, n.rows[i], number, placement);
+        } else {
+          QStringList cells;
+          for (const QString &column : spec_.columns) cells << n.rows[i].value(column);
+          const bool created = co_await spec_.run(*c, cells, int(i));
+          if (!created) throw std::runtime_error(spec_.hint.toStdString());
+        }
         ++imported;
       } catch (...) {
         QString reason = students::currentFailure();

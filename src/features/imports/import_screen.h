@@ -28,6 +28,9 @@ public:
   std::optional<QString> result() const { return result_; }
   QStringList problems() const { return problems_; }
   QString recentKey() const;
+  // Where the rows are placed (kinds that place their rows).
+  const ImportPlacement &placement() const { return placement_; }
+  void place(const QString &key, const QString &value);
 
 private:
   NamedImport named() const;
@@ -38,6 +41,9 @@ private:
   QCoro::Task<void> loadRecent();
   QCoro::Task<void> remember(QString name, int rows, int skipped);
   ApiClient *client() const;
+  QCoro::Task<void> loadPlacement();
+  QWidget *placementCard();
+  ImportPlacement effectivePlacement() const;
 
   ImportSpec spec_;
   QString text_;
@@ -49,6 +55,8 @@ private:
   QStringList problems_;
   Json recent_ = Json::array();
   bool allRecent_ = false;
+  ImportPlacement placement_;
+  std::vector<Json> years_, classes_, sections_;
 
   QVBoxLayout *topBox_ = nullptr;
   QVBoxLayout *previewBox_ = nullptr;

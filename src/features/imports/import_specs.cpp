@@ -67,7 +67,26 @@ Json enquiryImportBody(const NamedRow &row) {
 }
 
 namespace {
-QCoro::Task<void> importEnquiryNamed(ApiClient &client, NamedRow row, int) {
+QCoro::Task<bool> importEnquiry(ApiClient &client, QStringList cells, int) {
+  const auto at = [&](int i) { return i < cells.size() ? cells[i].trimmed() : QString(); };
+  if (at(0).isEmpty()) co_return false;
+  Json body = Json::object();
+  body["applicant_name"] = ss(at(0));
+  body["phone"] = ss(at(1));
+  body["email"] = ss(at(2));
+  body["class_applied"] = ss(at(3));
+  body["academic_year"] = ss(at(4));
+  body["source"] = ss(enquiryImportSource(at(5)));
+  body["parent_name"] = ss(at(6));
+  try {
+    co_await client.post(u"/api/erp/admissions"_s, body);
+  } catch (...) {
+    co_return false;
+  }
+  co_return true;
+}
+
+QCoro::Task<void> importEnquiryNamed(ApiClient &client, NamedRow row, int, ImportPlacement) {
   try {
     co_await client.post(u"/api/erp/admissions"_s, enquiryImportBody(row));
   } catch (const ApiError &e) {
@@ -78,6 +97,8 @@ QCoro::Task<void> importEnquiryNamed(ApiClient &client, NamedRow row, int) {
 
 const std::vector<ImportSpec> &importSpecs() {
   static const std::vector<ImportSpec> specs{
+      staffImportSpec(),
+      studentImportSpec(),
       ImportSpec{
           .headerRequired = true,
           .check = checkEnquiryRows,
@@ -91,6 +112,7 @@ const std::vector<ImportSpec> &importSpecs() {
                      u"Kiran Rao"_s},
           .hint = u"A header row naming the columns is required. Applicant Name is required; a phone must be a 10-digit "
                   u"Indian mobile. Rows with problems are listed and not imported."_s,
+          .run = importEnquiry,
       },
   };
   return specs;

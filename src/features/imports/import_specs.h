@@ -19,17 +19,29 @@ struct NamedImport {
 // The named rows of CSV text for these columns.
 NamedImport namedImport(const QString &text, const QStringList &columns, bool headerRequired);
 
+// What the screen asks of a kind that places its rows: "session", "feePlan", "className" and
+// "sectionId" (empty texts when not chosen).
+using ImportPlacement = QHash<QString, QString>;
+
 struct ImportSpec {
+  bool needsPlacement = false;
   bool headerRequired = false;
   // Problem sentences ("Row n: …") for the named rows, the first numbered `firstRow`.
   std::function<QStringList(const std::vector<NamedRow> &, int firstRow)> check;
   // Sends one named row; throws with the reason as text when it was not created.
-  std::function<QCoro::Task<void>(ApiClient &, NamedRow, int rowNumber)> runNamed;
+  std::function<QCoro::Task<void>(ApiClient &, NamedRow, int rowNumber, ImportPlacement)> runNamed;
   bool acceptsXlsx = false;
   QString href, title, subtitle;
   QStringList columns, sample;
   QString hint;
+  // Sends one row read by position (index among the data rows, from 0); false when the row
+  // was skipped or refused. Never throws.
+  std::function<QCoro::Task<bool>(ApiClient &, QStringList cells, int index)> run;
 };
+
+// The staff and student kinds, read by position and by column name.
+ImportSpec staffImportSpec();
+ImportSpec studentImportSpec();
 
 const std::vector<ImportSpec> &importSpecs();
 const ImportSpec *importSpecFor(const QString &href);
@@ -40,5 +52,14 @@ bool isImportMobile(const QString &value);
 QStringList checkEnquiryRows(const std::vector<NamedRow> &rows, int firstRow);
 QString enquiryImportSource(const QString &value);
 Json enquiryImportBody(const NamedRow &row);
+
+// "male", "female", "other", "invalid", or nothing for a blank text.
+std::optional<QString> normalizeUploadGender(const QString &text);
+// "yyyy-MM-dd", "" for a blank text, or nothing when the text is no readable date.
+std::optional<QString> normalizeUploadDob(const QString &text);
+QStringList checkStudentRows(const std::vector<NamedRow> &rows, int firstRow);
+Json uploadStudentBody(const NamedRow &row, int rowNumber, const ImportPlacement &placement);
+// The staff body of a row read by position, or nothing when the row is skipped.
+std::optional<Json> staffImportBody(const QStringList &cells, int index);
 
 } // namespace kavrel

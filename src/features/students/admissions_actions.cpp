@@ -21,6 +21,7 @@
 #include "features/shell/engine_form_screen.h"
 #include "features/shell/open_by_href.h"
 #include "features/students/applicant_sheet.h"
+#include "features/students/student_profile_screen.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 
@@ -249,7 +250,7 @@ void AdmissionsScreen::convert(const Json &row) {
 void AdmissionsScreen::viewStudent(const Json &row) {
   const QString id = fieldText(row, "enrolled_student_id");
   if (id.isEmpty()) return;
-  openModuleByHref(this, u"/students"_s);
+  openPage(new StudentProfileScreen(id));
 }
 
 QCoro::Task<void> AdmissionsScreen::quick(QString action) {

@@ -6,6 +6,7 @@
 #include "features/students/assessment_screen.h"
 #include "features/students/meetings_screen.h"
 #include "features/students/parents_screen.h"
+#include "features/students/student_list_screen.h"
 #include "features/students/student_records_screen.h"
 
 namespace kavrel::students {
@@ -19,6 +20,8 @@ void registerStudentScreens() {
     const ImportSpec s = *spec;
     registerRoute(u"principal"_s, s.href, [s](QWidget *) -> QWidget * { return new ImportScreen(s); });
   }
+  registerRoute(u"principal"_s, u"/staff/upload"_s, [](QWidget *) -> QWidget * { return new ImportScreen(staffImportSpec()); });
+  registerRoute(u"principal"_s, u"/students"_s, [](QWidget *) -> QWidget * { return new StudentListScreen; });
   registerRoute(u"principal"_s, u"/parents"_s, [](QWidget *) -> QWidget * { return new ParentsScreen; });
   registerRoute(u"principal"_s, u"/meetings"_s, [](QWidget *) -> QWidget * { return new MeetingsScreen; });
   registerRoute(u"student"_s, u"/assessment"_s, [](QWidget *) -> QWidget * { return new AssessmentScreen(false); });

@@ -1,0 +1,54 @@
+#pragma once
+// One student's school record on one page: who they are, four headline figures, exams,
+// attendance by session, achievements, activities, teachers' ratings and class history; and
+// the same printed on the school's letterhead.
+#include "core/values/json.h"
+#include "features/common/loading_screen.h"
+#include "features/print/pdf_element.h"
+
+#include <optional>
+
+namespace kavrel {
+class ApiClient;
+}
+
+namespace kavrel::students {
+
+struct PortfolioSummary {
+  std::optional<Json> latestAttendance;
+  std::optional<double> average;
+  std::optional<size_t> bestExam; // its position in the exam list
+};
+PortfolioSummary portfolioSummary(const Json &portfolio);
+std::vector<Json> portfolioList(const Json &portfolio, const char *key);
+QString portfolioRecordLine(const Json &record, bool points);
+QString portfolioSubjects(const Json &exam);
+QString portfolioStudentLine(const Json &student);
+QString ratingLabel(const QString &category);
+// The printed document: its title and its one flowing run of elements.
+QString portfolioDocumentTitle(const Json &portfolio);
+PdfSection portfolioDocument(const Json &portfolio);
+QCoro::Task<void> printStudentPortfolio(QWidget *screen, ApiClient *client, Json portfolio);
+
+QWidget *studentPortfolioView(const Json &portfolio);
+
+class StudentPortfolioScreen : public LoadingScreen {
+  Q_OBJECT
+public:
+  explicit StudentPortfolioScreen(QString studentId, QWidget *parent = nullptr);
+  const std::optional<Json> &portfolio() const { return portfolio_; }
+  QWidget *printButton() const { return print_; }
+
+protected:
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+  QString failureText(const QString &message) const override;
+
+private:
+  QString studentId_;
+  std::optional<Json> portfolio_;
+  QWidget *page_ = nullptr;
+  QWidget *print_ = nullptr;
+};
+
+} // namespace kavrel::students

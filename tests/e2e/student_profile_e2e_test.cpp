@@ -1,0 +1,167 @@
+// The staff view of a student against the stand-in: the principal opens a student from the roll,
+// reads the tabs, uploads a document and verifies it, opens the portfolio, and adds a student
+// with the quick-add sheet, which renumbers the section in alphabetical order.
+#include "core/api/erp_api.h"
+#include "core/app_state.h"
+#include "core/values/field_read.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/snack.h"
+#include "features/students/student_document_vault.h"
+#include "features/students/student_list_screen.h"
+#include "features/students/student_list_tools.h"
+#include "features/students/student_portfolio_screen.h"
+#include "features/students/student_profile_screen.h"
+#include "features/students/student_progress.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+using namespace kavrel::students;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 15'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return done();
+}
+
+struct Pushed : Navigator {
+  QList<QPointer<QWidget>> pages;
+  void push(QWidget *page) override { pages.append(page); }
+  bool canPop(const QWidget *) const override { return false; }
+  void pop(QWidget *) override {}
+  void popToRoot() override {}
+};
+
+class StudentProfileE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    app = std::make_unique<AppState>(AppState::Options{
+        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    scope->session = &app->session();
+    scope->navigator = &pushed;
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+    clearLastSnack();
+  }
+  template <typename W> W *show(W *w) {
+    w->setParent(&window);
+    w->resize(window.size());
+    w->show();
+    return w;
+  }
+  QStringList labels(QWidget *w) {
+    QStringList out;
+    for (QLabel *l : w->findChildren<QLabel *>()) out << l->text();
+    return out;
+  }
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  Pushed pushed;
+  QWidget window;
+  AppScope *scope = new AppScope;
+};
+
+TEST_F(StudentProfileE2e, AStudentIsOpenedFromTheRollItsDocumentIsUploadedAndVerified) {
+  auto *list = show(new StudentListScreen);
+  ASSERT_TRUE(waitUntil([&] { return !list->busy() && list->shownRows() > 100; }));
+  list->view()->sortByColumn(1, Qt::AscendingOrder); // by admission number
+  list->viewStudent(0);
+  ASSERT_EQ(pushed.pages.size(), 1);
+  auto *profile = qobject_cast<StudentProfileScreen *>(pushed.pages.front().data());
+  ASSERT_TRUE(profile);
+  show(profile);
+  ASSERT_TRUE(waitUntil([&] { return !profile->busy() && (profile->error() || profile->tabContent()); }));
+  ASSERT_FALSE(profile->error()) << profile->error()->toStdString();
+  EXPECT_GE(profile->sessions().size(), 1u);
+  // the overview's tiles read the session's attendance month by month
+  ASSERT_TRUE(profile->store());
+  ASSERT_TRUE(waitUntil([&] { return profile->store()->attendance(profile->range()).value.has_value(); }));
+  EXPECT_GT(profile->store()->attendance(profile->range()).value->totals.workingDays, 0);
+
+  profile->chooseTab(u"results"_s);
+  ASSERT_TRUE(waitUntil([&] { return labels(profile).contains(u"Average Score"_s); }));
+  profile->chooseTab(u"identifiers"_s);
+  EXPECT_TRUE(labels(profile).contains(u"Student Aadhaar"_s));
+
+  profile->chooseTab(u"documents"_s);
+  auto *vault = profile->findChild<StudentDocumentVault *>();
+  ASSERT_TRUE(vault);
+  ASSERT_TRUE(waitUntil([&] { return !vault->loading(); }));
+  const size_t before = vault->rows().size();
+  EXPECT_GE(before, 3u);
+
+  vault->upload();
+  UploadDialog *dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    dialog = vault->window()->findChild<UploadDialog *>();
+    return dialog && dialog->isVisible();
+  }));
+  EXPECT_EQ(dialog->kind(), u"birth_certificate"_s);
+  dialog->setFile({u"Transfer.pdf"_s, QByteArray("%PDF-1.4\n%%EOF\n")});
+  dialog->send();
+  ASSERT_TRUE(waitUntil([&] { return vault->rows().size() == before + 1; }));
+  EXPECT_EQ(vault->message(), u"Transfer.pdf uploaded; it waits to be verified"_s);
+  Json added;
+  for (const Json &r : vault->rows())
+    if (fieldText(r, "title") == u"Transfer.pdf"_s) added = r;
+  ASSERT_EQ(fieldText(added, "status"), u"pending"_s);
+  vault->setStatus(added, u"verified"_s);
+  ASSERT_TRUE(waitUntil([&] { return vault->message() == u"Transfer.pdf: verified"_s; }));
+
+  // the portfolio counts the verified file
+  auto *portfolio = show(new StudentPortfolioScreen(profile->studentId()));
+  ASSERT_TRUE(waitUntil([&] { return !portfolio->busy() && (portfolio->portfolio() || portfolio->error()); }));
+  ASSERT_TRUE(portfolio->portfolio());
+  const Json docs = (*portfolio->portfolio())["documents"];
+  EXPECT_GE(docs["verified"].get<qint64>(), 1);
+  EXPECT_TRUE(portfolio->printButton()->isVisibleTo(portfolio));
+}
+
+TEST_F(StudentProfileE2e, QuickAddPutsTheStudentInAlphabeticalRollOrder) {
+  ErpApi api(app->client());
+  const Json sections = test::run(app->client().get(u"/api/erp/sections?limit=1"_s));
+  const QString classId = fieldText(ApiClient::items(sections).front(), "class_id");
+  const QString sectionId = fieldText(ApiClient::items(sections).front(), "id");
+  auto *sheet = new QuickAddSheet(app->client(), 10, &window);
+  sheet->run();
+  ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+  sheet->pickClass(classId);
+  QCoreApplication::processEvents();
+  sheet->pickSection(sectionId);
+  sheet->nameField()->setText(u"Aaban Quickadd"_s);
+  ASSERT_TRUE(waitUntil([&] { return sheet->rollField()->text() == u"1"_s; }));
+  QPointer<QuickAddSheet> alive(sheet);
+  sheet->save();
+  ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); })) << (alive ? alive->error().toStdString() : "");
+  const std::vector<StudentRecord> rows = test::run(api.students(100, sectionId));
+  std::vector<Json> kept;
+  bool found = false;
+  for (const StudentRecord &s : rows) {
+    kept.push_back(Json{{"id", ss(s.id)}, {"first_name", ss(s.firstName)}, {"last_name", ss(s.lastName.value_or(QString()))},
+                        {"roll_no", ss(s.rollNo.value_or(QString()))}});
+    if (s.firstName == u"Aaban"_s) {
+      found = true;
+      EXPECT_EQ(s.rollNo.value_or(QString()), u"1"_s);
+    }
+  }
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(rollResequence(kept).empty());
+}
+
+} // namespace
