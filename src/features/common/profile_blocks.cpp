@@ -322,8 +322,13 @@ ProfileTabs::ProfileTabs(QList<ProfileTab> tabs, const QString &selected, std::f
   }
   row->addStretch(1);
   scroll->setWidget(strip);
-  // room for the sideways scroll bar a narrow window shows under the tabs
-  scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+  // a thin bar under the tabs on a narrow window, in place of the platform's arrows and trough
+  scroll->horizontalScrollBar()->setStyleSheet(
+      u"QScrollBar:horizontal { height: 4px; background: transparent; margin: 0; }"
+      u"QScrollBar::handle:horizontal { background: #CBD5E1; border-radius: 2px; min-width: 32px; }"
+      u"QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
+      u"QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"_s);
+  scroll->setFixedHeight(strip->sizeHint().height() + 4);
   outer->addWidget(scroll);
 }
 

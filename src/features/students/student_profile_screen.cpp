@@ -325,7 +325,6 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   names->addWidget(textLabel(f.classLine + u" · Admission No. "_s + text(student_, "admission_no"), 13, 400, Kv::muted, true));
   row->addLayout(names, 1);
   auto *portfolio = textButton(u"Portfolio"_s, u"profile-portfolio"_s, u"filled"_s);
-  portfolio->setIcon(kvIcon(KvIcon::school, Kv::white, 18));
   connect(portfolio, &QPushButton::clicked, this, [this] {
     AppScope *scope = AppScope::of(this);
     auto *screen = new StudentPortfolioScreen(studentId_);
