@@ -51,7 +51,7 @@ protected:
   QTemporaryDir dir;
   std::unique_ptr<AppState> app;
   QWidget window;
-  AppScope *scope = new AppScope;
+  AppScope *scope = new AppScope(&window); // freed with the window even when a test signs nobody in
 };
 
 TEST_F(FamilyScreensE2e, StudentHomeAndTimetableFillFromTheirOwnReads) {

@@ -206,7 +206,7 @@ void ClassTestMarksScreen::setAppBar() {
   if (bar_ && barTitle_ == want) return;
   auto *next = new KvAppBar({.title = want}, this);
   if (bar_) {
-    root_->replaceWidget(bar_, next);
+    delete root_->replaceWidget(bar_, next); // the old item is ours to free
     bar_->deleteLater();
   } else {
     root_->insertWidget(0, next);

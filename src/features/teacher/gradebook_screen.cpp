@@ -305,7 +305,7 @@ void GradebookScreen::redraw() {
     for (const Json &s : pickable) ids.push_back(textAt(s, "id"));
     const TeacherSections *t = &*sections_;
     auto *pick = platformSelect<QString>(
-        sectionId_.value_or(QString()), ids, [t](const QString &id) { return u"Class "_s + t->of(id); },
+        sectionId_.value_or(QString()), ids, [t](const QString &id) -> QString { return u"Class "_s + t->of(id); },
         [self](const QString &id) {
           if (self) self->chooseSection(id);
         });

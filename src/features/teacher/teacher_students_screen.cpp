@@ -433,7 +433,7 @@ void TeacherStudentProfileScreen::redraw() {
   if (name.isEmpty()) name = u"Student"_s;
   auto *bar = new KvAppBar({.title = name}, this);
   if (bar_) {
-    root_->replaceWidget(bar_, bar);
+    delete root_->replaceWidget(bar_, bar); // the old item is ours to free
     bar_->deleteLater();
   } else {
     root_->insertWidget(0, bar);

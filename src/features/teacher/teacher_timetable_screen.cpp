@@ -93,7 +93,7 @@ void TeacherTimetableScreen::redraw() {
   const int today = todayIndex();
   std::vector<int> days{0, 1, 2, 3, 4, 5};
   auto *dayChooser = platformSelect<int>(
-      day_, days, [today](const int &d) { return dayNames[d] + (d == today ? u" · today"_s : QString()); },
+      day_, days, [today](const int &d) -> QString { return dayNames[d] + (d == today ? u" · today"_s : QString()); },
       [self](const int &d) {
         if (self) self->chooseDay(d);
       },
