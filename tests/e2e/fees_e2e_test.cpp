@@ -9,6 +9,7 @@
 #include "features/fees/billing_screen.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/collect_fee_screen.h"
+#include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fee_student_finder.h"
 #include "features/fees/parent_fees_screen.h"
 #include "features/fees/fee_run_dialog.h"
@@ -17,6 +18,7 @@
 #include "support/fake_plugins.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -263,3 +265,29 @@ TEST_F(FeesE2e, AParentPaysAnInvoiceOnline) {
 }
 
 } // namespace
+
+// Demand notices for a class of the demo school: built over the year's months and printed four to a page.
+TEST_F(FeesE2e, DemandNoticesForAClassArePrinted) {
+  auto *screen = new fees::DemandReceiptScreen(&window);
+  screen->resize(window.size());
+  screen->show();
+  auto *sessions = screen->findChild<QComboBox *>(u"demandSession"_s);
+  auto *classes = screen->findChild<QComboBox *>(u"demandClass"_s);
+  ASSERT_TRUE(waitUntil([&] { return (sessions->count() > 0 && classes->count() > 0) || screen->error(); }));
+  ASSERT_FALSE(screen->error()) << screen->error()->toStdString();
+  screen->setSession(sessions->itemText(0));
+  for (int i = 0; i < classes->count() && screen->inClass().empty(); ++i) screen->setClass(classes->itemText(i));
+  ASSERT_FALSE(screen->inClass().empty());
+  screen->setDue(QDate(2027, 3, 31));
+  screen->setMonths(u"April"_s, u"March"_s);
+  screen->setPerPage(u"4"_s);
+  clearLastSnack();
+  test::run(screen->submit());
+  ASSERT_TRUE(screen->demands().has_value()) << lastSnack().toStdString();
+  ASSERT_FALSE(screen->demands()->empty());
+  for (const fees::Demand &d : *screen->demands()) EXPECT_GT(d.total(), 0);
+  test::run(screen->print());
+  ASSERT_EQ(fakes.printing->printed.size(), 1u);
+  EXPECT_TRUE(fakes.printing->printed[0].first.startsWith("%PDF"));
+  EXPECT_EQ(fakes.printing->printed[0].second, u"demand-receipts");
+}

@@ -93,6 +93,15 @@ QLineEdit *textField(const QString &name, const QString &caption, const QString 
   return f;
 }
 
+QComboBox *choiceBox(const QString &name, const QString &spoken, QWidget *parent) {
+  auto *c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setAccessibleName(spoken);
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(5);
+  return c;
+}
+
 QComboBox *modeChoice(QWidget *parent) {
   auto *c = new QComboBox(parent);
   c->setObjectName(u"paymentMode"_s);
