@@ -128,6 +128,7 @@ DemandReceiptScreen::DemandReceiptScreen(QWidget *parent) : LoadingScreen(parent
   dueButton_->setObjectName(u"demandDue"_s);
   dueButton_->setAccessibleName(u"Due date"_s);
   dueButton_->setProperty("kind", u"outlined"_s);
+  dueButton_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // shares a phone's width with its neighbour
   perPagePick_ = choiceBox(u"demandPerPage"_s, u"No of demand per page"_s, form);
   perPagePick_->addItems({u"1"_s, u"2"_s, u"4"_s});
   perPagePick_->setCurrentIndex(1);

@@ -79,6 +79,7 @@ void addLabelled(QVBoxLayout *into, const QString &caption, QWidget *field) {
   auto *label = new QLabel(caption, field->parentWidget());
   label->setTextFormat(Qt::PlainText);
   label->setFont(kvFont(13, 600));
+  label->setWordWrap(true); // a long caption wraps in a narrow column rather than widening it
   label->setBuddy(field);
   into->addWidget(label);
   into->addWidget(field);
