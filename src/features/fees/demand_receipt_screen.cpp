@@ -128,7 +128,9 @@ DemandReceiptScreen::DemandReceiptScreen(QWidget *parent) : LoadingScreen(parent
   dueButton_->setObjectName(u"demandDue"_s);
   dueButton_->setAccessibleName(u"Due date"_s);
   dueButton_->setProperty("kind", u"outlined"_s);
-  dueButton_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // shares a phone's width with its neighbour
+  // shares a phone's width with its neighbour: it may shrink, in a smaller type that still fits the date
+  dueButton_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  dueButton_->setStyleSheet(u"QPushButton { font-size: 14px; padding: 8px 6px; }"_s);
   perPagePick_ = choiceBox(u"demandPerPage"_s, u"No of demand per page"_s, form);
   perPagePick_->addItems({u"1"_s, u"2"_s, u"4"_s});
   perPagePick_->setCurrentIndex(1);
