@@ -304,6 +304,35 @@ Reply fineInvoice(Service &s, const Request &r) {
   });
 }
 
+// A discount takes a percentage of what is still owed, or a rupee amount up to it, off the invoice.
+Reply discountInvoice(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const bool byPercent = body.contains("percent");
+  double percent = 0;
+  if (byPercent) {
+    const Json &p = body.at("percent");
+    percent = p.is_number() ? p.get<double>() : -1;
+    if (!(percent > 0 && percent <= 100))
+      invalid(422, u"percent must be a number above 0 and at most 100."_s, u"invalid_field"_s, Json{{"field", "percent"}});
+  }
+  const qint64 asked = byPercent ? 0 : amountOf(body, "amount");
+  return s.db.atomically([&]() -> Reply {
+    QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status FROM invoices WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+    if (!q.next()) fail(404, u"Invoice not found."_s);
+    const QString status = q.value(2).toString();
+    if (status == u"cancelled" || status == u"paid") invalid(409, u"Nothing is owed on this invoice."_s, u"not_payable"_s);
+    const qint64 amount = q.value(0).toLongLong(), paid = q.value(1).toLongLong();
+    const qint64 owed = amount - paid;
+    const qint64 off = byPercent ? qint64(std::llround(double(owed) * percent / 100.0)) : std::min(asked, owed);
+    if (off <= 0) invalid(422, u"Nothing is owed on this invoice."_s, u"not_payable"_s);
+    s.db.run(u"UPDATE invoices SET amount = ?, discount = discount + ?, status = ? WHERE id = ?"_s,
+             {amount - off, off, statusFor(amount - off, paid), r.params[0]});
+    return {200, readInvoice(s, school, r.params[0])};
+  });
+}
+
 Reply cancelInvoice(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
@@ -431,6 +460,7 @@ void addFeeRoutes(Router &router, Service &s) {
   on("POST", "/api/payments/invoices", issueInvoice);
   on("POST", "/api/payments/invoices/{}/pay", payInvoice);
   on("POST", "/api/payments/invoices/{}/fine", fineInvoice);
+  on("POST", "/api/payments/invoices/{}/discount", discountInvoice);
   on("PATCH", "/api/payments/invoices/{}/cancel", cancelInvoice);
   on("GET", "/api/payments/invoices/{}/payments", invoicePayments);
   on("GET", "/api/payments/payments", payments);

@@ -9,14 +9,17 @@
 #include "features/fees/billing_screen.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/collect_fee_screen.h"
+#include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fee_student_finder.h"
 #include "features/fees/parent_fees_screen.h"
 #include "features/fees/fee_run_dialog.h"
+#include "features/fees/fee_student_form_screen.h"
 #include "features/fees/receipts_screen.h"
 #include "features/fees/student_fees_screen.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -263,3 +266,69 @@ TEST_F(FeesE2e, AParentPaysAnInvoiceOnline) {
 }
 
 } // namespace
+
+// Demand notices for a class of the demo school: built over the year's months and printed four to a page.
+TEST_F(FeesE2e, DemandNoticesForAClassArePrinted) {
+  auto *screen = new fees::DemandReceiptScreen(&window);
+  screen->resize(window.size());
+  screen->show();
+  auto *sessions = screen->findChild<QComboBox *>(u"demandSession"_s);
+  auto *classes = screen->findChild<QComboBox *>(u"demandClass"_s);
+  ASSERT_TRUE(waitUntil([&] { return (sessions->count() > 0 && classes->count() > 0) || screen->error(); }));
+  ASSERT_FALSE(screen->error()) << screen->error()->toStdString();
+  screen->setSession(sessions->itemText(0));
+  for (int i = 0; i < classes->count() && screen->inClass().empty(); ++i) screen->setClass(classes->itemText(i));
+  ASSERT_FALSE(screen->inClass().empty());
+  screen->setDue(QDate(2027, 3, 31));
+  screen->setMonths(u"April"_s, u"March"_s);
+  screen->setPerPage(u"4"_s);
+  clearLastSnack();
+  test::run(screen->submit());
+  ASSERT_TRUE(screen->demands().has_value()) << lastSnack().toStdString();
+  ASSERT_FALSE(screen->demands()->empty());
+  for (const fees::Demand &d : *screen->demands()) EXPECT_GT(d.total(), 0);
+  test::run(screen->print());
+  ASSERT_EQ(fakes.printing->printed.size(), 1u);
+  EXPECT_TRUE(fakes.printing->printed[0].first.startsWith("%PDF"));
+  EXPECT_EQ(fakes.printing->printed[0].second, u"demand-receipts");
+}
+
+// The bulk discount for one student of a class: ten per cent off each open invoice, counted to the paisa.
+TEST_F(FeesE2e, ABulkDiscountTakesAPercentageOffOneStudentsDues) {
+  auto *form = new fees::FeeStudentFormScreen(fees::FeeFormAction::discount, &window);
+  form->resize(window.size());
+  form->show();
+  ASSERT_TRUE(waitUntil([&] { return (!form->busy() && !form->targets().empty()) || form->error(); }));
+  ASSERT_FALSE(form->error()) << form->error()->toStdString();
+  form->setSession(form->findChild<QComboBox *>(u"formSession"_s)->itemText(0));
+  form->setMode(u"Class Wise Particular Student"_s);
+  auto owed = [&](const QString &id) {
+    double sum = 0, off = 0;
+    for (const Invoice &inv : test::run(PaymentsApi(app->client().fresh()).invoicesForStudent(id)))
+      if (inv.isPayable() && inv.outstanding() > 0) {
+        sum += inv.outstanding();
+        off += fees::discountFor(inv.outstanding(), 10, true);
+      }
+    return std::make_pair(sum, off);
+  };
+  auto *classes = form->findChild<QComboBox *>(u"formClass"_s);
+  std::optional<QString> chosen;
+  for (int i = 0; i < classes->count() && !chosen; ++i) {
+    form->setClass(classes->itemText(i));
+    for (const StudentRecord *s : form->classStudents())
+      if (owed(s->id).first > 0) {
+        chosen = s->id;
+        break;
+      }
+  }
+  ASSERT_TRUE(chosen.has_value());
+  form->setStudent(*chosen);
+  const auto [before, off] = owed(*chosen);
+  form->findChild<QLineEdit *>(u"formAmount"_s)->setText(u"10"_s);
+  auto submitting = form->submit();
+  answerYes();
+  test::run(std::move(submitting));
+  ASSERT_TRUE(form->resultText().has_value()) << form->errorText().value_or(QString()).toStdString();
+  EXPECT_TRUE(form->resultText()->startsWith(u"1 student discounted"_s)) << form->resultText()->toStdString();
+  EXPECT_NEAR(owed(*chosen).first, before - off, 0.005);
+}

@@ -20,6 +20,7 @@
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
+#include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
 #include "features/fees/finance_budget_screen.h"
 #include "features/auth/auth_screens.h"
@@ -39,6 +40,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QComboBox>
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
@@ -145,6 +147,7 @@ public:
       shell->push(new fees::FinanceBudgetScreen);
       shoot(*app, folder, u"tool-finance-budgets"_s, true);
       shell->popToRoot();
+      demandNotices(*app, *shell, folder);
       studentProfile(*app, *shell, folder);
     }
   }
@@ -163,6 +166,27 @@ public:
     shell.popToRoot();
     shell.push(new students::StudentPortfolioScreen(id));
     shoot(app, folder, u"student-portfolio"_s, true);
+    shell.popToRoot();
+  }
+
+  // The demand notices built for the first class with students, over the whole year.
+  void demandNotices(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *screen = new fees::DemandReceiptScreen;
+    shell.push(screen);
+    auto *sessions = screen->findChild<QComboBox *>(u"demandSession"_s);
+    auto *classes = screen->findChild<QComboBox *>(u"demandClass"_s);
+    QTest::qWaitFor([&] { return sessions->count() > 0 && classes->count() > 0; }, settleMs);
+    screen->setSession(sessions->itemText(0));
+    for (int i = 0; i < classes->count() && screen->inClass().empty(); ++i) screen->setClass(classes->itemText(i));
+    screen->setDue(QDate(2027, 3, 31));
+    screen->setMonths(u"April"_s, u"March"_s);
+    const QString trouble = await([](fees::DemandReceiptScreen *s) -> QCoro::Task<QString> {
+      co_await s->submit();
+      co_return QString();
+    }(screen));
+    if (!trouble.isEmpty() || !screen->demands() || screen->demands()->empty())
+      fail(folder + u"/tool-demand-receipts-built"_s, u"no demand notices were built"_s);
+    shoot(app, folder, u"tool-demand-receipts-built"_s, true);
     shell.popToRoot();
   }
 

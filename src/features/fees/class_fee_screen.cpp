@@ -44,15 +44,6 @@ QString plainAmount(double v) {
   return realText(v);
 }
 
-QComboBox *combo(const QString &name, const QString &spoken, QWidget *parent) {
-  auto *c = new QComboBox(parent);
-  c->setObjectName(name);
-  c->setAccessibleName(spoken);
-  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  c->setMinimumContentsLength(5);
-  return c;
-}
-
 QToolButton *iconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent) {
   auto *b = new QToolButton(parent);
   b->setObjectName(name);
@@ -116,11 +107,11 @@ ClassFeeScreen::ClassFeeScreen(QWidget *parent) : LoadingScreen(parent) {
   auto *row = new QHBoxLayout(choices);
   row->setContentsMargins(0, 0, 0, 0);
   auto *sessionCol = new QVBoxLayout;
-  sessionPick_ = combo(u"classFeeSession"_s, u"Session"_s, choices);
+  sessionPick_ = choiceBox(u"classFeeSession"_s, u"Session"_s, choices);
   addLabelled(sessionCol, u"Session"_s, sessionPick_);
   row->addLayout(sessionCol, 1);
   auto *classCol = new QVBoxLayout;
-  classPick_ = combo(u"classFeeClass"_s, u"Class"_s, choices);
+  classPick_ = choiceBox(u"classFeeClass"_s, u"Class"_s, choices);
   addLabelled(classCol, u"Class"_s, classPick_);
   row->addLayout(classCol, 1);
   col->addWidget(new KvCard(choices));
@@ -356,7 +347,7 @@ ClassFeeSheet::ClassFeeSheet(QString session, QString className, std::optional<C
       class_(std::move(className)), fee_(std::move(fee)) {
   setObjectName(u"classFeeSheet"_s);
   addWidget(greyLine(class_ + u" · Session "_s + (session_.isEmpty() ? u"—"_s : session_), body()));
-  type_ = combo(u"classFeeType"_s, u"Fee type"_s, body());
+  type_ = choiceBox(u"classFeeType"_s, u"Fee type"_s, body());
   type_->setEditable(true);
   type_->addItems(classFeeTypes({}));
   addField(u"feeType"_s, new FieldLabel(u"Fee type *"_s, type_), [this] { return Json(ss(type_->currentText().trimmed())); });
@@ -364,7 +355,7 @@ ClassFeeSheet::ClassFeeSheet(QString session, QString className, std::optional<C
   amount_->setObjectName(u"classFeeAmount"_s);
   amount_->setPlaceholderText(u"e.g. 1500"_s);
   addField(u"amount"_s, new FieldLabel(u"Amount (₹) *"_s, amount_), [this] { return Json(ss(amount_->text())); });
-  due_ = combo(u"classFeeDue"_s, u"Due month"_s, body());
+  due_ = choiceBox(u"classFeeDue"_s, u"Due month"_s, body());
   due_->addItems(dueMonths);
   addField(u"due"_s, new FieldLabel(u"Due month"_s, due_), [this] { return Json(ss(due_->currentText())); });
   active_ = new QCheckBox(u"Enabled"_s, body());

@@ -79,6 +79,7 @@ void addLabelled(QVBoxLayout *into, const QString &caption, QWidget *field) {
   auto *label = new QLabel(caption, field->parentWidget());
   label->setTextFormat(Qt::PlainText);
   label->setFont(kvFont(13, 600));
+  label->setWordWrap(true); // a long caption wraps in a narrow column rather than widening it
   label->setBuddy(field);
   into->addWidget(label);
   into->addWidget(field);
@@ -91,6 +92,15 @@ QLineEdit *textField(const QString &name, const QString &caption, const QString 
   f->setPlaceholderText(hint);
   f->setAccessibleName(caption);
   return f;
+}
+
+QComboBox *choiceBox(const QString &name, const QString &spoken, QWidget *parent) {
+  auto *c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setAccessibleName(spoken);
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(5);
+  return c;
 }
 
 QComboBox *modeChoice(QWidget *parent) {

@@ -37,6 +37,9 @@ QPushButton *filledButton(const QString &text, const QString &name, QWidget *par
 void addLabelled(QVBoxLayout *into, const QString &caption, QWidget *field);
 QLineEdit *textField(const QString &name, const QString &caption, const QString &hint, QWidget *parent);
 
+// A choice that keeps narrow on a phone, named for readers.
+QComboBox *choiceBox(const QString &name, const QString &spoken, QWidget *parent);
+
 // The five payment modes by label; its value is the mode value.
 QComboBox *modeChoice(QWidget *parent);
 QString modeValue(const QComboBox *choice);

@@ -3,8 +3,10 @@
 #include "features/fees/billing_screen.h"
 #include "features/fees/class_fee_screen.h"
 #include "features/fees/collect_fee_screen.h"
+#include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fee_refunds_screen.h"
 #include "features/fees/fee_structure_tools.h"
+#include "features/fees/fee_student_form_screen.h"
 #include "features/fees/finance_budget_screen.h"
 #include "features/fees/monthly_fee_screen.h"
 #include "features/fees/parent_fees_screen.h"
@@ -20,6 +22,13 @@ void registerFeeScreens() {
   registerRoute(u"principal"_s, u"/billing"_s, [](QWidget *) -> QWidget * { return new BillingScreen; });
   registerRoute(u"principal"_s, u"/payments/student-fee"_s, [](QWidget *) -> QWidget * { return new CollectFeeScreen; });
   registerRoute(u"principal"_s, u"/payments/monthly-fee"_s, [](QWidget *) -> QWidget * { return new MonthlyFeeScreen; });
+  registerRoute(u"principal"_s, u"/payments/demand-receipt"_s, [](QWidget *) -> QWidget * { return new DemandReceiptScreen; });
+  registerRoute(u"principal"_s, u"/payments/add-fee"_s,
+                [](QWidget *) -> QWidget * { return new FeeStudentFormScreen(FeeFormAction::payment); });
+  registerRoute(u"principal"_s, u"/payments/bulk-extra-fee"_s,
+                [](QWidget *) -> QWidget * { return new FeeStudentFormScreen(FeeFormAction::extraFee); });
+  registerRoute(u"principal"_s, u"/payments/bulk-discount"_s,
+                [](QWidget *) -> QWidget * { return new FeeStudentFormScreen(FeeFormAction::discount); });
   registerRoute(u"principal"_s, u"/payments/receipts"_s, [](QWidget *) -> QWidget * { return new ReceiptsScreen; });
   registerRoute(u"principal"_s, u"/fees/concessions"_s, [](QWidget *) -> QWidget * { return new StudentConcessionsScreen; });
   registerRoute(u"principal"_s, u"/fees/refunds"_s, [](QWidget *) -> QWidget * { return new FeeRefundsScreen; });

@@ -1,0 +1,165 @@
+// The bulk fee form on a scripted service: the checks in their order, the discount rule, what is
+// sent per student, and where a failure stops the run.
+#include "features/common/common_fixture.h"
+#include "features/fees/fee_student_form_screen.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace kavrel::fees {
+namespace {
+
+using test::FakeTransport;
+using test::run;
+using test::ScopedWindow;
+using test::settle;
+
+void answer(bool yes) {
+  for (int i = 0; i < 50; ++i) {
+    settle(2);
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+        if (yes) box->findChild<QPushButton *>(u"askYes"_s)->click();
+        else box->reject();
+        return;
+      }
+  }
+  ADD_FAILURE() << "no question was asked";
+}
+
+struct BulkForm : ::testing::Test {
+  ScopedWindow sw;
+  void SetUp() override {
+    sw.signIn(1);
+    sw.window.show();
+    sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200,
+                   Json{{"items", {{{"id", 7}, {"name", "2026-27"}, {"is_current", true}}}}});
+    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, Json{{"items", {{{"id", "c5"}, {"name", "Class 5"}}}}});
+    sw.fake->reply("GET", u"/api/erp/sections?limit=100&offset=0"_s, 200,
+                   Json{{"items", {{{"id", "s5a"}, {"class_id", "c5"}, {"name", "A"}}}}});
+    sw.fake->reply("GET", u"/api/erp/students?limit=100&offset=0"_s, 200,
+                   Json{{"items",
+                         {{{"id", "st1"}, {"first_name", "Asha"}, {"last_name", "Rao"}, {"admission_no", "A-1"},
+                           {"section_id", "s5a"}, {"user_id", "u1"}},
+                          {{"id", "st2"}, {"first_name", "Ravi"}, {"admission_no", "A-2"}, {"section_id", "s5a"}},
+                          {{"id", "st3"}, {"first_name", "Mira"}, {"admission_no", "B-1"}, {"section_id", "none"}}}}});
+    sw.fake->reply("GET", u"/api/erp/records/fee-class-fee-type?limit=100"_s, 200,
+                   Json{{"items", {{{"data", {{"name", "Sports Fee"}}}}, {{"data", {{"name", "Old"}, {"enabled", false}}}}}}});
+  }
+  void open(FeeStudentFormScreen &form) {
+    form.show();
+    for (int i = 0; i < 100 && (form.busy() || form.targets().empty()) && !form.error(); ++i) settle(2);
+    ASSERT_FALSE(form.error()) << form.error()->toStdString();
+  }
+  QList<const HttpRequest *> sent(const QByteArray &method, const QString &prefix) const {
+    QList<const HttpRequest *> out;
+    for (const HttpRequest &r : sw.fake->requests)
+      if (r.method == method && FakeTransport::pathOf(r).startsWith(prefix)) out << &r;
+    return out;
+  }
+  static void typeAmount(FeeStudentFormScreen &form, const QString &text) {
+    form.findChild<QLineEdit *>(u"formAmount"_s)->setText(text);
+  }
+};
+
+TEST(BulkDiscount, TakesThePaisaOfAPercentageOrTheAmountUpToTheBalance) {
+  EXPECT_DOUBLE_EQ(discountFor(1000.25, 15, true), 150.04); // 15003.75 rounds to 15004
+  EXPECT_DOUBLE_EQ(discountFor(0.03, 15, true), 0);         // 0.45 rounds to nothing
+  EXPECT_DOUBLE_EQ(discountFor(300, 500, false), 300);
+  EXPECT_DOUBLE_EQ(discountFor(1000, 500, false), 500);
+  EXPECT_EQ(confirmAmount(1500, false), u"1500");
+  EXPECT_EQ(confirmAmount(1500, true), u"1500.0");
+  EXPECT_EQ(confirmAmount(99.5, true), u"99.5");
+}
+
+TEST_F(BulkForm, ChecksInOrderAndLosesNothingTyped) {
+  FeeStudentFormScreen form(FeeFormAction::payment);
+  form.setParent(&sw.window);
+  open(form);
+  EXPECT_EQ(form.targets().size(), 3u); // every student of the school
+  form.setMode(u"Class Wise Particular Student"_s);
+  typeAmount(form, u"abc"_s);
+  struct Step {
+    std::function<void()> fill;
+    const char *problem;
+  };
+  const std::vector<Step> steps{
+      {[] {}, "Please select a session"},
+      {[&] { form.setSession(u"2026-27"_s); }, "Please select a class"},
+      {[&] { form.setClass(u"Class 5"_s); }, "Please select a student"},
+      {[&] { form.setStudent(u"st1"_s); }, "Please select a fee type"},
+      {[&] { form.setFeeType(u"Sports Fee"_s); }, "Amount must be a number greater than zero"},
+      {[&] { typeAmount(form, u"₹1,500"_s); form.setPaymentMode(u"cheque"_s); }, "Cheque No. / Bank is required for Cheque"},
+  };
+  for (const Step &s : steps) {
+    s.fill();
+    EXPECT_FALSE(form.validate().has_value());
+    EXPECT_EQ(form.errorText(), std::optional<QString>(QString::fromUtf8(s.problem)));
+  }
+  EXPECT_EQ(form.findChild<QLineEdit *>(u"formAmount"_s)->text(), u"₹1,500");
+  form.setPaymentMode(u"cash"_s);
+  EXPECT_EQ(form.validate(), std::optional<double>(1500));
+  EXPECT_FALSE(form.errorText().has_value());
+  EXPECT_TRUE(sent("POST", u"/api/payments"_s).isEmpty());
+}
+
+// The payment of the second student fails: the first stays done, the second's invoice stays unpaid.
+TEST_F(BulkForm, APaymentRunStopsAtTheFirstFailure) {
+  FeeStudentFormScreen form(FeeFormAction::payment);
+  form.setParent(&sw.window);
+  open(form);
+  form.setSession(u"2026-27"_s);
+  form.setMode(u"Class Wise Student"_s);
+  form.setClass(u"Class 5"_s);
+  form.setFeeType(u"Sports Fee"_s);
+  typeAmount(form, u"99.50"_s);
+  sw.fake->reply("POST", u"/api/payments/invoices"_s, 201, Json{{"id", "inv-1"}});
+  sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 201, Json{{"id", "p1"}});
+  sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 500, Json{{"detail", "Till closed."}});
+  auto submitting = form.submit();
+  answer(true);
+  run(std::move(submitting));
+  EXPECT_EQ(form.errorText(), std::optional<QString>(u"Stopped after 1: Till closed."_s));
+  const auto issued = sent("POST", u"/api/payments/invoices"_s);
+  ASSERT_GE(issued.size(), 2);
+  EXPECT_EQ(FakeTransport::bodyOf(*issued[0]), (Json{{"student_id", "st1"}, {"student_name", "Asha Rao"}, {"title", "Sports Fee"},
+                                                     {"amount", 99.5}, {"recipient_user_id", "u1"}}));
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/inv-1/pay"_s)[0]),
+            (Json{{"amount", 99.5}, {"method", "cash"}}));
+  EXPECT_EQ(form.findChild<QLineEdit *>(u"formAmount"_s)->text(), u"99.50"); // kept for a retry
+}
+
+TEST_F(BulkForm, ADiscountRunCountsWhoHadNothingOutstanding) {
+  FeeStudentFormScreen form(FeeFormAction::discount);
+  form.setParent(&sw.window);
+  open(form);
+  form.setSession(u"2026-27"_s);
+  form.setMode(u"Class Wise Student"_s);
+  form.setClass(u"Class 5"_s);
+  form.setPercent(false);
+  typeAmount(form, u"500"_s);
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st1"_s, 200,
+                 Json{{"items", {{{"id", "i0"}, {"title", "Paid"}, {"amount", 50}, {"amount_paid", 50}, {"status", "paid"}},
+                                 {{"id", "i1"}, {"title", "A"}, {"amount", 300}, {"status", "pending"}},
+                                 {{"id", "i2"}, {"title", "B"}, {"amount", 1000}, {"status", "pending"}}}}});
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st2"_s, 200, Json{{"items", Json::array()}});
+  sw.fake->reply("POST", u"/api/payments/invoices/i1/discount"_s, 200, Json{{"id", "i1"}});
+  // a dismissed question sends nothing
+  auto first = form.submit();
+  answer(false);
+  run(std::move(first));
+  EXPECT_TRUE(sent("GET", u"/api/payments/invoices"_s).isEmpty());
+  auto submitting = form.submit();
+  answer(true);
+  run(std::move(submitting));
+  ASSERT_EQ(sent("POST", u"/api/payments/invoices/"_s).size(), 1);
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/i1/discount"_s)[0]),
+            (Json{{"amount", 300}, {"reason", "Bulk discount"}}));
+  EXPECT_EQ(form.resultText(), std::optional<QString>(u"1 student discounted (₹300 in total), 1 had nothing outstanding."_s));
+}
+
+} // namespace
+} // namespace kavrel::fees
