@@ -14,6 +14,7 @@
 #include "features/records/records_body.h"
 #include "features/records/stock_screens.h"
 
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,7 +105,8 @@ TEST_F(RecordsE2e, AStockReceiptWithALostReplyIsStoredOnceAndCounted) {
   QTest::keyClicks(sheet->findChild<QWidget *>(u"description"_s), u"House shirts for sports day"_s);
   net->spoil = 1; // the first send reaches the server, its answer is lost
   QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); })) << lastSnack().toStdString();
+  const QPointer<records::RecordFormSheet> held = sheet; // the sheet is freed once it closes
+  ASSERT_TRUE(waitUntil([&] { return !held || !held->isVisible(); })) << lastSnack().toStdString();
   EXPECT_EQ(lastSnack(), records::RecordsBody::queuedText);
   ASSERT_EQ(app->outbox().waiting().size(), 1);
   test::run(app->outbox().flush());

@@ -199,6 +199,7 @@ TEST_F(ReportCardsE2e, SchemesAndASectionScheduleAreKept) {
   for (const Json &e : test::run(api.erp.formalExams({.sectionId = ids[1]})))
     if (textOf(e["id"]) == quiz->id) EXPECT_TRUE(e["schedule_published_at"].is_string());
   test::run(api.erp.unpublishExamSchedule(quiz->id));
-  for (const Json &e : test::run(client->fresh().get(u"/api/erp/exams?limit=100&section_id="_s + ids[1]))["items"])
+  const Json again = test::run(client->fresh().get(u"/api/erp/exams?limit=100&section_id="_s + ids[1]));
+  for (const Json &e : again["items"])
     if (textOf(e["id"]) == quiz->id) EXPECT_TRUE(e["schedule_published_at"].is_null());
 }
