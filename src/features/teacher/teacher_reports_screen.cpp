@@ -149,6 +149,32 @@ private:
   bool selected_;
 };
 
+// Two pickers side by side, one above the other where the page is narrow.
+class PickerPair : public QWidget {
+public:
+  PickerPair(QWidget *a, QWidget *b, QWidget *parent) : QWidget(parent) {
+    line_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    line_->setContentsMargins(0, 0, 0, 0);
+    line_->setSpacing(10);
+    a->setParent(this);
+    b->setParent(this);
+    a->setMinimumWidth(0);
+    b->setMinimumWidth(0);
+    line_->addWidget(a, 1);
+    line_->addWidget(b, 1);
+    setMinimumWidth(0);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override {
+    line_->setDirection(width() < 520 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    QWidget::resizeEvent(e);
+  }
+
+private:
+  QBoxLayout *line_;
+};
+
 } // namespace
 
 TeacherReportsScreen::TeacherReportsScreen(QWidget *parent) : QWidget(parent) {
@@ -468,8 +494,6 @@ void TeacherReportsScreen::redraw() {
   const auto classes = classChoices();
   const auto sectionsOfClass = sectionChoices();
   const bool noStaff = !sections_ || !sections_->staff;
-  auto *pickers = new QHBoxLayout;
-  pickers->setSpacing(10);
   auto *classPick = new KvPicker({.label = u"Class"_s,
                                   .value = classId_,
                                   .choices = classes,
@@ -497,9 +521,7 @@ void TeacherReportsScreen::redraw() {
                                     .labelAbove = true},
                                    host);
   sectionPick->setObjectName(u"reportSection"_s);
-  pickers->addWidget(classPick, 1);
-  pickers->addWidget(sectionPick, 1);
-  column_->addLayout(pickers);
+  column_->addWidget(new PickerPair(classPick, sectionPick, host));
 
   for (const ReportKind &k : reportKinds()) {
     const QString key = k.key;
