@@ -19,6 +19,7 @@
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_day.h"
 #include "features/teacher/teacher_home_screen.h"
+#include "features/teacher/teacher_reports_screen.h"
 #include "features/teacher/teacher_screens.h"
 #include "features/teacher/teacher_timetable_screen.h"
 #include "support/fake_plugins.h"
@@ -275,3 +276,35 @@ TEST_F(TeacherE2e, ATeacherRatesAStudentAndTheCardShowsIt) {
 }
 
 } // namespace
+
+TEST_F(TeacherE2e, TeacherReportsShowAClassReportAndExportIt) {
+  const test::FakePlugins fakes = test::installFakePlugins();
+  auto *screen = new teacher::TeacherReportsScreen(&window);
+  window.show();
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
+  EXPECT_TRUE(screen->monthAttendance() || screen->homeworkCount()); // the dashboard read something
+  const auto classes = screen->classChoices();
+  ASSERT_FALSE(classes.empty());
+  screen->pickClass(classes.front().id);
+  const auto sections = screen->sectionChoices();
+  ASSERT_FALSE(sections.empty());
+  screen->pickSection(sections.front().id); // the class list shows at once
+  ASSERT_TRUE(waitUntil([&] { return !screen->reportBusy(); }));
+  ASSERT_TRUE(screen->shownReport());
+  EXPECT_EQ(screen->shownReport()->columns, (QStringList{u"Student"_s, u"Roll No"_s, u"Admission No"_s}));
+  const qsizetype students = screen->shownReport()->rows.size();
+  ASSERT_GT(students, 0);
+
+  test::run(screen->showReport(u"attendance"_s));
+  EXPECT_FALSE(screen->reportFailed());
+  ASSERT_TRUE(screen->shownReport());
+  EXPECT_EQ(screen->shownReport()->columns.size(), 7);
+
+  const QString written = test::run(screen->exportReport(u"roster"_s, false));
+  EXPECT_TRUE(written.startsWith(u"class-list-"_s)) << written.toStdString();
+  ASSERT_EQ(fakes.share->shared.size(), 1u);
+  const QString csv = QString::fromUtf8(fakes.share->shared.front().bytes);
+  EXPECT_TRUE(csv.startsWith(u"Student,Roll No,Admission No\n"_s));
+  EXPECT_EQ(csv.split(u'\n').size(), students + 1);
+}

@@ -15,6 +15,7 @@
 #include "features/teacher/teacher_marks_screen.h"
 #include "features/teacher/teacher_meetings_screen.h"
 #include "features/teacher/teacher_payslips_screen.h"
+#include "features/teacher/teacher_reports_screen.h"
 #include "features/teacher/teacher_students_screen.h"
 #include "features/teacher/teacher_timetable_screen.h"
 
@@ -41,6 +42,7 @@ void registerTeacherScreens() {
   registerRoute(t, u"/students"_s, [](QWidget *) -> QWidget * { return new TeacherStudentsScreen; });
   registerRoute(t, u"/student-ratings"_s, [](QWidget *) -> QWidget * { return new StudentAssessmentScreen; });
   registerRoute(u"principal"_s, u"/behaviour/assessment"_s, [](QWidget *) -> QWidget * { return new StudentAssessmentScreen; });
+  registerRoute(t, u"/reports"_s, [](QWidget *) -> QWidget * { return new TeacherReportsScreen; });
   registerRoute(t, u"/marks"_s, [](QWidget *) -> QWidget * { return new TeacherMarksScreen; });
   registerRoute(t, u"/subjects"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
   registerRoute(t, u"/courses"_s, [](QWidget *) -> QWidget * { return new MySubjectsScreen; });
