@@ -329,6 +329,8 @@ ProfileTabs::ProfileTabs(QList<ProfileTab> tabs, const QString &selected, std::f
       u"QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
       u"QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"_s);
   scroll->setFixedHeight(strip->sizeHint().height() + 4);
+  scroll->setMinimumWidth(0); // the tabs scroll; they never widen the page
+  scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   outer->addWidget(scroll);
 }
 
