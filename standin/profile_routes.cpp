@@ -324,7 +324,7 @@ Reply setDocumentStatus(Service &s, const Request &r) {
 Reply portfolio(Service &s, const Request &r) {
   const QString schoolId = school(r);
   const QString id = r.params[0];
-  const Json st = studentOf(s, schoolId, id);
+  Json st = studentOf(s, schoolId, id); // not const: a missing member reads as null
   Json student = Json::object();
   student["name"] = str(QString(textOf(st, "first_name") + u' ' + textOf(st, "last_name")).trimmed());
   student["photo"] = st["profile"].value("photoUrl", Json(""));
@@ -407,7 +407,8 @@ Reply portfolio(Service &s, const Request &r) {
                            {"count", sums[c].second}});
 
   Json history = Json::array();
-  for (const Json &e : enrollments(s, r).body["items"])
+  const Reply past = enrollments(s, r); // named: a loop over a member of a temporary reads freed memory
+  for (const Json &e : past.body["items"])
     history.push_back(Json{{"session", e["session_name"]},
                            {"class_name", e["class_name"]},
                            {"section_name", e["section_name"]},

@@ -101,9 +101,8 @@ TEST_F(FamilyScreensE2e, ParentOverviewAndChildTimetable) {
   auto *timetable = open(new portals::StudentTimetableScreen(true));
   ASSERT_TRUE(waitUntil([&] { return timetable->children()->kidsLoaded() && !timetable->busy(); }));
   timetable->selectDay(0);
-  QTest::qWait(20);
+  EXPECT_TRUE(waitUntil([&] { return texts(timetable).contains(u"08:30"_s); })); // the day is drawn on a later turn
   EXPECT_EQ(timetable->dayCount(), 6);
-  EXPECT_TRUE(texts(timetable).contains(u"08:30"_s));
   EXPECT_TRUE(timetable->findChild<QPushButton *>(u"nextWeek"_s));
 }
 
