@@ -432,9 +432,14 @@ Reply summary(Service &s, const Request &r) {
       s.db.scalar(u"SELECT COALESCE(SUM(MAX(amount - amount_paid, 0)), 0) FROM invoices WHERE school_id = ? AND status <> 'cancelled'"_s,
                   {school})
           .toLongLong();
-  return {200, Json{{"total_collected", rupeesJson(collected)},
+  QSqlQuery billed = s.db.run(
+      u"SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM invoices WHERE school_id = ? AND status <> 'cancelled'"_s, {school});
+  billed.next();
+  return {200, Json{{"total_billed", rupeesJson(billed.value(0).toLongLong())},
+                    {"total_collected", rupeesJson(collected)},
                     {"collected", rupeesJson(collected)},
-                    {"outstanding", rupeesJson(outstanding)}}};
+                    {"outstanding", rupeesJson(outstanding)},
+                    {"invoices", billed.value(1).toLongLong()}}};
 }
 
 } // namespace

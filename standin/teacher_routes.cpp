@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 
 namespace kavrel::standin {
 
@@ -281,6 +282,30 @@ Reply myPayslips(Service &s, const Request &r) {
   return {200, Json{{"items", staff ? listOf(rowsOf(s, r, u"payslip"_s, *staff)) : Json::array()}}};
 }
 
+// The school's payroll runs, one per month of payslips, newest first.
+Reply payrollRuns(Service &s, const Request &r) {
+  requireStaff(r.who());
+  struct Run {
+    qint64 staff = 0;
+    double net = 0;
+    bool allPaid = true;
+  };
+  std::map<QString, Run> byMonth;
+  for (const Row &row : rowsOf(s, r, u"payslip"_s)) {
+    Run &run = byMonth[text(row.data, "month")];
+    ++run.staff;
+    run.net += row.data.value("net", 0.0);
+    run.allPaid = run.allPaid && text(row.data, "status") == u"paid";
+  }
+  Json items = Json::array();
+  for (auto it = byMonth.rbegin(); it != byMonth.rend(); ++it)
+    items.push_back(Json{{"month", str(it->first)},
+                         {"status", it->second.allPaid ? "paid" : "pending_approval"},
+                         {"staff_count", it->second.staff},
+                         {"total_net", str(QString::number(it->second.net, 'f', 2))}});
+  return {200, Json{{"items", items}}};
+}
+
 // ---- calendar and exams ----
 
 Json byDate(Json rows) {
@@ -436,6 +461,7 @@ void addTeacherRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hr/leave/mine", myLeave);
   on("POST", "/api/erp/hr/leave/mine", applyLeave);
   on("GET", "/api/erp/hr/payroll/payslips/mine", myPayslips);
+  on("GET", "/api/erp/hr/payroll/runs", payrollRuns);
   on("GET", "/api/erp/academic-calendar", academicCalendar);
   on("GET", "/api/erp/content-context", contentContext);
   on("GET", "/api/content/library/boards/{}/classes/{}/subjects", librarySubjects);

@@ -8,6 +8,7 @@
 #include "features/home/dashboard_screen.h"
 #include "features/home/notification_bell.h"
 #include "features/home/notifications_screen.h"
+#include "features/home/quick_exports.h"
 #include "features/home/reports_screen.h"
 
 #include <QElapsedTimer>
@@ -123,6 +124,13 @@ TEST_F(HomeE2e, ReportCatalogueRunsAgainstTheDemoSchool) {
   catalogue->show();
   ASSERT_TRUE(waitUntil([&] { return loaded; }));
   EXPECT_GE(catalogue->categories().size(), 3u);
+  // the quick exports above the catalogue read the school's live figures
+  home::QuickExports *quick = catalogue->quickExports();
+  ASSERT_TRUE(waitUntil([&] { return quick->data().has_value(); }));
+  EXPECT_GT(quick->data()->students.size(), 100u);
+  EXPECT_FALSE(quick->data()->invoices.empty());
+  ASSERT_FALSE(quick->data()->payrollRuns.empty());
+  EXPECT_GT(home::exportNumber(quick->data()->payrollRuns.front()["staff_count"]), 0);
   auto *run = new home::ReportRunScreen(u"class_strength"_s, u"Class-wise strength"_s, &window);
   loaded = false;
   QObject::connect(run, &LoadingScreen::loaded, [&] { loaded = true; });

@@ -11,9 +11,12 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/stat_widgets.h"
 #include "features/home/home_bits.h"
+#include "features/home/quick_exports.h"
+#include "features/print/print_button.h"
 
 #include <QGridLayout>
 #include <QPointer>
@@ -105,11 +108,17 @@ bool reportMatches(const Json &report, const QString &query) {
 ReportsScreen::ReportsScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"reportsScreen"_s);
   refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Reports & Exports"_s, .actions = {refreshButton()}}, this));
+  auto *printAll = new PrintButton(u"Print all"_s, [this] {
+    if (quick_) quick_->printAll();
+  }, this);
+  printAll->setObjectName(u"printAll"_s);
+  setHeader(new KvAppBar({.title = u"Reports & Exports"_s, .actions = {printAll, refreshButton()}}, this));
   page_ = new QWidget;
   auto *col = new QVBoxLayout(page_);
   col->setContentsMargins(16, 14, 16, 24);
   col->setSpacing(12);
+  quick_ = new QuickExports(page_);
+  col->addWidget(quick_);
   search_ = new PlatformSearch(u"Search 0 reports…"_s, [this](const QString &t) { setQuery(t); }, page_);
   search_->setObjectName(u"reportSearch"_s);
   search_->setAccessibleName(u"Search reports"_s);
@@ -118,7 +127,8 @@ ReportsScreen::ReportsScreen(QWidget *parent) : LoadingScreen(parent) {
   list_->setSpacing(0);
   col->addLayout(list_);
   col->addStretch(1);
-  setContent(scrollOf(page_, 1000));
+  // wrapped card texts: the column scrolls down, never sideways
+  setContent(readableScroll(page_, 1000));
 }
 
 QString ReportsScreen::failureText(const QString &message) const {

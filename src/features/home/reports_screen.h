@@ -25,11 +25,14 @@ QString reportFileName(const QString &reportKey);
 // Whether a report of the catalogue matches a trimmed, lower-case query.
 bool reportMatches(const Json &report, const QString &query);
 
+class QuickExports;
+
 class ReportsScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit ReportsScreen(QWidget *parent = nullptr);
   const std::vector<Json> &categories() const { return categories_; }
+  QuickExports *quickExports() const { return quick_; }
   void setQuery(const QString &query);
 
 protected:
@@ -46,6 +49,7 @@ private:
   QWidget *page_;
   QWidget *search_;
   QVBoxLayout *list_;
+  QuickExports *quick_ = nullptr;
 };
 
 class ReportRunScreen : public LoadingScreen {
