@@ -150,6 +150,11 @@ QObject *loadHeavyPlugin(const QString &baseName) {
   return instance;
 }
 
+std::unique_ptr<PdfPages> openPdfPages(const QByteArray &pdf) {
+  auto *f = factory<PdfPluginFactory>(u"kavrel_pdf"_s);
+  return f ? f->open(pdf) : nullptr;
+}
+
 AudioPlayback *LazyAudioPlayback::real() {
   if (!tried_) {
     tried_ = true;

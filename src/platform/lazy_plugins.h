@@ -14,6 +14,11 @@ QObject *loadHeavyPlugin(const QString &baseName);
 // elsewhere that folder may be anyone's.
 QStringList heavyPluginFolders(const QString &appDir, const QString &buildTree, const QString &buildPlugins);
 
+class PdfPages;
+// Opens a PDF through the Qt PDF plug-in library, loaded on first use; null when the bytes are
+// no readable PDF or the library is missing.
+std::unique_ptr<PdfPages> openPdfPages(const QByteArray &pdf);
+
 class LazyAudioPlayback : public AudioPlayback {
 public:
   QCoro::Task<void> play(QByteArray bytes, QString mimeType) override;

@@ -1,12 +1,13 @@
 #include "platform/qt_printing.h"
 
 #include "platform/dialog_wait.h"
+#include "platform/heavy_plugins.h"
+#include "platform/lazy_plugins.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
@@ -25,23 +26,18 @@ constexpr double maxDpi = 600.0;
 
 bool looksLikePdf(const QByteArray &bytes) { return bytes.startsWith("%PDF-"); }
 
-// Loads from memory; null when the bytes are not a readable PDF.
-std::unique_ptr<QPdfDocument> openPdf(const QByteArray &pdf, QBuffer &buffer) {
+// Loads from memory; null when the bytes are not a readable PDF. Qt PDF lives in a plug-in
+// library, so start-up never maps it.
+std::unique_ptr<PdfPages> openPdf(const QByteArray &pdf) {
   if (!looksLikePdf(pdf)) return nullptr;
-  buffer.setData(pdf);
-  if (!buffer.open(QIODevice::ReadOnly)) return nullptr;
-  auto doc = std::make_unique<QPdfDocument>();
-  doc->load(&buffer);
-  if (doc->status() != QPdfDocument::Status::Ready || doc->pageCount() <= 0) return nullptr;
-  return doc;
+  return openPdfPages(pdf);
 }
 
-QImage renderPage(QPdfDocument &doc, int page, double dpi) {
+QImage renderPage(PdfPages &doc, int page, double dpi) {
   const QSizeF points = doc.pagePointSize(page);
   const QSize pixels(std::max(1, qRound(points.width() * dpi / 72.0)),
                      std::max(1, qRound(points.height() * dpi / 72.0)));
-  QImage image = doc.render(page, pixels);
-  return image;
+  return doc.render(page, pixels);
 }
 
 } // namespace
@@ -68,8 +64,7 @@ std::vector<QImage> rasterizePdf(const QByteArray &pdf, double dpi) {
   std::vector<QImage> pages;
   if (!(dpi > 0)) return pages;
   dpi = std::min(dpi, maxDpi);
-  QBuffer buffer;
-  auto doc = openPdf(pdf, buffer);
+  auto doc = openPdf(pdf);
   if (!doc) return pages;
   for (int i = 0; i < doc->pageCount(); ++i)
     pages.push_back(renderPage(*doc, i, dpi));
@@ -77,8 +72,7 @@ std::vector<QImage> rasterizePdf(const QByteArray &pdf, double dpi) {
 }
 
 QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName) {
-  QBuffer buffer;
-  auto doc = openPdf(pdf, buffer);
+  auto doc = openPdf(pdf);
   if (!doc) co_return false;
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setDocName(jobName);

@@ -173,6 +173,8 @@ TEST(PrintingTest, HtmlBecomesAPdfThatRasterises) {
   EXPECT_FALSE(htmlToPdfBytes(u"  "_s));
 
   const auto pages = rasterizePdf(*pdf, 72);
+  // read back through the plug-in library, mapped on this first use
+  EXPECT_TRUE(mapped("libQt6Pdf"));
   ASSERT_EQ(pages.size(), 1u);
   // A4 at 72 dpi is 595 by 842 points.
   EXPECT_NEAR(pages[0].width(), 595, 2);
@@ -283,7 +285,8 @@ TEST(HeavyPluginsTest, ScannerWithoutACameraSaysSo) {
 }
 
 TEST(RegisterPluginsTest, ElevenKindsInTheHostsOrderWithoutMappingHeavyLibraries) {
-  const bool webBefore = mapped("libQt6WebEngineCore"), mediaBefore = mapped("libQt6Multimedia");
+  const bool webBefore = mapped("libQt6WebEngineCore"), mediaBefore = mapped("libQt6Multimedia"),
+             pdfBefore = mapped("libQt6Pdf");
   Plugins::resetForTest();
   registerPlugins();
   const std::vector<PluginKind> order{
@@ -301,6 +304,9 @@ TEST(RegisterPluginsTest, ElevenKindsInTheHostsOrderWithoutMappingHeavyLibraries
   }
   if (!mediaBefore) {
     EXPECT_FALSE(mapped("libQt6Multimedia"));
+  }
+  if (!pdfBefore) {
+    EXPECT_FALSE(mapped("libQt6Pdf"));
   }
   Plugins::resetForTest();
 }
