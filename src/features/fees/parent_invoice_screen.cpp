@@ -24,11 +24,6 @@ namespace kavrel::fees {
 
 namespace {
 
-QString docText(const Json &map, const char *key) {
-  if (!map.is_object() || !map.contains(key) || map.at(key).is_null()) return {};
-  return textOf(map.at(key));
-}
-
 std::vector<Json> mapsOf(const Json &doc, const char *key) {
   std::vector<Json> out;
   if (doc.is_object() && doc.contains(key) && doc.at(key).is_array())
@@ -82,7 +77,7 @@ QString halfRateText(double rate) {
 }
 
 QString taxDetailLine(const Json &line) {
-  const QString code = docText(line, "hsn_sac");
+  const QString code = documentText(line, "hsn_sac");
   QStringList parts{u"HSN/SAC "_s + (code.isEmpty() ? u"—"_s : code), u"taxable "_s + inrExact(documentNumber(line, "taxable_value"))};
   const double rate = documentNumber(line, "tax_rate");
   if (rate > 0) {
@@ -95,47 +90,64 @@ QString taxDetailLine(const Json &line) {
 QString daysText(qint64 days) { return QString::number(days) + (days == 1 ? u" day"_s : u" days"_s); }
 
 QString receivedTitle(const Json &payment) {
-  const QString no = docText(payment, "receipt_no");
+  const QString no = documentText(payment, "receipt_no");
   return (no.isEmpty() ? u"Receipt"_s : no) + u" · "_s + documentDay(payment.value("date", Json()));
 }
 
 QString receivedSubtitle(const Json &payment) {
   QStringList parts;
-  if (const QString m = docText(payment, "method"); !m.isEmpty()) parts << m;
-  if (const QString ref = docText(payment, "reference"); !ref.isEmpty()) parts << u"Transaction ID "_s + ref;
+  if (const QString m = documentText(payment, "method"); !m.isEmpty()) parts << m;
+  if (const QString ref = documentText(payment, "reference"); !ref.isEmpty()) parts << u"Transaction ID "_s + ref;
   const qint64 late = wholeNumber(documentNumber(payment, "days_late")).value_or(0);
   if (late > 0) parts << daysText(late) + u" late"_s;
   return parts.join(u" · "_s);
 }
 
-ParentInvoiceScreen::ParentInvoiceScreen(QString invoiceId, std::function<void()> pay, QString payLabel, QWidget *parent)
-    : LoadingScreen(parent), id_(std::move(invoiceId)), pay_(std::move(pay)), payLabel_(std::move(payLabel)) {
-  setObjectName(u"parentInvoiceScreen"_s);
+QString documentText(const Json &map, const char *key) {
+  if (!map.is_object() || !map.contains(key) || map.at(key).is_null()) return {};
+  return textOf(map.at(key));
+}
+
+FeeDocumentScreen::FeeDocumentScreen(const QString &name, const QString &title, QString failure, int width, QWidget *parent)
+    : LoadingScreen(parent), failure_(std::move(failure)) {
+  setObjectName(name);
   refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Invoice"_s, .actions = {refreshButton()}}, this));
+  setHeader(new KvAppBar({.title = title, .actions = {refreshButton()}}, this));
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
   column_->setContentsMargins(16, 16, 16, 24);
   column_->setSpacing(12);
-  setContent(readableScroll(page, 760));
+  setContent(readableScroll(page, width));
 }
 
-QString ParentInvoiceScreen::failureText(const QString &) const { return u"This invoice could not be opened."_s; }
+QString FeeDocumentScreen::failureText(const QString &) const { return failure_; }
 
-QCoro::Task<Json> ParentInvoiceScreen::fetch() {
+QCoro::Task<Json> FeeDocumentScreen::fetch() {
   ApiClient *base = clientOf(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
   // the payments paths are never served from the cache
-  co_return co_await PaymentsApi(base->fresh()).invoiceDocument(id_);
+  co_return co_await read(base->fresh());
 }
 
-void ParentInvoiceScreen::present(const Json &data) {
+void FeeDocumentScreen::present(const Json &data) {
   doc_ = data;
   while (QLayoutItem *item = column_->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
-  QWidget *host = column_->parentWidget();
+  layout(data, column_, column_->parentWidget());
+  column_->addStretch(1);
+}
+
+ParentInvoiceScreen::ParentInvoiceScreen(QString invoiceId, std::function<void()> pay, QString payLabel, QWidget *parent)
+    : FeeDocumentScreen(u"parentInvoiceScreen"_s, u"Invoice"_s, u"This invoice could not be opened."_s, 760, parent),
+      id_(std::move(invoiceId)), pay_(std::move(pay)), payLabel_(std::move(payLabel)) {}
+
+QCoro::Task<Json> ParentInvoiceScreen::read(ApiClient &client) {
+  co_return co_await PaymentsApi(client).invoiceDocument(id_);
+}
+
+void ParentInvoiceScreen::layout(const Json &data, QVBoxLayout *column, QWidget *host) {
   auto *card = new QWidget(host);
   auto *col = new QVBoxLayout(card);
   col->setContentsMargins(0, 0, 0, 0);
@@ -155,7 +167,7 @@ void ParentInvoiceScreen::present(const Json &data) {
   spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
   kind->setFont(spaced);
   left->addWidget(kind);
-  const QString number = docText(data, "invoice_no");
+  const QString number = documentText(data, "invoice_no");
   left->addWidget(plainLine(number.isEmpty() ? u"—"_s : number, card, 16, 700));
   top->addLayout(left, 1);
   auto *right = new QVBoxLayout;
@@ -167,7 +179,7 @@ void ParentInvoiceScreen::present(const Json &data) {
     due->setAlignment(Qt::AlignRight);
     right->addWidget(due);
   }
-  if (docText(data, "status") == u"cancelled") {
+  if (documentText(data, "status") == u"cancelled") {
     auto *cancelled = plainLine(u"CANCELLED"_s, card, 12.5, 700, Kv::danger);
     cancelled->setAlignment(Qt::AlignRight);
     right->addWidget(cancelled);
@@ -175,8 +187,8 @@ void ParentInvoiceScreen::present(const Json &data) {
   top->addLayout(right);
   col->addLayout(top);
 
-  const QString student = docText(data, "student_name");
-  const QString period = docText(data, "period_label");
+  const QString student = documentText(data, "student_name");
+  const QString period = documentText(data, "period_label");
   col->addWidget(plainLine(u"Billed for "_s + (student.isEmpty() ? u"—"_s : student) + (period.isEmpty() ? QString() : u" · "_s + period),
                            card, 13.5, 600));
 
@@ -188,7 +200,7 @@ void ParentInvoiceScreen::present(const Json &data) {
     row->setContentsMargins(0, 4, 0, 4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLine(docText(line, "description"), block, 13.5, 600));
+    texts->addWidget(plainLine(documentText(line, "description"), block, 13.5, 600));
     const double discount = documentNumber(line, "discount");
     if (discount > 0) texts->addWidget(plainLine(u"less "_s + inrExact(discount), block, 12, 400, Kv::secondary));
     if (tax) {
@@ -214,7 +226,7 @@ void ParentInvoiceScreen::present(const Json &data) {
     col->addWidget(heading(u"Received"_s, card, 15));
     QPointer<ParentInvoiceScreen> self(this);
     for (const Json &p : payments) {
-      const QString id = docText(p, "id");
+      const QString id = documentText(p, "id");
       std::function<void()> open;
       if (!id.isEmpty())
         open = [self, id] {
@@ -235,17 +247,16 @@ void ParentInvoiceScreen::present(const Json &data) {
       col->addWidget(row);
     }
   }
-  const QString terms = docText(data, "terms").trimmed();
+  const QString terms = documentText(data, "terms").trimmed();
   if (!terms.isEmpty()) col->addWidget(plainLine(terms, card, 11.5, 400, Kv::muted));
-  column_->addWidget(new KvCard(card, {}, {16, 16, 16, 16}, host));
+  column->addWidget(new KvCard(card, {}, {16, 16, 16, 16}, host));
   if (pay_) {
     auto *pay = filledButton(payLabel_, u"invoicePay"_s, host);
     connect(pay, &QPushButton::clicked, this, [this] {
       if (pay_) pay_();
     });
-    column_->addWidget(pay);
+    column->addWidget(pay);
   }
-  column_->addStretch(1);
 }
 
 } // namespace kavrel::fees

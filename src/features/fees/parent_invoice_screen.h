@@ -10,6 +10,10 @@
 
 class QVBoxLayout;
 
+namespace kavrel {
+class ApiClient;
+}
+
 namespace kavrel::fees {
 
 // Any value as a number: numbers unchanged, numeric text parsed, anything else 0.
@@ -26,43 +30,59 @@ QString receivedSubtitle(const Json &payment);
 // "3 days late", "1 day late".
 QString daysText(qint64 days);
 
-class ParentInvoiceScreen : public LoadingScreen {
+// A member as text; "" when missing or null.
+QString documentText(const Json &map, const char *key);
+
+// A screen that shows one document the server sends whole, in one card.
+class FeeDocumentScreen : public LoadingScreen {
   Q_OBJECT
 public:
-  ParentInvoiceScreen(QString invoiceId, std::function<void()> pay = {}, QString payLabel = {}, QWidget *parent = nullptr);
   const std::optional<Json> &document() const { return doc_; }
 
 protected:
+  FeeDocumentScreen(const QString &name, const QString &title, QString failure, int width, QWidget *parent);
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   QString failureText(const QString &message) const override;
+  // The document's read (outside the GET cache) and its layout into the page's column.
+  virtual QCoro::Task<Json> read(ApiClient &client) = 0;
+  virtual void layout(const Json &doc, QVBoxLayout *column, QWidget *host) = 0;
+
+private:
+  QString failure_;
+  std::optional<Json> doc_;
+  QVBoxLayout *column_;
+};
+
+class ParentInvoiceScreen : public FeeDocumentScreen {
+  Q_OBJECT
+public:
+  ParentInvoiceScreen(QString invoiceId, std::function<void()> pay = {}, QString payLabel = {}, QWidget *parent = nullptr);
+
+protected:
+  QCoro::Task<Json> read(ApiClient &client) override;
+  void layout(const Json &doc, QVBoxLayout *column, QWidget *host) override;
 
 private:
   QString id_;
   std::function<void()> pay_;
   QString payLabel_;
-  std::optional<Json> doc_;
-  QVBoxLayout *column_;
 };
 
 // The rows of a receipt document: label and value, in order, those shown only.
 std::vector<std::pair<QString, QString>> receiptRows(const Json &doc);
 
-class ParentReceiptScreen : public LoadingScreen {
+class ParentReceiptScreen : public FeeDocumentScreen {
   Q_OBJECT
 public:
   explicit ParentReceiptScreen(QString receiptId, QWidget *parent = nullptr);
-  const std::optional<Json> &document() const { return doc_; }
 
 protected:
-  QCoro::Task<Json> fetch() override;
-  void present(const Json &data) override;
-  QString failureText(const QString &message) const override;
+  QCoro::Task<Json> read(ApiClient &client) override;
+  void layout(const Json &doc, QVBoxLayout *column, QWidget *host) override;
 
 private:
   QString id_;
-  std::optional<Json> doc_;
-  QVBoxLayout *column_;
 };
 
 } // namespace kavrel::fees

@@ -16,31 +16,26 @@ namespace kavrel::fees {
 
 namespace {
 
-QString docText(const Json &map, const char *key) {
-  if (!map.is_object() || !map.contains(key) || map.at(key).is_null()) return {};
-  return textOf(map.at(key));
-}
-
 Json mapOf(const Json &doc, const char *key) {
   return doc.is_object() && doc.contains(key) && doc.at(key).is_object() ? doc.at(key) : Json::object();
 }
 
 qint64 lateDays(const Json &doc) {
-  return wholeNumber(readNumber(docText(doc, "days_late")).value_or(0)).value_or(0);
+  return wholeNumber(readNumber(documentText(doc, "days_late")).value_or(0)).value_or(0);
 }
 
 } // namespace
 
 std::vector<std::pair<QString, QString>> receiptRows(const Json &doc) {
   const Json invoice = mapOf(doc, "invoice");
-  const QString no = docText(doc, "receipt_no");
-  QString towards = docText(invoice, "title");
-  if (const QString n = docText(invoice, "invoice_no"); !n.isEmpty()) towards += u" (invoice "_s + n + u')';
+  const QString no = documentText(doc, "receipt_no");
+  QString towards = documentText(invoice, "title");
+  if (const QString n = documentText(invoice, "invoice_no"); !n.isEmpty()) towards += u" (invoice "_s + n + u')';
   std::vector<std::pair<QString, QString>> rows{{u"Receipt"_s, no.isEmpty() ? u"—"_s : no},
-                                                {u"Date"_s, platformShortDate(docText(doc, "date"))},
+                                                {u"Date"_s, platformShortDate(documentText(doc, "date"))},
                                                 {u"Towards"_s, towards}};
-  if (const QString who = docText(invoice, "student_name"); !who.isEmpty()) rows.push_back({u"For"_s, who});
-  rows.push_back({u"Method"_s, docText(doc, "method")});
+  if (const QString who = documentText(invoice, "student_name"); !who.isEmpty()) rows.push_back({u"For"_s, who});
+  rows.push_back({u"Method"_s, documentText(doc, "method")});
   if (doc.is_object() && doc.contains("transaction") && !doc.at("transaction").is_null())
     rows.push_back({u"Transaction ID"_s, textOf(doc.at("transaction"))});
   rows.push_back({u"Bill total"_s, platformInr(documentNumber(invoice, "amount"))});
@@ -50,39 +45,22 @@ std::vector<std::pair<QString, QString>> receiptRows(const Json &doc) {
   return rows;
 }
 
-ParentReceiptScreen::ParentReceiptScreen(QString receiptId, QWidget *parent) : LoadingScreen(parent), id_(std::move(receiptId)) {
-  setObjectName(u"parentReceiptScreen"_s);
-  refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Receipt"_s, .actions = {refreshButton()}}, this));
-  auto *page = new QWidget;
-  column_ = new QVBoxLayout(page);
-  column_->setContentsMargins(16, 16, 16, 24);
-  column_->setSpacing(12);
-  setContent(readableScroll(page, 640));
+ParentReceiptScreen::ParentReceiptScreen(QString receiptId, QWidget *parent)
+    : FeeDocumentScreen(u"parentReceiptScreen"_s, u"Receipt"_s, u"This receipt could not be opened."_s, 640, parent),
+      id_(std::move(receiptId)) {}
+
+QCoro::Task<Json> ParentReceiptScreen::read(ApiClient &client) {
+  co_return co_await PaymentsApi(client).receiptDocument(id_);
 }
 
-QString ParentReceiptScreen::failureText(const QString &) const { return u"This receipt could not be opened."_s; }
-
-QCoro::Task<Json> ParentReceiptScreen::fetch() {
-  ApiClient *base = clientOf(this);
-  if (!base) throw ApiError(0, u"Not signed in."_s);
-  co_return co_await PaymentsApi(base->fresh()).receiptDocument(id_);
-}
-
-void ParentReceiptScreen::present(const Json &data) {
-  doc_ = data;
-  while (QLayoutItem *item = column_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-  QWidget *host = column_->parentWidget();
+void ParentReceiptScreen::layout(const Json &data, QVBoxLayout *column, QWidget *host) {
   auto *card = new QWidget(host);
   auto *col = new QVBoxLayout(card);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(8);
   const Json school = mapOf(data, "school");
-  col->addWidget(plainLine(docText(school, "name"), card, 17, 700));
-  if (const QString address = docText(school, "address"); !address.isEmpty())
+  col->addWidget(plainLine(documentText(school, "name"), card, 17, 700));
+  if (const QString address = documentText(school, "address"); !address.isEmpty())
     col->addWidget(plainLine(address, card, 12.5, 400, Kv::secondary));
   auto *caption = plainLine(u"Amount received"_s, card, 12.5, 400, Kv::secondary);
   caption->setAlignment(Qt::AlignCenter);
@@ -91,7 +69,7 @@ void ParentReceiptScreen::present(const Json &data) {
   amount->setAlignment(Qt::AlignCenter);
   amount->setObjectName(u"receiptAmount"_s);
   col->addWidget(amount);
-  if (docText(data, "status") == u"reverted") {
+  if (documentText(data, "status") == u"reverted") {
     auto *reverted = plainLine(u"Reverted"_s, card, 13, 700, Kv::danger);
     reverted->setAlignment(Qt::AlignCenter);
     col->addWidget(reverted);
@@ -109,8 +87,7 @@ void ParentReceiptScreen::present(const Json &data) {
   }
   if (const qint64 late = lateDays(data); late > 0)
     col->addWidget(new PlatformHint(u"Paid "_s + daysText(late) + u" after the due date."_s, KvIcon::warning, card));
-  column_->addWidget(new KvCard(card, {}, {16, 16, 16, 16}, host));
-  column_->addStretch(1);
+  column->addWidget(new KvCard(card, {}, {16, 16, 16, 16}, host));
 }
 
 } // namespace kavrel::fees

@@ -40,16 +40,6 @@ QToolButton *rowButton(const QString &icon, const QString &tip, const QString &n
   return b;
 }
 
-QString failureOf(std::exception_ptr failure, const QString &otherwise) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiError &e) {
-    return e.message;
-  } catch (...) {
-    return otherwise;
-  }
-}
-
 // Awaits a read and keeps its failure, so all reads are waited for before one failure counts.
 template <typename T> QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::exception_ptr &failure) {
   try {
@@ -100,16 +90,17 @@ QCoro::Task<Json> TransportFeeScreen::fetch() {
   ApiClient &c = freshRead() ? base->fresh() : *base;
   auto out = fetched_;
   KavrelApi api(c);
+  ErpApi erp(c); // outlives the read it starts
   std::exception_ptr failure;
   auto rowsRead = settle(c.get(recordsPath + u"?limit=100"_s), failure);
   auto typesRead = settle(c.get(u"/api/erp/records/fee-transport-fee-type?limit=100"_s), failure);
-  auto routesRead = settle(ErpApi(c).transportRoutes(), failure);
+  auto routesRead = settle(erp.transportRoutes(), failure);
   auto sessionsRead = Options::instance().resolve(api, u"sessions"_s);
   const std::optional<Json> rows = co_await std::move(rowsRead);
   const std::optional<Json> types = co_await std::move(typesRead);
   std::optional<std::vector<Json>> routes = co_await std::move(routesRead);
   QStringList sessions = co_await std::move(sessionsRead);
-  if (failure) throw ApiError(0, failureOf(failure, u"Could not load transport fees"_s));
+  if (failure) throw ApiError(0, failureMessage(failure, u"Could not load transport fees"_s));
   out->rows = ApiClient::items(*rows);
   out->types = ApiClient::items(*types);
   out->routes = std::move(*routes);
@@ -230,7 +221,7 @@ QCoro::Task<void> TransportFeeScreen::remove(Json row) {
     }
     co_await base->del(recordsPath + u'/' + QString::fromUtf8(QUrl::toPercentEncoding(fieldText(row, "id"))));
   } catch (...) {
-    failure = failureOf(std::current_exception(), u"Could not delete the transport fee."_s);
+    failure = failureMessage(std::current_exception(), u"Could not delete the transport fee."_s);
   }
   if (!self) co_return;
   acting_ = false;

@@ -28,16 +28,6 @@ QString storedText(const Json &data, const char *key) {
   return textOf(data.at(key));
 }
 
-QString failureOf(std::exception_ptr failure, const QString &otherwise) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiError &e) {
-    return e.message;
-  } catch (...) {
-    return otherwise;
-  }
-}
-
 } // namespace
 
 TransportFeeSheet::TransportFeeSheet(std::optional<Json> row, QString session, QStringList feeTypes,
@@ -129,7 +119,7 @@ QCoro::Task<void> TransportFeeSheet::submit(Json) {
           co_await PaymentsApi(*base).updateFeeItem(feeItemId, item);
         } catch (...) {
           // the row is still saved, and the screen says the fee item was not
-          itemFailure = failureOf(std::current_exception(), u"Could not update its fee item."_s);
+          itemFailure = failureMessage(std::current_exception(), u"Could not update its fee item."_s);
         }
       }
       const QString path =
@@ -137,7 +127,7 @@ QCoro::Task<void> TransportFeeSheet::submit(Json) {
       co_await base->patch(path, body);
     }
   } catch (...) {
-    throw FormProblem(failureOf(std::current_exception(), u"Could not save the transport fee."_s));
+    throw FormProblem(failureMessage(std::current_exception(), u"Could not save the transport fee."_s));
   }
   if (!row_) finishWith(u"Transport fee added"_s);
   else if (itemFailure) finishWith(QString(u"Transport fee updated, but its fee item was not: "_s + *itemFailure));
