@@ -239,6 +239,7 @@ void ParentInvoiceScreen::layout(const Json &data, QVBoxLayout *column, QWidget 
                                    .onTap = open},
                                   card);
       row->setObjectName(u"received"_s + id);
+      row->setToolTip(receivedTitle(p) + u"\n"_s + receivedSubtitle(p));
       if (!id.isEmpty()) {
         row->titleLabel()->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::brand)));
         row->setAccessibleDescription(u"Opens its receipt"_s);
