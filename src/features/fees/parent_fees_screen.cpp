@@ -14,6 +14,7 @@
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_widgets.h"
 #include "features/fees/parent_invoice_screen.h"
+#include "features/portals/family_page.h"
 #include "features/fees/razorpay_checkout.h"
 #include "core/values/platform_format.h"
 #include "features/common/platform_widgets.h"
@@ -175,7 +176,7 @@ void ParentFeesScreen::redraw() {
        }},
       {KvIcon::wallet, open.empty() ? u"No dues"_s : nextDue ? platformShortDate(nextDue->dueDate) : u"No date"_s, u"Next due"_s,
        std::nullopt, {}}};
-  auto *grid = new DashTileGrid(tiles, host);
+  auto *grid = portals::phoneFitTiles(new DashTileGrid(tiles, host));
   grid->setObjectName(u"familyFeeTiles"_s);
   list_->addWidget(grid);
   if (!open.empty() && !canPay()) {
@@ -220,7 +221,10 @@ void ParentFeesScreen::redraw() {
   }
   if (toPay) {
     auto *payButton = filledButton(familyPayLabel(*toPay, int(open.size())), u"familyPay"_s, host);
-    payButton->setToolTip(toPay->title);
+    // on a phone the label may not fit: the button gives way and the tooltip says it all
+    payButton->setToolTip(payButton->text());
+    payButton->setMinimumWidth(1);
+    payButton->setSizePolicy(QSizePolicy::Ignored, payButton->sizePolicy().verticalPolicy());
     connect(payButton, &QPushButton::clicked, this, payFirst);
     list_->addWidget(payButton);
   }

@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "features/common/app_scope.h"
+#include "features/common/family_bits.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -59,7 +60,7 @@ StudentFeesScreen::StudentFeesScreen(QWidget *parent) : LoadingScreen(parent) {
   list_ = new QVBoxLayout(page);
   list_->setContentsMargins(16, 16, 16, 24);
   list_->setSpacing(10);
-  setContent(readableScroll(page, 720));
+  setContent(readableScroll(page, 960)); // wide enough for the four tiles' labels
 }
 
 QString StudentFeesScreen::failureText(const QString &) const { return u"Could not load fees. Please try again."_s; }
@@ -157,13 +158,12 @@ void StudentFeesScreen::redraw() {
   list_->addWidget(greyLine(u"Fee payments, dues and receipts."_s, host));
   const FeeTotals t = feeTotals(invoices_);
   const QString next = t.nextDue ? platformShortDate(t.nextDue) : QString();
-  // two to a line, so the longer labels are never cut
-  auto *tiles = new DashTileGrid({{KvIcon::wallet, platformInr(t.billed), u"Total fee"_s, std::nullopt, {}},
-                                  {KvIcon::checkCircle, platformInr(t.paid),
-                                   u"Paid · "_s + QString::number(t.paidPercent) + u"% completed"_s, std::nullopt, {}},
-                                  {KvIcon::warning, platformInr(t.outstanding), u"Outstanding"_s, std::nullopt, {}},
-                                  {KvIcon::document, next.isEmpty() ? u"—"_s : next, u"Next due date"_s, std::nullopt, {}}},
-                                 host);
+  auto *tiles = new CountTiles({{u"Total fee"_s, Json(ss(platformInr(t.billed))), KvIcon::wallet, Kv::brand},
+                                {u"Paid · "_s + QString::number(t.paidPercent) + u"% completed"_s,
+                                 Json(ss(platformInr(t.paid))), KvIcon::checkCircle, Kv::okText},
+                                {u"Outstanding"_s, Json(ss(platformInr(t.outstanding))), KvIcon::warning, Kv::danger},
+                                {u"Next due date"_s, Json(ss(next.isEmpty() ? u"—"_s : next)), KvIcon::document, Kv::brand}},
+                               std::nullopt, {}, host);
   tiles->setObjectName(u"feeTiles"_s);
   list_->addWidget(tiles);
   list_->addWidget(new PlatformSection(u"Fee summary"_s, {}, {}, host));
