@@ -100,9 +100,11 @@ FeeTotals feeTotals(const std::vector<Invoice> &invoices) {
   FeeTotals t;
   qint64 billed = 0, paid = 0;
   for (const Invoice &inv : invoices) {
+    // a cancelled bill is owed by nobody: counted, its unpaid rest would read as outstanding
+    if (inv.status == u"cancelled") continue;
     billed += paiseOf(moneyOf(inv.amount));
     paid += paiseOf(moneyOf(inv.amountPaid));
-    if (inv.status == u"paid" || inv.status == u"cancelled" || !inv.dueDate || inv.dueDate->isEmpty()) continue;
+    if (inv.status == u"paid" || !inv.dueDate || inv.dueDate->isEmpty()) continue;
     if (!t.nextDue || *inv.dueDate < *t.nextDue) t.nextDue = *inv.dueDate;
   }
   t.billed = rupeesOf(billed);

@@ -17,7 +17,7 @@ namespace kavrel::fees {
 // first; a failed read of one invoice's payments leaves that invoice's out.
 QCoro::Task<std::vector<Json>> paymentsOf(ApiClient &client, std::vector<Invoice> invoices);
 
-// What the student's invoices add up to; cancelled ones count in billed and paid too.
+// What the student's invoices add up to; cancelled ones are left out.
 struct FeeTotals {
   double billed = 0;
   double paid = 0;

@@ -218,8 +218,10 @@ TEST(StudentFeeTotals, BilledPaidPercentAndNextDue) {
   EXPECT_EQ(feeTotals({inv("a", "10000", "6650", "partial")}).paidPercent, 67); // 66.5 away from zero
   const FeeTotals t = feeTotals({inv("a", "1000", "0", "pending", u"2025-07-10"_s), inv("b", "1000", "0", "unpaid", u"2025-06-15"_s),
                                  inv("c", "1000", "1000", "paid", u"2025-05-01"_s), inv("d", "500", "0", "cancelled", u"2025-01-01"_s)});
-  EXPECT_DOUBLE_EQ(t.billed, 3500); // a cancelled invoice still counts
-  EXPECT_DOUBLE_EQ(t.outstanding, 2500);
+  // a cancelled invoice counted as ₹500 outstanding that nobody owes: it is left out
+  EXPECT_DOUBLE_EQ(t.billed, 3000);
+  EXPECT_DOUBLE_EQ(t.paid, 1000);
+  EXPECT_DOUBLE_EQ(t.outstanding, 2000);
   EXPECT_EQ(t.nextDue, std::optional<QString>(u"2025-06-15"_s));
 }
 
