@@ -4,6 +4,7 @@
 #include "core/api/payments_api.h"
 #include "core/app_state.h"
 #include "core/records/options.h"
+#include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFuture>
 #include <QLineEdit>
 #include <QPromise>
@@ -27,13 +27,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 15'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 QDialog *visibleDialog(const QString &name) {
   for (QWidget *w : QApplication::allWidgets())
