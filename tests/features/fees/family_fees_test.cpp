@@ -210,6 +210,28 @@ TEST_F(FamilyFees, AFailedDocumentSaysSo) {
   EXPECT_TRUE(labelsOf(&view).contains(u"This receipt could not be opened."_s));
 }
 
+// Tapping a payment prints its receipt as one page, named after its reference.
+TEST_F(FamilyFees, AStudentPrintsTheReceiptOfAPayment) {
+  sw.fake->reply("GET", u"/api/payments/invoices/me?limit=100"_s, 200,
+                 Json{{"items", {row("a", "1000", "400", "partial", "2026-07-10", "Tuition Fee")}}});
+  sw.fake->reply("GET", u"/api/payments/invoices/a/payments?limit=100"_s, 200,
+                 Json{{"items", {{{"id", "p1"}, {"amount", 400}, {"method", "upi"}, {"reference", "UTR-9"}, {"status", "success"},
+                                  {"created_at", "2026-06-01T10:00:00Z"}}}}});
+  StudentFeesScreen screen(&sw.window);
+  screen.resize(800, 700);
+  screen.show();
+  for (int i = 0; i < 100 && (screen.busy() || screen.paymentsLoading()); ++i) settle(2);
+  settle(4);
+  ASSERT_EQ(screen.payments().size(), 1u);
+  auto *payment = screen.findChild<PlatformRow *>(u"payment0"_s);
+  ASSERT_TRUE(payment);
+  payment->click();
+  for (int i = 0; i < 100 && fakes.printing->printed.empty(); ++i) settle(2);
+  ASSERT_EQ(fakes.printing->printed.size(), 1u);
+  EXPECT_EQ(fakes.printing->printed[0].second, u"Receipt UTR-9");
+  EXPECT_TRUE(fakes.printing->printed[0].first.startsWith("%PDF"));
+}
+
 TEST(StudentFeeTotals, BilledPaidPercentAndNextDue) {
   EXPECT_EQ(feeTotals({}).paidPercent, 0);
   EXPECT_FALSE(feeTotals({}).nextDue);
