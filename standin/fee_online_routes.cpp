@@ -93,9 +93,10 @@ Reply verify(Service &s, const Request &r) {
     if (q.value(2).toString() == u"cancelled") invalid(409, u"This invoice is cancelled."_s, u"invoice_cancelled"_s);
     const qint64 take = std::min(amount, std::max<qint64>(0, total - paid));
     const QString id = newId();
+    const QString receiptNo = nextReceiptNo(s.db, school);
     s.db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
              "VALUES (?, ?, ?, ?, ?, ?, 'upi', ?, ?)"_s,
-             {id, school, invoiceId, q.value(3), nextReceiptNo(s.db, school), take, paymentId, stamp()});
+             {id, school, invoiceId, q.value(3), receiptNo, take, paymentId, stamp()});
     const qint64 now = paid + take;
     s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
              {now, now >= total ? u"paid"_s : u"partial"_s, invoiceId});
@@ -105,7 +106,7 @@ Reply verify(Service &s, const Request &r) {
                       {"method", "upi"},
                       {"reference", str(paymentId)},
                       {"status", "success"},
-                      {"receipt_no", str(nextReceiptNo(s.db, school))}}};
+                      {"receipt_no", str(receiptNo)}}};
   });
 }
 

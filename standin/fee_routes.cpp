@@ -446,11 +446,13 @@ Reply summary(Service &s, const Request &r) {
 
 void addOnlinePaymentRoutes(Router &router, Service &s);
 void addFeeAdjustRoutes(Router &router, Service &s);
+void addFeeDocumentRoutes(Router &router, Service &s);
 
 void addFeeRoutes(Router &router, Service &s) {
   ensureFeeTables(s.db);
   addOnlinePaymentRoutes(router, s);
   addFeeAdjustRoutes(router, s);
+  addFeeDocumentRoutes(router, s);
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
     router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
   };

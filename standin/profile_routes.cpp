@@ -217,8 +217,11 @@ Reply subjectAttendance(Service &s, const Request &r) {
 // ---- transport and custom fields -------------------------------------------------------------
 
 Json transportRoutes() {
-  return Json::array({Json{{"id", "route-1"}, {"name", "Route 1 · Jayanagar"}, {"vehicle_no", "KA-01-F-4421"}},
-                      Json{{"id", "route-2"}, {"name", "Route 2 · Koramangala"}, {"vehicle_no", "KA-05-G-1187"}}});
+  const auto stops = [](const char *a, const char *b) { return Json::array({Json{{"name", a}}, Json{{"name", b}}}); };
+  return Json::array({Json{{"id", "route-1"}, {"name", "Route 1 · Jayanagar"}, {"vehicle_no", "KA-01-F-4421"},
+                           {"stops", stops("Ashoka Pillar", "Sony World Signal")}},
+                      Json{{"id", "route-2"}, {"name", "Route 2 · Koramangala"}, {"vehicle_no", "KA-05-G-1187"},
+                           {"stops", stops("Forum Mall", "Madiwala Market")}}});
 }
 
 Reply routes(Service &, const Request &) { return {200, Json{{"items", transportRoutes()}}}; }

@@ -92,6 +92,33 @@ static void seedFeeAdjustments(School &s) {
   }
 }
 
+// Transport fees per route and stop for this session, one for every session, and one linked
+// to a fee item of its own; the school's own transport fee types beside the two fixed ones.
+static void seedTransportFees(School &s, const QString &created) {
+  for (const auto &[name, enabled] : {std::pair{"Bus Fee", true}, {"AC Bus Fee", true}, {"Shuttle Fee", false}})
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'fee-transport-fee-type', ?, ?, ?)"_s,
+             {newId(), s.id, jsonText(Json{{"name", name}, {"enabled", enabled}}), created, created});
+  const QString linkedItem = newId();
+  s.db.run(u"INSERT INTO fee_items (id, school_id, name, description, amount, created_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {linkedItem, s.id, u"AC Bus Fee — Route 2 · Koramangala / Forum Mall"_s, u"Transport, per term"_s, qint64(1450000), created});
+  const QList<Json> rows{
+      Json{{"session", "2026-27"}, {"feeType", "Bus Fee"}, {"route", "Route 1 · Jayanagar"}, {"routeId", "route-1"},
+           {"stoppage", "Ashoka Pillar"}, {"distance", 4}, {"amount", 9000}, {"enabled", true}},
+      Json{{"session", "2026-27"}, {"feeType", "Bus Fee"}, {"route", "Route 1 · Jayanagar"}, {"routeId", "route-1"},
+           {"stoppage", "Sony World Signal"}, {"distance", 7.5}, {"amount", 11000}, {"enabled", true}},
+      Json{{"session", "2026-27"}, {"feeType", "AC Bus Fee"}, {"route", "Route 2 · Koramangala"}, {"routeId", "route-2"},
+           {"stoppage", "Forum Mall"}, {"distance", 6}, {"amount", 14500}, {"enabled", true}, {"feeItemId", str(linkedItem)}},
+      Json{{"session", "2026-27"}, {"feeType", "Van Fee"}, {"route", "Route 2 · Koramangala"}, {"routeId", "route-2"},
+           {"stoppage", "Madiwala Market"}, {"distance", 0}, {"amount", 8000}, {"enabled", false}},
+      Json{{"session", ""}, {"feeType", "Van Fee"}, {"route", "Route 1 · Jayanagar"}, {"routeId", "route-1"},
+           {"stoppage", "Lalbagh West Gate"}, {"distance", 3}, {"amount", 7000}, {"enabled", true}},
+      Json{{"session", "2025-26"}, {"feeType", "Bus Fee"}, {"route", "Route 1 · Jayanagar"}, {"routeId", "route-1"},
+           {"stoppage", "Ashoka Pillar"}, {"distance", 4}, {"amount", 8500}, {"enabled", true}}};
+  for (const Json &row : rows)
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'fee-transport-fee', ?, ?, ?)"_s,
+             {newId(), s.id, jsonText(row), created, created});
+}
+
 void seedFees(School &s) {
   ensureFeeTables(s.db);
   const QDate start = yearStart();
@@ -188,6 +215,7 @@ void seedFees(School &s) {
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'pay-late-fee-rule', ?, ?, ?)"_s,
            {newId(), s.id, jsonText(rule), created, created});
   seedFeeAdjustments(s);
+  seedTransportFees(s, created);
   // this session's budgets of some income and expense heads
   const Json budgets{{"sessions",
                       {{"2026-27",

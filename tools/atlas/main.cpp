@@ -23,6 +23,9 @@
 #include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
 #include "features/fees/finance_budget_screen.h"
+#include "core/api/payments_api.h"
+#include "features/fees/parent_fees_screen.h"
+#include "features/fees/parent_invoice_screen.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
 #include "features/shell/app_shell.h"
@@ -150,6 +153,48 @@ public:
       demandNotices(*app, *shell, folder);
       studentProfile(*app, *shell, folder);
     }
+    if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
+  }
+
+  // The family's view of an invoice that has a payment, that payment's receipt, and paying an open one.
+  void familyFeeDocuments(KavrelApp &app, AppShell &shell, const QString &folder) {
+    const auto [paid, payment, open] = awaitValue(familyInvoices(app.state().session()));
+    if (paid.isEmpty() || payment.isEmpty()) return fail(folder + u"/family-invoice"_s, u"no paid invoice to show"_s);
+    shell.push(new fees::ParentInvoiceScreen(paid));
+    shoot(app, folder, u"family-invoice"_s, true);
+    shell.popToRoot();
+    shell.push(new fees::ParentReceiptScreen(payment));
+    shoot(app, folder, u"family-receipt"_s, true);
+    shell.popToRoot();
+    if (open) {
+      shell.push(new fees::PayFeesScreen(*open));
+      shoot(app, folder, u"family-pay-fees"_s, true);
+      shell.popToRoot();
+    }
+  }
+
+  struct FamilyPick {
+    QString paidInvoice;
+    QString payment;
+    std::optional<Invoice> open;
+  };
+  static QCoro::Task<FamilyPick> familyInvoices(Session &session) {
+    FamilyPick pick;
+    try {
+      PaymentsApi api(session.client);
+      const std::vector<Invoice> mine = co_await api.myInvoices();
+      for (const Invoice &i : mine) {
+        if (!pick.open && i.isPayable() && i.outstanding() > 0) pick.open = i;
+        if (!pick.paidInvoice.isEmpty() || readNumber(i.amountPaid).value_or(0) <= 0) continue;
+        const std::vector<Json> payments = co_await api.invoicePayments(i.id);
+        if (payments.empty()) continue;
+        pick.paidInvoice = i.id;
+        pick.payment = qs(payments.front()["id"]);
+      }
+    } catch (...) {
+      pick = {};
+    }
+    co_return pick;
   }
 
   // A student's profile, tab by tab, and the portfolio: screens opened with a student's id.
@@ -249,6 +294,16 @@ private:
       *into = co_await std::move(t);
     }(std::move(task), result);
     if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return u"no answer in 20 s"_s;
+    return **result;
+  }
+
+  // Any value; a default one when no answer comes in time.
+  template <typename T> static T awaitValue(QCoro::Task<T> task) {
+    auto result = std::make_shared<std::optional<T>>();
+    auto watched = [](QCoro::Task<T> t, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<void> {
+      *into = co_await std::move(t);
+    }(std::move(task), result);
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return T{};
     return **result;
   }
 

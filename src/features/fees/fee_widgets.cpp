@@ -1,6 +1,7 @@
 #include "features/fees/fee_widgets.h"
 
 #include "core/finance/payment_texts.h"
+#include "core/net/api_error.h"
 #include "core/net/pending_write.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
@@ -210,6 +211,16 @@ QString OnceKey::keyFor(const QString &method, const QString &path, const Json &
     key_ = PendingWrite::newKey();
   }
   return key_;
+}
+
+QString failureMessage(std::exception_ptr failure, const QString &otherwise) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiError &e) {
+    return e.message;
+  } catch (...) {
+    return otherwise;
+  }
 }
 
 } // namespace kavrel::fees

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -21,6 +22,9 @@ class ApiClient;
 }
 
 namespace kavrel::fees {
+
+// The service error's message of a failure, else `otherwise`.
+QString failureMessage(std::exception_ptr failure, const QString &otherwise);
 
 // The signed-in session's client, reached from any widget under the app scope; null without one.
 ApiClient *clientOf(const QWidget *w);

@@ -13,6 +13,7 @@
 #include "features/fees/receipts_screen.h"
 #include "features/fees/student_concessions_screen.h"
 #include "features/fees/student_fees_screen.h"
+#include "features/fees/transport_fee_screen.h"
 #include "features/records/record_actions.h"
 #include "features/shell/route_table.h"
 
@@ -33,6 +34,7 @@ void registerFeeScreens() {
   registerRoute(u"principal"_s, u"/fees/concessions"_s, [](QWidget *) -> QWidget * { return new StudentConcessionsScreen; });
   registerRoute(u"principal"_s, u"/fees/refunds"_s, [](QWidget *) -> QWidget * { return new FeeRefundsScreen; });
   registerRoute(u"principal"_s, u"/fees/manage-class-fee"_s, [](QWidget *) -> QWidget * { return new ClassFeeScreen; });
+  registerRoute(u"principal"_s, u"/fees/transport-fee-manage"_s, [](QWidget *) -> QWidget * { return new TransportFeeScreen; });
   registerRoute(u"student"_s, u"/fees"_s, [](QWidget *) -> QWidget * { return new StudentFeesScreen; });
   registerRoute(u"parent"_s, u"/fees"_s, [](QWidget *) -> QWidget * { return new ParentFeesScreen; });
   // the "Budget vs actual" tool of the income and expense heads

@@ -13,10 +13,18 @@
 #include "features/common/readable_scroll.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_widgets.h"
+#include "features/fees/parent_invoice_screen.h"
+#include "features/portals/family_page.h"
 #include "features/fees/razorpay_checkout.h"
+#include "core/values/platform_format.h"
+#include "features/common/platform_widgets.h"
+#include "features/common/kv_icons.h"
 
 #include <QFuture>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
@@ -77,50 +85,177 @@ void ParentFeesScreen::present(const Json &) {
   redraw();
 }
 
+QString familyStatusText(const Invoice &inv, bool canPay) {
+  if (inv.status == u"paid" || inv.status == u"cancelled") return inv.status;
+  if (inv.outstanding() > 0)
+    return u"due "_s + platformShortDate(inv.dueDate) + (canPay ? QString() : u" · pay at the office"_s);
+  return inv.status;
+}
+
+double familyFigure(const Invoice &inv) {
+  if (inv.status != u"paid" && inv.status != u"cancelled" && inv.outstanding() > 0) return inv.outstanding();
+  return readNumber(inv.amount).value_or(0);
+}
+
+QString shortTitle(const QString &text) { return text.size() > 18 ? text.left(17) + u"…"_s : text; }
+
+QString familyPayLabel(const Invoice &inv, int openCount) {
+  return u"Pay "_s + inrExact(inv.outstanding()) + (openCount > 1 ? u" · "_s + shortTitle(inv.title) : QString());
+}
+
+std::vector<Invoice> ParentFeesScreen::openInvoices() const {
+  std::vector<Invoice> out;
+  for (const Invoice &inv : invoices_)
+    if (inv.isPayable() && inv.outstanding() > 0) out.push_back(inv);
+  return out;
+}
+
+std::vector<Invoice> ParentFeesScreen::shownInvoices() const {
+  std::vector<Invoice> set = openOnly_ ? openInvoices() : invoices_;
+  if (!expanded_ && set.size() > 3) set.resize(3);
+  return set;
+}
+
+void ParentFeesScreen::showAll() {
+  openOnly_ = false;
+  expanded_ = true;
+  redraw();
+}
+
+void ParentFeesScreen::showOpen() {
+  openOnly_ = true;
+  expanded_ = true;
+  redraw();
+}
+
+void ParentFeesScreen::toggleMore() {
+  if (openOnly_) {
+    showAll();
+    return;
+  }
+  expanded_ = !expanded_;
+  redraw();
+}
+
 void ParentFeesScreen::redraw() {
   while (QLayoutItem *item = list_->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
   QWidget *host = list_->parentWidget();
-  qint64 due = 0;
-  for (const Invoice &inv : invoices_)
-    if (inv.isPayable()) due += std::max<qint64>(0, paiseOf(inv.outstanding()));
-  list_->addWidget(plainLine(u"Outstanding "_s + inrExact(rupeesOf(due)), host, 18, 700));
-  if (!canPay()) {
-    auto *note = plainLine(onlinePaymentUnavailableText(status_), host, 13, 400, Kv::muted);
+  const std::vector<Invoice> open = openInvoices();
+  double dueNow = 0, paid = 0;
+  for (const Invoice &inv : open) dueNow += inv.outstanding();
+  for (const Invoice &inv : invoices_) paid += readNumber(inv.amountPaid).value_or(0);
+  const Invoice *nextDue = nullptr;
+  for (const Invoice &inv : open)
+    if (inv.dueDate && !inv.dueDate->isEmpty()) {
+      nextDue = &inv;
+      break;
+    }
+  const std::optional<Invoice> toPay = canPay() && !open.empty() ? std::optional<Invoice>(open.front()) : std::nullopt;
+  QPointer<ParentFeesScreen> self(this);
+  const auto payFirst = [self] {
+    if (!self) return;
+    const std::vector<Invoice> now = self->openInvoices();
+    if (now.empty()) return;
+    for (int i = 0; i < int(self->invoices_.size()); ++i)
+      if (self->invoices_[size_t(i)].id == now.front().id) {
+        self->pay(i);
+        return;
+      }
+  };
+  QList<DashTile> tiles{
+      {KvIcon::warning, platformInr(dueNow), u"Due now"_s, toPay ? std::optional<QString>(u"Pay"_s) : std::nullopt,
+       toPay ? std::function<void()>(payFirst) : std::function<void()>()},
+      {KvIcon::checkCircle, platformInr(paid), u"Paid"_s, u"All invoices"_s, [self] {
+         if (self) self->showAll();
+       }},
+      {KvIcon::document, QString::number(open.size()), u"Open"_s, u"Show"_s, [self] {
+         if (self) self->showOpen();
+       }},
+      {KvIcon::wallet, open.empty() ? u"No dues"_s : nextDue ? platformShortDate(nextDue->dueDate) : u"No date"_s, u"Next due"_s,
+       std::nullopt, {}}};
+  auto *grid = portals::phoneFitTiles(new DashTileGrid(tiles, host));
+  grid->setObjectName(u"familyFeeTiles"_s);
+  list_->addWidget(grid);
+  if (!open.empty() && !canPay()) {
+    auto *note = new PlatformHint(onlinePaymentUnavailableText(status_), KvIcon::privacy, host);
     note->setObjectName(u"onlineUnavailable"_s);
     list_->addWidget(note);
   }
-  if (invoices_.empty()) list_->addWidget(new Note(u"No fees have been raised yet."_s, KvIcon::wallet, host));
-  const QDateTime now = Clock::now();
-  for (int i = 0; i < int(invoices_.size()); ++i) {
-    const Invoice &inv = invoices_[size_t(i)];
-    auto *inner = new QWidget;
-    auto *col = new QVBoxLayout(inner);
-    col->setContentsMargins(0, 0, 0, 0);
-    auto *top = new QHBoxLayout;
-    top->addWidget(plainLine(inv.title, inner, 14.5, 700), 1);
-    const QString status = billingStatus(inv, now);
-    top->addWidget(plainLine(invoiceStatusLabel(status), inner, 12.5, 700,
-                         status == u"paid" ? Kv::okText : status == u"overdue" ? Kv::danger : Kv::warnText),
-                   0, Qt::AlignTop);
-    col->addLayout(top);
-    QString detail = inv.studentName.value_or(QString());
-    if (inv.dueDate) detail += u" · Due "_s + *inv.dueDate;
-    col->addWidget(plainLine(detail, inner, 12.5, 400, Kv::secondary));
-    col->addWidget(plainLine(u"Amount "_s + inrExact(moneyOf(inv.amount)) + u"  ·  Paid "_s + inrExact(moneyOf(inv.amountPaid)) +
-                             u"  ·  Balance "_s + inrExact(std::max(0.0, inv.outstanding())),
-                         inner, 12.5, 600));
-    if (inv.isPayable() && canPay() && inv.outstanding() > 0) {
-      auto *payButton = filledButton(u"Pay"_s, u"pay-"_s + inv.id, inner);
-      payButton->setAccessibleName(u"Pay "_s + inv.title);
-      connect(payButton, &QPushButton::clicked, this, [this, i] { pay(i); });
-      col->addWidget(payButton, 0, Qt::AlignLeft);
-    }
-    list_->addWidget(new KvCard(inner, {}, {14, 12, 14, 12}, host));
+  const size_t setSize = openOnly_ ? open.size() : invoices_.size();
+  QString action;
+  if (setSize > 3 || openOnly_) action = !expanded_ || openOnly_ ? u"See all"_s : u"Less"_s;
+  auto *section = new PlatformSection(openOnly_ ? u"Open invoices"_s : u"Invoices"_s, action,
+                                      action.isEmpty() ? std::function<void()>() : std::function<void()>([self] {
+                                        if (self) self->toggleMore();
+                                      }),
+                                      host);
+  section->setObjectName(u"familyFeeSection"_s);
+  list_->addWidget(section);
+  const std::vector<Invoice> shown = shownInvoices();
+  if (shown.empty())
+    list_->addWidget(new Note(openOnly_ ? u"Nothing is due. Every invoice is paid."_s : u"No fee invoices have been raised yet."_s,
+                              KvIcon::document, host));
+  for (const Invoice &inv : shown) {
+    QStringList parts;
+    if (inv.studentName && !inv.studentName->trimmed().isEmpty()) parts << *inv.studentName;
+    if (const QString st = familyStatusText(inv, canPay()); !st.trimmed().isEmpty()) parts << st;
+    const QString figure = platformInr(familyFigure(inv));
+    const QString id = inv.id;
+    auto *row = new PlatformRow({.icon = KvIcon::wallet,
+                                 .title = inv.title,
+                                 .subtitle = parts.join(u" · "_s),
+                                 .trailing = platformFigure(figure, host),
+                                 .onTap = [self, id] {
+                                   if (!self) return;
+                                   for (int i = 0; i < int(self->invoices_.size()); ++i)
+                                     if (self->invoices_[size_t(i)].id == id) self->open(i);
+                                 }},
+                                host);
+    row->setObjectName(u"familyInvoice-"_s + inv.id);
+    row->setAccessibleName(inv.title + u", "_s + parts.join(u", "_s) + u", "_s + figure);
+    row->setToolTip(inv.title);
+    list_->addWidget(row);
+  }
+  if (toPay) {
+    auto *payButton = filledButton(familyPayLabel(*toPay, int(open.size())), u"familyPay"_s, host);
+    // on a phone the label may not fit: the button gives way and the tooltip says it all
+    payButton->setToolTip(payButton->text());
+    payButton->setMinimumWidth(1);
+    payButton->setSizePolicy(QSizePolicy::Ignored, payButton->sizePolicy().verticalPolicy());
+    connect(payButton, &QPushButton::clicked, this, payFirst);
+    list_->addWidget(payButton);
   }
   list_->addStretch(1);
+}
+
+void ParentFeesScreen::open(int index) {
+  if (index < 0 || index >= int(invoices_.size())) return;
+  AppScope *scope = AppScope::of(this);
+  if (!scope || !scope->navigator) return;
+  const Invoice inv = invoices_[size_t(index)];
+  Navigator *navigator = scope->navigator;
+  std::function<void()> payAction;
+  auto page = std::make_shared<QPointer<QWidget>>();
+  if (inv.isPayable() && inv.outstanding() > 0 && canPay()) {
+    QPointer<ParentFeesScreen> self(this);
+    const QString id = inv.id;
+    payAction = [self, navigator, page, id] {
+      // the invoice page gives way to the pay page of the same invoice
+      if (*page) navigator->pop(*page);
+      if (!self) return;
+      for (int i = 0; i < int(self->invoices_.size()); ++i)
+        if (self->invoices_[size_t(i)].id == id) {
+          self->pay(i);
+          return;
+        }
+    };
+  }
+  auto *view = new ParentInvoiceScreen(inv.id, payAction, u"Pay "_s + inrExact(inv.outstanding()));
+  *page = view;
+  navigator->push(view);
 }
 
 QCoro::Task<void> ParentFeesScreen::pay(int index) {
@@ -129,6 +264,35 @@ QCoro::Task<void> ParentFeesScreen::pay(int index) {
   const bool paid = co_await openPayFees(this, invoices_[size_t(index)]);
   if (self && paid) co_await reload();
 }
+
+namespace {
+
+// A read-only field showing a value, with its caption above.
+QWidget *shownField(const QString &caption, const QString &value, const QString &name, QWidget *parent) {
+  auto *field = new QLineEdit(value, parent);
+  field->setObjectName(name);
+  field->setReadOnly(true);
+  field->setToolTip(value);
+  field->setCursorPosition(0);
+  return new FieldLabel(caption, field, parent);
+}
+
+// A line of the success view: the label on the left, the value on the right.
+QWidget *receiptRow(const QString &label, const QString &value, bool emphasis, QWidget *parent) {
+  auto *row = new QWidget(parent);
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 3, 0, 3);
+  line->addWidget(plainLine(label, row, 13, 400, Kv::secondary));
+  auto *v = plainLine(value, row, emphasis ? 16 : 13, emphasis ? 700 : 600);
+  v->setAlignment(Qt::AlignRight);
+  line->addWidget(v, 1);
+  row->setAccessibleName(label + u" "_s + value);
+  return row;
+}
+
+QString orDash(const QString &text) { return text.isEmpty() ? u"—"_s : text; }
+
+} // namespace
 
 PayFeesScreen::PayFeesScreen(Invoice invoice, QWidget *parent) : QWidget(parent), invoice_(std::move(invoice)) {
   setObjectName(u"payFeesScreen"_s);
@@ -142,15 +306,40 @@ PayFeesScreen::PayFeesScreen(Invoice invoice, QWidget *parent) : QWidget(parent)
   form_ = new QWidget(page);
   auto *fb = new QVBoxLayout(form_);
   fb->setContentsMargins(0, 0, 0, 0);
-  fb->addWidget(plainLine(invoice_.title, form_, 17, 700));
-  fb->addWidget(plainLine(invoice_.studentName.value_or(QString()) + u" · "_s + invoiceNo(invoice_.id), form_, 13, 400, Kv::muted));
-  fb->addWidget(plainLine(u"Outstanding "_s + inrExact(std::max(0.0, invoice_.outstanding())), form_, 15, 600));
-  problem_ = problemLine(form_, u"payOnlineProblem"_s);
-  fb->addWidget(problem_);
-  payButton_ = filledButton(u"Pay "_s + inrExact(std::max(0.0, invoice_.outstanding())) + u" securely"_s,
-                            u"payOnline"_s, form_);
+  fb->setSpacing(12);
+  // what is about to be charged is shown to the paisa
+  const QString due = inrExact(std::max(0.0, invoice_.outstanding()));
+  auto *facts = new QWidget(form_);
+  auto *fc = new QVBoxLayout(facts);
+  fc->setContentsMargins(0, 0, 0, 0);
+  fc->addWidget(plainLine(invoice_.title, facts, 17, 700));
+  QStringList sub;
+  if (invoice_.studentName && !invoice_.studentName->isEmpty()) sub << *invoice_.studentName;
+  if (invoice_.dueDate && !invoice_.dueDate->isEmpty()) sub << u"due "_s + platformShortDate(invoice_.dueDate);
+  if (!sub.isEmpty()) fc->addWidget(plainLine(sub.join(u" · "_s), facts, 13, 400, Kv::secondary));
+  fc->addWidget(new KvChip(due + u" due"_s, KvTone::warn, facts), 0, Qt::AlignLeft);
+  fb->addWidget(new KvCard(facts, {}, {14, 14, 14, 14}, form_));
+  fb->addWidget(shownField(u"Amount"_s, due, u"payAmount"_s, form_));
+  fb->addWidget(shownField(u"Pay by"_s, u"UPI, card or net banking — in the secure checkout"_s, u"payBy"_s, form_));
+  problemBox_ = new QWidget(form_);
+  problemBox_->setObjectName(u"payProblemBox"_s);
+  problemBox_->setAttribute(Qt::WA_StyledBackground);
+  problemBox_->setStyleSheet(u"#payProblemBox { background: %1; border-radius: 10px; }"_s.arg(kvCss(Kv::dangerFill)));
+  auto *pbox = new QVBoxLayout(problemBox_);
+  pbox->setContentsMargins(12, 10, 12, 10);
+  problem_ = problemLine(problemBox_, u"payOnlineProblem"_s);
+  pbox->addWidget(problem_);
+  fb->addWidget(problemBox_);
+  payButton_ = filledButton(u"Pay "_s + due + u" securely"_s, u"payOnline"_s, form_);
   connect(payButton_, &QPushButton::clicked, this, [this] { pay(); });
   fb->addWidget(payButton_);
+  auto *spinner = new QProgressBar(form_);
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setMaximumHeight(6);
+  spinner->setAccessibleName(u"Paying"_s);
+  payBusy_ = spinner;
+  fb->addWidget(payBusy_);
   col->addWidget(form_);
   receipt_ = new QWidget(page);
   receiptBox_ = new QVBoxLayout(receipt_);
@@ -164,21 +353,40 @@ PayFeesScreen::PayFeesScreen(Invoice invoice, QWidget *parent) : QWidget(parent)
 void PayFeesScreen::redraw() {
   form_->setVisible(!result_);
   receipt_->setVisible(result_.has_value());
+  payButton_->setVisible(!busy_);
   payButton_->setEnabled(!busy_);
-  showProblem(problem_, failed_ ? std::optional<QString>(error_.value_or(u"Payment could not be completed. Please try again."_s))
-                                : std::nullopt);
+  payBusy_->setVisible(busy_);
+  const std::optional<QString> problem =
+      failed_ ? std::optional<QString>(error_.value_or(u"Payment could not be completed. Please try again."_s)) : std::nullopt;
+  showProblem(problem_, problem);
+  problemBox_->setVisible(problem.has_value());
   if (!result_ || receiptBox_->count() > 0) return;
   const Json &r = *result_;
-  receiptBox_->addWidget(plainLine(u"Payment successful"_s, receipt_, 18, 700, Kv::okText));
-  receiptBox_->addWidget(plainLine(u"Amount "_s + inrExact(moneyOf(textOf(r.value("amount", Json(0))))), receipt_, 14, 600));
-  receiptBox_->addWidget(plainLine(u"Method "_s + paymentModeLabel(textOf(r.value("method", Json("")))), receipt_));
-  receiptBox_->addWidget(plainLine(u"Reference "_s + textOf(r.value("reference", Json(""))), receipt_));
-  receiptBox_->addWidget(plainLine(u"Status "_s + textOf(r.value("status", Json(""))), receipt_));
-  if (simulated_)
-    receiptBox_->addWidget(plainLine(u"Settled through the school's test gateway; no money has moved."_s, receipt_, 13, 400, Kv::muted));
-  auto *done = filledButton(u"Done"_s, u"payDone"_s, receipt_);
-  connect(done, &QPushButton::clicked, this, [this] { Q_EMIT finished(true); });
-  receiptBox_->addWidget(done);
+  auto *card = new QWidget(receipt_);
+  auto *cc = new QVBoxLayout(card);
+  cc->setContentsMargins(0, 0, 0, 0);
+  cc->setSpacing(6);
+  auto *tick = new QLabel(card);
+  tick->setPixmap(kvPixmap(KvIcon::checkCircle, Kv::okText, 56, devicePixelRatioF()));
+  tick->setAlignment(Qt::AlignCenter);
+  tick->setAccessibleName(u"Paid"_s);
+  cc->addWidget(tick);
+  auto *done = plainLine(u"Payment successful"_s, card, 18, 700, Kv::okText);
+  done->setAlignment(Qt::AlignCenter);
+  cc->addWidget(done);
+  auto *title = plainLine(invoice_.title, card, 13, 400, Kv::secondary);
+  title->setAlignment(Qt::AlignCenter);
+  cc->addWidget(title);
+  const auto text = [&](const char *key) { return r.contains(key) && !r.at(key).is_null() ? textOf(r.at(key)) : QString(); };
+  cc->addWidget(receiptRow(u"Amount paid"_s, inrExact(readNumber(r.value("amount", Json())).value_or(0)), true, card));
+  cc->addWidget(receiptRow(u"Method"_s, orDash(text("method")), false, card));
+  cc->addWidget(receiptRow(u"Transaction ID"_s, transactionLabel(text("reference")).value_or(u"—"_s), false, card));
+  cc->addWidget(receiptRow(u"Status"_s, orDash(text("status")), false, card));
+  if (simulated_) cc->addWidget(plainLine(u"Settled through the school's test payment gateway."_s, card, 12.5, 400, Kv::muted));
+  receiptBox_->addWidget(new KvCard(card, {}, {16, 16, 16, 16}, receipt_));
+  auto *doneButton = filledButton(u"Done"_s, u"payDone"_s, receipt_);
+  connect(doneButton, &QPushButton::clicked, this, [this] { Q_EMIT finished(true); });
+  receiptBox_->addWidget(doneButton);
 }
 
 QCoro::Task<void> PayFeesScreen::pay() {

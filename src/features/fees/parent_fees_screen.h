@@ -12,6 +12,15 @@ class QVBoxLayout;
 
 namespace kavrel::fees {
 
+// What the family's fee list shows of an invoice: the status text and the figure.
+QString familyStatusText(const Invoice &invoice, bool canPay);
+double familyFigure(const Invoice &invoice);
+// Titles over 18 characters: the first 17 and "…".
+QString shortTitle(const QString &text);
+// The label of the pay button: "Pay " and the outstanding amount, then the short title when
+// more than one invoice is open.
+QString familyPayLabel(const Invoice &invoice, int openCount);
+
 class ParentFeesScreen : public LoadingScreen {
   Q_OBJECT
 public:
@@ -19,6 +28,15 @@ public:
   const std::vector<Invoice> &invoices() const { return invoices_; }
   bool canPay() const;
   QCoro::Task<void> pay(int index);
+  // Opens the family's view of an invoice, with a pay action while it can be paid online.
+  void open(int index);
+  std::vector<Invoice> openInvoices() const;
+  std::vector<Invoice> shownInvoices() const;
+  bool expanded() const { return expanded_; }
+  bool openOnly() const { return openOnly_; }
+  void showAll();
+  void showOpen();
+  void toggleMore();
 
 protected:
   QCoro::Task<Json> fetch() override;
@@ -35,6 +53,8 @@ private:
   std::vector<Invoice> invoices_;
   std::optional<Json> status_;
   bool readOnce_ = false;
+  bool expanded_ = false;
+  bool openOnly_ = false;
   QVBoxLayout *list_;
 };
 
@@ -61,8 +81,10 @@ private:
   std::optional<QString> error_;
   std::optional<Json> result_;
   QWidget *form_;
+  QWidget *problemBox_;
   QLabel *problem_;
   QPushButton *payButton_;
+  QWidget *payBusy_;
   QWidget *receipt_;
   QVBoxLayout *receiptBox_;
 };

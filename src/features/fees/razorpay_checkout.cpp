@@ -54,6 +54,7 @@ CheckoutPage::~CheckoutPage() {
 
 void CheckoutPage::message(const QString &text) {
   if (answered_ || !isVisible()) return;
+  if (!checkoutMessageKnown(text)) return; // the payer can still pay, or leave by the back arrow
   answered_ = true;
   Q_EMIT finished(checkoutResultOf(text));
 }

@@ -86,6 +86,12 @@ std::optional<CheckoutResult> checkoutResultOf(const QString &message) {
   return CheckoutResult{text("razorpay_order_id"), text("razorpay_payment_id"), text("razorpay_signature")};
 }
 
+bool checkoutMessageKnown(const QString &message) {
+  if (message == u"dismissed") return true;
+  const std::optional<Json> reply = tryParseJson(message.toStdString());
+  return reply && reply->is_object();
+}
+
 bool checkoutMayOpen(const QUrl &url) {
   if (url.scheme() == u"about" || url.scheme() == u"data") return url.scheme() == u"about";
   if (url.scheme() != u"https") return false;

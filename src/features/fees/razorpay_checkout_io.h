@@ -33,6 +33,8 @@ QString scriptSafeJson(const Json &value);
 QString checkoutPage(const Json &options);
 // "dismissed" is none; any other message is the gateway's response.
 std::optional<CheckoutResult> checkoutResultOf(const QString &message);
+// "dismissed" or a JSON object; anything else leaves the checkout open.
+bool checkoutMessageKnown(const QString &message);
 // Only the gateway's hosts and the school's own site.
 bool checkoutMayOpen(const QUrl &url);
 

@@ -6,13 +6,15 @@
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "features/common/app_scope.h"
+#include "features/common/family_bits.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/fees/billing_rules.h"
-#include "features/fees/fee_receipt.h"
+#include "features/print/pdf_print.h"
+#include "core/values/platform_format.h"
 #include "features/fees/fee_widgets.h"
 
 #include <QPointer>
@@ -58,7 +60,7 @@ StudentFeesScreen::StudentFeesScreen(QWidget *parent) : LoadingScreen(parent) {
   list_ = new QVBoxLayout(page);
   list_->setContentsMargins(16, 16, 16, 24);
   list_->setSpacing(10);
-  setContent(readableScroll(page, 720));
+  setContent(readableScroll(page, 960)); // wide enough for the four tiles' labels
 }
 
 QString StudentFeesScreen::failureText(const QString &) const { return u"Could not load fees. Please try again."_s; }
@@ -94,39 +96,93 @@ QCoro::Task<void> StudentFeesScreen::loadPayments() {
   redraw();
 }
 
+FeeTotals feeTotals(const std::vector<Invoice> &invoices) {
+  FeeTotals t;
+  qint64 billed = 0, paid = 0;
+  for (const Invoice &inv : invoices) {
+    // a cancelled bill is owed by nobody: counted, its unpaid rest would read as outstanding
+    if (inv.status == u"cancelled") continue;
+    billed += paiseOf(moneyOf(inv.amount));
+    paid += paiseOf(moneyOf(inv.amountPaid));
+    if (inv.status == u"paid" || !inv.dueDate || inv.dueDate->isEmpty()) continue;
+    if (!t.nextDue || *inv.dueDate < *t.nextDue) t.nextDue = *inv.dueDate;
+  }
+  t.billed = rupeesOf(billed);
+  t.paid = rupeesOf(paid);
+  t.outstanding = rupeesOf(billed - paid);
+  if (billed > 0) t.paidPercent = wholeNumber(std::round(double(paid) * 100.0 / double(billed))).value_or(0);
+  return t;
+}
+
+QString studentReceiptJob(const Json &payment) {
+  const QString reference = text(payment, "reference");
+  return u"Receipt "_s + (reference.isEmpty() ? text(payment, "id") : reference);
+}
+
+std::vector<std::pair<QString, QString>> studentReceiptFacts(const Json &payment, const QString &studentName) {
+  const QString created = text(payment, "created_at");
+  const QString reference = text(payment, "reference");
+  return {{u"Student"_s, studentName},
+          {u"Fee"_s, text(payment, "_invoice")},
+          {u"Amount"_s, platformInr(moneyOf(text(payment, "amount")))},
+          {u"Method"_s, platformTitleCase(text(payment, "method"))},
+          {u"Reference"_s, reference.isEmpty() ? u"—"_s : reference},
+          {u"Date"_s, created.size() >= 20 ? created.left(10) : u"—"_s},
+          {u"Status"_s, platformTitleCase(text(payment, "status"))}};
+}
+
+QCoro::Task<void> StudentFeesScreen::printReceipt(Json payment) {
+  const AppScope *scope = AppScope::of(this);
+  Session *session = scope ? scope->session : nullptr;
+  const QString name = session && session->user() ? session->user()->fullName.value_or(QString()) : QString();
+  std::vector<PdfSection> sections;
+  sections.push_back({pdfTitle(u"Fee Receipt"_s, text(payment, "_invoice")), pdfFacts(studentReceiptFacts(payment, name), 1)});
+  co_await printPages(this, session ? &session->client : nullptr, studentReceiptJob(payment), std::move(sections));
+}
+
+namespace {
+
+KvTone invoiceTone(const QString &status) {
+  if (status == u"paid") return KvTone::ok;
+  if (status == u"partial") return KvTone::brand;
+  if (status == u"pending" || status == u"unpaid") return KvTone::warn;
+  return KvTone::neutral;
+}
+
+} // namespace
+
 void StudentFeesScreen::redraw() {
   while (QLayoutItem *item = list_->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
   QWidget *host = list_->parentWidget();
-  qint64 billed = 0, paid = 0;
+  list_->addWidget(greyLine(u"Fee payments, dues and receipts."_s, host));
+  const FeeTotals t = feeTotals(invoices_);
+  const QString next = t.nextDue ? platformShortDate(t.nextDue) : QString();
+  auto *tiles = new CountTiles({{u"Total fee"_s, Json(ss(platformInr(t.billed))), KvIcon::wallet, Kv::brand},
+                                {u"Paid · "_s + QString::number(t.paidPercent) + u"% completed"_s,
+                                 Json(ss(platformInr(t.paid))), KvIcon::checkCircle, Kv::okText},
+                                {u"Outstanding"_s, Json(ss(platformInr(t.outstanding))), KvIcon::warning, Kv::danger},
+                                {u"Next due date"_s, Json(ss(next.isEmpty() ? u"—"_s : next)), KvIcon::document, Kv::brand}},
+                               std::nullopt, {}, host);
+  tiles->setObjectName(u"feeTiles"_s);
+  list_->addWidget(tiles);
+  list_->addWidget(new PlatformSection(u"Fee summary"_s, {}, {}, host));
+  if (invoices_.empty())
+    list_->addWidget(new PlatformRow({.icon = KvIcon::document, .title = u"No fees"_s, .subtitle = u"There are no invoices for you yet"_s}, host));
   for (const Invoice &inv : invoices_) {
-    if (inv.status == u"cancelled") continue;
-    billed += paiseOf(moneyOf(inv.amount));
-    paid += paiseOf(moneyOf(inv.amountPaid));
-  }
-  auto *summary = plainLine(u"Total "_s + inrExact(rupeesOf(billed)) + u"  ·  Paid "_s + inrExact(rupeesOf(paid)) +
-                                u"  ·  Balance "_s + inrExact(rupeesOf(std::max<qint64>(0, billed - paid))),
-                            host, 16, 700);
-  summary->setObjectName(u"feeSummary"_s);
-  list_->addWidget(summary);
-  list_->addWidget(greyLine(u"Fees are paid by a parent or guardian from the parent side of the app. This view is "
-                            "read-only. Tap a payment to print its receipt."_s,
-                            host));
-  list_->addWidget(heading(u"Invoices"_s, host, 16));
-  if (invoices_.empty()) list_->addWidget(new Note(u"No fees have been raised yet."_s, KvIcon::wallet, host));
-  const QDateTime now = Clock::now();
-  for (const Invoice &inv : invoices_) {
-    const QString status = invoiceStatusLabel(billingStatus(inv, now));
-    const QString subtitle = status + u" · Balance "_s + inrExact(std::max(0.0, inv.outstanding())) +
-                             (inv.dueDate ? u" · Due "_s + *inv.dueDate : QString());
-    auto *row = new PlatformRow({.icon = KvIcon::document, .title = inv.title, .subtitle = subtitle}, host);
-    row->setAccessibleName(inv.title + u", "_s + subtitle);
+    const double amount = moneyOf(inv.amount), paid = moneyOf(inv.amountPaid);
+    QStringList parts{platformInr(amount), u"paid "_s + platformInr(paid), u"due "_s + platformInr(amount - paid)};
+    if (inv.dueDate && !inv.dueDate->isEmpty()) parts << u"by "_s + platformShortDate(inv.dueDate);
+    const QString subtitle = parts.join(u" · "_s);
+    auto *chip = new KvChip(platformTitleCase(inv.status), invoiceTone(inv.status), host);
+    auto *row = new PlatformRow({.icon = KvIcon::document, .title = inv.title, .subtitle = subtitle, .trailing = chip}, host);
+    row->setAccessibleName(inv.title + u", "_s + subtitle + u", "_s + chip->label());
     row->setToolTip(inv.title + u"\n"_s + subtitle);
     list_->addWidget(row);
   }
-  list_->addWidget(heading(u"Recent transactions"_s, host, 16));
+  list_->addWidget(new PlatformSection(u"Recent transactions"_s, {}, {}, host));
   if (paymentsLoading_) {
     auto *bar = new QProgressBar(host);
     bar->setRange(0, 0);
@@ -135,36 +191,35 @@ void StudentFeesScreen::redraw() {
     bar->setAccessibleName(u"Loading payments"_s);
     list_->addWidget(bar);
   } else if (payments_.empty()) {
-    list_->addWidget(greyLine(u"No payments recorded yet"_s, host));
+    list_->addWidget(new PlatformRow({.icon = KvIcon::wallet, .title = u"No payments recorded yet"_s}, host));
   }
-  const AppScope *scope = AppScope::of(this);
-  const QString studentName =
-      scope && scope->session && scope->session->user() ? scope->session->user()->fullName.value_or(QString()) : QString();
+  int n = 0;
   for (const Json &p : payments_) {
-    const QString method = paymentModeLabel(text(p, "method"));
-    const double amount = moneyOf(text(p, "amount"));
-    QString sub = text(p, "created_at").left(10) + u" · "_s + text(p, "_invoice");
-    if (!text(p, "reference").isEmpty()) sub += u" · "_s + text(p, "reference");
-    if (text(p, "status") == u"reverted") sub += u" · Reverted"_s;
+    const QString title = platformTitleCase(text(p, "method")) + u" payment · "_s + platformInr(moneyOf(text(p, "amount")));
+    QStringList parts;
+    for (const QString &part : {platformShortDate(text(p, "created_at")), text(p, "reference"), text(p, "_invoice")})
+      if (!part.isEmpty()) parts << part;
+    const QString sub = parts.join(u" · "_s);
+    const QString status = text(p, "status");
+    auto *chip = new KvChip(platformTitleCase(status), status == u"success" ? KvTone::ok : KvTone::neutral, host);
     QPointer<StudentFeesScreen> self(this);
-    FeeReceipt receipt;
-    receipt.number = receiptNoOf(p);
-    receipt.mode = text(p, "method");
-    receipt.reference = text(p, "reference");
-    receipt.studentName = studentName;
-    receipt.at = parseIsoDateTime(text(p, "created_at")).value_or(now).toLocalTime();
-    receipt.items = {{amount, 0, text(p, "_invoice")}};
     auto *row = new PlatformRow({.icon = KvIcon::wallet,
-                                 .title = inrExact(amount) + u" · "_s + method,
+                                 .title = title,
                                  .subtitle = sub,
-                                 .onTap = [self, receipt] {
-                                   if (self) printFeeReceipt(self, receipt);
+                                 .trailing = chip,
+                                 .onTap = [self, p] {
+                                   if (self) self->printReceipt(p);
                                  }},
                                 host);
-    row->setAccessibleName(u"Payment "_s + inrExact(amount) + u", "_s + sub + u". Print its receipt"_s);
+    row->setObjectName(u"payment"_s + QString::number(n++));
+    row->setAccessibleName(title + u", "_s + sub + u". Print its receipt"_s);
     row->setToolTip(sub);
     list_->addWidget(row);
   }
+  auto *hint = new PlatformHint(u"Fees are paid by a parent or guardian from the parent side of the app. This view is "
+                                "read-only. Tap a payment to print its receipt."_s,
+                                KvIcon::privacy, host);
+  list_->addWidget(hint);
   list_->addStretch(1);
 }
 

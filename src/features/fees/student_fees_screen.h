@@ -17,6 +17,19 @@ namespace kavrel::fees {
 // first; a failed read of one invoice's payments leaves that invoice's out.
 QCoro::Task<std::vector<Json>> paymentsOf(ApiClient &client, std::vector<Invoice> invoices);
 
+// What the student's invoices add up to; cancelled ones are left out.
+struct FeeTotals {
+  double billed = 0;
+  double paid = 0;
+  double outstanding = 0;
+  qint64 paidPercent = 0;
+  std::optional<QString> nextDue; // the earliest due date of an invoice neither paid nor cancelled
+};
+FeeTotals feeTotals(const std::vector<Invoice> &invoices);
+// The printed receipt of one payment: its job name and its facts.
+QString studentReceiptJob(const Json &payment);
+std::vector<std::pair<QString, QString>> studentReceiptFacts(const Json &payment, const QString &studentName);
+
 class StudentFeesScreen : public LoadingScreen {
   Q_OBJECT
 public:
@@ -24,6 +37,7 @@ public:
   const std::vector<Invoice> &invoices() const { return invoices_; }
   const std::vector<Json> &payments() const { return payments_; }
   bool paymentsLoading() const { return paymentsLoading_; }
+  QCoro::Task<void> printReceipt(Json payment);
 
 protected:
   QCoro::Task<Json> fetch() override;
