@@ -281,7 +281,7 @@ void StaffExamsScreen::redraw() {
       tile_, kTiles,
       [mine, today](const ExamTile &t) {
         const auto n = std::count_if(mine.begin(), mine.end(), [&](const Json &e) { return examInTile(e, t, today); });
-        return examTileLabel(t) + u" · "_s + QString::number(n);
+        return QString(examTileLabel(t) + u" · "_s + QString::number(n));
       },
       [self](const ExamTile &t) {
         if (self) self->setTile(t);

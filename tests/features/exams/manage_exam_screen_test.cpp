@@ -68,16 +68,16 @@ TEST_F(ClassYearExams, PagesSearchesAndCountsInternalExamsAgainstTheCap) {
   EXPECT_EQ(screen->footerText(), u"Showing 0 to 0 of 0 entries · 2/3 internal used"_s);
 }
 
-TEST_F(ClassYearExams, AFailedExamReadSaysSoAndAClassWithoutYearsShowsTheNote) {
+TEST_F(ClassYearExams, AFailedExamReadSaysSoAndTheNextLoadClearsIt) {
   answers[u"GET /api/erp/exams"_s] = {500, J(R"({"detail": "down"})")};
-  screen->loadExams();
+  screen->loadExams(true);
   settle(40);
   EXPECT_EQ(screen->error(), u"Couldn't load the exam list."_s);
-  answers[u"GET /api/erp/class-details"_s] = {200, J(R"({"items": []})")};
-  screen->pickClass(u"c5"_s);
+  answers[u"GET /api/erp/exams"_s] = {200, J(R"({"items": []})")};
+  screen->loadExams(true);
   settle(40);
-  EXPECT_FALSE(screen->classYearId());
-  EXPECT_TRUE(screen->exams().empty());
+  EXPECT_FALSE(screen->error());
+  EXPECT_EQ(screen->footerText(), u"Showing 0 to 0 of 0 entries · 0/3 internal used"_s);
 }
 
 } // namespace

@@ -88,6 +88,7 @@ TEST_F(Desk, AFailedReadShowsTheSentenceAndKeepsTheAddButton) {
 
 TEST_F(Desk, ScheduleFormSendsTheTeachersExamForTheFirstSection) {
   answers[u"POST /api/erp/exams"_s] = {201, J(R"({"id": "new1", "name": "Unit Test 2"})")};
+  answers[u"GET /api/erp/grading-schemes"_s] = {200, J(R"({"items": []})")};
   auto *form = show(new ScheduleExamForm({J(R"({"id": "5A", "name": "A"})"), J(R"({"id": "6B", "name": "B"})")},
                                          {{u"5A"_s, u"5-A"_s}}, u"t1"_s));
   EXPECT_EQ(form->sectionId(), u"5A"_s);
@@ -107,6 +108,7 @@ TEST_F(Desk, ScheduleFormSendsTheTeachersExamForTheFirstSection) {
   QObject::connect(form, &ScheduleExamForm::created, [&](Json e) { created = e; });
   form->save();
   settle(60);
+  EXPECT_EQ(lastSnack(), u"Exam scheduled — add its papers, then publish the datesheet to tell the class"_s);
   Json sent;
   for (const auto &r : sw.fake->requests)
     if (r.method == "POST" && r.url.path() == u"/api/erp/exams") sent = test::FakeTransport::bodyOf(r);
