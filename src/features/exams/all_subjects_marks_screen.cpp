@@ -13,7 +13,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
-#include "features/exams/class_section_choices.h"
+#include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
 
 #include <QHBoxLayout>
@@ -51,11 +51,7 @@ AllSubjectsMarksScreen::AllSubjectsMarksScreen(QWidget *parent) : QWidget(parent
   pickers_->setContentsMargins(0, 0, 0, 0);
   pickers_->setSpacing(10);
   pc->addWidget(new KvCard(pickBox));
-  progress_ = new QProgressBar(page);
-  progress_->setRange(0, 0);
-  progress_->setFixedHeight(2);
-  progress_->setTextVisible(false);
-  progress_->setAccessibleName(u"Loading the marks"_s);
+  progress_ = thinProgress(u"Loading the marks"_s, page);
   progress_->hide();
   pc->addWidget(progress_);
   auto *gridBox = new QWidget(page);
@@ -252,24 +248,17 @@ QCoro::Task<void> AllSubjectsMarksScreen::save() {
 void AllSubjectsMarksScreen::redrawPickers() {
   clearBox(pickers_);
   QPointer self(this);
-  auto later = [self](auto fn) {
-    return [self, fn](QString id) {
-      if (self)
-        QMetaObject::invokeMethod(
-            self, [self, fn, id] { if (self) fn(self.data(), id); }, Qt::QueuedConnection);
-    };
-  };
   auto *cp = new KvPicker({.label = u"Class"_s,
                            .value = classId_,
                            .choices = classChoices(classes_),
-                           .onChanged = later([](AllSubjectsMarksScreen *s, const QString &id) { s->pickClass(id); }),
+                           .onChanged = afterPick(this, [this](QString id) { pickClass(id); }),
                            .labelAbove = true});
   cp->setObjectName(u"gridClass"_s);
   pickers_->addWidget(cp);
   auto *sp = new KvPicker({.label = u"Section"_s,
                            .value = sectionId_,
                            .choices = sectionChoices(sections_, classId_),
-                           .onChanged = later([](AllSubjectsMarksScreen *s, const QString &id) { s->pickSection(id); }),
+                           .onChanged = afterPick(this, [this](QString id) { pickSection(id); }),
                            .labelAbove = true});
   sp->setObjectName(u"gridSection"_s);
   pickers_->addWidget(sp);
@@ -278,7 +267,7 @@ void AllSubjectsMarksScreen::redrawPickers() {
   auto *ep = new KvPicker({.label = u"Exam"_s,
                            .value = examId_,
                            .choices = exams,
-                           .onChanged = later([](AllSubjectsMarksScreen *s, const QString &id) { s->pickExam(id); }),
+                           .onChanged = afterPick(this, [this](QString id) { pickExam(id); }),
                            .labelAbove = true});
   ep->setObjectName(u"gridExam"_s);
   pickers_->addWidget(ep);

@@ -19,6 +19,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
+#include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
 #include "features/shell/engine_form_screen.h"
 
@@ -355,22 +356,11 @@ void ManageExamScreen::redraw() {
   clearBox(list_);
   add_->setVisible(classYearId_.has_value());
   if (booting_) {
-    auto *p = new QProgressBar;
-    p->setRange(0, 0);
-    p->setMaximumWidth(240);
-    p->setAccessibleName(u"Loading sessions and classes"_s);
-    pickers_->addWidget(p, 0, Qt::AlignHCenter);
+    pickers_->addWidget(busyBar(u"Loading sessions and classes"_s), 0, Qt::AlignHCenter);
     listPart_->hide();
     return;
   }
   QPointer self(this);
-  auto later = [self](auto fn) {
-    return [self, fn](QString id) {
-      if (self)
-        QMetaObject::invokeMethod(
-            self, [self, fn, id] { if (self) fn(self.data(), id); }, Qt::QueuedConnection);
-    };
-  };
   if (error_ && sessions_.empty() && classes_.empty()) {
     auto *e = examText(*error_, nullptr, u"color: #E11D48;"_s);
     e->setObjectName(u"classYearBootError"_s);
@@ -384,7 +374,7 @@ void ManageExamScreen::redraw() {
   auto *sp = new KvPicker({.label = u"Session"_s,
                            .value = sessionId_,
                            .choices = sessions,
-                           .onChanged = later([](ManageExamScreen *m, const QString &id) { m->pickSession(id); }),
+                           .onChanged = afterPick(this, [this](QString id) { pickSession(id); }),
                            .labelAbove = true});
   sp->setObjectName(u"classYearSession"_s);
   pickers_->addWidget(sp);
@@ -393,7 +383,7 @@ void ManageExamScreen::redraw() {
   auto *cp = new KvPicker({.label = u"Class"_s,
                            .value = classId_,
                            .choices = classes,
-                           .onChanged = later([](ManageExamScreen *m, const QString &id) { m->pickClass(id); }),
+                           .onChanged = afterPick(this, [this](QString id) { pickClass(id); }),
                            .labelAbove = true});
   cp->setObjectName(u"classYearClass"_s);
   pickers_->addWidget(cp);
@@ -405,7 +395,7 @@ void ManageExamScreen::redraw() {
   auto *yp = new KvPicker({.label = u"Class (Year/Semester)"_s,
                            .value = classYearId_,
                            .choices = years,
-                           .onChanged = later([](ManageExamScreen *m, const QString &id) { m->pickClassYear(id); }),
+                           .onChanged = afterPick(this, [this](QString id) { pickClassYear(id); }),
                            .emptyHint = classId_ ? u"No years configured"_s : u"Pick a class first"_s,
                            .labelAbove = true});
   yp->setObjectName(u"classYearPicker"_s);
@@ -435,9 +425,9 @@ void ManageExamScreen::redraw() {
   auto *sort = new KvChoice({.label = u"Sort by"_s,
                              .value = sortShown,
                              .options = sortLabels,
-                             .onChanged = later([](ManageExamScreen *m, const QString &label) {
+                             .onChanged = afterPick(this, [this](QString label) {
                                for (const auto &[key, l] : kSorts)
-                                 if (l == label) m->setSort(key);
+                                 if (l == label) setSort(key);
                              }),
                              .labelAbove = true});
   sort->setObjectName(u"classYearSort"_s);
@@ -454,18 +444,14 @@ void ManageExamScreen::redraw() {
   auto *show = new KvChoice({.label = u"Show"_s,
                              .value = QString::number(pageSize_),
                              .options = {u"10"_s, u"25"_s, u"50"_s},
-                             .onChanged = later([](ManageExamScreen *m, const QString &n) { m->setPageSize(n.toInt()); }),
+                             .onChanged = afterPick(this, [this](QString n) { setPageSize(n.toInt()); }),
                              .labelAbove = true});
   show->setObjectName(u"classYearPageSize"_s);
   rl->addWidget(show, 1);
   controls_->addWidget(row);
 
   if (loadingExams_) {
-    auto *p = new QProgressBar;
-    p->setRange(0, 0);
-    p->setMaximumWidth(240);
-    p->setAccessibleName(u"Loading the exams"_s);
-    list_->addWidget(p, 0, Qt::AlignHCenter);
+    list_->addWidget(busyBar(u"Loading the exams"_s), 0, Qt::AlignHCenter);
   } else if (error_) {
     list_->addWidget(new Note(*error_, KvIcon::cloudOff));
   } else {

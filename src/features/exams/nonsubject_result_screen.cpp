@@ -11,7 +11,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
-#include "features/exams/class_section_choices.h"
+#include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
 
 #include <QComboBox>
@@ -52,11 +52,7 @@ NonSubjectResultScreen::NonSubjectResultScreen(bool editable, QWidget *parent)
   pickers_->setContentsMargins(0, 0, 0, 0);
   pickers_->setSpacing(10);
   pc->addWidget(new KvCard(pickBox));
-  progress_ = new QProgressBar(page);
-  progress_->setRange(0, 0);
-  progress_->setFixedHeight(2);
-  progress_->setTextVisible(false);
-  progress_->setAccessibleName(u"Loading the grades"_s);
+  progress_ = thinProgress(u"Loading the grades"_s, page);
   progress_->hide();
   pc->addWidget(progress_);
   auto *listBox = new QWidget(page);
@@ -218,33 +214,24 @@ QCoro::Task<void> NonSubjectResultScreen::save() {
 void NonSubjectResultScreen::redrawPickers() {
   clearBox(pickers_);
   QPointer self(this);
-  auto later = [self](auto fn) {
-    return [self, fn](QString id) {
-      if (self)
-        QMetaObject::invokeMethod(
-            self, [self, fn, id] { if (self) fn(self.data(), id); }, Qt::QueuedConnection);
-    };
-  };
   auto *cp = new KvPicker({.label = u"Class"_s,
                            .value = classId_,
                            .choices = classChoices(classes_),
-                           .onChanged = later([](NonSubjectResultScreen *s, const QString &id) { s->pickClass(id); }),
+                           .onChanged = afterPick(this, [this](QString id) { pickClass(id); }),
                            .labelAbove = true});
   cp->setObjectName(u"coClass"_s);
   pickers_->addWidget(cp);
   auto *sp = new KvPicker({.label = u"Section"_s,
                            .value = sectionId_,
                            .choices = sectionChoices(sections_, classId_),
-                           .onChanged = later([](NonSubjectResultScreen *s, const QString &id) { s->pickSection(id); }),
+                           .onChanged = afterPick(this, [this](QString id) { pickSection(id); }),
                            .labelAbove = true});
   sp->setObjectName(u"coSection"_s);
   pickers_->addWidget(sp);
-  std::vector<Choice> terms;
-  for (const QString &t : terms_) terms.push_back({t, t});
   auto *tp = new KvPicker({.label = u"Term"_s,
                            .value = term_,
-                           .choices = terms,
-                           .onChanged = later([](NonSubjectResultScreen *s, const QString &t) { s->pickTerm(t); }),
+                           .choices = termChoices(terms_),
+                           .onChanged = afterPick(this, [this](QString t) { pickTerm(t); }),
                            .labelAbove = true});
   tp->setObjectName(u"coTerm"_s);
   pickers_->addWidget(tp);

@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/exams/exam_pick_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,11 +27,6 @@ using namespace academic;
 
 namespace {
 
-const std::vector<Choice> kTypes{{u"unit_test"_s, u"Unit Test"_s}, {u"mid_term"_s, u"Mid Term"_s},
-                                 {u"quarterly"_s, u"Quarterly"_s}, {u"half_yearly"_s, u"Half Yearly"_s},
-                                 {u"final"_s, u"Final"_s},         {u"pre_board"_s, u"Pre-Board"_s},
-                                 {u"practical"_s, u"Practical"_s}, {u"other"_s, u"Other"_s}};
-const QStringList kTerms{u"Term 1"_s, u"Term 2"_s, u"Term 3"_s, u"Annual"_s};
 
 } // namespace
 
@@ -185,13 +181,6 @@ void ScheduleExamForm::redraw() {
   clearBox(types_);
   clearBox(dates_);
   QPointer self(this);
-  auto later = [self](auto fn) {
-    return [self, fn](QString id) {
-      if (self)
-        QMetaObject::invokeMethod(
-            self, [self, fn, id] { if (self) fn(self.data(), id); }, Qt::QueuedConnection);
-    };
-  };
   std::vector<Choice> sections;
   for (const Json &s : sections_) {
     const QString id = textAt(s, "id");
@@ -200,7 +189,7 @@ void ScheduleExamForm::redraw() {
   auto *sp = new KvPicker({.label = u"Class & Section"_s,
                            .value = sectionId_,
                            .choices = sections,
-                           .onChanged = later([](ScheduleExamForm *f, const QString &id) { f->setSection(id); }),
+                           .onChanged = afterPick(this, [this](QString id) { setSection(id); }),
                            .emptyHint = u"You have no sections assigned"_s,
                            .labelAbove = true});
   sp->setObjectName(u"scheduleSection"_s);
@@ -211,17 +200,15 @@ void ScheduleExamForm::redraw() {
   pl->setSpacing(10);
   auto *tp = new KvPicker({.label = u"Exam type"_s,
                            .value = type_,
-                           .choices = kTypes,
-                           .onChanged = later([](ScheduleExamForm *f, const QString &id) { f->setType(id); }),
+                           .choices = examTypeChoices(),
+                           .onChanged = afterPick(this, [this](QString id) { setType(id); }),
                            .labelAbove = true});
   tp->setObjectName(u"scheduleType"_s);
   pl->addWidget(tp, 1);
-  std::vector<Choice> terms;
-  for (const QString &t : kTerms) terms.push_back({t, t});
   auto *termPicker = new KvPicker({.label = u"Term"_s,
                                    .value = term_,
-                                   .choices = terms,
-                                   .onChanged = later([](ScheduleExamForm *f, const QString &t) { f->setTerm(t); }),
+                                   .choices = termChoices(examTerms()),
+                                   .onChanged = afterPick(this, [this](QString t) { setTerm(t); }),
                                    .labelAbove = true});
   termPicker->setObjectName(u"scheduleTerm"_s);
   pl->addWidget(termPicker, 1);

@@ -13,6 +13,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/exams/datesheet_screen.h"
+#include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
 #include "features/exams/schedule_exam_form.h"
 #include "features/exams/teacher_report_cards_screen.h"
@@ -34,10 +35,6 @@ using namespace academic;
 
 namespace {
 
-const std::vector<Choice> kTypes{{u"unit_test"_s, u"Unit Test"_s}, {u"mid_term"_s, u"Mid Term"_s},
-                                 {u"quarterly"_s, u"Quarterly"_s}, {u"half_yearly"_s, u"Half Yearly"_s},
-                                 {u"final"_s, u"Final"_s},         {u"pre_board"_s, u"Pre-Board"_s},
-                                 {u"practical"_s, u"Practical"_s}, {u"other"_s, u"Other"_s}};
 const std::vector<ExamTile> kTiles{ExamTile::total, ExamTile::upcoming, ExamTile::completed, ExamTile::month};
 
 bool allMaps(const std::vector<Json> &list) {
@@ -264,7 +261,7 @@ void StaffExamsScreen::redraw() {
   fl->setContentsMargins(0, 0, 0, 0);
   fl->setSpacing(10);
   std::vector<QString> typeIds{QString()};
-  for (const Choice &c : kTypes) typeIds.push_back(c.id);
+  for (const Choice &c : examTypeChoices()) typeIds.push_back(c.id);
   auto *typeSelect = platformSelect<QString>(
       type_.value_or(QString()), typeIds,
       [](const QString &id) {
@@ -291,11 +288,7 @@ void StaffExamsScreen::redraw() {
   fl->addWidget(tileSelect, 1);
   column_->addWidget(filters);
   if (busy_) {
-    auto *p = new QProgressBar;
-    p->setRange(0, 0);
-    p->setMaximumWidth(240);
-    p->setAccessibleName(u"Loading the exams"_s);
-    column_->addWidget(p, 0, Qt::AlignHCenter);
+    column_->addWidget(busyBar(u"Loading the exams"_s), 0, Qt::AlignHCenter);
     column_->addStretch(1);
     return;
   }

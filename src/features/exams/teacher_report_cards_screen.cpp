@@ -12,6 +12,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_table.h"
 #include "features/common/readable_scroll.h"
+#include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
 #include "features/exams/report_card_view.h"
 #include "features/print/print_button.h"
@@ -33,8 +34,6 @@ namespace kavrel::exams {
 using namespace academic;
 
 namespace {
-
-const QStringList kTerms{u"Term 1"_s, u"Term 2"_s, u"Term 3"_s, u"Annual"_s};
 
 QList<ReportCard> withResultsOf(const SectionReportCards &reply) {
   QList<ReportCard> out;
@@ -194,11 +193,9 @@ void TeacherReportCardsScreen::redraw() {
                            .labelAbove = true});
   sp->setObjectName(u"teacherCardsSection"_s);
   choices_->addWidget(sp);
-  std::vector<Choice> terms;
-  for (const QString &t : kTerms) terms.push_back({t, t});
   auto *tp = new KvPicker({.label = u"Term"_s,
                            .value = term_,
-                           .choices = terms,
+                           .choices = termChoices(examTerms()),
                            .onChanged =
                                [self](QString t) {
                                  if (self)
@@ -215,12 +212,7 @@ void TeacherReportCardsScreen::redraw() {
   }
   if (loading_) {
     choices_->addWidget(examText(u"Working out the report cards…"_s, nullptr, u"color: #6B7690;"_s));
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setFixedHeight(2);
-    bar->setTextVisible(false);
-    bar->setAccessibleName(u"Working out the report cards"_s);
-    choices_->addWidget(bar);
+    choices_->addWidget(thinProgress(u"Working out the report cards"_s));
   }
   if (error_) {
     auto *e = examText(*error_, nullptr, u"color: #E11D48;"_s);
