@@ -11,6 +11,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/exams/all_subjects_marks_screen.h"
+#include "features/exams/manage_exam_screen.h"
 #include "features/exams/nonsubject_result_screen.h"
 #include "features/exams/schedule_exam_form.h"
 #include "features/exams/staff_exams_screen.h"
@@ -165,4 +166,22 @@ TEST_F(ExamsDeskE2e, TeacherSeesOwnExamsAndSchedulesOne) {
       if (e["name"] == Json("Weekly Quiz")) return true;
     return false;
   }));
+}
+
+TEST_F(ExamsDeskE2e, ClassYearExamsListWithTheirCap) {
+  Office office(standin.port());
+  ASSERT_TRUE(office.signIn("principal"));
+  enterDemoSchool("principal");
+  ErpApi::clearCache();
+  KavrelApi api(*client);
+  const auto sections = test::run(api.erp.sections());
+  ASSERT_FALSE(sections.empty());
+  auto *list = office.show(new ManageExamScreen);
+  ASSERT_TRUE(waitUntil([&] { return !list->booting(); }));
+  list->pickClass(textOf(sections.front()["class_id"])); // the first class has class-year exams
+  ASSERT_TRUE(waitUntil([&] { return list->classYearId() && !list->loadingExams() && !list->exams().empty(); }));
+  EXPECT_EQ(list->headingText(), u"Exam List · Max 3 Internal Exam Allowed"_s);
+  EXPECT_EQ(list->footerText(), u"Showing 1 to 5 of 5 entries · 3/3 internal used"_s);
+  list->setSort(u"start_date"_s);
+  EXPECT_EQ(list->shownRows()[0]["name"], Json("Periodic Test 1"));
 }
