@@ -120,6 +120,7 @@ void AllSubjectsMarksScreen::pickClass(const QString &id) {
 }
 
 QCoro::Task<void> AllSubjectsMarksScreen::pickSection(QString id) {
+  if (id.isEmpty()) co_return; // an empty id would read every section's exams
   sectionId_ = id;
   examId_.reset();
   rows_.clear();
@@ -278,6 +279,7 @@ void AllSubjectsMarksScreen::redrawGrid() {
   for (QLineEdit *f : std::as_const(fields_)) f->setParent(fieldHome_);
   clearBox(grid_);
   progress_->setVisible(loading_);
+  setProperty("loading", loading_);
   if (examId_ && !loading_ && rows_.empty())
     grid_->addWidget(new Note(u"No papers or students on this exam yet."_s));
   if (!rows_.empty())

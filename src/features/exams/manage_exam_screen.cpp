@@ -350,6 +350,8 @@ QWidget *ManageExamScreen::rowCard(const Json &exam) {
 }
 
 void ManageExamScreen::redraw() {
+  setProperty("loading", booting_ || loadingExams_);
+  setProperty("loadError", error_.value_or(QString()));
   clearBox(pickers_);
   clearBox(notes_);
   clearBox(controls_);

@@ -120,6 +120,7 @@ void NonSubjectResultScreen::pickClass(const QString &id) {
 }
 
 void NonSubjectResultScreen::pickSection(const QString &id) {
+  if (id.isEmpty()) return; // an empty id would read every student of the school
   sectionId_ = id;
   redrawPickers();
   load();
@@ -240,6 +241,7 @@ void NonSubjectResultScreen::redrawPickers() {
 void NonSubjectResultScreen::redraw() {
   clearBox(list_);
   progress_->setVisible(loading_);
+  setProperty("loading", loading_);
   const bool isReady = ready();
   bar_->setVisible(editable_ && isReady && !students_.empty());
   save_->setText(saving_ ? u"Saving…"_s : u"Save non-subject results"_s);

@@ -247,6 +247,8 @@ void StaffExamsScreen::openReportCards() {
 }
 
 void StaffExamsScreen::redraw() {
+  setProperty("loading", busy_);
+  setProperty("loadError", error_.value_or(QString()));
   clearBox(column_);
   if (error_) {
     column_->addWidget(new Note(*error_, KvIcon::cloudOff));

@@ -175,6 +175,8 @@ QWidget *TeacherReportCardsScreen::notes(const SectionReportCards &reply) {
 void TeacherReportCardsScreen::redraw() {
   clearBox(choices_);
   clearBox(body_);
+  setProperty("loading", loading_);
+  setProperty("loadError", error_.value_or(QString()));
   const bool isReady = ready();
   const bool printable = isReady && reply_ && reply_->withResults() > 0;
   barPrint_->setVisible(printable);
