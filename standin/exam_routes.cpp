@@ -65,6 +65,7 @@ std::vector<Json> examsOf(Service &s, const Request &r) {
   const QString schoolId = school(r);
   const QString section = r.arg(u"section_id"_s).value_or(QString());
   const QString classId = r.arg(u"class_id"_s).value_or(QString());
+  const QString classYear = r.arg(u"class_year_detail_id"_s).value_or(QString());
   QSqlQuery q = section.isEmpty()
                     ? s.db.run(u"SELECT id FROM exams WHERE school_id = ? ORDER BY created_at, id"_s, {schoolId})
                     : s.db.run(u"SELECT id FROM exams WHERE school_id = ? AND section_id = ? ORDER BY created_at, id"_s,
@@ -75,6 +76,7 @@ std::vector<Json> examsOf(Service &s, const Request &r) {
   for (const QString &id : ids) {
     Json exam = examRow(s, schoolId, id);
     if (!classId.isEmpty() && textOf(exam.value("class_id", Json())) != classId) continue;
+    if (!classYear.isEmpty() && textOf(exam.value("class_year_detail_id", Json())) != classYear) continue;
     out.push_back(std::move(exam));
   }
   return out;
@@ -378,7 +380,8 @@ Reply examResults(Service &s, const Request &r) {
     double got = 0, out = 0;
     for (const Json &p : papers) {
       const double max = paperMax(p);
-      Json line{{"subject", p.value("subject_name", Json())}, {"marks_obtained", nullptr}, {"max_marks", max},
+      Json line{{"paper_id", p.value("id", Json())}, {"subject", p.value("subject_name", Json())},
+                {"marks_obtained", nullptr}, {"max_marks", max},
                 {"is_absent", false}, {"grade_letter", nullptr}};
       QSqlQuery m = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
                              {schoolId, textOf(p["id"]), student});

@@ -31,6 +31,7 @@ Reply teacherUpdateMeeting(Service &s, const Request &r);
 void addHomeRoutes(Router &router, Service &service);
 void addFeeRoutes(Router &router, Service &service);
 void addExamRoutes(Router &router, Service &service);
+void addClassYearRoutes(Router &router, Service &service);
 void addReportCardRoutes(Router &router, Service &service);
 void addPortalRoutes(Router &router, Service &service);
 void addHomeworkRoutes(Router &router, Service &service);
@@ -54,6 +55,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addHomeRoutes(router, service);
   addFeeRoutes(router, service);
   addExamRoutes(router, service);
+  addClassYearRoutes(router, service);
   addReportCardRoutes(router, service);
   addPortalRoutes(router, service);
   addHomeworkRoutes(router, service);

@@ -72,5 +72,9 @@ void seedAttendanceExtras(School &s, const QDate &today);
 void seedClassTests(School &s);
 // Identifiers, custom values and hostel rooms on the students' profiles, and uploaded documents.
 void seedProfiles(School &s);
+// Term 1 co-scholastic grades of the first sections (no draws; runs last).
+void seedCoScholastic(School &s);
+// Class-year exams of the first class, shared by its sections (no draws; runs last).
+void seedClassYearExams(School &s);
 
 } // namespace kavrel::standin::seeding

@@ -11,7 +11,14 @@
 #include "core/session/secure_storage.h"
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
+#include "features/common/kv_picker.h"
+#include "features/exams/all_subjects_marks_screen.h"
+#include "features/exams/manage_exam_screen.h"
+#include "features/exams/nonsubject_result_screen.h"
 #include "features/exams/register_exams.h"
+#include "features/exams/schedule_exam_form.h"
+#include "features/exams/staff_exams_screen.h"
+#include "features/exams/teacher_report_cards_screen.h"
 #include "features/portals/register_portals.h"
 #include "features/homework/register_homework.h"
 #include "features/setup/register_setup.h"
@@ -152,8 +159,10 @@ public:
       shell->popToRoot();
       demandNotices(*app, *shell, folder);
       studentProfile(*app, *shell, folder);
+      examGrids(*app, *shell, folder);
     }
     if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
+    if (key == u"teacher") teacherExamDesk(*app, *shell, folder);
   }
 
   // The family's view of an invoice that has a payment, that payment's receipt, and paying an open one.
@@ -232,6 +241,67 @@ public:
     if (!trouble.isEmpty() || !screen->demands() || screen->demands()->empty())
       fail(folder + u"/tool-demand-receipts-built"_s, u"no demand notices were built"_s);
     shoot(app, folder, u"tool-demand-receipts-built"_s, true);
+    shell.popToRoot();
+  }
+
+  // The exam grids and lists with the first class, section and exam of the demo school chosen.
+  void examGrids(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *grid = new exams::AllSubjectsMarksScreen;
+    shell.push(grid);
+    auto *classes = grid->findChild<KvPicker *>(u"gridClass"_s);
+    QTest::qWaitFor([&] { return (classes = grid->findChild<KvPicker *>(u"gridClass"_s)) && classes->combo()->count() > 0; },
+                    settleMs);
+    const QString classId = classes->combo()->itemData(0).toString();
+    grid->pickClass(classId);
+    KvPicker *sections = nullptr;
+    // the pickers are drawn again for the class; the old ones go on the next turn of the loop
+    QTest::qWaitFor([&] { return (sections = grid->findChild<KvPicker *>(u"gridSection"_s)) && sections->combo()->count() > 0; },
+                    settleMs);
+    const QString sectionId = sections->combo()->itemData(0).toString();
+    grid->pickSection(sectionId);
+    QTest::qWaitFor([&] { return !grid->exams().empty(); }, settleMs);
+    for (const Json &e : grid->exams())
+      if (e.value("name", Json()) == Json("Half Yearly Examination")) grid->pickExam(qs(e["id"]));
+    QTest::qWaitFor([&] { return !grid->rows().empty(); }, settleMs);
+    shoot(app, folder, u"tool-all-subjects-marks-filled"_s, true);
+    shell.popToRoot();
+    for (bool editable : {true, false}) {
+      auto *grades = new exams::NonSubjectResultScreen(editable);
+      shell.push(grades);
+      QTest::qWaitFor([&] { return grades->terms().size() > 4; }, settleMs);
+      grades->pickClass(classId);
+      grades->pickSection(sectionId);
+      grades->pickTerm(u"Term 1"_s);
+      QTest::qWaitFor([&] { return grades->ready(); }, settleMs);
+      shoot(app, folder, editable ? u"tool-co-scholastic-filled"_s : u"tool-co-scholastic-view-filled"_s, true);
+      shell.popToRoot();
+    }
+    auto *list = new exams::ManageExamScreen;
+    shell.push(list);
+    QTest::qWaitFor([&] { return !list->booting(); }, settleMs);
+    list->pickClass(classId);
+    QTest::qWaitFor([&] { return !list->exams().empty(); }, settleMs);
+    shoot(app, folder, u"tool-class-year-exams-filled"_s, true);
+    shell.popToRoot();
+  }
+
+  // The teacher's report cards of their first section, and the schedule form, from the desk.
+  void teacherExamDesk(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *desk = new exams::StaffExamsScreen;
+    shell.push(desk);
+    QTest::qWaitFor([&] { return !desk->busy(); }, settleMs);
+    desk->openReportCards();
+    auto *cards = shell.findChild<exams::TeacherReportCardsScreen *>();
+    if (cards && !desk->ownSections().empty()) {
+      cards->pickSection(qs(desk->ownSections().front()["id"]));
+      QTest::qWaitFor([&] { return cards->ready(); }, settleMs);
+      shoot(app, folder, u"tool-teacher-report-cards-filled"_s, true);
+    } else {
+      fail(folder + u"/tool-teacher-report-cards-filled"_s, u"the desk opened no report cards of the teacher's sections"_s);
+    }
+    shell.popToRoot();
+    shell.push(new exams::ScheduleExamForm(desk->ownSections(), {}, desk->staffId()));
+    shoot(app, folder, u"tool-schedule-exam"_s, true);
     shell.popToRoot();
   }
 

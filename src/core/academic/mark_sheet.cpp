@@ -68,7 +68,8 @@ int markedCount(const std::vector<MarkLine> &lines) {
   return n;
 }
 
-std::optional<QString> marksProblem(const std::vector<MarkLine> &lines, double max, const QString &paperName) {
+std::optional<QString> marksProblem(const std::vector<MarkLine> &lines, double max, const QString &paperName,
+                                    const QString &absentHint) {
   const QString paper = paperName.trimmed().isEmpty() ? u"this paper"_s : paperName.trimmed();
   for (const MarkLine &l : lines) {
     if (l.absent || l.mark.trimmed().isEmpty()) continue;
@@ -76,7 +77,7 @@ std::optional<QString> marksProblem(const std::vector<MarkLine> &lines, double m
     const auto n = typedNumber(l.mark);
     if (!n)
       return who + u": “"_s + l.mark.trimmed() + u"” is not a mark in "_s + paper +
-             u". Type a number, or tick Absent."_s;
+             u". Type a number, or "_s + absentHint + u"."_s;
     const double v = n->get<double>();
     if (v < 0) return who + u": marks in "_s + paper + u" can't be below 0."_s;
     if (v > max)

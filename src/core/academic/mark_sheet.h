@@ -34,8 +34,10 @@ struct MarkLine {
 // Marked: absent, or anything typed.
 bool isMarked(const MarkLine &line);
 int markedCount(const std::vector<MarkLine> &lines);
-// The first line whose mark is not a number, below 0 or above `max`.
-std::optional<QString> marksProblem(const std::vector<MarkLine> &lines, double max, const QString &paperName);
+// The first line whose mark is not a number, below 0 or above `max`; `absentHint` ends the
+// sentence for a mark that is not a number ("Type a number, or tick Absent.").
+std::optional<QString> marksProblem(const std::vector<MarkLine> &lines, double max, const QString &paperName,
+                                    const QString &absentHint = u"tick Absent"_s);
 // {"marks": [{student_id, is_absent, marks_obtained, remarks}, …]} over every line.
 Json marksBody(const std::vector<MarkLine> &lines);
 

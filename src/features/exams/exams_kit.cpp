@@ -1,6 +1,7 @@
 #include "features/exams/exams_kit.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 
@@ -35,6 +36,19 @@ void closeExamPage(QWidget *w) {
 }
 
 QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+QString serviceMessage(const std::exception &e) {
+  if (auto *api = dynamic_cast<const ApiError *>(&e)) return api->message;
+  return failureText(e);
+}
+
+QString examSchoolName(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  Session *session = scope ? scope->session : nullptr;
+  if (session && session->membership() && !session->membership()->schoolName.trimmed().isEmpty())
+    return session->membership()->schoolName;
+  return u"School"_s;
+}
 
 QLabel *examText(const QString &text, QWidget *parent, const QString &css) {
   auto *l = new QLabel(text, parent);

@@ -1,12 +1,16 @@
 #include "features/exams/register_exams.h"
 
+#include "features/exams/all_subjects_marks_screen.h"
 #include "features/exams/exams_screen.h"
 #include "features/exams/grading_setup_screen.h"
 #include "features/exams/manage_schedule_screen.h"
+#include "features/exams/manage_exam_screen.h"
 #include "features/exams/mark_entry_screen.h"
+#include "features/exams/nonsubject_result_screen.h"
 #include "features/exams/publish_results_screen.h"
 #include "features/exams/publish_schedule_screen.h"
 #include "features/exams/report_cards_screen.h"
+#include "features/exams/staff_exams_screen.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::exams {
@@ -31,6 +35,17 @@ void registerExamsScreens() {
                 [](QWidget *) -> QWidget * { return new ManageScheduleScreen; });
   registerRoute(principal, u"/exam-management/publish-schedule"_s,
                 [](QWidget *) -> QWidget * { return new PublishScheduleScreen; });
+  // every paper of an exam in one grid; co-scholastic grades kept or only shown
+  registerRoute(principal, u"/result-management/manage-all-exam-result"_s,
+                [](QWidget *) -> QWidget * { return new AllSubjectsMarksScreen; });
+  registerRoute(principal, u"/result-management/manage-nonsubject-result"_s,
+                [](QWidget *) -> QWidget * { return new NonSubjectResultScreen(true); });
+  registerRoute(principal, u"/result-management/view-nonsubject-result"_s,
+                [](QWidget *) -> QWidget * { return new NonSubjectResultScreen(false); });
+  registerRoute(principal, u"/exam-management/manage-exam"_s,
+                [](QWidget *) -> QWidget * { return new ManageExamScreen; });
+  // the staff roles' own exam desk
+  registerRoute(u"teacher"_s, u"/exams"_s, [](QWidget *) -> QWidget * { return new StaffExamsScreen; });
 }
 
 } // namespace kavrel::exams

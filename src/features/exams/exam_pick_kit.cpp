@@ -1,0 +1,81 @@
+#include "features/exams/exam_pick_kit.h"
+
+#include "core/academic/json_read.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QProgressBar>
+#include <algorithm>
+
+namespace kavrel::exams {
+
+using namespace academic;
+
+std::vector<Choice> classChoices(const Json &classes) {
+  std::vector<Choice> out;
+  for (const Json &c : listOr(classes)) out.push_back({textAt(c, "id"), textAt(c, "name")});
+  return out;
+}
+
+std::vector<Choice> sectionChoices(const Json &sections, const std::optional<QString> &classId) {
+  std::vector<Json> mine;
+  if (!classId) return {};
+  for (const Json &s : listOr(sections))
+    if (textAt(s, "class_id") == *classId) mine.push_back(s);
+  std::stable_sort(mine.begin(), mine.end(),
+                   [](const Json &a, const Json &b) { return textAt(a, "name") < textAt(b, "name"); });
+  std::vector<Choice> out;
+  for (const Json &s : mine) out.push_back({textAt(s, "id"), u"Section "_s + textAt(s, "name")});
+  return out;
+}
+
+const std::vector<Choice> &examTypeChoices() {
+  static const std::vector<Choice> types{{u"unit_test"_s, u"Unit Test"_s}, {u"mid_term"_s, u"Mid Term"_s},
+                                         {u"quarterly"_s, u"Quarterly"_s}, {u"half_yearly"_s, u"Half Yearly"_s},
+                                         {u"final"_s, u"Final"_s},         {u"pre_board"_s, u"Pre-Board"_s},
+                                         {u"practical"_s, u"Practical"_s}, {u"other"_s, u"Other"_s}};
+  return types;
+}
+
+const QStringList &examTerms() {
+  static const QStringList terms{u"Term 1"_s, u"Term 2"_s, u"Term 3"_s, u"Annual"_s};
+  return terms;
+}
+
+std::vector<Choice> termChoices(const QStringList &terms) {
+  std::vector<Choice> out;
+  for (const QString &t : terms) out.push_back({t, t});
+  return out;
+}
+
+std::function<void(QString)> afterPick(QObject *owner, std::function<void(QString)> fn) {
+  QPointer<QObject> guard(owner);
+  return [guard, fn = std::move(fn)](QString id) {
+    if (!guard) return;
+    QMetaObject::invokeMethod(
+        guard.data(),
+        [guard, fn, id] {
+          if (guard) fn(id);
+        },
+        Qt::QueuedConnection);
+  };
+}
+
+QProgressBar *thinProgress(const QString &accessibleName, QWidget *parent) {
+  auto *bar = new QProgressBar(parent);
+  bar->setRange(0, 0);
+  bar->setFixedHeight(2);
+  bar->setTextVisible(false);
+  bar->setAccessibleName(accessibleName);
+  return bar;
+}
+
+QProgressBar *busyBar(const QString &accessibleName, QWidget *parent) {
+  auto *bar = new QProgressBar(parent);
+  bar->setRange(0, 0);
+  bar->setMaximumWidth(240);
+  bar->setAccessibleName(accessibleName);
+  return bar;
+}
+
+} // namespace kavrel::exams

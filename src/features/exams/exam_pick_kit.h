@@ -1,0 +1,34 @@
+#pragma once
+// What the exam screens pick with and wait with: the class, section, exam-type and term
+// choices, a pick handler that runs after the picker is done, and the progress bars.
+#include "core/values/json.h"
+#include "core/values/kv_rules.h"
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QObject;
+class QProgressBar;
+class QWidget;
+
+namespace kavrel::exams {
+
+// Classes as received; the class's sections by name in character order, "Section " and name.
+std::vector<Choice> classChoices(const Json &classes);
+std::vector<Choice> sectionChoices(const Json &sections, const std::optional<QString> &classId);
+// The eight formal exam types, and the four terms, in the order offered.
+const std::vector<Choice> &examTypeChoices();
+const QStringList &examTerms();
+std::vector<Choice> termChoices(const QStringList &terms);
+
+// Runs `fn` once the picker that called it has returned, and only while `owner` lives: a pick
+// that redraws the screen never deletes the picker under its own signal.
+std::function<void(QString)> afterPick(QObject *owner, std::function<void(QString)> fn);
+
+// The thin bar under the pickers (2 points high), and the centred busy bar of a list.
+QProgressBar *thinProgress(const QString &accessibleName, QWidget *parent = nullptr);
+QProgressBar *busyBar(const QString &accessibleName, QWidget *parent = nullptr);
+
+} // namespace kavrel::exams
