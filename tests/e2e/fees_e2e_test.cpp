@@ -3,6 +3,7 @@
 // printed as a receipt; the server keeps each payment once.
 #include "core/api/payments_api.h"
 #include "core/app_state.h"
+#include "core/finance/payment_texts.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,6 +50,16 @@ void answerYes() {
   }));
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) box->findChild<QPushButton *>(u"askYes"_s)->click();
+}
+
+void confirmOk() {
+  QDialog *found = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == u"confirmDialog" && d->isVisible()) found = d;
+    return found != nullptr;
+  }));
+  found->findChild<QPushButton *>(u"confirmOk"_s)->click();
 }
 
 class FeesE2e : public StandinTest {
@@ -205,9 +217,15 @@ TEST_F(FeesE2e, ARevertedReceiptMakesItsInvoiceDueAgain) {
   ASSERT_FALSE(receipts->error());
   const Json first = receipts->rows().front();
   const QString invoiceId = qs(first["invoice_id"].get<std::string>());
+  const QString number = receiptNoOf(first);
+  // the search finds it by its receipt number
+  receipts->findChild<QLineEdit *>(u"receiptSearch"_s)->setText(number.toLower());
+  ASSERT_FALSE(receipts->shown().empty());
+  EXPECT_EQ(receipts->shown().front(), 0);
   auto reverting = receipts->revert(0);
-  answerYes();
+  confirmOk();
   test::run(std::move(reverting));
+  EXPECT_EQ(lastSnack(), u"Receipt "_s + number + u" reverted"_s);
   ASSERT_TRUE(waitUntil([&] { return !receipts->busy(); }));
   EXPECT_EQ(receipts->rows().front()["status"], "reverted");
   const auto payments = test::run(PaymentsApi(app->client().fresh()).invoicePayments(invoiceId));

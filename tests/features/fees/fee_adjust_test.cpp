@@ -9,6 +9,8 @@
 #include "features/fees/student_concessions_screen.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +86,34 @@ TEST(ClassFees, FeeItemsReadAsClassFees) {
   EXPECT_EQ(classFeeUsageNote(Json::object()), u"");
 }
 
+TEST(ClassFees, SheetChecksInOrderAndApplyCounts) {
+  const QStringList taken{u"Tuition Fee"_s};
+  struct Case {
+    const char *type, *amount, *due;
+    const char *problem; // nullptr: accepted
+  } cases[] = {
+      {"", "1500", "Apr", "Fee type is required"},
+      {"Lab Fee", "₹1,500", "Apr", nullptr},
+      {"Lab Fee", " 12.5 ", "Apr", nullptr},
+      {"Lab Fee", "12.50", "One Time", nullptr},
+      {"Lab Fee", "12.505", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "0", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "-5", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "abc", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "1500", "", "Due month is required"},
+      {"Tuition Fee", "1500", "Apr", "Tuition Fee is already defined for Class 5 — edit that row instead"},
+  };
+  for (const Case &c : cases) {
+    const auto got = classFeeProblem(QString::fromUtf8(c.type), QString::fromUtf8(c.amount), QString::fromUtf8(c.due),
+                                     taken, u"Class 5"_s);
+    if (c.problem) EXPECT_EQ(got, std::optional<QString>(QString::fromUtf8(c.problem))) << c.amount;
+    else EXPECT_FALSE(got) << c.amount << " " << got.value_or(QString()).toStdString();
+  }
+  EXPECT_EQ(classFeeApplied(u"Tuition Fee"_s, 3, 2, u"Class 5"_s), u"Tuition Fee raised for 3 students of Class 5 (2 already billed)");
+  EXPECT_EQ(classFeeApplied(u"Lab Fee"_s, 1, 0, u"Class 7"_s), u"Lab Fee raised for 1 student of Class 7");
+}
+
 // The open decision dialog: whether its confirm button is red, then confirm with a note or cancel.
 struct Answer {
   bool seen = false;
@@ -141,6 +171,35 @@ struct FeeAdjustScreens : ::testing::Test {
     return s;
   }
 };
+
+// A class fee added switched off is one request carrying the flag, so a retry cannot leave an
+// active twin behind.
+TEST_F(FeeAdjustScreens, AClassFeeAddedSwitchedOffIsOneRequest) {
+  sw.fake->reply("GET", u"/api/erp/records/fee-class-fee-type?limit=100"_s, 200, Json{{"items", Json::array()}});
+  sw.fake->reply("POST", u"/api/payments/fee-items"_s, 201, Json{{"id", "f9"}, {"is_active", false}});
+  auto *sheet = new ClassFeeSheet(u"2026-27"_s, u"Class 5"_s, std::nullopt, {u"Tuition Fee"_s}, &sw.window);
+  sheet->show();
+  settle(5);
+  EXPECT_EQ(sheet->findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Add class fee · Class 5");
+  auto *type = sheet->findChild<QComboBox *>(u"classFeeType"_s);
+  type->setCurrentText(u"Tuition Fee"_s);
+  sheet->findChild<QLineEdit *>(u"classFeeAmount"_s)->setText(u"₹1,200"_s);
+  run(sheet->submitForm());
+  EXPECT_EQ(sheet->problem(), std::optional<QString>(u"Due month is required"_s)); // no month is picked for a new fee
+  sheet->findChild<QComboBox *>(u"classFeeDue"_s)->setCurrentText(u"Jun"_s);
+  run(sheet->submitForm());
+  EXPECT_EQ(sheet->problem(), std::optional<QString>(u"Tuition Fee is already defined for Class 5 — edit that row instead"_s));
+  EXPECT_TRUE(paths("POST", u"/api/payments/fee-items"_s).isEmpty());
+  type->setCurrentText(u"Lab Fee"_s);
+  sheet->findChild<QCheckBox *>(u"classFeeActive"_s)->setChecked(false);
+  run(sheet->submitForm());
+  ASSERT_EQ(paths("POST", u"/api/payments/fee-items"_s).size(), 1);
+  EXPECT_TRUE(paths("PATCH", u"/api/payments/fee-items"_s).isEmpty());
+  const Json body = FakeTransport::bodyOf(*last("POST", u"/api/payments/fee-items"_s));
+  EXPECT_EQ(body["name"], "Lab Fee — Class 5");
+  EXPECT_EQ(body["amount"], 1200);
+  EXPECT_EQ(body["is_active"], false);
+}
 
 TEST_F(FeeAdjustScreens, ConcessionsFollowTheChosenYearAndStatus) {
   sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200,
