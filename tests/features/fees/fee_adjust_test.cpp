@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kavrel::fees {
@@ -339,18 +340,32 @@ TEST_F(FeeAdjustScreens, BudgetsSortFillAndSave) {
   EXPECT_EQ(s->field(u"Expense::Salaries"_s)->text(), u"25000");
   EXPECT_EQ(s->field(u"Expense::electricity"_s)->text(), u"");
   EXPECT_EQ(s->field(u"Income::Tuition Fee"_s)->text(), u"1250.5");
-  // an amount that is no number stops the save with a sentence and keeps what was typed
-  s->field(u"Expense::electricity"_s)->setText(u"lots"_s);
+  // the field takes digits and points only; two points are no number, so no budget, and not saved
+  auto *electricity = s->findChild<QLineEdit *>(u"budget:Expense::electricity"_s);
+  QTest::keyClicks(electricity, u"1x.2.5"_s);
+  EXPECT_EQ(electricity->text(), u"1.2.5");
+  EXPECT_EQ(s->findChild<QLabel *>(u"verdict:Expense::electricity"_s)->text(), u"No budget set");
+  EXPECT_TRUE(s->findChild<QPushButton *>(u"saveBudgets"_s)->isEnabled()); // typing made it dirty
   run(s->save());
-  EXPECT_TRUE(paths("PUT", u"/api/erp/settings/finance_budgets"_s).isEmpty());
-  EXPECT_EQ(s->field(u"Expense::electricity"_s)->text(), u"lots");
-  s->field(u"Expense::electricity"_s)->setText(u"₹ 1,200"_s);
+  const HttpRequest *first = last("PUT", u"/api/erp/settings/finance_budgets"_s);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(FakeTransport::bodyOf(*first)["value"]["sessions"]["2026-27"]["heads"],
+            (Json{{"Expense::Salaries", 25000}, {"Income::Tuition Fee", 1250.5}}));
+  EXPECT_EQ(lastSnack(), u"Budgets for 2026-27 saved ✓");
+  EXPECT_FALSE(s->findChild<QPushButton *>(u"saveBudgets"_s)->isEnabled());
+  electricity->clear();
+  QTest::keyClicks(electricity, u"1200"_s);
   run(s->save());
   const HttpRequest *put = last("PUT", u"/api/erp/settings/finance_budgets"_s);
   ASSERT_TRUE(put);
   const Json heads = FakeTransport::bodyOf(*put)["value"]["sessions"]["2026-27"]["heads"];
   EXPECT_EQ(heads, (Json{{"Expense::Salaries", 25000}, {"Expense::electricity", 1200}, {"Income::Tuition Fee", 1250.5}}));
   EXPECT_FALSE(s->unsaved());
+  // the summary follows what is saved and typed
+  QString expense;
+  for (QLabel *l : s->findChildren<QLabel *>())
+    if (l->accessibleName() == u"Total Budget (Expense)") expense = l->text();
+  EXPECT_EQ(expense, u"₹26,200");
 }
 
 } // namespace
