@@ -175,12 +175,20 @@ void FinanceBudgetScreen::chooseSession(const QString &session) {
 }
 
 Json FinanceBudgetScreen::entered() const {
+  // in the heads' order, then fields of heads gone since, by key: the stored order stays stable
+  QStringList keys;
+  for (const Json &head : heads_)
+    if (const QString k = keyOf(head); !keys.contains(k)) keys << k;
+  QStringList rest = fields_.keys();
+  rest.sort();
+  for (const QString &k : rest)
+    if (!keys.contains(k)) keys << k;
   Json out = Json::object();
-  for (auto it = fields_.begin(); it != fields_.end(); ++it) {
-    const double v = typedBudget(it.value());
+  for (const QString &key : keys) {
+    const double v = typedBudget(fields_.value(key));
     if (!(v > 0)) continue;
-    if (std::floor(v) == v && v < 1e15) out[ss(it.key())] = qint64(v);
-    else out[ss(it.key())] = v;
+    if (std::floor(v) == v && v < 1e15) out[ss(key)] = qint64(v);
+    else out[ss(key)] = v;
   }
   return out;
 }

@@ -85,6 +85,42 @@ Json awardBody(const QString &reason, const QString &typeId, const QString &year
   return body;
 }
 
+std::vector<std::pair<QString, QString>> awardTypeChoices(const std::vector<Json> &awards, const std::vector<Json> &types,
+                                                          const QString &typeFilter) {
+  QStringList keys;
+  QHash<QString, int> counts;
+  QHash<QString, QString> awardName;
+  for (const Json &a : awards) {
+    const QString id = plainOf(a, "concession_id").trimmed();
+    if (id.isEmpty()) continue;
+    if (!counts.contains(id)) {
+      keys << id;
+      awardName.insert(id, plainOf(a, "concession_name"));
+    }
+    ++counts[id];
+  }
+  if (!typeFilter.isEmpty() && !counts.contains(typeFilter)) {
+    keys << typeFilter;
+    counts.insert(typeFilter, 0);
+  }
+  std::vector<std::pair<QString, QString>> out;
+  for (const QString &key : keys) {
+    QString name;
+    bool found = false;
+    for (const Json &t : types)
+      if (!found && t.is_object() && t.contains("id") && textOf(t.at("id")) == key) {
+        name = plainOf(t, "name");
+        found = true;
+      }
+    if (!found) name = awardName.value(key);
+    if (name.isEmpty()) name = u"Concession"_s;
+    out.emplace_back(key, name + u" ("_s + QString::number(counts.value(key)) + u")"_s);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto &a, const auto &b) { return a.second.compare(b.second, Qt::CaseInsensitive) < 0; });
+  return out;
+}
+
 QString concessionTypeDetail(const Json &type) {
   QStringList parts;
   const QString kind = plainOf(type, "kind");
@@ -292,21 +328,14 @@ void StudentConcessionsScreen::fillTypes() {
   for (QWidget *w : form_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
     if (w != typesLine_) w->setVisible(!none);
   if (!none) typeDetail_->setVisible(false);
-  const QString keptType = type_->currentData().toString(), keptFilter = typeFilter_->currentData().toString();
+  const QString keptType = type_->currentData().toString();
   type_->clear();
-  typeFilter_->clear();
-  typeFilter_->addItem(u"All types"_s, QString());
   for (const Json &t : types_) {
-    if (t.is_object() && t.value("is_active", Json(true)) == Json(false)) {
-      typeFilter_->addItem(plainOf(t, "name"), plainOf(t, "id"));
-      continue;
-    }
+    if (t.is_object() && t.value("is_active", Json(true)) == Json(false)) continue; // switched off: not awarded
     type_->addItem(plainOf(t, "name") + u" · "_s + concessionValueText(t), plainOf(t, "id"));
-    typeFilter_->addItem(plainOf(t, "name"), plainOf(t, "id"));
   }
   type_->setPlaceholderText(u"Select…"_s);
   type_->setCurrentIndex(type_->findData(keptType));
-  typeFilter_->setCurrentIndex(std::max(0, typeFilter_->findData(keptFilter)));
 }
 
 std::optional<Json> StudentConcessionsScreen::typeOf(const Json &id) const {
@@ -439,7 +468,7 @@ void StudentConcessionsScreen::fillSections() {
   sectionFilter_->setEnabled(!cls.isEmpty());
 }
 
-std::vector<Json> StudentConcessionsScreen::shownAwards() const {
+std::vector<Json> StudentConcessionsScreen::shownAwards(bool skipType) const {
   const QString q = search_.trimmed().toLower();
   const QString type = typeFilter_->currentData().toString();
   const QString cls = classFilter_->currentData().toString();
@@ -452,10 +481,14 @@ std::vector<Json> StudentConcessionsScreen::shownAwards() const {
                               .toLower();
       if (!hay.contains(q)) continue;
     }
-    if (!type.isEmpty() && plainOf(a, "concession_id") != type) continue;
-    const Placement p = placement_.value(plainOf(a, "student_id"));
-    if (!cls.isEmpty() && p.classId != cls) continue;
-    if (!section.isEmpty() && p.sectionId != section) continue;
+    if (!skipType && !type.isEmpty() && plainOf(a, "concession_id") != type) continue;
+    // a chosen section alone decides; a student without a placement passes neither filter
+    const auto at = placement_.constFind(plainOf(a, "student_id"));
+    if (!section.isEmpty()) {
+      if (at == placement_.constEnd() || at->sectionId != section) continue;
+    } else if (!cls.isEmpty() && (at == placement_.constEnd() || at->classId != cls)) {
+      continue;
+    }
     out.push_back(a);
   }
   return out;
@@ -463,6 +496,11 @@ std::vector<Json> StudentConcessionsScreen::shownAwards() const {
 
 void StudentConcessionsScreen::redrawAwards() {
   shown_ = shownAwards();
+  const QString chosenType = typeFilter_->currentData().toString();
+  typeFilter_->clear();
+  typeFilter_->addItem(u"All types"_s, QString());
+  for (const auto &[id, label] : awardTypeChoices(shownAwards(true), types_, chosenType)) typeFilter_->addItem(label, id);
+  typeFilter_->setCurrentIndex(std::max(0, typeFilter_->findData(chosenType)));
   heading_->setText(u"Awards · "_s + QString::number(shown_.size()) + u" of "_s + QString::number(awards_.size()));
   qint64 pending = 0;
   for (const Json &a : awards_) pending += plainOf(a, "status") == u"pending";

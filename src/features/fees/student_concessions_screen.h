@@ -44,7 +44,7 @@ public:
   const QHash<QString, Placement> &placement() const { return placement_; }
   bool deciding() const { return deciding_; }
   // The loaded awards that pass the search, type, class and section filters.
-  std::vector<Json> shownAwards() const;
+  std::vector<Json> shownAwards(bool skipType = false) const;
   std::optional<Json> typeOf(const Json &id) const;
 
   void chooseYear(const QString &id);
@@ -122,5 +122,9 @@ QString jsNumber(const Json &value);
 QString awardToast(const Json &reply, const QString &studentName);
 // concession, year (null when none) and reason (null when blank), in that order.
 Json awardBody(const QString &reason, const QString &typeId, const QString &yearId);
+// The type filter's choices (id, "Name (count)") over the awards that pass the other filters,
+// sorted by label in any case; a chosen type with no award left stays with the count 0.
+std::vector<std::pair<QString, QString>> awardTypeChoices(const std::vector<Json> &awards, const std::vector<Json> &types,
+                                                          const QString &typeFilter);
 
 } // namespace kavrel::fees

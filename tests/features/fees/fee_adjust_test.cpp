@@ -87,6 +87,29 @@ TEST(ClassFees, FeeItemsReadAsClassFees) {
   EXPECT_EQ(classFeeUsageNote(Json::object()), u"");
 }
 
+TEST(Concessions, ValueTextsBodiesToastsAndTypeChoices) {
+  EXPECT_EQ(concessionValueText(std::nullopt), u"");
+  EXPECT_EQ(concessionValueText(Json{{"value_type", "percent"}, {"value", 10}, {"max_amount", 0}}), u"10%");
+  EXPECT_EQ(concessionValueText(Json{{"value_type", "percent"}, {"value", "12.5"}, {"max_amount", "5000"}}), u"12.5% (up to ₹5,000)");
+  EXPECT_EQ(concessionValueText(Json{{"value_type", "amount"}, {"value", 1500}}), u"₹1,500");
+  EXPECT_EQ(jsNumber(Json(10.0)), u"10");
+  EXPECT_EQ(awardBody(u"  "_s, u"c1"_s, {}).dump(), R"({"concession_id":"c1","academic_year_id":null,"reason":null})");
+  EXPECT_EQ(awardBody(u" Twin "_s, u"c1"_s, u"y7"_s)["reason"], "Twin");
+  EXPECT_EQ(awardToast(Json{{"status", "approved"}, {"concession_name", "Sibling"}}, u"Asha Rao"_s),
+            u"Sibling awarded to Asha Rao and approved");
+  EXPECT_EQ(awardToast(Json{{"status", "pending"}, {"concession_name", "Sibling"}}, u"Asha Rao"_s),
+            u"Sibling awarded to Asha Rao — waiting for approval");
+  const std::vector<Json> awards{Json{{"concession_id", "c2"}, {"concession_name", "Staff ward"}},
+                                 Json{{"concession_id", 1}}, Json{{"concession_id", "c2"}}, Json{{"concession_id", " "}},
+                                 Json{{"concession_id", "c9"}}};
+  const std::vector<Json> types{Json{{"id", 1}, {"name", "sibling"}}, Json{{"id", "c2"}, {"name", "Merit"}}};
+  const auto choices = awardTypeChoices(awards, types, u"c5"_s);
+  std::vector<std::pair<QString, QString>> want{
+      {u"c9"_s, u"Concession (1)"_s}, {u"c2"_s, u"Merit (2)"_s}, {u"c5"_s, u"Concession (0)"_s}, {u"1"_s, u"sibling (1)"_s}};
+  std::stable_sort(want.begin(), want.end(), [](const auto &a, const auto &b) { return a.second.compare(b.second, Qt::CaseInsensitive) < 0; });
+  EXPECT_EQ(choices, want);
+}
+
 TEST(ClassFees, SheetChecksInOrderAndApplyCounts) {
   const QStringList taken{u"Tuition Fee"_s};
   struct Case {
