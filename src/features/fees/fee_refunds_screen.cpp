@@ -10,6 +10,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/billing_rules.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,7 +194,9 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   list_->setModel(model_);
   stack_->addWidget(list_);
   col->addWidget(stack_, 1);
-  setContent(page);
+  // the form and the list share one scrolling page; the list keeps a height of its own
+  stack_->setMinimumHeight(480);
+  setContent(readableScroll(page, 960));
   fillMethod();
 
   connect(status_, &QComboBox::activated, this, [this] { setStatusFilter(status_->currentData().toString()); });

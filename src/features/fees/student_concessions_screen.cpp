@@ -8,6 +8,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/fee_adjust_common.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -235,7 +237,9 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
   list_->setModel(model_);
   stack_->addWidget(list_);
   col->addWidget(stack_, 1);
-  setContent(page);
+  // the form and the list share one scrolling page; the list keeps a height of its own
+  stack_->setMinimumHeight(480);
+  setContent(readableScroll(page, 960));
 
   connect(year_, &QComboBox::activated, this, [this] { chooseYear(year_->currentData().toString()); });
   connect(status_, &QComboBox::activated, this, [this] { setStatusFilter(status_->currentData().toString()); });
