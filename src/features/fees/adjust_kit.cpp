@@ -39,8 +39,8 @@ AdjustChip::AdjustChip(const QString &text, Argb foreground, Argb background, QW
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  setStyleSheet(u"QLabel#adjustChip { color: "_s + hex(foreground) + u"; background: "_s + hex(background) +
-                u"; border-radius: 9px; padding: 2px 9px; font-size: 11pt; font-weight: 700; }"_s);
+  setStyleSheet(u"color: "_s + hex(foreground) + u"; background: "_s + hex(background) +
+                u"; border-radius: 9px; padding: 2px 9px; font-size: 11pt; font-weight: 700;"_s);
 }
 
 AdjustChip::AdjustChip(const QString &text, AdjustTone tone, QWidget *parent)

@@ -203,7 +203,7 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
   searchField_->setPlaceholderText(u"Student, admission no or reason"_s);
   searchField_->setAccessibleName(u"Search awards"_s);
   searchField_->setClearButtonEnabled(true);
-  searchField_->setMinimumWidth(200);
+  searchField_->setMinimumWidth(280);
   flow->addWidget(searchField_);
   typeFilter_ = adjustChoice(u"awardTypeFilter"_s, u"Concession type"_s, filters);
   flow->addWidget(typeFilter_);
@@ -512,7 +512,11 @@ void StudentConcessionsScreen::redrawAwards() {
     delete item->widget();
     delete item;
   }
-  if (pending > 0) pendingBox_->layout()->addWidget(new AdjustChip(QString::number(pending) + u" pending"_s, AdjustTone::warn, pendingBox_));
+  if (pending > 0) {
+    auto *chip = new AdjustChip(QString::number(pending) + u" pending"_s, AdjustTone::warn, pendingBox_);
+    pendingBox_->layout()->addWidget(chip);
+    chip->show();
+  }
   const int set = int(!search_.trimmed().isEmpty()) + int(!typeFilter_->currentData().toString().isEmpty()) +
                   int(!classFilter_->currentData().toString().isEmpty()) +
                   int(!sectionFilter_->currentData().toString().isEmpty()) + int(!statusFilter_.isEmpty());
