@@ -183,10 +183,21 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   col->addWidget(new KvCard(listCard));
 
   stack_ = new QStackedWidget(page);
-  note_ = plainLine({}, stack_);
+  auto *noteBox = new QWidget(stack_);
+  auto *noteCol = new QVBoxLayout(noteBox);
+  note_ = plainLine({}, noteBox);
   note_->setObjectName(u"refundsNote"_s);
   note_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  stack_->addWidget(note_);
+  note_->setWordWrap(true);
+  noteCol->addWidget(note_);
+  retry_ = new QPushButton(u"Retry"_s, noteBox);
+  retry_->setObjectName(u"refundsRetry"_s);
+  retry_->setProperty("kind", u"outlined"_s);
+  noteCol->addWidget(retry_, 0, Qt::AlignHCenter);
+  noteCol->addStretch(1);
+  stack_->addWidget(noteBox);
+  // a retry reads past the GET cache, as Refresh does
+  connect(retry_, &QPushButton::clicked, refreshButton(), &QToolButton::click);
   model_ = new CardModel(this);
   list_ = new CardListView(stack_);
   list_->setObjectName(u"refundList"_s);
@@ -307,13 +318,14 @@ void FeeRefundsScreen::redrawList() {
   const int set = int(!statusFilter_.isEmpty()) + int(from_.has_value()) + int(to_.has_value());
   clear_->setText(u"Clear filters ("_s + QString::number(set) + u")"_s);
   clear_->setVisible(set > 0);
+  retry_->setVisible(listError_.has_value());
   if (listError_) {
     note_->setText(*listError_);
-    stack_->setCurrentWidget(note_);
+    stack_->setCurrentIndex(0);
   } else if (shown_.empty()) {
     note_->setText(from_ || to_ ? u"No refunds paid or approved in those dates."_s
                                 : u"No refunds"_s + (statusFilter_.isEmpty() ? QString() : u" "_s + statusFilter_) + u"."_s);
-    stack_->setCurrentWidget(note_);
+    stack_->setCurrentIndex(0);
   } else {
     stack_->setCurrentWidget(list_);
   }

@@ -108,6 +108,7 @@ private:
   QPushButton *toButton_;
   QStackedWidget *stack_;
   QLabel *note_;
+  QPushButton *retry_;
   CardModel *model_;
   CardListView *list_;
 };

@@ -305,6 +305,32 @@ TEST_F(FeeAdjustScreens, AwardsFilterByPlacement) {
   EXPECT_EQ(s->placement().value(u"st2"_s).sectionId, u"");
 }
 
+// A failed list read is told in place of the rows with a Retry that reads past the cache; the
+// form stays usable meanwhile.
+TEST_F(FeeAdjustScreens, AFailedRefundListOffersRetry) {
+  sw.fake->reply("GET", u"/api/payments/refunds?limit=100&offset=0"_s, 500, Json{{"detail", "Refunds are resting."}});
+  auto *s = open<FeeRefundsScreen>();
+  EXPECT_EQ(s->listError(), std::optional<QString>(u"Refunds are resting."_s));
+  EXPECT_EQ(s->findChild<QLabel *>(u"refundsNote"_s)->text(), u"Refunds are resting.");
+  auto *retry = s->findChild<QPushButton *>(u"refundsRetry"_s);
+  ASSERT_TRUE(retry && retry->isVisible());
+  sw.fake->reply("GET", u"/api/payments/refunds?limit=100&offset=0"_s, 200,
+                 Json{{"items", {{{"id", "r1"}, {"status", "paid"}, {"paid_on", "2026-05-02"}, {"amount", 100}}}}});
+  retry->click();
+  for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);
+  EXPECT_FALSE(s->listError().has_value());
+  EXPECT_EQ(s->refunds().size(), 1u);
+  EXPECT_EQ(s->findChild<QLabel *>(u"refundsHeading"_s)->text(), u"Refunds · 1 of 1");
+  // a date window that leaves the refund out says so
+  s->setDates(QDate(2026, 6, 1), std::nullopt);
+  EXPECT_EQ(s->findChild<QLabel *>(u"refundsNote"_s)->text(), u"No refunds paid or approved in those dates.");
+  EXPECT_EQ(s->findChild<QPushButton *>(u"clearFilters"_s)->text(), u"Clear filters (1)");
+  // with no student, the request names what is missing and sends nothing
+  run(s->request());
+  EXPECT_EQ(lastSnack(), u"Pick the student");
+  EXPECT_TRUE(paths("POST", u"/api/payments/refunds"_s).isEmpty());
+}
+
 TEST_F(FeeAdjustScreens, RefundsPageThroughTheListAndDecide) {
   Json page = Json::array();
   for (int i = 0; i < 100; ++i) page.push_back(Json{{"id", "r" + std::to_string(i)}, {"status", "requested"}, {"amount", 100}});
