@@ -201,6 +201,7 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
   searchField_ = new QLineEdit(filters);
   searchField_->setObjectName(u"awardSearch"_s);
   searchField_->setPlaceholderText(u"Student, admission no or reason"_s);
+  searchField_->setToolTip(u"Student, admission no or reason"_s);
   searchField_->setAccessibleName(u"Search awards"_s);
   searchField_->setClearButtonEnabled(true);
   searchField_->setMinimumWidth(280);
