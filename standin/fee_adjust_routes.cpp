@@ -74,13 +74,18 @@ Reply awards(Service &s, const Request &r) {
                          awardJson)};
 }
 
-Reply createAward(Service &s, const Request &r) {
+Reply awardTo(Service &s, const Request &r, const QString &student) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
-  const QString student = requiredText(body, "student_id");
   const QString concession = requiredText(body, "concession_id");
-  const QString year = requiredText(body, "academic_year_id");
+  // no year named: the school's current one
+  QString year = optionalText(body, "academic_year_id").value_or(QString()).trimmed();
+  if (year.isEmpty())
+    year = s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? ORDER BY is_current DESC, start_date DESC LIMIT 1"_s,
+                       {school})
+               .toString();
+  if (year.isEmpty()) invalid(422, u"academic_year_id is required."_s, u"missing_field"_s, Json{{"field", "academic_year_id"}});
   if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, student}).isValid())
     invalid(422, u"No such student in this school."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   QSqlQuery c = s.db.run(u"SELECT needs_approval, is_active FROM fee_concessions WHERE school_id = ? AND id = ?"_s, {school, concession});
@@ -99,6 +104,10 @@ Reply createAward(Service &s, const Request &r) {
             nullable(optionalText(body, "reason")), direct ? QVariant(today()) : QVariant(QMetaType::fromType<QString>()), stamp()});
   return {201, readAward(s, school, id)};
 }
+
+Reply createAward(Service &s, const Request &r) { return awardTo(s, r, requiredText(requiredObject(r.body), "student_id")); }
+
+Reply createStudentAward(Service &s, const Request &r) { return awardTo(s, r, r.params[0]); }
 
 // pending may become approved, rejected or withdrawn; approved only withdrawn.
 Reply decideAward(Service &s, const Request &r) {
@@ -271,6 +280,7 @@ void addFeeAdjustRoutes(Router &router, Service &s) {
   on("GET", "/api/payments/fee-concessions", concessionTypes);
   on("GET", "/api/payments/student-concessions", awards);
   on("POST", "/api/payments/student-concessions", createAward);
+  on("POST", "/api/payments/students/{}/concessions", createStudentAward);
   on("PATCH", "/api/payments/student-concessions/{}", decideAward);
   on("GET", "/api/payments/refunds", refunds);
   on("POST", "/api/payments/refunds", createRefund);

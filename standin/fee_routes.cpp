@@ -113,10 +113,13 @@ Reply createFeeItem(Service &s, const Request &r) {
   const QString name = requiredText(body, "name").trimmed();
   const qint64 amount = amountOf(body, "amount");
   const QString id = newId();
-  s.db.run(u"INSERT INTO fee_items (id, school_id, name, description, amount, due_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+  const auto a = body.find("is_active");
+  const bool active = a == body.end() || !a->is_boolean() || a->get<bool>();
+  s.db.run(u"INSERT INTO fee_items (id, school_id, name, description, amount, due_date, is_active, created_at) "
+           u"VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
            {id, *r.who().schoolId, name, textOrNone(optionalText(body, "description")), amount,
-            textOrNone(dateOf(body, "due_date")), stamp()});
-  Json out{{"id", str(id)}, {"name", str(name)}, {"amount", rupeesJson(amount)}, {"is_active", true}};
+            textOrNone(dateOf(body, "due_date")), active ? 1 : 0, stamp()});
+  Json out{{"id", str(id)}, {"name", str(name)}, {"amount", rupeesJson(amount)}, {"is_active", active}};
   return {201, out};
 }
 

@@ -7,6 +7,7 @@
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
+#include "features/fees/adjust_kit.h"
 #include "features/fees/class_fee_screen.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_refunds_screen.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -96,14 +98,19 @@ TEST_F(FeeAdjustE2e, AConcessionIsAwardedAndDecided) {
   EXPECT_EQ(refused.status, 409);
 
   // a new award from the form
-  auto *student = s->findChild<QComboBox *>(u"awardStudent"_s);
-  ASSERT_GT(student->count(), 100);
-  student->setCurrentIndex(student->count() - 1);
+  // a new award from the form, its student found by typing
+  auto *field = s->findChild<fees::StudentSearchField *>();
+  ASSERT_TRUE(field);
+  QTest::keyClicks(field->findChild<QLineEdit *>(u"studentSearch"_s), u"an"_s);
+  field->flushPending();
+  ASSERT_TRUE(waitUntil([&] { return field->results() && !field->results()->empty(); })) << field->panelText().toStdString();
+  field->pick(field->results()->back());
   s->findChild<QComboBox *>(u"awardType"_s)->setCurrentIndex(0);
   s->findChild<QLineEdit *>(u"awardReason"_s)->setText(u"Twin in the same class"_s);
   const size_t before = s->awards().size();
   test::run(s->award());
   ASSERT_TRUE(waitUntil([&] { return !s->awardsBusy() && s->awards().size() == before + 1; })) << lastSnack().toStdString();
+  EXPECT_TRUE(lastSnack().contains(u" awarded to "_s)) << lastSnack().toStdString();
 }
 
 TEST_F(FeeAdjustE2e, ARefundIsRequestedApprovedAndPaid) {
@@ -169,11 +176,11 @@ TEST_F(FeeAdjustE2e, AClassFeeIsRaisedForItsClassOnce) {
   auto applying = s->apply(lab);
   confirm(u"confirmDialog"_s, u"confirmOk"_s);
   test::run(std::move(applying));
-  ASSERT_TRUE(lastSnack().startsWith(u"Raised "_s)) << lastSnack().toStdString();
+  ASSERT_TRUE(lastSnack().startsWith(u"Lab Fee raised for "_s)) << lastSnack().toStdString();
   auto again = s->apply(lab);
   confirm(u"confirmDialog"_s, u"confirmOk"_s);
   test::run(std::move(again));
-  EXPECT_TRUE(lastSnack().startsWith(u"Nothing new to raise"_s)) << lastSnack().toStdString();
+  EXPECT_TRUE(lastSnack().startsWith(u"Lab Fee raised for 0 students of Class 7 ("_s)) << lastSnack().toStdString();
   const Json usage = test::run(PaymentsApi(app->client().fresh()).feeItemUsage(lab.id));
   EXPECT_GT(usage["invoices"].get<qint64>(), 10);
 }

@@ -3,6 +3,7 @@
 // printed as a receipt; the server keeps each payment once.
 #include "core/api/payments_api.h"
 #include "core/app_state.h"
+#include "core/finance/payment_texts.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,6 +50,16 @@ void answerYes() {
   }));
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) box->findChild<QPushButton *>(u"askYes"_s)->click();
+}
+
+void confirmOk() {
+  QDialog *found = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == u"confirmDialog" && d->isVisible()) found = d;
+    return found != nullptr;
+  }));
+  found->findChild<QPushButton *>(u"confirmOk"_s)->click();
 }
 
 class FeesE2e : public StandinTest {
@@ -205,9 +217,15 @@ TEST_F(FeesE2e, ARevertedReceiptMakesItsInvoiceDueAgain) {
   ASSERT_FALSE(receipts->error());
   const Json first = receipts->rows().front();
   const QString invoiceId = qs(first["invoice_id"].get<std::string>());
+  const QString number = receiptNoOf(first);
+  // the search finds it by its receipt number
+  receipts->findChild<QLineEdit *>(u"receiptSearch"_s)->setText(number.toLower());
+  ASSERT_FALSE(receipts->shown().empty());
+  EXPECT_EQ(receipts->shown().front(), 0);
   auto reverting = receipts->revert(0);
-  answerYes();
+  confirmOk();
   test::run(std::move(reverting));
+  EXPECT_EQ(lastSnack(), u"Receipt "_s + number + u" reverted"_s);
   ASSERT_TRUE(waitUntil([&] { return !receipts->busy(); }));
   EXPECT_EQ(receipts->rows().front()["status"], "reverted");
   const auto payments = test::run(PaymentsApi(app->client().fresh()).invoicePayments(invoiceId));
@@ -294,6 +312,79 @@ TEST_F(FeesE2e, DemandNoticesForAClassArePrinted) {
 }
 
 // The bulk discount for one student of a class: ten per cent off each open invoice, counted to the paisa.
+// Fails the second payment it sees, as a till that closes part-way through a run.
+class FailSecondPayment : public HttpTransport {
+public:
+  explicit FailSecondPayment(std::shared_ptr<HttpTransport> live) : live_(std::move(live)) {}
+  int payments = 0;
+  QCoro::Task<HttpReply> send(HttpRequest r) override {
+    if (r.method == "POST" && r.url.path().endsWith(u"/pay"_s) && ++payments == 2)
+      co_return HttpReply{500, QByteArrayLiteral(R"({"detail":"Till closed."})")};
+    co_return co_await live_->send(std::move(r));
+  }
+  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest r) override { return live_->open(std::move(r)); }
+
+private:
+  std::shared_ptr<HttpTransport> live_;
+};
+
+// A bulk payment stopped part-way names the invoice it left unpaid; the retry pays it and the
+// students left, and nobody ends up billed twice.
+TEST_F(FeesE2e, AStoppedBulkPaymentIsFinishedByItsRetry) {
+  auto failing = std::make_shared<FailSecondPayment>(
+      std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  app = std::make_unique<AppState>(AppState::Options{failing, &storage, dir.path() + u"/retry"_s});
+  test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+  ASSERT_EQ(app->session().stage(), SessionStage::ready);
+  scope->session = &app->session();
+  auto *form = new fees::FeeStudentFormScreen(fees::FeeFormAction::payment, &window);
+  form->resize(window.size());
+  form->show();
+  ASSERT_TRUE(waitUntil([&] { return (!form->busy() && !form->targets().empty()) || form->error(); }));
+  ASSERT_FALSE(form->error()) << form->error()->toStdString();
+  form->setSession(form->findChild<QComboBox *>(u"formSession"_s)->itemText(0));
+  form->setMode(u"Class Wise Student"_s);
+  // the smallest class with three students at least keeps the run short
+  auto *classes = form->findChild<QComboBox *>(u"formClass"_s);
+  QString smallest;
+  size_t size = 0;
+  for (int i = 0; i < classes->count(); ++i) {
+    form->setClass(classes->itemText(i));
+    const size_t n = form->classStudents().size();
+    if (n >= 3 && (smallest.isEmpty() || n < size)) {
+      smallest = classes->itemText(i);
+      size = n;
+    }
+  }
+  ASSERT_FALSE(smallest.isEmpty());
+  form->setClass(smallest);
+  form->setFeeType(u"Excursion Fee"_s);
+  form->findChild<QLineEdit *>(u"formAmount"_s)->setText(u"250"_s);
+  std::vector<StudentRecord> targets;
+  for (const StudentRecord *s : form->targets()) targets.push_back(*s);
+  auto first = form->submit();
+  answerYes();
+  test::run(std::move(first));
+  ASSERT_TRUE(form->errorText().has_value());
+  EXPECT_TRUE(form->errorText()->startsWith(u"Stopped after 1: Till closed. The invoice "_s)) << form->errorText()->toStdString();
+  EXPECT_TRUE(form->errorText()->contains(u" for "_s + targets[1].name() + u" was raised but is not paid"_s))
+      << form->errorText()->toStdString();
+  auto retry = form->submit();
+  answerYes();
+  test::run(std::move(retry));
+  ASSERT_TRUE(form->resultText().has_value()) << form->errorText().value_or(QString()).toStdString();
+  EXPECT_EQ(*form->resultText(), QString::number(size) + u" students · ₹"_s + QString::number(250 * size) + u" collected."_s);
+  for (const StudentRecord &s : targets) {
+    int raised = 0;
+    for (const Invoice &inv : test::run(PaymentsApi(app->client().fresh()).invoicesForStudent(s.id)))
+      if (inv.title == u"Excursion Fee") {
+        ++raised;
+        EXPECT_EQ(inv.status, u"paid") << s.name().toStdString();
+      }
+    EXPECT_EQ(raised, 1) << s.name().toStdString();
+  }
+}
+
 TEST_F(FeesE2e, ABulkDiscountTakesAPercentageOffOneStudentsDues) {
   auto *form = new fees::FeeStudentFormScreen(fees::FeeFormAction::discount, &window);
   form->resize(window.size());

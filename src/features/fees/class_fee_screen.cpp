@@ -89,6 +89,29 @@ QStringList classFeeTypes(const std::vector<Json> &typeRows) {
   return out;
 }
 
+QString classFeeApplied(const QString &feeType, qint64 created, qint64 skipped, const QString &className) {
+  QString out = feeType + u" raised for "_s + QString::number(created) + u" student"_s + (created == 1 ? u""_s : u"s"_s) +
+                u" of "_s + className;
+  if (skipped != 0) out += u" ("_s + QString::number(skipped) + u" already billed)"_s;
+  return out;
+}
+
+std::optional<QString> classFeeProblem(const QString &feeType, const QString &amount, const QString &due,
+                                       const QStringList &taken, const QString &className) {
+  if (feeType.trimmed().isEmpty()) return u"Fee type is required"_s;
+  QString t;
+  for (const QChar c : amount.trimmed())
+    if (c != u'₹' && c != u',' && !c.isSpace()) t += c;
+  static const QRegularExpression money(uR"(^\d+(\.\d{1,2})?$)"_s);
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!money.match(t).hasMatch() || !ok || !(v > 0)) return u"Amount must be a number greater than zero"_s;
+  if (due.isEmpty()) return u"Due month is required"_s;
+  if (taken.contains(feeType.trimmed()))
+    return feeType.trimmed() + u" is already defined for "_s + className + u" — edit that row instead"_s;
+  return std::nullopt;
+}
+
 QString classFeeUsageNote(const Json &usage) {
   const qint64 n = usage.is_object() ? readWhole(usage.value("invoices", Json())).value_or(0) : 0;
   if (n < 1) return {};
@@ -241,10 +264,10 @@ QCoro::Task<void> ClassFeeScreen::edit(std::optional<ClassFee> fee) {
     showSnack(this, u"Pick a class first."_s);
     co_return;
   }
-  QStringList others;
-  for (const ClassFee &f : fees_)
-    if (!others.contains(f.feeType)) others << f.feeType;
-  QPointer<ClassFeeSheet> sheet = new ClassFeeSheet(session_, class_, fee, others, this);
+  QStringList taken;
+  for (const ClassFee &f : rows())
+    if ((!fee || f.id != fee->id) && !taken.contains(f.feeType)) taken << f.feeType;
+  QPointer<ClassFeeSheet> sheet = new ClassFeeSheet(session_, class_, fee, taken, this);
   QPointer<ClassFeeScreen> self(this);
   co_await openAndWait(sheet);
   if (!self || !sheet) co_return;
@@ -295,11 +318,11 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
   ApiClient *base = clientOf(this);
   if (!base) co_return;
   QPointer<ClassFeeScreen> self(this);
-  ConfirmArgs ask2{.title = u"Raise "_s + fee.feeType + u" for "_s + fee.className + u"?"_s,
-             .text = u"Every student of "_s + fee.className + u" gets an invoice of ₹"_s + plainAmount(fee.amount) +
-                     u". A student already billed from this fee is skipped."_s,
-             .confirm = u"Raise invoices"_s};
-  const bool yes = co_await confirmDialog(this, ask2);
+  ConfirmArgs ask{.title = u"Apply class fee to students"_s,
+                  .text = u"Raise "_s + fee.feeType + u" of ₹"_s + plainAmount(fee.amount) + u" for every student of "_s +
+                          fee.className + u"? Students who already have this fee are skipped."_s,
+                  .confirm = u"Apply"_s};
+  const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   busy_ = true;
   redraw();
@@ -307,29 +330,32 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
   QString outcome;
   try {
     ErpApi erp(*base);
-    auto classesRead = erp.classes();
-    auto sectionsRead = erp.sections();
-    auto studentsRead = erp.allStudents();
-    const std::vector<Json> classes = co_await std::move(classesRead);
-    const std::vector<Json> sections = co_await std::move(sectionsRead);
-    const std::vector<StudentRecord> students = co_await std::move(studentsRead);
+    const std::vector<Json> classes = co_await erp.classes();
     QString classId;
+    bool found = false;
     for (const Json &c : classes)
-      if (plainOf(c, "name") == fee.className) classId = plainOf(c, "id");
-    QSet<QString> inClass;
+      if (!found && plainOf(c, "name") == fee.className) {
+        classId = plainOf(c, "id");
+        found = true;
+      }
+    const std::vector<Json> sections = co_await erp.sections();
+    QStringList sectionIds;
     for (const Json &s : sections)
-      if (!classId.isEmpty() && plainOf(s, "class_id") == classId) inClass.insert(plainOf(s, "id"));
+      if (found && plainOf(s, "class_id") == classId) sectionIds << plainOf(s, "id");
     std::vector<Json> targets;
-    for (const StudentRecord &st : students)
-      if (st.status != u"inactive" && inClass.contains(st.sectionId.value_or(QString())))
-        targets.push_back(Json{{"student_id", ss(st.id)}, {"student_name", ss(st.name())}});
-    if (targets.empty()) {
-      outcome = u"No students found in "_s + fee.className + u"."_s;
-    } else {
-      const Json reply = co_await PaymentsApi(*base).assignFeeItem(fee.id, targets);
-      outcome = feeRunOutcome(int(readWhole(reply.value("created", Json(0))).value_or(0)),
-                              int(readWhole(reply.value("skipped", Json(0))).value_or(0)));
+    for (const QString &sectionId : sectionIds) {
+      const std::vector<StudentRecord> students = co_await erp.allStudents(sectionId);
+      for (const StudentRecord &st : students) {
+        Json entry{{"student_id", ss(st.id)}, {"student_name", ss(st.name())}};
+        if (st.userId && !st.userId->isEmpty()) entry["recipient_user_id"] = ss(*st.userId);
+        targets.push_back(std::move(entry));
+      }
     }
+    if (targets.empty()) throw ApiError(0, u"No students found in "_s + fee.className);
+    const Json reply = co_await PaymentsApi(*base).assignFeeItem(fee.id, targets);
+    const qint64 created = reply.is_object() ? readWhole(reply.value("created", Json(0))).value_or(0) : 0;
+    const qint64 skipped = reply.is_object() ? readWhole(reply.value("skipped", Json(0))).value_or(0) : 0;
+    outcome = classFeeApplied(fee.feeType, created, skipped, fee.className);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (const std::exception &e) {
@@ -338,13 +364,13 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
   if (!self) co_return;
   busy_ = false;
   redraw();
-  showSnack(this, failure ? u"Could not raise the invoices: "_s + *failure : outcome);
+  showSnack(this, failure ? u"Could not apply: "_s + *failure : outcome);
 }
 
-ClassFeeSheet::ClassFeeSheet(QString session, QString className, std::optional<ClassFee> fee, QStringList otherTypes,
+ClassFeeSheet::ClassFeeSheet(QString session, QString className, std::optional<ClassFee> fee, QStringList taken,
                              QWidget *parent)
-    : FormSheet(fee ? u"Edit class fee"_s : u"Add class fee"_s, u"Save"_s, parent), session_(std::move(session)),
-      class_(std::move(className)), fee_(std::move(fee)) {
+    : FormSheet((fee ? u"Edit"_s : u"Add"_s) + u" class fee · "_s + className, u"Save"_s, parent),
+      session_(std::move(session)), class_(std::move(className)), taken_(std::move(taken)), fee_(std::move(fee)) {
   setObjectName(u"classFeeSheet"_s);
   addWidget(greyLine(class_ + u" · Session "_s + (session_.isEmpty() ? u"—"_s : session_), body()));
   type_ = choiceBox(u"classFeeType"_s, u"Fee type"_s, body());
@@ -357,6 +383,8 @@ ClassFeeSheet::ClassFeeSheet(QString session, QString className, std::optional<C
   addField(u"amount"_s, new FieldLabel(u"Amount (₹) *"_s, amount_), [this] { return Json(ss(amount_->text())); });
   due_ = choiceBox(u"classFeeDue"_s, u"Due month"_s, body());
   due_->addItems(dueMonths);
+  due_->setPlaceholderText(u"Select…"_s);
+  due_->setCurrentIndex(-1);
   addField(u"due"_s, new FieldLabel(u"Due month"_s, due_), [this] { return Json(ss(due_->currentText())); });
   active_ = new QCheckBox(u"Enabled"_s, body());
   active_->setObjectName(u"classFeeActive"_s);
@@ -367,9 +395,9 @@ ClassFeeSheet::ClassFeeSheet(QString session, QString className, std::optional<C
     amount_->setText(plainAmount(fee_->amount));
     if (dueMonths.contains(fee_->due)) due_->setCurrentText(fee_->due);
     active_->setChecked(fee_->active);
+    addWidget(greyLine(u"A new amount re-prices every open due raised from this fee."_s, body()));
   }
-  QStringList extra = otherTypes;
-  loadTypes(extra);
+  loadTypes();
 }
 
 QStringList ClassFeeSheet::feeTypes() const {
@@ -378,7 +406,7 @@ QStringList ClassFeeSheet::feeTypes() const {
   return out;
 }
 
-QCoro::Task<void> ClassFeeSheet::loadTypes(QStringList) {
+QCoro::Task<void> ClassFeeSheet::loadTypes() {
   ApiClient *base = clientOf(parentWidget());
   if (!base) co_return;
   QPointer<ClassFeeSheet> self(this);
@@ -396,17 +424,25 @@ QCoro::Task<void> ClassFeeSheet::loadTypes(QStringList) {
 }
 
 std::optional<QString> ClassFeeSheet::firstProblem(const Json &values) const {
-  if (qs(values.value("feeType", std::string())).isEmpty()) return u"Fee type is required"_s;
-  if (qs(values.value("feeType", std::string())).contains(u" — "_s)) return u"Fee type cannot contain \" — \""_s;
-  const ParsedAmount parsed = parseAmount(qs(values.value("amount", std::string())));
-  return parsed.error;
+  const QString type = qs(values.value("feeType", std::string()));
+  const auto problem = classFeeProblem(type, qs(values.value("amount", std::string())), qs(values.value("due", std::string())),
+                                       taken_, class_);
+  if (problem) return problem;
+  // the name is read back by its last " — ": a type holding one would not read as this class's fee
+  if (type.contains(u" — "_s)) return u"Fee type cannot contain \" — \""_s;
+  return std::nullopt;
 }
 
 QCoro::Task<void> ClassFeeSheet::submit(Json values) {
   ApiClient *base = clientOf(parentWidget());
   if (!base) throw ApiError(0, u"Not signed in."_s);
-  const double amount = *parseAmount(qs(values["amount"].get<std::string>())).amount;
+  QString typed = qs(values["amount"].get<std::string>());
+  typed.remove(u"₹"_s);
+  typed.remove(u',');
+  typed.remove(QRegularExpression(u"\\s"_s));
+  const double amount = typed.toDouble();
   Json body = classFeeBody(amount, qs(values["due"].get<std::string>()), qs(values["feeType"].get<std::string>()), class_, session_);
+  // switched off travels in the create itself: one request, so a retry never leaves a second item
   body["is_active"] = values["active"];
   PaymentsApi api(*base);
   if (fee_) co_await api.updateFeeItem(fee_->id, body);

@@ -34,6 +34,11 @@ struct ClassFee {
 QStringList classFeeTypes(const std::vector<Json> &typeRows);
 // " 3 invoices were raised from it." for a usage reply; empty for none.
 QString classFeeUsageNote(const Json &usage);
+// "Tuition Fee raised for 3 students of Class 5 (2 already billed)" for an apply reply's counts.
+QString classFeeApplied(const QString &feeType, qint64 created, qint64 skipped, const QString &className);
+// The first problem of a class fee typed into the sheet, in the order the sheet checks them.
+std::optional<QString> classFeeProblem(const QString &feeType, const QString &amount, const QString &due,
+                                       const QStringList &taken, const QString &className);
 
 class ClassFeeScreen : public LoadingScreen {
   Q_OBJECT
@@ -82,7 +87,8 @@ private:
 class ClassFeeSheet : public FormSheet {
   Q_OBJECT
 public:
-  ClassFeeSheet(QString session, QString className, std::optional<ClassFee> fee, QStringList otherTypes,
+  // `taken`: the fee types the class already has in this session, apart from the edited row.
+  ClassFeeSheet(QString session, QString className, std::optional<ClassFee> fee, QStringList taken,
                 QWidget *parent = nullptr);
   QStringList feeTypes() const;
 
@@ -91,9 +97,10 @@ protected:
   QCoro::Task<void> submit(Json values) override;
 
 private:
-  QCoro::Task<void> loadTypes(QStringList extra);
+  QCoro::Task<void> loadTypes();
   QString session_;
   QString class_;
+  QStringList taken_;
   std::optional<ClassFee> fee_;
   QComboBox *type_;
   QLineEdit *amount_;

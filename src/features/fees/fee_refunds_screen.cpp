@@ -10,7 +10,9 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/fees/adjust_kit.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,17 +56,59 @@ KvTone toneOf(const QString &status) {
 
 
 
-QString dayOf(const Json &refund) {
-  QString d = plainOf(refund, "created_at");
-  if (d.isEmpty()) d = plainOf(refund, "requested_on");
-  return d.left(10);
+QString dateButtonText(const QString &caption, const std::optional<QDate> &d) {
+  return caption + u": "_s + (d ? adjustDay(Json(ss(d->toString(Qt::ISODate)))) : u"any"_s);
 }
 
-QString dateButtonText(const QString &caption, const std::optional<QDate> &d) {
-  return caption + u": "_s + (d ? d->toString(u"dd MMM yyyy"_s) : u"any"_s);
-}
+QString isoOf(const std::optional<QDate> &d) { return d ? d->toString(Qt::ISODate) : QString(); }
 
 } // namespace
+
+std::optional<QString> refundProblem(const QString &amount, const std::optional<Json> &invoice, const QString &reason,
+                                     const std::optional<StudentRecord> &student) {
+  if (!student) return u"Pick the student"_s;
+  if (!invoice) return u"Pick the invoice the money was paid on"_s;
+  bool ok = false;
+  const QString t = amount.trimmed();
+  const double v = t.toDouble(&ok);
+  if (!ok || !std::isfinite(v) || v <= 0) return u"Enter the amount to refund"_s;
+  const double most = refundable(*invoice);
+  if (v > most) return u"At most "_s + inrExact(most) + u" was paid on this invoice and not yet refunded"_s;
+  if (reason.trimmed().size() < 3) return u"Say why the money is going back"_s;
+  return std::nullopt;
+}
+
+Json refundBody(const QString &amount, const QString &invoiceId, const QString &method, const QString &paymentId,
+                const QString &reason, const QString &reference) {
+  Json body = Json::object();
+  body["invoice_id"] = ss(invoiceId);
+  body["payment_id"] = paymentId.isEmpty() ? Json() : Json(ss(paymentId));
+  body["amount"] = ss(amount.trimmed());
+  body["reason"] = ss(reason.trimmed());
+  body["method"] = ss(method);
+  body["reference"] = reference.trimmed().isEmpty() ? Json() : Json(ss(reference.trimmed()));
+  return body;
+}
+
+QString refundInvoiceLabel(const Json &invoice) {
+  QString no = plainOf(invoice, "invoice_no");
+  const QString title = plainOf(invoice, "title");
+  if (no.isEmpty()) no = title;
+  QString out = no + u" · "_s + title + u" · paid "_s + inrExact(numberOf(invoice.value("amount_paid", Json())));
+  if (const double back = numberOf(invoice.value("refunded", Json())); back != 0) out += u", refunded "_s + inrExact(back);
+  return out;
+}
+
+bool refundInRange(const Json &refund, const QString &from, const QString &to) {
+  if (from.isEmpty() && to.isEmpty()) return true;
+  const bool paidSent = refund.is_object() && refund.contains("paid_on") && !refund.at("paid_on").is_null();
+  QString day = paidSent ? textOf(refund.at("paid_on")) : plainOf(refund, "approved_on");
+  day = day.left(10);
+  if (day.isEmpty() || day == u"null") return false;
+  if (!from.isEmpty() && day < from) return false;
+  if (!to.isEmpty() && day > to) return false;
+  return true;
+}
 
 FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"feeRefundsScreen"_s);
@@ -77,69 +122,82 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   auto *form = new QWidget(page);
   auto *formCol = new QVBoxLayout(form);
   formCol->setContentsMargins(0, 0, 0, 0);
-  studentPick_ = studentChoice(u"refundStudent"_s, form);
-  addLabelled(formCol, u"Student *"_s, studentPick_);
+  studentPick_ = new StudentSearchField(form);
+  formCol->addWidget(studentPick_);
   invoicePick_ = adjustChoice(u"refundInvoice"_s, u"Invoice"_s, form);
-  addLabelled(formCol, u"Invoice *"_s, invoicePick_);
+  addLabelled(formCol, u"Invoice"_s, invoicePick_);
   invoiceHint_ = greyLine({}, form);
   invoiceHint_->setObjectName(u"refundHint"_s);
   formCol->addWidget(invoiceHint_);
-  amount_ = textField(u"refundAmount"_s, u"Amount"_s, u"e.g. 1500"_s, form);
-  addLabelled(formCol, u"Amount (₹) *"_s, amount_);
-  methodPick_ = adjustChoice(u"refundMethod"_s, u"Refund method"_s, form);
+  receiptPick_ = adjustChoice(u"refundReceipt"_s, u"Against receipt (optional)"_s, form);
+  addLabelled(formCol, u"Against receipt (optional)"_s, receiptPick_);
+  amount_ = textField(u"refundAmount"_s, u"Amount (₹)"_s, u"0.00"_s, form);
+  addLabelled(formCol, u"Amount (₹)"_s, amount_);
+  methodPick_ = adjustChoice(u"refundMethod"_s, u"Paid back by"_s, form);
   for (const RefundMethod &m : refundMethods()) methodPick_->addItem(m.label, m.value);
-  addLabelled(formCol, u"Refund method"_s, methodPick_);
+  addLabelled(formCol, u"Paid back by"_s, methodPick_);
   referenceCaption_ = new QLabel(form);
   referenceCaption_->setTextFormat(Qt::PlainText);
   formCol->addWidget(referenceCaption_);
   reference_ = new QLineEdit(form);
   reference_->setObjectName(u"refundReference"_s);
+  reference_->setMaxLength(120);
   referenceCaption_->setBuddy(reference_);
   formCol->addWidget(reference_);
-  receiptPick_ = adjustChoice(u"refundReceipt"_s, u"Against receipt (optional)"_s, form);
-  addLabelled(formCol, u"Against receipt (optional)"_s, receiptPick_);
-  reason_ = textField(u"refundReason"_s, u"Reason"_s, u"e.g. left the school in June"_s, form);
-  addLabelled(formCol, u"Reason *"_s, reason_);
+  reason_ = textField(u"refundReason"_s, u"Reason"_s, u"e.g. Withdrawn before term start; excess paid"_s, form);
+  reason_->setMaxLength(1000);
+  addLabelled(formCol, u"Reason"_s, reason_);
   problem_ = problemLine(form, u"refundProblem"_s);
   formCol->addWidget(problem_);
   submit_ = filledButton(u"Request refund"_s, u"refundSubmit"_s, form);
   formCol->addWidget(submit_, 0, Qt::AlignLeft);
   auto *card = new KvCard(form, u"Request a refund"_s);
-  card->setVisible(false);
 
-  auto *filters = new QWidget(page);
+  auto *listCard = new QWidget(page);
+  auto *listCol = new QVBoxLayout(listCard);
+  listCol->setContentsMargins(0, 0, 0, 0);
+  heading_ = plainLine(u"Refunds"_s, listCard, 15, 700);
+  heading_->setObjectName(u"refundsHeading"_s);
+  listCol->addWidget(heading_);
+  auto *filters = new QWidget(listCard);
+  listCol->addWidget(filters);
   auto *flow = new FlowLayout(filters, 8);
-  auto *toggle = new QPushButton(u"Request a refund"_s, filters);
-  toggle->setObjectName(u"refundToggle"_s);
-  toggle->setProperty("kind", u"outlined"_s);
-  toggle->setCheckable(true);
-  flow->addWidget(toggle);
   status_ = adjustChoice(u"refundStatus"_s, u"Status"_s, filters);
-  status_->addItem(u"All statuses"_s, QString());
+  status_->addItem(u"All"_s, QString());
   for (const char16_t *s : {u"requested", u"approved", u"paid", u"rejected"})
     status_->addItem(capitalised(QString::fromUtf16(s)), QString::fromUtf16(s));
   flow->addWidget(status_);
-  fromButton_ = new QPushButton(dateButtonText(u"From"_s, {}), filters);
+  fromButton_ = new QPushButton(dateButtonText(u"Paid / approved from"_s, {}), filters);
   fromButton_->setObjectName(u"refundFrom"_s);
   fromButton_->setProperty("kind", u"outlined"_s);
   flow->addWidget(fromButton_);
-  toButton_ = new QPushButton(dateButtonText(u"To"_s, {}), filters);
+  toButton_ = new QPushButton(dateButtonText(u"Paid / approved to"_s, {}), filters);
   toButton_->setObjectName(u"refundTo"_s);
   toButton_->setProperty("kind", u"outlined"_s);
   flow->addWidget(toButton_);
-  auto *clear = new QPushButton(u"Clear filters"_s, filters);
-  clear->setObjectName(u"clearFilters"_s);
-  clear->setProperty("kind", u"text"_s);
-  flow->addWidget(clear);
-  col->addWidget(filters);
+  clear_ = new QPushButton(u"Clear filters"_s, filters);
+  clear_->setObjectName(u"clearFilters"_s);
+  clear_->setProperty("kind", u"text"_s);
+  flow->addWidget(clear_);
   col->addWidget(card);
-  connect(toggle, &QPushButton::toggled, card, &QWidget::setVisible);
+  col->addWidget(new KvCard(listCard));
 
   stack_ = new QStackedWidget(page);
-  note_ = plainLine({}, stack_);
+  auto *noteBox = new QWidget(stack_);
+  auto *noteCol = new QVBoxLayout(noteBox);
+  note_ = plainLine({}, noteBox);
   note_->setObjectName(u"refundsNote"_s);
   note_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  stack_->addWidget(note_);
+  note_->setWordWrap(true);
+  noteCol->addWidget(note_);
+  retry_ = new QPushButton(u"Retry"_s, noteBox);
+  retry_->setObjectName(u"refundsRetry"_s);
+  retry_->setProperty("kind", u"outlined"_s);
+  noteCol->addWidget(retry_, 0, Qt::AlignHCenter);
+  noteCol->addStretch(1);
+  stack_->addWidget(noteBox);
+  // a retry reads past the GET cache, as Refresh does
+  connect(retry_, &QPushButton::clicked, refreshButton(), &QToolButton::click);
   model_ = new CardModel(this);
   list_ = new CardListView(stack_);
   list_->setObjectName(u"refundList"_s);
@@ -147,11 +205,13 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   list_->setModel(model_);
   stack_->addWidget(list_);
   col->addWidget(stack_, 1);
-  setContent(page);
+  // the form and the list share one scrolling page; the list keeps a height of its own
+  stack_->setMinimumHeight(480);
+  setContent(readableScroll(page, 960));
   fillMethod();
 
   connect(status_, &QComboBox::activated, this, [this] { setStatusFilter(status_->currentData().toString()); });
-  connect(clear, &QPushButton::clicked, this, [this] { clearFilters(); });
+  connect(clear_, &QPushButton::clicked, this, [this] { clearFilters(); });
   auto pick = [this](bool from) {
     const QDate today = QDate::currentDate();
     const QDate initial = (from ? from_ : to_).value_or(today);
@@ -159,24 +219,19 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
       QPointer<FeeRefundsScreen> guard(self);
       const auto d = co_await pickDate(self, initial, today.addYears(-5), today.addYears(1));
       if (!guard || !d) co_return;
-      if (from) guard->setDates(d, guard->to_);
-      else guard->setDates(guard->from_, d);
+      // a range never runs backwards: the moved end stops at the other one
+      if (from) guard->setDates(guard->to_ && *d > *guard->to_ ? guard->to_ : d, guard->to_);
+      else guard->setDates(guard->from_, guard->from_ && *d < *guard->from_ ? guard->from_ : d);
     };
     run(this, from, initial, today);
   };
   connect(fromButton_, &QPushButton::clicked, this, [pick] { pick(true); });
   connect(toButton_, &QPushButton::clicked, this, [pick] { pick(false); });
-  connect(studentPick_, &QComboBox::activated, this, [this](int index) {
-    const QString id = studentPick_->itemData(index).toString();
-    for (const StudentRecord &s : students_)
-      if (s.id == id) {
-        pickStudent(s);
-        return;
-      }
-  });
+  connect(studentPick_, &StudentSearchField::changed, this, [this](std::optional<StudentRecord> s) { pickStudent(s); });
   connect(invoicePick_, &QComboBox::activated, this, [this] { chooseInvoice(invoicePick_->currentData().toString()); });
   connect(methodPick_, &QComboBox::activated, this, [this] {
     method_ = methodPick_->currentData().toString();
+    if (method_.isEmpty()) method_ = u"bank"_s;
     fillMethod();
   });
   connect(receiptPick_, &QComboBox::activated, this, [this] { paymentId_ = receiptPick_->currentData().toString(); });
@@ -227,20 +282,6 @@ void FeeRefundsScreen::present(const Json &data) {
     listError_.reset();
   }
   redrawList();
-  if (!studentsAsked_) {
-    studentsAsked_ = true;
-    auto loadStudents = [](FeeRefundsScreen *self) -> QCoro::Task<void> {
-      ApiClient *base = clientOf(self);
-      if (!base) co_return;
-      QPointer<FeeRefundsScreen> guard(self);
-      auto read1 = [base]() -> QCoro::Task<std::vector<StudentRecord>> { co_return co_await ErpApi(*base).allStudents(); };
-      const auto got = co_await tryLoad<std::vector<StudentRecord>>(read1);
-      if (!guard || !got) co_return;
-      guard->students_ = *got;
-      fillStudentChoice(guard->studentPick_, guard->students_);
-    };
-    loadStudents(this);
-  }
 }
 
 void FeeRefundsScreen::setStatusFilter(const QString &status) {
@@ -252,8 +293,8 @@ void FeeRefundsScreen::setStatusFilter(const QString &status) {
 void FeeRefundsScreen::setDates(std::optional<QDate> from, std::optional<QDate> to) {
   from_ = from;
   to_ = to;
-  fromButton_->setText(dateButtonText(u"From"_s, from_));
-  toButton_->setText(dateButtonText(u"To"_s, to_));
+  fromButton_->setText(dateButtonText(u"Paid / approved from"_s, from_));
+  toButton_->setText(dateButtonText(u"Paid / approved to"_s, to_));
   redrawList();
 }
 
@@ -266,24 +307,25 @@ void FeeRefundsScreen::clearFilters() {
 
 std::vector<Json> FeeRefundsScreen::shownRefunds() const {
   std::vector<Json> out;
-  for (const Json &r : refunds_) {
-    const auto day = parseIsoDate(dayOf(r));
-    if ((from_ || to_) && !day) continue;
-    if (from_ && *day < *from_) continue;
-    if (to_ && *day > *to_) continue;
-    out.push_back(r);
-  }
+  for (const Json &r : refunds_)
+    if (refundInRange(r, isoOf(from_), isoOf(to_))) out.push_back(r);
   return out;
 }
 
 void FeeRefundsScreen::redrawList() {
   shown_ = shownRefunds();
+  heading_->setText(u"Refunds · "_s + QString::number(shown_.size()) + u" of "_s + QString::number(refunds_.size()));
+  const int set = int(!statusFilter_.isEmpty()) + int(from_.has_value()) + int(to_.has_value());
+  clear_->setText(u"Clear filters ("_s + QString::number(set) + u")"_s);
+  clear_->setVisible(set > 0);
+  retry_->setVisible(listError_.has_value());
   if (listError_) {
     note_->setText(*listError_);
-    stack_->setCurrentWidget(note_);
+    stack_->setCurrentIndex(0);
   } else if (shown_.empty()) {
-    note_->setText(refunds_.empty() ? u"No refunds yet."_s : u"No refunds match these filters."_s);
-    stack_->setCurrentWidget(note_);
+    note_->setText(from_ || to_ ? u"No refunds paid or approved in those dates."_s
+                                : u"No refunds"_s + (statusFilter_.isEmpty() ? QString() : u" "_s + statusFilter_) + u"."_s);
+    stack_->setCurrentIndex(0);
   } else {
     stack_->setCurrentWidget(list_);
   }
@@ -291,23 +333,19 @@ void FeeRefundsScreen::redrawList() {
     const Json &r = shown_[size_t(row)];
     CardData card;
     QString who = plainOf(r, "student_name");
-    if (who.isEmpty()) who = u"Student not named"_s;
-    card.title = who;
+    card.title = who.isEmpty() ? u"—"_s : who;
     const QString status = plainOf(r, "status");
     card.pill = capitalised(status);
     card.pillTone = toneOf(status);
-    card.lines << inrExact(numberOf(r.value("amount", Json()))) + u" · Invoice "_s +
-                      (plainOf(r, "invoice_no").isEmpty() ? u"—"_s : plainOf(r, "invoice_no"));
-    if (const QString no = plainOf(r, "refund_no"); !no.isEmpty()) card.lines << no;
-    QStringList how;
-    if (const QString m = refundMethodLabel(r.value("method", Json())); !m.isEmpty()) how << m;
-    if (const QString ref = plainOf(r, "reference"); !ref.isEmpty()) how << ref;
-    if (!how.isEmpty()) card.mutedLines << how.join(u" · "_s);
-    if (const QString why = plainOf(r, "reason"); !why.isEmpty()) card.mutedLines << why;
+    card.mutedLines << u"Invoice "_s + (plainOf(r, "invoice_no").isEmpty() ? u"—"_s : plainOf(r, "invoice_no"));
+    QString how = refundMethodLabel(r.value("method", Json()));
+    if (const QString ref = plainOf(r, "reference"); !ref.isEmpty()) how += u" · "_s + ref;
+    card.lines << inrExact(numberOf(r.value("amount", Json())));
+    card.mutedLines << how;
+    if (const QString why = plainOf(r, "reason"); !why.isEmpty()) card.lines << why;
     if (const QString notes = plainOf(r, "notes"); !notes.isEmpty()) card.mutedLines << notes;
-    if (const QString d = dayOf(r); !d.isEmpty()) card.mutedLines << u"Requested "_s + d;
-    if (const QString d = plainOf(r, "approved_on"); !d.isEmpty()) card.mutedLines << u"Approved "_s + d.left(10);
-    if (const QString d = plainOf(r, "paid_on"); !d.isEmpty()) card.mutedLines << u"Paid "_s + d.left(10);
+    const QString detail = status == u"paid" ? plainOf(r, "refund_no") + u" · "_s + plainOf(r, "paid_on") : plainOf(r, "approved_on");
+    if (const QString d = detail.trimmed(); !d.isEmpty() && d != u"·") card.mutedLines << d;
     const bool on = !deciding_;
     if (status == u"requested")
       card.buttons << CardButton{u"approved"_s, u"Approve"_s, CardButton::filled, {}, on}
@@ -319,15 +357,37 @@ void FeeRefundsScreen::redrawList() {
   });
 }
 
+void FeeRefundsScreen::resetForm() {
+  amount_->clear();
+  reason_->clear();
+  reference_->clear();
+  student_.reset();
+  studentPick_->setSelected(std::nullopt);
+  invoices_.clear();
+  invoiceId_.clear();
+  payments_.clear();
+  paymentId_.clear();
+  invoicesLoading_ = invoicesFailed_ = paymentsLoading_ = false;
+  method_ = u"bank"_s;
+  methodPick_->setCurrentIndex(std::max(0, methodPick_->findData(method_)));
+  fillMethod();
+  fillInvoices();
+}
+
 QCoro::Task<void> FeeRefundsScreen::pickStudent(std::optional<StudentRecord> student) {
+  if (!student) {
+    resetForm();
+    co_return;
+  }
   student_ = std::move(student);
+  studentPick_->setSelected(student_);
   invoices_.clear();
   invoiceId_.clear();
   paymentId_.clear();
   payments_.clear();
+  invoicesLoading_ = true;
+  invoicesFailed_ = false;
   fillInvoices();
-  if (!student_) co_return;
-  studentPick_->setCurrentIndex(std::max(-1, studentPick_->findData(student_->id)));
   co_await refreshInvoices();
 }
 
@@ -342,8 +402,10 @@ QCoro::Task<void> FeeRefundsScreen::refreshInvoices() {
     co_return ApiClient::items(reply);
   };
   const auto got = co_await tryLoad<std::vector<Json>>(read2);
-  if (!self || !got || !student_ || student_->id != id) co_return;
-  invoices_ = *got;
+  if (!self || !student_ || student_->id != id) co_return; // another student is chosen now
+  if (got) invoices_ = *got;
+  else if (invoicesLoading_) invoicesFailed_ = true; // a failed re-read after a decision changes nothing
+  invoicesLoading_ = false;
   fillInvoices();
 }
 
@@ -353,54 +415,66 @@ std::optional<Json> FeeRefundsScreen::invoice() const {
   return std::nullopt;
 }
 
+QString FeeRefundsScreen::invoiceHint() const {
+  if (!student_) return u"Pick the student first"_s;
+  if (invoicesLoading_) return u"Loading…"_s;
+  if (invoicesFailed_) return u"Couldn't load invoices"_s;
+  if (!refundableInvoices(invoices_).empty()) return u"Select…"_s;
+  return u"Nothing paid to refund"_s;
+}
+
 void FeeRefundsScreen::fillInvoices() {
   const std::vector<Json> open = refundableInvoices(invoices_);
   invoicePick_->clear();
-  for (const Json &i : open)
-    invoicePick_->addItem(invoiceNo(plainOf(i, "id")) + u" · "_s + plainOf(i, "title") + u" · paid "_s +
-                              inrExact(numberOf(i.value("amount_paid", Json()))),
-                          plainOf(i, "id"));
-  if (!open.empty() && !invoice()) invoiceId_ = plainOf(open.front(), "id");
-  invoicePick_->setCurrentIndex(std::max(0, invoicePick_->findData(invoiceId_)));
-  invoicePick_->setEnabled(!open.empty());
-  if (const auto i = invoice())
-    invoiceHint_->setText(u"Up to "_s + inrExact(refundable(*i)) + u" can be refunded, less any refund already awaiting approval."_s);
-  else if (student_)
-    invoiceHint_->setText(u"Nothing paid by this student can be refunded."_s);
-  else
-    invoiceHint_->setText(u"Pick a student to see what they paid."_s);
-  loadPayments();
+  for (const Json &i : open) invoicePick_->addItem(refundInvoiceLabel(i), plainOf(i, "id"));
+  invoicePick_->setPlaceholderText(invoiceHint());
+  invoicePick_->setCurrentIndex(invoicePick_->findData(invoiceId_));
+  invoicePick_->setEnabled(student_.has_value() && !open.empty());
+  const auto i = invoice();
+  invoiceHint_->setVisible(i.has_value());
+  if (i) invoiceHint_->setText(u"Up to "_s + inrExact(refundable(*i)) + u" can be refunded, less any refund already awaiting approval."_s);
+  fillReceipts();
 }
 
 void FeeRefundsScreen::chooseInvoice(const QString &id) {
   invoiceId_ = id;
   paymentId_.clear();
+  payments_.clear();
+  paymentsLoading_ = !id.isEmpty();
   fillInvoices();
+  if (!id.isEmpty()) loadPayments();
 }
 
-QCoro::Task<void> FeeRefundsScreen::loadPayments() {
+void FeeRefundsScreen::fillReceipts() {
   receiptPick_->clear();
-  receiptPick_->addItem(u"None"_s, QString());
-  payments_.clear();
-  const auto inv = invoice();
-  if (!inv) co_return;
-  ApiClient *base = clientOf(this);
-  if (!base) co_return;
-  const QString id = plainOf(*inv, "id");
-  QPointer<FeeRefundsScreen> self(this);
-  auto read3 = [base, id]() -> QCoro::Task<std::vector<Json>> { co_return co_await PaymentsApi(*base).invoicePayments(id); };
-  const auto got = co_await tryLoad<std::vector<Json>>(read3);
-  if (!self || !got || id != invoiceId_) co_return;
-  payments_ = *got;
-  receiptPick_->clear();
-  receiptPick_->addItem(u"None"_s, QString());
+  const QString whole = paymentsLoading_ ? u"Loading…"_s : u"The invoice as a whole"_s;
+  receiptPick_->addItem(whole, QString());
   for (const Json &p : payments_) {
-    if (plainOf(p, "status") == u"reverted") continue;
-    receiptPick_->addItem(receiptNoOf(p) + u" · "_s + inrExact(numberOf(p.value("amount", Json()))) + u" · "_s +
-                              plainOf(p, "created_at").left(10),
+    QString no = plainOf(p, "receipt_no");
+    if (no.isEmpty()) no = plainOf(p, "id").left(8);
+    receiptPick_->addItem(no + u" · "_s + inrExact(numberOf(p.value("amount", Json()))) + u" · "_s + plainOf(p, "method"),
                           plainOf(p, "id"));
   }
   receiptPick_->setCurrentIndex(std::max(0, receiptPick_->findData(paymentId_)));
+  receiptPick_->setEnabled(!invoiceId_.isEmpty() && invoice().has_value());
+}
+
+QCoro::Task<void> FeeRefundsScreen::loadPayments() {
+  ApiClient *base = clientOf(this);
+  if (!base) co_return;
+  const QString id = invoiceId_;
+  QPointer<FeeRefundsScreen> self(this);
+  auto read3 = [base, id]() -> QCoro::Task<std::vector<Json>> {
+    const Json reply = co_await base->get(u"/api/payments/invoices/"_s + encodeComponent(id) + u"/payments?limit=100"_s);
+    co_return ApiClient::items(reply);
+  };
+  const auto got = co_await tryLoad<std::vector<Json>>(read3);
+  if (!self || id != invoiceId_) co_return;
+  payments_.clear();
+  for (const Json &p : got.value_or(std::vector<Json>{}))
+    if (plainOf(p, "status") == u"success") payments_.push_back(p);
+  paymentsLoading_ = false;
+  fillReceipts();
 }
 
 void FeeRefundsScreen::fillMethod() {
@@ -440,48 +514,38 @@ QCoro::Task<void> FeeRefundsScreen::decide(Json refund, QString status) {
 QCoro::Task<void> FeeRefundsScreen::request() {
   if (requesting_) co_return;
   const auto inv = invoice();
-  std::optional<QString> problem;
-  std::optional<double> amount;
-  if (!student_) problem = u"Pick a student from the list."_s;
-  else if (!inv) problem = u"Choose an invoice with money paid on it."_s;
-  else {
-    const ParsedAmount parsed = parseAmount(amount_->text(), u"Amount"_s, refundable(*inv));
-    if (parsed.error) problem = *parsed.error;
-    amount = parsed.amount;
+  if (const auto problem = refundProblem(amount_->text(), inv, reason_->text(), student_)) {
+    showProblem(problem_, problem);
+    showSnack(this, *problem);
+    co_return;
   }
-  if (!problem && reason_->text().trimmed().isEmpty()) problem = u"Reason is required"_s;
-  showProblem(problem_, problem);
-  if (problem) co_return;
+  showProblem(problem_, std::nullopt);
   ApiClient *base = clientOf(this);
   if (!base) co_return;
   requesting_ = true;
   submit_->setEnabled(false);
-  Json body{{"invoice_id", ss(plainOf(*inv, "id"))}, {"student_id", ss(student_->id)}, {"amount", *amount},
-            {"method", ss(method_)}};
-  if (const QString ref = reference_->text().trimmed(); !ref.isEmpty()) body["reference"] = ss(ref);
-  body["reason"] = ss(reason_->text().trimmed());
-  if (!paymentId_.isEmpty()) body["payment_id"] = ss(paymentId_);
+  const Json body = refundBody(amount_->text(), plainOf(*inv, "id"), method_, paymentId_, reason_->text(), reference_->text());
   QPointer<FeeRefundsScreen> self(this);
   std::optional<QString> failure;
+  Json reply;
   try {
-    co_await base->post(u"/api/payments/refunds"_s, body);
+    reply = co_await base->post(u"/api/payments/refunds"_s, body);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {
-    failure = u"the request failed"_s;
+    failure = u"Couldn't request the refund"_s;
   }
   if (!self) co_return;
   requesting_ = false;
   submit_->setEnabled(true);
   if (failure) {
-    showProblem(problem_, u"Could not request the refund: "_s + *failure);
+    showSnack(this, *failure); // the form stays filled
     co_return;
   }
-  amount_->clear();
-  reference_->clear();
-  reason_->clear();
-  showSnack(this, u"Refund of "_s + inrExact(*amount) + u" requested for "_s + student_->name());
-  refreshInvoices();
+  const QString who = reply.is_object() ? plainOf(reply, "student_name") : QString();
+  showSnack(this, u"Refund of "_s + inrExact(numberOf(reply.is_object() ? reply.value("amount", Json()) : Json())) +
+                      u" requested for "_s + (who.isEmpty() ? u"the student"_s : who) + u" — it waits for approval"_s);
+  resetForm();
   co_await reload();
 }
 

@@ -22,6 +22,19 @@ class CardModel;
 
 namespace kavrel::fees {
 
+class StudentSearchField;
+
+// The first problem of a refund request, or nothing when it may go.
+std::optional<QString> refundProblem(const QString &amount, const std::optional<Json> &invoice, const QString &reason,
+                                     const std::optional<StudentRecord> &student);
+// The request body: invoice, receipt (null for the invoice as a whole), the amount as typed,
+// reason, method and reference (null when empty).
+Json refundBody(const QString &amount, const QString &invoiceId, const QString &method, const QString &paymentId,
+                const QString &reason, const QString &reference);
+QString refundInvoiceLabel(const Json &invoice);
+// Whether the refund's paid (else approved) day lies within the ISO dates; empty dates are open.
+bool refundInRange(const Json &refund, const QString &from, const QString &to);
+
 class FeeRefundsScreen : public LoadingScreen {
   Q_OBJECT
 public:
@@ -55,6 +68,9 @@ private:
   void fillInvoices();
   void fillMethod();
   void redrawList();
+  void resetForm();
+  void fillReceipts();
+  QString invoiceHint() const;
 
   QString statusFilter_;
   std::optional<QDate> from_, to_;
@@ -63,8 +79,9 @@ private:
   std::optional<QString> listError_;
   bool deciding_ = false;
   bool requesting_ = false;
-  std::vector<StudentRecord> students_;
-  bool studentsAsked_ = false;
+  bool invoicesLoading_ = false;
+  bool invoicesFailed_ = false;
+  bool paymentsLoading_ = false;
   std::optional<StudentRecord> student_;
   std::vector<Json> invoices_;
   QString invoiceId_;
@@ -73,7 +90,7 @@ private:
   std::vector<Json> payments_;
   std::vector<Json> shown_;
 
-  QComboBox *studentPick_;
+  StudentSearchField *studentPick_;
   QComboBox *invoicePick_;
   QLabel *invoiceHint_;
   QLineEdit *amount_;
@@ -85,10 +102,13 @@ private:
   QLabel *problem_;
   QPushButton *submit_;
   QComboBox *status_;
+  QLabel *heading_;
+  QPushButton *clear_;
   QPushButton *fromButton_;
   QPushButton *toButton_;
   QStackedWidget *stack_;
   QLabel *note_;
+  QPushButton *retry_;
   CardModel *model_;
   CardListView *list_;
 };

@@ -13,6 +13,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/class_fee_screen.h"
+#include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
 
 #include <QComboBox>
@@ -331,14 +332,14 @@ std::optional<double> FeeStudentFormScreen::validate() {
   return amount;
 }
 
-QCoro::Task<double> FeeStudentFormScreen::discountStudent(const StudentRecord &s, double value, bool percent,
-                                                          QString reason) {
-  ApiClient *client = clientOf(this);
-  if (!client) throw ApiError(0, u"Not signed in."_s);
+// Static, and given copies: the run goes on after the screen has closed.
+QCoro::Task<double> FeeStudentFormScreen::discountStudent(ApiClient *client, StudentRecord s, double value,
+                                                          bool percent, QString reason, RunProgress *progress) {
   PaymentsApi payments(*client);
   const std::vector<Invoice> invoices = co_await payments.invoicesForStudent(s.id);
   double total = 0;
   for (const Invoice &inv : invoices) {
+    if (progress->discountedInvoices.contains(inv.id)) continue;
     if (!inv.isPayable() || inv.outstanding() <= 0) continue;
     const double off = discountFor(inv.outstanding(), value, percent);
     if (off <= 0) continue;
@@ -346,6 +347,9 @@ QCoro::Task<double> FeeStudentFormScreen::discountStudent(const StudentRecord &s
     body[percent ? "percent" : "amount"] = percent ? Json(value) : amountJson(off);
     body["reason"] = ss(reason);
     co_await payments.discountInvoice(inv.id, std::move(body));
+    progress->discountedInvoices.insert(inv.id);
+    progress->touchedStudents.insert(s.id);
+    progress->total += off; // counted as it is sent, so a stop part-way keeps it
     total += off;
     if (!percent) break;
   }
@@ -357,12 +361,24 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
   const std::optional<double> amount = validate();
   if (!amount) co_return;
   const bool typedDecimal = cleanAmount(amount_->text()).contains(u'.');
-  const std::vector<StudentRecord> people = [&] {
-    std::vector<StudentRecord> out;
-    for (const StudentRecord *s : targets()) out.push_back(*s);
-    return out;
-  }();
+  const Json amountValue = typedDecimal ? Json(*amount) : Json(qint64(std::llround(*amount)));
+  std::vector<StudentRecord> everyone;
+  QStringList ids;
+  for (const StudentRecord *s : targets()) {
+    everyone.push_back(*s);
+    ids << s->id;
+  }
+  // The same choices after a stopped run carry on from where it stopped.
+  const QString key = QString::number(int(action_)) + u'|' + feeType_ + u'|' + qs(amountValue.dump()) + u'|' +
+                      (percent_ ? u"%"_s : u"₹"_s) + u'|' + ids.join(u',');
+  RunProgress progress;
+  if (progress_ && progress_->key == key) progress = *progress_;
+  progress.key = key;
+  std::vector<StudentRecord> people;
+  for (const StudentRecord &s : everyone)
+    if (!progress.doneStudents.contains(s.id)) people.push_back(s);
   const qint64 n = qint64(people.size());
+  const qint64 before = qint64(everyone.size()) - n;
   const QString shown = confirmAmount(*amount, typedDecimal);
   QString question;
   switch (action_) {
@@ -379,6 +395,9 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
                u" student"_s + plural(n) + u"?"_s;
     break;
   }
+  if (before > 0)
+    question += u" The "_s + QString::number(before) + u" student"_s + plural(before) + u" done before the stop "_s +
+                (before == 1 ? u"is"_s : u"are"_s) + u" left out."_s;
   QPointer<FeeStudentFormScreen> self(this);
   const bool yes = co_await askYesNo(this, title(), question, u"Cancel"_s, u"Confirm"_s);
   if (!yes || !self) co_return;
@@ -391,33 +410,41 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
   const QString feeType = feeType_, mode = paymentMode_;
   const QString reference = reference_ ? reference_->text().trimmed() : QString();
   const bool percent = percent_;
-  const Json amountValue = typedDecimal ? Json(*amount) : Json(qint64(std::llround(*amount)));
-  qint64 done = 0, skipped = 0;
-  double total = 0;
+  const double value = *amount;
   std::optional<QString> failure;
+  std::optional<QString> stranded; // an invoice raised just before its payment failed
   PaymentsApi payments(*client);
   const QString reason = feeType.isEmpty() ? u"Bulk discount"_s : feeType;
   for (const StudentRecord &s : people) {
     try {
       if (action == FeeFormAction::discount) {
-        const double off = co_await discountStudent(s, *amount, percent, reason);
-        if (off > 0) {
-          ++done;
-          total += off;
-        } else {
-          ++skipped;
-        }
+        co_await discountStudent(client, s, value, percent, reason, &progress);
+        if (progress.touchedStudents.contains(s.id)) ++progress.done;
+        else ++progress.skipped;
       } else {
-        Json body{{"student_id", ss(s.id)}, {"student_name", ss(s.name())}, {"title", ss(feeType)}, {"amount", amountValue}};
-        if (s.userId && !s.userId->isEmpty()) body["recipient_user_id"] = ss(*s.userId);
-        const Json made = co_await payments.issueInvoice(std::move(body));
-        if (action == FeeFormAction::payment) {
-          const QString id = textOf(made.value("id", Json()));
-          co_await payments.payInvoice(id, amountValue, mode, reference);
+        QString id = progress.unpaid.value(s.id);
+        if (id.isEmpty()) {
+          Json body{{"student_id", ss(s.id)}, {"student_name", ss(s.name())}, {"title", ss(feeType)}, {"amount", amountValue}};
+          if (s.userId && !s.userId->isEmpty()) body["recipient_user_id"] = ss(*s.userId);
+          const Json made = co_await payments.issueInvoice(std::move(body));
+          id = textOf(made.value("id", Json()));
+          if (action == FeeFormAction::payment) {
+            const QString number = made.is_object() ? plainOf(made, "invoice_no") : QString();
+            progress.unpaid.insert(s.id, id);
+            progress.unpaidLabel.insert(s.id, u"invoice "_s + (number.isEmpty() ? id : number) + u" for "_s + s.name());
+          }
         }
-        ++done;
-        total += *amount;
+        if (action == FeeFormAction::payment) stranded = progress.unpaidLabel.value(s.id);
+        if (action == FeeFormAction::payment) {
+          co_await payments.payInvoice(id, amountValue, mode, reference);
+          progress.unpaid.remove(s.id);
+          progress.unpaidLabel.remove(s.id);
+          stranded.reset();
+        }
+        ++progress.done;
+        progress.total += value;
       }
+      progress.doneStudents.insert(s.id);
     } catch (const ApiError &e) {
       failure = e.message;
     } catch (const std::exception &e) {
@@ -428,9 +455,14 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
   if (!self) co_return;
   busy_ = false;
   if (failure) {
-    error_ = u"Stopped after "_s + QString::number(done) + u": "_s + *failure;
+    progress_ = progress;
+    error_ = u"Stopped after "_s + QString::number(progress.done) + u": "_s + *failure;
+    if (stranded)
+      *error_ += u" The "_s + *stranded + u" was raised but is not paid; Submit again pays it and the students left."_s;
   } else {
-    const QString sum = QString::number(qint64(std::llround(total)));
+    progress_.reset();
+    const qint64 done = progress.done, skipped = progress.skipped;
+    const QString sum = QString::number(qint64(std::llround(progress.total)));
     if (action == FeeFormAction::discount)
       result_ = QString::number(done) + u" student"_s + plural(done) + u" discounted (₹"_s + sum + u" in total)"_s +
                 (skipped > 0 ? u", "_s + QString::number(skipped) + u" had nothing outstanding"_s : QString()) + u"."_s;

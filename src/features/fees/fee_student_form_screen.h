@@ -6,6 +6,7 @@
 #include "features/common/loading_screen.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+
+namespace kavrel {
+class ApiClient;
+}
 
 namespace kavrel::fees {
 
@@ -63,7 +68,21 @@ private:
   bool needStudent() const;
   void fillStudents();
   void redraw();
-  QCoro::Task<double> discountStudent(const StudentRecord &s, double value, bool percent, QString reason);
+  // What a run that stopped part-way has done, so that a retry with the same choices does only
+  // the rest: no student is billed, paid or discounted twice.
+  struct RunProgress {
+    QString key;
+    QSet<QString> doneStudents;
+    QSet<QString> touchedStudents;   // at least one discount went out for them
+    QSet<QString> discountedInvoices;
+    QHash<QString, QString> unpaid;  // student id -> invoice raised for them but not paid
+    QHash<QString, QString> unpaidLabel;
+    qint64 done = 0;
+    qint64 skipped = 0;
+    double total = 0;
+  };
+  static QCoro::Task<double> discountStudent(ApiClient *client, StudentRecord s, double value, bool percent,
+                                             QString reason, RunProgress *progress);
 
   struct Fetched {
     QStringList sessions;
@@ -89,6 +108,7 @@ private:
   bool busy_ = false;
   std::optional<QString> error_;
   std::optional<QString> result_;
+  std::optional<RunProgress> progress_;
 
   QComboBox *modePick_;
   QComboBox *sessionPick_;

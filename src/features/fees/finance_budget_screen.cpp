@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpressionValidator>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,6 +35,13 @@ namespace kavrel::fees {
 namespace {
 
 QString keyOf(const Json &head) { return finance::budgetKey(finance::headType(head), plainOf(head, "name").trimmed()); }
+
+double typedBudget(const QLineEdit *f) { return f ? readNumber(f->text().trimmed()).value_or(0) : 0; }
+
+void tintBar(QProgressBar *bar, Argb tone) {
+  bar->setStyleSheet(u"QProgressBar { background: #EEF2F7; border: none; border-radius: 3px; } QProgressBar::chunk { background: "_s +
+                     QColor::fromRgba(tone).name() + u"; border-radius: 3px; }"_s);
+}
 
 QString fieldText(double amount) {
   if (!(amount > 0) && !(amount < 0)) return {};
@@ -62,9 +71,45 @@ FinanceBudgetScreen::FinanceBudgetScreen(QWidget *parent) : LoadingScreen(parent
   top->addWidget(sessionPick_);
   top->addStretch(1);
   col->addLayout(top);
-  summary_ = plainLine({}, page);
-  summary_->setObjectName(u"budgetSummary"_s);
-  col->addWidget(new KvCard(summary_, u"This session"_s));
+  auto *summary = new QWidget(page);
+  auto *grid = new QGridLayout(summary);
+  grid->setContentsMargins(0, 0, 0, 0);
+  struct Line {
+    const char16_t *label;
+    Argb tone;
+  };
+  const Line lines[] = {{u"Total Budget (Income)", Kv::okText}, {u"Total Budget (Expense)", Kv::danger},
+                        {u"Actual Income", Kv::okText},         {u"Actual Expense", Kv::danger}};
+  int at = 0;
+  for (const Line &l : lines) {
+    const QString label = QString::fromUtf16(l.label);
+    grid->addWidget(plainLine(label, summary), at, 0);
+    auto *figure = plainLine({}, summary, 13, 700, l.tone);
+    figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    figure->setAccessibleName(label);
+    grid->addWidget(figure, at++, 1);
+    summaryFigures_.insert(label, figure);
+  }
+  auto *band = new QWidget(summary);
+  band->setObjectName(u"balanceBand"_s);
+  band->setStyleSheet(u"QWidget#balanceBand { background: #FFFBEB; border-radius: 8px; }"_s);
+  auto *bandRow = new QHBoxLayout(band);
+  bandRow->setContentsMargins(10, 6, 10, 6);
+  bandRow->addWidget(plainLine(u"Balance"_s, band, 13, 700));
+  auto *balance = plainLine({}, band, 13, 700, Kv::warnText);
+  balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  balance->setAccessibleName(u"Balance"_s);
+  bandRow->addWidget(balance, 1);
+  summaryFigures_.insert(u"Balance"_s, balance);
+  grid->addWidget(band, at++, 0, 1, 2);
+  auto *foot = greyLine(u"Budgets are yours to set per head for the session; actuals are the finance ledger's income and expense vouchers."_s,
+                        summary);
+  foot->setWordWrap(true);
+  grid->addWidget(foot, at, 0, 1, 2);
+  grid->setColumnStretch(0, 1);
+  summaryCard_ = new KvCard(summary, u"Budget Summary ("_s + session_ + u")"_s);
+  summaryCard_->setObjectName(u"budgetSummary"_s);
+  col->addWidget(summaryCard_);
   auto *holder = new QWidget(page);
   rows_ = new QVBoxLayout(holder);
   rows_->setContentsMargins(0, 0, 0, 0);
@@ -77,6 +122,7 @@ FinanceBudgetScreen::FinanceBudgetScreen(QWidget *parent) : LoadingScreen(parent
   col->addStretch(1);
   setContent(readableScroll(page, 900));
   saveButton_->setText(u"Save budgets for "_s + session_);
+  saveButton_->setEnabled(false);
   connect(sessionPick_, &QComboBox::activated, this, [this] { chooseSession(sessionPick_->currentData().toString()); });
   connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
 }
@@ -123,8 +169,28 @@ void FinanceBudgetScreen::chooseSession(const QString &session) {
   session_ = session;
   sessionPick_->setCurrentIndex(std::max(0, sessionPick_->findData(session)));
   saveButton_->setText(u"Save budgets for "_s + session_);
+  summaryCard_->titleLabel()->setText(u"Budget Summary ("_s + session_ + u")"_s);
   redraw();
   fill();
+}
+
+Json FinanceBudgetScreen::entered() const {
+  // in the heads' order, then fields of heads gone since, by key: the stored order stays stable
+  QStringList keys;
+  for (const Json &head : heads_)
+    if (const QString k = keyOf(head); !keys.contains(k)) keys << k;
+  QStringList rest = fields_.keys();
+  rest.sort();
+  for (const QString &k : rest)
+    if (!keys.contains(k)) keys << k;
+  Json out = Json::object();
+  for (const QString &key : keys) {
+    const double v = typedBudget(fields_.value(key));
+    if (!(v > 0)) continue;
+    if (std::floor(v) == v && v < 1e15) out[ss(key)] = qint64(v);
+    else out[ss(key)] = v;
+  }
+  return out;
 }
 
 void FinanceBudgetScreen::fill() {
@@ -139,6 +205,7 @@ void FinanceBudgetScreen::fill() {
   }
   filling_ = false;
   unsaved_ = false;
+  saveButton_->setEnabled(false);
   showProblem(problem_, std::nullopt);
   redrawSummary();
   updateFacts();
@@ -155,10 +222,23 @@ void FinanceBudgetScreen::updateFacts() {
     const QString type = finance::headType(head);
     const QString name = plainOf(head, "name").trimmed();
     const double actual = type == u"Expense" ? actuals.expense.of(name) : actuals.income.of(name);
-    const double budget = readNumber(QString(f->text()).remove(u'₹').remove(u',')).value_or(0);
-    facts->setText((type == u"Expense" ? u"Spent "_s : u"Received "_s) + inrExact(actual) + u" · "_s +
-                   finance::budgetVerdict(type, budget, actual));
+    const double budget = typedBudget(f);
+    QStringList parts;
+    if (const QString code = plainOf(head, "code"); !code.isEmpty()) parts << code;
+    if (head.is_object() && head.value("enabled", Json()) == Json(false)) parts << u"Inactive"_s;
+    parts << u"Actual "_s + finance::inrRound(actual);
+    facts->setText(parts.join(u" · "_s));
+    const bool over = type == u"Expense" && actual > budget && budget > 0;
+    if (QProgressBar *bar = bars_.value(key)) {
+      bar->setValue(budget > 0 ? int(std::round(std::clamp(actual / budget, 0.0, 1.0) * 1000)) : 0);
+      tintBar(bar, over ? Kv::danger : type == u"Expense" ? Kv::warnText : Kv::okText);
+    }
+    if (QLabel *verdict = facts_.value(u"verdict:"_s + key)) {
+      verdict->setText(finance::budgetVerdict(type, budget, actual));
+      setTextColor(verdict, over ? Kv::danger : Kv::secondary);
+    }
   }
+  redrawSummary();
 }
 
 void FinanceBudgetScreen::redraw() {
@@ -176,89 +256,103 @@ void FinanceBudgetScreen::redraw() {
   }
   QWidget *holder = rows_->parentWidget();
   facts_.clear();
+  bars_.clear();
   if (heads_.empty()) {
-    rows_->addWidget(new Note(u"No income or expense heads yet. Add them under Income & Expense Heads to set budgets."_s,
-                              KvIcon::wallet, holder));
+    rows_->addWidget(new Note(u"No income or expense heads yet. Add them on Income & Expense Heads first."_s, KvIcon::document, holder));
     saveButton_->setVisible(false);
     return;
   }
   saveButton_->setVisible(true);
-  QString group;
   QSet<QString> drawn;
-  for (const Json &head : heads_) {
-    const QString type = finance::headType(head);
-    const QString name = plainOf(head, "name").trimmed();
-    const QString key = keyOf(head);
-    if (type != group) {
-      group = type;
-      rows_->addWidget(heading(type == u"Expense" ? u"Expense heads"_s : u"Income heads"_s, holder, 15));
+  for (const QString &group : {u"Income"_s, u"Expense"_s}) {
+    bool headed = false;
+    for (const Json &head : heads_) {
+      const QString type = finance::headType(head);
+      if (type != group) continue;
+      if (!headed) {
+        headed = true;
+        rows_->addWidget(heading(type == u"Expense" ? u"Expense Heads"_s : u"Income Heads"_s, holder, 15));
+      }
+      const QString name = plainOf(head, "name").trimmed();
+      const QString key = keyOf(head);
+      QLineEdit *f = fields_.value(key);
+      if (!f) {
+        f = new QLineEdit;
+        f->setObjectName(u"budget:"_s + key);
+        f->setAccessibleName(u"Budget (₹) for "_s + name);
+        f->setFixedWidth(130);
+        f->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), f));
+        connect(f, &QLineEdit::textEdited, this, [this] {
+          if (!filling_) unsaved_ = true;
+          saveButton_->setEnabled(unsaved_ && !saving_);
+          updateFacts();
+        });
+        fields_.insert(key, f);
+      }
+      // two heads of one type and name share one budget, so one row
+      if (drawn.contains(key)) continue;
+      drawn.insert(key);
+      auto *row = new QWidget(holder);
+      auto *grid = new QGridLayout(row);
+      grid->setContentsMargins(0, 0, 0, 0);
+      auto *title = plainLine(name.isEmpty() ? u"(unnamed head)"_s : name, row, 14, 600);
+      title->setWordWrap(true);
+      grid->addWidget(title, 0, 0);
+      auto *facts = greyLine({}, row);
+      facts->setObjectName(u"actual:"_s + key);
+      facts->setWordWrap(true);
+      facts_.insert(key, facts);
+      grid->addWidget(facts, 1, 0);
+      auto *fieldBox = new QVBoxLayout;
+      auto *caption = greyLine(u"Budget (₹)"_s, row);
+      caption->setBuddy(f);
+      fieldBox->addWidget(caption);
+      f->setParent(row);
+      fieldBox->addWidget(f);
+      grid->addLayout(fieldBox, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignTop);
+      auto *bar = new QProgressBar(row);
+      bar->setObjectName(u"bar:"_s + key);
+      bar->setRange(0, 1000);
+      bar->setTextVisible(false);
+      bar->setFixedHeight(6);
+      bar->setAccessibleName(u"Actual against budget for "_s + name);
+      bars_.insert(key, bar);
+      grid->addWidget(bar, 2, 0, 1, 2);
+      auto *verdict = greyLine({}, row);
+      verdict->setObjectName(u"verdict:"_s + key);
+      verdict->setWordWrap(true);
+      facts_.insert(u"verdict:"_s + key, verdict);
+      grid->addWidget(verdict, 3, 0, 1, 2);
+      grid->setColumnStretch(0, 1);
+      rows_->addWidget(new KvCard(row, {}, {12, 10, 12, 10}, holder));
+      f->show();
     }
-    QLineEdit *f = fields_.value(key);
-    if (!f) {
-      f = new QLineEdit;
-      f->setObjectName(u"budget:"_s + key);
-      f->setPlaceholderText(u"No budget"_s);
-      f->setAccessibleName(u"Budget for "_s + name);
-      f->setMaximumWidth(180);
-      connect(f, &QLineEdit::textEdited, this, [this] {
-        if (!filling_) unsaved_ = true;
-        updateFacts();
-      });
-      fields_.insert(key, f);
-    }
-    // two heads of one type and name share one budget, so one row
-    if (drawn.contains(key)) continue;
-    drawn.insert(key);
-    auto *row = new QWidget(holder);
-    auto *grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto *title = plainLine(name.isEmpty() ? u"(unnamed head)"_s : name, row, 14, 600);
-    grid->addWidget(title, 0, 0);
-    f->setParent(row);
-    grid->addWidget(f, 0, 1, Qt::AlignRight);
-    auto *facts = greyLine({}, row);
-    facts->setObjectName(u"actual:"_s + key);
-    facts_.insert(key, facts);
-    grid->addWidget(facts, 1, 0, 1, 2);
-    grid->setColumnStretch(0, 1);
-    rows_->addWidget(new KvCard(row, {}, {12, 10, 12, 10}, holder));
-    f->show();
   }
 }
 
 void FinanceBudgetScreen::redrawSummary() {
-  const Json amounts = finance::budgetsForSession(stored_, session_);
   const auto [first, last] = finance::sessionRangeOf(session_);
-  const finance::BudgetSummary s = finance::budgetSummary(heads_, amounts, finance::profitAndLossByHead(entries_, first, last));
-  summary_->setText(u"Income: "_s + inrExact(rupeesOf(s.incomeActual)) + u" received of "_s + inrExact(rupeesOf(s.incomeBudget)) +
-                    u" budgeted\nExpense: "_s + inrExact(rupeesOf(s.expenseActual)) + u" spent of "_s +
-                    inrExact(rupeesOf(s.expenseBudget)) + u" budgeted\nBalance: "_s + inrExact(rupeesOf(s.balance())));
+  // the summary follows the fields as typed, saved or not
+  const finance::BudgetSummary s = finance::budgetSummary(heads_, entered(), finance::profitAndLossByHead(entries_, first, last));
+  const auto put = [this](const QString &label, qint64 paise) {
+    if (QLabel *l = summaryFigures_.value(label)) l->setText(finance::inrRound(rupeesOf(paise)));
+  };
+  put(u"Total Budget (Income)"_s, s.incomeBudget);
+  put(u"Total Budget (Expense)"_s, s.expenseBudget);
+  put(u"Actual Income"_s, s.incomeActual);
+  put(u"Actual Expense"_s, s.expenseActual);
+  put(u"Balance"_s, s.balance());
 }
 
 QCoro::Task<void> FinanceBudgetScreen::save() {
   if (saving_) co_return;
-  Json amounts = Json::object();
-  for (const Json &head : heads_) {
-    const QString key = keyOf(head);
-    QLineEdit *f = fields_.value(key);
-    if (!f) continue;
-    const QString text = f->text().trimmed();
-    if (text.isEmpty()) continue;
-    const ParsedAmount parsed = parseAmount(text, u"Budget for "_s + plainOf(head, "name").trimmed());
-    if (parsed.error) {
-      // a typed 0 clears the budget; anything else that is no amount stops the save
-      if (readNumber(QString(text).remove(u'₹').remove(u',')).value_or(-1) == 0) continue;
-      showProblem(problem_, *parsed.error);
-      f->setFocus();
-      co_return;
-    }
-    amounts[ss(key)] = *parsed.amount;
-  }
+  const Json amounts = entered();
   showProblem(problem_, std::nullopt);
   ApiClient *base = clientOf(this);
   if (!base) co_return;
   saving_ = true;
   saveButton_->setEnabled(false);
+  saveButton_->setText(u"Saving…"_s);
   QPointer<FinanceBudgetScreen> self(this);
   const QString session = session_;
   std::optional<QString> failure;
@@ -267,22 +361,23 @@ QCoro::Task<void> FinanceBudgetScreen::save() {
     saved = co_await finance::saveFinanceBudgets(*base, session, amounts);
   } catch (const ApiError &e) {
     failure = e.message;
-  } catch (const std::exception &e) {
-    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = u"Could not save the budgets."_s;
   }
   if (!self) co_return;
   saving_ = false;
-  saveButton_->setEnabled(true);
+  saveButton_->setText(u"Save budgets for "_s + session_);
+  saveButton_->setEnabled(unsaved_);
   if (failure) {
-    showSnack(this, u"Could not save: "_s + *failure);
+    showSnack(this, *failure); // everything typed stays, so the save can be repeated
     co_return;
   }
   stored_ = saved;
   unsaved_ = false;
-  redrawSummary();
+  saveButton_->setEnabled(false);
   redraw();
   updateFacts();
-  showSnack(this, u"Budgets saved for "_s + session);
+  showSnack(this, u"Budgets for "_s + session + u" saved ✓"_s);
 }
 
 namespace {

@@ -11,11 +11,13 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
 namespace kavrel {
 class KavrelApi;
+class KvCard;
 }
 
 namespace kavrel::fees {
@@ -30,6 +32,8 @@ public:
   const Json &stored() const { return stored_; }
   bool unsaved() const { return unsaved_; }
   bool saving() const { return saving_; }
+  // Every field whose text reads as a number above 0, by budget key.
+  Json entered() const;
   // The amount field of a budget key ("Expense::Electricity"); null when none was made.
   QLineEdit *field(const QString &key) const { return fields_.value(key); }
 
@@ -65,7 +69,9 @@ private:
   bool filling_ = false;
 
   QComboBox *sessionPick_;
-  QLabel *summary_;
+  KvCard *summaryCard_;
+  QHash<QString, QLabel *> summaryFigures_;
+  QHash<QString, QProgressBar *> bars_;
   QVBoxLayout *rows_;
   QLabel *problem_;
   QPushButton *saveButton_;

@@ -22,9 +22,8 @@ struct Tone {
 Tone toneOf(const QString &status) {
   if (status == u"paid") return {Kv::okFill, Kv::okText};
   if (status == u"overdue") return {Kv::dangerFill, Kv::danger};
-  if (status == u"partial") return {Kv::warnFill, Kv::warnText};
   if (status == u"cancelled") return {Kv::neutralFill, Kv::muted};
-  return {Kv::brandTint, Kv::brand};
+  return {Kv::warnFill, Kv::warnText}; // partial and pending
 }
 
 const InvoiceListModel *sourceOf(const QModelIndex &index, int *row) {
@@ -65,7 +64,7 @@ QRect InvoiceCardDelegate::buttonRect(const QRect &card, CardAction which) {
 
 QSize InvoiceCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
   const QString status = index.data(InvoiceListModel::StatusRole).toString();
-  return {option.rect.width(), owes(status) ? 132 : 96};
+  return {option.rect.width(), owes(status) ? 132 : status == u"cancelled" ? 76 : 96};
 }
 
 void InvoiceCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -81,38 +80,43 @@ void InvoiceCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
   paintRoundedBox(*p, card, 16, Kv::white, focused ? Kv::brand : Kv::rim, focused ? 1.6 : 1);
   const QRect inner = card.adjusted(inset, 12, -inset, -10);
 
-  // status chip at the right of the first line
+  // first line: the title, and the amount in bold on the right
+  p->setFont(kvFont(14.5, 700));
+  p->setPen(kvColor(Kv::ink));
+  const QString amountText = compactMoney(moneyOf(inv.amount));
+  const int amountW = p->fontMetrics().horizontalAdvance(amountText);
+  p->drawText(QRect(inner.right() - amountW, inner.top(), amountW, 22), Qt::AlignRight | Qt::AlignVCenter, amountText);
+  const QRect titleRect(inner.left(), inner.top(), inner.width() - amountW - 10, 22);
+  const QString title = inv.title.isEmpty() ? u"Invoice"_s : inv.title;
+  p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, p->fontMetrics().elidedText(title, Qt::ElideRight, titleRect.width()));
+
+  // second line: who and when it is due, and the status pill on the right
   const Tone tone = toneOf(status);
-  const QString chip = status.left(1).toUpper() + status.mid(1);
+  const QString chip = invoiceStatusLabel(status);
   p->setFont(kvFont(11.5, 600));
   const int chipW = p->fontMetrics().horizontalAdvance(chip) + 18;
-  const QRect chipRect(inner.right() - chipW, inner.top(), chipW, 22);
+  const QRect chipRect(inner.right() - chipW, inner.top() + 26, chipW, 22);
   paintRoundedBox(*p, chipRect, 11, tone.fill, tone.fill);
   p->setPen(kvColor(tone.text));
   p->drawText(chipRect, Qt::AlignCenter, chip);
-
-  p->setFont(kvFont(14.5, 700));
-  p->setPen(kvColor(Kv::ink));
-  const QRect titleRect(inner.left(), inner.top(), inner.width() - chipW - 10, 22);
-  p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-              p->fontMetrics().elidedText(inv.title, Qt::ElideRight, titleRect.width()));
-
+  QStringList who;
+  if (inv.studentName && !inv.studentName->isEmpty()) who << *inv.studentName;
+  if (inv.dueDate && !inv.dueDate->isEmpty()) who << u"due "_s + *inv.dueDate;
   p->setFont(kvFont(12.5));
   p->setPen(kvColor(Kv::secondary));
-  const QString who = inv.studentName.value_or(QString()) + u"  ·  "_s +
-                      index.data(InvoiceListModel::KlassRole).toString() + u"  ·  "_s + invoiceNo(inv.id);
-  const QRect whoRect(inner.left(), inner.top() + 26, inner.width(), 18);
-  p->drawText(whoRect, Qt::AlignLeft | Qt::AlignVCenter, p->fontMetrics().elidedText(who, Qt::ElideRight, whoRect.width()));
+  const QRect whoRect(inner.left(), inner.top() + 26, inner.width() - chipW - 10, 22);
+  p->drawText(whoRect, Qt::AlignLeft | Qt::AlignVCenter,
+              p->fontMetrics().elidedText(who.join(u" · "_s), Qt::ElideRight, whoRect.width()));
 
-  const double amount = moneyOf(inv.amount), paid = moneyOf(inv.amountPaid);
-  QString money = u"Amount "_s + compactMoney(amount) + u"  ·  Paid "_s + compactMoney(paid) + u"  ·  Balance "_s +
-                  compactMoney(std::max(0.0, amount - paid));
-  if (inv.dueDate) money += u"  ·  Due "_s + *inv.dueDate;
-  p->setFont(kvFont(12.5, 600));
-  p->setPen(kvColor(Kv::ink));
-  const QRect moneyRect(inner.left(), inner.top() + 48, inner.width(), 18);
-  p->drawText(moneyRect, Qt::AlignLeft | Qt::AlignVCenter,
-              p->fontMetrics().elidedText(money, Qt::ElideRight, moneyRect.width()));
+  if (status != u"cancelled") {
+    const double amount = moneyOf(inv.amount), paid = moneyOf(inv.amountPaid);
+    const QString money = u"Paid "_s + compactMoney(paid) + u" · Balance "_s + compactMoney(amount - paid);
+    p->setFont(kvFont(12));
+    p->setPen(kvColor(Kv::muted));
+    const QRect moneyRect(inner.left(), inner.top() + 52, inner.width(), 18);
+    p->drawText(moneyRect, Qt::AlignLeft | Qt::AlignVCenter,
+                p->fontMetrics().elidedText(money, Qt::ElideRight, moneyRect.width()));
+  }
 
   if (owes(status)) {
     p->setFont(kvFont(12.5, 600));
@@ -120,8 +124,8 @@ void InvoiceCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
       const QRect r = buttonRect(option.rect, a);
       if (r.right() > inner.right()) continue; // too narrow: the details sheet offers it
       const bool danger = a == CardAction::cancel;
-      paintRoundedBox(*p, r, 14, a == CardAction::record ? Kv::brand : Kv::white,
-                      danger ? Kv::danger : Kv::outlineBorder);
+      paintRoundedBox(*p, r, 14, a == CardAction::record ? Kv::brand : a == CardAction::remind ? Kv::brandTint : Kv::white,
+                      a == CardAction::record ? Kv::brand : danger ? Kv::danger : Kv::outlineBorder);
       p->setPen(kvColor(a == CardAction::record ? Kv::white : danger ? Kv::danger : Kv::brand));
       p->drawText(r, Qt::AlignCenter, label(a));
     }

@@ -8,7 +8,9 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/fees/adjust_kit.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
 
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -50,6 +53,76 @@ KvTone toneOf(const QString &status) {
 
 } // namespace
 
+QString jsNumber(const Json &value) {
+  const double v = numberOf(value);
+  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
+  return realText(v);
+}
+
+QString concessionValueText(const std::optional<Json> &type) {
+  if (!type) return {};
+  QString kind = plainOf(*type, "value_type");
+  if (kind.isEmpty()) kind = plainOf(*type, "kind"); // the older name of the same field
+  const Json value = type->is_object() ? type->value("value", Json()) : Json();
+  if (kind == u"percent") {
+    QString out = jsNumber(value) + u"%"_s;
+    if (const double most = numberOf(type->is_object() ? type->value("max_amount", Json()) : Json()); most != 0)
+      out += u" (up to "_s + inrExact(most) + u")"_s;
+    return out;
+  }
+  return inrExact(numberOf(value));
+}
+
+QString awardToast(const Json &reply, const QString &studentName) {
+  const QString what = plainOf(reply, "concession_name");
+  if (plainOf(reply, "status") == u"approved") return what + u" awarded to "_s + studentName + u" and approved"_s;
+  return what + u" awarded to "_s + studentName + u" — waiting for approval"_s;
+}
+
+Json awardBody(const QString &reason, const QString &typeId, const QString &yearId) {
+  Json body = Json::object();
+  body["concession_id"] = ss(typeId);
+  body["academic_year_id"] = yearId.isEmpty() ? Json() : Json(ss(yearId));
+  body["reason"] = reason.trimmed().isEmpty() ? Json() : Json(ss(reason.trimmed()));
+  return body;
+}
+
+std::vector<std::pair<QString, QString>> awardTypeChoices(const std::vector<Json> &awards, const std::vector<Json> &types,
+                                                          const QString &typeFilter) {
+  QStringList keys;
+  QHash<QString, int> counts;
+  QHash<QString, QString> awardName;
+  for (const Json &a : awards) {
+    const QString id = plainOf(a, "concession_id").trimmed();
+    if (id.isEmpty()) continue;
+    if (!counts.contains(id)) {
+      keys << id;
+      awardName.insert(id, plainOf(a, "concession_name"));
+    }
+    ++counts[id];
+  }
+  if (!typeFilter.isEmpty() && !counts.contains(typeFilter)) {
+    keys << typeFilter;
+    counts.insert(typeFilter, 0);
+  }
+  std::vector<std::pair<QString, QString>> out;
+  for (const QString &key : keys) {
+    QString name;
+    bool found = false;
+    for (const Json &t : types)
+      if (!found && t.is_object() && t.contains("id") && textOf(t.at("id")) == key) {
+        name = plainOf(t, "name");
+        found = true;
+      }
+    if (!found) name = awardName.value(key);
+    if (name.isEmpty()) name = u"Concession"_s;
+    out.emplace_back(key, name + u" ("_s + QString::number(counts.value(key)) + u")"_s);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto &a, const auto &b) { return a.second.compare(b.second, Qt::CaseInsensitive) < 0; });
+  return out;
+}
+
 QString concessionTypeDetail(const Json &type) {
   QStringList parts;
   const QString kind = plainOf(type, "kind");
@@ -72,52 +145,66 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
 
   auto *top = new QWidget(page);
   auto *topRow = new FlowLayout(top, 8);
-  year_ = adjustChoice(u"concessionYear"_s, u"Academic year"_s, top);
-  topRow->addWidget(year_);
-  typesLine_ = greyLine({}, top);
-  typesLine_->setObjectName(u"concessionTypes"_s);
-  topRow->addWidget(typesLine_);
-  auto *toggle = new QPushButton(u"Award a concession"_s, top);
-  toggle->setObjectName(u"awardToggle"_s);
-  toggle->setProperty("kind", u"outlined"_s);
-  toggle->setCheckable(true);
-  topRow->addWidget(toggle);
+  year_ = adjustChoice(u"concessionYear"_s, u"Session"_s, top);
+  auto *yearBox = new QWidget(top);
+  auto *yearCol = new QVBoxLayout(yearBox);
+  yearCol->setContentsMargins(0, 0, 0, 0);
+  addLabelled(yearCol, u"Session"_s, year_);
+  yearCol->addWidget(greyLine(u"Concession types are set up in Fee Structure & Concessions."_s, yearBox));
+  topRow->addWidget(yearBox);
   col->addWidget(top);
 
   form_ = new QWidget(page);
   auto *formCol = new QVBoxLayout(form_);
   formCol->setContentsMargins(0, 0, 0, 0);
-  student_ = studentChoice(u"awardStudent"_s, form_);
-  addLabelled(formCol, u"Student *"_s, student_);
+  typesLine_ = greyLine({}, form_);
+  typesLine_->setObjectName(u"concessionTypes"_s);
+  formCol->addWidget(typesLine_);
+  studentField_ = new StudentSearchField(form_);
+  formCol->addWidget(studentField_);
   type_ = adjustChoice(u"awardType"_s, u"Concession"_s, form_);
-  addLabelled(formCol, u"Concession *"_s, type_);
+  addLabelled(formCol, u"Concession"_s, type_);
   typeDetail_ = greyLine({}, form_);
   typeDetail_->setObjectName(u"awardTypeDetail"_s);
   formCol->addWidget(typeDetail_);
-  reason_ = textField(u"awardReason"_s, u"Reason"_s, u"e.g. sibling in Class 3"_s, form_);
+  reason_ = textField(u"awardReason"_s, u"Reason"_s, u"e.g. Sibling in Class 3"_s, form_);
+  reason_->setMaxLength(500);
   addLabelled(formCol, u"Reason"_s, reason_);
   problem_ = problemLine(form_, u"awardProblem"_s);
   formCol->addWidget(problem_);
   submit_ = filledButton(u"Award"_s, u"awardSubmit"_s, form_);
   formCol->addWidget(submit_, 0, Qt::AlignLeft);
   auto *card = new KvCard(form_, u"Award a concession"_s);
-  card->setVisible(false);
   col->addWidget(card);
-  connect(toggle, &QPushButton::toggled, card, &QWidget::setVisible);
 
-  auto *filters = new QWidget(page);
+  auto *awardsBox = new QWidget(page);
+  auto *awardsCol = new QVBoxLayout(awardsBox);
+  awardsCol->setContentsMargins(0, 0, 0, 0);
+  auto *headRow = new QHBoxLayout;
+  heading_ = plainLine(u"Awards"_s, awardsBox, 15, 700);
+  heading_->setObjectName(u"awardsHeading"_s);
+  headRow->addWidget(heading_);
+  pendingBox_ = new QWidget(awardsBox);
+  new QHBoxLayout(pendingBox_);
+  pendingBox_->layout()->setContentsMargins(0, 0, 0, 0);
+  headRow->addWidget(pendingBox_);
+  headRow->addStretch(1);
+  awardsCol->addLayout(headRow);
+  auto *filters = new QWidget(awardsBox);
+  awardsCol->addWidget(filters);
   auto *flow = new FlowLayout(filters, 8);
   status_ = adjustChoice(u"awardStatus"_s, u"Status"_s, filters);
-  status_->addItem(u"All statuses"_s, QString());
+  status_->addItem(u"All"_s, QString());
   for (const char16_t *s : {u"pending", u"approved", u"rejected", u"withdrawn"})
     status_->addItem(capitalised(QString::fromUtf16(s)), QString::fromUtf16(s));
   flow->addWidget(status_);
   searchField_ = new QLineEdit(filters);
   searchField_->setObjectName(u"awardSearch"_s);
-  searchField_->setPlaceholderText(u"Search awards"_s);
+  searchField_->setPlaceholderText(u"Student, admission no or reason"_s);
+  searchField_->setToolTip(u"Student, admission no or reason"_s);
   searchField_->setAccessibleName(u"Search awards"_s);
   searchField_->setClearButtonEnabled(true);
-  searchField_->setMinimumWidth(200);
+  searchField_->setMinimumWidth(280);
   flow->addWidget(searchField_);
   typeFilter_ = adjustChoice(u"awardTypeFilter"_s, u"Concession type"_s, filters);
   flow->addWidget(typeFilter_);
@@ -125,11 +212,11 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
   flow->addWidget(classFilter_);
   sectionFilter_ = adjustChoice(u"awardSection"_s, u"Section"_s, filters);
   flow->addWidget(sectionFilter_);
-  auto *clear = new QPushButton(u"Clear filters"_s, filters);
-  clear->setObjectName(u"clearFilters"_s);
-  clear->setProperty("kind", u"text"_s);
-  flow->addWidget(clear);
-  col->addWidget(filters);
+  clear_ = new QPushButton(u"Clear filters"_s, filters);
+  clear_->setObjectName(u"clearFilters"_s);
+  clear_->setProperty("kind", u"text"_s);
+  flow->addWidget(clear_);
+  col->addWidget(new KvCard(awardsBox));
 
   stack_ = new QStackedWidget(page);
   auto *progress = new QProgressBar(stack_);
@@ -151,7 +238,9 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
   list_->setModel(model_);
   stack_->addWidget(list_);
   col->addWidget(stack_, 1);
-  setContent(page);
+  // the form and the list share one scrolling page; the list keeps a height of its own
+  stack_->setMinimumHeight(480);
+  setContent(readableScroll(page, 960));
 
   connect(year_, &QComboBox::activated, this, [this] { chooseYear(year_->currentData().toString()); });
   connect(status_, &QComboBox::activated, this, [this] { setStatusFilter(status_->currentData().toString()); });
@@ -165,10 +254,18 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
     redrawAwards();
   });
   connect(sectionFilter_, &QComboBox::activated, this, [this] { redrawAwards(); });
-  connect(clear, &QPushButton::clicked, this, [this] { clearFilters(); });
+  connect(clear_, &QPushButton::clicked, this, [this] { clearFilters(); });
+  connect(studentField_, &StudentSearchField::changed, this, [this](std::optional<StudentRecord> s) {
+    student_ = std::move(s);
+    studentField_->setSelected(student_);
+  });
   connect(type_, &QComboBox::currentIndexChanged, this, [this] {
     const auto t = typeOf(Json(ss(type_->currentData().toString())));
-    typeDetail_->setText(t ? concessionTypeDetail(*t) : QString());
+    typeDetail_->setVisible(t.has_value());
+    if (t)
+      typeDetail_->setText(t->is_object() && t->value("needs_approval", Json(false)) == Json(true)
+                               ? u"Needs approval: it lands below as pending."_s
+                               : u"Approved as it is awarded."_s);
   });
   connect(submit_, &QPushButton::clicked, this, [this] { award(); });
   connect(list_, &CardListView::action, this, [this](int row, const QString &key) {
@@ -219,31 +316,31 @@ void StudentConcessionsScreen::present(const Json &) {
 
 void StudentConcessionsScreen::fillYears() {
   year_->clear();
-  for (const Json &y : years_) year_->addItem(plainOf(y, "name"), plainOf(y, "id"));
+  for (const Json &y : years_)
+    year_->addItem(plainOf(y, "name") + (y.is_object() && y.value("is_current", Json(false)) == Json(true) ? u" (current)"_s : QString()),
+                   plainOf(y, "id"));
   year_->setCurrentIndex(std::max(0, year_->findData(yearId_)));
   year_->setEnabled(!years_.empty());
   if (years_.empty()) year_->addItem(u"No academic years"_s, QString());
 }
 
 void StudentConcessionsScreen::fillTypes() {
-  if (typesFailed_) typesLine_->setText(u"Couldn't load the concession types."_s);
-  else if (types_.empty()) typesLine_->setText(u"No concession types are set up yet."_s);
-  else typesLine_->setText(QString::number(types_.size()) + (types_.size() == 1 ? u" concession type"_s : u" concession types"_s));
-  setTextColor(typesLine_, typesFailed_ ? Kv::danger : Kv::muted);
-  const QString keptType = type_->currentData().toString(), keptFilter = typeFilter_->currentData().toString();
+  // with no type to award, the card holds the reason alone
+  const bool none = typesFailed_ || types_.empty();
+  typesLine_->setText(typesFailed_ ? u"Couldn't load the concession types."_s
+                                   : u"No concession types are set up yet. Add one in Fee Structure & Concessions first."_s);
+  typesLine_->setVisible(none);
+  for (QWidget *w : form_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    if (w != typesLine_) w->setVisible(!none);
+  if (!none) typeDetail_->setVisible(false);
+  const QString keptType = type_->currentData().toString();
   type_->clear();
-  typeFilter_->clear();
-  typeFilter_->addItem(u"All concessions"_s, QString());
   for (const Json &t : types_) {
-    if (t.is_object() && t.value("is_active", Json(true)) == Json(false)) {
-      typeFilter_->addItem(plainOf(t, "name"), plainOf(t, "id"));
-      continue;
-    }
-    type_->addItem(plainOf(t, "name"), plainOf(t, "id"));
-    typeFilter_->addItem(plainOf(t, "name"), plainOf(t, "id"));
+    if (t.is_object() && t.value("is_active", Json(true)) == Json(false)) continue; // switched off: not awarded
+    type_->addItem(plainOf(t, "name") + u" · "_s + concessionValueText(t), plainOf(t, "id"));
   }
-  type_->setCurrentIndex(std::max(0, type_->findData(keptType)));
-  typeFilter_->setCurrentIndex(std::max(0, typeFilter_->findData(keptFilter)));
+  type_->setPlaceholderText(u"Select…"_s);
+  type_->setCurrentIndex(type_->findData(keptType));
 }
 
 std::optional<Json> StudentConcessionsScreen::typeOf(const Json &id) const {
@@ -351,8 +448,6 @@ QCoro::Task<void> StudentConcessionsScreen::loadPlacement() {
   }
   placement_ = std::move(out);
   sections_ = *sections;
-  students_ = *students;
-  fillStudentChoice(student_, students_);
   fillSections();
   redrawAwards();
 }
@@ -378,7 +473,7 @@ void StudentConcessionsScreen::fillSections() {
   sectionFilter_->setEnabled(!cls.isEmpty());
 }
 
-std::vector<Json> StudentConcessionsScreen::shownAwards() const {
+std::vector<Json> StudentConcessionsScreen::shownAwards(bool skipType) const {
   const QString q = search_.trimmed().toLower();
   const QString type = typeFilter_->currentData().toString();
   const QString cls = classFilter_->currentData().toString();
@@ -391,10 +486,14 @@ std::vector<Json> StudentConcessionsScreen::shownAwards() const {
                               .toLower();
       if (!hay.contains(q)) continue;
     }
-    if (!type.isEmpty() && plainOf(a, "concession_id") != type) continue;
-    const Placement p = placement_.value(plainOf(a, "student_id"));
-    if (!cls.isEmpty() && p.classId != cls) continue;
-    if (!section.isEmpty() && p.sectionId != section) continue;
+    if (!skipType && !type.isEmpty() && plainOf(a, "concession_id") != type) continue;
+    // a chosen section alone decides; a student without a placement passes neither filter
+    const auto at = placement_.constFind(plainOf(a, "student_id"));
+    if (!section.isEmpty()) {
+      if (at == placement_.constEnd() || at->sectionId != section) continue;
+    } else if (!cls.isEmpty() && (at == placement_.constEnd() || at->classId != cls)) {
+      continue;
+    }
     out.push_back(a);
   }
   return out;
@@ -402,6 +501,28 @@ std::vector<Json> StudentConcessionsScreen::shownAwards() const {
 
 void StudentConcessionsScreen::redrawAwards() {
   shown_ = shownAwards();
+  const QString chosenType = typeFilter_->currentData().toString();
+  typeFilter_->clear();
+  typeFilter_->addItem(u"All types"_s, QString());
+  for (const auto &[id, label] : awardTypeChoices(shownAwards(true), types_, chosenType)) typeFilter_->addItem(label, id);
+  typeFilter_->setCurrentIndex(std::max(0, typeFilter_->findData(chosenType)));
+  heading_->setText(u"Awards · "_s + QString::number(shown_.size()) + u" of "_s + QString::number(awards_.size()));
+  qint64 pending = 0;
+  for (const Json &a : awards_) pending += plainOf(a, "status") == u"pending";
+  while (QLayoutItem *item = pendingBox_->layout()->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (pending > 0) {
+    auto *chip = new AdjustChip(QString::number(pending) + u" pending"_s, AdjustTone::warn, pendingBox_);
+    pendingBox_->layout()->addWidget(chip);
+    chip->show();
+  }
+  const int set = int(!search_.trimmed().isEmpty()) + int(!typeFilter_->currentData().toString().isEmpty()) +
+                  int(!classFilter_->currentData().toString().isEmpty()) +
+                  int(!sectionFilter_->currentData().toString().isEmpty()) + int(!statusFilter_.isEmpty());
+  clear_->setText(u"Clear filters ("_s + QString::number(set) + u")"_s);
+  clear_->setVisible(set > 0);
   if (yearId_.isEmpty() && years_.empty() && !busy()) {
     note_->setText(u"No academic year is set up, so there are no awards to show."_s);
     stack_->setCurrentWidget(note_);
@@ -411,7 +532,9 @@ void StudentConcessionsScreen::redrawAwards() {
   } else if (awardsBusy_ && awards_.empty()) {
     stack_->setCurrentIndex(0);
   } else if (shown_.empty()) {
-    note_->setText(awards_.empty() ? u"No concessions awarded for this year yet."_s : u"No awards match these filters."_s);
+    note_->setText(!awards_.empty() ? u"No awards match your filters."_s
+                                    : u"No awards"_s + (statusFilter_.isEmpty() ? QString() : u" "_s + statusFilter_) +
+                                          u" for this session."_s);
     stack_->setCurrentWidget(note_);
   } else {
     stack_->setCurrentWidget(list_);
@@ -419,18 +542,15 @@ void StudentConcessionsScreen::redrawAwards() {
   model_->reset(int(shown_.size()), [this](int row) {
     const Json &a = shown_[size_t(row)];
     CardData card;
-    card.title = plainOf(a, "student_name");
+    card.title = plainOf(a, "student_name").isEmpty() ? u"—"_s : plainOf(a, "student_name");
     const QString status = plainOf(a, "status");
     card.pill = capitalised(status);
     card.pillTone = toneOf(status);
+    if (const QString adm = plainOf(a, "admission_no"); !adm.isEmpty()) card.mutedLines << adm;
+    if (const QString on = plainOf(a, "approved_on"); !on.isEmpty()) card.mutedLines << on;
     card.lines << plainOf(a, "concession_name");
-    if (const auto t = typeOf(a.value("concession_id", Json()))) {
-      const QString detail = concessionTypeDetail(*t);
-      if (!detail.isEmpty()) card.mutedLines << detail;
-    }
-    if (const QString adm = plainOf(a, "admission_no"); !adm.isEmpty()) card.mutedLines << u"Admission no. "_s + adm;
-    if (const QString r = plainOf(a, "reason"); !r.isEmpty()) card.mutedLines << r;
-    if (const QString on = plainOf(a, "approved_on"); !on.isEmpty()) card.mutedLines << u"Approved on "_s + on.left(10);
+    if (const auto t = typeOf(a.value("concession_id", Json()))) card.mutedLines << concessionValueText(t);
+    card.lines << (plainOf(a, "reason").isEmpty() ? u"—"_s : plainOf(a, "reason"));
     const bool on = !deciding_;
     if (status == u"pending") {
       card.buttons << CardButton{u"approved"_s, u"Approve"_s, CardButton::filled, {}, on}
@@ -470,44 +590,43 @@ QCoro::Task<void> StudentConcessionsScreen::decide(Json award, QString status) {
 
 QCoro::Task<void> StudentConcessionsScreen::award() {
   if (awarding_) co_return;
-  const QString studentId = student_->currentIndex() >= 0 && student_->currentText() == student_->itemText(student_->currentIndex())
-                                ? student_->currentData().toString()
-                                : QString();
-  const QString typeId = type_->currentData().toString();
+  const QString typeId = type_->currentIndex() >= 0 ? type_->currentData().toString() : QString();
   std::optional<QString> problem;
-  if (yearId_.isEmpty()) problem = u"Choose an academic year first."_s;
-  else if (studentId.isEmpty()) problem = u"Pick a student from the list."_s;
-  else if (typeId.isEmpty()) problem = u"Choose a concession."_s;
+  if (!student_) problem = u"Pick the student"_s;
+  else if (typeId.isEmpty()) problem = u"Pick the concession"_s;
   showProblem(problem_, problem);
-  if (problem) co_return;
+  if (problem) {
+    showSnack(this, *problem);
+    co_return;
+  }
   ApiClient *base = clientOf(this);
   if (!base) co_return;
   awarding_ = true;
   submit_->setEnabled(false);
-  Json body{{"student_id", ss(studentId)}, {"concession_id", ss(typeId)}, {"academic_year_id", ss(yearId_)}};
-  if (const QString r = reason_->text().trimmed(); !r.isEmpty()) body["reason"] = ss(r);
+  const StudentRecord who = *student_;
+  const Json body = awardBody(reason_->text(), typeId, yearId_);
   QPointer<StudentConcessionsScreen> self(this);
   std::optional<QString> failure;
   Json reply;
   try {
-    reply = co_await base->post(u"/api/payments/student-concessions"_s, body);
+    reply = co_await base->post(u"/api/payments/students/"_s + encodeComponent(who.id) + u"/concessions"_s, body);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {
-    failure = u"the request failed"_s;
+    failure = u"Couldn't award the concession"_s;
   }
   if (!self) co_return;
   awarding_ = false;
   submit_->setEnabled(true);
   if (failure) {
-    showProblem(problem_, u"Could not award: "_s + *failure);
+    showSnack(this, *failure); // the form stays filled
     co_return;
   }
+  showSnack(this, awardToast(reply, who.name()));
   reason_->clear();
-  student_->setCurrentIndex(-1);
-  student_->setEditText(QString());
-  showSnack(this, plainOf(reply, "concession_name") + u" awarded to "_s + plainOf(reply, "student_name") + u": "_s +
-                      plainOf(reply, "status"));
+  student_.reset();
+  studentField_->setSelected(std::nullopt);
+  type_->setCurrentIndex(-1);
   co_await loadAwards();
 }
 

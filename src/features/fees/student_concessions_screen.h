@@ -21,6 +21,8 @@ class CardModel;
 
 namespace kavrel::fees {
 
+class StudentSearchField;
+
 struct Placement {
   QString classId;
   QString sectionId;
@@ -42,7 +44,7 @@ public:
   const QHash<QString, Placement> &placement() const { return placement_; }
   bool deciding() const { return deciding_; }
   // The loaded awards that pass the search, type, class and section filters.
-  std::vector<Json> shownAwards() const;
+  std::vector<Json> shownAwards(bool skipType = false) const;
   std::optional<Json> typeOf(const Json &id) const;
 
   void chooseYear(const QString &id);
@@ -81,7 +83,7 @@ private:
   QString search_;
   std::vector<Json> classes_;
   std::vector<Json> sections_;
-  std::vector<StudentRecord> students_;
+  std::optional<StudentRecord> student_;
   QHash<QString, Placement> placement_;
   bool deciding_ = false;
   bool awarding_ = false;
@@ -90,7 +92,10 @@ private:
   QComboBox *year_;
   QLabel *typesLine_;
   QWidget *form_;
-  QComboBox *student_;
+  StudentSearchField *studentField_;
+  QLabel *heading_;
+  QWidget *pendingBox_;
+  QPushButton *clear_;
   QComboBox *type_;
   QLabel *typeDetail_;
   QLineEdit *reason_;
@@ -109,5 +114,17 @@ private:
 
 // "Percent 10%" style summary of a concession type for the form and the rows.
 QString concessionTypeDetail(const Json &type);
+// "10%", "10% (up to ₹5,000)" or "₹1,500": what a concession type takes off.
+QString concessionValueText(const std::optional<Json> &type);
+// The number without a needless fraction: 10 rather than 10.0, 12.5 as it is.
+QString jsNumber(const Json &value);
+// The confirmation of an award: approved at once, or waiting for approval.
+QString awardToast(const Json &reply, const QString &studentName);
+// concession, year (null when none) and reason (null when blank), in that order.
+Json awardBody(const QString &reason, const QString &typeId, const QString &yearId);
+// The type filter's choices (id, "Name (count)") over the awards that pass the other filters,
+// sorted by label in any case; a chosen type with no award left stays with the count 0.
+std::vector<std::pair<QString, QString>> awardTypeChoices(const std::vector<Json> &awards, const std::vector<Json> &types,
+                                                          const QString &typeFilter);
 
 } // namespace kavrel::fees

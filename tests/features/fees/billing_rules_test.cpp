@@ -3,6 +3,7 @@
 #include "features/fees/billing_sheets.h"
 #include "features/fees/collect_fee_screen.h"
 #include "features/fees/fee_receipt.h"
+#include "features/fees/receipts_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,25 @@ TEST(FeeReceipt, DateTextsAndJobName) {
   EXPECT_EQ(feeReceiptJobName(r), u"fee-receipt-RCP-1A2B3C4D, RCP-2026-000007");
   EXPECT_DOUBLE_EQ(r.total(), 1234.5);
   EXPECT_EQ(feeReceiptSection(r, u"Demo"_s).size(), 5u);
+}
+
+TEST(Receipts, SearchAndTheReversalQuestion) {
+  const Json numbered{{"id", "p1"}, {"receipt_no", "RCP/2026/7"}, {"student_name", "Asha Rao"}, {"invoice_title", "Term 1"},
+                      {"reference", "UTR991"}, {"amount", "1500.00"}};
+  const Json bare{{"id", "ab12cd34ef56"}, {"amount", 700}};
+  struct Case {
+    const Json *row;
+    const char *search;
+    bool match;
+  } cases[] = {
+      {&numbered, "", true},          {&numbered, "  ASHA ", true}, {&numbered, "utr99", true},
+      {&numbered, "term 1", true},    {&numbered, "rcp/2026/7", true}, {&numbered, "Ravi", false},
+      {&bare, "rcp/ab12cd34", true}, // no number: "RCP/" and the first 8 of the id, upper-cased
+      {&bare, "ef56", false},
+  };
+  for (const Case &c : cases) EXPECT_EQ(receiptMatches(*c.row, QString::fromUtf8(c.search)), c.match) << c.search;
+  EXPECT_EQ(revertQuestion(numbered), u"₹1500.00 goes back onto \"Term 1\". The receipt is kept, marked reverted.");
+  EXPECT_EQ(revertQuestion(bare), u"₹700 goes back onto \"the invoice\". The receipt is kept, marked reverted.");
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 #include "features/fees/student_concessions_screen.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kavrel::fees {
@@ -84,6 +87,57 @@ TEST(ClassFees, FeeItemsReadAsClassFees) {
   EXPECT_EQ(classFeeUsageNote(Json::object()), u"");
 }
 
+TEST(Concessions, ValueTextsBodiesToastsAndTypeChoices) {
+  EXPECT_EQ(concessionValueText(std::nullopt), u"");
+  EXPECT_EQ(concessionValueText(Json{{"value_type", "percent"}, {"value", 10}, {"max_amount", 0}}), u"10%");
+  EXPECT_EQ(concessionValueText(Json{{"value_type", "percent"}, {"value", "12.5"}, {"max_amount", "5000"}}), u"12.5% (up to ₹5,000)");
+  EXPECT_EQ(concessionValueText(Json{{"value_type", "amount"}, {"value", 1500}}), u"₹1,500");
+  EXPECT_EQ(jsNumber(Json(10.0)), u"10");
+  EXPECT_EQ(awardBody(u"  "_s, u"c1"_s, {}).dump(), R"({"concession_id":"c1","academic_year_id":null,"reason":null})");
+  EXPECT_EQ(awardBody(u" Twin "_s, u"c1"_s, u"y7"_s)["reason"], "Twin");
+  EXPECT_EQ(awardToast(Json{{"status", "approved"}, {"concession_name", "Sibling"}}, u"Asha Rao"_s),
+            u"Sibling awarded to Asha Rao and approved");
+  EXPECT_EQ(awardToast(Json{{"status", "pending"}, {"concession_name", "Sibling"}}, u"Asha Rao"_s),
+            u"Sibling awarded to Asha Rao — waiting for approval");
+  const std::vector<Json> awards{Json{{"concession_id", "c2"}, {"concession_name", "Staff ward"}},
+                                 Json{{"concession_id", 1}}, Json{{"concession_id", "c2"}}, Json{{"concession_id", " "}},
+                                 Json{{"concession_id", "c9"}}};
+  const std::vector<Json> types{Json{{"id", 1}, {"name", "sibling"}}, Json{{"id", "c2"}, {"name", "Merit"}}};
+  const auto choices = awardTypeChoices(awards, types, u"c5"_s);
+  std::vector<std::pair<QString, QString>> want{
+      {u"c9"_s, u"Concession (1)"_s}, {u"c2"_s, u"Merit (2)"_s}, {u"c5"_s, u"Concession (0)"_s}, {u"1"_s, u"sibling (1)"_s}};
+  std::stable_sort(want.begin(), want.end(), [](const auto &a, const auto &b) { return a.second.compare(b.second, Qt::CaseInsensitive) < 0; });
+  EXPECT_EQ(choices, want);
+}
+
+TEST(ClassFees, SheetChecksInOrderAndApplyCounts) {
+  const QStringList taken{u"Tuition Fee"_s};
+  struct Case {
+    const char *type, *amount, *due;
+    const char *problem; // nullptr: accepted
+  } cases[] = {
+      {"", "1500", "Apr", "Fee type is required"},
+      {"Lab Fee", "₹1,500", "Apr", nullptr},
+      {"Lab Fee", " 12.5 ", "Apr", nullptr},
+      {"Lab Fee", "12.50", "One Time", nullptr},
+      {"Lab Fee", "12.505", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "0", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "-5", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "abc", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "1500", "", "Due month is required"},
+      {"Tuition Fee", "1500", "Apr", "Tuition Fee is already defined for Class 5 — edit that row instead"},
+  };
+  for (const Case &c : cases) {
+    const auto got = classFeeProblem(QString::fromUtf8(c.type), QString::fromUtf8(c.amount), QString::fromUtf8(c.due),
+                                     taken, u"Class 5"_s);
+    if (c.problem) EXPECT_EQ(got, std::optional<QString>(QString::fromUtf8(c.problem))) << c.amount;
+    else EXPECT_FALSE(got) << c.amount << " " << got.value_or(QString()).toStdString();
+  }
+  EXPECT_EQ(classFeeApplied(u"Tuition Fee"_s, 3, 2, u"Class 5"_s), u"Tuition Fee raised for 3 students of Class 5 (2 already billed)");
+  EXPECT_EQ(classFeeApplied(u"Lab Fee"_s, 1, 0, u"Class 7"_s), u"Lab Fee raised for 1 student of Class 7");
+}
+
 // The open decision dialog: whether its confirm button is red, then confirm with a note or cancel.
 struct Answer {
   bool seen = false;
@@ -141,6 +195,35 @@ struct FeeAdjustScreens : ::testing::Test {
     return s;
   }
 };
+
+// A class fee added switched off is one request carrying the flag, so a retry cannot leave an
+// active twin behind.
+TEST_F(FeeAdjustScreens, AClassFeeAddedSwitchedOffIsOneRequest) {
+  sw.fake->reply("GET", u"/api/erp/records/fee-class-fee-type?limit=100"_s, 200, Json{{"items", Json::array()}});
+  sw.fake->reply("POST", u"/api/payments/fee-items"_s, 201, Json{{"id", "f9"}, {"is_active", false}});
+  auto *sheet = new ClassFeeSheet(u"2026-27"_s, u"Class 5"_s, std::nullopt, {u"Tuition Fee"_s}, &sw.window);
+  sheet->show();
+  settle(5);
+  EXPECT_EQ(sheet->findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Add class fee · Class 5");
+  auto *type = sheet->findChild<QComboBox *>(u"classFeeType"_s);
+  type->setCurrentText(u"Tuition Fee"_s);
+  sheet->findChild<QLineEdit *>(u"classFeeAmount"_s)->setText(u"₹1,200"_s);
+  run(sheet->submitForm());
+  EXPECT_EQ(sheet->problem(), std::optional<QString>(u"Due month is required"_s)); // no month is picked for a new fee
+  sheet->findChild<QComboBox *>(u"classFeeDue"_s)->setCurrentText(u"Jun"_s);
+  run(sheet->submitForm());
+  EXPECT_EQ(sheet->problem(), std::optional<QString>(u"Tuition Fee is already defined for Class 5 — edit that row instead"_s));
+  EXPECT_TRUE(paths("POST", u"/api/payments/fee-items"_s).isEmpty());
+  type->setCurrentText(u"Lab Fee"_s);
+  sheet->findChild<QCheckBox *>(u"classFeeActive"_s)->setChecked(false);
+  run(sheet->submitForm());
+  ASSERT_EQ(paths("POST", u"/api/payments/fee-items"_s).size(), 1);
+  EXPECT_TRUE(paths("PATCH", u"/api/payments/fee-items"_s).isEmpty());
+  const Json body = FakeTransport::bodyOf(*last("POST", u"/api/payments/fee-items"_s));
+  EXPECT_EQ(body["name"], "Lab Fee — Class 5");
+  EXPECT_EQ(body["amount"], 1200);
+  EXPECT_EQ(body["is_active"], false);
+}
 
 TEST_F(FeeAdjustScreens, ConcessionsFollowTheChosenYearAndStatus) {
   sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200,
@@ -222,6 +305,32 @@ TEST_F(FeeAdjustScreens, AwardsFilterByPlacement) {
   EXPECT_EQ(s->placement().value(u"st2"_s).sectionId, u"");
 }
 
+// A failed list read is told in place of the rows with a Retry that reads past the cache; the
+// form stays usable meanwhile.
+TEST_F(FeeAdjustScreens, AFailedRefundListOffersRetry) {
+  sw.fake->reply("GET", u"/api/payments/refunds?limit=100&offset=0"_s, 500, Json{{"detail", "Refunds are resting."}});
+  auto *s = open<FeeRefundsScreen>();
+  EXPECT_EQ(s->listError(), std::optional<QString>(u"Refunds are resting."_s));
+  EXPECT_EQ(s->findChild<QLabel *>(u"refundsNote"_s)->text(), u"Refunds are resting.");
+  auto *retry = s->findChild<QPushButton *>(u"refundsRetry"_s);
+  ASSERT_TRUE(retry && retry->isVisible());
+  sw.fake->reply("GET", u"/api/payments/refunds?limit=100&offset=0"_s, 200,
+                 Json{{"items", {{{"id", "r1"}, {"status", "paid"}, {"paid_on", "2026-05-02"}, {"amount", 100}}}}});
+  retry->click();
+  for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);
+  EXPECT_FALSE(s->listError().has_value());
+  EXPECT_EQ(s->refunds().size(), 1u);
+  EXPECT_EQ(s->findChild<QLabel *>(u"refundsHeading"_s)->text(), u"Refunds · 1 of 1");
+  // a date window that leaves the refund out says so
+  s->setDates(QDate(2026, 6, 1), std::nullopt);
+  EXPECT_EQ(s->findChild<QLabel *>(u"refundsNote"_s)->text(), u"No refunds paid or approved in those dates.");
+  EXPECT_EQ(s->findChild<QPushButton *>(u"clearFilters"_s)->text(), u"Clear filters (1)");
+  // with no student, the request names what is missing and sends nothing
+  run(s->request());
+  EXPECT_EQ(lastSnack(), u"Pick the student");
+  EXPECT_TRUE(paths("POST", u"/api/payments/refunds"_s).isEmpty());
+}
+
 TEST_F(FeeAdjustScreens, RefundsPageThroughTheListAndDecide) {
   Json page = Json::array();
   for (int i = 0; i < 100; ++i) page.push_back(Json{{"id", "r" + std::to_string(i)}, {"status", "requested"}, {"amount", 100}});
@@ -280,18 +389,32 @@ TEST_F(FeeAdjustScreens, BudgetsSortFillAndSave) {
   EXPECT_EQ(s->field(u"Expense::Salaries"_s)->text(), u"25000");
   EXPECT_EQ(s->field(u"Expense::electricity"_s)->text(), u"");
   EXPECT_EQ(s->field(u"Income::Tuition Fee"_s)->text(), u"1250.5");
-  // an amount that is no number stops the save with a sentence and keeps what was typed
-  s->field(u"Expense::electricity"_s)->setText(u"lots"_s);
+  // the field takes digits and points only; two points are no number, so no budget, and not saved
+  auto *electricity = s->findChild<QLineEdit *>(u"budget:Expense::electricity"_s);
+  QTest::keyClicks(electricity, u"1x.2.5"_s);
+  EXPECT_EQ(electricity->text(), u"1.2.5");
+  EXPECT_EQ(s->findChild<QLabel *>(u"verdict:Expense::electricity"_s)->text(), u"No budget set");
+  EXPECT_TRUE(s->findChild<QPushButton *>(u"saveBudgets"_s)->isEnabled()); // typing made it dirty
   run(s->save());
-  EXPECT_TRUE(paths("PUT", u"/api/erp/settings/finance_budgets"_s).isEmpty());
-  EXPECT_EQ(s->field(u"Expense::electricity"_s)->text(), u"lots");
-  s->field(u"Expense::electricity"_s)->setText(u"₹ 1,200"_s);
+  const HttpRequest *first = last("PUT", u"/api/erp/settings/finance_budgets"_s);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(FakeTransport::bodyOf(*first)["value"]["sessions"]["2026-27"]["heads"],
+            (Json{{"Expense::Salaries", 25000}, {"Income::Tuition Fee", 1250.5}}));
+  EXPECT_EQ(lastSnack(), u"Budgets for 2026-27 saved ✓");
+  EXPECT_FALSE(s->findChild<QPushButton *>(u"saveBudgets"_s)->isEnabled());
+  electricity->clear();
+  QTest::keyClicks(electricity, u"1200"_s);
   run(s->save());
   const HttpRequest *put = last("PUT", u"/api/erp/settings/finance_budgets"_s);
   ASSERT_TRUE(put);
   const Json heads = FakeTransport::bodyOf(*put)["value"]["sessions"]["2026-27"]["heads"];
   EXPECT_EQ(heads, (Json{{"Expense::Salaries", 25000}, {"Expense::electricity", 1200}, {"Income::Tuition Fee", 1250.5}}));
   EXPECT_FALSE(s->unsaved());
+  // the summary follows what is saved and typed
+  QString expense;
+  for (QLabel *l : s->findChildren<QLabel *>())
+    if (l->accessibleName() == u"Total Budget (Expense)") expense = l->text();
+  EXPECT_EQ(expense, u"₹26,200");
 }
 
 } // namespace

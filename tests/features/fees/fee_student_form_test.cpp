@@ -60,6 +60,12 @@ struct BulkForm : ::testing::Test {
       if (r.method == method && FakeTransport::pathOf(r).startsWith(prefix)) out << &r;
     return out;
   }
+  int posted(const QString &path) const {
+    int n = 0;
+    for (const HttpRequest &r : sw.fake->requests)
+      if (r.method == "POST" && FakeTransport::pathOf(r) == path) ++n;
+    return n;
+  }
   static void typeAmount(FeeStudentFormScreen &form, const QString &text) {
     form.findChild<QLineEdit *>(u"formAmount"_s)->setText(text);
   }
@@ -122,14 +128,65 @@ TEST_F(BulkForm, APaymentRunStopsAtTheFirstFailure) {
   auto submitting = form.submit();
   answer(true);
   run(std::move(submitting));
-  EXPECT_EQ(form.errorText(), std::optional<QString>(u"Stopped after 1: Till closed."_s));
+  // the invoice left unpaid is named
+  EXPECT_EQ(form.errorText(), std::optional<QString>(u"Stopped after 1: Till closed. The invoice inv-1 for Ravi was raised "
+                                                     u"but is not paid; Submit again pays it and the students left."_s));
   const auto issued = sent("POST", u"/api/payments/invoices"_s);
-  ASSERT_GE(issued.size(), 2);
+  ASSERT_EQ(posted(u"/api/payments/invoices"_s), 2);
   EXPECT_EQ(FakeTransport::bodyOf(*issued[0]), (Json{{"student_id", "st1"}, {"student_name", "Asha Rao"}, {"title", "Sports Fee"},
                                                      {"amount", 99.5}, {"recipient_user_id", "u1"}}));
   EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/inv-1/pay"_s)[0]),
             (Json{{"amount", 99.5}, {"method", "cash"}}));
   EXPECT_EQ(form.findChild<QLineEdit *>(u"formAmount"_s)->text(), u"99.50"); // kept for a retry
+
+  // the retry raises nothing new: it pays the invoice left unpaid and counts the whole run
+  sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 201, Json{{"id", "p2"}});
+  auto retry = form.submit();
+  answer(true);
+  run(std::move(retry));
+  EXPECT_EQ(posted(u"/api/payments/invoices"_s), 2);
+  EXPECT_EQ(posted(u"/api/payments/invoices/inv-1/pay"_s), 3);
+  EXPECT_FALSE(form.errorText().has_value());
+  EXPECT_EQ(form.resultText(), std::optional<QString>(u"2 students · ₹199 collected."_s));
+
+  // a finished run leaves nothing behind: the next submit bills every student again
+  typeAmount(form, u"99.50"_s);
+  auto again = form.submit();
+  answer(true);
+  run(std::move(again));
+  EXPECT_EQ(posted(u"/api/payments/invoices"_s), 4);
+}
+
+// A discount run stopped part-way: a retry with the same choices leaves out the students and the
+// invoices already discounted; other choices start afresh.
+TEST_F(BulkForm, ADiscountRetryNeverDiscountsTwice) {
+  FeeStudentFormScreen form(FeeFormAction::discount);
+  form.setParent(&sw.window);
+  open(form);
+  form.setSession(u"2026-27"_s);
+  form.setMode(u"Class Wise Student"_s);
+  form.setClass(u"Class 5"_s);
+  typeAmount(form, u"10"_s);
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st1"_s, 200,
+                 Json{{"items", {{{"id", "i1"}, {"title", "A"}, {"amount", 1000}, {"status", "pending"}}}}});
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st2"_s, 200,
+                 Json{{"items", {{{"id", "i2"}, {"title", "B"}, {"amount", 500}, {"status", "pending"}},
+                                 {{"id", "i3"}, {"title", "C"}, {"amount", 200}, {"status", "pending"}}}}});
+  sw.fake->reply("POST", u"/api/payments/invoices/i1/discount"_s, 200, Json::object());
+  sw.fake->reply("POST", u"/api/payments/invoices/i2/discount"_s, 200, Json::object());
+  sw.fake->reply("POST", u"/api/payments/invoices/i3/discount"_s, 500, Json{{"detail", "Busy."}});
+  sw.fake->reply("POST", u"/api/payments/invoices/i3/discount"_s, 200, Json::object());
+  auto first = form.submit();
+  answer(true);
+  run(std::move(first));
+  EXPECT_EQ(form.errorText(), std::optional<QString>(u"Stopped after 1: Busy."_s));
+  auto retry = form.submit();
+  answer(true);
+  run(std::move(retry));
+  EXPECT_EQ(sent("POST", u"/api/payments/invoices/i1/discount"_s).size(), 1);
+  EXPECT_EQ(sent("POST", u"/api/payments/invoices/i2/discount"_s).size(), 1);
+  EXPECT_EQ(sent("POST", u"/api/payments/invoices/i3/discount"_s).size(), 2);
+  EXPECT_EQ(form.resultText(), std::optional<QString>(u"2 students discounted (₹170 in total)."_s));
 }
 
 TEST_F(BulkForm, ADiscountRunCountsWhoHadNothingOutstanding) {
