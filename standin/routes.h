@@ -32,6 +32,8 @@ void addHomeRoutes(Router &router, Service &service);
 void addFeeRoutes(Router &router, Service &service);
 void addExamRoutes(Router &router, Service &service);
 void addReportCardRoutes(Router &router, Service &service);
+// Hall tickets and exam attendance.
+void addExamHallRoutes(Router &router, Service &service);
 void addPortalRoutes(Router &router, Service &service);
 void addHomeworkRoutes(Router &router, Service &service);
 // Class-test mark sheets and their results.
@@ -55,6 +57,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addFeeRoutes(router, service);
   addExamRoutes(router, service);
   addReportCardRoutes(router, service);
+  addExamHallRoutes(router, service);
   addPortalRoutes(router, service);
   addHomeworkRoutes(router, service);
   addMarkRoutes(router, service);

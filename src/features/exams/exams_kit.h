@@ -26,6 +26,8 @@ void openExamPage(QWidget *from, QWidget *page, std::function<void()> closed = {
 // Leaves the page holding `w`.
 void closeExamPage(QWidget *w);
 QString failureText(const std::exception &e);
+// The chosen membership's school name for printed documents, else "School".
+QString examSchoolName(const QWidget *w);
 
 // A word-wrapped plain-text label with an optional style sheet.
 QLabel *examText(const QString &text, QWidget *parent = nullptr, const QString &css = {});

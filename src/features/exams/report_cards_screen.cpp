@@ -221,13 +221,7 @@ bool ReportCardsScreen::stillChosen(std::uint64_t ticket, const QString &section
 
 QString ReportCardsScreen::label() const { return reply_ ? reply_->classLabel + u" · "_s + reply_->term : QString(); }
 
-QString ReportCardsScreen::school() const {
-  AppScope *scope = AppScope::of(this);
-  Session *session = scope ? scope->session : nullptr;
-  if (session && session->membership() && !session->membership()->schoolName.trimmed().isEmpty())
-    return session->membership()->schoolName;
-  return u"School"_s;
-}
+QString ReportCardsScreen::school() const { return examSchoolName(this); }
 
 QList<ReportCard> ReportCardsScreen::cards() const {
   QList<ReportCard> out;
