@@ -85,9 +85,10 @@ TEST_F(ExamHallE2e, HallTicketsOfASectionPrintWithTheirPhotos) {
   auto *screen = new HallTicketScreen(&c.window);
   c.window.show();
   screen->show();
-  test::run(screen->pickSection(road.sectionId, u"first"_s));
-  ASSERT_FALSE(screen->roster().empty());
-  test::run(screen->pickExam(academic::ExamChoice{Json{{"id", ss(examId)}}, examId, u"Half Yearly Examination"_s}));
+  screen->pickSection(road.sectionId);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->roster().empty(); }, 20000));
+  screen->pickExam(academic::ExamChoice{Json{{"id", ss(examId)}}, examId, u"Half Yearly Examination"_s});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->loading(); }, 20000));
   const auto tickets = screen->shown();
   ASSERT_EQ(tickets.size(), screen->roster().size());
   EXPECT_FALSE(tickets[0]["papers"].empty());

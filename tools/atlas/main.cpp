@@ -202,7 +202,7 @@ public:
     if (pick.halfYearly.isEmpty() || pick.unitTest.isEmpty()) return fail(folder + u"/tool-exam-hall"_s, u"no section exams to show"_s);
     auto *tickets = new exams::HallTicketScreen;
     shell.push(tickets);
-    tickets->pickSection(pick.sectionId, QString());
+    tickets->pickSection(pick.sectionId);
     tickets->pickExam(academic::ExamChoice{Json{{"id", ss(pick.halfYearly)}}, pick.halfYearly, u"Half Yearly Examination"_s});
     QTest::qWaitFor([&] { return !tickets->shown().empty(); }, settleMs);
     shoot(app, folder, u"tool-hall-tickets"_s, true);

@@ -298,7 +298,7 @@ QWidget *ExamAttendanceScreen::pickers() {
   for (const Json &s : sections_)
     if (classId_ && textAt(s, "class_id") == *classId_) classSections.push_back(s);
   const auto classChoices = rowChoices(classes_, [](const Json &c) { return textAt(c, "name"); });
-  const auto sectionChoices = rowChoices(classSections, [](const Json &s) { return u"Section "_s + textAt(s, "name"); });
+  const auto sectionChoices = rowChoices(classSections, [](const Json &s) -> QString { return u"Section "_s + textAt(s, "name"); });
   const auto examChoices = rowChoices(exams_, [](const Json &e) { return textAt(e, "name"); });
   auto *cls = new KvPicker({.label = u"Class"_s,
                             .value = shownValue(classId_, classChoices),

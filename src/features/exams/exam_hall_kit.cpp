@@ -59,7 +59,7 @@ void addHallPickers(QVBoxLayout *box, const HallPickers &p) {
   add("classPicker", {.label = u"Class"_s, .value = p.classId, .choices = rowChoices(p.classes, name), .onChanged = p.onClass});
   add("sectionPicker", {.label = u"Section"_s,
                         .value = p.sectionId,
-                        .choices = rowChoices(classSections, [](const Json &s) { return u"Section "_s + textAt(s, "name"); }),
+                        .choices = rowChoices(classSections, [](const Json &s) -> QString { return u"Section "_s + textAt(s, "name"); }),
                         .onChanged = p.onSection,
                         .emptyHint = p.classId ? u"No sections in this class"_s : u"Pick a class first"_s});
   add("hallPlanPicker", {.label = u"Exam Hall Plan"_s, .value = p.planId, .choices = rowChoices(p.plans, name),

@@ -91,12 +91,12 @@ HallTicketScreen::HallTicketScreen(QWidget *parent) : QWidget(parent) {
   controls_->setContentsMargins(0, 0, 0, 0);
   controls_->setSpacing(10);
   picker_ = new SectionExamPicker({.onSection =
-                                       [self](std::optional<QString> id, QString label) {
-                                         if (self) self->pickSection(std::move(id), std::move(label));
+                                       [self](std::optional<QString> id, QString) {
+                                         if (self) self->pickSection(id);
                                        },
                                    .onExam =
                                        [self](std::optional<ExamChoice> c) {
-                                         if (self) self->pickExam(std::move(c));
+                                         if (self) self->pickExam(c);
                                        },
                                    .withExams = true},
                                   card);
@@ -143,15 +143,18 @@ void HallTicketScreen::chooseYear(const QString &id) {
   redraw();
 }
 
-QCoro::Task<void> HallTicketScreen::pickSection(std::optional<QString> sectionId, QString) {
+void HallTicketScreen::pickSection(const std::optional<QString> &sectionId) {
   sectionId_ = sectionId;
   roster_.clear();
   studentId_.clear();
   redraw();
+  if (sectionId) loadRoster(*sectionId);
+}
+
+QCoro::Task<void> HallTicketScreen::loadRoster(QString asked) {
   KavrelApi *api = examsApi(this);
-  if (!sectionId || !api) co_return;
+  if (!api) co_return;
   QPointer self(this);
-  const QString asked = *sectionId;
   const auto roster = co_await tryLoad<std::vector<StudentRecord>>([api, asked]() -> QCoro::Task<std::vector<StudentRecord>> {
     co_return co_await api->erp.allStudents(asked);
   });
@@ -162,20 +165,23 @@ QCoro::Task<void> HallTicketScreen::pickSection(std::optional<QString> sectionId
   redraw();
 }
 
-QCoro::Task<void> HallTicketScreen::pickExam(std::optional<ExamChoice> choice) {
+void HallTicketScreen::pickExam(const std::optional<ExamChoice> &choice) {
   exam_ = choice;
   tickets_.clear();
   error_.reset();
   loading_ = choice.has_value();
   redraw();
+  if (choice) loadTickets(choice->id);
+}
+
+QCoro::Task<void> HallTicketScreen::loadTickets(QString asked) {
   KavrelApi *api = examsApi(this);
-  if (!choice || !api) {
+  if (!api) {
     loading_ = false;
     redraw();
     co_return;
   }
   QPointer self(this);
-  const QString asked = choice->id;
   std::optional<QString> failure;
   std::vector<Json> tickets;
   try {

@@ -29,8 +29,9 @@ public:
 
   QCoro::Task<void> loadYears();
   void chooseYear(const QString &id);
-  QCoro::Task<void> pickSection(std::optional<QString> sectionId, QString label);
-  QCoro::Task<void> pickExam(std::optional<academic::ExamChoice> choice);
+  // Both start their read and return; the roster and the tickets land later.
+  void pickSection(const std::optional<QString> &sectionId);
+  void pickExam(const std::optional<academic::ExamChoice> &choice);
   void chooseStudent(const QString &id);
   void setGap(const QString &mm);
   void setTemplate(const QString &name);
@@ -50,6 +51,8 @@ protected:
   void showEvent(QShowEvent *e) override;
 
 private:
+  QCoro::Task<void> loadRoster(QString sectionId);
+  QCoro::Task<void> loadTickets(QString examId);
   void redraw();
   void redrawControls();
 

@@ -55,8 +55,13 @@ struct Attendance : ::testing::Test {
     settle();
   }
   QString count(int paper) const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the cards of earlier draws
     const auto counts = screen->findChildren<QLabel *>(u"paperCount"_s);
     return paper < counts.size() ? counts[paper]->text() : QString();
+  }
+  QPushButton *button(const QString &name) const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the controls of earlier draws
+    return screen->findChild<QPushButton *>(name);
   }
   Json saved() const {
     for (const auto &r : sw.fake->requests)
@@ -69,7 +74,7 @@ TEST_F(Attendance, AllPresentThenOneAbsentIsCountedAndSentWhole) {
   open(false);
   ASSERT_EQ(screen->papers().size(), 2u);
   EXPECT_EQ(screen->taken(), 1); // the server's "late" is held
-  EXPECT_TRUE(screen->findChild<QPushButton *>(u"saveAttendance"_s)->isEnabled());
+  EXPECT_TRUE(button(u"saveAttendance"_s)->isEnabled());
   screen->markAll(u"p1"_s, u"present"_s);
   EXPECT_EQ(count(0), u"3P / 0A"_s);
   screen->mark(u"p1"_s, u"s2"_s, u"absent"_s);
@@ -86,10 +91,12 @@ TEST_F(Attendance, AllPresentThenOneAbsentIsCountedAndSentWhole) {
 
 TEST_F(Attendance, TheViewShowsLabelsAndOffersNoChange) {
   open(true);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(screen->findChildren<QToolButton *>(u"markPresent"_s).isEmpty());
-  EXPECT_EQ(screen->findChild<QPushButton *>(u"saveAttendance"_s), nullptr);
-  EXPECT_EQ(screen->findChild<QPushButton *>(u"allPresent"_s), nullptr);
+  EXPECT_EQ(button(u"saveAttendance"_s), nullptr);
+  EXPECT_EQ(button(u"allPresent"_s), nullptr);
   QStringList labels;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QLabel *l : screen->findChildren<QLabel *>(u"attendanceStatus"_s)) labels << l->text();
   EXPECT_EQ(labels.count(u"Not taken"_s), 6); // "late" is not taken either
   EXPECT_EQ(attendancePaperDate(J(R"({"paper_date": "2026-03-05"})")), u"5 Mar"_s);
@@ -103,7 +110,7 @@ TEST_F(Attendance, StatusesOfOneExamAreNeverSentUnderAnother) {
   settle();
   EXPECT_EQ(lastSnack(), u"down"_s);
   EXPECT_EQ(screen->papers().size(), 2u); // the earlier sheet stays in view
-  EXPECT_FALSE(screen->findChild<QPushButton *>(u"saveAttendance"_s)->isEnabled());
+  EXPECT_FALSE(button(u"saveAttendance"_s)->isEnabled());
   test::run(screen->save());
   EXPECT_TRUE(saved().is_null());
 }

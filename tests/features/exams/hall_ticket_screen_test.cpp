@@ -97,18 +97,24 @@ struct Tickets : ::testing::Test {
     Plugins::resetForTest();
   }
   QString note() const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the notes of earlier draws
     for (Note *n : screen->findChildren<Note *>())
       if (n->isVisibleTo(screen)) return n->text();
     return {};
   }
-  QPushButton *printButton() const { return screen->findChild<QPushButton *>(u"printTickets"_s); }
+  QPushButton *printButton() const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return screen->findChild<QPushButton *>(u"printTickets"_s);
+  }
 };
 
 TEST_F(Tickets, OneStudentIsFoundByAdmissionNumber) {
   EXPECT_EQ(note(), u"Pick an exam to build its hall tickets."_s);
   EXPECT_FALSE(printButton()->isEnabled());
-  test::run(screen->pickSection(u"sec"_s, u"Class 5 · A"_s));
-  test::run(screen->pickExam(academic::ExamChoice{J(R"({"id": "e1"})"), u"e1"_s, u"Half Yearly"_s}));
+  screen->pickSection(u"sec"_s);
+  settle();
+  screen->pickExam(academic::ExamChoice{J(R"({"id": "e1"})"), u"e1"_s, u"Half Yearly"_s});
+  settle();
   settle();
   EXPECT_EQ(screen->shown().size(), 3u);
   EXPECT_EQ(printButton()->text(), u"Print (3)"_s);
@@ -123,14 +129,16 @@ TEST_F(Tickets, OneStudentIsFoundByAdmissionNumber) {
   EXPECT_EQ(lastSnack(), u"Nothing to print"_s);
   EXPECT_TRUE(fakes.printing->printed.empty());
 
-  test::run(screen->pickExam(academic::ExamChoice{J(R"({"id": "e2"})"), u"e2"_s, u"Unit Test"_s}));
+  screen->pickExam(academic::ExamChoice{J(R"({"id": "e2"})"), u"e2"_s, u"Unit Test"_s});
+  settle();
   screen->chooseStudent(QString());
   settle();
   EXPECT_EQ(note(), u"This section has no students enrolled."_s);
 }
 
 TEST_F(Tickets, PrintingFetchesEachPhotoAddressOnceAndNamesTheJob) {
-  test::run(screen->pickExam(academic::ExamChoice{J(R"({"id": "e1"})"), u"e1"_s, u"Half Yearly"_s}));
+  screen->pickExam(academic::ExamChoice{J(R"({"id": "e1"})"), u"e1"_s, u"Half Yearly"_s});
+  settle();
   settle();
   test::run(screen->print());
   settle();

@@ -67,6 +67,10 @@ struct Seating : ::testing::Test {
     screen->chooseSection(u"sA"_s);
     settle(60);
   }
+  QPushButton *button(const QString &name) const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the controls of earlier draws
+    return screen->findChild<QPushButton *>(name);
+  }
   std::vector<const HttpRequest *> writes() const {
     std::vector<const HttpRequest *> out;
     for (const auto &r : sw.fake->requests)
@@ -81,7 +85,7 @@ TEST_F(Seating, AStoredPlanPastTheFirstPageIsRestoredAndUpdated) {
   EXPECT_EQ(screen->ticked(), QStringList{u"h1"_s});
   ASSERT_TRUE(screen->allocations());
   EXPECT_EQ(screen->allocations()->size(), 1u);
-  auto *save = screen->findChild<QPushButton *>(u"savePlan"_s);
+  auto *save = button(u"savePlan"_s);
   ASSERT_TRUE(save && save->isEnabled());
   test::run(screen->save());
   ASSERT_EQ(writes().size(), 1u);
