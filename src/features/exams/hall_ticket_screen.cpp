@@ -125,9 +125,7 @@ QCoro::Task<void> HallTicketScreen::loadYears() {
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   QPointer self(this);
-  const auto years = co_await tryLoad<ErpApi::List>([api]() -> QCoro::Task<ErpApi::List> {
-    co_return co_await api->erp.academicYears();
-  });
+  const auto years = co_await tryLoad<ErpApi::List>([api] { return api->erp.academicYears(); });
   if (!self) co_return;
   years_ = Json(years.value_or(ErpApi::List()));
   redraw();
@@ -155,11 +153,15 @@ QCoro::Task<void> HallTicketScreen::loadRoster(QString asked) {
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   QPointer self(this);
-  const auto roster = co_await tryLoad<std::vector<StudentRecord>>([api, asked]() -> QCoro::Task<std::vector<StudentRecord>> {
-    co_return co_await api->erp.allStudents(asked);
-  });
+  std::vector<StudentRecord> roster; // a failed read offers all students only
+  try {
+    auto read = api->erp.allStudents(asked);
+    roster = co_await std::move(read);
+  } catch (...) {
+    roster.clear();
+  }
   if (!self || sectionId_ != asked) co_return;
-  roster_ = roster.value_or(std::vector<StudentRecord>());
+  roster_ = std::move(roster);
   std::stable_sort(roster_.begin(), roster_.end(),
                    [](const StudentRecord &a, const StudentRecord &b) { return rosterLabel(a) < rosterLabel(b); });
   redraw();

@@ -58,10 +58,8 @@ QCoro::Task<void> SittingPlanScreen::load() {
   auto classesRead = api->erp.classes();
   auto sectionsRead = api->erp.sections();
   auto hallsRead = api->client.get(u"/api/erp/records/exam-hall-detail?limit=100"_s);
-  auto yearsRead = tryLoad<ErpApi::List>([api]() -> QCoro::Task<ErpApi::List> { co_return co_await api->erp.academicYears(); });
-  auto plansRead = tryLoad<Json>([api]() -> QCoro::Task<Json> {
-    co_return co_await api->client.get(u"/api/erp/records/exam-hall-plan?limit=100"_s);
-  });
+  auto yearsRead = tryLoad<ErpApi::List>([api] { return api->erp.academicYears(); });
+  auto plansRead = tryLoad<Json>([api] { return api->client.get(u"/api/erp/records/exam-hall-plan?limit=100"_s); });
   std::vector<Json> classes, sections, halls;
   bool failed = false;
   try {
