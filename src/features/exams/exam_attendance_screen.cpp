@@ -28,26 +28,6 @@ using namespace academic;
 
 namespace {
 
-// Side by side from 720 points wide, stacked below that.
-class PickerRow : public QWidget {
-public:
-  PickerRow() : box_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
-    box_->setContentsMargins(0, 0, 0, 0);
-    box_->setSpacing(12);
-  }
-  void add(QWidget *w) { box_->addWidget(w, 1); }
-
-protected:
-  void resizeEvent(QResizeEvent *e) override {
-    QWidget::resizeEvent(e);
-    const auto want = e->size().width() >= 720 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (box_->direction() != want) box_->setDirection(want);
-  }
-
-private:
-  QBoxLayout *box_;
-};
-
 // A picker shows its value only while the value is one of its choices.
 std::optional<QString> shownValue(const std::optional<QString> &value, const std::vector<Choice> &choices) {
   if (!value) return std::nullopt;
@@ -92,6 +72,13 @@ ExamAttendanceScreen::ExamAttendanceScreen(bool viewOnly, QWidget *parent) : QWi
   body_->setSpacing(10);
   col->addWidget(readableScroll(page, 960), 1);
   redraw();
+}
+
+bool ExamAttendanceScreen::cardWide() const { return std::min(960, width() - 32) - 28 >= 720; }
+
+void ExamAttendanceScreen::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  if (cardWide() != drawnWide_) redraw();
 }
 
 void ExamAttendanceScreen::showEvent(QShowEvent *e) {
@@ -292,7 +279,11 @@ QCoro::Task<void> ExamAttendanceScreen::save() {
 }
 
 QWidget *ExamAttendanceScreen::pickers() {
-  auto *row = new PickerRow;
+  // side by side once the card is 720 points wide, stacked below that
+  auto *row = new QWidget;
+  auto *box = new QBoxLayout(cardWide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, row);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(12);
   QPointer self(this);
   std::vector<Json> classSections;
   for (const Json &s : sections_)
@@ -323,9 +314,9 @@ QWidget *ExamAttendanceScreen::pickers() {
                              },
                              .emptyHint = sectionId_ ? u"No exams for this selection"_s : u"Pick a section first"_s});
   exam->setObjectName(u"examPicker"_s);
-  row->add(cls);
-  row->add(sec);
-  row->add(exam);
+  box->addWidget(cls, 1);
+  box->addWidget(sec, 1);
+  box->addWidget(exam, 1);
   return new KvCard(row);
 }
 
@@ -430,6 +421,7 @@ QWidget *ExamAttendanceScreen::paperCard(const Json &paper) {
 
 void ExamAttendanceScreen::redraw() {
   clearBox(body_);
+  drawnWide_ = cardWide();
   if (error_) {
     body_->addWidget(new Note(*error_, KvIcon::cloudOff));
     body_->addStretch(1);

@@ -42,8 +42,10 @@ public:
 
 protected:
   void showEvent(QShowEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
+  bool cardWide() const;
   void redraw();
   QWidget *pickers();
   QWidget *paperCard(const Json &paper);
@@ -55,6 +57,7 @@ private:
   std::vector<Json> classes_, sections_, exams_, papers_, rows_;
   std::optional<QString> classId_, sectionId_, examId_, sheetExamId_;
   PaperStatuses statuses_;
+  bool drawnWide_ = false;
   bool booting_ = true, sheetLoading_ = false, saving_ = false, started_ = false;
   std::optional<QString> error_;
   std::uint64_t examsAsked_ = 0, sheetAsked_ = 0;

@@ -66,7 +66,10 @@ QWidget *examField(const QString &label, QWidget *field, QWidget *parent) {
 
 void clearBox(QLayout *box) {
   while (QLayoutItem *item = box->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) {
+      w->hide(); // gone from view now, not when the deletion comes round
+      w->deleteLater();
+    }
     delete item;
   }
 }

@@ -17,6 +17,7 @@
 #include "features/print/print_button.h"
 #include "features/print/print_fetch.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace kavrel::exams {
@@ -112,6 +114,11 @@ HallTicketScreen::HallTicketScreen(QWidget *parent) : QWidget(parent) {
   pc->addStretch(1);
   col->addWidget(readableScroll(page, 960), 1);
   redraw();
+}
+
+void HallTicketScreen::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  if ((width() >= 560) != drawnWide_) redraw();
 }
 
 void HallTicketScreen::showEvent(QShowEvent *e) {
@@ -300,7 +307,8 @@ void HallTicketScreen::redrawControls() {
   student->setObjectName(u"studentPicker"_s);
   controls_->addWidget(student);
 
-  auto *pair = new QHBoxLayout;
+  // side by side, stacked on a phone
+  auto *pair = new QBoxLayout(width() >= 560 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   pair->setSpacing(10);
   std::vector<Choice> gaps;
   for (const char *g : {"0", "5", "10", "15", "20"}) gaps.push_back({QString::fromLatin1(g), QString::fromLatin1(g)});
@@ -349,6 +357,7 @@ void HallTicketScreen::redrawControls() {
 }
 
 void HallTicketScreen::redraw() {
+  drawnWide_ = width() >= 560;
   redrawControls();
   clearBox(list_);
   const std::vector<Json> tickets = shown();

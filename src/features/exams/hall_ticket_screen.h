@@ -49,6 +49,7 @@ public:
 
 protected:
   void showEvent(QShowEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
   QCoro::Task<void> loadRoster(QString sectionId);
@@ -70,7 +71,7 @@ private:
   QString gap_ = u"10"_s, template_ = u"branded"_s, studentId_;
   std::vector<StudentRecord> roster_;
   std::vector<Json> tickets_;
-  bool loading_ = false, started_ = false;
+  bool loading_ = false, started_ = false, drawnWide_ = false;
   std::optional<QString> error_;
 };
 
