@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -428,21 +427,13 @@ void ExamAttendanceScreen::redraw() {
     return;
   }
   if (booting_) {
-    auto *p = new QProgressBar;
-    p->setRange(0, 0);
-    p->setMaximumWidth(240);
-    p->setAccessibleName(u"Loading classes"_s);
-    body_->addWidget(p, 0, Qt::AlignHCenter);
+    addSpinner(body_, u"Loading classes"_s);
     body_->addStretch(1);
     return;
   }
   body_->addWidget(pickers());
   if (sheetLoading_) {
-    auto *p = new QProgressBar;
-    p->setRange(0, 0);
-    p->setMaximumWidth(240);
-    p->setAccessibleName(u"Loading the attendance sheet"_s);
-    body_->addWidget(p, 0, Qt::AlignHCenter);
+    addSpinner(body_, u"Loading the attendance sheet"_s);
   } else if (!examId_) {
     body_->addWidget(new Note(u"Pick a class, section and exam to see who sat each paper."_s));
   } else if (papers_.empty()) {

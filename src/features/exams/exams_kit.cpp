@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -62,6 +63,15 @@ QWidget *examField(const QString &label, QWidget *field, QWidget *parent) {
   c->addWidget(l);
   c->addWidget(field);
   return w;
+}
+
+void addSpinner(QLayout *box, const QString &accessibleName) {
+  auto *p = new QProgressBar;
+  p->setRange(0, 0);
+  p->setMaximumWidth(240);
+  p->setAccessibleName(accessibleName);
+  box->addWidget(p);
+  box->setAlignment(p, Qt::AlignHCenter);
 }
 
 void clearBox(QLayout *box) {

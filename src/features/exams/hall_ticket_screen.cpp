@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -371,11 +370,7 @@ void HallTicketScreen::redraw() {
     return;
   }
   if (loading_) {
-    auto *p = new QProgressBar;
-    p->setRange(0, 0);
-    p->setMaximumWidth(240);
-    p->setAccessibleName(u"Loading the hall tickets"_s);
-    list_->addWidget(p, 0, Qt::AlignHCenter);
+    addSpinner(list_, u"Loading the hall tickets"_s);
     return;
   }
   if (tickets.empty()) {

@@ -367,7 +367,7 @@ void SittingPlanScreen::addSeats() {
 void SittingPlanScreen::redraw() {
   clearBox(body_);
   if (booting_) {
-    body_->addWidget(new Note(u"Loading the classes and exam halls…"_s));
+    addSpinner(body_, u"Loading the classes and exam halls"_s);
     body_->addStretch(1);
     return;
   }
