@@ -79,6 +79,8 @@ void clearBox(QLayout *box) {
     if (QWidget *w = item->widget()) {
       w->hide(); // gone from view now, not when the deletion comes round
       w->deleteLater();
+    } else if (QLayout *inner = item->layout()) {
+      clearBox(inner); // a row of controls laid out in the box goes with it
     }
     delete item;
   }
