@@ -93,6 +93,9 @@ const char *const schema[] = {
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, kind TEXT NOT NULL, owner TEXT,
          data TEXT NOT NULL, seq INTEGER NOT NULL))",
     "CREATE INDEX IF NOT EXISTS desk_rows_by_kind ON desk_rows (school_id, kind, owner, seq)",
+    R"(CREATE TABLE IF NOT EXISTS exam_attendance (
+         school_id TEXT NOT NULL, exam_id TEXT NOT NULL, paper_id TEXT NOT NULL, student_id TEXT NOT NULL,
+         status TEXT NOT NULL, PRIMARY KEY (paper_id, student_id)))",
 };
 } // namespace
 

@@ -33,6 +33,8 @@ void addFeeRoutes(Router &router, Service &service);
 void addExamRoutes(Router &router, Service &service);
 void addClassYearRoutes(Router &router, Service &service);
 void addReportCardRoutes(Router &router, Service &service);
+// Hall tickets and exam attendance.
+void addExamHallRoutes(Router &router, Service &service);
 void addPortalRoutes(Router &router, Service &service);
 void addHomeworkRoutes(Router &router, Service &service);
 // Class-test mark sheets and their results.
@@ -57,6 +59,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addExamRoutes(router, service);
   addClassYearRoutes(router, service);
   addReportCardRoutes(router, service);
+  addExamHallRoutes(router, service);
   addPortalRoutes(router, service);
   addHomeworkRoutes(router, service);
   addMarkRoutes(router, service);

@@ -62,6 +62,8 @@ void seedStudentLogs(School &s);
 void seedTeacherDesk(School &s, const QDate &today);
 // One term exam per section, its date sheet laid out from the class's subjects.
 void seedExams(School &s);
+// Exam halls, hall plans, one stored sitting plan and the attendance of the unit test held.
+void seedExamHalls(School &s);
 // Homework of every section from the teachers who teach it, with the students' hand-ins
 // (after the teacher desk, whose teaching assignments it reads).
 void seedHomework(School &s, const QDate &today);

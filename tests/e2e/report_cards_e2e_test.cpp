@@ -5,6 +5,7 @@
 #include "core/academic/exam_choices.h"
 #include "core/api/kavrel_api.h"
 #include "core/app_state.h"
+#include "e2e/office_client.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
@@ -25,24 +26,7 @@ using namespace kavrel::exams;
 
 namespace {
 
-struct Client {
-  MemorySecureStorage storage;
-  AppState app;
-  QWidget window;
-  Client(quint16 port, const QString &folder)
-      : app({std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port), &storage, folder}) {
-    auto *scope = new AppScope;
-    scope->session = &app.session();
-    scope->identity = &app.identity();
-    scope->outbox = &app.outbox();
-    scope->attach(&window);
-    window.resize(1280, 800);
-  }
-  bool signIn() {
-    test::run(app.session().loginWithEmail(demoEmail("principal"), demoPassword(), true));
-    return app.session().stage() == SessionStage::ready;
-  }
-};
+using Client = OfficeClient;
 
 QDialog *openDialog(const QString &name) {
   for (QWidget *w : QApplication::topLevelWidgets())

@@ -19,6 +19,10 @@
 #include "features/exams/schedule_exam_form.h"
 #include "features/exams/staff_exams_screen.h"
 #include "features/exams/teacher_report_cards_screen.h"
+#include "features/exams/attendance_card_screen.h"
+#include "features/exams/exam_attendance_screen.h"
+#include "features/exams/hall_ticket_screen.h"
+#include "features/exams/sitting_plan_screen.h"
 #include "features/portals/register_portals.h"
 #include "features/homework/register_homework.h"
 #include "features/setup/register_setup.h"
@@ -160,6 +164,7 @@ public:
       demandNotices(*app, *shell, folder);
       studentProfile(*app, *shell, folder);
       examGrids(*app, *shell, folder);
+      examHall(*app, *shell, folder);
     }
     if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
     if (key == u"teacher") teacherExamDesk(*app, *shell, folder);
@@ -221,6 +226,79 @@ public:
     shell.push(new students::StudentPortfolioScreen(id));
     shoot(app, folder, u"student-portfolio"_s, true);
     shell.popToRoot();
+  }
+
+  // The exam-hall screens with the first section and its exams chosen.
+  struct ExamPick {
+    QString classId, sectionId, unitTest, halfYearly;
+  };
+  static QCoro::Task<ExamPick> firstSectionExams(Session &session) {
+    ExamPick pick;
+    try {
+      const Json sectionReply = co_await session.client.get(u"/api/erp/sections?limit=1"_s);
+      const auto sections = ApiClient::items(sectionReply);
+      if (sections.empty()) co_return pick;
+      pick.sectionId = qs(sections.front()["id"]);
+      pick.classId = textOf(sections.front()["class_id"]);
+      const Json examReply = co_await session.client.get(u"/api/erp/exams?section_id="_s + pick.sectionId);
+      const auto exams = ApiClient::items(examReply);
+      for (const Json &e : exams) {
+        if (e.value("exam_type", Json()) == Json("unit_test") && pick.unitTest.isEmpty()) pick.unitTest = textOf(e["id"]);
+        if (e.value("exam_type", Json()) == Json("half_yearly")) pick.halfYearly = textOf(e["id"]);
+      }
+    } catch (...) {
+    }
+    co_return pick;
+  }
+
+  void examHall(KavrelApp &app, AppShell &shell, const QString &folder) {
+    const ExamPick pick = awaitValue(firstSectionExams(app.state().session()));
+    if (pick.halfYearly.isEmpty() || pick.unitTest.isEmpty()) return fail(folder + u"/tool-exam-hall"_s, u"no section exams to show"_s);
+    auto *tickets = new exams::HallTicketScreen;
+    shell.push(tickets);
+    tickets->pickSection(pick.sectionId);
+    tickets->pickExam(academic::ExamChoice{Json{{"id", ss(pick.halfYearly)}}, pick.halfYearly, u"Half Yearly Examination"_s});
+    QTest::qWaitFor([&] { return !tickets->shown().empty(); }, settleMs);
+    shoot(app, folder, u"tool-hall-tickets"_s, true);
+    shell.popToRoot();
+
+    auto *seats = new exams::SittingPlanScreen;
+    shell.push(seats);
+    QTest::qWaitFor([&] { return !seats->halls().empty(); }, settleMs);
+    seats->chooseClass(pick.classId);
+    seats->chooseSection(pick.sectionId);
+    QTest::qWaitFor([&] { return !seats->storedPlans().empty(); }, settleMs);
+    seats->pickExam(pick.halfYearly);
+    shoot(app, folder, u"tool-sitting-plan"_s, true);
+    shell.popToRoot();
+
+    auto *sheets = new exams::AttendanceCardScreen;
+    shell.push(sheets);
+    awaitValue([](exams::AttendanceCardScreen *s, ExamPick p) -> QCoro::Task<bool> {
+      co_await s->boot();
+      s->chooseClass(p.classId);
+      s->chooseSection(p.sectionId);
+      co_await s->loadExams();
+      s->chooseExam(p.halfYearly);
+      co_await s->generate();
+      co_return true;
+    }(sheets, pick));
+    shoot(app, folder, u"tool-attendance-sheets"_s, true);
+    shell.popToRoot();
+
+    for (const bool viewOnly : {false, true}) {
+      auto *marks = new exams::ExamAttendanceScreen(viewOnly);
+      shell.push(marks);
+      awaitValue([](exams::ExamAttendanceScreen *s, ExamPick p) -> QCoro::Task<bool> {
+        co_await s->boot();
+        s->chooseClass(p.classId);
+        co_await s->chooseSection(p.sectionId);
+        co_await s->chooseExam(p.unitTest);
+        co_return true;
+      }(marks, pick));
+      shoot(app, folder, viewOnly ? u"tool-exam-attendance-view"_s : u"tool-exam-attendance"_s, true);
+      shell.popToRoot();
+    }
   }
 
   // The demand notices built for the first class with students, over the whole year.

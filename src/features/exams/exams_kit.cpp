@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -70,9 +71,23 @@ QWidget *examField(const QString &label, QWidget *field, QWidget *parent) {
   return w;
 }
 
+void addSpinner(QLayout *box, const QString &accessibleName) {
+  auto *p = new QProgressBar;
+  p->setRange(0, 0);
+  p->setMaximumWidth(240);
+  p->setAccessibleName(accessibleName);
+  box->addWidget(p);
+  box->setAlignment(p, Qt::AlignHCenter);
+}
+
 void clearBox(QLayout *box) {
   while (QLayoutItem *item = box->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) {
+      w->hide(); // gone from view now, not when the deletion comes round
+      w->deleteLater();
+    } else if (QLayout *inner = item->layout()) {
+      clearBox(inner); // a row of controls laid out in the box goes with it
+    }
     delete item;
   }
 }

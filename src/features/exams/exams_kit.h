@@ -35,6 +35,8 @@ QString examSchoolName(const QWidget *w);
 QLabel *examText(const QString &text, QWidget *parent = nullptr, const QString &css = {});
 // A small grey caption above a field; the caption is the field's buddy.
 QWidget *examField(const QString &label, QWidget *field, QWidget *parent = nullptr);
+// A busy bar centred in `box`, heard by its name.
+void addSpinner(QLayout *box, const QString &accessibleName);
 // Takes every item out of the layout; its widgets go later.
 void clearBox(QLayout *box);
 

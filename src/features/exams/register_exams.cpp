@@ -1,8 +1,11 @@
 #include "features/exams/register_exams.h"
 
 #include "features/exams/all_subjects_marks_screen.h"
+#include "features/exams/attendance_card_screen.h"
+#include "features/exams/exam_attendance_screen.h"
 #include "features/exams/exams_screen.h"
 #include "features/exams/grading_setup_screen.h"
+#include "features/exams/hall_ticket_screen.h"
 #include "features/exams/manage_schedule_screen.h"
 #include "features/exams/manage_exam_screen.h"
 #include "features/exams/mark_entry_screen.h"
@@ -11,6 +14,7 @@
 #include "features/exams/publish_schedule_screen.h"
 #include "features/exams/report_cards_screen.h"
 #include "features/exams/staff_exams_screen.h"
+#include "features/exams/sitting_plan_screen.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::exams {
@@ -46,6 +50,15 @@ void registerExamsScreens() {
                 [](QWidget *) -> QWidget * { return new ManageExamScreen; });
   // the staff roles' own exam desk
   registerRoute(u"teacher"_s, u"/exams"_s, [](QWidget *) -> QWidget * { return new StaffExamsScreen; });
+  // the exam hall: tickets, seats, the sheets to sign and who sat each paper
+  registerRoute(principal, u"/exam-management/hall-ticket"_s, [](QWidget *) -> QWidget * { return new HallTicketScreen; });
+  registerRoute(principal, u"/exam-management/sitting-plan"_s, [](QWidget *) -> QWidget * { return new SittingPlanScreen; });
+  registerRoute(principal, u"/exam-management/attendance-card"_s,
+                [](QWidget *) -> QWidget * { return new AttendanceCardScreen; });
+  registerRoute(principal, u"/exam-management/student-exam-attendance"_s,
+                [](QWidget *) -> QWidget * { return new ExamAttendanceScreen(false); });
+  registerRoute(principal, u"/exam-management/view-exam-attendance"_s,
+                [](QWidget *) -> QWidget * { return new ExamAttendanceScreen(true); });
 }
 
 } // namespace kavrel::exams

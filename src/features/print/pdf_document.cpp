@@ -27,8 +27,10 @@ void flow(const std::vector<PdfAtom> &atoms, double top, double bottom, std::vec
   for (size_t i = 0; i < atoms.size(); ++i) {
     const PdfAtom &a = atoms[i];
     if (fresh && a.space) continue;
-    const double need = a.height + (a.keepWithNext && i + 1 < atoms.size() ? atoms[i + 1].height : 0);
+    const double need = a.height + (a.keepWithNext && i + 1 < atoms.size() ? atoms[i + 1].height : 0) +
+                        (a.close ? a.close->height : 0);
     if (!fresh && y + need > bottom + slack) {
+      if (const PdfAtom *last = pages.back().back().atom; last->close) pages.back().push_back({last->close.get(), y});
       pages.emplace_back();
       y = top;
       fresh = true;

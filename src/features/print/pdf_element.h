@@ -36,6 +36,8 @@ struct PdfAtom {
   bool space = false;        // left out at the top of a page
   bool keepWithNext = false; // never the last atom on a page
   std::shared_ptr<const PdfAtom> repeat; // drawn first when this atom opens a page
+  // drawn under this atom when the page ends after it; its height is kept free below the atom
+  std::shared_ptr<const PdfAtom> close;
 };
 
 struct PdfWidths {

@@ -7,7 +7,8 @@ namespace kavrel {
 
 std::optional<ScreenBuilder> moduleBuilderFor(const QString &roleKey, const QString &href, const QString &title,
                                               const RouteTable &routes) {
-  // older links first become the href their module lives at now
+  // a screen built for this very href wins; older links otherwise become the href their module lives at now
+  if (auto it = routes.find(href); it != routes.end() && it->second) return it->second;
   const QString h = canonicalModuleHref(roleKey, href);
   if (auto it = routes.find(h); it != routes.end() && it->second) return it->second;
   // then the generic screens of the records and forms engine; only the analytics screen reads `title`
