@@ -2,6 +2,7 @@
 
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
+#include "core/net/api_error.h"
 #include "core/records/parent_preferences.h"
 #include "core/session/active_child.h"
 #include "core/session/session.h"
@@ -272,6 +273,11 @@ QCoro::Task<void> ParentAccountScreen::loadPrefs() {
     Json doc = co_await api.family.preference(u"parent-portal"_s);
     if (!self) co_return;
     document_ = doc.is_object() ? doc : Json::object();
+  } catch (const ApiError &e) {
+    if (!self) co_return;
+    // nothing stored yet is an empty document, not a failure
+    if (e.status == 404) document_ = Json::object();
+    else loadFailed_ = true;
   } catch (...) {
     if (!self) co_return;
     loadFailed_ = true;
