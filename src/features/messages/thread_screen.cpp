@@ -173,7 +173,7 @@ QCoro::Task<void> ThreadScreen::sendTyped() {
 
 void ThreadScreen::draw() {
   while (QLayoutItem *item = list_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) w->hide(), w->deleteLater();
     delete item;
   }
   AppScope *app = AppScope::of(this);

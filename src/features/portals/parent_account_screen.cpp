@@ -112,7 +112,7 @@ QCoro::Task<void> AskOfficeButton::load() {
 
 void AskOfficeButton::draw() {
   while (QLayoutItem *item = box_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) w->hide(), w->deleteLater();
     delete item;
   }
   if (loading_) {

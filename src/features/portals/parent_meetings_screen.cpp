@@ -235,7 +235,7 @@ void PtmRequestSheet::setError(std::optional<QString> text) {
 
 void PtmRequestSheet::redraw() {
   while (QLayoutItem *item = dynamic_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) w->hide(), w->deleteLater();
     delete item;
   }
   if (children_.size() >= 2) {

@@ -157,7 +157,7 @@ QCoro::Task<void> FamilyReportCard::load() {
   const int generation = ++generation_;
   const auto clear = [this] {
     while (QLayoutItem *item = holder_->takeAt(0)) {
-      if (QWidget *w = item->widget()) w->deleteLater();
+      if (QWidget *w = item->widget()) w->hide(), w->deleteLater();
       delete item;
     }
   };

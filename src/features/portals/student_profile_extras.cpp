@@ -253,7 +253,7 @@ QCoro::Task<void> StudentProfileExtras::pickLanguage() {
 
 void StudentProfileExtras::draw() {
   while (QLayoutItem *item = box_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) w->hide(), w->deleteLater();
     delete item;
   }
   const std::optional<std::pair<QString, QString>> grade = grades_ ? averageGrade(*grades_) : std::nullopt;

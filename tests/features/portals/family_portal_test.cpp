@@ -12,7 +12,11 @@
 #include "features/portals/parent_data_export.h"
 #include "features/portals/parent_meetings_screen.h"
 #include "features/portals/results_blocks.h"
+#include "features/portals/id_card_print_screen.h"
 #include "features/portals/student_library_screen.h"
+#include "features/portals/student_profile_extras.h"
+#include "features/messages/message_user.h"
+#include "features/common/snack.h"
 #include "features/portals/teacher_rating_sheet.h"
 #include "support/clock_guard.h"
 
@@ -157,6 +161,41 @@ TEST(FamilyPortalRules, MyDataTableAndFile) {
   EXPECT_EQ(myDataFileName(u"2025-03-05"_s), u"kavrel-my-data-2025-03-05.csv"_s);
   EXPECT_FALSE(myDataFileName(u"../2025/03"_s).contains(u'/'));
   EXPECT_EQ(printableValue(u"Kumar\u0007\nJr"_s), u"Kumar  Jr"_s);
+}
+
+
+TEST(FamilyPortalRules, ProfileFiguresAndTheStudentsCard) {
+  const auto g = [](double got, double max) { return averageGrade({{{"marks_obtained", got}, {"max_marks", max}}}); };
+  EXPECT_EQ(g(80, 100)->first, u"A"_s);
+  EXPECT_EQ(g(79.9, 100)->second, u"Good"_s);
+  EXPECT_EQ(g(33, 100)->second, u"Needs work"_s);
+  EXPECT_EQ(g(10, 100)->first, u"F"_s);
+  EXPECT_FALSE(g(45, 0));
+  EXPECT_FALSE(averageGrade({}));
+  EXPECT_EQ(ownAttendancePercent({{{"status", "present"}}, {{"status", "late"}}, {{"status", "absent"}}}), 67);
+  EXPECT_FALSE(ownAttendancePercent({}));
+
+  IdCardData d = studentCard(Json{{"student", {{"admission_no", "A7"}, {"profile", {{"address", ""}, {"current_address", "12 MG Road"}, {"bloodGroup", "B+"}}}}},
+                                  {"guardians", {{{"name", "Ravi"}, {"relation", "Father"}}, {{"name", "Priya"}, {"is_primary", true}, {"phone", "98"}}}}},
+                             u"Greenfield"_s);
+  EXPECT_EQ(d.holderName, u"Student"_s);
+  EXPECT_EQ(d.contactName, u"Priya"_s);
+  EXPECT_EQ(d.contactRelation, u"\u2014"_s);
+  EXPECT_EQ(d.addressLine, u"12 MG Road"_s);
+  EXPECT_EQ(d.fields.value(u"blood"_s), u"B+"_s);
+  EXPECT_EQ(d.fields.value(u"classDesig"_s), QString());
+  EXPECT_EQ(d.lines.value(0).second, u"\u2014"_s);
+  d = studentCard(Json{{"student", {{"first_name", "Aarav"}, {"profile", {{"permanent_address", "Pune"}}}}},
+                       {"guardians", {{{"name", "Ravi"}}, {{"name", "Priya"}, {"is_primary", "true"}}}}},
+                  u"Greenfield"_s);
+  EXPECT_EQ(d.holderName, u"Aarav"_s);
+  EXPECT_EQ(d.contactName, u"Ravi"_s); // only the truth value true makes a guardian primary
+  EXPECT_EQ(d.addressLine, u"Pune"_s);
+  d = studentCard(Json{{"student", Json::object()}}, QString());
+  EXPECT_EQ(d.contactPhone, u"\u2014"_s);
+  EXPECT_EQ(d.schoolName, u"School"_s);
+  const QByteArray pdf = IdCardPrintScreen::cardsPdf(std::nullopt, std::nullopt);
+  EXPECT_TRUE(pdf.startsWith("%PDF"));
 }
 
 struct FamilyScreens : ::testing::Test {
@@ -354,6 +393,53 @@ TEST_F(FamilyScreens, PreferencesSaveInOrderOverTheStoredDocument) {
   shown = texts(screen);
   EXPECT_TRUE(shown.contains(u"Not on record"_s));
   EXPECT_TRUE(shown.contains(u"No child is linked to your account yet."_s));
+}
+
+TEST_F(FamilyScreens, ProfileExtrasAchievementsAndLanguage) {
+  sw.signIn(1, "student");
+  Json items = Json::array();
+  for (const char *d : {"2026-01-05", "2026-03-01", "2025-11-20"}) items.push_back(Json{{"title", d}, {"occurred_on", d}});
+  items.push_back(Json{{"note", "Helped at the book fair"}});
+  sw.fake->reply("GET", u"/api/erp/student-records?kind=achievement&student_id=s1"_s, 200, Json{{"items", items}});
+  sw.fake->reply("GET", u"/api/erp/preferences/language"_s, 200, Json{{"value", {{"code", "hi-IN"}}}});
+  auto *extras = open(new StudentProfileExtras(Json{{"student", {{"id", "s1"}, {"first_name", "Aarav"}}}}));
+  settle(30);
+  ASSERT_EQ(extras->achievements().size(), 4u);
+  EXPECT_EQ(extras->achievements()[0]["note"], "Helped at the book fair"); // no date reads "null", above any date
+  EXPECT_EQ(extras->achievements()[1]["title"], "2026-03-01");
+  EXPECT_EQ(extras->language(), u"en-IN"_s); // an offered language that cannot be chosen yet
+  QStringList shown = texts(extras);
+  EXPECT_TRUE(shown.contains(u"View all (4)"_s));
+  EXPECT_TRUE(shown.contains(u"Helped at the book fair"_s));
+  EXPECT_TRUE(shown.contains(u"Your school hasn't released your report card yet"_s));
+  const auto shownRows = [&] {
+    int n = 0;
+    for (PlatformRow *r : extras->findChildren<PlatformRow *>(u"achievementRow"_s)) n += r->isVisibleTo(extras);
+    return n;
+  };
+  EXPECT_EQ(shownRows(), 3);
+  extras->toggleAll();
+  settle(10);
+  EXPECT_EQ(shownRows(), 4);
+  EXPECT_TRUE(texts(extras).contains(u"Show less"_s));
+  sw.fake->reply("PUT", u"/api/erp/preferences/language"_s, 500, Json{{"detail", "down"}});
+  test::run(extras->chooseLanguage(u"ta-IN"_s));
+  EXPECT_EQ(extras->language(), u"en-IN"_s);
+  EXPECT_EQ(lastSnack(), u"Could not save your language."_s);
+  extras->openIdCard();
+  ASSERT_EQ(sw.navigator.pushed.size(), 1);
+  auto *card = qobject_cast<IdCardPrintScreen *>(sw.navigator.pushed.last());
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->data().holderName, u"Aarav"_s);
+  delete card;
+}
+
+TEST_F(FamilyScreens, AConversationThatCannotStartIsTold) {
+  sw.signIn(1, "student");
+  sw.fake->reply("POST", u"/api/comm/conversations"_s, 422, Json{{"detail", "No such person at this school."}});
+  test::run(messages::messageUser(&sw.window, u"Meera"_s, u"Class teacher"_s, u"u9"_s));
+  EXPECT_EQ(lastSnack(), u"Could not start that conversation: No such person at this school."_s);
+  EXPECT_TRUE(sw.navigator.pushed.isEmpty());
 }
 
 } // namespace
