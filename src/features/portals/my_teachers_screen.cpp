@@ -25,6 +25,32 @@ namespace kavrel::portals {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// One line that gives way with an ellipsis, the whole text in the tooltip.
+class OneLine : public QLabel {
+public:
+  OneLine(const QString &text, QFont font, Argb color) : full_(text) {
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    setToolTip(text);
+    setAccessibleName(text);
+    setMinimumWidth(1);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setTextColor(this, color);
+    setText(text);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override {
+    QLabel::resizeEvent(e);
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+  }
+
+private:
+  QString full_;
+};
+} // namespace
+
 std::map<QString, double> teacherRatings(const std::vector<Json> &items) {
   std::map<QString, double> out;
   for (const Json &item : items) {
@@ -133,7 +159,9 @@ QWidget *MyTeachersScreen::actions(const MyTeacher &t, const QString &line) {
     auto *message = new QPushButton(QIcon(kvKeyPixmap(u"communication"_s, kvColor(Kv::brand), 16, 2.0)), u"Message"_s);
     message->setObjectName(u"messageTeacher"_s);
     message->setAccessibleName(u"Message "_s + t.name);
-    message->setProperty("kind", u"outlined"_s);
+    message->setFlat(true);
+    message->setStyleSheet(u"QPushButton { color: %1; font-weight: 600; border: 1px solid %2; border-radius: 14px; padding: 4px 10px; }"_s.arg(
+        kvCss(Kv::brand), kvCss(Kv::outlineBorder)));
     QPointer<MyTeachersScreen> self(this);
     connect(message, &QPushButton::clicked, this, [self, t, line] {
       if (self) (void)messages::messageUser(self, t.name, line, *t.userId);
@@ -228,11 +256,8 @@ void MyTeachersScreen::draw() {
       row->addWidget(new PlatformIconBox(u"study-document"_s, 40), 0, Qt::AlignTop);
       auto *words = new QVBoxLayout;
       words->setSpacing(2);
-      QLabel *name = plainLabel(s.subject, 14, 700, Kv::ink);
+      auto *name = new OneLine(s.subject, kvFont(14, 700), Kv::ink);
       name->setObjectName(u"subjectName"_s);
-      name->setWordWrap(false);
-      name->setToolTip(s.subject);
-      name->setMinimumWidth(1);
       words->addWidget(name);
       if (s.teachers.empty()) {
         words->addWidget(plainLabel(u"Not assigned yet"_s, 12.5, 500, Kv::muted));

@@ -180,7 +180,10 @@ ParentAccountScreen::ParentAccountScreen(ParentAccountTab tab, QWidget *parent) 
   tabs_->setDocumentMode(true);
   tabs_->setUsesScrollButtons(true);
   tabs_->setExpanding(false);
-  for (const QString &l : tabLabels) tabs_->addTab(l);
+  for (const QString &l : tabLabels) {
+    QString shown = l;
+    tabs_->addTab(shown.replace(u"&"_s, u"&&"_s)); // a lone "&" would be read as a shortcut mark
+  }
   tabs_->setCurrentIndex(int(tab_));
   connect(tabs_, &QTabBar::currentChanged, this, [this](int i) { selectTab(ParentAccountTab(i)); });
   headerColumn->addWidget(tabs_);
