@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
+#include "features/portals/family_page.h"
 #include "features/portals/portal_panels.h"
 
 #include <QHBoxLayout>
@@ -46,15 +47,8 @@ ThreadScreen::ThreadScreen(QString conversationId, QString title, QString line, 
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto *refresh = new QToolButton;
-  refresh->setObjectName(u"refresh"_s);
-  refresh->setIcon(QIcon(kvPixmap(KvIcon::refresh, Kv::ink, 20, 2.0)));
-  refresh->setToolTip(u"Refresh"_s);
-  refresh->setAccessibleName(u"Refresh"_s);
-  connect(refresh, &QToolButton::clicked, this, [this] { (void)load(true); });
+  QToolButton *refresh = portals::familyRefreshButton(this, [this] { (void)load(true); });
   column->addWidget(new KvAppBar({.title = title, .actions = {refresh}}, this));
-  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-  connect(f5, &QShortcut::activated, this, [this] { (void)load(true); });
 
   auto *page = new QWidget;
   auto *pageColumn = new QVBoxLayout(page);
@@ -179,12 +173,7 @@ void ThreadScreen::draw() {
   AppScope *app = AppScope::of(this);
   const QString me = app && app->session && app->session->user() ? app->session->user()->id : QString();
   if (busy_ && messages_.empty()) {
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setFixedHeight(3);
-    bar->setTextVisible(false);
-    bar->setAccessibleName(u"Loading the messages"_s);
-    list_->addWidget(bar);
+    list_->addWidget(portals::familyBusyBar(u"threadBusy"_s, u"Loading the messages"_s));
     return;
   }
   if (error_) {

@@ -7,6 +7,7 @@
 #include "features/common/readable_scroll.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,22 +26,36 @@ FamilyPage::FamilyPage(const QString &objectName, int readableWidth, std::option
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  if (title) {
-    auto *refreshButton = new QToolButton;
-    refreshButton->setObjectName(u"refresh"_s);
-    refreshButton->setIcon(QIcon(kvPixmap(KvIcon::refresh, Kv::ink, 20, 2.0)));
-    refreshButton->setToolTip(u"Refresh"_s);
-    refreshButton->setAccessibleName(u"Refresh"_s);
-    connect(refreshButton, &QToolButton::clicked, this, [this] { (void)refresh(); });
-    column->addWidget(new KvAppBar({.title = *title, .actions = {refreshButton}}, this));
-  }
+  QToolButton *refreshButton = familyRefreshButton(this, [this] { (void)refresh(); });
+  if (title) column->addWidget(new KvAppBar({.title = *title, .actions = {refreshButton}}, this));
+  else refreshButton->hide();
   holder_ = new QWidget;
   auto *holder = new QVBoxLayout(holder_);
   holder->setContentsMargins(0, 0, 0, 0);
   scroll_ = readableScroll(holder_, readableWidth);
   column->addWidget(scroll_, 1);
-  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-  connect(f5, &QShortcut::activated, this, [this] { (void)refresh(); });
+}
+
+QProgressBar *familyBusyBar(const QString &objectName, const QString &spoken) {
+  auto *b = new QProgressBar;
+  b->setObjectName(objectName);
+  b->setRange(0, 0);
+  b->setFixedHeight(3);
+  b->setTextVisible(false);
+  b->setAccessibleName(spoken);
+  return b;
+}
+
+QToolButton *familyRefreshButton(QWidget *owner, std::function<void()> refresh) {
+  auto *button = new QToolButton(owner);
+  button->setObjectName(u"refresh"_s);
+  button->setIcon(QIcon(kvPixmap(KvIcon::refresh, Kv::ink, 20, 2.0)));
+  button->setToolTip(u"Refresh"_s);
+  button->setAccessibleName(u"Refresh"_s);
+  QObject::connect(button, &QToolButton::clicked, owner, refresh);
+  auto *f5 = new QShortcut(QKeySequence::Refresh, owner);
+  QObject::connect(f5, &QShortcut::activated, owner, refresh);
+  return button;
 }
 
 void FamilyPage::showEvent(QShowEvent *e) {

@@ -3,10 +3,13 @@
 // page that is drawn anew from the screen's state on the next turn, F5, and the first load when
 // the screen is first shown.
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
+class QProgressBar;
 class QScrollArea;
+class QToolButton;
 
 namespace kavrel {
 class DashTileGrid;
@@ -44,6 +47,11 @@ private:
   QWidget *holder_;
   QWidget *content_ = nullptr;
 };
+
+// The thin running bar a family page shows while it loads, heard as `spoken`.
+QProgressBar *familyBusyBar(const QString &objectName, const QString &spoken);
+// The app bar's Refresh button, and F5 on `owner`, both running `refresh`.
+QToolButton *familyRefreshButton(QWidget *owner, std::function<void()> refresh);
 
 // A tile grid that shares 390 points on a phone: long links give way, their text in the tooltip.
 DashTileGrid *phoneFitTiles(DashTileGrid *grid);

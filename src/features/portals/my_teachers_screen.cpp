@@ -208,13 +208,7 @@ void MyTeachersScreen::draw() {
   col->addWidget(plainLabel(intro, 13, 400, Kv::secondary));
   if (family_) col->addWidget(scope_->childSwitcher());
   const auto spinner = [&] {
-    auto *b = new QProgressBar;
-    b->setObjectName(u"teachersBusy"_s);
-    b->setRange(0, 0);
-    b->setFixedHeight(3);
-    b->setTextVisible(false);
-    b->setAccessibleName(u"Loading the teachers"_s);
-    col->addWidget(b);
+    col->addWidget(familyBusyBar(u"teachersBusy"_s, u"Loading the teachers"_s));
   };
   const auto muted = [&](const QString &text) {
     QLabel *l = plainLabel(text, 12, 400, Kv::muted);

@@ -16,6 +16,7 @@
 #include "features/common/privacy_rows.h"
 #include "features/common/readable_scroll.h"
 #include "features/messages/message_user.h"
+#include "features/portals/family_page.h"
 #include "features/portals/parent_data_export.h"
 #include "features/portals/portal_panels.h"
 
@@ -154,15 +155,8 @@ ParentAccountScreen::ParentAccountScreen(ParentAccountTab tab, QWidget *parent) 
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto *refreshButton = new QToolButton;
-  refreshButton->setObjectName(u"refresh"_s);
-  refreshButton->setIcon(QIcon(kvPixmap(KvIcon::refresh, Kv::ink, 20, 2.0)));
-  refreshButton->setToolTip(u"Refresh"_s);
-  refreshButton->setAccessibleName(u"Refresh"_s);
-  connect(refreshButton, &QToolButton::clicked, this, [this] { (void)refresh(); });
+  QToolButton *refreshButton = familyRefreshButton(this, [this] { (void)refresh(); });
   column->addWidget(new KvAppBar({.title = u"Account"_s, .actions = {refreshButton}}, this));
-  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-  connect(f5, &QShortcut::activated, this, [this] { (void)refresh(); });
 
   auto *header = new QWidget;
   header->setObjectName(u"accountHeader"_s);
@@ -359,12 +353,7 @@ void ParentAccountScreen::draw() {
   col->setSpacing(12);
   bool loading = false;
   const auto spinner = [&](const QString &name) {
-    auto *b = new QProgressBar;
-    b->setRange(0, 0);
-    b->setFixedHeight(3);
-    b->setTextVisible(false);
-    b->setAccessibleName(name);
-    col->addWidget(b);
+    col->addWidget(familyBusyBar(u"accountBusy"_s, name));
     loading = true;
   };
   if (tab_ == ParentAccountTab::profile) {

@@ -483,13 +483,7 @@ void ParentMeetingsScreen::draw() {
     col->addLayout(line);
   }
   if (busy_) {
-    auto *b = new QProgressBar;
-    b->setObjectName(u"meetingsBusy"_s);
-    b->setRange(0, 0);
-    b->setFixedHeight(3);
-    b->setTextVisible(false);
-    b->setAccessibleName(u"Loading meetings"_s);
-    col->addWidget(b);
+    col->addWidget(familyBusyBar(u"meetingsBusy"_s, u"Loading meetings"_s));
   } else if (error_) {
     col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
   } else {

@@ -7,6 +7,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/exams/report_card_view.h"
 #include "features/home/family_panels.h"
+#include "features/portals/family_page.h"
 #include "features/portals/portal_panels.h"
 
 #include <QHBoxLayout>
@@ -162,12 +163,7 @@ QCoro::Task<void> FamilyReportCard::load() {
     }
   };
   clear();
-  auto *bar = new QProgressBar;
-  bar->setRange(0, 0);
-  bar->setFixedHeight(3);
-  bar->setTextVisible(false);
-  bar->setAccessibleName(u"Loading the report card"_s);
-  holder_->addWidget(bar);
+  holder_->addWidget(familyBusyBar(u"reportCardBusy"_s, u"Loading the report card"_s));
   std::optional<academic::SectionReportCards> got;
   try {
     academic::SectionReportCards c = co_await loader_(term_);

@@ -141,13 +141,7 @@ void StudentLibraryScreen::draw() {
   segments->setAccessibleName(u"Catalogue or my loans"_s);
   col->addWidget(segments);
   if (busy_) {
-    auto *b = new QProgressBar;
-    b->setObjectName(u"libraryBusy"_s);
-    b->setRange(0, 0);
-    b->setFixedHeight(3);
-    b->setTextVisible(false);
-    b->setAccessibleName(u"Loading the library"_s);
-    col->addWidget(b);
+    col->addWidget(familyBusyBar(u"libraryBusy"_s, u"Loading the library"_s));
   } else if (error_) {
     col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
   } else if (tab_ == 0) {

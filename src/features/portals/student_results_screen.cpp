@@ -101,13 +101,7 @@ void StudentResultsScreen::draw() {
   }
   col->addWidget(new PlatformSection(u"Exam results"_s, u"Exams"_s, [this] { openModuleByHref(this, u"/exams"_s); }));
   if (busy_) {
-    auto *b = new QProgressBar;
-    b->setObjectName(u"resultsBusy"_s);
-    b->setRange(0, 0);
-    b->setFixedHeight(3);
-    b->setTextVisible(false);
-    b->setAccessibleName(u"Loading your results"_s);
-    col->addWidget(b);
+    col->addWidget(familyBusyBar(u"resultsBusy"_s, u"Loading your results"_s));
   } else if (error_) {
     col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
   } else if (grades_.empty()) {
