@@ -1,5 +1,8 @@
 #include "features/portals/family_page.h"
 
+#include "core/api/kavrel_api.h"
+#include "core/session/session.h"
+#include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -85,6 +88,12 @@ void FamilyPage::setPage(QWidget *page, bool loading) {
   scroll_->verticalScrollBar()->setValue(scrolled);
   setProperty("loading", loading);
   Q_EMIT drawn();
+}
+
+std::shared_ptr<KavrelApi> FamilyPage::apiFor(bool fresh) const {
+  AppScope *app = AppScope::of(this);
+  if (!app || !app->session) return nullptr;
+  return std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
 }
 
 DashTileGrid *phoneFitTiles(DashTileGrid *grid) {

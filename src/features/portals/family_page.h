@@ -4,6 +4,7 @@
 // the screen is first shown.
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -13,6 +14,7 @@ class QToolButton;
 
 namespace kavrel {
 class DashTileGrid;
+class KavrelApi;
 }
 
 namespace kavrel::portals {
@@ -38,6 +40,9 @@ protected:
   // Puts `page` in place of the previous one, keeping the scroll position; `loading` tells the
   // atlas to wait.
   void setPage(QWidget *page, bool loading);
+  // The facades of the signed-in session (a fresh view past the GET cache when asked), or null
+  // outside a session.
+  std::shared_ptr<KavrelApi> apiFor(bool fresh) const;
   void showEvent(QShowEvent *e) override;
 
 private:

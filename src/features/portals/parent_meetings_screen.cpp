@@ -353,12 +353,11 @@ QCoro::Task<void> ParentMeetingsScreen::refresh() { return load(true); }
 
 QCoro::Task<void> ParentMeetingsScreen::load(bool fresh) {
   QPointer<ParentMeetingsScreen> self(this);
-  AppScope *app = AppScope::of(this);
-  if (!app || !app->session) co_return;
+  auto api = apiFor(fresh);
+  if (!api) co_return;
   busy_ = true;
   error_.reset();
   scheduleDraw();
-  auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
   auto meetingsRead = api->erp.myPtm();
   auto kidsRead = loadChildren(*api);
   bool failed = false;

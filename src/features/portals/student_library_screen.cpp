@@ -82,12 +82,11 @@ void StudentLibraryScreen::setSearch(const QString &text) {
 
 QCoro::Task<void> StudentLibraryScreen::load(bool fresh) {
   QPointer<StudentLibraryScreen> self(this);
-  AppScope *app = AppScope::of(this);
-  if (!app || !app->session) co_return;
+  auto api = apiFor(fresh);
+  if (!api) co_return;
   busy_ = true;
   error_.reset();
   scheduleDraw();
-  auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
   auto books = api->erp.libraryCatalogue();
   auto loans = api->erp.myLoans();
   int failures = 0;

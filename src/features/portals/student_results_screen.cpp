@@ -32,12 +32,11 @@ QCoro::Task<void> StudentResultsScreen::refresh() { return load(true); }
 
 QCoro::Task<void> StudentResultsScreen::load(bool fresh) {
   QPointer<StudentResultsScreen> self(this);
-  AppScope *app = AppScope::of(this);
-  if (!app || !app->session) co_return;
+  auto api = apiFor(fresh);
+  if (!api) co_return;
   busy_ = true;
   error_.reset();
   scheduleDraw();
-  auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
   try {
     const std::vector<Json> rows = co_await api->lms.myGrades();
     if (!self) co_return;
