@@ -348,6 +348,21 @@ Reply requestMeeting(Service &s, const Request &r) {
   return {201, m};
 }
 
+// The people of the school one may write to: the staff who have a login, with their designation.
+Reply contacts(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name, designation, user_id FROM staff "
+                         "WHERE school_id = ? AND user_id IS NOT NULL AND status = 'active' ORDER BY employee_no"_s,
+                         {*r.who().schoolId});
+  Json items = Json::array();
+  while (q.next()) {
+    if (q.value(4).toString() == r.who().userId) continue;
+    items.push_back(Json{{"kind", "staff"}, {"staff_id", str(q.value(0).toString())},
+                         {"name", str(QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed())},
+                         {"role", str(q.value(3).toString())}, {"user_id", str(q.value(4).toString())}});
+  }
+  return {200, Json{{"items", items}}};
+}
+
 } // namespace
 
 void addFamilyRoutes(Router &router, Service &s) {
@@ -364,6 +379,7 @@ void addFamilyRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/lib/mine", myLoans);
   on("GET", "/api/erp/ptm/meetings/mine", myMeetings);
   on("POST", "/api/erp/ptm/meetings/request", requestMeeting);
+  on("GET", "/api/comm/contacts", contacts);
   on("POST", "/api/comm/conversations", startConversation);
   on("GET", "/api/comm/conversations/{}/messages", conversationMessages);
   on("POST", "/api/comm/conversations/{}/messages", sendConversationMessage);

@@ -2,6 +2,7 @@
 // stand-in: a rating sent and shown, a conversation started and a message sent, a meeting asked
 // for and listed, a preference saved and read back.
 #include "core/app_state.h"
+#include "core/academic/json_read.h"
 #include "core/values/clock.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
@@ -154,6 +155,14 @@ TEST_F(FamilyPortalsE2e, ParentAsksForAMeetingAndSavesAPreference) {
   EXPECT_EQ(account->values()["billing.preferredMethod"], "Card");
   account->selectTab(portals::ParentAccountTab::profile);
   ASSERT_TRUE(waitUntil([&] { return account->kids().size() == 2; }));
+  // the office contact is found among the school's staff who can be written to
+  ASSERT_TRUE(waitUntil([&] {
+    auto *office = account->findChild<portals::AskOfficeButton *>();
+    return office && office->isVisible() && !office->loading();
+  }));
+  const auto *office = account->findChild<portals::AskOfficeButton *>();
+  ASSERT_TRUE(office->contact());
+  EXPECT_FALSE(academic::textAt(*office->contact(), "user_id").isEmpty());
 }
 
 } // namespace
