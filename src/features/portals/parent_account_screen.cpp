@@ -116,18 +116,19 @@ void AskOfficeButton::draw() {
     if (QWidget *w = item->widget()) w->hide(), w->deleteLater();
     delete item;
   }
-  if (loading_) {
-    box_->addWidget(plainLabel(u"Finding the school office…"_s, 12.5, 400, Kv::muted));
-    return;
-  }
-  if (!contact_) {
-    box_->addWidget(plainLabel(
-        u"The school has no office or principal you can message here yet. Please call or visit the school office."_s, 12.5, 400, Kv::muted));
+  if (loading_ || !contact_) {
+    QLabel *l = plainLabel(loading_ ? u"Finding the school office…"_s
+                                    : u"The school has no office or principal you can message here yet. Please call or visit the school office."_s,
+                           12.5, 400, Kv::muted);
+    box_->addWidget(l);
+    l->show();
     return;
   }
   auto *ask = new QPushButton(QIcon(kvPixmap(KvIcon::mail, Kv::brand, 18, 2.0)), u"Ask the office to correct them"_s);
   ask->setObjectName(u"askOfficeButton"_s);
-  ask->setProperty("kind", u"outlined"_s);
+  // compact, so it fits a phone's card beside nothing else
+  ask->setStyleSheet(u"QPushButton { color: %1; font-weight: 600; font-size: 13px; background: white; border: 1px solid %2; border-radius: 14px; "
+                     "padding: 6px 12px; }"_s.arg(kvCss(Kv::brand), kvCss(Kv::outlineBorder)));
   const Json c = *contact_;
   QPointer<AskOfficeButton> self(this);
   connect(ask, &QPushButton::clicked, this, [self, c] {
@@ -136,6 +137,7 @@ void AskOfficeButton::draw() {
                                 u"Please correct my details on the school record. What should change: "_s);
   });
   box_->addWidget(ask, 0, Qt::AlignLeft);
+  ask->show(); // at once, not on the next turn: the contact arrived on its own
 }
 
 // ---- the screen ----
