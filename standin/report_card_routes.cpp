@@ -339,12 +339,46 @@ Reply issueCards(Service &s, const Request &r) {
   return {200, Json{{"documents", documents}, {"html", str(html)}, {"reprinted", reprinted}}};
 }
 
+// The signed-in student's section, or 404.
+QString ownSection(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {school(r), r.who().userId});
+  if (!q.next() || q.value(0).toString().isEmpty()) fail(404, u"No student record for this account."_s);
+  return q.value(0).toString();
+}
+
+// The terms released to the student's section, one row each.
+Reply myCards(Service &s, const Request &r) {
+  const QString section = ownSection(s, r);
+  QSqlQuery q = s.db.run(u"SELECT term, published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? ORDER BY term"_s,
+                         {school(r), section});
+  Json items = Json::array();
+  while (q.next()) items.push_back(Json{{"term", str(q.value(0).toString())}, {"published_at", str(q.value(1).toString())}});
+  return {200, Json{{"items", items}}};
+}
+
+// The student's own card of a released term; nothing of classmates is sent.
+Reply myCard(Service &s, const Request &r) {
+  const QString section = ownSection(s, r);
+  const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
+  SectionCards all = workOut(s, school(r), section, term);
+  if (all.reply["published_at"].is_null()) fail(404, u"This report card is not released yet."_s);
+  QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {school(r), r.who().userId});
+  const QString me = q.next() ? q.value(0).toString() : QString();
+  Json mine = Json::array();
+  for (const Json &c : all.cards)
+    if (textOf(c.value("student_id", Json())) == me) mine.push_back(c);
+  all.reply["cards"] = mine;
+  return {200, all.reply};
+}
+
 } // namespace
 
 void addReportCardRoutes(Router &router, Service &service) {
   Service &s = service;
   router.add("GET", u"/api/erp/report-cards/section/{}"_s, Access::school, [&s](const Request &r) { return sectionCards(s, r); });
   router.add("PUT", u"/api/erp/report-cards/{}"_s, Access::school, [&s](const Request &r) { return setRelease(s, r); });
+  router.add("GET", u"/api/erp/report-cards/mine"_s, Access::school, [&s](const Request &r) { return myCards(s, r); });
+  router.add("GET", u"/api/erp/report-cards/mine/card"_s, Access::school, [&s](const Request &r) { return myCard(s, r); });
   router.add("POST", u"/api/erp/report-cards/issue"_s, Access::school, [&s](const Request &r) { return issueCards(s, r); });
 }
 

@@ -40,6 +40,8 @@ void addHomeworkRoutes(Router &router, Service &service);
 // Class-test mark sheets and their results.
 void addMarkRoutes(Router &router, Service &service);
 void addProfileRoutes(Router &router, Service &service);
+// Who teaches a class, teacher ratings, the library and conversations of the portals.
+void addFamilyRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -64,6 +66,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addHomeworkRoutes(router, service);
   addMarkRoutes(router, service);
   addProfileRoutes(router, service);
+  addFamilyRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -1,4 +1,5 @@
 #include "features/account/profile_screen.h"
+#include "features/portals/student_profile_extras.h"
 
 #include "features/account/account_scroll.h"
 #include "core/api/erp_api.h"
@@ -112,7 +113,7 @@ void ProfileScreen::present(const Json &data) {
 void ProfileScreen::redraw() {
   if (!page_) return;
   while (QLayoutItem *item = page_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget(); w && w != extras_) w->deleteLater();
     delete item;
   }
   QWidget *host = page_->parentWidget();
@@ -132,6 +133,11 @@ void ProfileScreen::redraw() {
     page_->addWidget(role);
   }
   if (!f.schoolName.isEmpty()) page_->addWidget(centred(f.schoolName, 13, 400, Kv::muted, host));
+  if (f.role == u"student" && data_.student) {
+    if (!extras_) extras_ = new portals::StudentProfileExtras(*data_.student, host);
+    page_->addSpacing(8);
+    page_->addWidget(extras_);
+  }
 
   auto *heading = new QLabel(u"Account"_s, host);
   heading->setFont(kvFont(16, 700));

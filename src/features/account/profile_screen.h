@@ -41,6 +41,8 @@ private:
   std::shared_ptr<ProfileData> fetched_ = std::make_shared<ProfileData>();
   QVBoxLayout *page_ = nullptr;
   QPointer<ProfileDetailsScreen> details_;
+  // the student's extras load once and are kept across redraws
+  QPointer<QWidget> extras_;
   bool listening_ = false;
   bool readOnce_ = false;
 };

@@ -1,5 +1,8 @@
 #include "features/portals/family_page.h"
 
+#include "core/api/kavrel_api.h"
+#include "core/session/session.h"
+#include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -7,6 +10,7 @@
 #include "features/common/readable_scroll.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,22 +29,36 @@ FamilyPage::FamilyPage(const QString &objectName, int readableWidth, std::option
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  if (title) {
-    auto *refreshButton = new QToolButton;
-    refreshButton->setObjectName(u"refresh"_s);
-    refreshButton->setIcon(QIcon(kvPixmap(KvIcon::refresh, Kv::ink, 20, 2.0)));
-    refreshButton->setToolTip(u"Refresh"_s);
-    refreshButton->setAccessibleName(u"Refresh"_s);
-    connect(refreshButton, &QToolButton::clicked, this, [this] { (void)refresh(); });
-    column->addWidget(new KvAppBar({.title = *title, .actions = {refreshButton}}, this));
-  }
+  QToolButton *refreshButton = familyRefreshButton(this, [this] { (void)refresh(); });
+  if (title) column->addWidget(new KvAppBar({.title = *title, .actions = {refreshButton}}, this));
+  else refreshButton->hide();
   holder_ = new QWidget;
   auto *holder = new QVBoxLayout(holder_);
   holder->setContentsMargins(0, 0, 0, 0);
   scroll_ = readableScroll(holder_, readableWidth);
   column->addWidget(scroll_, 1);
-  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-  connect(f5, &QShortcut::activated, this, [this] { (void)refresh(); });
+}
+
+QProgressBar *familyBusyBar(const QString &objectName, const QString &spoken) {
+  auto *b = new QProgressBar;
+  b->setObjectName(objectName);
+  b->setRange(0, 0);
+  b->setFixedHeight(3);
+  b->setTextVisible(false);
+  b->setAccessibleName(spoken);
+  return b;
+}
+
+QToolButton *familyRefreshButton(QWidget *owner, std::function<void()> refresh) {
+  auto *button = new QToolButton(owner);
+  button->setObjectName(u"refresh"_s);
+  button->setIcon(QIcon(kvPixmap(KvIcon::refresh, Kv::ink, 20, 2.0)));
+  button->setToolTip(u"Refresh"_s);
+  button->setAccessibleName(u"Refresh"_s);
+  QObject::connect(button, &QToolButton::clicked, owner, refresh);
+  auto *f5 = new QShortcut(QKeySequence::Refresh, owner);
+  QObject::connect(f5, &QShortcut::activated, owner, refresh);
+  return button;
 }
 
 void FamilyPage::showEvent(QShowEvent *e) {
@@ -70,6 +88,12 @@ void FamilyPage::setPage(QWidget *page, bool loading) {
   scroll_->verticalScrollBar()->setValue(scrolled);
   setProperty("loading", loading);
   Q_EMIT drawn();
+}
+
+std::shared_ptr<KavrelApi> FamilyPage::apiFor(bool fresh) const {
+  AppScope *app = AppScope::of(this);
+  if (!app || !app->session) return nullptr;
+  return std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
 }
 
 DashTileGrid *phoneFitTiles(DashTileGrid *grid) {

@@ -3,13 +3,18 @@
 // page that is drawn anew from the screen's state on the next turn, F5, and the first load when
 // the screen is first shown.
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
+class QProgressBar;
 class QScrollArea;
+class QToolButton;
 
 namespace kavrel {
 class DashTileGrid;
+class KavrelApi;
 }
 
 namespace kavrel::portals {
@@ -35,6 +40,9 @@ protected:
   // Puts `page` in place of the previous one, keeping the scroll position; `loading` tells the
   // atlas to wait.
   void setPage(QWidget *page, bool loading);
+  // The facades of the signed-in session (a fresh view past the GET cache when asked), or null
+  // outside a session.
+  std::shared_ptr<KavrelApi> apiFor(bool fresh) const;
   void showEvent(QShowEvent *e) override;
 
 private:
@@ -44,6 +52,11 @@ private:
   QWidget *holder_;
   QWidget *content_ = nullptr;
 };
+
+// The thin running bar a family page shows while it loads, heard as `spoken`.
+QProgressBar *familyBusyBar(const QString &objectName, const QString &spoken);
+// The app bar's Refresh button, and F5 on `owner`, both running `refresh`.
+QToolButton *familyRefreshButton(QWidget *owner, std::function<void()> refresh);
 
 // A tile grid that shares 390 points on a phone: long links give way, their text in the tooltip.
 DashTileGrid *phoneFitTiles(DashTileGrid *grid);

@@ -1,0 +1,388 @@
+// What the student and family portals read besides the figures: who teaches a class (from the
+// sections' class teachers and the teachers' assignments), the ratings a family gives teachers,
+// the library's catalogue and a student's loans, and one-to-one conversations.
+#include "paging.h"
+#include "routes.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString feedbackKind = u"teacher-feedback"_s;
+const QString conversationKind = u"conversation"_s;
+const QString messageKind = u"message"_s;
+
+QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+QString text(const Json &o, const char *key) {
+  const auto it = o.find(key);
+  if (it == o.end() || it->is_null()) return {};
+  if (it->is_string()) return qstr(it->get<std::string>());
+  return qstr(it->dump());
+}
+
+struct Pupil {
+  QString id, sectionId, classId, className, sectionName, admissionNo;
+};
+
+const QString pupilColumns = u"SELECT st.id, st.section_id, se.class_id, c.name, se.name, st.admission_no "_s;
+
+Pupil pupilFrom(QSqlQuery &q) {
+  return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+          q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+}
+
+// A child of the signed-in guardian, or 404: nobody reads another family's child.
+Pupil linkedPupil(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(pupilColumns + u"FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
+                         "JOIN students st ON st.id = sg.student_id LEFT JOIN sections se ON se.id = st.section_id "
+                         "LEFT JOIN classes c ON c.id = se.class_id WHERE g.school_id = ? AND g.user_id = ? AND st.id = ? LIMIT 1"_s,
+                         {*r.who().schoolId, r.who().userId, r.params[0]});
+  if (!q.next()) fail(404, u"Child not found."_s);
+  return pupilFrom(q);
+}
+
+Pupil ownPupil(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(pupilColumns + u"FROM students st LEFT JOIN sections se ON se.id = st.section_id "
+                         "LEFT JOIN classes c ON c.id = se.class_id WHERE st.school_id = ? AND st.user_id = ? LIMIT 1"_s,
+                         {*r.who().schoolId, r.who().userId});
+  if (!q.next()) fail(404, u"No student record for this account."_s);
+  return pupilFrom(q);
+}
+
+Json teacherOf(Service &s, const QString &school, const QString &staffId, const char *role) {
+  QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name, user_id FROM staff WHERE school_id = ? AND id = ?"_s, {school, staffId});
+  if (!q.next()) return nullptr;
+  const QString user = q.value(3).toString();
+  return Json{{"staff_id", str(q.value(0).toString())},
+              {"name", str(QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed())},
+              {"role", role},
+              {"user_id", user.isEmpty() ? Json(nullptr) : Json(str(user))}};
+}
+
+Reply teachersOf(Service &s, const Request &r, const Pupil &p) {
+  const QString school = *r.who().schoolId;
+  if (p.sectionId.isEmpty()) return {200, Json{{"class_label", nullptr}, {"class_teacher", nullptr}, {"subjects", Json::array()}}};
+  QString cls = p.className;
+  if (!cls.isEmpty() && cls[0].isDigit()) cls = u"Class "_s + cls;
+  const QString label = cls + u'-' + p.sectionName;
+  Json lead = nullptr;
+  QSqlQuery sec = s.db.run(u"SELECT class_teacher_id FROM sections WHERE id = ?"_s, {p.sectionId});
+  if (sec.next() && !sec.value(0).toString().isEmpty()) lead = teacherOf(s, school, sec.value(0).toString(), "class");
+  // who teaches each subject of the section, and how often, from the desk's assignments and timetable
+  QHash<QString, QStringList> bySubject;
+  QHash<QString, int> periods;
+  QSqlQuery rows = s.db.run(u"SELECT kind, data FROM desk_rows WHERE school_id = ? AND kind IN ('assignment', 'timetable') ORDER BY seq"_s,
+                            {school});
+  while (rows.next()) {
+    const Json d = jsonColumn(rows.value(1));
+    if (text(d, "section_id") != p.sectionId) continue;
+    const QString subject = text(d, "subject_id");
+    if (rows.value(0).toString() == u"timetable") {
+      if (!subject.isEmpty()) periods[subject] += 1;
+      continue;
+    }
+    const QString staff = text(d, "staff_id");
+    if (!staff.isEmpty() && !bySubject[subject].contains(staff)) bySubject[subject] << staff;
+  }
+  Json subjects = Json::array();
+  QSqlQuery subs = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
+                            {school, p.classId});
+  while (subs.next()) {
+    const QString id = subs.value(0).toString();
+    Json teachers = Json::array();
+    const QStringList staff = bySubject.value(id);
+    for (int i = 0; i < staff.size(); ++i) {
+      Json t = teacherOf(s, school, staff[i], i == 0 ? "primary" : "co-teacher");
+      if (!t.is_null()) teachers.push_back(t);
+    }
+    subjects.push_back(Json{{"subject_id", str(id)},
+                            {"subject", str(subs.value(1).toString())},
+                            {"periods_per_week", periods.contains(id) ? Json(periods.value(id)) : Json(nullptr)},
+                            {"teachers", teachers}});
+  }
+  return {200, Json{{"class_label", str(label)}, {"class_teacher", lead}, {"subjects", subjects}}};
+}
+
+// ---- teacher feedback ----
+
+Reply myFeedback(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at, rowid"_s,
+                         {*r.who().schoolId, feedbackKind});
+  Json items = Json::array();
+  while (q.next()) {
+    Json d = jsonColumn(q.value(0));
+    if (text(d, "submitted_by") == r.who().userId) items.push_back(d);
+  }
+  return {200, Json{{"items", items}}};
+}
+
+Reply submitFeedback(Service &s, const Request &r) {
+  if (r.who().role != u"parent" && r.who().role != u"student") fail(403, u"Only students and parents rate teachers."_s);
+  const Json &body = requiredObject(r.body);
+  const QString teacher = requiredText(body, "teacher_id");
+  const Json rating = body.value("rating", Json());
+  if (!rating.is_number_integer() || rating.get<qint64>() < 1 || rating.get<qint64>() > 5)
+    invalid(422, u"rating must be a whole number from 1 to 5."_s, u"invalid_field"_s, Json{{"field", "rating"}});
+  static const QStringList categories{u"general"_s, u"teaching"_s, u"communication"_s, u"fairness"_s, u"support"_s};
+  if (!categories.contains(text(body, "category")))
+    invalid(422, u"category is not one of the five."_s, u"invalid_field"_s, Json{{"field", "category"}});
+  if (s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, teacher}).toInt() == 0)
+    invalid(422, u"No such teacher."_s, u"invalid_field"_s, Json{{"field", "teacher_id"}});
+  const QString comment = text(body, "comment");
+  if (comment.size() > 2000) invalid(422, u"comment is longer than 2000 characters."_s, u"invalid_field"_s, Json{{"field", "comment"}});
+  const QString id = newId();
+  Json row{{"id", str(id)}, {"teacher_id", str(teacher)}, {"rating", rating}, {"category", body["category"]},
+           {"submitter_role", str(r.who().role)}, {"submitted_by", str(r.who().userId)},
+           {"comment", comment.isEmpty() ? Json(nullptr) : Json(str(comment))}, {"created_at", str(stamp())}};
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, *r.who().schoolId, feedbackKind, jsonText(row), stamp(), stamp()});
+  return {201, row};
+}
+
+// ---- library: a fixed catalogue, and loans laid out from the student's admission number ----
+
+struct Book {
+  const char *title, *author, *category;
+  int copies;
+};
+const Book books[] = {
+    {"Wings of Fire", "A. P. J. Abdul Kalam", "Biography", 3},
+    {"The Story of My Experiments with Truth", "M. K. Gandhi", "Biography", 2},
+    {"Malgudi Days", "R. K. Narayan", "Fiction", 0},
+    {"Panchatantra Tales", "Vishnu Sharma", "Fiction", 4},
+    {"The Jungle Book", "Rudyard Kipling", "Fiction", 1},
+    {"Concepts of Physics, Part 1", "H. C. Verma", "Science", 2},
+    {"NCERT Mathematics, Class 8", "NCERT", "Textbook", 6},
+    {"A Brief History of Time", "Stephen Hawking", "Science", 0},
+    {"Ruskin Bond's Book of Nature", "Ruskin Bond", "Nature", 2},
+    {"The Discovery of India", "Jawaharlal Nehru", "History", 1},
+    {"Atlas of the World", "Oxford", "Reference", 3},
+    {"Gitanjali", "Rabindranath Tagore", "Poetry", 2},
+    {"The Room on the Roof", "Ruskin Bond", "Fiction", 0},
+    {"Oxford Student's Dictionary", "Oxford", "Reference", 5},
+};
+
+Reply catalogue(Service &, const Request &) {
+  Json items = Json::array();
+  int i = 0;
+  for (const Book &b : books)
+    items.push_back(Json{{"id", "book-" + std::to_string(++i)}, {"title", b.title}, {"author", b.author},
+                         {"category", b.category}, {"available_copies", b.copies}});
+  return {200, Json{{"items", items}}};
+}
+
+Reply myLoans(Service &s, const Request &r) {
+  const Pupil p = ownPupil(s, r);
+  const QByteArray h = QCryptographicHash::hash(p.admissionNo.toUtf8(), QCryptographicHash::Sha1);
+  const QDate today = QDate::currentDate();
+  const int first = uchar(h[0]) % int(std::size(books));
+  // two books out (one overdue), one returned late with a fine, one returned on time
+  struct L {
+    int issuedAgo, dueIn, returnedAgo, fine;
+  } loans[] = {{5, 9, -1, 0}, {20, -3, -1, 0}, {40, -26, 20, 15}, {60, -46, 48, 0}};
+  Json items = Json::array();
+  int k = 0;
+  for (const L &l : loans) {
+    const Book &b = books[(first + k * 3) % int(std::size(books))];
+    items.push_back(Json{{"id", "loan-" + std::to_string(++k)}, {"book_title", b.title}, {"author", b.author},
+                         {"issued_at", str(today.addDays(-l.issuedAgo).toString(Qt::ISODate))},
+                         {"due_date", str(today.addDays(l.dueIn).toString(Qt::ISODate))},
+                         {"returned_at", l.returnedAgo < 0 ? Json(nullptr) : Json(str(today.addDays(-l.returnedAgo).toString(Qt::ISODate)))},
+                         {"fine_amount", str(QString::number(l.fine) + u".00"_s)}});
+  }
+  return {200, Json{{"items", items}}};
+}
+
+// ---- conversations between two people of one school ----
+
+QString nameOf(Service &s, const QString &userId) {
+  QSqlQuery q = s.db.run(u"SELECT full_name FROM users WHERE id = ?"_s, {userId});
+  return q.next() ? q.value(0).toString() : QString();
+}
+
+bool memberOfSchool(Service &s, const QString &school, const QString &userId) {
+  return s.db.scalar(u"SELECT COUNT(*) FROM memberships WHERE school_id = ? AND user_id = ? AND status = 'active'"_s, {school, userId}).toInt() > 0;
+}
+
+Json conversationOf(Service &s, const Request &r, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {*r.who().schoolId, conversationKind, id});
+  if (!q.next()) fail(404, u"Conversation not found."_s);
+  Json c = jsonColumn(q.value(0));
+  // only its two people may read or write it
+  if (text(c, "user_a") != r.who().userId && text(c, "user_b") != r.who().userId) fail(404, u"Conversation not found."_s);
+  return c;
+}
+
+Json shown(Service &s, const Request &r, Json c) {
+  const QString other = text(c, "user_a") == r.who().userId ? text(c, "user_b") : text(c, "user_a");
+  c["other_user_id"] = str(other);
+  c["other_name"] = str(nameOf(s, other));
+  c["archived"] = false;
+  c["muted"] = false;
+  c["blocked"] = false;
+  c["can_send"] = true;
+  return c;
+}
+
+Reply startConversation(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const QString other = requiredText(body, "recipient_user_id").trimmed();
+  const QString school = *r.who().schoolId;
+  if (other == r.who().userId) invalid(422, u"You cannot message yourself."_s, u"invalid_field"_s, Json{{"field", "recipient_user_id"}});
+  if (!memberOfSchool(s, school, other)) invalid(422, u"No such person at this school."_s, u"invalid_field"_s, Json{{"field", "recipient_user_id"}});
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at, rowid"_s, {school, conversationKind});
+  while (q.next()) {
+    const Json c = jsonColumn(q.value(0));
+    const QString a = text(c, "user_a"), b = text(c, "user_b");
+    if ((a == r.who().userId && b == other) || (b == r.who().userId && a == other)) return {200, shown(s, r, c)};
+  }
+  const QString id = newId();
+  Json c{{"id", str(id)}, {"user_a", str(r.who().userId)}, {"user_b", str(other)}, {"created_at", str(stamp())}};
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, school, conversationKind, jsonText(c), stamp(), stamp()});
+  return {201, shown(s, r, c)};
+}
+
+Reply conversationMessages(Service &s, const Request &r) {
+  conversationOf(s, r, r.params[0]);
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at DESC, rowid DESC"_s,
+                         {*r.who().schoolId, messageKind});
+  Json rows = Json::array();
+  while (q.next()) {
+    const Json m = jsonColumn(q.value(0));
+    if (text(m, "conversation_id") == r.params[0]) rows.push_back(m);
+  }
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  return {200, pagedReply(slice, qint64(rows.size()), page)};
+}
+
+Reply sendConversationMessage(Service &s, const Request &r) {
+  conversationOf(s, r, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  const QString text = requiredText(body, "body").trimmed();
+  if (text.isEmpty()) invalid(422, u"Please write a message."_s, u"missing_field"_s, Json{{"field", "body"}});
+  if (text.size() > 5000) invalid(422, u"A message can be at most 5000 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
+  const QString id = newId();
+  Json m{{"id", str(id)}, {"conversation_id", str(r.params[0])}, {"sender_user_id", str(r.who().userId)},
+         {"sender_name", str(nameOf(s, r.who().userId))}, {"body", str(text)}, {"created_at", str(stamp())}};
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, *r.who().schoolId, messageKind, jsonText(m), stamp(), stamp()});
+  return {201, m};
+}
+
+// ---- parent-teacher meetings as the family sees them (the teachers keep them on their desk) ----
+
+QStringList childIds(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT sg.student_id FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
+                         "WHERE g.school_id = ? AND g.user_id = ?"_s,
+                         {*r.who().schoolId, r.who().userId});
+  QStringList out;
+  while (q.next()) out << q.value(0).toString();
+  if (out.isEmpty()) {
+    QSqlQuery own = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {*r.who().schoolId, r.who().userId});
+    while (own.next()) out << own.value(0).toString();
+  }
+  return out;
+}
+
+QString staffName(Service &s, const QString &school, const QString &staffId) {
+  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE school_id = ? AND id = ?"_s, {school, staffId});
+  return q.next() ? QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed() : QString();
+}
+
+Reply myMeetings(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const QStringList kids = childIds(s, r);
+  QSqlQuery q = s.db.run(u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'ptm' ORDER BY seq"_s, {school});
+  Json rows = Json::array();
+  while (q.next()) {
+    Json m = jsonColumn(q.value(1));
+    if (!kids.contains(text(m, "student_id"))) continue;
+    m["teacher_name"] = str(staffName(s, school, q.value(0).toString()));
+    rows.push_back(m);
+  }
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  return {200, pagedReply(slice, qint64(rows.size()), page)};
+}
+
+Reply requestMeeting(Service &s, const Request &r) {
+  if (r.who().role != u"parent") fail(403, u"Only a parent asks for a meeting here."_s);
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const QString student = requiredText(body, "student_id");
+  if (!childIds(s, r).contains(student)) invalid(422, u"That child is not linked to you."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  const QString teacher = requiredText(body, "teacher_id");
+  const QString teacherName = staffName(s, school, teacher);
+  if (teacherName.isEmpty()) invalid(422, u"No such teacher."_s, u"invalid_field"_s, Json{{"field", "teacher_id"}});
+  const QDateTime at = QDateTime::fromString(requiredText(body, "preferred_at"), Qt::ISODateWithMs);
+  if (!at.isValid()) invalid(422, u"preferred_at must be an ISO date-time."_s, u"invalid_field"_s, Json{{"field", "preferred_at"}});
+  if (at <= QDateTime::currentDateTimeUtc()) invalid(422, u"Choose a time that is still ahead."_s, u"invalid_field"_s, Json{{"field", "preferred_at"}});
+  const QString mode = requiredText(body, "mode");
+  if (mode != u"in_person" && mode != u"online" && mode != u"phone")
+    invalid(422, u"mode must be in_person, online or phone."_s, u"invalid_field"_s, Json{{"field", "mode"}});
+  const QString topic = requiredText(body, "topic").trimmed();
+  if (topic.size() < 3) invalid(422, u"Say what you would like to discuss."_s, u"invalid_field"_s, Json{{"field", "topic"}});
+  QSqlQuery who = s.db.run(u"SELECT first_name, last_name FROM students WHERE id = ?"_s, {student});
+  const QString studentName = who.next() ? QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed() : QString();
+  const QString id = newId();
+  Json m{{"id", str(id)}, {"teacher_id", str(teacher)}, {"title", "Meeting request"}, {"topic", str(topic.left(500))},
+         {"student_id", str(student)}, {"student_name", str(studentName)}, {"parent_name", str(nameOf(s, r.who().userId))},
+         {"scheduled_at", str(at.toUTC().toString(Qt::ISODateWithMs))}, {"duration_mins", 30}, {"mode", str(mode)},
+         {"meeting_url", nullptr}, {"status", "requested"}, {"cancelled_reason", nullptr}};
+  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM desk_rows WHERE school_id = ?"_s, {school}).toLongLong();
+  s.db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'ptm', ?, ?, ?)"_s,
+           {id, school, teacher, jsonText(m), seq});
+  m["teacher_name"] = str(teacherName);
+  return {201, m};
+}
+
+// The people of the school one may write to: the staff who have a login, with their designation.
+Reply contacts(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name, designation, user_id FROM staff "
+                         "WHERE school_id = ? AND user_id IS NOT NULL AND status = 'active' ORDER BY employee_no"_s,
+                         {*r.who().schoolId});
+  Json items = Json::array();
+  while (q.next()) {
+    if (q.value(4).toString() == r.who().userId) continue;
+    items.push_back(Json{{"kind", "staff"}, {"staff_id", str(q.value(0).toString())},
+                         {"name", str(QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed())},
+                         {"role", str(q.value(3).toString())}, {"user_id", str(q.value(4).toString())}});
+  }
+  return {200, Json{{"items", items}}};
+}
+
+} // namespace
+
+void addFamilyRoutes(Router &router, Service &s) {
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  router.add("GET", u"/api/erp/students/me/teachers"_s, Access::school,
+             [&s](const Request &r) { return teachersOf(s, r, ownPupil(s, r)); });
+  router.add("GET", u"/api/erp/guardians/me/children/{}/teachers"_s, Access::school,
+             [&s](const Request &r) { return teachersOf(s, r, linkedPupil(s, r)); });
+  on("GET", "/api/comm/teacher-feedback/mine", myFeedback);
+  on("POST", "/api/comm/teacher-feedback", submitFeedback);
+  on("GET", "/api/erp/lib/catalogue", catalogue);
+  on("GET", "/api/erp/lib/mine", myLoans);
+  on("GET", "/api/erp/ptm/meetings/mine", myMeetings);
+  on("POST", "/api/erp/ptm/meetings/request", requestMeeting);
+  on("GET", "/api/comm/contacts", contacts);
+  on("POST", "/api/comm/conversations", startConversation);
+  on("GET", "/api/comm/conversations/{}/messages", conversationMessages);
+  on("POST", "/api/comm/conversations/{}/messages", sendConversationMessage);
+}
+
+} // namespace kavrel::standin
