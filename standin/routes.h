@@ -37,6 +37,9 @@ void addHomeworkRoutes(Router &router, Service &service);
 // Class-test mark sheets and their results.
 void addMarkRoutes(Router &router, Service &service);
 void addProfileRoutes(Router &router, Service &service);
+// Hall tickets, result sheets and assignment grades of families; the marks import, merit
+// list, awards and analysis of an exam.
+void addResultRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -59,6 +62,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addHomeworkRoutes(router, service);
   addMarkRoutes(router, service);
   addProfileRoutes(router, service);
+  addResultRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -71,6 +71,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedStudentLogs(s);
     seeding::seedTeacherDesk(s, QDate::currentDate());
     seeding::seedExams(s);
+    seeding::seedFamilyReleases(s);
     seeding::seedHomework(s, QDate::currentDate());
     seeding::seedAttendanceExtras(s, QDate::currentDate());
     seeding::seedClassTests(s);

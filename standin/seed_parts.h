@@ -62,6 +62,8 @@ void seedStudentLogs(School &s);
 void seedTeacherDesk(School &s, const QDate &today);
 // One term exam per section, its date sheet laid out from the class's subjects.
 void seedExams(School &s);
+// Term 1 report cards released to the demo family (after the exams and families).
+void seedFamilyReleases(School &s);
 // Homework of every section from the teachers who teach it, with the students' hand-ins
 // (after the teacher desk, whose teaching assignments it reads).
 void seedHomework(School &s, const QDate &today);

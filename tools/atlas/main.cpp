@@ -13,6 +13,7 @@
 #include "features/records/register_records.h"
 #include "features/exams/register_exams.h"
 #include "features/portals/register_portals.h"
+#include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_portfolio_screen.h"
@@ -348,6 +349,7 @@ int main(int argc, char **argv) {
   fees::registerFeeScreens();
   exams::registerExamsScreens();
   portals::registerPortalScreens();
+  results::registerResultsScreens();
   homework::registerHomeworkScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
