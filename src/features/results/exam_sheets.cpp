@@ -131,7 +131,15 @@ QCoro::Task<void> ExamSheet::load() {
   else content_ = new Note(problem, KvIcon::cloudOff);
   content_->setParent(bar_->parentWidget());
   slot_->addWidget(content_);
-  adjustSize();
+  // grow to the loaded content, within 85% of the window, still sitting on its bottom edge
+  if (const QWidget *host = parentWidget()) {
+    const QRect area = host->geometry();
+    const int want = std::min(bar_->parentWidget()->sizeHint().height() + 24, int(area.height() * 0.85));
+    if (want > height()) {
+      resize(width(), want);
+      move(x(), area.y() + area.height() - want);
+    }
+  }
 }
 
 // ---- admit card -----------------------------------------------------------------------

@@ -91,6 +91,7 @@ void FamilyReportCard::redraw() {
     delete item;
   }
   print_ = nullptr;
+  setProperty("loading", busy_);
   QWidget *host = column_->parentWidget();
   const std::optional<QString> term = shownTerm();
   auto *head = new QHBoxLayout;

@@ -19,6 +19,7 @@
 #include "features/print/pdf_print.h"
 #include "features/print/print_button.h"
 #include "features/results/merit_awards_sheet.h"
+#include "features/results/results_kit.h"
 #include "platform/dialog_wait.h"
 
 #include <QHBoxLayout>
@@ -45,12 +46,6 @@ QStringList textsOf(const Json &list) {
   QStringList out;
   for (const Json &v : academic::listOr(list)) out << textOf(v);
   return out;
-}
-
-std::optional<Json> opt(const Json &row, const char *key) {
-  const Json &v = member(row, key);
-  if (v.is_null()) return std::nullopt;
-  return v;
 }
 
 // A class rank as a whole number; 9999 without one, so it drops out of every top choice.
@@ -107,13 +102,13 @@ QList<QStringList> MeritView::table() const {
   QList<QStringList> out;
   const QStringList subs = subjects();
   for (const Json &r : rows()) {
-    QStringList line{fmtNum(opt(r, "class_rank"), QString()), fmtNum(opt(r, "section_rank"), QString()), textAt(r, "name"),
+    QStringList line{fmtNum(optAt(r, "class_rank"), QString()), fmtNum(optAt(r, "section_rank"), QString()), textAt(r, "name"),
                      textAt(r, "admission_no"), textAt(r, "section")};
     for (const QString &s : subs) {
       const QString c = cell(r, s);
       line << (c == u"—" ? QString() : c);
     }
-    line << fmtNum(opt(r, "total"), QString()) << fmtNum(opt(r, "max"), QString()) << fmtNum(opt(r, "percentage"), QString())
+    line << fmtNum(optAt(r, "total"), QString()) << fmtNum(optAt(r, "max"), QString()) << fmtNum(optAt(r, "percentage"), QString())
          << textAt(r, "grade") << (academic::isTrueAt(r, "passed") ? u"Pass"_s : u"Fail"_s);
     out << line;
   }
@@ -207,20 +202,12 @@ QCoro::Task<void> MeritListScreen::load(bool fresh) {
   busy_ = true;
   error_.reset();
   redraw();
-  std::optional<Json> reply;
-  std::optional<QString> problem;
-  try {
-    ApiClient &client = fresh ? session->client.fresh() : session->client;
-    Json got = co_await client.get(u"/api/erp/exams/merit-list?exam_id="_s + exam);
-    if (got.is_object()) reply = std::move(got);
-    else problem = u"Could not load the merit list."_s;
-  } catch (...) {
-    problem = attendance::errorText(std::current_exception(), u"Could not load the merit list."_s);
-  }
+  const QString path = u"/api/erp/exams/merit-list?exam_id="_s + exam;
+  ObjectRead read = co_await readObject(session->client, path, fresh, u"Could not load the merit list."_s);
   // a reply for an exam no longer chosen changes nothing
   if (!self || self->examId_ != exam) co_return;
-  if (reply) list_ = std::move(reply);
-  error_ = problem;
+  if (read.reply) list_ = std::move(read.reply);
+  error_ = read.problem;
   busy_ = false;
   redrawPickers();
   redraw();
@@ -321,12 +308,12 @@ QWidget *MeritListScreen::rowCard(const MeritView &v, const Json &r, QWidget *pa
   head->addLayout(who, 1);
   auto *right = new QVBoxLayout;
   right->setSpacing(0);
-  QLabel *pct = plainLabel(attendance::fmtPct(opt(r, "percentage")), 18, 800, Kv::ink, inner);
+  QLabel *pct = plainLabel(attendance::fmtPct(optAt(r, "percentage")), 18, 800, Kv::ink, inner);
   pct->setObjectName(u"meritPct"_s);
   pct->setWordWrap(false);
   pct->setAlignment(Qt::AlignRight);
   right->addWidget(pct);
-  const bool fail = !academic::isTrueAt(r, "passed") && opt(r, "percentage").has_value();
+  const bool fail = !academic::isTrueAt(r, "passed") && optAt(r, "percentage").has_value();
   auto *gradeRow = new QHBoxLayout;
   gradeRow->addStretch(1);
   QLabel *grade = plainLabel(member(r, "grade").is_null() ? u"—"_s : textAt(r, "grade"), 12, 600, Kv::secondary, inner);
@@ -347,14 +334,23 @@ QWidget *MeritListScreen::rowCard(const MeritView &v, const Json &r, QWidget *pa
     const QString c = v.cell(r, s);
     flow->addWidget(chip(s + u": "_s + c, c == u"AB", chips));
   }
-  flow->addWidget(chip(u"Total "_s + fmtNum(opt(r, "total")) + u" / "_s + fmtNum(opt(r, "max")), false, chips));
+  flow->addWidget(chip(u"Total "_s + fmtNum(optAt(r, "total")) + u" / "_s + fmtNum(optAt(r, "max")), false, chips));
   col->addWidget(chips);
-  auto *card = new KvCard(inner, {}, {14, 12, 14, 12}, parent);
+  // the top three places sit on an amber card
   const bool top = cr.is_number() && cr.get<double>() <= 3;
-  card->setObjectName(top ? u"meritCardTop"_s : u"meritCard"_s);
+  QWidget *card = nullptr;
   if (top) {
+    card = new QWidget(parent);
+    card->setObjectName(u"meritCardTop"_s);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(u"QWidget#meritCardTop { background: %1; border-radius: 16px; }"_s.arg(kvCss(Kv::warnFill)));
+    card->setStyleSheet(u"QWidget#meritCardTop { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
+        kvCss(Kv::warnFill), kvCss(Kv::rim)));
+    auto *box = new QVBoxLayout(card);
+    box->setContentsMargins(14, 12, 14, 12);
+    box->addWidget(inner);
+  } else {
+    card = new KvCard(inner, {}, {14, 12, 14, 12}, parent);
+    card->setObjectName(u"meritCard"_s);
   }
   card->setAccessibleName(textAt(r, "name") + u", rank "_s + rankLabel->text());
   return card;
@@ -413,7 +409,7 @@ void MeritListScreen::redraw() {
       line->addWidget(s, 1);
       tc->addLayout(line);
       tc->addWidget(plainLabel(textsOf(member(t, "students")).join(u", "_s), 13.5, 700, Kv::ink, tile));
-      tc->addWidget(plainLabel(fmtNum(opt(t, "marks")) + u" / "_s + fmtNum(opt(t, "max")), 12, 500, Kv::secondary, tile));
+      tc->addWidget(plainLabel(fmtNum(optAt(t, "marks")) + u" / "_s + fmtNum(optAt(t, "max")), 12, 500, Kv::secondary, tile));
       tiles << tile;
     }
     auto *grid = new attendance::StatTiles(tiles, body_);

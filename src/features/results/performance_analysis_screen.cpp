@@ -13,6 +13,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/print/pdf_print.h"
 #include "features/print/print_button.h"
+#include "features/results/results_kit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -38,12 +39,6 @@ namespace {
 
 constexpr Argb kGreen = opaque(0x047857), kDark = opaque(0x0B1220), kRed = opaque(0xE11D48);
 
-std::optional<Json> opt(const Json &row, const char *key) {
-  const Json &v = member(row, key);
-  if (v.is_null()) return std::nullopt;
-  return v;
-}
-
 std::vector<Json> listOf(const std::optional<Json> &a, const char *key) {
   std::vector<Json> out;
   if (!a) return out;
@@ -52,7 +47,7 @@ std::vector<Json> listOf(const std::optional<Json> &a, const char *key) {
   return out;
 }
 
-QString pctText(const Json &row, const char *key) { return fmtPct(opt(row, key)); }
+QString pctText(const Json &row, const char *key) { return fmtPct(optAt(row, key)); }
 
 QString failedIn(const Json &row) {
   QStringList names;
@@ -60,7 +55,7 @@ QString failedIn(const Json &row) {
   return names.join(u", "_s);
 }
 
-QString topperText(const Json &s) { return textAt(s, "topper") + u" "_s + fmtNum(opt(s, "topper_pct")) + u"%"_s; }
+QString topperText(const Json &s) { return textAt(s, "topper") + u" "_s + fmtNum(optAt(s, "topper_pct")) + u"%"_s; }
 
 class Bar : public QWidget {
 public:
@@ -149,18 +144,18 @@ std::vector<AnalysisTable> analysisTables(const Json &a) {
                          {},
                          {1, 2, 3, 4, 5, 6, 7}};
   for (const Json &s : listOf(an, "subjects"))
-    subjects.rows.push_back({textAt(s, "subject"), fmtNum(opt(s, "max")), textAt(s, "appeared"), textAt(s, "absent"),
-                             fmtNum(opt(s, "average")) + u" ("_s + pctText(s, "average_pct") + u")"_s, fmtNum(opt(s, "highest")),
-                             fmtNum(opt(s, "lowest")), pctText(s, "pass_pct"), gradeCounts(s)});
+    subjects.rows.push_back({textAt(s, "subject"), fmtNum(optAt(s, "max")), textAt(s, "appeared"), textAt(s, "absent"),
+                             fmtNum(optAt(s, "average")) + u" ("_s + pctText(s, "average_pct") + u")"_s, fmtNum(optAt(s, "highest")),
+                             fmtNum(optAt(s, "lowest")), pctText(s, "pass_pct"), gradeCounts(s)});
   out.push_back(subjects);
   AnalysisTable top{{u"#"_s, u"Top five"_s, u"Section"_s, u"%"_s, u"Grade"_s}, {}, {}};
   int n = 0;
   for (const Json &t : listOf(an, "top"))
-    top.rows.push_back({QString::number(++n), textAt(t, "name"), textAt(t, "section"), fmtNum(opt(t, "percentage")), textAt(t, "grade")});
+    top.rows.push_back({QString::number(++n), textAt(t, "name"), textAt(t, "section"), fmtNum(optAt(t, "percentage")), textAt(t, "grade")});
   out.push_back(top);
   AnalysisTable help{{u"Need help"_s, u"Section"_s, u"%"_s, u"Below the pass mark in"_s}, {}, {}};
   for (const Json &h : listOf(an, "need_help"))
-    help.rows.push_back({textAt(h, "name"), textAt(h, "section"), fmtNum(opt(h, "percentage")), failedIn(h)});
+    help.rows.push_back({textAt(h, "name"), textAt(h, "section"), fmtNum(optAt(h, "percentage")), failedIn(h)});
   out.push_back(help);
   return out;
 }
@@ -222,20 +217,12 @@ QCoro::Task<void> PerformanceAnalysisScreen::load(bool fresh) {
   busy_ = true;
   error_.reset();
   redraw();
-  std::optional<Json> reply;
-  std::optional<QString> problem;
-  try {
-    ApiClient &client = fresh ? session->client.fresh() : session->client;
-    Json got = co_await client.get(u"/api/erp/exams/analysis?exam_id="_s + exam);
-    if (got.is_object()) reply = std::move(got);
-    else problem = u"Could not load the analysis."_s;
-  } catch (...) {
-    problem = attendance::errorText(std::current_exception(), u"Could not load the analysis."_s);
-  }
+  const QString path = u"/api/erp/exams/analysis?exam_id="_s + exam;
+  ObjectRead read = co_await readObject(session->client, path, fresh, u"Could not load the analysis."_s);
   // a reply for an exam no longer picked is dropped
   if (!self || self->examId_ != exam) co_return;
-  if (reply) analysis_ = std::move(reply);
-  error_ = problem;
+  if (read.reply) analysis_ = std::move(read.reply);
+  error_ = read.problem;
   busy_ = false;
   redraw();
 }
@@ -344,12 +331,12 @@ void PerformanceAnalysisScreen::redraw() {
       tc->setContentsMargins(0, 0, 0, 0);
       tc->setSpacing(2);
       auto *first = new QHBoxLayout;
-      first->addWidget(plainLabel(textAt(s, "subject") + u" / "_s + fmtNum(opt(s, "max")), 13.5, 700, Kv::ink, tile), 1);
-      first->addWidget(right(plainLabel(fmtNum(opt(s, "average")) + u" "_s, 13.5, 700, scoreColor(member(s, "average_pct")), tile)));
+      first->addWidget(plainLabel(textAt(s, "subject") + u" / "_s + fmtNum(optAt(s, "max")), 13.5, 700, Kv::ink, tile), 1);
+      first->addWidget(right(plainLabel(fmtNum(optAt(s, "average")) + u" "_s, 13.5, 700, scoreColor(member(s, "average_pct")), tile)));
       first->addWidget(right(plainLabel(u"("_s + pctText(s, "average_pct") + u")"_s, 12, 400, Kv::muted, tile)));
       tc->addLayout(first);
       tc->addWidget(plainLabel(u"Sat "_s + textAt(s, "appeared") + u" · Absent "_s + textAt(s, "absent") + u" · Highest "_s +
-                                   fmtNum(opt(s, "highest")) + u" · Lowest "_s + fmtNum(opt(s, "lowest")),
+                                   fmtNum(optAt(s, "highest")) + u" · Lowest "_s + fmtNum(optAt(s, "lowest")),
                                12, 400, Kv::muted, tile));
       auto *third = new QHBoxLayout;
       third->setSpacing(0);
@@ -385,7 +372,7 @@ void PerformanceAnalysisScreen::redraw() {
       name->addWidget(who);
       name->addWidget(plainLabel(u"  "_s + textAt(t, "section"), 12, 400, Kv::muted, inner), 1);
       row->addLayout(name, 1);
-      row->addWidget(right(plainLabel(fmtNum(opt(t, "percentage")) + u"% "_s + textAt(t, "grade"), 13, 700, Kv::ink, inner)));
+      row->addWidget(right(plainLabel(fmtNum(optAt(t, "percentage")) + u"% "_s + textAt(t, "grade"), 13, 700, Kv::ink, inner)));
       ic->addLayout(row);
     }
     col->addWidget(cardOf(u"Top five"_s, inner, u"topCard"_s, body_));
@@ -407,7 +394,7 @@ void PerformanceAnalysisScreen::redraw() {
       why->setObjectName(u"needHelpWhy"_s);
       left->addWidget(why);
       row->addLayout(left, 1);
-      row->addWidget(right(plainLabel(fmtNum(opt(h, "percentage")) + u"%"_s, 13, 700, Kv::danger, inner)));
+      row->addWidget(right(plainLabel(fmtNum(optAt(h, "percentage")) + u"%"_s, 13, 700, Kv::danger, inner)));
       ic->addLayout(row);
     }
     col->addWidget(cardOf(u"Need help"_s, inner, u"needHelpCard"_s, body_));

@@ -2,6 +2,7 @@
 
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
+#include "core/api/shapes.h"
 #include "core/files/xlsx.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
@@ -232,7 +233,7 @@ QCoro::Task<void> UploadMarksScreen::pickSheet() {
     parsed_ = sheet;
     redraw();
     Json body{{"rows", sheet.rows}, {"dry_run", true}};
-    const QString path = u"/api/erp/exams/"_s + examId + u"/marks-import"_s;
+    const QString path = u"/api/erp/exams/"_s + shapes::idPart(examId) + u"/marks-import"_s;
     Json reply = co_await session->client.post(path, std::move(body));
     if (self) self->result_ = std::move(reply);
   } catch (const MarksSheetError &e) {
@@ -254,7 +255,7 @@ QCoro::Task<void> UploadMarksScreen::save() {
   redraw();
   try {
     Json body{{"rows", parsed_->rows}, {"dry_run", false}};
-    const QString path = u"/api/erp/exams/"_s + *examId_ + u"/marks-import"_s;
+    const QString path = u"/api/erp/exams/"_s + shapes::idPart(*examId_) + u"/marks-import"_s;
     Json reply = co_await session->client.post(path, std::move(body));
     if (!self) co_return;
     result_ = reply;

@@ -29,6 +29,13 @@ using kavrel::test::run;
 
 void settleLong() { kavrel::test::settle(200); }
 
+Json subjects() {
+  Json out = Json::array();
+  for (const char *s : {"Environmental Studies", "Computer Science", "Mathematics", "Physical Education", "English", "Hindi"})
+    out.push_back(Json{{"subject", s}, {"obtained", 23}, {"max", 25}, {"pct", 92}, {"grade", "A1"}, {"passed", true}});
+  return out;
+}
+
 struct ResultsScreens : kavrel::test::WithFakePlugins {
   SchoolWindow sw;
   QList<Json> imports;
@@ -71,7 +78,7 @@ struct ResultsScreens : kavrel::test::WithFakePlugins {
     if (path == u"/api/erp/report-cards/child/a1") return sw.json(200, {{"items", {{{"term", "Term 2"}}, {{"term", "Term 1"}}}}});
     if (path == u"/api/erp/report-cards/child/a1/card")
       return sw.json(200, {{"class_label", "Class 5 · A"}, {"term", ss(full.section(u'=', 1).replace(u"%20"_s, u" "_s))},
-                           {"cards", {{{"student_name", "Zoya"}}}}});
+                           {"cards", {{{"student_name", "Zoya"}, {"subjects", subjects()}, {"result", "Pass"}, {"rank", 2}}}}});
     if (path == u"/api/erp/exams/x1/results/mine") return sw.json(200, Json());
     return sw.answer(r);
   }
