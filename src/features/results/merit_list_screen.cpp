@@ -166,7 +166,7 @@ MeritListScreen::MeritListScreen(QWidget *parent) : QWidget(parent) {
   redraw();
 }
 
-MeritView MeritListScreen::view() const { return MeritView{list_.value_or(Json::object()), section_, show_}; }
+MeritView MeritListScreen::view() const { return MeritView{state_.object.value_or(Json::object()), section_, show_}; }
 
 void MeritListScreen::keyPressEvent(QKeyEvent *e) {
   if (e->key() == Qt::Key_F5) load(true);
@@ -175,10 +175,10 @@ void MeritListScreen::keyPressEvent(QKeyEvent *e) {
 
 void MeritListScreen::chooseExam(const QString &id) {
   if (id.isEmpty()) return;
-  examId_ = id;
+  state_.examId = id;
   section_.clear();
-  list_.reset();
-  error_.reset();
+  state_.object.reset();
+  state_.error.reset();
   redrawPickers();
   load();
 }
@@ -194,28 +194,20 @@ void MeritListScreen::setShow(const QString &show) {
 }
 
 QCoro::Task<void> MeritListScreen::load(bool fresh) {
-  if (!examId_) co_return;
-  Session *session = attendance::sessionOf(this);
-  if (!session) co_return;
+  if (!state_.examId) co_return;
+  const QString path = u"/api/erp/exams/merit-list?exam_id="_s + *state_.examId;
   QPointer self(this);
-  const QString exam = *examId_;
-  busy_ = true;
-  error_.reset();
-  redraw();
-  const QString path = u"/api/erp/exams/merit-list?exam_id="_s + exam;
-  ObjectRead read = co_await readObject(session->client, path, fresh, u"Could not load the merit list."_s);
-  // a reply for an exam no longer chosen changes nothing
-  if (!self || self->examId_ != exam) co_return;
-  if (read.reply) list_ = std::move(read.reply);
-  error_ = read.problem;
-  busy_ = false;
-  redrawPickers();
-  redraw();
+  std::function<void()> redraw = [self] {
+    if (!self) return;
+    self->redrawPickers();
+    self->redraw();
+  };
+  co_await loadExamObject(this, &state_, path, fresh, u"Could not load the merit list."_s, redraw);
 }
 
 QCoro::Task<void> MeritListScreen::exportCsvFile() {
   const MeritView v = view();
-  if (!list_ || v.rows().empty()) co_return;
+  if (!state_.object || v.rows().empty()) co_return;
   QPointer self(this);
   try {
     co_await exportCsv(this, v.fileName(), v.headers(), v.table());
@@ -226,7 +218,7 @@ QCoro::Task<void> MeritListScreen::exportCsvFile() {
 
 QCoro::Task<void> MeritListScreen::print() {
   const MeritView v = view();
-  if (!list_ || v.rows().empty()) co_return;
+  if (!state_.object || v.rows().empty()) co_return;
   Session *session = attendance::sessionOf(this);
   std::vector<PdfValue> headers;
   for (const QString &h : v.headers()) headers.emplace_back(h);
@@ -236,9 +228,9 @@ QCoro::Task<void> MeritListScreen::print() {
 }
 
 QCoro::Task<void> MeritListScreen::giveAwards() {
-  if (!list_ || !examId_) co_return;
+  if (!state_.object || !state_.examId) co_return;
   QPointer self(this);
-  auto *sheet = new MeritAwardsSheet(*examId_, view().title(), this);
+  auto *sheet = new MeritAwardsSheet(*state_.examId, view().title(), this);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   QPointer<MeritAwardsSheet> watch(sheet);
   std::optional<QVariant> value;
@@ -366,27 +358,27 @@ void MeritListScreen::redraw() {
   bodySlot_->addWidget(body_);
   const MeritView v = view();
   const std::vector<Json> rows = v.rows();
-  export_->setVisible(list_.has_value() && !rows.empty());
-  print_->setVisible(list_.has_value() && !rows.empty());
-  awards_->setVisible(list_.has_value());
-  setProperty("loading", busy_);
-  if (!examId_) return;
-  if (error_) {
-    col->addWidget(new Note(*error_, KvIcon::cloudOff, body_));
+  export_->setVisible(state_.object.has_value() && !rows.empty());
+  print_->setVisible(state_.object.has_value() && !rows.empty());
+  awards_->setVisible(state_.object.has_value());
+  setProperty("loading", state_.busy);
+  if (!state_.examId) return;
+  if (state_.error) {
+    col->addWidget(new Note(*state_.error, KvIcon::cloudOff, body_));
     return;
   }
-  if (busy_ && !list_) {
+  if (state_.busy && !state_.object) {
     col->addWidget(plainLabel(u"Loading the merit list…"_s, 13, 400, Kv::muted, body_));
     return;
   }
-  if (!list_) return;
+  if (!state_.object) return;
   QLabel *title = plainLabel(v.title(), 17, 800, Kv::ink, body_);
   title->setObjectName(u"meritTitle"_s);
   col->addWidget(title);
   QLabel *sub = plainLabel(v.subtitle(), 12.5, 400, Kv::muted, body_);
   sub->setObjectName(u"meritSubtitle"_s);
   col->addWidget(sub);
-  const Json &toppers = academic::listOr(member(*list_, "subject_toppers"));
+  const Json &toppers = academic::listOr(member(*state_.object, "subject_toppers"));
   if (!toppers.empty()) {
     QList<QWidget *> tiles;
     for (const Json &t : toppers) {

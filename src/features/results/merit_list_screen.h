@@ -3,6 +3,7 @@
 // the backend ranks them; filtered by section and top places, exported as CSV or a printed
 // table, and the way into the awards sheet.
 #include "core/values/json.h"
+#include "features/results/results_kit.h"
 
 #include <QWidget>
 #include <optional>
@@ -47,10 +48,10 @@ public:
   QCoro::Task<void> print();
   QCoro::Task<void> giveAwards();
 
-  const std::optional<Json> &meritList() const { return list_; }
+  const std::optional<Json> &meritList() const { return state_.object; }
   MeritView view() const;
-  const std::optional<QString> &error() const { return error_; }
-  bool busy() const { return busy_; }
+  const std::optional<QString> &error() const { return state_.error; }
+  bool busy() const { return state_.busy; }
   QToolButton *exportButton() const { return export_; }
   QToolButton *printButton() const { return print_; }
   QPushButton *awardsButton() const { return awards_; }
@@ -64,11 +65,8 @@ private:
   void redrawPickers();
   QWidget *rowCard(const MeritView &v, const Json &row, QWidget *parent);
 
-  std::optional<QString> examId_;
+  ExamObject state_;
   QString section_, show_;
-  std::optional<Json> list_;
-  bool busy_ = false;
-  std::optional<QString> error_;
   QToolButton *export_;
   QToolButton *print_;
   QPushButton *awards_;

@@ -202,35 +202,27 @@ void PerformanceAnalysisScreen::keyPressEvent(QKeyEvent *e) {
 
 void PerformanceAnalysisScreen::chooseExam(const QString &id) {
   if (id.isEmpty()) return;
-  examId_ = id;
-  analysis_.reset();
-  error_.reset();
+  state_.examId = id;
+  state_.object.reset();
+  state_.error.reset();
   load();
 }
 
 QCoro::Task<void> PerformanceAnalysisScreen::load(bool fresh) {
-  if (!examId_) co_return;
-  Session *session = attendance::sessionOf(this);
-  if (!session) co_return;
+  if (!state_.examId) co_return;
+  const QString path = u"/api/erp/exams/analysis?exam_id="_s + *state_.examId;
   QPointer self(this);
-  const QString exam = *examId_;
-  busy_ = true;
-  error_.reset();
-  redraw();
-  const QString path = u"/api/erp/exams/analysis?exam_id="_s + exam;
-  ObjectRead read = co_await readObject(session->client, path, fresh, u"Could not load the analysis."_s);
-  // a reply for an exam no longer picked is dropped
-  if (!self || self->examId_ != exam) co_return;
-  if (read.reply) analysis_ = std::move(read.reply);
-  error_ = read.problem;
-  busy_ = false;
-  redraw();
+  std::function<void()> redraw = [self] {
+    if (!self) return;
+    self->redraw();
+  };
+  co_await loadExamObject(this, &state_, path, fresh, u"Could not load the analysis."_s, redraw);
 }
 
 QCoro::Task<void> PerformanceAnalysisScreen::print() {
-  if (!analysis_) co_return;
+  if (!state_.object) co_return;
   Session *session = attendance::sessionOf(this);
-  const Json &a = *analysis_;
+  const Json &a = *state_.object;
   PdfSection page{pdfTitle(u"Performance Analysis"_s, analysisSummary(a)),
                   pdfFacts({{u"Class average"_s, pctText(a, "average_pct")},
                             {u"Passed"_s, pctText(a, "pass_pct")},
@@ -259,21 +251,21 @@ void PerformanceAnalysisScreen::redraw() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(10);
   bodySlot_->addWidget(body_);
-  print_->setVisible(analysis_.has_value());
-  summary_->setVisible(analysis_.has_value());
-  setProperty("loading", busy_);
-  if (analysis_) setPlainText(static_cast<QLabel *>(summary_), analysisSummary(*analysis_));
-  if (!examId_) return;
-  if (error_) {
-    col->addWidget(new Note(*error_, KvIcon::cloudOff, body_));
+  print_->setVisible(state_.object.has_value());
+  summary_->setVisible(state_.object.has_value());
+  setProperty("loading", state_.busy);
+  if (state_.object) setPlainText(static_cast<QLabel *>(summary_), analysisSummary(*state_.object));
+  if (!state_.examId) return;
+  if (state_.error) {
+    col->addWidget(new Note(*state_.error, KvIcon::cloudOff, body_));
     return;
   }
-  if (busy_ && !analysis_) {
+  if (state_.busy && !state_.object) {
     col->addWidget(plainLabel(u"Loading the analysis…"_s, 13, 400, Kv::muted, body_));
     return;
   }
-  if (!analysis_) return;
-  const Json &a = *analysis_;
+  if (!state_.object) return;
+  const Json &a = *state_.object;
   QList<QWidget *> tiles;
   for (const auto &[label, key] : {std::pair{u"Class average"_s, "average_pct"}, std::pair{u"Passed"_s, "pass_pct"},
                                    std::pair{u"Highest"_s, "highest_pct"}, std::pair{u"Lowest"_s, "lowest_pct"}})
@@ -286,7 +278,7 @@ void PerformanceAnalysisScreen::redraw() {
     ic->setContentsMargins(0, 0, 0, 0);
     ic->setSpacing(6);
     const Json &dist = member(a, "distribution");
-    for (const Json &b : listOf(analysis_, "distribution")) {
+    for (const Json &b : listOf(state_.object, "distribution")) {
       auto *row = new QHBoxLayout;
       QLabel *band = plainLabel(textAt(b, "band"), 12.5, 500, Kv::secondary, inner);
       band->setFixedWidth(90);
@@ -304,7 +296,7 @@ void PerformanceAnalysisScreen::redraw() {
     auto *ic = new QVBoxLayout(inner);
     ic->setContentsMargins(0, 0, 0, 0);
     ic->setSpacing(10);
-    const std::vector<Json> sections = listOf(analysis_, "sections");
+    const std::vector<Json> sections = listOf(state_.object, "sections");
     if (sections.empty()) ic->addWidget(plainLabel(u"No results yet."_s, 13, 400, Kv::muted, inner));
     for (const Json &s : sections) {
       auto *row = new QHBoxLayout;
@@ -324,7 +316,7 @@ void PerformanceAnalysisScreen::redraw() {
     auto *ic = new QVBoxLayout(inner);
     ic->setContentsMargins(0, 0, 0, 0);
     ic->setSpacing(10);
-    for (const Json &s : listOf(analysis_, "subjects")) {
+    for (const Json &s : listOf(state_.object, "subjects")) {
       auto *tile = new QWidget(inner);
       tile->setObjectName(u"subjectTile"_s);
       auto *tc = new QVBoxLayout(tile);
@@ -360,7 +352,7 @@ void PerformanceAnalysisScreen::redraw() {
     ic->setContentsMargins(0, 0, 0, 0);
     ic->setSpacing(6);
     int n = 0;
-    for (const Json &t : listOf(analysis_, "top")) {
+    for (const Json &t : listOf(state_.object, "top")) {
       auto *row = new QHBoxLayout;
       QLabel *pos = plainLabel(QString::number(++n), 13, 700, Kv::muted, inner);
       pos->setFixedWidth(22);
@@ -382,7 +374,7 @@ void PerformanceAnalysisScreen::redraw() {
     auto *ic = new QVBoxLayout(inner);
     ic->setContentsMargins(0, 0, 0, 0);
     ic->setSpacing(8);
-    const std::vector<Json> help = listOf(analysis_, "need_help");
+    const std::vector<Json> help = listOf(state_.object, "need_help");
     if (help.empty()) ic->addWidget(plainLabel(u"Everyone passed every subject."_s, 13, 400, Kv::muted, inner));
     for (const Json &h : help) {
       auto *row = new QHBoxLayout;

@@ -3,6 +3,7 @@
 // bands, each section, each subject, the best students and those who need help; printed the
 // same way.
 #include "core/values/json.h"
+#include "features/results/results_kit.h"
 #include "core/values/kv.h"
 
 #include <QWidget>
@@ -41,8 +42,8 @@ public:
   QCoro::Task<void> load(bool fresh = false);
   QCoro::Task<void> print();
 
-  const std::optional<Json> &analysis() const { return analysis_; }
-  const std::optional<QString> &error() const { return error_; }
+  const std::optional<Json> &analysis() const { return state_.object; }
+  const std::optional<QString> &error() const { return state_.error; }
   QToolButton *printButton() const { return print_; }
   QWidget *body() const { return body_; }
 
@@ -51,10 +52,7 @@ protected:
 
 private:
   void redraw();
-  std::optional<QString> examId_;
-  std::optional<Json> analysis_;
-  std::optional<QString> error_;
-  bool busy_ = false;
+  ExamObject state_;
   QToolButton *print_;
   QWidget *summary_;
   QVBoxLayout *bodySlot_;

@@ -2,7 +2,11 @@
 
 #include "core/academic/json_read.h"
 #include "core/net/api_client.h"
+#include "core/session/session.h"
 #include "features/attendance/ae_common.h"
+#include "features/attendance/attendance_parts.h"
+
+#include <QPointer>
 
 namespace kavrel::results {
 
@@ -23,6 +27,24 @@ QCoro::Task<ObjectRead> readObject(ApiClient &client, QString path, bool fresh, 
     out.problem = attendance::errorText(std::current_exception(), fallback);
   }
   co_return out;
+}
+
+QCoro::Task<void> loadExamObject(QWidget *screen, ExamObject *state, QString path, bool fresh, QString fallback,
+                                 std::function<void()> redraw) {
+  if (!state->examId) co_return;
+  Session *session = attendance::sessionOf(screen);
+  if (!session) co_return;
+  QPointer<QWidget> self(screen);
+  const QString exam = *state->examId;
+  state->busy = true;
+  state->error.reset();
+  redraw();
+  ObjectRead read = co_await readObject(session->client, path, fresh, fallback);
+  if (!self || state->examId != exam) co_return;
+  if (read.reply) state->object = std::move(read.reply);
+  state->error = read.problem;
+  state->busy = false;
+  redraw();
 }
 
 } // namespace kavrel::results
