@@ -131,10 +131,14 @@ QCoro::Task<void> ExamSheet::load() {
   else content_ = new Note(problem, KvIcon::cloudOff);
   content_->setParent(bar_->parentWidget());
   slot_->addWidget(content_);
+  content_->show();
   // grow to the loaded content, within 85% of the window, still sitting on its bottom edge
   if (const QWidget *host = parentWidget()) {
     const QRect area = host->geometry();
-    const int want = std::min(bar_->parentWidget()->sizeHint().height() + 24, int(area.height() * 0.85));
+    QLayout *pageLayout = bar_->parentWidget()->layout();
+    pageLayout->invalidate();
+    pageLayout->activate();
+    const int want = std::min(pageLayout->sizeHint().height() + 24, int(area.height() * 0.85));
     if (want > height()) {
       resize(width(), want);
       move(x(), area.y() + area.height() - want);
