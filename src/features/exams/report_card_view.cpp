@@ -46,7 +46,7 @@ QWidget *subjectGrid(const ReportCard &card, QWidget *parent) {
   w->setObjectName(u"reportCardTable"_s);
   auto *grid = new QGridLayout(w);
   grid->setContentsMargins(0, 4, 0, 4);
-  grid->setHorizontalSpacing(8);
+  grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(6);
   const int columns = int(t.titles.size());
   for (int c = 0; c < columns; ++c) {

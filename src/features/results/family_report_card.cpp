@@ -31,7 +31,8 @@ FamilyReportCard::FamilyReportCard(QString school, QStringList terms, Loader loa
   column_->setSpacing(10);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new KvCard(inner));
+  // the report card inside draws its own card: a narrower frame keeps it whole at phone widths
+  outer->addWidget(new KvCard(inner, {}, {10, 12, 10, 12}));
   redraw();
   fetch();
 }
