@@ -4,6 +4,7 @@
 #include "features/exams/register_exams.h"
 #include "features/setup/register_setup.h"
 #include "features/portals/register_portals.h"
+#include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
@@ -57,6 +58,7 @@ int main(int argc, char **argv) {
   kavrel::fees::registerFeeScreens();
   kavrel::exams::registerExamsScreens();
   kavrel::portals::registerPortalScreens();
+  kavrel::results::registerResultsScreens();
   kavrel::homework::registerHomeworkScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it

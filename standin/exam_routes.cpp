@@ -289,7 +289,7 @@ Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
   const QString section = textOf(ref.exam.value("section_id", Json()));
   const double max = paperMax(ref.paper);
   QSqlQuery q = s.db.run(
-      u"SELECT st.id, st.first_name, st.last_name, st.roll_no, m.marks_obtained, m.is_absent, m.remarks FROM students st "
+      u"SELECT st.id, st.first_name, st.last_name, st.roll_no, m.marks_obtained, m.is_absent, m.remarks, st.admission_no FROM students st "
       "LEFT JOIN paper_marks m ON m.student_id = st.id AND m.paper_id = ? "
       "WHERE st.school_id = ? AND st.section_id = ? AND st.status = 'active' "
       "ORDER BY CAST(st.roll_no AS INTEGER), st.first_name"_s,
@@ -298,6 +298,7 @@ Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
   while (q.next()) {
     const QString name = QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed();
     Json row{{"student_id", str(q.value(0).toString())},
+             {"admission_no", str(q.value(7).toString())},
              {"student_name", str(name)},
              {"roll_no", q.value(3).isNull() ? Json() : Json(str(q.value(3).toString()))},
              {"is_absent", q.value(5).toInt() == 1},

@@ -356,6 +356,20 @@ Reply myCards(Service &s, const Request &r) {
   return {200, Json{{"items", items}}};
 }
 
+// A family reads the terms released for a child's section, and one released card.
+QString childSection(Service &s, const Request &r) {
+  const QString child = ownChild(s, r, r.params[0]);
+  return s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {school(r), child}).toString();
+}
+
+Reply childTerms(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT term, published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? ORDER BY term"_s,
+                         {school(r), childSection(s, r)});
+  Json items = Json::array();
+  while (q.next()) items.push_back(Json{{"term", str(q.value(0).toString())}, {"published_at", str(q.value(1).toString())}});
+  return {200, Json{{"items", items}}};
+}
+
 // The student's own card of a released term; nothing of classmates is sent.
 Reply myCard(Service &s, const Request &r) {
   const QString section = ownSection(s, r);
@@ -371,6 +385,20 @@ Reply myCard(Service &s, const Request &r) {
   return {200, all.reply};
 }
 
+Reply childCard(Service &s, const Request &r) {
+  const QString section = childSection(s, r);
+  const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
+  if (!s.db.scalar(u"SELECT 1 FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s, {school(r), section, term})
+           .isValid())
+    fail(404, u"This term's report card has not been released yet."_s);
+  SectionCards all = workOut(s, school(r), section, term);
+  Json mine = Json::array();
+  for (const Json &c : all.cards)
+    if (textOf(c.value("student_id", Json())) == r.params[0]) mine.push_back(c);
+  all.reply["cards"] = mine;
+  return {200, all.reply};
+}
+
 } // namespace
 
 void addReportCardRoutes(Router &router, Service &service) {
@@ -380,6 +408,8 @@ void addReportCardRoutes(Router &router, Service &service) {
   router.add("GET", u"/api/erp/report-cards/mine"_s, Access::school, [&s](const Request &r) { return myCards(s, r); });
   router.add("GET", u"/api/erp/report-cards/mine/card"_s, Access::school, [&s](const Request &r) { return myCard(s, r); });
   router.add("POST", u"/api/erp/report-cards/issue"_s, Access::school, [&s](const Request &r) { return issueCards(s, r); });
+  router.add("GET", u"/api/erp/report-cards/child/{}"_s, Access::school, [&s](const Request &r) { return childTerms(s, r); });
+  router.add("GET", u"/api/erp/report-cards/child/{}/card"_s, Access::school, [&s](const Request &r) { return childCard(s, r); });
 }
 
 } // namespace kavrel::standin

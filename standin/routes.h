@@ -42,6 +42,9 @@ void addMarkRoutes(Router &router, Service &service);
 void addProfileRoutes(Router &router, Service &service);
 // Who teaches a class, teacher ratings, the library and conversations of the portals.
 void addFamilyRoutes(Router &router, Service &service);
+// Hall tickets, result sheets and assignment grades of families; the marks import, merit
+// list, awards and analysis of an exam.
+void addResultRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -67,6 +70,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addMarkRoutes(router, service);
   addProfileRoutes(router, service);
   addFamilyRoutes(router, service);
+  addResultRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

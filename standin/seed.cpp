@@ -72,6 +72,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedTeacherDesk(s, QDate::currentDate());
     seeding::seedExams(s);
     seeding::seedExamHalls(s);
+    seeding::seedFamilyReleases(s);
     seeding::seedHomework(s, QDate::currentDate());
     seeding::seedAttendanceExtras(s, QDate::currentDate());
     seeding::seedClassTests(s);

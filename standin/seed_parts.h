@@ -64,6 +64,8 @@ void seedTeacherDesk(School &s, const QDate &today);
 void seedExams(School &s);
 // Exam halls, hall plans, one stored sitting plan and the attendance of the unit test held.
 void seedExamHalls(School &s);
+// Term 1 report cards released to the demo family (after the exams and families).
+void seedFamilyReleases(School &s);
 // Homework of every section from the teachers who teach it, with the students' hand-ins
 // (after the teacher desk, whose teaching assignments it reads).
 void seedHomework(School &s, const QDate &today);

@@ -24,6 +24,7 @@
 #include "features/exams/hall_ticket_screen.h"
 #include "features/exams/sitting_plan_screen.h"
 #include "features/portals/register_portals.h"
+#include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_portfolio_screen.h"
@@ -551,6 +552,7 @@ int main(int argc, char **argv) {
   fees::registerFeeScreens();
   exams::registerExamsScreens();
   portals::registerPortalScreens();
+  results::registerResultsScreens();
   homework::registerHomeworkScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 

@@ -2,6 +2,9 @@
 
 #include "features/attendance/period_attendance_screen.h"
 #include "features/attendance/subject_attendance_screen.h"
+#include "features/results/merit_list_screen.h"
+#include "features/results/performance_analysis_screen.h"
+#include "features/results/upload_marks_screen.h"
 #include "features/shell/feature_groups.h"
 
 #include <QFuture>
@@ -17,7 +20,11 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
     return nullptr;
   }
   if (roleKey == u"principal" && href == u"/attendance/subject-wise") return new SubjectAttendanceScreen;
-  // the exam-result screens of this group are not built yet: the shell says so
+  if (roleKey == u"principal") {
+    if (href == u"/result-management/upload-marks") return new results::UploadMarksScreen;
+    if (href == u"/result-management/merit-list") return new results::MeritListScreen;
+    if (href == u"/result-management/performance-analysis") return new results::PerformanceAnalysisScreen;
+  }
   return nullptr;
 }
 

@@ -5,11 +5,15 @@
 #include "core/academic/report_card_texts.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_table.h"
+#include "features/common/kv_theme.h"
 #include "features/print/pdf_blocks.h"
 #include "features/print/pdf_print.h"
 
+#include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -20,24 +24,108 @@ using namespace academic;
 
 namespace {
 
-QList<QStringList> subjectRows(const ReportCard &card) {
-  QList<QStringList> rows;
-  for (const CardSubject &s : card.subjects)
-    rows.push_back({s.subject, cardFigure(s.obtained) + u" / "_s + cardFigure(s.max), cardPct(s.pct),
-                    s.grade.value_or(u"—"_s)});
-  return rows;
+const QString kNoResults = u"No released results for this term yet."_s;
+constexpr Argb kFailRed = 0xFFE11D48;
+
+QString marksOf(double obtained, double max) { return cardFigure(obtained) + u"/"_s + cardFigure(max); }
+
+QLabel *cell(const QString &text, double size, int weight, const QColor &color, Qt::Alignment align, QWidget *parent) {
+  QLabel *l = examText(text, parent);
+  QFont f = kvFont(size, weight);
+  l->setFont(f);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, color);
+  l->setPalette(p);
+  l->setAlignment(align | Qt::AlignVCenter);
+  return l;
 }
 
-const QStringList kSubjectColumns{u"Subject"_s, u"Marks"_s, u"%"_s, u"Grade"_s};
+QWidget *subjectGrid(const ReportCard &card, QWidget *parent) {
+  const ReportCardTable t = reportCardTable(card);
+  auto *w = new QWidget(parent);
+  w->setObjectName(u"reportCardTable"_s);
+  auto *grid = new QGridLayout(w);
+  grid->setContentsMargins(0, 4, 0, 4);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(6);
+  const int columns = int(t.titles.size());
+  for (int c = 0; c < columns; ++c) {
+    const bool wide = c == 0 || (t.teacher && c == 1);
+    grid->setColumnStretch(c, c == 0 ? 22 : (wide ? 18 : 10));
+  }
+  const auto align = [&](int c) { return c >= columns - 3 ? Qt::AlignRight : Qt::AlignLeft; };
+  for (int c = 0; c < columns; ++c)
+    grid->addWidget(cell(t.titles[c].toUpper(), 10, 600, kvColor(Kv::muted), align(c), w), 0, c);
+  const int last = int(t.rows.size()) - 1;
+  for (int r = 0; r <= last; ++r) {
+    const bool overall = r == last;
+    if (overall) {
+      auto *rule = new QFrame(w);
+      rule->setFixedHeight(2);
+      rule->setStyleSheet(u"background: %1;"_s.arg(kvCss(Kv::rim)));
+      grid->addWidget(rule, 2 * r + 1, 0, 1, columns);
+    }
+    const bool passed = overall || card.subjects[r].passed;
+    for (int c = 0; c < columns; ++c) {
+      const bool grade = c == columns - 1;
+      const bool teacherCell = t.teacher && c == 1 && !overall;
+      QColor color = kvColor(Kv::ink);
+      if (teacherCell) color = kvColor(Kv::muted);
+      if (grade && !passed) color = kvColor(kFailRed);
+      QLabel *l = cell(t.rows[r][c], teacherCell ? 11.5 : 13, overall || grade ? 800 : 500, color, align(c), w);
+      if (grade) l->setObjectName(overall ? u"overallGrade"_s : u"subjectGrade"_s);
+      grid->addWidget(l, 2 * r + 2, c);
+    }
+  }
+  return w;
+}
 
 } // namespace
 
-QString reportCardHeading(const QString &term) { return u"PROGRESS REPORT CARD · "_s + term.toUpper(); }
+QString reportCardHeading(const QString &term) {
+  QString out = u"PROGRESS REPORT CARD"_s;
+  if (!term.isEmpty()) out += u" · "_s + term.toUpper();
+  return out;
+}
 
 QString reportCardIdentity(const SectionReportCards &cards, const ReportCard &card) {
-  return QStringList{cards.classLabel.isEmpty() ? u"—"_s : cards.classLabel, u"Roll "_s + card.rollNo.value_or(u"—"_s),
-                     u"Adm. "_s + card.admissionNo.value_or(u"—"_s)}
-      .join(u" · "_s);
+  QStringList parts{cards.classLabel.isEmpty() ? u"—"_s : cards.classLabel};
+  if (card.rollNo) parts << u"Roll "_s + *card.rollNo;
+  if (card.admissionNo) parts << u"Adm. "_s + *card.admissionNo;
+  return parts.join(u" · "_s);
+}
+
+ReportCardTable reportCardTable(const ReportCard &card) {
+  ReportCardTable t;
+  for (const CardSubject &s : card.subjects) t.teacher = t.teacher || s.teacher.has_value();
+  t.titles << u"Subject"_s;
+  if (t.teacher) t.titles << u"Teacher"_s;
+  t.titles << u"Marks"_s << u"%"_s << u"Grade"_s;
+  for (const CardSubject &s : card.subjects) {
+    QStringList row{s.subject};
+    if (t.teacher) row << s.teacher.value_or(QString());
+    row << marksOf(s.obtained, s.max) << cardPct(s.pct) << s.grade.value_or(u"—"_s);
+    t.rows << row;
+  }
+  QStringList overall{u"Overall"_s};
+  if (t.teacher) overall << QString();
+  overall << marksOf(card.totalObtained, card.totalMax) << cardPct(card.percentage) << card.grade.value_or(u"—"_s);
+  t.rows << overall;
+  return t;
+}
+
+QString reportCardSummary(const ReportCard &card) {
+  QStringList parts;
+  if (!card.result.isEmpty()) parts << u"Result: "_s + card.result;
+  if (auto rank = cardRank(card)) parts << *rank;
+  if (auto att = cardAttendance(card)) parts << *att;
+  return parts.join(u"   ·   "_s);
+}
+
+KvTone reportCardResultTone(const QString &result) {
+  if (result == u"Pass") return KvTone::ok;
+  if (result == u"Fail") return KvTone::danger;
+  return KvTone::neutral;
 }
 
 QString reportCardsJobTitle(const QList<ReportCard> &cards, const SectionReportCards &section) {
@@ -54,56 +142,79 @@ ReportCardView::ReportCardView(const QString &school, const SectionReportCards &
   auto *col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(6);
-  col->addWidget(examText(school, inner, u"font-weight: 700; font-size: 15pt;"_s));
-  col->addWidget(examText(reportCardHeading(cards.term), inner, u"color: #4B5A75; font-size: 11pt; letter-spacing: 1px;"_s));
+  QLabel *name = examText(school, inner, u"font-weight: 700; font-size: 16pt;"_s);
+  name->setAlignment(Qt::AlignHCenter);
+  col->addWidget(name);
+  QLabel *heading = examText(reportCardHeading(cards.term), inner, u"color: #6B7690; font-size: 11pt; letter-spacing: 0.6px;"_s);
+  heading->setObjectName(u"reportCardHeading"_s);
+  heading->setAlignment(Qt::AlignHCenter);
+  col->addWidget(heading);
+  auto *rule = new QFrame(inner);
+  rule->setFrameShape(QFrame::HLine);
+  rule->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::rim)));
+  col->addWidget(rule);
   col->addWidget(examText(card.studentName, inner, u"font-weight: 700; font-size: 14pt;"_s));
-  col->addWidget(examText(reportCardIdentity(cards, card), inner, u"color: #6B7690;"_s));
+  QLabel *identity = examText(reportCardIdentity(cards, card), inner, u"color: #6B7690; font-size: 12pt;"_s);
+  identity->setObjectName(u"reportCardIdentity"_s);
+  col->addWidget(identity);
   if (card.hasResults()) {
-    col->addWidget(new KvTable(kSubjectColumns, subjectRows(card)));
+    col->addWidget(subjectGrid(card, inner));
   } else {
-    col->addWidget(new Note(u"No released results for this term yet."_s));
+    QLabel *none = examText(kNoResults, inner, u"color: #6B7690;"_s);
+    none->setObjectName(u"reportCardNoResults"_s);
+    col->addWidget(none);
   }
-  for (const CoScholastic &c : card.coScholastic) col->addWidget(examText(c.area + u": "_s + c.grade, inner));
-  if (!card.result.isEmpty()) {
-    const bool pass = card.result.compare(u"Pass"_s, Qt::CaseInsensitive) == 0;
-    auto *chip = new KvChip(card.result, pass ? KvTone::ok : KvTone::danger, inner);
-    col->addWidget(chip, 0, Qt::AlignLeft);
+  if (!card.coScholastic.isEmpty()) {
+    QList<QStringList> rows;
+    for (const CoScholastic &c : card.coScholastic) rows << QStringList{c.area, c.grade};
+    col->addWidget(new KvTable({u"Co-scholastic area"_s, u"Grade"_s}, rows));
   }
-  QStringList facts;
-  if (card.hasResults()) facts << u"Total "_s + cardFigure(card.totalObtained) + u" / "_s + cardFigure(card.totalMax);
-  if (card.percentage) facts << cardPct(card.percentage);
-  if (card.grade) facts << u"Grade "_s + *card.grade;
-  if (auto rank = cardRank(card)) facts << *rank;
-  if (!facts.isEmpty()) col->addWidget(examText(facts.join(u" · "_s), inner));
-  if (auto att = cardAttendance(card)) col->addWidget(examText(*att, inner, u"color: #6B7690;"_s));
-  if (card.remark) col->addWidget(examText(u"Remark: "_s + *card.remark, inner));
-  if (cards.classTeacher) col->addWidget(examText(u"Class teacher: "_s + *cards.classTeacher, inner));
+  auto *chips = new QWidget(inner);
+  chips->setObjectName(u"reportCardChips"_s);
+  auto *flow = new FlowLayout(chips, 6);
+  if (!card.result.isEmpty()) flow->addWidget(new KvChip(u"Result: "_s + card.result, reportCardResultTone(card.result), chips));
+  if (auto rank = cardRank(card)) flow->addWidget(new KvChip(*rank, KvTone::brand, chips));
+  if (auto att = cardAttendance(card)) flow->addWidget(new KvChip(*att, KvTone::neutral, chips));
+  col->addWidget(chips);
+  if (card.remark) {
+    auto *line = new QFrame(inner);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::rim)));
+    col->addWidget(line);
+    col->addWidget(examText(u"Remark: "_s + *card.remark, inner));
+  }
+  if (cards.classTeacher) col->addWidget(examText(u"Class teacher: "_s + *cards.classTeacher, inner, u"color: #6B7690;"_s));
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(new KvCard(inner));
 }
 
 PdfSection reportCardPage(const QString &school, const SectionReportCards &section, const ReportCard &card) {
-  PdfSection page{pdfTitle(school, reportCardHeading(section.term)), pdfText(card.studentName, true, 13),
-                  pdfText(reportCardIdentity(section, card), false, 9.5)};
+  PdfSection page{
+      pdfParagraph({PdfSpan{school, 16, true}}, {.align = Qt::AlignHCenter}),
+      pdfParagraph({PdfSpan{reportCardHeading(section.term), 9.5, false, false, pdfGrey}}, {.align = Qt::AlignHCenter}),
+      pdfSpace(12),
+      pdfText(card.studentName, true, 12),
+      pdfText(reportCardIdentity(section, card), false, 10)};
   if (card.hasResults()) {
+    const ReportCardTable t = reportCardTable(card);
+    std::vector<PdfValue> titles(t.titles.begin(), t.titles.end());
     std::vector<std::vector<PdfValue>> rows;
-    for (const QStringList &r : subjectRows(card)) rows.push_back({r[0], r[1], r[2], r[3]});
-    page.push_back(pdfTable({u"Subject"_s, u"Marks"_s, u"%"_s, u"Grade"_s}, rows, {1, 2}));
+    for (const QStringList &r : t.rows) rows.emplace_back(r.begin(), r.end());
+    const int n = int(t.titles.size());
+    page.push_back(pdfTable(titles, rows, {n - 3, n - 2, n - 1}));
   } else {
-    page.push_back(pdfText(u"No released results for this term yet."_s));
+    page.push_back(pdfText(kNoResults));
   }
-  for (const CoScholastic &c : card.coScholastic) page.push_back(pdfText(c.area + u": "_s + c.grade, false, 9.5));
-  QStringList facts;
-  if (card.hasResults()) facts << u"Total "_s + cardFigure(card.totalObtained) + u" / "_s + cardFigure(card.totalMax);
-  if (card.percentage) facts << cardPct(card.percentage);
-  if (card.grade) facts << u"Grade "_s + *card.grade;
-  if (!card.result.isEmpty()) facts << u"Result: "_s + card.result;
-  if (auto rank = cardRank(card)) facts << *rank;
-  if (!facts.isEmpty()) page.push_back(pdfText(facts.join(u" · "_s), true));
-  if (auto att = cardAttendance(card)) page.push_back(pdfText(*att, false, 9.5));
-  if (card.remark) page.push_back(pdfText(u"Remark: "_s + *card.remark));
-  if (section.classTeacher) page.push_back(pdfText(u"Class teacher: "_s + *section.classTeacher));
+  if (!card.coScholastic.isEmpty()) {
+    std::vector<std::vector<PdfValue>> rows;
+    for (const CoScholastic &c : card.coScholastic) rows.push_back({c.area, c.grade});
+    page.push_back(pdfTable({u"Co-scholastic area"_s, u"Grade"_s}, rows, {1}));
+  }
+  page.push_back(pdfSpace(10));
+  page.push_back(pdfText(reportCardSummary(card), true, 10));
+  if (card.remark) page.push_back(pdfText(u"Remark: "_s + *card.remark, false, 10));
+  if (section.classTeacher) page.push_back(pdfText(u"Class teacher: "_s + *section.classTeacher, false, 10));
   return page;
 }
 

@@ -232,7 +232,10 @@ TEST(GroupRouter, RoutesEachRoleToItsScreen) {
   EXPECT_EQ(made("principal", "/attendance/subject-wise"), u"subjectAttendanceScreen"_s);
   EXPECT_EQ(made("teacher", "/attendance/subject-wise"), QString());
   EXPECT_EQ(made("parent", "/attendance/periods"), QString());
-  EXPECT_EQ(made("principal", "/result-management/merit-list"), QString()); // not built: the shell says so
+  EXPECT_EQ(made("principal", "/result-management/merit-list"), u"meritListScreen"_s);
+  EXPECT_EQ(made("principal", "/result-management/upload-marks"), u"uploadMarksScreen"_s);
+  EXPECT_EQ(made("principal", "/result-management/performance-analysis"), u"performanceAnalysisScreen"_s);
+  EXPECT_EQ(made("teacher", "/result-management/merit-list"), QString());
 }
 
 } // namespace

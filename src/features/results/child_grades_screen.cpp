@@ -1,0 +1,335 @@
+#include "features/results/child_grades_screen.h"
+
+#include "core/academic/json_read.h"
+#include "core/academic/report_card_texts.h"
+#include "core/api/kavrel_api.h"
+#include "core/session/session.h"
+#include "core/values/platform_format.h"
+#include "features/attendance/attendance_parts.h"
+#include "features/common/family_bits.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "features/common/platform_widgets.h"
+#include "features/portals/child_scope.h"
+#include "features/results/family_report_card.h"
+#include "features/results/grades_view.h"
+#include "features/teacher/desk_kit.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace kavrel::results {
+
+using namespace Qt::StringLiterals;
+using academic::member;
+using academic::textAt;
+using attendance::plainLabel;
+
+namespace {
+
+const Json &summaryMember(const std::optional<Json> &summary, const char *key) {
+  static const Json none;
+  return summary && summary->is_object() ? member(*summary, key) : none;
+}
+
+std::vector<Json> itemsOf(const std::optional<Json> &reply) {
+  std::vector<Json> out;
+  if (!reply) return out;
+  for (const Json &i : academic::listOr(member(*reply, "items")))
+    if (i.is_object()) out.push_back(i);
+  return out;
+}
+
+std::optional<Json> summaryOf(const std::optional<Json> &reply) {
+  if (!reply) return std::nullopt;
+  const Json &s = member(*reply, "summary");
+  if (!s.is_object()) return std::nullopt;
+  return s;
+}
+
+QCoro::Task<academic::SectionReportCards> childCard(QPointer<Session> s, QString child, QString term) {
+  if (!s) throw ApiError(0, u"You are signed out."_s);
+  co_return co_await s->api.erp.childReportCard(child, term);
+}
+
+QString schoolOf(const QWidget *w) {
+  Session *s = attendance::sessionOf(w);
+  if (s && s->membership() && !s->membership()->schoolName.trimmed().isEmpty()) return s->membership()->schoolName;
+  return u"School"_s;
+}
+
+} // namespace
+
+QString assignmentAverage(const std::optional<Json> &summary) {
+  const Json &v = summaryMember(summary, "average_percent");
+  if (!v.is_number()) return u"—"_s;
+  return QString::number(qint64(std::round(v.get<double>()))) + u"%"_s;
+}
+
+QString assignmentAverageCaption(const std::optional<Json> &summary) {
+  const Json &v = summaryMember(summary, "scored");
+  const qint64 n = v.is_number() ? qint64(std::trunc(v.get<double>())) : 0;
+  return u"Average of "_s + QString::number(n) + u" scored assignment"_s + (n == 1 ? QString() : u"s"_s);
+}
+
+QString assignmentGradeLine(const Json &item) {
+  QStringList parts;
+  const QString subject = textAt(item, "subject"), type = textAt(item, "task_type");
+  if (!subject.isEmpty()) parts << subject;
+  else if (!type.isEmpty()) parts << type;
+  if (textAt(item, "source") == u"course") parts << u"course assignment"_s;
+  const Json &at = member(item, "submitted_at");
+  if (const QString d = platformShortDate(at.is_string() ? std::optional<QString>(textOf(at)) : std::nullopt); !d.isEmpty())
+    parts << u"handed in "_s + d;
+  QString out = parts.join(u" · "_s);
+  if (academic::isTrueAt(item, "is_late")) out += u" (late)"_s;
+  return out;
+}
+
+AssignmentGradesCard::AssignmentGradesCard(const std::optional<Json> &reply, bool failed, QWidget *parent) : QWidget(parent) {
+  setObjectName(u"assignmentGrades"_s);
+  auto *inner = new QWidget;
+  auto *col = new QVBoxLayout(inner);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(8);
+  const auto centred = [&](const QString &text, const QString &name) {
+    QLabel *l = plainLabel(text, 13, 400, Kv::muted, inner);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignHCenter);
+    col->addWidget(l);
+  };
+  const std::vector<Json> items = itemsOf(reply);
+  const std::optional<Json> summary = summaryOf(reply);
+  if (failed) {
+    centred(u"Couldn't load assignment grades. Please try again later."_s, u"assignmentsFailed"_s);
+  } else if (!reply) {
+    auto *bar = new QProgressBar(inner);
+    bar->setRange(0, 0);
+    bar->setMaximumHeight(4);
+    bar->setTextVisible(false);
+    bar->setAccessibleName(u"Loading assignment grades"_s);
+    col->addWidget(bar);
+  } else if (items.empty()) {
+    centred(u"No assignment has been graded yet."_s, u"assignmentsNone"_s);
+  } else {
+    auto *figures = new QHBoxLayout;
+    const auto figure = [&](const QString &value, const QString &caption, const QString &name) {
+      auto *box = new QVBoxLayout;
+      box->setSpacing(0);
+      QLabel *v = plainLabel(value, 22, 800, Kv::ink, inner);
+      v->setObjectName(name);
+      box->addWidget(v);
+      QLabel *c = plainLabel(caption, 12, 400, Kv::muted, inner);
+      c->setObjectName(name + u"Caption"_s);
+      box->addWidget(c);
+      figures->addLayout(box, 1);
+    };
+    figure(assignmentAverage(summary), assignmentAverageCaption(summary), u"assignmentAverage"_s);
+    const Json &graded = summaryMember(summary, "graded");
+    figure(graded.is_null() ? QString::number(items.size()) : textOf(graded), u"Assignments marked"_s, u"assignmentsMarked"_s);
+    col->addLayout(figures);
+    col->addWidget(plainLabel(u"Assignments are scored separately; they are not part of the exam Overall above."_s, 12, 400,
+                              Kv::muted, inner));
+    auto *rule = new QFrame(inner);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::rim)));
+    col->addWidget(rule);
+    for (const Json &item : items) {
+      auto *row = new QWidget(inner);
+      row->setObjectName(u"assignmentRow"_s);
+      auto *h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 4, 0, 4);
+      auto *left = new QVBoxLayout;
+      left->setSpacing(2);
+      const QString title = textAt(item, "title");
+      left->addWidget(plainLabel(title.isEmpty() ? u"Assignment"_s : title, 13.5, 600, Kv::ink, row));
+      QLabel *line = plainLabel(assignmentGradeLine(item), 12, 400, Kv::muted, row);
+      line->setObjectName(u"assignmentLine"_s);
+      left->addWidget(line);
+      const bool provisional = academic::isTrueAt(item, "provisional");
+      if (provisional)
+        left->addWidget(plainLabel(u"Checked by the AI; the teacher hasn't confirmed this mark yet."_s, 12, 500, Kv::warnText, row));
+      if (const QString fb = textAt(item, "feedback").trimmed(); !fb.isEmpty())
+        left->addWidget(plainLabel(u"“"_s + fb + u"”"_s, 12, 400, Kv::secondary, row));
+      h->addLayout(left, 1);
+      auto *right = new QVBoxLayout;
+      right->setSpacing(2);
+      right->addWidget(new KvChip(textAt(item, "grade"), provisional ? KvTone::warn : KvTone::brand, row), 0, Qt::AlignRight);
+      const Json &pct = member(item, "percent");
+      if (pct.is_number()) {
+        QLabel *p = plainLabel(QString::number(qint64(std::round(pct.get<double>()))) + u"%"_s, 12, 600, Kv::secondary, row);
+        p->setObjectName(u"assignmentPct"_s);
+        p->setAlignment(Qt::AlignRight);
+        right->addWidget(p);
+      }
+      h->addLayout(right);
+      col->addWidget(row);
+    }
+  }
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new KvCard(inner, u"Assignment Grades"_s));
+}
+
+ChildGradesScreen::ChildGradesScreen(QWidget *parent) : QWidget(parent) {
+  setObjectName(u"childGradesScreen"_s);
+  scope_ = new portals::ChildScope(this, [this]() { return onChildChanged(); });
+  connect(scope_, &portals::ChildScope::changed, this, [this] { redraw(); });
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto *refreshButton = kvBarButton(KvIcon::refresh, u"refresh"_s, u"Refresh"_s, this);
+  QPointer self(this);
+  connect(refreshButton, &QToolButton::clicked, this, [self] {
+    if (self) self->refresh();
+  });
+  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
+  connect(f5, &QShortcut::activated, this, [self] {
+    if (self) self->refresh();
+  });
+  outer->addWidget(new KvAppBar({.title = u"Grades & Performance"_s, .actions = {refreshButton}}, this));
+  outer->addWidget(teacher::deskScroll(column_, 880), 1);
+  redraw();
+}
+
+void ChildGradesScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
+  scope_->loadKids();
+}
+
+QCoro::Task<void> ChildGradesScreen::refresh() {
+  // no active child: the pull only ends the wait, so the children's error shows
+  if (scope_->kidsError() && !scope_->activeId()) {
+    busy_ = false;
+    redraw();
+    co_await scope_->loadKids();
+    co_return;
+  }
+  co_await loadFor(true);
+}
+
+QCoro::Task<void> ChildGradesScreen::onChildChanged() { return loadFor(false); }
+
+QCoro::Task<void> ChildGradesScreen::loadFor(bool fresh) {
+  QPointer self(this);
+  const std::optional<QString> child = scope_->activeId();
+  if (!child || child->isEmpty()) {
+    busy_ = false;
+    redraw();
+    co_return;
+  }
+  Session *session = attendance::sessionOf(this);
+  if (!session) co_return;
+  const quint64 ticket = ++ticket_;
+  busy_ = true;
+  error_.reset();
+  terms_.clear();
+  assignments_.reset();
+  assignmentsFailed_ = false;
+  redraw();
+  ErpApi freshApi(session->client.fresh());
+  ErpApi &erp = fresh ? freshApi : session->api.erp;
+  const auto current = [&] { return self && ticket == self->ticket_ && self->scope_->activeId() == child; };
+  try {
+    std::vector<Json> got = co_await erp.childGrades(*child);
+    if (!current()) co_return;
+    rows_.clear();
+    for (const Json &r : got)
+      if (!academic::isFalseAt(r, "published")) rows_.push_back(r);
+  } catch (...) {
+    if (!current()) co_return;
+    error_ = u"Could not load grades."_s;
+  }
+  redraw();
+  try {
+    Json got = co_await erp.childAssignmentGrades(*child);
+    if (!current()) co_return;
+    assignments_ = std::move(got);
+  } catch (...) {
+    if (!current()) co_return;
+    assignmentsFailed_ = true;
+  }
+  redraw();
+  try {
+    std::vector<Json> cards = co_await erp.childReportCards(*child);
+    if (!current()) co_return;
+    Json list = Json::array();
+    for (const Json &c : cards) list.push_back(c);
+    terms_ = academic::releasedTerms(list);
+  } catch (...) {
+    if (!current()) co_return;
+  }
+  busy_ = false;
+  redraw();
+}
+
+void ChildGradesScreen::redraw() {
+  setProperty("loading", busy_ && !scope_->kidsError());
+  teacher::clearColumn(column_);
+  card_ = nullptr;
+  QWidget *host = column_->parentWidget();
+  const portals::ChildInfo *kid = scope_->child();
+  QLabel *subtitle = plainLabel(kid ? kid->name() + u"'s exam results, as published by their teachers."_s
+                                    : u"Your child's exam results, as published by their teachers."_s,
+                                14, 500, Kv::secondary, host);
+  subtitle->setObjectName(u"gradesSubtitle"_s);
+  column_->addWidget(subtitle);
+  if (scope_->kidsLoaded() && !scope_->kids().empty()) column_->addWidget(scope_->childSwitcher(host));
+  if (scope_->kidsLoaded() && scope_->kids().empty() && !scope_->kidsError()) {
+    column_->addWidget(teacher::deskNoteRow(u"users"_s, u"No child is linked to your account yet"_s,
+                                            u"Please contact the school office"_s, host));
+    column_->addStretch(1);
+    return;
+  }
+  if (busy_) {
+    column_->addWidget(teacher::deskSpinner(host));
+    column_->addStretch(1);
+    return;
+  }
+  if (error_ || scope_->kidsError()) {
+    QWidget *row = teacher::deskNoteRow(u"cloud-off"_s, error_.value_or(scope_->kidsError().value_or(QString())),
+                                        u"Pull down to try again"_s, host);
+    row->setObjectName(u"gradesError"_s);
+    column_->addWidget(row);
+    column_->addStretch(1);
+    return;
+  }
+  const GradeStats stats = gradeStats(rows_);
+  QList<CountTile> tiles{{u"Overall"_s, Json(ss(QString::number(stats.overallPct) + u"%"_s)), KvIcon::award, Kv::brand},
+                         {u"Exams graded"_s, Json(ss(QString::number(stats.count))), KvIcon::checkCircle, opaque(0x16A34A)}};
+  if (stats.best)
+    tiles.push_back({u"Best subject · "_s + QString::number(stats.best->pct) + u"%"_s, Json(ss(stats.best->label)),
+                     KvIcon::graduationCap, opaque(0x7C3AED)});
+  else tiles.push_back({u"Best subject"_s, Json("—"), KvIcon::graduationCap, opaque(0x7C3AED)});
+  auto *countTiles = new CountTiles(tiles, std::nullopt, {}, host);
+  countTiles->setObjectName(u"gradeTiles"_s);
+  column_->addWidget(countTiles);
+  column_->addWidget(new PlatformSection(u"Exam results"_s, {}, {}, host));
+  if (rows_.empty())
+    column_->addWidget(teacher::deskNoteRow(u"badge"_s, u"No grades published yet"_s,
+                                            u"Marks show here once the school publishes them"_s, host));
+  else column_->addWidget(new ResultRows(rows_, host));
+  column_->addWidget(new AssignmentGradesCard(assignments_, assignmentsFailed_, host));
+  if (kid) {
+    QPointer<Session> s(attendance::sessionOf(this));
+    const QString child = kid->id();
+    card_ = new FamilyReportCard(schoolOf(this), terms_, [s, child](QString term) { return childCard(s, child, term); }, host);
+    card_->setObjectName(u"report-card-"_s + child);
+    column_->addWidget(card_);
+  }
+  column_->addStretch(1);
+}
+
+} // namespace kavrel::results

@@ -1,0 +1,188 @@
+// The exam results roads against the stand-in: the office downloads an exam's marks template,
+// fills a paper, checks and saves it; reads the merit list ranked across the class and records
+// its awards once; reads the exam's analysis. A parent reads a child's grades and released
+// report card; a student opens the hall ticket and the result sheet of an exam.
+#include "core/api/kavrel_api.h"
+#include "core/app_state.h"
+#include "core/files/xlsx.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/snack.h"
+#include "features/results/child_grades_screen.h"
+#include "features/results/exam_sheets.h"
+#include "features/results/family_report_card.h"
+#include "features/results/merit_awards_sheet.h"
+#include "features/results/merit_list_screen.h"
+#include "features/results/performance_analysis_screen.h"
+#include "features/results/upload_marks_screen.h"
+#include "platform/plugins.h"
+#include "support/fake_plugins.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+using namespace kavrel::results;
+
+namespace {
+
+struct Seat {
+  MemorySecureStorage storage;
+  QTemporaryDir folder;
+  AppState app;
+  QWidget window;
+  Seat(quint16 port) : app({std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port), &storage, folder.path()}) {
+    auto *scope = new AppScope;
+    scope->session = &app.session();
+    scope->identity = &app.identity();
+    scope->outbox = &app.outbox();
+    scope->attach(&window);
+    window.resize(1280, 800);
+  }
+  bool signIn(const char *role) {
+    test::run(app.session().loginWithEmail(demoEmail(role), demoPassword(), true));
+    return app.session().stage() == SessionStage::ready;
+  }
+  template <typename W> W *show(W *w) {
+    w->setParent(&window);
+    w->resize(window.size());
+    window.show();
+    w->show();
+    return w;
+  }
+};
+
+bool waitFor(std::function<bool()> done) { return QTest::qWaitFor(std::move(done), 20000); }
+
+} // namespace
+
+class ResultsE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    fakes = test::installFakePlugins();
+    clearLastSnack();
+  }
+  void TearDown() override {
+    Plugins::resetForTest();
+    StandinTest::TearDown();
+  }
+  test::FakePlugins fakes;
+};
+
+TEST_F(ResultsE2e, OfficeUploadsMarksRanksAwardsAndAnalyses) {
+  Seat office(standin.port());
+  ASSERT_TRUE(office.signIn("principal"));
+  KavrelApi api(office.app.session().client);
+  Json halfYearly, unitTest;
+  for (const Json &e : test::run(api.erp.formalExams())) {
+    if (halfYearly.is_null() && e["name"] == "Half Yearly Examination") halfYearly = e;
+    if (unitTest.is_null() && e["name"] == "Unit Test 1") unitTest = e;
+  }
+  ASSERT_FALSE(halfYearly.is_null());
+  const QString examId = textOf(halfYearly["id"]);
+
+  // the template lists the students; the third paper is filled in and checked
+  auto *upload = office.show(new UploadMarksScreen);
+  upload->chooseExam(examId, halfYearly);
+  ASSERT_TRUE(waitFor([upload] { return upload->papers().has_value(); }));
+  ASSERT_GE(upload->papers()->size(), 3u);
+  fakes.share->savedAt = office.folder.path() + u"/t.xlsx"_s;
+  test::run(upload->buildTemplate());
+  ASSERT_EQ(fakes.share->shared.size(), 1u);
+  EXPECT_TRUE(fakes.share->shared[0].fileName.endsWith(u" marks.xlsx"_s));
+  QList<QStringList> sheet = parseXlsx(fakes.share->shared[0].bytes);
+  ASSERT_GT(sheet.size(), 2);
+  EXPECT_TRUE(lastSnack().startsWith(u"Template downloaded with "_s));
+  for (qsizetype r = 1; r < sheet.size(); ++r) {
+    while (sheet[r].size() < 6) sheet[r] << QString();
+    sheet[r][5] = r == 1 ? u"AB"_s : QString::number(20 + r);
+  }
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"filled.xlsx"_s, buildXlsx(sheet, u"Marks"_s)});
+  test::run(upload->pickSheet());
+  ASSERT_TRUE(upload->importResult()) << upload->errorText().toStdString();
+  const Json &check = *upload->importResult();
+  EXPECT_EQ(check["matched"], check["rows"]);
+  EXPECT_TRUE(check["errors"].empty());
+  EXPECT_TRUE(check["missing"].empty());
+  EXPECT_GT(check["marks"].get<double>(), double(sheet.size() - 1));
+  ASSERT_TRUE(upload->saveButton()->isVisibleTo(upload));
+  test::run(upload->save());
+  EXPECT_EQ((*upload->importResult())["saved"], true);
+  EXPECT_TRUE(lastSnack().startsWith(u"Saved "_s));
+  const Json third = test::run(api.erp.paperMarks(textOf((*upload->papers())[2]["id"])));
+  EXPECT_TRUE(third["rows"][0]["is_absent"].get<bool>());
+  EXPECT_EQ(third["rows"][1]["marks_obtained"], 22.0);
+
+  // the published unit test ranked across the class's sections
+  auto *merit = office.show(new MeritListScreen);
+  merit->chooseExam(textOf(unitTest["id"]));
+  ASSERT_TRUE(waitFor([merit] { return merit->meritList().has_value(); }));
+  const MeritView view = merit->view();
+  EXPECT_GT(view.sections().size(), 1);
+  ASSERT_FALSE(view.rows().empty());
+  EXPECT_EQ(view.rows()[0]["class_rank"], 1);
+  merit->setShow(u"3"_s);
+  for (const Json &r : merit->view().rows()) EXPECT_LE(r["class_rank"].get<int>(), 3);
+  EXPECT_TRUE(merit->exportButton()->isVisibleTo(merit));
+
+  auto *awards = new MeritAwardsSheet(textOf(unitTest["id"]), view.title(), merit);
+  awards->show();
+  test::run(awards->run(true));
+  ASSERT_TRUE(awards->preview()) << awards->errorText().toStdString();
+  const size_t first = (*awards->preview())["awards"].size();
+  EXPECT_GT(first, 0u);
+  test::run(awards->run(false));
+  EXPECT_EQ(awards->value()->toString(), QString::number(first) + u" awards recorded as achievements"_s);
+  delete awards;
+  auto *again = new MeritAwardsSheet(textOf(unitTest["id"]), view.title(), merit);
+  again->show();
+  test::run(again->run(true));
+  ASSERT_TRUE(again->preview());
+  EXPECT_TRUE((*again->preview())["awards"].empty());
+  EXPECT_EQ((*again->preview())["already"], qint64(first));
+  EXPECT_FALSE(again->runButton()->isEnabled());
+  delete again;
+
+  auto *analysis = office.show(new PerformanceAnalysisScreen);
+  analysis->chooseExam(textOf(unitTest["id"]));
+  ASSERT_TRUE(waitFor([analysis] { return analysis->analysis().has_value(); }));
+  const Json &a = *analysis->analysis();
+  EXPECT_EQ(a["distribution"].size(), 5u);
+  EXPECT_GT(a["with_result"].get<int>(), 0);
+  EXPECT_TRUE(analysis->printButton()->isVisibleTo(analysis));
+}
+
+TEST_F(ResultsE2e, FamiliesReadGradesReportCardsHallTicketsAndResults) {
+  Seat parent(standin.port());
+  ASSERT_TRUE(parent.signIn("parent"));
+  auto *grades = parent.show(new ChildGradesScreen);
+  ASSERT_TRUE(waitFor([grades] { return !grades->busy() && grades->reportCard(); }));
+  EXPECT_FALSE(grades->rows().empty());
+  EXPECT_TRUE(grades->terms().contains(u"Term 1"_s));
+  FamilyReportCard *card = grades->reportCard();
+  ASSERT_TRUE(waitFor([card] { return !card->busy(); }));
+  ASSERT_TRUE(card->cards()) << card->error().value_or(QString()).toStdString();
+  EXPECT_EQ(card->cards()->cards.size(), 1);
+  EXPECT_TRUE(card->printButton()->isEnabled());
+
+  Seat student(standin.port());
+  ASSERT_TRUE(student.signIn("student"));
+  KavrelApi api(student.app.session().client);
+  const auto exams = test::run(api.erp.myFormalExams());
+  ASSERT_EQ(exams.size(), 2u);
+  auto *host = student.show(new QWidget);
+  ExamSheet *ticket = openAdmitCard(host, exams[0]);
+  ASSERT_TRUE(waitFor([ticket] { return ticket->content() != nullptr; }));
+  EXPECT_EQ(ticket->content()->findChildren<QWidget *>(u"admitPaper"_s).size(), 5);
+  EXPECT_TRUE(ticket->content()->findChild<QPushButton *>(u"printHallTicket"_s));
+  ticket->close();
+  ExamSheet *result = openExamResults(host, exams[1], std::nullopt); // the published half-yearly
+  ASSERT_TRUE(waitFor([result] { return result->content() != nullptr; }));
+  EXPECT_EQ(result->content()->objectName(), u"resultSheet"_s);
+  EXPECT_EQ(result->content()->findChildren<QWidget *>(u"resultSubject"_s).size(), 5);
+  result->close();
+}
