@@ -5,6 +5,7 @@
 #include "features/setup/register_setup.h"
 #include "features/portals/register_portals.h"
 #include "features/homework/register_homework.h"
+#include "features/online_exams/register_online_exams.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv) {
   kavrel::exams::registerExamsScreens();
   kavrel::portals::registerPortalScreens();
   kavrel::homework::registerHomeworkScreens();
+  kavrel::online_exams::registerOnlineExamScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

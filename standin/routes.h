@@ -37,6 +37,8 @@ void addHomeworkRoutes(Router &router, Service &service);
 // Class-test mark sheets and their results.
 void addMarkRoutes(Router &router, Service &service);
 void addProfileRoutes(Router &router, Service &service);
+// Online papers: authoring, sitting them and their results.
+void addOnlineExamRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -59,6 +61,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addHomeworkRoutes(router, service);
   addMarkRoutes(router, service);
   addProfileRoutes(router, service);
+  addOnlineExamRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -75,6 +75,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedAttendanceExtras(s, QDate::currentDate());
     seeding::seedClassTests(s);
     seeding::seedProfiles(s);
+    seeding::seedOnlineExams(s);
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
   });
 }

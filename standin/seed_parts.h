@@ -72,5 +72,7 @@ void seedAttendanceExtras(School &s, const QDate &today);
 void seedClassTests(School &s);
 // Identifiers, custom values and hostel rooms on the students' profiles, and uploaded documents.
 void seedProfiles(School &s);
+// Online papers with their questions and the students' attempts (after the families).
+void seedOnlineExams(School &s);
 
 } // namespace kavrel::standin::seeding
