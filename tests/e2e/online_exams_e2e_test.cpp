@@ -15,6 +15,7 @@
 #include "features/online_exams/take_exam_screen.h"
 #include "support/fake_plugins.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -45,7 +46,22 @@ public:
   QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest r) override { return live->open(std::move(r)); }
 };
 
+// Pages pushed on the seat's window, one over the other.
+struct Pages : Navigator {
+  QWidget *window = nullptr;
+  void push(QWidget *page) override {
+    page->setParent(window);
+    page->resize(window->size());
+    page->show();
+    page->raise();
+  }
+  bool canPop(const QWidget *) const override { return true; }
+  void pop(QWidget *w) override { w->deleteLater(); }
+  void popToRoot() override {}
+};
+
 struct Seat {
+  Pages pages;
   MemorySecureStorage storage;
   QTemporaryDir dir;
   std::shared_ptr<LossyReplies> lossy = std::make_shared<LossyReplies>();
@@ -58,6 +74,8 @@ struct Seat {
     test::run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
     scope->session = &app->session();
     scope->access = &app->access();
+    pages.window = &window;
+    scope->navigator = &pages;
     scope->attach(&window);
     window.resize(1280, 800);
   }
@@ -142,7 +160,7 @@ TEST_F(OnlineExamsE2e, StaffAuthorAndOpenStudentSitsResumesAndHandsInOnce) {
   EXPECT_EQ(paperRowView(row).chip, u"Start"_s);
   SitPaperScreen *sit = papers->open(row);
   ASSERT_TRUE(sit);
-  student.show(sit);
+  EXPECT_EQ(sit->parentWidget(), &student.window) << "pushed as a page";
   ASSERT_TRUE(waitUntil([&] { return !sit->loading(); }));
   ASSERT_FALSE(sit->error()) << sit->error()->toStdString();
   ASSERT_EQ(sit->questions().size(), 2u);
