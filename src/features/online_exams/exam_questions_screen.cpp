@@ -99,6 +99,7 @@ QuestionSheet::QuestionSheet(QString paperId, qint64 position, QWidget *parent)
   col->addWidget(new FieldLabel(u"Marks"_s, marks_, inner));
   add_ = new QPushButton(u"Add question"_s, inner);
   add_->setObjectName(u"addQuestion"_s);
+  add_->setProperty("kind", u"filled"_s);
   add_->setDefault(true);
   connect(add_, &QPushButton::clicked, this, [this] { save(); });
   col->addWidget(add_);
@@ -249,6 +250,7 @@ void ExamQuestionsScreen::present(const Json &data) {
   const bool live = textAt(paper_, "status") == u"live";
   publish_ = new QPushButton(live ? u"Already open"_s : questions_.empty() ? u"Add a question first"_s : u"Open to the class"_s, host);
   publish_->setObjectName(u"openToClass"_s);
+  publish_->setProperty("kind", u"filled"_s);
   publish_->setEnabled(!questions_.empty() && !live && !publishing_);
   QPointer self(this);
   connect(publish_, &QPushButton::clicked, this, [self] {

@@ -103,6 +103,7 @@ OnlineExamSheet::OnlineExamSheet(std::optional<Json> paper, QWidget *parent) : B
   col->addWidget(hint);
   save_ = new QPushButton(u"Save"_s, inner);
   save_->setObjectName(u"savePaper"_s);
+  save_->setProperty("kind", u"filled"_s);
   save_->setDefault(true);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   col->addWidget(save_);

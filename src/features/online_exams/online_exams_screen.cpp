@@ -143,15 +143,11 @@ void OnlineExamsScreen::redraw() {
                           host);
   kpis->setObjectName(u"paperKpis"_s);
   column_->addWidget(kpis);
-  // the status chips, one line that scrolls sideways
-  auto *chipScroll = new QScrollArea(host);
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *chips = new QWidget(chipScroll);
-  auto *chipLine = new QHBoxLayout(chips);
+  // the status chips; they wrap on a narrow window rather than hide behind a scroll bar
+  auto *chips = new QWidget(host);
+  chips->setObjectName(u"statusFilters"_s);
+  auto *chipLine = new FlowLayout(chips, 6);
   chipLine->setContentsMargins(0, 0, 0, 0);
-  chipLine->setSpacing(6);
   QPointer self(this);
   for (const char *f : filters) {
     const QString value = QString::fromLatin1(f);
@@ -160,19 +156,13 @@ void OnlineExamsScreen::redraw() {
     chip->setObjectName(u"filter_"_s + value);
     chip->setCheckable(true);
     chip->setChecked(filter_ == value);
-    chip->setStyleSheet(filter_ == value
-                            ? u"QPushButton { background: %1; color: white; border-radius: 14px; padding: 6px 14px; font-weight: 600; }"_s.arg(kvCss(Kv::brand))
-                            : u"QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 14px; padding: 6px 14px; }"_s.arg(
-                                  kvCss(Kv::ink), kvCss(Kv::rim)));
+    chip->setProperty("kind", u"chip"_s);
     connect(chip, &QPushButton::clicked, this, [self, value] {
       if (self) self->setFilter(value);
     });
     chipLine->addWidget(chip);
   }
-  chipLine->addStretch(1);
-  chipScroll->setWidget(chips);
-  chipScroll->setFixedHeight(chips->sizeHint().height() + 4);
-  column_->addWidget(chipScroll);
+  column_->addWidget(chips);
   const std::vector<Json> shown = visible();
   export_->setEnabled(!shown.empty());
   if (shown.empty()) {
@@ -222,6 +212,7 @@ QWidget *OnlineExamsScreen::paperCard(const Json &paper, QWidget *host) {
   QPointer self(this);
   auto *questions = new QPushButton(u"Questions"_s, inner);
   questions->setObjectName(u"paperQuestions"_s);
+  questions->setProperty("kind", u"outlined"_s);
   questions->setAccessibleName(u"Questions of "_s + title);
   connect(questions, &QPushButton::clicked, this, [self, paper] {
     if (self) self->openQuestions(paper);

@@ -105,9 +105,11 @@ SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : QWidget(par
   auto *buttons = new QHBoxLayout;
   previous_ = new QPushButton(u"Previous"_s, page_);
   previous_->setObjectName(u"previousQuestion"_s);
+  previous_->setProperty("kind", u"outlined"_s);
   connect(previous_, &QPushButton::clicked, this, [this] { goPrevious(); });
   main_ = new QPushButton(u"Next"_s, page_);
   main_->setObjectName(u"mainButton"_s);
+  main_->setProperty("kind", u"filled"_s);
   main_->setDefault(true);
   connect(main_, &QPushButton::clicked, this, [this] {
     if (index_ + 1 < int(questions_.size())) goNext();
@@ -317,6 +319,7 @@ QCoro::Task<void> SitPaperScreen::showScore(Json reply) {
   }
   auto *back = new QPushButton(u"Back to quizzes"_s, dialog);
   back->setObjectName(u"backToQuizzes"_s);
+  back->setProperty("kind", u"filled"_s);
   back->setDefault(true);
   connect(back, &QPushButton::clicked, dialog, &QDialog::accept);
   col->addWidget(back);
