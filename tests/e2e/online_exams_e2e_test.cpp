@@ -1,4 +1,4 @@
-// Online papers against the stand-in: staff author a paper and open it; the student sits it,
+// Online papers against the stand-in: staff author a paper in its sheets and open it; the student sits it,
 // the client is killed part-way and the paper resumes with the server's time and the saved
 // answers; a hand-in whose reply is lost is tried again and counted once; the staff's results
 // and the student's list show the score.
@@ -9,13 +9,18 @@
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
+#include "features/online_exams/exam_questions_screen.h"
 #include "features/online_exams/my_exams_screen.h"
+#include "features/online_exams/online_exam_sheet.h"
 #include "features/online_exams/online_exams_screen.h"
 #include "features/online_exams/sit_paper_screen.h"
 #include "features/online_exams/take_exam_screen.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -135,23 +140,66 @@ TEST_F(OnlineExamsE2e, StaffAuthorAndOpenStudentSitsResumesAndHandsInOnce) {
   // staff author a two-question paper for the student's class and open it
   Seat principal(standin.port(), "principal");
   ASSERT_EQ(principal.app->session().stage(), SessionStage::ready);
-  // no opening time: the countdown runs from the attempt's start alone
-  Json body{{"section_id", section.toStdString()}, {"title", "Road test quiz"}, {"exam_type", "quiz"},
-            {"duration_mins", 20}, {"pass_marks", 2}};
-  const Json paper = test::run(principal.erp().scheduleOnlineExam(body));
-  const QString paperId = QString::fromStdString(paper["id"].get<std::string>());
-  for (int i = 0; i < 2; ++i)
-    test::run(principal.erp().addExamQuestion(
-        paperId, Json{{"text", i ? "2 + 2" : "1 + 1"}, {"options", Json::array({"2", "4", "5"})}, {"correct_index", i}, {"marks", 1}, {"position", i}}));
+  // the paper is made in its sheet; it opens tomorrow, so the countdown runs from the start
   auto *list = principal.show(new OnlineExamsScreen);
-  ASSERT_TRUE(waitUntil([&] { return !list->busy() && !list->papers().empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !list->busy(); }));
+  auto *sheet = new OnlineExamSheet(std::nullopt, list);
+  sheet->show();
+  ASSERT_TRUE(waitUntil([&] { return sheet->sectionBox()->count() > 0; }));
+  const int place = sheet->sectionBox()->findData(section);
+  ASSERT_GE(place, 0);
+  sheet->sectionBox()->setCurrentIndex(place);
+  Q_EMIT sheet->sectionBox()->activated(place);
+  sheet->titleField()->setText(u"Road test quiz"_s);
+  sheet->minutesField()->setText(u"20"_s);
+  sheet->passField()->setText(u"2"_s);
+  (void)sheet->save();
+  ASSERT_TRUE(waitUntil([&] { return sheet->value().has_value(); })) << lastSnack().toStdString();
+  delete sheet;
+  (void)list->reload();
+  std::optional<Json> paper;
+  ASSERT_TRUE(waitUntil([&] {
+    if (list->busy()) return false;
+    for (const Json &p : list->papers())
+      if (p.value("title", "") == "Road test quiz") paper = p;
+    return paper.has_value();
+  }));
+  const QString paperId = QString::fromStdString((*paper)["id"].get<std::string>());
+  EXPECT_EQ((*paper)["section_id"], section.toStdString());
+  EXPECT_EQ((*paper)["duration_mins"], 20);
+
+  // two questions from the question sheet, then the paper is opened to the class
+  auto *questions = principal.show(new ExamQuestionsScreen(*paper));
+  ASSERT_TRUE(waitUntil([&] { return !questions->busy(); }));
+  for (int i = 0; i < 2; ++i) {
+    auto *ask = new QuestionSheet(paperId, i, questions);
+    ask->show();
+    ask->questionField()->setPlainText(i ? u"2 + 2"_s : u"1 + 1"_s);
+    ask->optionField(0)->setText(u"2"_s);
+    ask->optionField(1)->setText(u"4"_s);
+    ask->optionField(2)->setText(u"5"_s);
+    ask->mark(i);
+    (void)ask->save();
+    ASSERT_TRUE(waitUntil([&] { return ask->value().has_value(); })) << lastSnack().toStdString();
+    delete ask;
+  }
+  (void)questions->reload();
+  ASSERT_TRUE(waitUntil([&] { return !questions->busy() && questions->questions().size() == 2; }));
+  bool opened = false;
+  QObject::connect(questions, &ExamQuestionsScreen::opened, [&] { opened = true; });
+  (void)questions->publish();
+  ASSERT_TRUE(waitUntil([&] { return opened; })) << lastSnack().toStdString();
+  (void)list->reload();
   std::optional<Json> listed;
-  for (const Json &p : list->papers())
-    if (p["id"] == paper["id"]) listed = p;
-  ASSERT_TRUE(listed);
+  ASSERT_TRUE(waitUntil([&] {
+    if (list->busy()) return false;
+    for (const Json &p : list->papers())
+      if (p["id"] == (*paper)["id"]) listed = p;
+    return listed.has_value();
+  }));
+  EXPECT_EQ((*listed)["status"], "live");
   EXPECT_EQ((*listed)["num_questions"], 2);
   EXPECT_EQ((*listed)["total_marks"], 2);
-  test::run(principal.erp().updateOnlineExam(paperId, Json{{"status", "live"}, {"num_questions", 2}, {"total_marks", 2}}));
 
   // the student starts it from the list and answers the first question
   auto *papers = student.show(new TakeExamScreen);
