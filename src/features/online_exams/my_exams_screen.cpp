@@ -53,8 +53,6 @@ std::pair<QString, KvTone> phaseChip(ExamPhase p) {
   return {u"Dates to come"_s, KvTone::neutral};
 }
 
-std::vector<Json> listOf(const std::vector<Json> &rows) { return rows; }
-
 } // namespace
 
 void provideExamCardSheets(ExamCardSheets s) { sheets() = std::move(s); }
@@ -243,8 +241,8 @@ QCoro::Task<void> MyExamsScreen::load(bool fresh) {
   if (ticket != ticket_ || childId_ != child) co_return;
   if (failure) error_ = failure;
   else {
-    exams_ = listOf(exams);
-    cards_ = listOf(cards);
+    exams_ = std::move(exams);
+    cards_ = std::move(cards);
   }
   loading_ = false;
   redraw();
