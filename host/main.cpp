@@ -6,6 +6,7 @@
 #include "features/portals/register_portals.h"
 #include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
+#include "features/online_exams/register_online_exams.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
@@ -60,6 +61,7 @@ int main(int argc, char **argv) {
   kavrel::portals::registerPortalScreens();
   kavrel::results::registerResultsScreens();
   kavrel::homework::registerHomeworkScreens();
+  kavrel::online_exams::registerOnlineExamScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

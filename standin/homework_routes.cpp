@@ -3,6 +3,7 @@
 // summary; and the assistant's drafting answer. Statuses, lateness and who may still hand in
 // are decided here, from the school's today.
 #include "paging.h"
+#include "desk_rows.h"
 #include "routes.h"
 
 #include <QCryptographicHash>
@@ -17,39 +18,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Row {
-  QString id;
-  Json data;
-};
+using Row = DeskRow;
 
 QString school(const Request &r) { return *r.who().schoolId; }
 
 std::vector<Row> rowsOf(Service &s, const Request &r, const char *kind, const QVariant &owner = QVariant()) {
-  QSqlQuery q = owner.isValid()
-                    ? s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = ? AND owner = ? ORDER BY seq"_s,
-                               {school(r), QString::fromLatin1(kind), owner})
-                    : s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = ? ORDER BY seq"_s,
-                               {school(r), QString::fromLatin1(kind)});
-  std::vector<Row> out;
-  while (q.next()) out.push_back({q.value(0).toString(), jsonColumn(q.value(1))});
-  return out;
+  return deskRows(s.db, school(r), kind, owner);
 }
-
 std::optional<Row> rowById(Service &s, const Request &r, const char *kind, const QString &id) {
-  QSqlQuery q = s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = ? AND id = ?"_s,
-                         {school(r), QString::fromLatin1(kind), id});
-  if (!q.next()) return std::nullopt;
-  return Row{q.value(0).toString(), jsonColumn(q.value(1))};
+  return deskRowById(s.db, school(r), kind, id);
 }
-
-void save(Service &s, const Request &r, const QString &id, const Json &data) {
-  s.db.run(u"UPDATE desk_rows SET data = ? WHERE school_id = ? AND id = ?"_s, {jsonText(data), school(r), id});
-}
-
+void save(Service &s, const Request &r, const QString &id, const Json &data) { saveDeskRow(s.db, school(r), id, data); }
 void insert(Service &s, const Request &r, const char *kind, const QString &owner, const Json &data) {
-  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM desk_rows WHERE school_id = ?"_s, {school(r)}).toLongLong();
-  s.db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, ?, ?, ?, ?)"_s,
-           {qstr(data["id"].get<std::string>()), school(r), QString::fromLatin1(kind), owner, jsonText(data), seq});
+  insertDeskRow(s.db, school(r), kind, owner, data);
 }
 
 QString text(const Json &row, const char *key) {

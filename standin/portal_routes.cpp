@@ -117,7 +117,7 @@ Json examPapers(const QStringList &subjects, const QDate &from) {
   Json papers = Json::array();
   for (int i = 0; i < std::min<qsizetype>(5, subjects.size()); ++i)
     papers.push_back(Json{{"paper_date", str(from.addDays(i).toString(Qt::ISODate))}, {"subject", str(subjects[i])},
-                          {"start_time", "09:00:00"}});
+                          {"start_time", "09:00:00"}, {"end_time", "12:00:00"}, {"max_marks", 80}});
   return papers;
 }
 

@@ -45,6 +45,8 @@ void addFamilyRoutes(Router &router, Service &service);
 // Hall tickets, result sheets and assignment grades of families; the marks import, merit
 // list, awards and analysis of an exam.
 void addResultRoutes(Router &router, Service &service);
+// Online papers: authoring, sitting them and their results.
+void addOnlineExamRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -71,6 +73,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addProfileRoutes(router, service);
   addFamilyRoutes(router, service);
   addResultRoutes(router, service);
+  addOnlineExamRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -80,5 +80,7 @@ void seedProfiles(School &s);
 void seedCoScholastic(School &s);
 // Class-year exams of the first class, shared by its sections (no draws; runs last).
 void seedClassYearExams(School &s);
+// Online papers with their questions and the students' attempts (after the families).
+void seedOnlineExams(School &s);
 
 } // namespace kavrel::standin::seeding

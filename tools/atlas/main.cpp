@@ -26,6 +26,10 @@
 #include "features/portals/register_portals.h"
 #include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
+#include "features/online_exams/exam_questions_screen.h"
+#include "features/online_exams/online_exam_results_screen.h"
+#include "features/online_exams/register_online_exams.h"
+#include "features/online_exams/take_exam_screen.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_portfolio_screen.h"
 #include "features/students/student_profile_screen.h"
@@ -166,9 +170,11 @@ public:
       studentProfile(*app, *shell, folder);
       examGrids(*app, *shell, folder);
       examHall(*app, *shell, folder);
+      onlinePaperPages(*app, *shell, folder, false);
     }
     if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
     if (key == u"teacher") teacherExamDesk(*app, *shell, folder);
+    if (key == u"student") onlinePaperPages(*app, *shell, folder, true);
   }
 
   // The family's view of an invoice that has a payment, that payment's receipt, and paying an open one.
@@ -211,6 +217,48 @@ public:
     }
     co_return pick;
   }
+
+  // The pages a paper's card opens: its questions and results for staff, the sitting for a
+  // student (of the live paper).
+  void onlinePaperPages(KavrelApp &app, AppShell &shell, const QString &folder, bool student) {
+    const Json papers = await(readJson(app.state().session(), student ? u"/api/erp/online-exams/mine"_s : u"/api/erp/online-exams?limit=100"_s));
+    std::optional<Json> chosen;
+    for (const Json &row : ApiClient::items(papers)) {
+      const Json paper = row.contains("exam") ? row["exam"] : row;
+      if (student ? paper.value("status", "") == "live" : paper.value("participants", 0) > 0) {
+        chosen = row;
+        break;
+      }
+    }
+    if (!chosen) return fail(folder + u"/online-paper"_s, u"no paper to show"_s);
+    if (student) {
+      shell.push(new online_exams::SitPaperScreen(online_exams::paperRowView(*chosen).sit));
+      shoot(app, folder, u"online-paper-sitting"_s, true);
+      shell.popToRoot();
+      return;
+    }
+    shell.push(new online_exams::ExamQuestionsScreen(*chosen));
+    shoot(app, folder, u"online-paper-questions"_s, true);
+    shell.popToRoot();
+    shell.push(new online_exams::OnlineExamResultsScreen(*chosen));
+    shoot(app, folder, u"online-paper-results"_s, true);
+    shell.popToRoot();
+  }
+
+  // The reply of a GET, or null; waited for like the other reads.
+  Json await(QCoro::Task<Json> task) {
+    auto result = std::make_shared<std::optional<Json>>();
+    auto watched = [](QCoro::Task<Json> t, std::shared_ptr<std::optional<Json>> into) -> QCoro::Task<void> {
+      try {
+        *into = co_await std::move(t);
+      } catch (...) {
+        *into = Json();
+      }
+    }(std::move(task), result);
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return Json();
+    return **result;
+  }
+  static QCoro::Task<Json> readJson(Session &session, QString path) { co_return co_await session.client.get(path); }
 
   // A student's profile, tab by tab, and the portfolio: screens opened with a student's id.
   void studentProfile(KavrelApp &app, AppShell &shell, const QString &folder) {
@@ -554,6 +602,7 @@ int main(int argc, char **argv) {
   portals::registerPortalScreens();
   results::registerResultsScreens();
   homework::registerHomeworkScreens();
+  online_exams::registerOnlineExamScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

@@ -218,7 +218,8 @@ public:
   QCoro::Task<Json> startAttempt(QString examId);
   // answers: question id -> index of the chosen option
   QCoro::Task<Json> saveAttemptAnswers(QString attemptId, QMap<QString, qint64> answers);
-  QCoro::Task<Json> submitAttempt(QString attemptId, QMap<QString, qint64> answers);
+  // With a key the hand-in is an "Idempotency-Key" write: a retry after a lost reply is stored once.
+  QCoro::Task<Json> submitAttempt(QString attemptId, QMap<QString, qint64> answers, QString key = {});
 
   struct HomeworkFilter {
     QString academicYearId, sectionId, subjectId; // empty = not asked for

@@ -61,9 +61,10 @@ QCoro::Task<Json> ErpApi::saveAttemptAnswers(QString attemptId, QMap<QString, qi
                        answersBody(answers));
 }
 
-QCoro::Task<Json> ErpApi::submitAttempt(QString attemptId, QMap<QString, qint64> answers) {
-  co_return co_await mapOf(client_.post(u"/api/erp/online-exams/attempts/"_s + idPart(attemptId) + u"/submit"_s,
-                            answersBody(answers)));
+QCoro::Task<Json> ErpApi::submitAttempt(QString attemptId, QMap<QString, qint64> answers, QString key) {
+  QString path = u"/api/erp/online-exams/attempts/"_s + idPart(attemptId) + u"/submit"_s;
+  if (key.isEmpty()) co_return co_await mapOf(client_.post(std::move(path), answersBody(answers)));
+  co_return asMap(co_await client_.writeOnce("POST", std::move(path), answersBody(answers), std::move(key)));
 }
 
 // ---- homework -------------------------------------------------------------------------

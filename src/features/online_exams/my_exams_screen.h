@@ -1,0 +1,98 @@
+#pragma once
+// Formal exams as a student sees their own and a parent sees one child's: whether report
+// cards are out, counts by state (the student's also filter), and a card per exam with its
+// papers and the buttons of its result sheet and admit card.
+#include "core/values/json.h"
+#include "core/values/models.h"
+#include "features/common/bottom_sheet.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+class QLabel;
+class QProgressBar;
+class QVBoxLayout;
+
+namespace kavrel::online_exams {
+
+enum class ExamFilter { all, upcoming, held, published };
+
+// "done", "running" or "upcoming" (an exam without dates counts as upcoming).
+QString examWhen(const Json &exam);
+bool examMatches(ExamFilter filter, const Json &exam);
+// A time of day cut to "HH:mm"; a number without fraction whole, else one decimal, "—" unread.
+QString examTime(const Json &value);
+QString examNumber(const Json &value);
+// "Maths — 2025-03-07 09:30–12:30 · 12 · max 80"
+QString paperLine(const Json &paper);
+
+// The exam card's two sheets, given by the screens that build them; a button whose sheet is
+// not given is left out.
+struct ExamCardSheets {
+  // the context, the exam and, in a parent's view, the child
+  std::function<void(QWidget *, const Json &, std::optional<QString>)> results;
+  std::function<void(QWidget *, const Json &)> admitCard;
+};
+void provideExamCardSheets(ExamCardSheets sheets);
+
+// The sheet of one thing about an exam: a title, what it loads, and how the loaded object is
+// shown; a thin bar while loading and the failure's sentence when it fails.
+class ExamSheet : public BottomSheet {
+  Q_OBJECT
+public:
+  using Loader = std::function<QCoro::Task<Json>()>;
+  using Body = std::function<QWidget *(const Json &, QWidget *)>;
+  ExamSheet(const QString &title, Loader loader, Body body, QWidget *parent);
+  bool loading() const { return loading_; }
+
+protected:
+  void showEvent(QShowEvent *e) override;
+
+private:
+  QCoro::Task<void> load();
+  Loader loader_;
+  Body body_;
+  bool loading_ = true, started_ = false;
+  QProgressBar *bar_;
+  QVBoxLayout *column_;
+};
+
+class MyExamsScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit MyExamsScreen(bool parentView, QWidget *parent = nullptr);
+
+  bool loading() const { return loading_; }
+  const std::optional<QString> &error() const { return error_; }
+  const std::vector<Json> &exams() const { return exams_; }
+  const std::optional<QString> &childId() const { return childId_; }
+  ExamFilter filter() const { return filter_; }
+  std::vector<Json> shown() const;
+  void tapTile(int index);
+  QCoro::Task<void> chooseChild(QString id);
+  QCoro::Task<void> load(bool fresh = false);
+
+protected:
+  void showEvent(QShowEvent *e) override;
+
+private:
+  QCoro::Task<void> boot();
+  void redraw();
+  QWidget *examCard(const Json &exam, QWidget *host);
+
+  bool parentView_;
+  bool started_ = false;
+  std::vector<StudentRecord> children_;
+  std::optional<QString> childId_;
+  std::vector<Json> exams_;
+  std::vector<Json> cards_;
+  bool loading_ = true;
+  std::optional<QString> error_;
+  ExamFilter filter_ = ExamFilter::all;
+  quint64 ticket_ = 0;
+  QVBoxLayout *column_ = nullptr;
+};
+
+} // namespace kavrel::online_exams
