@@ -20,6 +20,7 @@
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
+#include "features/fees_extra/fees_extra_module.h"
 #include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
 #include "features/fees/finance_budget_screen.h"
@@ -346,6 +347,7 @@ int main(int argc, char **argv) {
   home::registerHomeScreens();
   attendance::registerAttendanceScreens();
   fees::registerFeeScreens();
+  fees_extra::registerFeesExtraGroup();
   exams::registerExamsScreens();
   portals::registerPortalScreens();
   homework::registerHomeworkScreens();

@@ -1,0 +1,69 @@
+#include "features/fees_extra/fx_layout.h"
+
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+
+#include <QToolButton>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace kavrel::fees_extra {
+
+using namespace Qt::StringLiterals;
+
+QLabel *fxLabel(const QString &text, Argb colour, int weight, double size) {
+  auto *l = new QLabel(text);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setFont(kvFont(size, weight));
+  l->setStyleSheet(u"color: %1;"_s.arg(kvCss(colour)));
+  return l;
+}
+
+void fxClear(QLayout *box) {
+  while (QLayoutItem *item = box->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    if (item->layout()) fxClear(item->layout());
+    delete item;
+  }
+}
+
+QWidget *fxRule() {
+  auto *r = new QFrame;
+  r->setFrameShape(QFrame::HLine);
+  r->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::rim)));
+  return r;
+}
+
+QWidget *fxFigureRow(const QList<QLabel *> &lines, const QString &figure, bool rule, std::optional<Argb> figureColour) {
+  auto *w = new QWidget;
+  auto *col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  if (rule) col->addWidget(fxRule());
+  auto *row = new QHBoxLayout;
+  auto *left = new QVBoxLayout;
+  left->setSpacing(1);
+  for (QLabel *l : lines) left->addWidget(l);
+  row->addLayout(left, 1);
+  auto *f = fxLabel(figure, figureColour.value_or(Kv::ink), 800, 14.5);
+  f->setObjectName(u"fxFigure"_s);
+  f->setWordWrap(false);
+  row->addWidget(f, 0, Qt::AlignTop | Qt::AlignRight);
+  col->addLayout(row);
+  return w;
+}
+
+QToolButton *fxExportAction(QWidget *parent, const QString &label) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(u"exportAction"_s);
+  b->setIcon(kvKeyIcon(u"download"_s, QColor::fromRgba(Kv::ink)));
+  b->setToolTip(label);
+  b->setAccessibleName(label);
+  b->setAutoRaise(true);
+  b->hide();
+  return b;
+}
+
+} // namespace kavrel::fees_extra

@@ -1,0 +1,21 @@
+#pragma once
+// Small layout pieces the fee administration screens share: plain-text labels, clearing a
+// box, and a row of text with a figure at its right.
+#include "core/values/kv.h"
+
+#include <QLabel>
+#include <QLayout>
+
+class QToolButton;
+
+namespace kavrel::fees_extra {
+
+QLabel *fxLabel(const QString &text, Argb colour = Kv::ink, int weight = 400, double size = 14);
+void fxClear(QLayout *box);
+// Left: the lines given; right: `figure` in heavy bold. A thin rule above when `rule`.
+QWidget *fxFigureRow(const QList<QLabel *> &lines, const QString &figure, bool rule = true, std::optional<Argb> figureColour = {});
+QWidget *fxRule();
+// The app bar's download action, hidden until the screen has something to export.
+QToolButton *fxExportAction(QWidget *parent, const QString &label);
+
+} // namespace kavrel::fees_extra
