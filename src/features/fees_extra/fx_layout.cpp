@@ -24,7 +24,12 @@ QLabel *fxLabel(const QString &text, Argb colour, int weight, double size) {
 
 void fxClear(QLayout *box) {
   while (QLayoutItem *item = box->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    // gone at once for lookups and painting; deleted once the event that led here is done
+    if (QWidget *w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
     if (item->layout()) fxClear(item->layout());
     delete item;
   }
