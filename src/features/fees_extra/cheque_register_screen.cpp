@@ -1,6 +1,7 @@
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "features/common/floating_button.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -160,7 +161,10 @@ void ChequeRegisterScreen::drawRows() {
     QList<QWidget *> kpis;
     for (const auto &[key, label, after] : tiles) {
       const Json e = entryOf(summary_, key);
-      kpis << new KpiTile(QString::fromUtf8(label) + chequeHint(e, QString::fromUtf8(after)), fxInr(e.value("amount", Json())));
+      auto *tile = new KpiTile(QString::fromUtf8(label) + chequeHint(e, QString::fromUtf8(after)), fxInr(e.value("amount", Json())));
+      // the count and its meaning are longer than the tile's usual two lines
+      tile->label()->setMaximumHeight(QWIDGETSIZE_MAX);
+      kpis << tile;
     }
     box_->addWidget(new KpiRow(kpis));
   }
@@ -198,7 +202,8 @@ void ChequeRegisterScreen::drawRows() {
     col->addLayout(chipRow);
     const ChequeMoves m = chequeMoves(c, today);
     if (m.bank || m.clear || m.bounce) {
-      auto *moves = new QHBoxLayout;
+      auto *moveBox = new QWidget;
+      auto *moves = new FlowLayout(moveBox);
       const QString id = encodeComponent(fxText(c, "id"));
       const QString base = u"/api/payments/cheques/"_s + id;
       if (m.bank) {
@@ -225,8 +230,7 @@ void ChequeRegisterScreen::drawRows() {
         connect(b, &QPushButton::clicked, this, [this, c] { bounceOrReturn(c, true); });
         moves->addWidget(b);
       }
-      moves->addStretch(1);
-      col->addLayout(moves);
+      col->addWidget(moveBox);
     }
     box_->addWidget(new KvTile(w));
   }
@@ -437,6 +441,7 @@ void ReceiveChequePage::redraw() {
     auto *p = new KvPicker(std::move(a));
     p->setObjectName(u"chequeInvoice"_s);
     p->combo()->setAccessibleName(u"For"_s);
+    fxNarrow(p);
     col->addWidget(p);
     col->addWidget(new FieldLabel(u"Cheque no."_s, number_));
     auto *date = new FxDateField(u"Cheque date"_s, chequeDate_, [self](QString d) {
@@ -462,6 +467,7 @@ void ReceiveChequePage::redraw() {
   auto *go = new QPushButton(saving_ ? u"Saving…"_s : u"Enter cheque"_s);
   go->setObjectName(u"enterCheque"_s);
   go->setEnabled(!saving_ && ready());
+  fxFilled(go);
   connect(go, &QPushButton::clicked, this, [this] { save(); });
   box_->addWidget(go);
 }

@@ -45,6 +45,7 @@ KvPicker *picker(const QString &name, const QString &label, const QString &value
   auto *p = new KvPicker(std::move(a));
   p->setObjectName(name);
   p->combo()->setAccessibleName(label);
+  fxNarrow(p);
   return p;
 }
 
@@ -231,6 +232,7 @@ void AwardsTab::redraw() {
   auto *go = new QPushButton(saving_ ? u"Saving…"_s : u"Award"_s);
   go->setObjectName(u"awardButton"_s);
   go->setEnabled(!saving_);
+  fxFilled(go);
   connect(go, &QPushButton::clicked, this, [this] { award(); });
   col->addWidget(go);
   box_->addWidget(new KvCard(card, u"Award to "_s + student_->name()));
@@ -398,6 +400,7 @@ void GenerateTab::redraw() {
   check->setObjectName(u"runTrial"_s);
   check->setIcon(kvKeyIcon(u"check-circle"_s, QColor::fromRgba(Kv::white)));
   check->setEnabled(!busy_);
+  fxFilled(check);
   connect(check, &QPushButton::clicked, this, [this] { run(true); });
   col->addWidget(check);
   if (last_ && isTrialReply(*last_) && trialOf_ && fxNum(last_->value("created", Json())) > 0) {
@@ -497,6 +500,7 @@ void LateFeesTab::redraw() {
   check->setObjectName(u"lateTrial"_s);
   check->setIcon(kvKeyIcon(u"check-circle"_s, QColor::fromRgba(Kv::white)));
   check->setEnabled(!busy_);
+  fxFilled(check);
   connect(check, &QPushButton::clicked, this, [this] { run(true); });
   col->addWidget(check);
   if (last_ && isTrialReply(*last_) && trialOf_ && fxNum(last_->value("charged", Json())) > 0) {

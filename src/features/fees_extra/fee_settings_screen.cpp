@@ -151,6 +151,7 @@ FeeSettingsScreen::FeeSettingsScreen(QWidget *parent) : LoadingScreen(parent) {
     auto *b = new QPushButton(label);
     b->setObjectName(u"save_"_s + section);
     b->setProperty("label", label);
+    fxFilled(b);
     connect(b, &QPushButton::clicked, this, [this, section] { save(section); });
     return b;
   };
@@ -269,6 +270,7 @@ void FeeSettingsScreen::draw() {
   auto *p = new KvPicker(std::move(a));
   p->setObjectName(u"settingsState"_s);
   p->combo()->setAccessibleName(u"State"_s);
+  fxNarrow(p);
   stateBox_->addWidget(p);
 }
 

@@ -4,6 +4,7 @@
 #include "features/common/kv_theme.h"
 #include "features/fees_extra/fee_structure_screen.h"
 #include "features/fees_extra/fx_common.h"
+#include "features/fees_extra/fx_layout.h"
 
 #include <QToolButton>
 #include <QCheckBox>
@@ -75,6 +76,7 @@ KvPicker *picker(const QString &name, const QString &label, const QString &value
   auto *p = new KvPicker({.label = label, .value = value, .choices = std::move(choices), .onChanged = std::move(onChanged)});
   p->setObjectName(name);
   p->combo()->setAccessibleName(label);
+  fxNarrow(p);
   return p;
 }
 

@@ -10,6 +10,7 @@
 #include "features/common/snack.h"
 #include "features/fees_extra/fee_run_tabs.h"
 #include "features/fees_extra/fx_common.h"
+#include "features/fees_extra/fx_layout.h"
 #include "platform/dialog_wait.h"
 
 #include <QHBoxLayout>
@@ -37,6 +38,7 @@ QLabel *text(const QString &t, Argb colour = Kv::ink, bool bold = false, double 
 QPushButton *addButton(const QString &label, const QString &name) {
   auto *b = new QPushButton(kvIcon(KvIcon::plus, Kv::white, 18), label);
   b->setObjectName(name);
+  fxFilled(b);
   return b;
 }
 
@@ -95,6 +97,7 @@ FxFormSheet::FxFormSheet(QWidget *parent, const QString &title, const QString &a
   button_ = new QPushButton(action, inner);
   button_->setObjectName(u"formSave"_s);
   button_->setDefault(true);
+  fxFilled(button_);
   col->addWidget(button_);
   auto *scroll = new QScrollArea;
   scroll->setWidgetResizable(true);

@@ -289,6 +289,7 @@ QWidget *fxRangeBar(const QString &from, const QString &to, const QString &fromL
   col->addLayout(row);
   auto *show = new QPushButton(u"Show"_s, w);
   show->setObjectName(u"fxRangeShow"_s);
+  show->setProperty("kind", u"filled"_s);
   QObject::connect(show, &QPushButton::clicked, w, [onShow] {
     if (onShow) onShow();
   });

@@ -3,6 +3,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
+#include <QComboBox>
 #include <QToolButton>
 
 #include <QFrame>
@@ -34,6 +35,16 @@ void fxClear(QLayout *box) {
     delete item;
   }
 }
+
+void fxNarrow(QWidget *picker) {
+  for (QComboBox *box : picker->findChildren<QComboBox *>()) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(6);
+    box->setToolTip(box->currentText());
+  }
+}
+
+void fxFilled(QWidget *button) { button->setProperty("kind", u"filled"_s); }
 
 QWidget *fxRule() {
   auto *r = new QFrame;

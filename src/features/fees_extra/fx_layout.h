@@ -15,6 +15,10 @@ void fxClear(QLayout *box);
 // Left: the lines given; right: `figure` in heavy bold. A thin rule above when `rule`.
 QWidget *fxFigureRow(const QList<QLabel *> &lines, const QString &figure, bool rule = true, std::optional<Argb> figureColour = {});
 QWidget *fxRule();
+// Lets a picker shrink below its longest choice, so narrow windows never scroll sideways.
+void fxNarrow(QWidget *picker);
+// A filled (primary) button.
+void fxFilled(QWidget *button);
 // The app bar's download action, hidden until the screen has something to export.
 QToolButton *fxExportAction(QWidget *parent, const QString &label);
 

@@ -260,6 +260,7 @@ void ImprestStatementPage::draw() {
                                }});
     mode->setObjectName(u"imprestMode"_s);
     mode->combo()->setAccessibleName(u"Mode"_s);
+    fxNarrow(mode);
     fcol->addWidget(mode);
   }
   fcol->addWidget(new FieldLabel(u"Reference"_s, reference_));
@@ -268,6 +269,7 @@ void ImprestStatementPage::draw() {
   auto *save = new QPushButton(saving_ ? u"Saving…"_s : u"Save"_s);
   save->setObjectName(u"imprestSave"_s);
   save->setEnabled(canSave());
+  fxFilled(save);
   connect(save, &QPushButton::clicked, this, [this] { add(); });
   fcol->addWidget(save);
   box_->addWidget(new KvCard(form, u"New entry"_s));

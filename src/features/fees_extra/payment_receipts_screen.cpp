@@ -89,6 +89,7 @@ void PaymentReceiptsScreen::drawFilters() {
                                }});
   status->setObjectName(u"receiptStatus"_s);
   status->combo()->setAccessibleName(u"Status"_s);
+  fxNarrow(status);
   filters_->addWidget(status);
 }
 
