@@ -114,7 +114,7 @@ void ChequeRegisterScreen::drawChips() {
     b->setObjectName(u"chequeFilter"_s);
     b->setCheckable(true);
     b->setChecked(filter_ == QString::fromLatin1(value));
-    b->setProperty("kind", u"outlined"_s);
+    b->setProperty("kind", u"chip"_s);
     const QString v = QString::fromLatin1(value);
     connect(b, &QPushButton::clicked, this, [this, v] { setFilter(v); });
     line->addWidget(b);
@@ -457,7 +457,7 @@ void ReceiveChequePage::redraw() {
     for (const Invoice &i : invoices_)
       if (i.id == invoiceId_) col->addWidget(fxLabel(u"Owes "_s + fxInr(Json(i.outstanding())), Kv::muted, 400, 12.5));
     for (QLineEdit *e : {number_, bank_, branch_, amount_}) e->show();
-    box_->addWidget(new KvCard(card, u"The cheque"_s));
+    box_->addWidget(fxCard(card, u"The cheque"_s));
   }
   if (error_) {
     auto *b = new FxBanner(*error_, FxTone::danger);

@@ -49,43 +49,9 @@ QList<QStringList> dayBookRows(const Json &reply) {
   return out;
 }
 
-FeeDayBookScreen::FeeDayBookScreen(QWidget *parent) : LoadingScreen(parent), from_(fxToday()), to_(fxToday()) {
+FeeDayBookScreen::FeeDayBookScreen(QWidget *parent)
+    : FxRangeScreen(u"Daily Collection"_s, u"Export"_s, fxToday(), fxToday(), u"From"_s, parent) {
   setObjectName(u"feeDayBookScreen"_s);
-  refreshButton()->show();
-  auto *exp = fxExportAction(this, u"Export"_s);
-  exportButton_ = exp;
-  connect(exp, &QToolButton::clicked, this, [this] { exportLines(); });
-  auto *holder = new QWidget;
-  rangeBox_ = new QVBoxLayout(holder);
-  rangeBox_->setContentsMargins(16, 8, 16, 0);
-  setHeader(holder);
-  setHeader(new KvAppBar({.title = u"Daily Collection"_s, .actions = {exp, refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 4, 16, 24);
-  box_ = new QVBoxLayout;
-  col->addLayout(box_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 960));
-  drawRange();
-}
-
-void FeeDayBookScreen::drawRange() {
-  fxClear(rangeBox_);
-  QPointer<FeeDayBookScreen> self(this);
-  auto *bar = fxRangeBar(from_, to_, u"From"_s, [self](QString d) {
-    if (self && !d.isEmpty()) self->setRange(d, self->to());
-  }, [self](QString d) {
-    if (self && !d.isEmpty()) self->setRange(self->from(), d);
-  }, [self] {
-    if (self) self->reload();
-  });
-  rangeBox_->addWidget(new KvReadable(new KvCard(bar), 960));
-}
-
-void FeeDayBookScreen::setRange(const QString &from, const QString &to) {
-  from_ = from;
-  to_ = to;
   drawRange();
 }
 
@@ -121,7 +87,7 @@ void FeeDayBookScreen::present(const Json &r) {
   box_->addWidget(new KpiRow(tiles));
   const auto days = fxList(r.value("days", Json()));
   if (days.empty()) {
-    box_->addWidget(new KvCard(new Note(u"Nothing collected or refunded on these days."_s)));
+    box_->addWidget(fxCard(new Note(u"Nothing collected or refunded on these days."_s)));
     return;
   }
   for (const Json &d : days) box_->addWidget(day(d));
@@ -154,7 +120,7 @@ QWidget *FeeDayBookScreen::day(const Json &d) {
     col->addWidget(fxFigureRow({fxLabel(orDash(r, "student", u"—"_s), danger, 700), fxLabel(orDash(r, "reason", u"Refund"_s), danger, 400, 12.5),
                                 fxLabel(orDash(r, "refund_no", u"Refund"_s) + u" · "_s + fxText(r, "method").toUpper(), Kv::muted, 400, 12.5)},
                                u"−"_s + fxInr(r.value("amount", Json())), true, danger));
-  return new KvCard(w, title);
+  return fxCard(w, title);
 }
 
 QCoro::Task<void> FeeDayBookScreen::exportLines() {

@@ -60,44 +60,63 @@ private:
   QVBoxLayout *stateBox_;
 };
 
+// ---- the reports' shared frame -------------------------------------------------------------
+// A report read for a range of days: the app bar with its export action, the range card above
+// every state (so a failed read can be retried with other dates) and a readable column.
+class FxRangeScreen : public LoadingScreen {
+  Q_OBJECT
+public:
+  // Choosing a date only changes the range; "Show" reads it.
+  void setRange(const QString &from, const QString &to);
+  QString from() const { return from_; }
+  QString to() const { return to_; }
+
+protected:
+  FxRangeScreen(const QString &title, const QString &exportLabel, QString from, QString to, QString fromLabel, QWidget *parent);
+  // What the range card holds below the bar, and above the card; derived screens call drawRange().
+  virtual void addUnderBar(QVBoxLayout *) {}
+  virtual void addAboveCard(QVBoxLayout *) {}
+  virtual void exportNow() = 0;
+  void drawRange();
+  QString failureText(const QString &message) const override { return message; }
+  QString from_, to_;
+  QVBoxLayout *box_;
+  QWidget *exportButton_;
+
+private:
+  QString fromLabel_;
+  QVBoxLayout *rangeBox_;
+};
+
 // ---- day book ----------------------------------------------------------------------------
 QStringList dayBookHeader();
 QList<QStringList> dayBookRows(const Json &reply);
 
-class FeeDayBookScreen : public LoadingScreen {
+class FeeDayBookScreen : public FxRangeScreen {
   Q_OBJECT
 public:
   explicit FeeDayBookScreen(QWidget *parent = nullptr);
-  void setRange(const QString &from, const QString &to);
-  QString from() const { return from_; }
-  QString to() const { return to_; }
   const std::optional<Json> &reply() const { return reply_; }
   QCoro::Task<void> exportLines();
 
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
+  void exportNow() override { exportLines(); }
 
 private:
-  void drawRange();
   QWidget *day(const Json &d);
-  QString from_, to_;
   std::optional<Json> reply_;
-  QVBoxLayout *rangeBox_;
-  QVBoxLayout *box_;
-  QWidget *exportButton_;
 };
 
 // ---- GST report --------------------------------------------------------------------------
 QStringList gstHeader();
 QList<QStringList> gstRows(const Json &reply);
 
-class GstReportScreen : public LoadingScreen {
+class GstReportScreen : public FxRangeScreen {
   Q_OBJECT
 public:
   explicit GstReportScreen(QWidget *parent = nullptr);
-  void setRange(const QString &from, const QString &to);
   const std::optional<Json> &reply() const { return reply_; }
   const Json &settings() const { return settings_; }
   QCoro::Task<void> exportLines();
@@ -106,16 +125,13 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
+  void addUnderBar(QVBoxLayout *col) override;
+  void addAboveCard(QVBoxLayout *col) override;
+  void exportNow() override { exportLines(); }
 
 private:
-  void drawRange();
-  QString from_, to_;
   std::optional<Json> reply_;
   Json settings_ = Json::object();
-  QVBoxLayout *rangeBox_;
-  QVBoxLayout *box_;
-  QWidget *exportButton_;
 };
 
 // ---- group fees --------------------------------------------------------------------------
@@ -129,26 +145,21 @@ QList<QStringList> groupRows(const Json &reply);
 QString monthStripLabel(const QString &month);
 double monthBarHeight(double amount, double top);
 
-class GroupFeesScreen : public LoadingScreen {
+class GroupFeesScreen : public FxRangeScreen {
   Q_OBJECT
 public:
   explicit GroupFeesScreen(QWidget *parent = nullptr);
-  void setRange(const QString &from, const QString &to);
   const std::optional<Json> &reply() const { return reply_; }
   QCoro::Task<void> exportCampuses();
 
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
+  void addUnderBar(QVBoxLayout *col) override;
+  void exportNow() override { exportCampuses(); }
 
 private:
-  void drawRange();
-  QString from_, to_;
   std::optional<Json> reply_;
-  QVBoxLayout *rangeBox_;
-  QVBoxLayout *box_;
-  QWidget *exportButton_;
 };
 
 } // namespace kavrel::fees_extra

@@ -235,7 +235,7 @@ void AwardsTab::redraw() {
   fxFilled(go);
   connect(go, &QPushButton::clicked, this, [this] { award(); });
   col->addWidget(go);
-  box_->addWidget(new KvCard(card, u"Award to "_s + student_->name()));
+  box_->addWidget(fxCard(card, u"Award to "_s + student_->name()));
   if (loading_) box_->addWidget(thinBar());
   if (error_) {
     box_->addWidget(new Note(*error_, KvIcon::cloudOff));
@@ -407,11 +407,12 @@ void GenerateTab::redraw() {
     auto *raise = new QPushButton(u"Raise "_s + count(*last_, "created") + u" invoice(s) for "_s + fxInr(last_->value("total_amount", Json())));
     raise->setObjectName(u"runReal"_s);
     raise->setProperty("kind", u"outlined"_s);
+    fxShrinkable(raise);
     raise->setEnabled(!busy_);
     connect(raise, &QPushButton::clicked, this, [this] { run(false); });
     col->addWidget(raise);
   }
-  box_->addWidget(new KvCard(card, u"Raise this period's invoices"_s));
+  box_->addWidget(fxCard(card, u"Raise this period's invoices"_s));
   if (!last_) return;
   const Json &r = *last_;
   QString title = (isTrialReply(r) ? u"What would happen"_s : u"What happened"_s) + u" — "_s + count(r, "created") +
@@ -434,7 +435,7 @@ void GenerateTab::redraw() {
       rc->addWidget(fxLabel(fxText(skipped[n], "student_name") + u" — "_s + fxText(skipped[n], "reason"), Kv::muted, 400, 12.5));
     if (skipped.size() > 12) rc->addWidget(fxLabel(u"…and "_s + QString::number(skipped.size() - 12) + u" more"_s, Kv::muted, 400, 12.5));
   }
-  auto *resultCard = new KvCard(result, title);
+  auto *resultCard = fxCard(result, title);
   resultCard->setObjectName(u"runResult"_s);
   box_->addWidget(resultCard);
 }
@@ -507,11 +508,12 @@ void LateFeesTab::redraw() {
     auto *charge = new QPushButton(u"Charge "_s + count(*last_, "charged") + u" invoice(s), "_s + fxInr(last_->value("total", Json())));
     charge->setObjectName(u"lateReal"_s);
     charge->setProperty("kind", u"outlined"_s);
+    fxShrinkable(charge);
     charge->setEnabled(!busy_);
     connect(charge, &QPushButton::clicked, this, [this] { run(false); });
     col->addWidget(charge);
   }
-  box_->addWidget(new KvCard(card, u"Add late fees to overdue invoices"_s));
+  box_->addWidget(fxCard(card, u"Add late fees to overdue invoices"_s));
   if (!last_) return;
   const Json &r = *last_;
   QString title = (isTrialReply(r) ? u"What would be charged"_s : u"Charged"_s) + u" — "_s + count(r, "charged") + u" invoice(s), "_s +
@@ -530,7 +532,7 @@ void LateFeesTab::redraw() {
                                 fxInr(i.value("late_fee", Json()))));
     }
   }
-  auto *resultCard = new KvCard(result, title);
+  auto *resultCard = fxCard(result, title);
   resultCard->setObjectName(u"lateResult"_s);
   box_->addWidget(resultCard);
 }

@@ -145,7 +145,7 @@ FeeSettingsScreen::FeeSettingsScreen(QWidget *parent) : LoadingScreen(parent) {
     auto *c = new QVBoxLayout(w);
     c->setContentsMargins(0, 0, 0, 0);
     for (QWidget *x : ws) c->addWidget(x);
-    return new KvCard(w, title);
+    return fxCard(w, title);
   };
   const auto button = [this](const QString &section, const QString &label) {
     auto *b = new QPushButton(label);

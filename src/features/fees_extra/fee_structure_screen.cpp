@@ -299,6 +299,20 @@ QWidget *FeeStructureScreen::activeToggle(const Json &row, const QString &collec
   return chip;
 }
 
+QWidget *FeeStructureScreen::removeButton(const QString &path, const QString &tip) {
+  auto *bin = binButton(tip);
+  connect(bin, &QToolButton::clicked, this, [this, path] {
+    QPointer<FeeStructureScreen> self(this);
+    write(
+        [self, path]() -> QCoro::Task<Json> {
+          if (!self) throw ApiError(0, u"Could not save that."_s);
+          return fxClient(self).del(path);
+        },
+        u"Removed."_s);
+  });
+  return bin;
+}
+
 QWidget *FeeStructureScreen::componentsTab() {
   auto *w = new QWidget;
   auto *col = new QVBoxLayout(w);
@@ -322,18 +336,9 @@ QWidget *FeeStructureScreen::componentsTab() {
     lines->addWidget(text(c.value("refundable", false) == true ? u"Refundable"_s : u"Not refundable"_s, Kv::secondary, false, 12.5));
     line->addLayout(lines, 1);
     line->addWidget(activeToggle(c, u"/api/payments/fee-components"_s), 0, Qt::AlignVCenter);
-    auto *bin = binButton(u"Remove (switches it off if any fee or invoice refers to it)"_s);
-    const QString path = u"/api/payments/fee-components/"_s + encodeComponent(fxText(c, "id"));
-    connect(bin, &QToolButton::clicked, this, [this, path] {
-      QPointer<FeeStructureScreen> self(this);
-      write(
-          [self, path]() -> QCoro::Task<Json> {
-            if (!self) throw ApiError(0, u"Could not save that."_s);
-            return fxClient(self).del(path);
-          },
-          u"Removed."_s);
-    });
-    line->addWidget(bin, 0, Qt::AlignVCenter);
+    line->addWidget(removeButton(u"/api/payments/fee-components/"_s + encodeComponent(fxText(c, "id")),
+                                 u"Remove (switches it off if any fee or invoice refers to it)"_s),
+                    0, Qt::AlignVCenter);
     col->addWidget(new KvTile(row));
   }
   return w;
@@ -365,18 +370,9 @@ QWidget *FeeStructureScreen::structuresTab() {
     lines->addWidget(text(structureScopeLine(s, data_), Kv::secondary, false, 12.5));
     lines->addWidget(text(structureTermsLine(s), Kv::muted, false, 12.5));
     line->addLayout(lines, 1);
-    auto *bin = binButton(u"Remove (switches it off if any invoice was priced from it)"_s);
-    const QString path = u"/api/payments/fee-structures/"_s + encodeComponent(fxText(s, "id"));
-    connect(bin, &QToolButton::clicked, this, [this, path] {
-      QPointer<FeeStructureScreen> self(this);
-      write(
-          [self, path]() -> QCoro::Task<Json> {
-            if (!self) throw ApiError(0, u"Could not save that."_s);
-            return fxClient(self).del(path);
-          },
-          u"Removed."_s);
-    });
-    line->addWidget(bin, 0, Qt::AlignVCenter);
+    line->addWidget(removeButton(u"/api/payments/fee-structures/"_s + encodeComponent(fxText(s, "id")),
+                                 u"Remove (switches it off if any invoice was priced from it)"_s),
+                    0, Qt::AlignVCenter);
     col->addWidget(new KvTile(row));
   }
   return w;

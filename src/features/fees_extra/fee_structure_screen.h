@@ -76,6 +76,8 @@ protected:
 private:
   QWidget *page(QWidget *content);
   QWidget *activeToggle(const Json &row, const QString &collection);
+  // The bin button that removes the row at `path`.
+  QWidget *removeButton(const QString &path, const QString &tip);
   QWidget *componentsTab();
   QWidget *structuresTab();
   QWidget *concessionsTab();

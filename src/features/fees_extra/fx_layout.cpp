@@ -1,8 +1,10 @@
 #include "features/fees_extra/fx_layout.h"
 
+#include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QToolButton>
 
@@ -44,7 +46,23 @@ void fxNarrow(QWidget *picker) {
   }
 }
 
-void fxFilled(QWidget *button) { button->setProperty("kind", u"filled"_s); }
+void fxFilled(QWidget *button) {
+  button->setProperty("kind", u"filled"_s);
+  fxShrinkable(button);
+}
+
+void fxShrinkable(QWidget *button) {
+  // a long label never widens the page past a narrow window; the tooltip keeps it whole
+  button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
+  button->setMinimumWidth(0);
+  if (auto *b = qobject_cast<QAbstractButton *>(button)) b->setToolTip(b->text());
+}
+
+KvCard *fxCard(QWidget *child, const QString &title) {
+  auto *card = new KvCard(child, title);
+  if (card->titleLabel()) card->titleLabel()->setWordWrap(true);
+  return card;
+}
 
 QWidget *fxRule() {
   auto *r = new QFrame;

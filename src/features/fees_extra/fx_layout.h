@@ -8,6 +8,10 @@
 
 class QToolButton;
 
+namespace kavrel {
+class KvCard;
+}
+
 namespace kavrel::fees_extra {
 
 QLabel *fxLabel(const QString &text, Argb colour = Kv::ink, int weight = 400, double size = 14);
@@ -19,6 +23,10 @@ QWidget *fxRule();
 void fxNarrow(QWidget *picker);
 // A filled (primary) button.
 void fxFilled(QWidget *button);
+// A button whose label may be cut on a narrow window (its tooltip holds it whole).
+void fxShrinkable(QWidget *button);
+// A card whose title wraps.
+KvCard *fxCard(QWidget *child, const QString &title = {});
 // The app bar's download action, hidden until the screen has something to export.
 QToolButton *fxExportAction(QWidget *parent, const QString &label);
 

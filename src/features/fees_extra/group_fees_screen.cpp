@@ -87,53 +87,17 @@ double monthBarHeight(double amount, double top) {
   return std::clamp(amount / top * 130.0, 4.0, 130.0);
 }
 
-GroupFeesScreen::GroupFeesScreen(QWidget *parent) : LoadingScreen(parent) {
+GroupFeesScreen::GroupFeesScreen(QWidget *parent)
+    : FxRangeScreen(u"Group Fee Analytics"_s, u"Export"_s, fxIso(financialYearStart(Clock::today())), fxToday(), u"From"_s, parent) {
   setObjectName(u"groupFeesScreen"_s);
-  from_ = fxIso(financialYearStart(Clock::today()));
-  to_ = fxToday();
-  refreshButton()->show();
-  auto *exp = fxExportAction(this, u"Export"_s);
-  exportButton_ = exp;
-  connect(exp, &QToolButton::clicked, this, [this] { exportCampuses(); });
-  auto *holder = new QWidget;
-  rangeBox_ = new QVBoxLayout(holder);
-  rangeBox_->setContentsMargins(16, 8, 16, 0);
-  setHeader(holder);
-  setHeader(new KvAppBar({.title = u"Group Fee Analytics"_s, .actions = {exp, refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 4, 16, 24);
-  box_ = new QVBoxLayout;
-  col->addLayout(box_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 960));
   drawRange();
 }
 
-void GroupFeesScreen::drawRange() {
-  fxClear(rangeBox_);
-  QPointer<GroupFeesScreen> self(this);
-  auto *card = new QWidget;
-  auto *col = new QVBoxLayout(card);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(fxRangeBar(from_, to_, u"From"_s, [self](QString d) {
-    if (self && !d.isEmpty()) self->setRange(d, self->to_);
-  }, [self](QString d) {
-    if (self && !d.isEmpty()) self->setRange(self->from_, d);
-  }, [self] {
-    if (self) self->reload();
-  }));
-  if (reply_) {
-    const size_t n = fxList(reply_->value("campuses", Json())).size();
-    col->addWidget(fxLabel(QString::number(n) + (n == 1 ? u" campus"_s : u" campuses"_s) + u" where you are principal or accountant."_s, Kv::secondary, 400, 13));
-  }
-  rangeBox_->addWidget(new KvReadable(new KvCard(card), 960));
-}
-
-void GroupFeesScreen::setRange(const QString &from, const QString &to) {
-  from_ = from;
-  to_ = to;
-  drawRange();
+void GroupFeesScreen::addUnderBar(QVBoxLayout *col) {
+  if (!reply_) return;
+  const size_t n = fxList(reply_->value("campuses", Json())).size();
+  col->addWidget(fxLabel(QString::number(n) + (n == 1 ? u" campus"_s : u" campuses"_s) + u" where you are principal or accountant."_s,
+                         Kv::secondary, 400, 13));
 }
 
 QCoro::Task<Json> GroupFeesScreen::fetch() {
@@ -199,7 +163,7 @@ void GroupFeesScreen::present(const Json &r) {
     const bool late = fxNum(c.value("overdue", Json())) > 0;
     lcol->addWidget(fxLine(overdue, fxInr(c.value("overdue", Json())), late, late ? std::optional<Argb>(fxColours(FxTone::danger).text) : std::nullopt));
   }
-  box_->addWidget(new KvCard(list, u"By campus"_s));
+  box_->addWidget(fxCard(list, u"By campus"_s));
   QStringList months;
   if (r.contains("months") && r["months"].is_array())
     for (const Json &m : r["months"]) months << textOf(m);
@@ -226,7 +190,7 @@ void GroupFeesScreen::present(const Json &r) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFixedHeight(152 + 20);
-  box_->addWidget(new KvCard(scroll, u"Collected each month, all campuses"_s));
+  box_->addWidget(fxCard(scroll, u"Collected each month, all campuses"_s));
 }
 
 QCoro::Task<void> GroupFeesScreen::exportCampuses() {

@@ -29,7 +29,7 @@ QWidget *summary(const QString &title, const std::vector<Json> &groups, bool rat
                         fxInr(g.value("cgst", Json())), fxInr(g.value("sgst", Json())), fxInr(g.value("total", Json()))};
   auto *t = new KvTable({QString(), u"Lines"_s, u"Taxable value"_s, u"CGST"_s, u"SGST"_s, u"Invoice value"_s}, rows);
   t->setObjectName(rate ? u"gstByRate"_s : u"gstByHsn"_s);
-  return new KvCard(t, title);
+  return fxCard(t, title);
 }
 
 QWidget *line(const Json &l) {
@@ -84,70 +84,31 @@ QList<QStringList> gstRows(const Json &reply) {
   return out;
 }
 
-GstReportScreen::GstReportScreen(QWidget *parent) : LoadingScreen(parent) {
+GstReportScreen::GstReportScreen(QWidget *parent)
+    : FxRangeScreen(u"GST Report"_s, u"Export lines"_s, fxIso(QDate(Clock::today().year(), Clock::today().month(), 1)), fxToday(),
+                    u"Invoices from"_s, parent) {
   setObjectName(u"gstReportScreen"_s);
-  const QDate today = Clock::today();
-  from_ = fxIso(QDate(today.year(), today.month(), 1));
-  to_ = fxToday();
-  refreshButton()->show();
-  auto *exp = fxExportAction(this, u"Export lines"_s);
-  exportButton_ = exp;
-  connect(exp, &QToolButton::clicked, this, [this] { exportLines(); });
-  auto *holder = new QWidget;
-  rangeBox_ = new QVBoxLayout(holder);
-  rangeBox_->setContentsMargins(16, 8, 16, 0);
-  setHeader(holder);
-  setHeader(new KvAppBar({.title = u"GST Report"_s, .actions = {exp, refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 4, 16, 24);
-  box_ = new QVBoxLayout;
-  col->addLayout(box_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 960));
   drawRange();
 }
 
-void GstReportScreen::drawRange() {
-  fxClear(rangeBox_);
-  QPointer<GstReportScreen> self(this);
-  auto *w = new QWidget;
-  auto *col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  if (!busy() && settings_.value("enabled", Json()) != true && reply_) {
-    auto *box = new QWidget;
-    auto *bcol = new QVBoxLayout(box);
-    bcol->setContentsMargins(0, 0, 0, 0);
-    bcol->addWidget(new FxBanner(u"GST is not switched on for the school. Add the GSTIN in Fee Settings and mark taxable fee heads (with rate and HSN / SAC) in Fee Structure."_s,
-                                 FxTone::slate));
-    auto *open = new QPushButton(u"Open Fee Settings"_s);
-    open->setObjectName(u"gstOpenSettings"_s);
-    open->setProperty("kind", u"text"_s);
-    connect(open, &QPushButton::clicked, this, [this] { openSettings(); });
-    bcol->addWidget(open, 0, Qt::AlignLeft);
-    col->addWidget(box);
-  }
-  auto *bar = fxRangeBar(from_, to_, u"Invoices from"_s, [self](QString d) {
-    if (self && !d.isEmpty()) self->setRange(d, self->to_);
-  }, [self](QString d) {
-    if (self && !d.isEmpty()) self->setRange(self->from_, d);
-  }, [self] {
-    if (self) self->reload();
-  });
-  auto *card = new QWidget;
-  auto *ccol = new QVBoxLayout(card);
-  ccol->setContentsMargins(0, 0, 0, 0);
-  ccol->addWidget(bar);
+void GstReportScreen::addAboveCard(QVBoxLayout *col) {
+  if (busy() || settings_.value("enabled", Json()) == true || !reply_) return;
+  auto *box = new QWidget;
+  auto *bcol = new QVBoxLayout(box);
+  bcol->setContentsMargins(0, 0, 0, 0);
+  bcol->addWidget(new FxBanner(u"GST is not switched on for the school. Add the GSTIN in Fee Settings and mark taxable fee heads (with rate and HSN / SAC) in Fee Structure."_s,
+                               FxTone::slate));
+  auto *open = new QPushButton(u"Open Fee Settings"_s);
+  open->setObjectName(u"gstOpenSettings"_s);
+  open->setProperty("kind", u"text"_s);
+  connect(open, &QPushButton::clicked, this, [this] { openSettings(); });
+  bcol->addWidget(open, 0, Qt::AlignLeft);
+  col->addWidget(box);
+}
+
+void GstReportScreen::addUnderBar(QVBoxLayout *col) {
   const QString gstin = fxText(settings_, "gstin");
-  if (!gstin.isEmpty()) ccol->addWidget(fxLabel(u"GSTIN "_s + gstin, Kv::secondary, 600, 13));
-  col->addWidget(new KvCard(card));
-  rangeBox_->addWidget(new KvReadable(w, 960));
-}
-
-void GstReportScreen::setRange(const QString &from, const QString &to) {
-  from_ = from;
-  to_ = to;
-  drawRange();
+  if (!gstin.isEmpty()) col->addWidget(fxLabel(u"GSTIN "_s + gstin, Kv::secondary, 600, 13));
 }
 
 QCoro::Task<Json> GstReportScreen::fetch() {
@@ -174,7 +135,7 @@ void GstReportScreen::present(const Json &data) {
   exportButton_->setVisible(!lines.empty());
   fxClear(box_);
   if (lines.empty()) {
-    box_->addWidget(new KvCard(new Note(u"No taxed fee lines on invoices issued in this period."_s)));
+    box_->addWidget(fxCard(new Note(u"No taxed fee lines on invoices issued in this period."_s)));
     return;
   }
   const Json total = r.value("total", Json::object());
@@ -190,7 +151,7 @@ void GstReportScreen::present(const Json &data) {
   auto *col = new QVBoxLayout(list);
   col->setContentsMargins(0, 0, 0, 0);
   for (const Json &l : lines) col->addWidget(line(l));
-  box_->addWidget(new KvCard(list, QString::number(lines.size()) + u" taxed line"_s + (lines.size() == 1 ? QString() : u"s"_s)));
+  box_->addWidget(fxCard(list, QString::number(lines.size()) + u" taxed line"_s + (lines.size() == 1 ? QString() : u"s"_s)));
 }
 
 QCoro::Task<void> GstReportScreen::exportLines() {

@@ -136,7 +136,7 @@ void ImprestScreen::drawRows() {
     first = false;
     col->addWidget(row);
   }
-  box_->addWidget(new KvCard(list, u"Accounts"_s));
+  box_->addWidget(fxCard(list, u"Accounts"_s));
 }
 
 QCoro::Task<void> ImprestScreen::open(QString studentId) {
@@ -243,7 +243,8 @@ void ImprestStatementPage::draw() {
     b->setObjectName(u"imprestKind_"_s + kind);
     b->setCheckable(true);
     b->setChecked(kind == kind_);
-    b->setProperty("kind", u"outlined"_s);
+    b->setProperty("kind", u"chip"_s);
+    fxShrinkable(b);
     group->addButton(b);
     connect(b, &QPushButton::clicked, this, [this, kind] { setKind(kind); });
     kinds->addWidget(b);
@@ -272,7 +273,7 @@ void ImprestStatementPage::draw() {
   fxFilled(save);
   connect(save, &QPushButton::clicked, this, [this] { add(); });
   fcol->addWidget(save);
-  box_->addWidget(new KvCard(form, u"New entry"_s));
+  box_->addWidget(fxCard(form, u"New entry"_s));
   auto entries = fxList(statement_.value("entries", Json()));
   auto *list = new QWidget;
   auto *lcol = new QVBoxLayout(list);
@@ -329,7 +330,7 @@ void ImprestStatementPage::draw() {
     rcol->addLayout(line);
     lcol->addWidget(row);
   }
-  box_->addWidget(new KvCard(list, u"Entries"_s));
+  box_->addWidget(fxCard(list, u"Entries"_s));
 }
 
 QCoro::Task<void> ImprestStatementPage::add() {

@@ -51,7 +51,7 @@ PaymentReceiptsScreen::PaymentReceiptsScreen(QWidget *parent) : LoadingScreen(pa
   auto *holder = new QWidget;
   auto *hcol = new QVBoxLayout(holder);
   hcol->setContentsMargins(16, 8, 16, 0);
-  hcol->addWidget(new KvReadable(new KvCard(filterCard), 960));
+  hcol->addWidget(new KvReadable(fxCard(filterCard), 960));
   setHeader(holder);
   setHeader(new KvAppBar({.title = u"Payment Receipts"_s, .actions = {refreshButton()}}, this));
   auto *page = new QWidget;
