@@ -25,7 +25,7 @@ namespace {
 QWidget *summary(const QString &title, const std::vector<Json> &groups, bool rate) {
   QList<QStringList> rows;
   for (const Json &g : groups)
-    rows << QStringList{fxText(g, "key") + (rate ? u"%"_s : QString()), fxText(g, "lines"), fxInr(g.value("taxable_value", Json())),
+    rows << QStringList{QString(fxText(g, "key") + (rate ? u"%"_s : QString())), fxText(g, "lines"), fxInr(g.value("taxable_value", Json())),
                         fxInr(g.value("cgst", Json())), fxInr(g.value("sgst", Json())), fxInr(g.value("total", Json()))};
   auto *t = new KvTable({QString(), u"Lines"_s, u"Taxable value"_s, u"CGST"_s, u"SGST"_s, u"Invoice value"_s}, rows);
   t->setObjectName(rate ? u"gstByRate"_s : u"gstByHsn"_s);
@@ -45,8 +45,10 @@ QWidget *line(const Json &l) {
   const QString hsn = fxText(l, "hsn_sac");
   flow->addWidget(hsn.isEmpty() ? fxLabel(u"HSN/SAC not set"_s, fxColours(FxTone::warning).text, 600, 12)
                                 : fxLabel(u"HSN/SAC "_s + hsn, Kv::muted, 400, 12));
-  for (const QString &t : {fxText(l, "rate") + u"%"_s, u"Taxable "_s + fxInr(l.value("taxable_value", Json())),
-                           u"CGST "_s + fxInr(l.value("cgst", Json())), u"SGST "_s + fxInr(l.value("sgst", Json()))}) {
+  // named texts: a braced list of builders would keep references to dead temporaries
+  const QStringList texts{QString(fxText(l, "rate") + u"%"_s), QString(u"Taxable "_s + fxInr(l.value("taxable_value", Json()))),
+                          QString(u"CGST "_s + fxInr(l.value("cgst", Json()))), QString(u"SGST "_s + fxInr(l.value("sgst", Json())))};
+  for (const QString &t : texts) {
     auto *x = fxLabel(t, Kv::muted, 400, 12);
     x->setWordWrap(false);
     flow->addWidget(x);

@@ -177,3 +177,31 @@ TEST_F(FeeAdminScreens, TheReasonDialogWaitsForALongEnoughReason) {
 
 } // namespace
 } // namespace kavrel::fees_extra
+
+namespace kavrel::fees_extra {
+namespace {
+
+TEST_F(FeeAdminScreens, TheGstReportDrawsItsLinesAndGroupsAtEveryWidth) {
+  const Json line{{"invoice_no", "INV/1"}, {"date", "2026-10-31"}, {"student", "Asha"}, {"item", "Transport Fee"}, {"hsn_sac", nullptr},
+                  {"rate", 18}, {"taxable_value", 100}, {"cgst", 9}, {"sgst", 9}, {"total", 118}};
+  const Json group{{"key", "18"}, {"lines", 1}, {"taxable_value", 100}, {"cgst", 9}, {"sgst", 9}, {"total", 118}};
+  const Json report{{"from", "2026-04-01"}, {"to", "2026-12-29"}, {"lines", {line, line}}, {"total", group}, {"missing_hsn", 2},
+                    {"by_rate", {group}}, {"by_hsn", {group}}};
+  sw.fake->handler = [base = sw.fake->handler, report](const HttpRequest &r) -> test::Scripted {
+    if (FakeTransport::pathOf(r).startsWith(u"/api/payments/gst-report"_s)) return {200, QByteArray::fromStdString(report.dump())};
+    if (FakeTransport::pathOf(r) == u"/api/erp/settings/gst_settings") return {404, QByteArray("{\"detail\":\"Not found\"}")};
+    return base(r);
+  };
+  auto *s = open<GstReportScreen>();
+  for (int i = 0; i < 100 && s->busy(); ++i) settle(1);
+  ASSERT_TRUE(s->reply()) << (s->error() ? s->error()->toStdString() : "");
+  for (int width : {1280, 390}) {
+    s->resize(width, 800);
+    settle(5);
+    EXPECT_FALSE(s->grab().isNull());
+  }
+  EXPECT_TRUE(s->findChild<QPushButton *>(u"gstOpenSettings"_s));
+}
+
+} // namespace
+} // namespace kavrel::fees_extra
