@@ -76,3 +76,4 @@ static void BM_PlainSumOfRows(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kStudents * kHeads);
 }
 BENCHMARK(BM_PlainSumOfRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -42,30 +42,42 @@ FeeRunTrial computeFeeRun(const std::vector<RunStudent> &students, const std::ve
     nextConcession[static_cast<size_t>(i)] = firstConcession[static_cast<size_t>(s)];
     firstConcession[static_cast<size_t>(s)] = i;
   }
+  // every student of one section (or of one class without a section) pays the same row, so
+  // each row and its total are worked out once, the first time a student needs it
+  const size_t slots = static_cast<size_t>(std::max(sections, 0) + std::max(classes, 0) + 1);
+  std::vector<std::int64_t> rows(slots * n, 0);
+  std::vector<std::int64_t> rowTotal(slots, -1);
+  const auto slotOf = [&](const RunStudent &st) -> size_t {
+    if (st.sectionIndex >= 0 && st.sectionIndex < sections) return static_cast<size_t>(st.sectionIndex);
+    if (st.classIndex >= 0 && st.classIndex < classes) return static_cast<size_t>(sections + st.classIndex);
+    return slots - 1;
+  };
   FeeRunTrial out;
   out.invoices.reserve(students.size());
-  std::vector<std::int64_t> lines(n);
   for (size_t s = 0; s < students.size(); ++s) {
     const RunStudent &st = students[s];
-    const std::int64_t *sec = st.sectionIndex >= 0 && st.sectionIndex < sections ? &bySection[static_cast<size_t>(st.sectionIndex) * n] : nullptr;
-    const std::int64_t *cls = st.classIndex >= 0 && st.classIndex < classes ? &byClass[static_cast<size_t>(st.classIndex) * n] : nullptr;
-    std::int64_t amount = 0;
-    bool any = false;
-    for (size_t c = 0; c < n; ++c) {
-      std::int64_t v = sec && sec[c] >= 0 ? sec[c] : cls && cls[c] >= 0 ? cls[c] : school[c];
-      v = v < 0 ? 0 : v;
-      lines[c] = v;
-      amount += v;
-      any |= v > 0;
+    const size_t slot = slotOf(st);
+    std::int64_t *row = &rows[slot * n];
+    if (rowTotal[slot] < 0) {
+      const std::int64_t *sec = st.sectionIndex >= 0 && st.sectionIndex < sections ? &bySection[static_cast<size_t>(st.sectionIndex) * n] : nullptr;
+      const std::int64_t *cls = st.classIndex >= 0 && st.classIndex < classes ? &byClass[static_cast<size_t>(st.classIndex) * n] : nullptr;
+      std::int64_t total = 0;
+      for (size_t c = 0; c < n; ++c) {
+        const std::int64_t v = sec && sec[c] >= 0 ? sec[c] : cls && cls[c] >= 0 ? cls[c] : school[c];
+        row[c] = v < 0 ? 0 : v;
+        total += row[c];
+      }
+      rowTotal[slot] = total;
     }
-    if (!any) {
+    const std::int64_t amount = rowTotal[slot];
+    if (amount <= 0) {
       out.skipped.push_back(static_cast<int>(s));
       continue;
     }
     std::int64_t discount = 0;
     for (int k = firstConcession[s]; k >= 0; k = nextConcession[static_cast<size_t>(k)]) {
       const RunConcession &c = concessions[static_cast<size_t>(k)];
-      const std::int64_t base = c.component >= 0 && c.component < components ? lines[static_cast<size_t>(c.component)] : amount;
+      const std::int64_t base = c.component >= 0 && c.component < components ? row[static_cast<size_t>(c.component)] : amount;
       std::int64_t off = c.percent ? (base * c.value + 5000) / 10000 : std::min(c.value, base);
       if (c.cap > 0) off = std::min(off, c.cap);
       discount += off;
