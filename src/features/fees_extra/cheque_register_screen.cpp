@@ -197,8 +197,10 @@ void ChequeRegisterScreen::drawRows() {
     col->addWidget(dated);
     auto *chipRow = new QHBoxLayout;
     chipRow->addWidget(new FxChip(fxCap(status), chequeTone(status)));
-    if (const QString d = chequeDetail(c); !d.isEmpty()) chipRow->addWidget(fxLabel(d, Kv::muted, 400, 12.5), 1);
-    chipRow->addStretch(1);
+    if (const QString d = chequeDetail(c); !d.isEmpty())
+      chipRow->addWidget(fxLabel(d, Kv::muted, 400, 12.5), 1);
+    else
+      chipRow->addStretch(1);
     col->addLayout(chipRow);
     const ChequeMoves m = chequeMoves(c, today);
     if (m.bank || m.clear || m.bounce) {

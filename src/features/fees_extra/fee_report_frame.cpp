@@ -39,7 +39,6 @@ void FxRangeScreen::drawRange() {
   auto *w = new QWidget;
   auto *col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
-  addAboveCard(col);
   auto *card = new QWidget;
   auto *ccol = new QVBoxLayout(card);
   ccol->setContentsMargins(0, 0, 0, 0);

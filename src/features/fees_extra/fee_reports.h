@@ -73,9 +73,8 @@ public:
 
 protected:
   FxRangeScreen(const QString &title, const QString &exportLabel, QString from, QString to, QString fromLabel, QWidget *parent);
-  // What the range card holds below the bar, and above the card; derived screens call drawRange().
+  // What the range card holds below the bar; derived screens call drawRange().
   virtual void addUnderBar(QVBoxLayout *) {}
-  virtual void addAboveCard(QVBoxLayout *) {}
   virtual void exportNow() = 0;
   void drawRange();
   QString failureText(const QString &message) const override { return message; }
@@ -126,10 +125,10 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   void addUnderBar(QVBoxLayout *col) override;
-  void addAboveCard(QVBoxLayout *col) override;
   void exportNow() override { exportLines(); }
 
 private:
+  void addSettingsBox(QVBoxLayout *col);
   std::optional<Json> reply_;
   Json settings_ = Json::object();
 };

@@ -11,6 +11,7 @@
 
 #include <QToolButton>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -135,8 +136,17 @@ FeeSettingsScreen::FeeSettingsScreen(QWidget *parent) : LoadingScreen(parent) {
   legal_ = field(u"settingsLegalName"_s, u"Legal name"_s, {}, 120);
   adv_ = new QCheckBox(u"Offer it at the fee counter"_s);
   adv_->setObjectName(u"settingsAdvEnabled"_s);
-  requireAll_ = new QCheckBox(u"Only when every remaining instalment is paid together"_s);
+  // a long caption wraps beside its box instead of widening a narrow page
+  requireAll_ = new QCheckBox;
   requireAll_->setObjectName(u"settingsRequireAll"_s);
+  requireAll_->setAccessibleName(u"Only when every remaining instalment is paid together"_s);
+  auto *requireRow = new QWidget;
+  auto *requireLine = new QHBoxLayout(requireRow);
+  requireLine->setContentsMargins(0, 0, 0, 0);
+  requireLine->addWidget(requireAll_, 0, Qt::AlignTop);
+  auto *requireText = fxLabel(u"Only when every remaining instalment is paid together"_s);
+  requireText->setBuddy(requireAll_);
+  requireLine->addWidget(requireText, 1);
   gst_ = new QCheckBox(u"The school is registered for GST"_s);
   gst_->setObjectName(u"settingsGstEnabled"_s);
   const auto note = [](const QString &t) { return fxLabel(t, Kv::muted, 400, 12.5); };
@@ -168,7 +178,7 @@ FeeSettingsScreen::FeeSettingsScreen(QWidget *parent) : LoadingScreen(parent) {
   dateBox_->setContentsMargins(0, 0, 0, 0);
   col->addWidget(card(u"Discount for paying the year in advance"_s,
                       {adv_, new FieldLabel(u"Discount (%)"_s, percent_), dateHolder, new FieldLabel(u"Only on fees named"_s, heads_),
-                       note(u"Comma separated, e.g. Tuition. Blank for every fee."_s), requireAll_,
+                       note(u"Comma separated, e.g. Tuition. Blank for every fee."_s), requireRow,
                        note(u"Applies to a student's instalments that are wholly unpaid and not yet due. The discount is recorded on each invoice."_s),
                        button(u"adv"_s, u"Save discount"_s)}));
   auto *stateHolder = new QWidget;

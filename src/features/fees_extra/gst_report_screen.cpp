@@ -93,8 +93,13 @@ GstReportScreen::GstReportScreen(QWidget *parent)
   drawRange();
 }
 
-void GstReportScreen::addAboveCard(QVBoxLayout *col) {
-  if (busy() || settings_.value("enabled", Json()) == true || !reply_) return;
+void GstReportScreen::addUnderBar(QVBoxLayout *col) {
+  const QString gstin = fxText(settings_, "gstin");
+  if (!gstin.isEmpty()) col->addWidget(fxLabel(u"GSTIN "_s + gstin, Kv::secondary, 600, 13));
+}
+
+void GstReportScreen::addSettingsBox(QVBoxLayout *col) {
+  if (settings_.value("enabled", Json()) == true) return;
   auto *box = new QWidget;
   auto *bcol = new QVBoxLayout(box);
   bcol->setContentsMargins(0, 0, 0, 0);
@@ -106,11 +111,6 @@ void GstReportScreen::addAboveCard(QVBoxLayout *col) {
   connect(open, &QPushButton::clicked, this, [this] { openSettings(); });
   bcol->addWidget(open, 0, Qt::AlignLeft);
   col->addWidget(box);
-}
-
-void GstReportScreen::addUnderBar(QVBoxLayout *col) {
-  const QString gstin = fxText(settings_, "gstin");
-  if (!gstin.isEmpty()) col->addWidget(fxLabel(u"GSTIN "_s + gstin, Kv::secondary, 600, 13));
 }
 
 QCoro::Task<Json> GstReportScreen::fetch() {
@@ -136,6 +136,8 @@ void GstReportScreen::present(const Json &data) {
   const auto lines = fxList(r.value("lines", Json()));
   exportButton_->setVisible(!lines.empty());
   fxClear(box_);
+  // in the scrolling column, so its sentence is never squeezed by the fixed range bar
+  addSettingsBox(box_);
   if (lines.empty()) {
     box_->addWidget(fxCard(new Note(u"No taxed fee lines on invoices issued in this period."_s)));
     return;
