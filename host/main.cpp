@@ -10,6 +10,7 @@
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
+#include "features/fees_extra/fees_extra_module.h"
 #include "features/fees/fees_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
@@ -57,6 +58,7 @@ int main(int argc, char **argv) {
   kavrel::home::registerHomeScreens();
   kavrel::attendance::registerAttendanceScreens();
   kavrel::fees::registerFeeScreens();
+  kavrel::fees_extra::registerFeesExtraGroup();
   kavrel::exams::registerExamsScreens();
   kavrel::portals::registerPortalScreens();
   kavrel::results::registerResultsScreens();

@@ -15,23 +15,29 @@ namespace {
 QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 
+// Every type as a plain list; switched-off ones only when asked for.
 Reply concessionTypes(Service &s, const Request &r) {
-  return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*) FROM fee_concessions WHERE school_id = ?"_s,
-                          u"SELECT id, name, kind, value, needs_approval, is_active, description FROM fee_concessions "
-                          "WHERE school_id = ? ORDER BY name LIMIT ? OFFSET ?"_s,
-                          {*r.who().schoolId}},
-                         [](QSqlQuery &q) {
-                           Json row = Json::object();
-                           row["id"] = str(q.value(0).toString());
-                           row["name"] = str(q.value(1).toString());
-                           row["kind"] = str(q.value(2).toString());
-                           row["value"] = rupeesJson(q.value(3).toLongLong());
-                           row["needs_approval"] = q.value(4).toInt() != 0;
-                           row["is_active"] = q.value(5).toInt() != 0;
-                           row["description"] = textOrNull(q.value(6));
-                           return row;
-                         })};
+  const bool all = r.arg(u"include_inactive"_s).value_or(QString()) == u"true";
+  QSqlQuery q = s.db.run(u"SELECT id, name, kind, value, needs_approval, is_active, description, code, value_type, max_amount, component_id "
+                         "FROM fee_concessions WHERE school_id = ? AND (? OR is_active = 1) ORDER BY name"_s,
+                         {*r.who().schoolId, all});
+  Json rows = Json::array();
+  while (q.next()) {
+    Json row = Json::object();
+    row["id"] = str(q.value(0).toString());
+    row["name"] = str(q.value(1).toString());
+    row["code"] = str(q.value(7).toString());
+    row["kind"] = str(q.value(2).toString());
+    row["value_type"] = str(q.value(8).toString());
+    row["value"] = rupeesJson(q.value(3).toLongLong());
+    row["max_amount"] = rupeesJson(q.value(9).toLongLong());
+    row["component_id"] = textOrNull(q.value(10));
+    row["needs_approval"] = q.value(4).toInt() != 0;
+    row["is_active"] = q.value(5).toInt() != 0;
+    row["description"] = textOrNull(q.value(6));
+    rows.push_back(row);
+  }
+  return {200, rows};
 }
 
 const QString awardSelect =
@@ -261,7 +267,9 @@ Reply decideRefund(Service &s, const Request &r) {
 void ensureFeeAdjustTables(Db &db) {
   db.run(uR"(CREATE TABLE IF NOT EXISTS fee_concessions (
       id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, kind TEXT NOT NULL, value INTEGER NOT NULL,
-      needs_approval INTEGER NOT NULL DEFAULT 1, is_active INTEGER NOT NULL DEFAULT 1, description TEXT))"_s);
+      needs_approval INTEGER NOT NULL DEFAULT 1, is_active INTEGER NOT NULL DEFAULT 1, description TEXT,
+      code TEXT NOT NULL DEFAULT '', value_type TEXT NOT NULL DEFAULT 'percent', max_amount INTEGER NOT NULL DEFAULT 0,
+      component_id TEXT))"_s);
   db.run(uR"(CREATE TABLE IF NOT EXISTS student_concessions (
       id TEXT PRIMARY KEY, school_id TEXT NOT NULL, student_id TEXT NOT NULL, concession_id TEXT NOT NULL,
       academic_year_id TEXT NOT NULL, status TEXT NOT NULL, reason TEXT, approved_on TEXT, created_at TEXT NOT NULL))"_s);

@@ -30,6 +30,9 @@ Reply teacherCreateMeeting(Service &s, const Request &r);
 Reply teacherUpdateMeeting(Service &s, const Request &r);
 void addHomeRoutes(Router &router, Service &service);
 void addFeeRoutes(Router &router, Service &service);
+// Fee components, structures, fee runs, cheques, advance deposits and the fee reports.
+void addFeeAdminRoutes(Router &router, Service &service);
+void ensureFeeAdminTables(Db &db);
 void addExamRoutes(Router &router, Service &service);
 void addClassYearRoutes(Router &router, Service &service);
 void addReportCardRoutes(Router &router, Service &service);
@@ -63,6 +66,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addTeacherRoutes(router, service);
   addHomeRoutes(router, service);
   addFeeRoutes(router, service);
+  addFeeAdminRoutes(router, service);
   addExamRoutes(router, service);
   addClassYearRoutes(router, service);
   addReportCardRoutes(router, service);

@@ -66,6 +66,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedFamilies(s);
     seeding::seedSetup(s);
     seeding::seedFees(s);
+    seeding::seedFeeAdmin(s);
     seeding::seedAttendance(s, QDate::currentDate());
     seeding::seedStore(s);
     seeding::seedStudentLogs(s);

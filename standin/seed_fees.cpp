@@ -30,22 +30,22 @@ static void seedFeeAdjustments(School &s) {
   const QVariant year = s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? ORDER BY is_current DESC LIMIT 1"_s, {s.id});
   if (!year.isValid()) return;
   struct Type {
-    const char *name, *kind;
-    qint64 value;
+    const char *name, *code, *kind, *valueType;
+    qint64 value, cap;
     bool approval;
     const char *about;
   };
-  const Type types[] = {{"Sibling Concession", "percent", 1000, true, "Second and later children of one family"},
-                        {"Staff Ward", "percent", 5000, true, "Children of the school's staff"},
-                        {"Merit Scholarship", "fixed", 500000, true, "Top three of the annual examination"},
-                        {"Sports Quota", "percent", 2500, false, "State-level players"}};
+  const Type types[] = {{"Sibling Concession", "SIBLING", "sibling", "percent", 1000, 0, true, "Second and later children of one family"},
+                        {"Staff Ward", "STAFFWARD", "staff_ward", "percent", 5000, 2000000, true, "Children of the school's staff"},
+                        {"Merit Scholarship", "MERIT", "scholarship", "fixed", 500000, 0, true, "Top three of the annual examination"},
+                        {"Sports Quota", "SPORTS", "other", "percent", 2500, 0, false, "State-level players"}};
   QStringList typeIds;
   for (const Type &t : types) {
     typeIds << newId();
-    s.db.run(u"INSERT INTO fee_concessions (id, school_id, name, kind, value, needs_approval, is_active, description) "
-             "VALUES (?, ?, ?, ?, ?, ?, 1, ?)"_s,
+    s.db.run(u"INSERT INTO fee_concessions (id, school_id, name, kind, value, needs_approval, is_active, description, code, value_type, "
+             "max_amount) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?)"_s,
              {typeIds.last(), s.id, QString::fromLatin1(t.name), QString::fromLatin1(t.kind), t.value, t.approval ? 1 : 0,
-              QString::fromLatin1(t.about)});
+              QString::fromLatin1(t.about), QString::fromLatin1(t.code), QString::fromLatin1(t.valueType), t.cap});
   }
   const QDate start = yearStart();
   QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? ORDER BY admission_no LIMIT 40"_s, {s.id});

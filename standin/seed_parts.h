@@ -50,6 +50,8 @@ void seedFamilies(School &s);
 void seedSetup(School &s);
 // Fee heads, the year's invoices of every student and the payments so far.
 void seedFees(School &s);
+// Fee components and their prices, cheques handed in and advance deposits.
+void seedFeeAdmin(School &s);
 // Marks every school day of the year up to yesterday, for students and staff.
 void seedAttendance(School &s, const QDate &today);
 // The Student Store, the school inventory and the finance books (after the families).

@@ -36,6 +36,12 @@
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
+#include "features/fees_extra/fee_registers.h"
+#include "features/fees_extra/fee_reports.h"
+#include "features/fees_extra/fee_run_tabs.h"
+#include "features/fees_extra/fee_structure_screen.h"
+#include "features/fees_extra/fees_extra_module.h"
+#include "features/fees_extra/fx_common.h"
 #include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
 #include "features/fees/finance_budget_screen.h"
@@ -167,6 +173,7 @@ public:
       shoot(*app, folder, u"tool-finance-budgets"_s, true);
       shell->popToRoot();
       demandNotices(*app, *shell, folder);
+      feeAdministration(*app, *shell, folder);
       studentProfile(*app, *shell, folder);
       examGrids(*app, *shell, folder);
       examHall(*app, *shell, folder);
@@ -432,6 +439,66 @@ public:
     shell.popToRoot();
   }
 
+  // The fee structure screen tab by tab (a fee run's trial and a student's awards filled), the
+  // pages its registers open, and the reports over the year so far.
+  void feeAdministration(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *structure = new fees_extra::FeeStructureScreen;
+    shell.push(structure);
+    QTest::qWaitFor([&] { return !structure->busy() && !structure->setup().components.empty(); }, settleMs);
+    const char *tabs[] = {"components", "structures", "concessions", "awards", "generate", "late-fees"};
+    const QString id = await(firstStudent(app.state().session()));
+    for (int i = 1; i < 6; ++i) {
+      structure->tabs()->setCurrentIndex(i);
+      if (i == 3 && !id.isEmpty()) {
+        StudentRecord student;
+        student.id = id;
+        student.firstName = u"First student"_s;
+        structure->awardsTab()->pick(student);
+      }
+      if (i == 4) await([](fees_extra::GenerateTab *t) -> QCoro::Task<QString> {
+        co_await t->run(true);
+        co_return QString();
+      }(structure->generateTab()));
+      if (i == 5) await([](fees_extra::LateFeesTab *t) -> QCoro::Task<QString> {
+        co_await t->run(true);
+        co_return QString();
+      }(structure->lateFeesTab()));
+      QTest::qWait(50);
+      shoot(app, folder, u"fee-structure-"_s + QString::fromLatin1(tabs[i]), true);
+    }
+    shell.popToRoot();
+    shell.push(new fees_extra::ReceiveChequePage(std::make_shared<std::optional<QString>>()));
+    shoot(app, folder, u"fee-receive-cheque"_s, true);
+    shell.popToRoot();
+    if (!id.isEmpty()) {
+      auto *imprest = new fees_extra::ImprestScreen;
+      shell.push(imprest);
+      QTest::qWaitFor([&] { return !imprest->busy() && !imprest->rows().empty(); }, settleMs);
+      if (!imprest->rows().empty()) {
+        shell.push(new fees_extra::ImprestStatementPage(fees_extra::fxText(imprest->rows().front(), "student_id")));
+        shoot(app, folder, u"fee-imprest-statement"_s, true);
+      }
+      shell.popToRoot();
+    }
+    const QString yearStart = u"2026-04-01"_s;
+    auto *book = new fees_extra::FeeDayBookScreen;
+    book->setRange(u"2026-10-20"_s, u"2026-10-31"_s);
+    shell.push(book);
+    shoot(app, folder, u"fee-day-book-filled"_s, true);
+    shell.popToRoot();
+    auto *gst = new fees_extra::GstReportScreen;
+    gst->setRange(yearStart, fees_extra::fxToday());
+    shell.push(gst);
+    shoot(app, folder, u"fee-gst-report-filled"_s, true);
+    shell.popToRoot();
+    auto *receipts = new fees_extra::PaymentReceiptsScreen;
+    shell.push(receipts);
+    QTest::qWaitFor([&] { return !receipts->busy(); }, settleMs);
+    receipts->setRange(u"2026-10-28"_s, u"2026-10-31"_s);
+    shoot(app, folder, u"fee-payment-receipts-filled"_s, true);
+    shell.popToRoot();
+  }
+
   static QCoro::Task<QString> firstStudent(Session &session) {
     try {
       const Json reply = co_await session.client.get(u"/api/erp/students?limit=1"_s);
@@ -598,6 +665,7 @@ int main(int argc, char **argv) {
   home::registerHomeScreens();
   attendance::registerAttendanceScreens();
   fees::registerFeeScreens();
+  fees_extra::registerFeesExtraGroup();
   exams::registerExamsScreens();
   portals::registerPortalScreens();
   results::registerResultsScreens();

@@ -10,7 +10,6 @@
 #include "features/fees/finance_budget_screen.h"
 #include "features/fees/monthly_fee_screen.h"
 #include "features/fees/parent_fees_screen.h"
-#include "features/fees/receipts_screen.h"
 #include "features/fees/student_concessions_screen.h"
 #include "features/fees/student_fees_screen.h"
 #include "features/fees/transport_fee_screen.h"
@@ -30,7 +29,8 @@ void registerFeeScreens() {
                 [](QWidget *) -> QWidget * { return new FeeStudentFormScreen(FeeFormAction::extraFee); });
   registerRoute(u"principal"_s, u"/payments/bulk-discount"_s,
                 [](QWidget *) -> QWidget * { return new FeeStudentFormScreen(FeeFormAction::discount); });
-  registerRoute(u"principal"_s, u"/payments/receipts"_s, [](QWidget *) -> QWidget * { return new ReceiptsScreen; });
+  // "/payments/receipts" belongs to the fee administration group's receipts register; this
+  // receipt list opens from the billing screen
   registerRoute(u"principal"_s, u"/fees/concessions"_s, [](QWidget *) -> QWidget * { return new StudentConcessionsScreen; });
   registerRoute(u"principal"_s, u"/fees/refunds"_s, [](QWidget *) -> QWidget * { return new FeeRefundsScreen; });
   registerRoute(u"principal"_s, u"/fees/manage-class-fee"_s, [](QWidget *) -> QWidget * { return new ClassFeeScreen; });
