@@ -497,32 +497,6 @@ Reply studentAwards(Service &s, const Request &r) {
   return {200, rows};
 }
 
-Reply awardStudent(Service &s, const Request &r) {
-  requireStaff(r.who());
-  const Json &body = requiredObject(r.body);
-  const QString school = *r.who().schoolId;
-  requireStudent(s, school, r.params[0]);
-  const QString concession = requiredText(body, "concession_id");
-  QSqlQuery c = s.db.run(u"SELECT needs_approval, is_active FROM fee_concessions WHERE school_id = ? AND id = ?"_s, {school, concession});
-  if (!c.next()) invalid(422, u"No such concession."_s, u"invalid_field"_s, Json{{"field", "concession_id"}});
-  if (c.value(1).toInt() == 0) invalid(409, u"This concession is switched off."_s, u"concession_inactive"_s);
-  const QString year = idIn(body, "academic_year_id").value_or(QString());
-  if (s.db.scalar(u"SELECT 1 FROM student_concessions WHERE school_id = ? AND student_id = ? AND concession_id = ? AND "
-                  "academic_year_id = ? AND status IN ('pending', 'approved')"_s,
-                  {school, r.params[0], concession, year})
-          .isValid())
-    invalid(409, u"This student already holds this concession for that session."_s, u"duplicate"_s);
-  const bool direct = c.value(0).toInt() == 0;
-  const QString id = newId();
-  s.db.run(u"INSERT INTO student_concessions (id, school_id, student_id, concession_id, academic_year_id, status, reason, approved_on, "
-           "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-           {id, school, r.params[0], concession, year, direct ? u"approved"_s : u"pending"_s, nullable(optionalText(body, "reason")),
-            direct ? QVariant(today()) : none(), stamp()});
-  QSqlQuery q = s.db.run(studentAwardSelect + u"WHERE a.id = ?"_s, {id});
-  q.next();
-  return {201, studentAwardJson(q)};
-}
-
 // ---- cheques -------------------------------------------------------------------------------
 
 const QString chequeSelect =
@@ -1012,7 +986,6 @@ void addFeeAdminRoutes(Router &router, Service &s) {
   on("POST", "/api/payments/fee-concessions", createConcession);
   on("PATCH", "/api/payments/fee-concessions/{}", switchConcession);
   on("GET", "/api/payments/students/{}/concessions", studentAwards);
-  on("POST", "/api/payments/students/{}/concessions", awardStudent);
   on("GET", "/api/payments/cheques", cheques);
   on("POST", "/api/payments/cheques", receiveCheque);
   router.add("POST", u"/api/payments/cheques/{}/deposit"_s, Access::school, [&s](const Request &r) { return moveCheque(s, r, u"deposit"_s); });

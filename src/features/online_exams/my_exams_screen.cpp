@@ -1,5 +1,7 @@
 #include "features/online_exams/my_exams_screen.h"
 
+#include "features/results/exam_sheets.h"
+
 #include "core/academic/exam_phase.h"
 #include "core/academic/json_read.h"
 #include "core/academic/report_card_texts.h"
@@ -75,74 +77,11 @@ bool examMatches(ExamFilter filter, const Json &exam) {
   return true;
 }
 
-QString examTime(const Json &value) {
-  if (value.is_null()) return {};
-  const QString t = textOf(value);
-  return t.size() < 5 ? t : t.left(5);
-}
-
-QString examNumber(const Json &value) {
-  const std::optional<double> n = value.is_null() ? std::nullopt : readNumber(textOf(value));
-  if (!n) return u"—"_s;
-  if (auto whole = wholeNumber(*n); whole && double(*whole) == *n) return QString::number(*whole);
-  return fixedText(*n, 1);
-}
-
 QString paperLine(const Json &paper) {
-  QString line = textAt(paper, "subject") + u" — "_s + textAt(paper, "paper_date") + u' ' + examTime(member(paper, "start_time"));
-  if (!member(paper, "end_time").is_null()) line += u"–"_s + examTime(member(paper, "end_time"));
+  QString line = textAt(paper, "subject") + u" — "_s + textAt(paper, "paper_date") + u' ' + results::examClock(member(paper, "start_time"));
+  if (!member(paper, "end_time").is_null()) line += u"–"_s + results::examClock(member(paper, "end_time"));
   if (!member(paper, "room").is_null()) line += u" · "_s + textAt(paper, "room");
-  return line + u" · max "_s + examNumber(member(paper, "max_marks"));
-}
-
-// ---- the sheet ------------------------------------------------------------------------------
-
-ExamSheet::ExamSheet(const QString &title, Loader loader, Body body, QWidget *parent)
-    : BottomSheet(parent, 0.85), loader_(std::move(loader)), body_(std::move(body)) {
-  setObjectName(u"examSheet"_s);
-  auto *outer = new QVBoxLayout(this->body());
-  outer->setContentsMargins(20, 16, 20, 16);
-  outer->setSpacing(10);
-  outer->addWidget(teacher::sheetHeading(title, this));
-  bar_ = new QProgressBar(this->body());
-  bar_->setRange(0, 0);
-  bar_->setTextVisible(false);
-  bar_->setMaximumHeight(4);
-  bar_->setAccessibleName(u"Loading"_s);
-  outer->addWidget(bar_);
-  auto *scroll = new QScrollArea(this->body());
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto *inner = new QWidget(scroll);
-  column_ = new QVBoxLayout(inner);
-  column_->setContentsMargins(0, 0, 0, 0);
-  scroll->setWidget(inner);
-  outer->addWidget(scroll, 1);
-}
-
-void ExamSheet::showEvent(QShowEvent *e) {
-  BottomSheet::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-QCoro::Task<void> ExamSheet::load() {
-  QPointer self(this);
-  std::optional<Json> got;
-  QString failure;
-  try {
-    got = co_await loader_();
-  } catch (const std::exception &e) {
-    failure = messageOf(e);
-  }
-  if (!self) co_return;
-  loading_ = false;
-  bar_->hide();
-  QWidget *host = column_->parentWidget();
-  if (got) column_->addWidget(body_(*got, host));
-  else column_->addWidget(new Note(failure, KvIcon::cloudOff, host));
-  column_->addStretch(1);
+  return line + u" · max "_s + results::examNumber(member(paper, "max_marks"));
 }
 
 // ---- the screen -----------------------------------------------------------------------------

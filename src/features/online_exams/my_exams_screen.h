@@ -22,9 +22,6 @@ enum class ExamFilter { all, upcoming, held, published };
 // "done", "running" or "upcoming" (an exam without dates counts as upcoming).
 QString examWhen(const Json &exam);
 bool examMatches(ExamFilter filter, const Json &exam);
-// A time of day cut to "HH:mm"; a number without fraction whole, else one decimal, "—" unread.
-QString examTime(const Json &value);
-QString examNumber(const Json &value);
 // "Maths — 2025-03-07 09:30–12:30 · 12 · max 80"
 QString paperLine(const Json &paper);
 
@@ -36,28 +33,6 @@ struct ExamCardSheets {
   std::function<void(QWidget *, const Json &)> admitCard;
 };
 void provideExamCardSheets(ExamCardSheets sheets);
-
-// The sheet of one thing about an exam: a title, what it loads, and how the loaded object is
-// shown; a thin bar while loading and the failure's sentence when it fails.
-class ExamSheet : public BottomSheet {
-  Q_OBJECT
-public:
-  using Loader = std::function<QCoro::Task<Json>()>;
-  using Body = std::function<QWidget *(const Json &, QWidget *)>;
-  ExamSheet(const QString &title, Loader loader, Body body, QWidget *parent);
-  bool loading() const { return loading_; }
-
-protected:
-  void showEvent(QShowEvent *e) override;
-
-private:
-  QCoro::Task<void> load();
-  Loader loader_;
-  Body body_;
-  bool loading_ = true, started_ = false;
-  QProgressBar *bar_;
-  QVBoxLayout *column_;
-};
 
 class MyExamsScreen : public QWidget {
   Q_OBJECT

@@ -1,6 +1,7 @@
 // The rules of the online papers: the sitting's deadline and countdown, the answers an attempt
 // brings back, one save at a time with the newest last, the rows of the student's list, the
 // card's opening time in local time, and the bodies the sheets send.
+#include "features/results/exam_sheets.h"
 #include "core/values/clock.h"
 #include "features/online_exams/answer_saver.h"
 #include "features/online_exams/exam_questions_screen.h"
@@ -202,10 +203,10 @@ TEST(MyExamsRules, TextsOfTheCard) {
   EXPECT_EQ(paperLine(Json{{"subject", "Maths"}, {"paper_date", "2025-03-07"}, {"start_time", "09:30:00"}, {"max_marks", 80}}),
             u"Maths — 2025-03-07 09:30 · max 80"_s);
   EXPECT_TRUE(paperLine(Json{{"subject", "Maths"}}).endsWith(u"max —"_s));
-  EXPECT_EQ(examNumber(Json(40.0)), u"40"_s);
-  EXPECT_EQ(examNumber(Json("37.5")), u"37.5"_s);
-  EXPECT_EQ(examNumber(Json(12.34)), u"12.3"_s);
-  EXPECT_EQ(examTime(Json("9:3")), u"9:3"_s);
+  EXPECT_EQ(results::examNumber(Json(40.0)), u"40"_s);
+  EXPECT_EQ(results::examNumber(Json("37.5")), u"37.5"_s);
+  EXPECT_EQ(results::examNumber(Json(12.34)), u"12.3"_s);
+  EXPECT_EQ(results::examClock(Json("9:3")), u"9:3"_s);
 }
 
 TEST(MyExamsRules, FiltersByPhaseAndPublication) {
