@@ -249,20 +249,8 @@ QCoro::Task<void> AllSubjectsMarksScreen::save() {
 void AllSubjectsMarksScreen::redrawPickers() {
   clearBox(pickers_);
   QPointer self(this);
-  auto *cp = new KvPicker({.label = u"Class"_s,
-                           .value = classId_,
-                           .choices = classChoices(classes_),
-                           .onChanged = afterPick(this, [this](QString id) { pickClass(id); }),
-                           .labelAbove = true});
-  cp->setObjectName(u"gridClass"_s);
-  pickers_->addWidget(cp);
-  auto *sp = new KvPicker({.label = u"Section"_s,
-                           .value = sectionId_,
-                           .choices = sectionChoices(sections_, classId_),
-                           .onChanged = afterPick(this, [this](QString id) { pickSection(id); }),
-                           .labelAbove = true});
-  sp->setObjectName(u"gridSection"_s);
-  pickers_->addWidget(sp);
+  addClassSectionPickers(pickers_, this, {classes_, sections_, classId_, sectionId_},
+                         [this](QString id) { pickClass(id); }, [this](QString id) { pickSection(id); }, u"grid"_s);
   std::vector<Choice> exams;
   for (const Json &e : exams_) exams.push_back({textAt(e, "id"), textAt(e, "name")});
   auto *ep = new KvPicker({.label = u"Exam"_s,

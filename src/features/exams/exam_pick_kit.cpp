@@ -1,7 +1,9 @@
 #include "features/exams/exam_pick_kit.h"
 
 #include "core/academic/json_read.h"
+#include "features/common/kv_picker.h"
 
+#include <QLayout>
 #include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
@@ -76,6 +78,24 @@ QProgressBar *busyBar(const QString &accessibleName, QWidget *parent) {
   bar->setMaximumWidth(240);
   bar->setAccessibleName(accessibleName);
   return bar;
+}
+
+void addClassSectionPickers(QLayout *box, QObject *owner, const ClassSectionPick &pick, std::function<void(QString)> onClass,
+                            std::function<void(QString)> onSection, const QString &prefix) {
+  auto *cp = new KvPicker({.label = u"Class"_s,
+                           .value = pick.classId,
+                           .choices = classChoices(pick.classes),
+                           .onChanged = afterPick(owner, std::move(onClass)),
+                           .labelAbove = true});
+  cp->setObjectName(prefix + u"Class"_s);
+  box->addWidget(cp);
+  auto *sp = new KvPicker({.label = u"Section"_s,
+                           .value = pick.sectionId,
+                           .choices = sectionChoices(pick.sections, pick.classId),
+                           .onChanged = afterPick(owner, std::move(onSection)),
+                           .labelAbove = true});
+  sp->setObjectName(prefix + u"Section"_s);
+  box->addWidget(sp);
 }
 
 } // namespace kavrel::exams

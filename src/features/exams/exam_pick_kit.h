@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QLayout;
 class QObject;
 class QProgressBar;
 class QWidget;
@@ -26,6 +27,17 @@ std::vector<Choice> termChoices(const QStringList &terms);
 // Runs `fn` once the picker that called it has returned, and only while `owner` lives: a pick
 // that redraws the screen never deletes the picker under its own signal.
 std::function<void(QString)> afterPick(QObject *owner, std::function<void(QString)> fn);
+
+// The class and section pickers, labels above, named prefix + "Class" and prefix + "Section";
+// each pick runs after its picker has returned.
+struct ClassSectionPick {
+  const Json &classes;
+  const Json &sections;
+  const std::optional<QString> &classId;
+  const std::optional<QString> &sectionId;
+};
+void addClassSectionPickers(QLayout *box, QObject *owner, const ClassSectionPick &pick, std::function<void(QString)> onClass,
+                            std::function<void(QString)> onSection, const QString &prefix);
 
 // The thin bar under the pickers (2 points high), and the centred busy bar of a list.
 QProgressBar *thinProgress(const QString &accessibleName, QWidget *parent = nullptr);

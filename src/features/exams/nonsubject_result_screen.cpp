@@ -215,20 +215,8 @@ QCoro::Task<void> NonSubjectResultScreen::save() {
 void NonSubjectResultScreen::redrawPickers() {
   clearBox(pickers_);
   QPointer self(this);
-  auto *cp = new KvPicker({.label = u"Class"_s,
-                           .value = classId_,
-                           .choices = classChoices(classes_),
-                           .onChanged = afterPick(this, [this](QString id) { pickClass(id); }),
-                           .labelAbove = true});
-  cp->setObjectName(u"coClass"_s);
-  pickers_->addWidget(cp);
-  auto *sp = new KvPicker({.label = u"Section"_s,
-                           .value = sectionId_,
-                           .choices = sectionChoices(sections_, classId_),
-                           .onChanged = afterPick(this, [this](QString id) { pickSection(id); }),
-                           .labelAbove = true});
-  sp->setObjectName(u"coSection"_s);
-  pickers_->addWidget(sp);
+  addClassSectionPickers(pickers_, this, {classes_, sections_, classId_, sectionId_},
+                         [this](QString id) { pickClass(id); }, [this](QString id) { pickSection(id); }, u"co"_s);
   auto *tp = new KvPicker({.label = u"Term"_s,
                            .value = term_,
                            .choices = termChoices(terms_),
