@@ -36,10 +36,11 @@ struct RunPeriod {
   int monthOfYear = -1;
 };
 
+// Plain, so a reply's rows are laid out with one fill.
 struct RunInvoice {
-  int student = 0;
-  std::int64_t amount = 0; // after the discount
-  std::int64_t discount = 0;
+  int student;
+  std::int64_t amount; // after the discount
+  std::int64_t discount;
 };
 
 struct FeeRunTrial {
