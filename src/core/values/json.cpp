@@ -127,10 +127,33 @@ double roundTo(double v, int decimals) {
 QString fixedText(double v, int decimals) {
   if (!std::isfinite(v)) return realText(v);
   if (decimals < 0) decimals = 0;
-  // The exact decimal expansion of a double is finite; glibc prints it whole.
-  std::vector<char> buf(1600);
-  std::snprintf(buf.data(), buf.size(), "%.1100f", std::fabs(v));
-  std::string s(buf.data());
+  // Halves round up on the exact decimal expansion, so the digits up to `decimals` must be the
+  // expansion's own, not rounded ones. Printed 20 places further, they are, unless the rounding
+  // there carried back through every place in between (those then read as zeros); only then,
+  // or for huge numbers, is the whole expansion printed (it is finite; glibc prints it all).
+  std::string s;
+  if (decimals <= 40) {
+    char small[400];
+    const int len = std::snprintf(small, sizeof small, "%.*f", decimals + 20, std::fabs(v));
+    if (len > 0 && len < int(sizeof small)) {
+      const char *dotAt = std::strchr(small, '.');
+      const char *between = dotAt ? dotAt + 1 + decimals + 1 : nullptr;
+      // a value of at most `places` binary fraction digits has as many decimal ones: printed exactly
+      const auto exactIn = [](double x, int places) {
+        for (int f = 0; f <= places; ++f)
+          if (const double scaled = std::ldexp(x, f); std::floor(scaled) == scaled) return true;
+        return false;
+      };
+      if (between && (std::any_of(between, between + 19, [](char c) { return c != '0'; }) ||
+                      exactIn(std::fabs(v), decimals + 20)))
+        s = small;
+    }
+  }
+  if (s.empty()) {
+    std::vector<char> buf(1600);
+    std::snprintf(buf.data(), buf.size(), "%.1100f", std::fabs(v));
+    s = buf.data();
+  }
   auto dot = s.find('.');
   std::string ip = s.substr(0, dot);
   std::string fp = s.substr(dot + 1);

@@ -33,6 +33,7 @@ TEST(FixedText, RoundsTheExactValueWithTiesAwayFromZero) {
   const Case cases[] = {
       {7.25, 1, "7.3"}, {1.005, 2, "1.00"}, {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.125, 2, "0.13"},
       {9.995, 2, "9.99"}, {99.95, 1, "100.0"}, {-0.004, 2, "0.00"}, {1234.5, 2, "1234.50"}, {0, 2, "0.00"},
+      {2.675, 2, "2.67"}, {1e22, 0, "10000000000000000000000"}, {0.5, 0, "1"}, {123456.785, 2, "123456.79"},
   };
   for (const auto &c : cases) EXPECT_EQ(fixedText(c.v, c.d), QString::fromUtf8(c.text)) << c.v;
   EXPECT_EQ(roundHalfAway(2.5), 3);
