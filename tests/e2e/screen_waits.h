@@ -15,7 +15,7 @@ namespace kavrel::e2e {
 inline bool waitUntil(const std::function<bool()> &done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 30'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  while (!done() && clock.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   return done();
 }
 

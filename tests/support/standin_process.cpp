@@ -19,7 +19,8 @@ StandinProcess::StandinProcess(const QString &program, const QStringList &extra)
     return;
   }
   // waits on the child's output, bounded; nothing here sleeps
-  QDeadlineTimer deadline(15'000);
+  // seeding the demo school under the sanitizers, with every core busy, takes longer
+  QDeadlineTimer deadline(90'000);
   while (!process_.canReadLine() && process_.state() == QProcess::Running && !deadline.hasExpired())
     process_.waitForReadyRead(int(deadline.remainingTime()));
   const QByteArray line = process_.readLine().trimmed();

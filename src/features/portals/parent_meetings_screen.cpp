@@ -187,7 +187,9 @@ QCoro::Task<SchoolHours> PtmRequestSheet::schoolHours() {
     AppScope *app = AppScope::of(this);
     // the read never fails: a failure gives the default hours
     [](QPointer<PtmRequestSheet> s, ErpApi *erp) -> QCoro::Task<void> {
-      SchoolHours h = erp ? co_await erp->schoolHours() : ErpApi::defaultSchoolHours();
+      // no co_await inside ?: (g++ 12 frees the copied text twice)
+      SchoolHours h = ErpApi::defaultSchoolHours();
+      if (erp) h = co_await erp->schoolHours();
       if (!s) co_return;
       s->hoursGot_ = h;
       s->hours_ = h;
