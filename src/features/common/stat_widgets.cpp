@@ -26,7 +26,15 @@ constexpr int kNoteBand = 26;
 constexpr Argb kFigureInk = opaque(0x0B1220);
 constexpr Argb kLabelInk = opaque(0x4B5A75);
 
-QFont figureFont() { return kvFont(21, 800); }
+// Figures and short labels of Latin text: glyphs straight from the character map, without
+// the OpenType pass, which costs more than the rest of a card's paint.
+QFont cardFont(double size, int weight = 400) {
+  QFont f = kvFont(size, weight);
+  f.setStyleStrategy(QFont::PreferNoShaping);
+  return f;
+}
+
+QFont figureFont() { return cardFont(21, 800); }
 
 } // namespace
 
@@ -75,16 +83,35 @@ void StatCard::leaveEvent(QEvent *) {
   update();
 }
 
+namespace {
+
+// One line of text, left-aligned and centred in `box`, cut with "…" when longer: drawn at its
+// baseline, without the line layout that a rectangle's text goes through.
+void drawLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font) {
+  const QFontMetricsF fm(font);
+  const QString shown = fm.horizontalAdvance(text) > box.width() ? fm.elidedText(text, Qt::ElideRight, box.width()) : text;
+  p.setFont(font);
+  p.drawText(QPointF(box.left(), box.top() + (box.height() - fm.height()) / 2 + fm.ascent()), shown);
+}
+
+} // namespace
+
 void StatCard::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const StatColours c = stat_.colours();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -2.5);
-  // the box with its layered shadow is the costly part; cards of one size and tone share it
+  const int top = kPad;
+  const QRectF square(kPad, top, kIconBox, kIconBox);
+  const QRectF band(kPad, top + kIconBox + kNoteGap, width() - 2 * kPad, kNoteBand);
+  // The box with its layered shadow, the icon's square and the note's band are the costly part
+  // and the same on every card of one size and tone: they are drawn once and shared.
   static QHash<QString, QImage> boxes;
   const qreal dpr = devicePixelRatioF();
   const QString id = QString::number(width()) + u'x' + QString::number(height()) + u'|' + QString::number(c.rim, 16) +
-                     u'|' + QString::number(dpr);
+                     u'|' + QString::number(c.fill, 16) + u'|' + QString::number(c.strong, 16) + u'|' +
+                     QString::number(dpr) + (stat_.icon ? u"|i"_s : u"|"_s) + (stat_.note ? u"n"_s : u""_s) +
+                     (showsArrow() ? u"a"_s : u""_s);
   auto it = boxes.constFind(id);
   if (it == boxes.cend()) {
     if (boxes.size() >= 128) boxes.clear();
@@ -94,6 +121,12 @@ void StatCard::paintEvent(QPaintEvent *) {
     QPainter bp(&img);
     bp.setRenderHint(QPainter::Antialiasing);
     paintCardBox(bp, box, Kv::cardBox({.radius = 22, .rim = c.rim}), 2);
+    if (stat_.icon) paintRoundedBox(bp, square, 14, c.fill, c.fill, 0);
+    if (stat_.note) {
+      paintRoundedBox(bp, band, 11, c.fill, c.fill, 0);
+      if (stat_.href)
+        bp.drawPixmap(QPointF(band.right() - 10 - 14, band.center().y() - 7), kvPixmap(KvIcon::forward, c.strong, 14, dpr));
+    }
     bp.end();
     it = boxes.insert(id, img);
   }
@@ -104,12 +137,9 @@ void StatCard::paintEvent(QPaintEvent *) {
     p.fillPath(clip, QColor::fromRgba(withAlpha(c.strong, 0x0C)));
   }
 
-  const int top = kPad;
   if (stat_.icon) {
-    const QRectF square(kPad, top, kIconBox, kIconBox);
-    paintRoundedBox(p, square, 14, c.fill, c.fill, 0);
     if (auto icon = kvIconNamed(*stat_.icon))
-      p.drawPixmap(QPointF(square.x() + 10.5, square.y() + 10.5), kvPixmap(*icon, c.strong, 21, devicePixelRatioF()));
+      p.drawPixmap(QPointF(square.x() + 10.5, square.y() + 10.5), kvPixmap(*icon, c.strong, 21, dpr));
     else if (kvIconExists(*stat_.icon)) // any other drawing of the set by its file name
       kvPaintIcon(p, *stat_.icon, QRectF(square.x() + 10.5, square.y() + 10.5, 21, 21), kvColor(c.strong));
   }
@@ -119,31 +149,18 @@ void StatCard::paintEvent(QPaintEvent *) {
   // The figure shrinks to fit its line rather than being cut.
   QFont ff = figureFont();
   const QString figure = stat_.display();
-  const int natural = QFontMetrics(ff).horizontalAdvance(figure);
+  const qreal natural = QFontMetricsF(ff).horizontalAdvance(figure);
   if (natural > textWidth) ff.setPointSizeF(std::max(8.0, ff.pointSizeF() * textWidth / natural));
-  p.setFont(ff);
   p.setPen(kvColor(kFigureInk));
-  p.drawText(QRectF(left, top + 1, textWidth, 23), Qt::AlignLeft | Qt::AlignVCenter, figure);
+  drawLine(p, QRectF(left, top + 1, textWidth, 23), figure, ff);
 
-  const QFont lf = kvFont(12);
-  p.setFont(lf);
   p.setPen(kvColor(kLabelInk));
-  p.drawText(QRectF(left, top + 26, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-             QFontMetrics(lf).elidedText(stat_.label, Qt::ElideRight, textWidth));
+  drawLine(p, QRectF(left, top + 26, textWidth, 16), stat_.label, cardFont(12));
 
   if (stat_.note) {
-    const QRectF band(kPad, top + kIconBox + kNoteGap, width() - 2 * kPad, kNoteBand);
-    paintRoundedBox(p, band, 11, c.fill, c.fill, 0);
     const int arrow = stat_.href ? 14 + 6 : 0;
-    const QFont nf = kvFont(11, 700);
-    p.setFont(nf);
     p.setPen(kvColor(c.strong));
-    const int noteWidth = static_cast<int>(band.width()) - 20 - arrow;
-    p.drawText(band.adjusted(10, 0, -10 - arrow, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(nf).elidedText(*stat_.note, Qt::ElideRight, std::max(0, noteWidth)));
-    if (stat_.href)
-      p.drawPixmap(QPointF(band.right() - 10 - 14, band.center().y() - 7),
-                   kvPixmap(KvIcon::forward, c.strong, 14, devicePixelRatioF()));
+    drawLine(p, band.adjusted(10, 0, -10 - arrow, 0), *stat_.note, cardFont(11, 700));
   }
 }
 

@@ -113,6 +113,8 @@ DashboardScreen::DashboardScreen(bool embedded, QWidget *parent) : QWidget(paren
   scroll_->setObjectName(u"dashboardScroll"_s);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // the screen paints the page colour once; the viewport and the body show it through
+  scroll_->viewport()->setAutoFillBackground(false);
   stack_->addWidget(scroll_);
   col->addWidget(stack_, 1);
 
@@ -316,7 +318,9 @@ void DashboardScreen::paint() {
     const int at = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
     QWidget *old = scroll_->takeWidget();
     if (old) old->deleteLater();
-    scroll_->setWidget(body());
+    QWidget *content = body();
+    scroll_->setWidget(content);
+    content->setAutoFillBackground(false);
     scroll_->verticalScrollBar()->setValue(at);
     stack_->setCurrentWidget(scroll_);
   } else {
