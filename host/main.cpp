@@ -9,6 +9,7 @@
 #include "features/online_exams/register_online_exams.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
+#include "features/materials/register_materials.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/fees_extra/fees_extra_module.h"
 #include "features/fees/fees_screens.h"
@@ -55,6 +56,7 @@ int main(int argc, char **argv) {
   kavrel::setup::registerSetupScreens();
   kavrel::students::registerStudentScreens();
   kavrel::teacher::registerTeacherScreens();
+  kavrel::materials::registerMaterialScreens();
   kavrel::home::registerHomeScreens();
   kavrel::attendance::registerAttendanceScreens();
   kavrel::fees::registerFeeScreens();

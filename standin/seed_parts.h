@@ -78,6 +78,8 @@ void seedAttendanceExtras(School &s, const QDate &today);
 void seedClassTests(School &s);
 // Identifiers, custom values and hostel rooms on the students' profiles, and uploaded documents.
 void seedProfiles(School &s);
+// The demo teacher's lesson plans and resources, with their files (after the teacher desk).
+void seedMaterials(School &s);
 // Term 1 co-scholastic grades of the first sections (no draws; runs last).
 void seedCoScholastic(School &s);
 // Class-year exams of the first class, shared by its sections (no draws; runs last).

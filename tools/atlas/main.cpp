@@ -35,6 +35,7 @@
 #include "features/students/student_profile_screen.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
+#include "features/materials/register_materials.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/fees_extra/fee_registers.h"
 #include "features/fees_extra/fee_reports.h"
@@ -662,6 +663,7 @@ int main(int argc, char **argv) {
   setup::registerSetupScreens();
   students::registerStudentScreens();
   teacher::registerTeacherScreens();
+  materials::registerMaterialScreens();
   home::registerHomeScreens();
   attendance::registerAttendanceScreens();
   fees::registerFeeScreens();
