@@ -202,6 +202,7 @@ GradingAssessmentScreen::GradingAssessmentScreen(QWidget *parent) : LoadingScree
   more_->setAccessibleName(u"More"_s);
   more_->setAutoRaise(true);
   more_->setPopupMode(QToolButton::InstantPopup);
+  more_->setStyleSheet(u"QToolButton { border: none; border-radius: 20px; padding: 6px; } QToolButton::menu-indicator { image: none; }"_s);
   auto *menu = new QMenu(more_);
   const std::pair<QString, std::function<void()>> items[] = {
       {u"Add Grade"_s, [this] { editGrade(-1); }},

@@ -274,7 +274,7 @@ CertificatePreview::CertificatePreview(const Json &row, const QString &school, Q
   inner->setStyleSheet(u"#certInner { background: white; border: 1px solid %1; }"_s.arg(kvCss(kGold)));
   outerLay->addWidget(inner);
   auto *box = new QVBoxLayout(inner);
-  box->setContentsMargins(18, 16, 18, 16);
+  box->setContentsMargins(12, 16, 12, 16);
   box->setSpacing(8);
   if (option(row, "logo")) box->addWidget(new RoundMark(46, u"study-document"_s, u"logo"_s, inner), 0, Qt::AlignHCenter);
   auto *name = wrapped(school.toUpper(), inner);
@@ -319,12 +319,11 @@ CertificatePreview::CertificatePreview(const Json &row, const QString &school, Q
   leftBox->addStretch(1);
   flow->addWidget(left);
   auto *right = new QWidget(footer);
-  auto *rightBox = new QHBoxLayout(right);
-  rightBox->setContentsMargins(0, 0, 0, 0);
-  rightBox->setSpacing(10);
-  if (QWidget *b = signatureBlock(row, "signatory", school, right)) rightBox->addWidget(b, 0, Qt::AlignBottom);
-  if (option(row, "seal")) rightBox->addWidget(new RoundMark(42, u"shield-check"_s, u"seal"_s, right), 0, Qt::AlignBottom);
-  if (QWidget *b = signatureBlock(row, "coSignatory", school, right)) rightBox->addWidget(b, 0, Qt::AlignBottom);
+  // the signatures, seal and code wrap onto more lines when the dialog is narrow
+  auto *rightBox = new FlowLayout(right, 10);
+  if (QWidget *b = signatureBlock(row, "signatory", school, right)) rightBox->addWidget(b);
+  if (option(row, "seal")) rightBox->addWidget(new RoundMark(42, u"shield-check"_s, u"seal"_s, right));
+  if (QWidget *b = signatureBlock(row, "coSignatory", school, right)) rightBox->addWidget(b);
   if (option(row, "qr")) {
     auto *qr = new QWidget(right);
     qr->setObjectName(u"qr"_s);
@@ -338,7 +337,7 @@ CertificatePreview::CertificatePreview(const Json &row, const QString &school, Q
     scan->setFont(kvFont(9.5));
     scan->setAlignment(Qt::AlignCenter);
     qrBox->addWidget(scan);
-    rightBox->addWidget(qr, 0, Qt::AlignBottom);
+    rightBox->addWidget(qr);
   }
   flow->addWidget(right);
   box->addWidget(footer);
