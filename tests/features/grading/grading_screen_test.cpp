@@ -4,6 +4,8 @@
 #include "features/common/snack.h"
 #include "features/grading/grading_assessment_screen.h"
 #include "features/grading/grading_config.h"
+#include "features/grading/register_grading.h"
+#include "features/shell/open_by_href.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
@@ -304,6 +306,14 @@ TEST_F(GradingScreen, PreviewFollowsTheWorkingSwitches) {
   QTest::mouseClick(d->findChild<QPushButton *>(u"previewClose"_s), Qt::LeftButton);
   settle();
   EXPECT_TRUE(sent("PUT", u"grading_config"_s).isEmpty());
+}
+
+TEST_F(GradingScreen, TheSetupLinkOpensThisScreen) {
+  registerGradingScreens();
+  openModuleByHref(&sw.window, u"/setup/grading"_s);
+  ASSERT_EQ(sw.navigator.pushed.size(), 1);
+  EXPECT_TRUE(qobject_cast<GradingAssessmentScreen *>(sw.navigator.pushed[0]));
+  delete sw.navigator.pushed[0];
 }
 
 } // namespace
