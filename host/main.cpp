@@ -3,6 +3,7 @@
 #include "features/records/register_records.h"
 #include "features/exams/register_exams.h"
 #include "features/setup/register_setup.h"
+#include "features/grading/register_grading.h"
 #include "features/portals/register_portals.h"
 #include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
@@ -54,6 +55,7 @@ int main(int argc, char **argv) {
   kavrel::account::registerAccountScreens();
   kavrel::records::registerRecordScreens();
   kavrel::setup::registerSetupScreens();
+  kavrel::grading::registerGradingScreens();
   kavrel::students::registerStudentScreens();
   kavrel::teacher::registerTeacherScreens();
   kavrel::materials::registerMaterialScreens();

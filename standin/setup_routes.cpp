@@ -380,7 +380,10 @@ Reply completeness(Service &s, const Request &r) {
                                     has(u"SELECT 1 FROM sections WHERE school_id = ? AND class_teacher_id IS NOT NULL"_s),
                                     "/setup/classes", "Give each section its class teacher."),
                               check("Holidays", false, records("academic-holiday"), "/setup/academic-year",
-                                    "Add the holidays and exam breaks.")})}});
+                                    "Add the holidays and exam breaks."),
+                              check("Grading scale", false,
+                                    has(u"SELECT 1 FROM settings WHERE school_id = ? AND key = 'grading_config'"_s),
+                                    "/setup/grading", "Review the grade bands, weightage and report card.")})}});
   areas.push_back(Json{{"key", "people"},
                        {"checks", Json::array({check("Staff", true, has(u"SELECT 1 FROM staff WHERE school_id = ?"_s), "/staff",
                                                      "Add the teaching and office staff."),

@@ -16,6 +16,8 @@
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/records/doc_csv_import.h"
+#include "features/records/record_actions.h"
+#include "core/api/kavrel_api.h"
 #include "features/records/record_form_sheet.h"
 #include "features/records/record_row_delegate.h"
 #include "features/records/record_rows.h"
@@ -210,6 +212,11 @@ DocListScreen::DocListScreen(DocListConsole console, QWidget *parent) : LoadingS
     st.list->viewport()->setAutoFillBackground(false);
     std::vector<RowButton> buttons;
     if (console_.tabs[i].toggleKey) buttons.push_back({RecordRowDelegate::toggleCode, QString(), u"Active"_s});
+    // row actions of other areas (previews, samples), when this build provides them
+    const std::vector<DocItemAction> &actions = console_.tabs[i].itemActions;
+    for (size_t k = 0; k < actions.size(); ++k)
+      if (recordCallbackRuns(actions[k].run))
+        buttons.push_back({int(k), kvIconExists(actions[k].icon) ? actions[k].icon : kvIconKey(KvIcon::eye), actions[k].label});
     buttons.push_back({RecordRowDelegate::editCode, u"edit"_s, u"Edit"_s});
     if (!console_.tabs[i].fixed) buttons.push_back({RecordRowDelegate::deleteCode, kvIconKey(KvIcon::trash), u"Remove"_s});
     st.delegate = new RecordRowDelegate(buttons, st.list);
@@ -219,6 +226,20 @@ DocListScreen::DocListScreen(DocListConsole console, QWidget *parent) : LoadingS
       if (code == RecordRowDelegate::editCode) edit(tab, id);
       else if (code == RecordRowDelegate::deleteCode) remove(tab, id);
       else if (code == RecordRowDelegate::toggleCode) toggle(tab, id);
+      else if (code >= 0 && code < RecordRowDelegate::editCode) runItemAction(tab, id, code);
+    });
+    // the row's buttons from the keyboard (menu key, Shift+F10) too
+    st.list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(st.list, &QListView::customContextMenuRequested, this, [this, tab, list = st.list, delegate = st.delegate](const QPoint &at) {
+      const QModelIndex index = list->indexAt(at).isValid() ? list->indexAt(at) : list->currentIndex();
+      if (!index.isValid()) return;
+      QMenu menu;
+      for (const RowButton &b : delegate->buttons()) {
+        QAction *a = menu.addAction(b.tip);
+        a->setEnabled(delegate->enabled);
+        connect(a, &QAction::triggered, delegate, [delegate, index, code = b.code] { Q_EMIT delegate->pressed(index, code); });
+      }
+      menu.exec(list->viewport()->mapToGlobal(at));
     });
     connect(st.list, &QListView::activated, this, [this, tab](const QModelIndex &index) {
       if (!saving_) edit(tab, index.data(RecordListModel::IdRole).toString());
@@ -545,6 +566,24 @@ DocToolApply DocListScreen::applierOf(QPointer<DocListScreen> self) {
   return [self](DocChange c, QString message) -> QCoro::Task<void> {
     if (self) co_await self->change(0, std::move(c), std::move(message));
   };
+}
+
+QCoro::Task<void> DocListScreen::runItemAction(int tab, QString id, int action) {
+  ApiClient *client = clientOf(this);
+  const std::vector<DocItemAction> &actions = console_.tabs[size_t(tab)].itemActions;
+  const std::optional<Json> row = rowById(tab, id);
+  if (!client || !row || saving_ || busy() || action < 0 || size_t(action) >= actions.size()) co_return;
+  const QString run = actions[size_t(action)].run;
+  QPointer<DocListScreen> self(this);
+  KavrelApi api(*client);
+  auto task = runRecordCallback(this, api, run, *row); // outside the try: g++ 12 and co_await temporaries
+  try {
+    co_await std::move(task);
+  } catch (const ApiError &e) {
+    if (self) showSnack(self, e.message);
+  } catch (const std::exception &e) {
+    if (self) showSnack(self, QString::fromUtf8(e.what()));
+  }
 }
 
 QCoro::Task<void> DocListScreen::runTool(QString name) {

@@ -46,6 +46,8 @@ public:
   QCoro::Task<void> edit(int tab, QString id);
   QCoro::Task<void> remove(int tab, QString id);
   QCoro::Task<void> toggle(int tab, QString id);
+  // Runs row action `action` of the tab (another area's preview or sample) on the row.
+  QCoro::Task<void> runItemAction(int tab, QString id, int action);
   QCoro::Task<void> exportTab(int tab);
   QCoro::Task<void> importTab(int tab);
   void setPick(int tab, int filter, const QString &value);

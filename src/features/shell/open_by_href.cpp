@@ -75,7 +75,9 @@ void openModuleByHref(QWidget *context, const QString &href) {
     return;
   }
   const RouteTable routes = nativeBuildersFor(key);
-  const std::optional<ScreenBuilder> builder = moduleBuilderFor(key, link->buildHref, link->entry.title, routes);
+  // an older href with a screen of its own opens that screen; its module still decides the access
+  const QString buildHref = routes.contains(href) ? href : link->buildHref;
+  const std::optional<ScreenBuilder> builder = moduleBuilderFor(key, buildHref, link->entry.title, routes);
   if (!builder) return;
   // tabs are never switched: a link to a tab's href opens a second copy above the shell
   if (QWidget *page = (*builder)(context)) scope->navigator->push(page);

@@ -1,0 +1,7 @@
+#pragma once
+// The grading set-up route and the template previews of the document lists.
+namespace kavrel::grading {
+
+void registerGradingScreens();
+
+} // namespace kavrel::grading
