@@ -111,7 +111,7 @@ TEST_F(SchoolConfigE2e, TheGatewaySecretIsStoredAndShownMaskedOnly) {
   ASSERT_FALSE(gateway->error()) << gateway->error()->toStdString();
   auto *secret = gateway->findChild<QLineEdit *>(u"apiSecret"_s);
   EXPECT_TRUE(secret->text().isEmpty());
-  EXPECT_EQ(secret->placeholderText(), u"•••• T9w4 saved. Type to replace it."_s);
+  EXPECT_TRUE(shownTexts(gateway).contains(u"Saved secret: •••• T9w4. Leave the field empty to keep it."_s));
   EXPECT_TRUE(shownTexts(gateway).contains(u"Configured"_s));
 
   QTest::keyClicks(secret, u"e2e_rotated_secret_ZZ11"_s);
@@ -127,7 +127,7 @@ TEST_F(SchoolConfigE2e, TheGatewaySecretIsStoredAndShownMaskedOnly) {
   // a save that types no secret keeps the one on record
   clearLastSnack();
   auto *again = open(new PaymentGatewayScreen);
-  EXPECT_EQ(again->findChild<QLineEdit *>(u"apiSecret"_s)->placeholderText(), u"•••• ZZ11 saved. Type to replace it."_s);
+  EXPECT_TRUE(shownTexts(again).contains(u"Saved secret: •••• ZZ11. Leave the field empty to keep it."_s));
   again->findChild<QLineEdit *>(u"merchant"_s)->setText(u"Demo School Trust"_s);
   QTest::mouseClick(again->findChild<QPushButton *>(u"saveConfiguration"_s), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Gateway configuration saved"_s && !again->saving(); }));

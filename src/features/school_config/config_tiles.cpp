@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -57,7 +58,9 @@ void ChoiceTile::restyle() {
   const bool on = isChecked();
   const qreal dpr = devicePixelRatioF();
   if (lead_) lead_->setPixmap(kvKeyPixmap(args_.leadingIcon, kvColor(on ? Kv::brand : Kv::muted), 22, dpr));
-  setTextColor(title_, on ? Kv::brand : Kv::ink);
+  // colours by style sheet: a button's palette reaches the labels inside it
+  title_->setStyleSheet(u"color: %1;"_s.arg(kvCss(on ? Kv::brand : Kv::ink)));
+  if (subtitle_) subtitle_->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::muted)));
   const QString end = on ? args_.selectedIcon : args_.idleIcon;
   trail_->setPixmap(end.isEmpty() ? QPixmap() : kvKeyPixmap(end, kvColor(on ? Kv::brand : Kv::muted), 22, dpr));
   update();
@@ -112,6 +115,31 @@ SwitchRow::SwitchRow(const QString &name, const QString &title, const QString &s
 void SwitchRow::mouseReleaseEvent(QMouseEvent *e) {
   if (rect().contains(e->position().toPoint()) && toggle_->isEnabled()) toggle_->toggle();
   QWidget::mouseReleaseEvent(e);
+}
+
+ActionBar::ActionBar(const QList<QWidget *> &items, int maxWidth, QWidget *parent) : QWidget(parent) {
+  setObjectName(u"actionBar"_s);
+  auto *outer = new QHBoxLayout(this);
+  outer->setContentsMargins(16, 8, 16, 12);
+  auto *inner = new QWidget(this);
+  inner->setMaximumWidth(maxWidth);
+  line_ = new QBoxLayout(QBoxLayout::LeftToRight, inner);
+  line_->setContentsMargins(0, 0, 0, 0);
+  line_->setSpacing(10);
+  int wanted = 32;
+  for (QWidget *w : items) {
+    w->setParent(inner);
+    line_->addWidget(w, 1);
+    wanted += w->sizeHint().width() + 10;
+  }
+  narrowBelow_ = wanted;
+  outer->addWidget(inner);
+}
+
+void ActionBar::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  const auto direction = width() < narrowBelow_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (line_->direction() != direction) line_->setDirection(direction);
 }
 
 QCoro::Task<Json> readStoredDocument(ApiClient &client, QString path) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <qcoro6/qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QCheckBox;
 
 namespace kavrel {
@@ -71,6 +72,21 @@ protected:
 
 private:
   QCheckBox *toggle_;
+};
+
+// The bottom bar of a screen: its widgets side by side, one above the other where the window
+// is too narrow for their labels; centred and no wider than the page's column.
+class ActionBar : public QWidget {
+  Q_OBJECT
+public:
+  explicit ActionBar(const QList<QWidget *> &items, int maxWidth = 960, QWidget *parent = nullptr);
+
+protected:
+  void resizeEvent(QResizeEvent *e) override;
+
+private:
+  QBoxLayout *line_;
+  int narrowBelow_;
 };
 
 // The `value` of a settings document when it is an object, else null; a 404 (nothing stored)

@@ -207,6 +207,8 @@ void OnlineClassIntegrationScreen::present(const Json &data) {
     apiKey_->setText(f.apiKey);
     email_->setText(f.accountEmail);
     secret_->clear();
+    apiKey_->setCursorPosition(0);
+    email_->setCursorPosition(0);
   }
   shown_ = true;
   page_->show();
@@ -238,6 +240,7 @@ void OnlineClassIntegrationScreen::redraw() {
   secret_->setEchoMode(showSecret_ ? QLineEdit::Normal : QLineEdit::Password);
   secret_->setPlaceholderText(kept ? u"•••• "_s + last4_ + u" saved. Type to replace it."_s
                                    : u"Enter the provider's API secret"_s);
+  secret_->setToolTip(secret_->placeholderText());
   eye_->setIcon(kvKeyIcon(showSecret_ ? u"eye-off"_s : u"eye"_s, kvColor(Kv::muted)));
   eye_->setToolTip(showSecret_ ? u"Hide"_s : u"Show"_s);
   eye_->setAccessibleName(showSecret_ ? u"Hide secret"_s : u"Show secret"_s);

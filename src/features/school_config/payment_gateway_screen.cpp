@@ -104,6 +104,9 @@ PaymentGatewayScreen::PaymentGatewayScreen(QWidget *parent) : LoadingScreen(pare
                                Qt::ImhNoAutoUppercase);
   secret_->setStyleSheet(u"lineedit-password-character: 8226;"_s);
   configCol->addWidget(new FieldLabel(u"API secret"_s, secret_));
+  secretLine_ = setup::textLine({}, config, Kv::muted, 11.5);
+  secretLine_->setObjectName(u"secretOnRecord"_s);
+  configCol->addWidget(secretLine_);
   merchant_ = field(u"merchant"_s, u"Registered merchant name"_s);
   configCol->addWidget(new FieldLabel(u"Merchant / account name"_s, merchant_));
 
@@ -261,6 +264,7 @@ void PaymentGatewayScreen::present(const Json &data) {
     merchant_->setText(textIn(doc, "merchant"));
     success_->setText(textIn(doc, "successUrl"));
     failure_->setText(textIn(doc, "failureUrl"));
+    for (QLineEdit *f : {apiKey_, merchant_, success_, failure_}) f->setCursorPosition(0);
   }
   shown_ = true;
   page_->show();
@@ -289,9 +293,12 @@ void PaymentGatewayScreen::redraw() {
        new KpiTile(u"Methods enabled"_s, QString::number(enabled) + u" / 5"_s, std::nullopt, Kv::brand)}));
   for (ChoiceTile *t : tiles_) t->setSelected(t->property("id").toString() == provider_);
   configCard_->titleLabel()->setText(name + u" configuration"_s);
-  secret_->setPlaceholderText(!last4_.isEmpty()   ? u"•••• "_s + last4_ + u" saved. Type to replace it."_s
-                              : secretOnRecord_ ? u"A secret is saved. Type to replace it."_s
-                                                : u"Enter API secret"_s);
+  // the stored secret is never loaded: the field offers to replace it and says which one is kept
+  secret_->setPlaceholderText(secretOnRecord_ ? u"Type a new secret to replace it"_s : u"Enter API secret"_s);
+  secret_->setToolTip(secret_->placeholderText());
+  secretLine_->setVisible(secretOnRecord_);
+  secretLine_->setText(last4_.isEmpty() ? u"A secret is saved. Leave the field empty to keep it."_s
+                                        : u"Saved secret: •••• "_s + last4_ + u". Leave the field empty to keep it."_s);
   const std::optional<QString> hook = gatewayWebhook(provider_);
   webhookRow_->setVisible(hook.has_value());
   webhook_->setText(hook.value_or(QString()));

@@ -100,6 +100,7 @@ private:
   KvCard *configCard_;
   QLineEdit *apiKey_;
   QLineEdit *secret_;
+  QLabel *secretLine_;
   QLineEdit *merchant_;
   QLineEdit *success_;
   QLineEdit *failure_;

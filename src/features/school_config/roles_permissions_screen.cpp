@@ -34,7 +34,7 @@ namespace kavrel::school_config {
 namespace {
 
 constexpr int moduleColumn = 128;
-constexpr int actionColumn = 48;
+constexpr int actionColumn = 56; // wide enough for its upper-case heading
 
 // The name of a new role and the role whose matrix it starts from.
 class AddRoleSheet : public FormSheet {
@@ -161,11 +161,14 @@ RolesPermissionsScreen::RolesPermissionsScreen(QWidget *parent)
   auto *rolesCol = new QVBoxLayout(rolesBody);
   rolesCol->setContentsMargins(0, 0, 0, 0);
   rolesCol->setSpacing(8);
+  // the role tiles in lines of equal cells, as the figure tiles are
   roleList_ = new QWidget(rolesBody);
-  auto *listCol = new QVBoxLayout(roleList_);
-  listCol->setContentsMargins(0, 0, 0, 0);
-  listCol->setSpacing(8);
+  new KpiLayout(roleList_);
   rolesCol->addWidget(roleList_);
+  noRoles_ = setup::textLine(u"No roles yet. Add one to start its permissions."_s, rolesBody, Kv::muted);
+  noRoles_->setObjectName(u"noRoles"_s);
+  noRoles_->hide();
+  rolesCol->addWidget(noRoles_);
   addButton_ = setup::kitButton(u"addRole"_s, u"Add Role"_s, u"text"_s, u"plus"_s, rolesBody);
   connect(addButton_, &QPushButton::clicked, this, [this] { addFromSheet(); });
   rolesCol->addWidget(addButton_, 0, Qt::AlignLeft);
@@ -192,15 +195,9 @@ RolesPermissionsScreen::RolesPermissionsScreen(QWidget *parent)
   page_->hide(); // until the first load ends
   outer->addWidget(readableScroll(page_, 960), 1);
 
-  auto *bar = new QWidget(content);
-  bar->setObjectName(u"rolesBar"_s);
-  auto *barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(16, 8, 16, 12);
-  barRow->setSpacing(10);
-  clone_ = setup::kitButton(u"cloneRole"_s, u"Clone Role"_s, u"outlined"_s, u"copy"_s, bar);
-  save_ = setup::kitButton(u"savePermissions"_s, u"Save Permissions"_s, u"filled"_s, u"save"_s, bar);
-  barRow->addWidget(clone_, 1);
-  barRow->addWidget(save_, 1);
+  clone_ = setup::kitButton(u"cloneRole"_s, u"Clone Role"_s, u"outlined"_s, u"copy"_s);
+  save_ = setup::kitButton(u"savePermissions"_s, u"Save Permissions"_s, u"filled"_s, u"save"_s);
+  auto *bar = new ActionBar({clone_, save_}, 960, content);
   outer->addWidget(bar);
   connect(clone_, &QPushButton::clicked, this, [this] { cloneSelected(); });
   connect(save_, &QPushButton::clicked, this, [this] { persist(u"Permissions saved"_s); });
@@ -216,11 +213,12 @@ QWidget *RolesPermissionsScreen::buildMatrix() {
   layout->setHorizontalSpacing(0);
   layout->setVerticalSpacing(1);
   layout->setColumnMinimumWidth(0, moduleColumn);
-  auto *head = setup::textLine(u"MODULE"_s, grid, Kv::muted, 11, 700);
-  head->setFixedWidth(moduleColumn);
+  layout->setColumnStretch(0, 1); // the module names take the room the card has
+  auto *head = setup::textLine(u"MODULE"_s, grid, Kv::muted, 10, 700);
+  head->setMinimumWidth(moduleColumn);
   layout->addWidget(head, 0, 0);
   for (int a = 0; a < permActions().size(); ++a) {
-    auto *h = setup::textLine(permActions()[a].toUpper(), grid, Kv::muted, 9.5, 700);
+    auto *h = setup::textLine(permActions()[a].toUpper(), grid, Kv::muted, 8.5, 700);
     h->setWordWrap(false);
     h->setAlignment(Qt::AlignCenter);
     h->setFixedWidth(actionColumn);
@@ -228,7 +226,7 @@ QWidget *RolesPermissionsScreen::buildMatrix() {
   }
   for (int m = 0; m < permModules().size(); ++m) {
     auto *name = setup::textLine(permModules()[m], grid, Kv::ink, 12.5, 600);
-    name->setFixedWidth(moduleColumn);
+    name->setMinimumWidth(moduleColumn);
     layout->addWidget(name, m + 1, 0);
     for (int a = 0; a < permActions().size(); ++a) {
       auto *cell = new PermCell(permModules()[m], permActions()[a], grid);
@@ -289,9 +287,8 @@ void RolesPermissionsScreen::rebuildRoles() {
   const bool hadFocus = roleList_->isAncestorOf(focusWidget());
   clearLayout(roleList_);
   tiles_.clear();
-  auto *col = static_cast<QVBoxLayout *>(roleList_->layout());
-  if (roles_.empty())
-    col->addWidget(setup::textLine(u"No roles yet. Add one to start its permissions."_s, roleList_, Kv::muted));
+  QLayout *col = roleList_->layout();
+  noRoles_->setVisible(roles_.empty());
   for (const Json &r : roles_) {
     const QString name = roleName(r);
     auto *tile = new ChoiceTile({.title = name, .subtitle = staffLine(r), .selectedIcon = u"shield-check"_s}, roleList_);

@@ -86,6 +86,7 @@ private:
   QWidget *kpis_;
   QWidget *roleList_;
   QList<ChoiceTile *> tiles_;
+  QLabel *noRoles_;
   QPushButton *addButton_;
   KvCard *matrixCard_;
   QList<PermCell *> cells_;

@@ -298,7 +298,9 @@ TEST_F(ConfigScreens, GatewaySecretIsWriteOnly) {
   auto *secret = screen->findChild<QLineEdit *>(u"apiSecret"_s);
   EXPECT_TRUE(secret->text().isEmpty());
   EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(secret->placeholderText(), u"•••• T9w4 saved. Type to replace it."_s);
+  EXPECT_EQ(secret->placeholderText(), u"Type a new secret to replace it"_s);
+  EXPECT_EQ(screen->findChild<QLabel *>(u"secretOnRecord"_s)->text(),
+            u"Saved secret: •••• T9w4. Leave the field empty to keep it."_s);
   EXPECT_EQ(kpi(screen), (QStringList{u"Active gateway=Razorpay"_s, u"Status=Configured"_s, u"Mode=Live"_s,
                                       u"Methods enabled=4 / 5"_s}));
   EXPECT_FALSE(screen->findChild<QWidget *>(u"sandboxNote"_s)->isVisibleTo(screen));
