@@ -1,7 +1,11 @@
 #include "features/school_config/config_tiles.h"
 
 #include "core/net/api_client.h"
+#include "core/records/settings_document.h"
+#include "features/common/app_scope.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/kv_icons.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/kv_theme.h"
 #include "features/setup/setup_kit.h"
 
@@ -9,7 +13,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <stdexcept>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -140,6 +147,68 @@ void ActionBar::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   const auto direction = width() < narrowBelow_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
   if (line_->direction() != direction) line_->setDirection(direction);
+}
+
+ConfigPage configPage(QWidget *screen, const QString &name, int maxWidth) {
+  ConfigPage p;
+  p.content = new QWidget;
+  p.content->setObjectName(name);
+  screen->setStyleSheet(u"#%1 { background: %2; }"_s.arg(name, kvCss(Kv::page)));
+  p.outer = new QVBoxLayout(p.content);
+  p.outer->setContentsMargins(0, 0, 0, 0);
+  p.outer->setSpacing(0);
+  p.page = new QWidget;
+  p.column = new QVBoxLayout(p.page);
+  p.column->setContentsMargins(16, 14, 16, 16);
+  p.column->setSpacing(10);
+  p.page->hide(); // until the first load ends
+  p.outer->addWidget(readableScroll(p.page, maxWidth), 1);
+  return p;
+}
+
+QWidget *columnBox(QWidget *parent, int spacing) {
+  auto *w = new QWidget(parent);
+  auto *col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(spacing);
+  return w;
+}
+
+QCoro::Task<bool> askToDiscard(QWidget *screen, QString text) {
+  const ConfirmArgs args{.title = u"Discard changes?"_s, .text = text, .confirm = u"Discard"_s, .cancel = u"Keep editing"_s};
+  QCoro::Task<bool> ask = confirmDialog(screen, args);
+  co_return co_await std::move(ask);
+}
+
+void leavePage(QWidget *screen) {
+  if (AppScope *scope = AppScope::of(screen); scope && scope->navigator) scope->navigator->pop(screen);
+}
+
+QCoro::Task<Json> readScreenDocument(const QWidget *screen, bool fresh, QString path) {
+  ApiClient *client = setup::sessionClient(screen);
+  if (!client) throw std::runtime_error("You are signed out.");
+  ApiClient &reader = fresh ? client->fresh() : *client;
+  QCoro::Task<Json> read = readStoredDocument(reader, std::move(path));
+  co_return co_await std::move(read);
+}
+
+QCoro::Task<std::optional<QString>> writeOverStored(QWidget *screen, QString path, std::function<Json(Json)> change) {
+  QPointer<QWidget> alive(screen);
+  std::optional<QString> failure;
+  try {
+    ApiClient *client = setup::sessionClient(screen);
+    if (!client) throw std::runtime_error("You are signed out.");
+    QCoro::Task<Json> read = readSettingsDocument(client->fresh(), path);
+    Json stored = co_await std::move(read);
+    if (!alive) co_return std::nullopt; // nothing is written for a screen that has closed
+    Json body = Json::object();
+    body["value"] = change(std::move(stored));
+    QCoro::Task<Json> write = client->put(path, std::move(body));
+    co_await std::move(write);
+  } catch (const std::exception &e) {
+    failure = setup::failureText(e);
+  }
+  co_return failure;
 }
 
 QCoro::Task<Json> readStoredDocument(ApiClient &client, QString path) {

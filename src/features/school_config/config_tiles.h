@@ -7,9 +7,12 @@
 
 #include <QAbstractButton>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QBoxLayout;
+class QVBoxLayout;
 class QCheckBox;
 
 namespace kavrel {
@@ -88,6 +91,28 @@ private:
   QBoxLayout *line_;
   int narrowBelow_;
 };
+
+// The scaffold of a configuration screen: `content`, on the page colour, holds a readable
+// column `page` (hidden until the first load ends); bars go into `outer` under it.
+struct ConfigPage {
+  QWidget *content;
+  QVBoxLayout *outer;
+  QWidget *page;
+  QVBoxLayout *column;
+};
+ConfigPage configPage(QWidget *screen, const QString &name, int maxWidth);
+// A widget with a margin-less column, for a part redrawn whole.
+QWidget *columnBox(QWidget *parent = nullptr, int spacing = 0);
+// "Discard changes?" with `text`; true when the user discards.
+QCoro::Task<bool> askToDiscard(QWidget *screen, QString text);
+// Closes the page that holds `screen`.
+void leavePage(QWidget *screen);
+// The screen's stored document (see readStoredDocument), past the GET cache when `fresh`.
+QCoro::Task<Json> readScreenDocument(const QWidget *screen, bool fresh, QString path);
+
+// Reads the stored document afresh and writes `change` of it back whole, unless the screen has
+// closed in between; the failure's sentence, or nothing.
+QCoro::Task<std::optional<QString>> writeOverStored(QWidget *screen, QString path, std::function<Json(Json)> change);
 
 // The `value` of a settings document when it is an object, else null; a 404 (nothing stored)
 // is null too, any other failure is thrown.

@@ -49,25 +49,15 @@ OnlineClassIntegrationScreen::OnlineClassIntegrationScreen(QWidget *parent)
   connect(classes, &QToolButton::clicked, this, [this] { openClasses(); });
   setHeader(new KvAppBar({.title = u"Online Class Integration"_s, .actions = {classes}}, this));
 
-  auto *content = new QWidget;
-  content->setObjectName(u"integrationContent"_s);
-  setStyleSheet(u"#integrationContent { background: %1; }"_s.arg(kvCss(Kv::page)));
-  auto *outer = new QVBoxLayout(content);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  page_ = new QWidget;
-  auto *col = new QVBoxLayout(page_);
-  col->setContentsMargins(16, 14, 16, 16);
-  col->setSpacing(10);
+  const ConfigPage frame = configPage(this, u"integrationContent"_s, 960);
+  page_ = frame.page;
+  QVBoxLayout *col = frame.column;
   col->addWidget(setup::textLine(u"Connect and manage virtual classroom providers."_s, page_, Kv::muted));
-  kpis_ = new QWidget(page_);
-  (new QVBoxLayout(kpis_))->setContentsMargins(0, 0, 0, 0);
+  kpis_ = columnBox(page_);
   col->addWidget(kpis_);
 
-  auto *providers = new QWidget;
-  auto *providerCol = new QVBoxLayout(providers);
-  providerCol->setContentsMargins(0, 0, 0, 0);
-  providerCol->setSpacing(8);
+  QWidget *providers = columnBox(nullptr, 8);
+  auto *providerCol = static_cast<QVBoxLayout *>(providers->layout());
   for (const OnlineProvider &p : onlineProviders()) {
     auto *tile = new ChoiceTile({.title = p.name,
                                  .subtitle = p.desc,
@@ -83,10 +73,8 @@ OnlineClassIntegrationScreen::OnlineClassIntegrationScreen(QWidget *parent)
   }
   col->addWidget(new KvCard(providers, u"Provider"_s));
 
-  auto *config = new QWidget;
-  auto *configCol = new QVBoxLayout(config);
-  configCol->setContentsMargins(0, 0, 0, 0);
-  configCol->setSpacing(10);
+  QWidget *config = columnBox(nullptr, 10);
+  auto *configCol = static_cast<QVBoxLayout *>(config->layout());
   apiKey_ = new QLineEdit;
   apiKey_->setObjectName(u"apiKey"_s);
   apiKey_->setPlaceholderText(u"Enter the provider's API key"_s);
@@ -137,10 +125,8 @@ OnlineClassIntegrationScreen::OnlineClassIntegrationScreen(QWidget *parent)
   configCard_ = new KvCard(config, u"Zoom Configuration"_s);
   col->addWidget(configCard_);
 
-  auto *meeting = new QWidget;
-  auto *meetingCol = new QVBoxLayout(meeting);
-  meetingCol->setContentsMargins(0, 0, 0, 0);
-  meetingCol->setSpacing(2);
+  QWidget *meeting = columnBox(nullptr, 2);
+  QLayout *meetingCol = meeting->layout();
   for (const MeetingOption &o : meetingOptions()) {
     auto *row = new SwitchRow(o.key, o.label, o.desc, true, {}, meeting);
     connect(row, &SwitchRow::toggled, this, [this, key = o.key](bool on) { setOption(key, on); });
@@ -149,10 +135,8 @@ OnlineClassIntegrationScreen::OnlineClassIntegrationScreen(QWidget *parent)
   }
   col->addWidget(new KvCard(meeting, u"Meeting Settings"_s));
   col->addStretch(1);
-  page_->hide(); // until the first load ends
-  outer->addWidget(readableScroll(page_, 960), 1);
 
-  auto *bar = new QWidget(content);
+  auto *bar = new QWidget(frame.content);
   auto *barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(16, 8, 16, 12);
   barRow->setSpacing(10);
@@ -162,8 +146,8 @@ OnlineClassIntegrationScreen::OnlineClassIntegrationScreen(QWidget *parent)
   save_ = setup::kitButton(u"saveIntegration"_s, u"Save Integration"_s, u"filled"_s, u"power"_s, bar);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   barRow->addWidget(save_);
-  outer->addWidget(bar);
-  setContent(content);
+  frame.outer->addWidget(bar);
+  setContent(frame.content);
 
   for (QLineEdit *field : {apiKey_, secret_, email_})
     connect(field, &QLineEdit::textChanged, this, [this] { redraw(); });
@@ -185,12 +169,8 @@ QString OnlineClassIntegrationScreen::snapshot() const {
 bool OnlineClassIntegrationScreen::dirty() const { return shown_ && !busy() && snapshot() != baseline_; }
 
 QCoro::Task<Json> OnlineClassIntegrationScreen::fetch() {
-  ApiClient *client = setup::sessionClient(this);
-  if (!client) throw std::runtime_error("You are signed out.");
   // a failed read is shown as one: empty fields in its place would be saved over the stored ones
-  ApiClient &reader = freshRead() ? client->fresh() : *client;
-  QCoro::Task<Json> read = readStoredDocument(reader, documentPath);
-  co_return co_await std::move(read);
+  return readScreenDocument(this, freshRead(), documentPath);
 }
 
 QString OnlineClassIntegrationScreen::failureText(const QString &message) const {
@@ -260,23 +240,10 @@ QCoro::Task<void> OnlineClassIntegrationScreen::save() {
   saving_ = true;
   redraw();
   QPointer<OnlineClassIntegrationScreen> self(this);
-  std::optional<QString> failure;
-  Json built;
-  try {
-    built = buildIntegrationDoc(email_->text(), apiKey_->text(), options_, provider_, last4_, secret_->text());
-    ApiClient *client = setup::sessionClient(this);
-    if (!client) throw std::runtime_error("You are signed out.");
-    // the fresh read first: nothing is written when the screen has closed meanwhile
-    QCoro::Task<Json> read = readSettingsDocument(client->fresh(), documentPath);
-    const Json stored = co_await std::move(read);
-    if (!self) co_return;
-    Json body = Json::object();
-    body["value"] = mergeIntegrationDoc(stored, built);
-    QCoro::Task<Json> write = client->put(documentPath, std::move(body));
-    co_await std::move(write);
-  } catch (const std::exception &e) {
-    failure = setup::failureText(e);
-  }
+  const Json built = buildIntegrationDoc(email_->text(), apiKey_->text(), options_, provider_, last4_, secret_->text());
+  QCoro::Task<std::optional<QString>> write = writeOverStored(
+      this, documentPath, [built](Json stored) { return mergeIntegrationDoc(stored, built); });
+  const std::optional<QString> failure = co_await std::move(write);
   if (!self) co_return;
   saving_ = false;
   if (failure) {
@@ -319,15 +286,11 @@ bool OnlineClassIntegrationScreen::handleBack() {
 
 QCoro::Task<void> OnlineClassIntegrationScreen::confirmLeave() {
   QPointer<OnlineClassIntegrationScreen> self(this);
-  const ConfirmArgs args{.title = u"Discard changes?"_s,
-                         .text = u"The integration settings have not been saved."_s,
-                         .confirm = u"Discard"_s,
-                         .cancel = u"Keep editing"_s};
-  QCoro::Task<bool> ask = confirmDialog(this, args);
+  QCoro::Task<bool> ask = askToDiscard(this, u"The integration settings have not been saved."_s);
   const bool discard = co_await std::move(ask);
   if (!self || !discard) co_return;
   baseline_ = snapshot();
-  if (AppScope *scope = AppScope::of(this); scope && scope->navigator) scope->navigator->pop(this);
+  leavePage(this);
 }
 
 } // namespace kavrel::school_config

@@ -48,14 +48,6 @@ QString textIn(const Json &doc, const char *key) {
   return it != doc.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
 }
 
-QWidget *column(QWidget *parent, int spacing = 10) {
-  auto *w = new QWidget(parent);
-  auto *col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(spacing);
-  return w;
-}
-
 } // namespace
 
 PaymentGatewayScreen::PaymentGatewayScreen(QWidget *parent) : LoadingScreen(parent) {
@@ -67,22 +59,16 @@ PaymentGatewayScreen::PaymentGatewayScreen(QWidget *parent) : LoadingScreen(pare
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Payment Gateway"_s, .actions = {barSave_, refreshButton()}}, this));
 
-  auto *content = new QWidget;
-  content->setObjectName(u"gatewayContent"_s);
-  setStyleSheet(u"#gatewayContent { background: %1; }"_s.arg(kvCss(Kv::page)));
-  auto *outer = new QVBoxLayout(content);
-  outer->setContentsMargins(0, 0, 0, 0);
-  page_ = new QWidget;
-  auto *col = new QVBoxLayout(page_);
-  col->setContentsMargins(16, 14, 16, 20);
-  col->setSpacing(10);
+  const ConfigPage frame = configPage(this, u"gatewayContent"_s, 720);
+  page_ = frame.page;
+  QVBoxLayout *col = frame.column;
   intro_ = setup::textLine({}, page_, Kv::muted);
   intro_->setObjectName(u"gatewayIntro"_s);
   col->addWidget(intro_);
-  kpis_ = column(page_, 0);
+  kpis_ = columnBox(page_);
   col->addWidget(kpis_);
 
-  QWidget *providers = column(nullptr, 8);
+  QWidget *providers = columnBox(nullptr, 8);
   for (const GatewayProvider &p : gatewayProviders()) {
     auto *tile = new ChoiceTile(
         {.title = p.name, .subtitle = p.desc, .selectedIcon = u"check-circle"_s, .idleIcon = u"circle"_s}, providers);
@@ -94,7 +80,7 @@ PaymentGatewayScreen::PaymentGatewayScreen(QWidget *parent) : LoadingScreen(pare
   }
   col->addWidget(new KvCard(providers, u"Provider"_s));
 
-  QWidget *config = column(nullptr);
+  QWidget *config = columnBox(nullptr, 10);
   auto *configCol = static_cast<QVBoxLayout *>(config->layout());
   apiKey_ = field(u"apiKey"_s, u"Enter API key"_s);
   configCol->addWidget(new FieldLabel(u"API key"_s, apiKey_));
@@ -110,7 +96,7 @@ PaymentGatewayScreen::PaymentGatewayScreen(QWidget *parent) : LoadingScreen(pare
   merchant_ = field(u"merchant"_s, u"Registered merchant name"_s);
   configCol->addWidget(new FieldLabel(u"Merchant / account name"_s, merchant_));
 
-  QWidget *hook = column(nullptr, 4);
+  QWidget *hook = columnBox(nullptr, 4);
   webhookRow_ = new QWidget(hook);
   auto *hookLine = new QHBoxLayout(webhookRow_);
   hookLine->setContentsMargins(0, 0, 0, 0);
@@ -162,7 +148,7 @@ PaymentGatewayScreen::PaymentGatewayScreen(QWidget *parent) : LoadingScreen(pare
   configCard_ = new KvCard(config, u"Razorpay configuration"_s);
   col->addWidget(configCard_);
 
-  QWidget *methods = column(nullptr, 2);
+  QWidget *methods = columnBox(nullptr, 2);
   for (const PaymentMethod &m : paymentMethods()) {
     auto *row = new SwitchRow(m.key, m.label, {}, false, m.icon, methods);
     connect(row, &SwitchRow::toggled, this, [this, key = m.key](bool on) {
@@ -186,9 +172,7 @@ PaymentGatewayScreen::PaymentGatewayScreen(QWidget *parent) : LoadingScreen(pare
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   col->addWidget(save_);
   col->addStretch(1);
-  page_->hide(); // until the first load ends
-  outer->addWidget(readableScroll(page_, 720), 1);
-  setContent(content);
+  setContent(frame.content);
 
   for (QLineEdit *f : {apiKey_, secret_, merchant_, success_, failure_})
     connect(f, &QLineEdit::textChanged, this, [this] { redraw(); });
@@ -235,13 +219,7 @@ bool PaymentGatewayScreen::configured() const {
   return !apiKey_->text().trimmed().isEmpty() && (!typedSecret().isEmpty() || secretOnRecord_);
 }
 
-QCoro::Task<Json> PaymentGatewayScreen::fetch() {
-  ApiClient *client = setup::sessionClient(this);
-  if (!client) throw std::runtime_error("You are signed out.");
-  ApiClient &reader = freshRead() ? client->fresh() : *client;
-  QCoro::Task<Json> read = readStoredDocument(reader, documentPath);
-  co_return co_await std::move(read);
-}
+QCoro::Task<Json> PaymentGatewayScreen::fetch() { return readScreenDocument(this, freshRead(), documentPath); }
 
 QString PaymentGatewayScreen::failureText(const QString &message) const {
   return u"Couldn't load the gateway configuration.\n"_s + message;
@@ -331,21 +309,11 @@ QCoro::Task<void> PaymentGatewayScreen::save() {
   redraw();
   QPointer<PaymentGatewayScreen> self(this);
   const Json mine = value();
-  std::optional<QString> failure;
-  try {
-    ApiClient *client = setup::sessionClient(this);
-    if (!client) throw std::runtime_error("You are signed out.");
-    QCoro::Task<Json> read = readSettingsDocument(client->fresh(), documentPath);
-    Json stored = co_await std::move(read);
-    if (!self) co_return;
+  QCoro::Task<std::optional<QString>> write = writeOverStored(this, documentPath, [mine](Json stored) {
     for (const auto &[key, v] : mine.items()) stored[key] = v;
-    Json body = Json::object();
-    body["value"] = std::move(stored);
-    QCoro::Task<Json> write = client->put(documentPath, std::move(body));
-    co_await std::move(write);
-  } catch (const std::exception &e) {
-    failure = setup::failureText(e);
-  }
+    return stored;
+  });
+  const std::optional<QString> failure = co_await std::move(write);
   if (!self) co_return;
   saving_ = false;
   if (failure) {

@@ -141,26 +141,15 @@ RolesPermissionsScreen::RolesPermissionsScreen(QWidget *parent)
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Roles & Permissions"_s, .actions = {addBar_, refreshButton()}}, this));
 
-  auto *content = new QWidget;
-  content->setObjectName(u"rolesContent"_s);
-  setStyleSheet(u"#rolesContent { background: %1; }"_s.arg(kvCss(Kv::page)));
-  auto *outer = new QVBoxLayout(content);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  page_ = new QWidget;
-  auto *col = new QVBoxLayout(page_);
-  col->setContentsMargins(16, 14, 16, 16);
-  col->setSpacing(10);
+  const ConfigPage frame = configPage(this, u"rolesContent"_s, 960);
+  page_ = frame.page;
+  QVBoxLayout *col = frame.column;
   col->addWidget(setup::textLine(u"Manage staff roles and access levels."_s, page_, Kv::muted));
-  kpis_ = new QWidget(page_);
-  (new QVBoxLayout(kpis_))->setContentsMargins(0, 0, 0, 0);
+  kpis_ = columnBox(page_);
   col->addWidget(kpis_);
 
-  auto *rolesBody = new QWidget;
-  auto *rolesCol = new QVBoxLayout(rolesBody);
-  rolesCol->setContentsMargins(0, 0, 0, 0);
-  rolesCol->setSpacing(8);
+  QWidget *rolesBody = columnBox(nullptr, 8);
+  QLayout *rolesCol = rolesBody->layout();
   // the role tiles in lines of equal cells, as the figure tiles are
   roleList_ = new QWidget(rolesBody);
   new KpiLayout(roleList_);
@@ -171,37 +160,32 @@ RolesPermissionsScreen::RolesPermissionsScreen(QWidget *parent)
   rolesCol->addWidget(noRoles_);
   addButton_ = setup::kitButton(u"addRole"_s, u"Add Role"_s, u"text"_s, u"plus"_s, rolesBody);
   connect(addButton_, &QPushButton::clicked, this, [this] { addFromSheet(); });
-  rolesCol->addWidget(addButton_, 0, Qt::AlignLeft);
+  rolesCol->addWidget(addButton_);
+  rolesCol->setAlignment(addButton_, Qt::AlignLeft);
   col->addWidget(new KvCard(rolesBody, u"Roles"_s));
 
-  auto *matrixBody = new QWidget;
-  auto *matrixCol = new QVBoxLayout(matrixBody);
-  matrixCol->setContentsMargins(0, 0, 0, 0);
-  matrixCol->setSpacing(8);
+  QWidget *matrixBody = columnBox(nullptr, 8);
+  QLayout *matrixCol = matrixBody->layout();
   matrixCol->addWidget(setup::textLine(u"Control access by module and action."_s, matrixBody, Kv::muted));
   matrixCol->addWidget(buildMatrix());
   matrixCard_ = new KvCard(matrixBody, u"Principal Permissions"_s);
   matrixCard_->setObjectName(u"matrixCard"_s);
   col->addWidget(matrixCard_);
 
-  summary_ = new QWidget;
-  (new QVBoxLayout(summary_))->setContentsMargins(0, 0, 0, 0);
+  summary_ = columnBox();
   col->addWidget(new KvCard(summary_, u"Access Summary"_s));
   unsaved_ = setup::textLine(u"Unsaved changes"_s, page_, Kv::warnText, 13, 600);
   unsaved_->setObjectName(u"unsaved"_s);
   unsaved_->hide();
   col->addWidget(unsaved_);
   col->addStretch(1);
-  page_->hide(); // until the first load ends
-  outer->addWidget(readableScroll(page_, 960), 1);
 
   clone_ = setup::kitButton(u"cloneRole"_s, u"Clone Role"_s, u"outlined"_s, u"copy"_s);
   save_ = setup::kitButton(u"savePermissions"_s, u"Save Permissions"_s, u"filled"_s, u"save"_s);
-  auto *bar = new ActionBar({clone_, save_}, 960, content);
-  outer->addWidget(bar);
+  frame.outer->addWidget(new ActionBar({clone_, save_}, 960, frame.content));
   connect(clone_, &QPushButton::clicked, this, [this] { cloneSelected(); });
   connect(save_, &QPushButton::clicked, this, [this] { persist(u"Permissions saved"_s); });
-  setContent(content);
+  setContent(frame.content);
   redraw();
 }
 
@@ -255,12 +239,9 @@ bool RolesPermissionsScreen::dirty() const {
 QCoro::Task<Json> RolesPermissionsScreen::fetch() {
   keepEdits_ = shown_ && rolesSnapshot(roles_, perms_) != baseline_;
   if (keepEdits_) co_return Json(); // a refresh never replaces unsaved edits
-  ApiClient *client = setup::sessionClient(this);
-  if (!client) throw std::runtime_error("You are signed out.");
   // a read that fails is shown as such: the built-in roles in its place would be written over
   // the stored ones by the next save
-  ApiClient &reader = freshRead() ? client->fresh() : *client;
-  QCoro::Task<Json> read = readStoredDocument(reader, documentPath);
+  QCoro::Task<Json> read = readScreenDocument(this, freshRead(), documentPath);
   co_return co_await std::move(read);
 }
 
@@ -416,15 +397,11 @@ bool RolesPermissionsScreen::handleBack() {
 
 QCoro::Task<void> RolesPermissionsScreen::confirmLeave() {
   QPointer<RolesPermissionsScreen> self(this);
-  const ConfirmArgs args{.title = u"Discard changes?"_s,
-                         .text = u"The permission changes have not been saved."_s,
-                         .confirm = u"Discard"_s,
-                         .cancel = u"Keep editing"_s};
-  QCoro::Task<bool> ask = confirmDialog(this, args);
+  QCoro::Task<bool> ask = askToDiscard(this, u"The permission changes have not been saved."_s);
   const bool discard = co_await std::move(ask);
   if (!self || !discard) co_return;
   baseline_ = rolesSnapshot(roles_, perms_);
-  if (AppScope *scope = AppScope::of(this); scope && scope->navigator) scope->navigator->pop(this);
+  leavePage(this);
 }
 
 } // namespace kavrel::school_config
