@@ -10,12 +10,14 @@
 #include "features/setup/setup_kit.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <algorithm>
 #include <stdexcept>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -70,6 +72,7 @@ void ChoiceTile::restyle() {
   if (subtitle_) subtitle_->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::muted)));
   const QString end = on ? args_.selectedIcon : args_.idleIcon;
   trail_->setPixmap(end.isEmpty() ? QPixmap() : kvKeyPixmap(end, kvColor(on ? Kv::brand : Kv::muted), 22, dpr));
+  trail_->setVisible(!end.isEmpty());
   update();
 }
 
@@ -146,7 +149,12 @@ ActionBar::ActionBar(const QList<QWidget *> &items, int maxWidth, QWidget *paren
 void ActionBar::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   const auto direction = width() < narrowBelow_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
-  if (line_->direction() != direction) line_->setDirection(direction);
+  if (line_->direction() == direction) return;
+  line_->setDirection(direction);
+  // the bar's height changes with it: its parent lays it out again
+  line_->activate();
+  setMinimumHeight(layout()->totalSizeHint().height());
+  updateGeometry();
 }
 
 ConfigPage configPage(QWidget *screen, const QString &name, int maxWidth) {
@@ -209,6 +217,47 @@ QCoro::Task<std::optional<QString>> writeOverStored(QWidget *screen, QString pat
     failure = setup::failureText(e);
   }
   co_return failure;
+}
+
+TileGrid::TileGrid(int cellWidth, QWidget *parent) : QWidget(parent), cellWidth_(cellWidth) {
+  grid_ = new QGridLayout(this);
+  grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setSpacing(8);
+}
+
+void TileGrid::setTiles(const QList<QWidget *> &tiles) {
+  for (QWidget *w : tiles_)
+    if (w) {
+      grid_->removeWidget(w);
+      w->hide();
+      w->deleteLater();
+    }
+  tiles_.clear();
+  for (QWidget *w : tiles) tiles_ << w;
+  columns_ = 0;
+  place();
+}
+
+void TileGrid::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  place();
+}
+
+void TileGrid::place() {
+  const int columns = std::max(1, (width() + 8) / (cellWidth_ + 8));
+  if (columns == columns_) return;
+  for (const QPointer<QWidget> &w : tiles_)
+    if (w) grid_->removeWidget(w);
+  for (int c = 0; c < std::max(columns, columns_); ++c) grid_->setColumnStretch(c, c < columns ? 1 : 0);
+  columns_ = columns;
+  int i = 0;
+  for (const QPointer<QWidget> &w : tiles_)
+    if (w) {
+      w->setParent(this);
+      grid_->addWidget(w, i / columns, i % columns);
+      w->show();
+      ++i;
+    }
 }
 
 QCoro::Task<Json> readStoredDocument(ApiClient &client, QString path) {

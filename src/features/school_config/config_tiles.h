@@ -6,12 +6,15 @@
 #include "core/values/json.h"
 
 #include <QAbstractButton>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QBoxLayout;
+class QGridLayout;
 class QVBoxLayout;
 class QCheckBox;
 
@@ -90,6 +93,25 @@ protected:
 private:
   QBoxLayout *line_;
   int narrowBelow_;
+};
+
+// Tiles in equal columns, as many as fit at `cellWidth` each.
+class TileGrid : public QWidget {
+  Q_OBJECT
+public:
+  explicit TileGrid(int cellWidth, QWidget *parent = nullptr);
+  // Replaces the tiles (the old ones are deleted).
+  void setTiles(const QList<QWidget *> &tiles);
+
+protected:
+  void resizeEvent(QResizeEvent *e) override;
+
+private:
+  void place();
+  QGridLayout *grid_;
+  QList<QPointer<QWidget>> tiles_;
+  int cellWidth_;
+  int columns_ = 0;
 };
 
 // The scaffold of a configuration screen: `content`, on the page colour, holds a readable

@@ -150,9 +150,8 @@ RolesPermissionsScreen::RolesPermissionsScreen(QWidget *parent)
 
   QWidget *rolesBody = columnBox(nullptr, 8);
   QLayout *rolesCol = rolesBody->layout();
-  // the role tiles in lines of equal cells, as the figure tiles are
-  roleList_ = new QWidget(rolesBody);
-  new KpiLayout(roleList_);
+  // the role tiles in as many equal columns as fit
+  roleList_ = new TileGrid(200, rolesBody);
   rolesCol->addWidget(roleList_);
   noRoles_ = setup::textLine(u"No roles yet. Add one to start its permissions."_s, rolesBody, Kv::muted);
   noRoles_->setObjectName(u"noRoles"_s);
@@ -266,19 +265,19 @@ void RolesPermissionsScreen::present(const Json &data) {
 
 void RolesPermissionsScreen::rebuildRoles() {
   const bool hadFocus = roleList_->isAncestorOf(focusWidget());
-  clearLayout(roleList_);
   tiles_.clear();
-  QLayout *col = roleList_->layout();
+  QList<QWidget *> made;
   noRoles_->setVisible(roles_.empty());
   for (const Json &r : roles_) {
     const QString name = roleName(r);
-    auto *tile = new ChoiceTile({.title = name, .subtitle = staffLine(r), .selectedIcon = u"shield-check"_s}, roleList_);
+    auto *tile = new ChoiceTile({.title = name, .subtitle = staffLine(r), .selectedIcon = u"shield-check"_s});
     tile->setObjectName(u"roleTile"_s);
     tile->setSelected(name == selected_);
     connect(tile, &ChoiceTile::clicked, this, [this, name] { selectRole(name); });
     tiles_ << tile;
-    col->addWidget(tile);
+    made << tile;
   }
+  roleList_->setTiles(made);
   if (hadFocus)
     for (ChoiceTile *t : tiles_)
       if (t->selected()) t->setFocus();

@@ -22,6 +22,7 @@ class KvCard;
 namespace kavrel::school_config {
 
 class ChoiceTile;
+class TileGrid;
 
 // One cell of the matrix: a button that is on while the action is granted.
 class PermCell : public QAbstractButton {
@@ -84,7 +85,7 @@ private:
   QWidget *page_;
   QToolButton *addBar_;
   QWidget *kpis_;
-  QWidget *roleList_;
+  TileGrid *roleList_;
   QList<ChoiceTile *> tiles_;
   QLabel *noRoles_;
   QPushButton *addButton_;
