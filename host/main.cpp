@@ -4,6 +4,7 @@
 #include "features/exams/register_exams.h"
 #include "features/setup/register_setup.h"
 #include "features/grading/register_grading.h"
+#include "features/school_config/register_school_config.h"
 #include "features/portals/register_portals.h"
 #include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
@@ -56,6 +57,7 @@ int main(int argc, char **argv) {
   kavrel::records::registerRecordScreens();
   kavrel::setup::registerSetupScreens();
   kavrel::grading::registerGradingScreens();
+  kavrel::school_config::registerSchoolConfigScreens();
   kavrel::students::registerStudentScreens();
   kavrel::teacher::registerTeacherScreens();
   kavrel::materials::registerMaterialScreens();

@@ -82,6 +82,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedClassYearExams(s);
     seeding::seedOnlineExams(s);
     seeding::seedMaterials(s);
+    seeding::seedSchoolConfig(s);
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
   });
 }

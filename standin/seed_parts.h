@@ -86,5 +86,7 @@ void seedCoScholastic(School &s);
 void seedClassYearExams(School &s);
 // Online papers with their questions and the students' attempts (after the families).
 void seedOnlineExams(School &s);
+// The school's staff roles, online-class service and payment gateway documents (no draws).
+void seedSchoolConfig(School &s);
 
 } // namespace kavrel::standin::seeding

@@ -29,12 +29,39 @@ Json documentJson(const QString &key, const QVariant &value, const QVariant &upd
 // Library documents share the table under a prefix no settings key can have.
 QString storedKey(const QString &scope, const QString &key) { return scope.isEmpty() ? key : scope + u'/' + key; }
 
+// Members of a document that are written but never read back: the server keeps them apart and
+// answers with "secretSet" and "secretLast4" in their place.
+QString writeOnlyMember(const QString &scope, const QString &key) {
+  return scope.isEmpty() && key == u"payment_gateway_config"_s ? u"apiSecret"_s : QString();
+}
+
+QString keptSecret(Service &s, const QString &schoolId, const QString &key) {
+  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = ?"_s,
+                         {schoolId, storedKey(u"secret"_s, key)});
+  if (!q.next()) return {};
+  const Json v = jsonColumn(q.value(0));
+  return v.is_string() ? qstr(v.get<std::string>()) : QString();
+}
+
+// The document as a reader may see it: the kept secret only as whether one is set and its last four.
+Json masked(Service &s, const QString &schoolId, const QString &scope, const QString &key, Json value) {
+  const QString member = writeOnlyMember(scope, key);
+  if (member.isEmpty() || !value.is_object()) return value;
+  value.erase(member.toStdString());
+  const QString secret = keptSecret(s, schoolId, key);
+  value["secretSet"] = !secret.isEmpty();
+  value["secretLast4"] = str(secret.size() <= 4 ? secret : secret.right(4));
+  return value;
+}
+
 Reply readSetting(Service &s, const Request &r, const QString &scope) {
   const QString key = checkedKey(r.params[0]);
   QSqlQuery q = s.db.run(u"SELECT value, updated_at FROM settings WHERE school_id = ? AND key = ?"_s,
                          {*r.who().schoolId, storedKey(scope, key)});
   if (!q.next()) fail(404, u"No settings document named "_s + key + u"."_s);
-  return {200, documentJson(key, q.value(0), q.value(1))};
+  Json doc = documentJson(key, q.value(0), q.value(1));
+  doc["value"] = masked(s, *r.who().schoolId, scope, key, doc["value"]);
+  return {200, doc};
 }
 
 Reply writeSetting(Service &s, const Request &r, const QString &scope) {
@@ -45,11 +72,23 @@ Reply writeSetting(Service &s, const Request &r, const QString &scope) {
   if (value == body.end())
     invalid(422, u"value is required."_s, u"missing_field"_s, Json{{"field", "value"}});
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-  const QString text = jsonText(*value);
-  s.db.run(u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
-           "ON CONFLICT (school_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s,
-           {*r.who().schoolId, storedKey(scope, key), text, now});
-  return {200, documentJson(key, text, now)};
+  const QString upsert = u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
+                         "ON CONFLICT (school_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s;
+  Json document = *value;
+  // a write-only member is kept apart when it holds text; left out or empty, the kept one stays
+  if (const QString member = writeOnlyMember(scope, key); !member.isEmpty() && document.is_object()) {
+    const auto it = document.find(member.toStdString());
+    if (it != document.end() && it->is_string() && !qstr(it->get<std::string>()).trimmed().isEmpty())
+      s.db.run(upsert, {*r.who().schoolId, storedKey(u"secret"_s, key), jsonText(*it), now});
+    document.erase(member.toStdString());
+    document.erase("secretSet");
+    document.erase("secretLast4");
+  }
+  const QString text = jsonText(document);
+  s.db.run(upsert, {*r.who().schoolId, storedKey(scope, key), text, now});
+  Json reply = documentJson(key, text, now);
+  reply["value"] = masked(s, *r.who().schoolId, scope, key, reply["value"]);
+  return {200, reply};
 }
 
 Reply schoolHours(Service &s, const Request &r) {

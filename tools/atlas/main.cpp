@@ -32,6 +32,7 @@
 #include "features/online_exams/take_exam_screen.h"
 #include "features/setup/register_setup.h"
 #include "features/grading/register_grading.h"
+#include "features/school_config/register_school_config.h"
 #include "features/students/student_portfolio_screen.h"
 #include "features/students/student_profile_screen.h"
 #include "features/students/student_routes.h"
@@ -663,6 +664,7 @@ int main(int argc, char **argv) {
   records::registerRecordScreens();
   setup::registerSetupScreens();
   grading::registerGradingScreens();
+  school_config::registerSchoolConfigScreens();
   students::registerStudentScreens();
   teacher::registerTeacherScreens();
   materials::registerMaterialScreens();

@@ -69,7 +69,6 @@ const QHash<QString, QString> &principalAliases() {
       {u"/setup/grading"_s, u"/exam-management/grading-setup"_s},
       {u"/setup/hr"_s, u"/staff/department"_s},
       {u"/setup/certificate-templates"_s, u"/setup/document-templates"_s},
-      {u"/setup/roles"_s, u"/members"_s},
       {u"/attendance/devices/biometric"_s, u"/biometric"_s},
   };
   return map;

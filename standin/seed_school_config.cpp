@@ -1,0 +1,69 @@
+// The configuration documents of the demo school: its staff roles with one custom role of its
+// own, the meeting service of its online classes, and its payment gateway in test mode, whose
+// API secret is kept apart from the document as the settings routes keep it.
+#include "seed_parts.h"
+
+#include "http.h"
+
+#include <QDateTime>
+
+namespace kavrel::standin::seeding {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void putSetting(School &s, const QString &key, const Json &value, const QString &at) {
+  s.db.run(u"INSERT OR REPLACE INTO settings (school_id, key, value, updated_at) VALUES (?, ?, ?, ?)"_s,
+           {s.id, key, jsonText(value), at});
+}
+} // namespace
+
+void seedSchoolConfig(School &s) {
+  const QString at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  QString name = u"School"_s, slug = u"school"_s;
+  if (QSqlQuery q = s.db.run(u"SELECT name, slug FROM schools WHERE id = ?"_s, {s.id}); q.next()) {
+    name = q.value(0).toString();
+    slug = q.value(1).toString();
+  }
+
+  Json roles = Json::array();
+  int id = 1;
+  for (auto [role, staff, custom] : std::vector<std::tuple<const char *, int, bool>>{
+           {"Principal", 1, false}, {"Vice Principal", 2, false}, {"Admin", 3, false}, {"Class Teacher", 24, false},
+           {"Accountant", 2, false}, {"Receptionist", 2, true}, {"Librarian", 1, true}, {"Transport Manager", 1, true},
+           {"Lab Assistant", 3, true}})
+    roles.push_back(Json{{"id", id++}, {"name", role}, {"staff", staff}, {"custom", custom}});
+  Json lab = Json::object();
+  lab["Students"] = Json{{"View", true}};
+  lab["Timetable"] = Json{{"View", true}};
+  lab["Inventory"] = Json{{"View", true}, {"Create", true}, {"Edit", true}, {"Export", true}};
+  lab["Reports"] = Json{{"View", true}};
+  putSetting(s, u"roles_permissions"_s, Json{{"roles", roles}, {"perms", Json{{"Lab Assistant", lab}}}}, at);
+
+  putSetting(s, u"online-class-integration"_s,
+             Json{{"provider", "zoom"},
+                  {"apiKey", "zm-demo-4f7c2a91"},
+                  {"accountEmail", str(u"meetings@"_s + slug + u".edu.in"_s)},
+                  {"secretSet", true},
+                  {"secretLast4", "7Hq2"},
+                  {"options",
+                   {{"autoRecord", true}, {"waitingRoom", true}, {"muteOnEntry", true}, {"autoLinks", true},
+                    {"syncAttendance", true}, {"teacherHost", false}}}},
+             at);
+
+  putSetting(s, u"payment_gateway_config"_s,
+             Json{{"activeProvider", "razorpay"},
+                  {"apiKey", "rzp_test_demo51Kx"},
+                  {"merchant", str(name)},
+                  {"testMode", true},
+                  {"autoRecon", true},
+                  {"retryFailed", true},
+                  {"successUrl", "https://demo.kavrel.example/payments/success"},
+                  {"failureUrl", "https://demo.kavrel.example/payments/failure"},
+                  {"methods", {{"upi", true}, {"card", true}, {"netbanking", true}, {"wallet", false}, {"emi", false}}}},
+             at);
+  // the gateway's secret, stored apart and never served back (a sandbox value of the demo)
+  putSetting(s, u"secret/payment_gateway_config"_s, Json("demo_sandbox_secret_T9w4"), at);
+}
+
+} // namespace kavrel::standin::seeding
