@@ -1,0 +1,21 @@
+#pragma once
+// What the two timetable sheets share: the title row with its close button, and grey notes.
+#include <QString>
+#include <exception>
+
+class QLabel;
+class QWidget;
+
+namespace kavrel {
+class BottomSheet;
+}
+
+namespace kavrel::timetable {
+
+// The title and a close button that closes the sheet with false.
+QWidget *sheetTitleRow(const QString &title, BottomSheet *sheet);
+QLabel *sheetNote(const QString &text, QWidget *parent);
+// The error's text for the user: an ApiError's message, else what the failure says.
+QString failureMessage(std::exception_ptr failure);
+
+} // namespace kavrel::timetable
