@@ -107,6 +107,8 @@ TimetableScreen::TimetableScreen(QWidget *parent) : LoadingScreen(parent) {
   column_->setSpacing(12);
   scroll->setWidget(page);
   setContent(scroll);
+  // a failed read of the week keeps the section's actions; a failed boot has none
+  connect(this, &LoadingScreen::failed, this, [this] { syncActions(); });
   syncActions();
 }
 

@@ -140,8 +140,9 @@ TEST_F(TimetableScreens, LoadFailuresSayWhichReadFailed) {
   ASSERT_TRUE(screen->error());
   EXPECT_EQ(*screen->error(), u"Could not load the timetable."_s);
   EXPECT_TRUE(screen->findChild<QToolButton *>(u"layOutWeek"_s)->isVisibleTo(screen)); // the actions stay
+}
 
-  ErpApi::clearCache();
+TEST_F(TimetableScreens, ABootFailureLeavesNoActions) {
   answers[u"GET /api/erp/classes?limit=100"_s] = {500, J(R"({"detail":"down"})")};
   auto *boot = open();
   ASSERT_TRUE(boot->error());
