@@ -135,7 +135,21 @@ std::vector<PdfSection> timetablePrintPages(const std::vector<PrintedWeek> &week
     std::vector<PdfValue> header(w.grid.header.begin(), w.grid.header.end());
     std::vector<std::vector<PdfValue>> rows;
     rows.reserve(size_t(w.grid.rows.size()));
-    for (const QStringList &r : w.grid.rows) rows.emplace_back(r.begin(), r.end());
+    for (const QStringList &r : w.grid.rows) {
+      std::vector<PdfValue> row;
+      row.reserve(size_t(r.size()));
+      for (const QString &cell : r) {
+        if (!cell.contains(u'\n')) {
+          row.emplace_back(cell);
+          continue;
+        }
+        // a cell of lines is a column of one-line paragraphs: each is set as a single glyph run
+        std::vector<PdfElementPtr> lines;
+        for (const QString &line : cell.split(u'\n')) lines.push_back(pdfParagraph({PdfSpan{line, 8.5}}));
+        row.emplace_back(pdfColumn(std::move(lines)));
+      }
+      rows.push_back(std::move(row));
+    }
     out.push_back({pdfTitle(w.title), pdfTable(header, rows)});
   }
   return out;
