@@ -10,6 +10,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/school_config/id_card_sample.h"
 
@@ -242,15 +243,12 @@ void IdCardTemplateScreen::typeCustomColour(const QString &typed) {
 }
 
 void IdCardTemplateScreen::build() {
-  auto *scroll = new QScrollArea;
-  scroll->setObjectName(u"idCardBody"_s);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
   column_->setContentsMargins(16, 16, 16, 24);
   column_->setSpacing(0);
-  scroll->setWidget(new KvReadable(page, 960));
+  QScrollArea *scroll = readableScroll(page, 960 + 32);
+  scroll->setObjectName(u"idCardBody"_s);
   setContent(scroll);
   QPointer self(this);
 

@@ -50,20 +50,16 @@ GenerateWeekSheet::GenerateWeekSheet(QString sectionId, bool hasSlots, QWidget *
   outer->setSpacing(10);
   outer->addWidget(sheetTitleRow(u"Lay out the week"_s, this));
 
-  auto *scroll = new QScrollArea(body());
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto *inner = new QWidget(scroll);
-  auto *box = new QVBoxLayout(inner);
-  box->setContentsMargins(0, 0, 4, 0);
-  box->setSpacing(10);
-  scroll->setWidget(inner);
-  outer->addWidget(scroll, 1);
+  QScrollArea *scroll = nullptr;
+  QVBoxLayout *box = sheetColumn(this, outer, scroll);
+  QWidget *inner = scroll->widget();
   box->addWidget(sheetNote(u"The server fills the grid from this section's subjects and the teachers who teach them."_s, inner));
 
   auto *grid = new QGridLayout;
   grid->setHorizontalSpacing(10);
   grid->setVerticalSpacing(10);
+  // pairs side by side, one a line on a narrow window so no label is cut
+  const int across = parent && parent->window()->width() < 560 ? 1 : 2;
   int i = 0;
   for (const FieldSpec &f : specs) {
     auto *edit = new QLineEdit(QString::number(f.fallback), inner);
@@ -71,12 +67,11 @@ GenerateWeekSheet::GenerateWeekSheet(QString sectionId, bool hasSlots, QWidget *
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     const QString label = QString::fromUtf8(f.label);
     edit->setAccessibleName(label);
-    grid->addWidget(new FieldLabel(label, edit, inner), i / 2, i % 2);
+    grid->addWidget(new FieldLabel(label, edit, inner), i / across, i % across);
     fields_.push_back({f.key, f.fallback, edit});
     ++i;
   }
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
+  for (int c = 0; c < across; ++c) grid->setColumnStretch(c, 1);
   box->addLayout(grid);
 
   if (hasSlots) {
@@ -87,6 +82,7 @@ GenerateWeekSheet::GenerateWeekSheet(QString sectionId, bool hasSlots, QWidget *
     box->addWidget(sheetNote(u"Off, the run adds nothing where a period already exists."_s, inner));
   }
   box->addStretch(1);
+  scroll->setMinimumHeight(std::min(inner->sizeHint().height(), 560));
 
   generate_ = new QPushButton(u"Generate"_s, body());
   generate_->setObjectName(u"generate"_s);

@@ -7,7 +7,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kavrel::timetable {
 
@@ -39,6 +41,19 @@ QLabel *sheetNote(const QString &text, QWidget *parent) {
   note->setFont(kvFont(12.5));
   setTextColor(note, Kv::muted);
   return note;
+}
+
+QVBoxLayout *sheetColumn(BottomSheet *sheet, QVBoxLayout *outer, QScrollArea *&scroll) {
+  scroll = new QScrollArea(sheet->body());
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto *inner = new QWidget(scroll);
+  auto *box = new QVBoxLayout(inner);
+  box->setContentsMargins(0, 0, 4, 0);
+  box->setSpacing(10);
+  scroll->setWidget(inner);
+  outer->addWidget(scroll, 1);
+  return box;
 }
 
 QString failureMessage(std::exception_ptr failure) {

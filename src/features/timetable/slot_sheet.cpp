@@ -53,15 +53,9 @@ SlotSheet::SlotSheet(QString sectionId, int day, int period, std::vector<Json> s
   outer->setSpacing(10);
   outer->addWidget(sheetTitleRow(title(), this));
 
-  auto *scroll = new QScrollArea(body());
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto *inner = new QWidget(scroll);
-  auto *box = new QVBoxLayout(inner);
-  box->setContentsMargins(0, 0, 4, 0);
-  box->setSpacing(10);
-  scroll->setWidget(inner);
-  outer->addWidget(scroll, 1);
+  QScrollArea *scroll = nullptr;
+  QVBoxLayout *box = sheetColumn(this, outer, scroll);
+  QWidget *inner = scroll->widget();
 
   QPointer self(this);
   std::vector<Choice> subjectChoices;
@@ -106,6 +100,7 @@ SlotSheet::SlotSheet(QString sectionId, int day, int period, std::vector<Json> s
   box->addLayout(times);
   box->addWidget(sheetNote(u"A teacher already teaching elsewhere at this hour will be refused, and the clash named."_s, inner));
   box->addStretch(1);
+  scroll->setMinimumHeight(std::min(inner->sizeHint().height(), 560));
 
   auto *buttons = new QHBoxLayout;
   buttons->setSpacing(10);
@@ -162,68 +157,56 @@ Json SlotSheet::requestBody() const {
 
 QCoro::Task<void> SlotSheet::save() {
   if (busy_ || !subject_) co_return;
-  Session *session = AppScope::of(this) ? AppScope::of(this)->session : nullptr;
-  if (!session) co_return;
-  busy_ = true;
-  sync();
-  QPointer self(this);
   const Json request = requestBody();
   const std::optional<QString> slotId = idIn(slot_, "id");
-  ErpApi erp(session->client);
-  std::exception_ptr failure;
-  try {
+  std::function<QCoro::Task<Json>(ErpApi)> write = [request, slotId](ErpApi erp) -> QCoro::Task<Json> {
     if (slotId) {
-      auto sent = erp.updateTimetableSlot(*slotId, request);
-      co_await std::move(sent);
-    } else {
-      auto sent = erp.createTimetableSlot(request);
-      co_await std::move(sent);
+      auto patched = erp.updateTimetableSlot(*slotId, request);
+      co_return co_await std::move(patched);
     }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (!failure) {
-    finishWith(true);
-    co_return;
-  }
-  busy_ = false;
-  sync();
-  bool service = false;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiError &) {
-    service = true;
-  } catch (...) {
-  }
-  const QString message = failureMessage(failure);
-  showSnackFor(this, service ? message : u"Could not save: "_s + message, 6000);
+    auto created = erp.createTimetableSlot(request);
+    co_return co_await std::move(created);
+  };
+  auto sending = send(std::move(write));
+  const std::optional<Failure> failure = co_await std::move(sending);
+  if (failure) showSnackFor(this, failure->service ? failure->message : u"Could not save: "_s + failure->message, 6000);
 }
 
 QCoro::Task<void> SlotSheet::clear() {
-  const std::optional<QString> slotId = idIn(slot_, "id");
   if (!slot_ || busy_) co_return;
+  const QString slotId = idIn(slot_, "id").value_or(QString());
+  std::function<QCoro::Task<Json>(ErpApi)> remove = [slotId](ErpApi erp) -> QCoro::Task<Json> {
+    auto removed = erp.deleteTimetableSlot(slotId);
+    co_return co_await std::move(removed);
+  };
+  auto sending = send(std::move(remove));
+  const std::optional<Failure> failure = co_await std::move(sending);
+  if (failure) showSnack(this, u"Could not clear it: "_s + failure->message);
+}
+
+QCoro::Task<std::optional<SlotSheet::Failure>> SlotSheet::send(std::function<QCoro::Task<Json>(ErpApi)> request) {
   Session *session = AppScope::of(this) ? AppScope::of(this)->session : nullptr;
-  if (!session) co_return;
+  if (!session) co_return std::nullopt;
   busy_ = true;
   sync();
   QPointer self(this);
-  ErpApi erp(session->client);
-  std::exception_ptr failure;
+  std::optional<Failure> failure;
   try {
-    auto sent = erp.deleteTimetableSlot(slotId.value_or(QString()));
+    auto sent = request(ErpApi(session->client));
     co_await std::move(sent);
+  } catch (const ApiError &e) {
+    failure = Failure{true, e.message};
   } catch (...) {
-    failure = std::current_exception();
+    failure = Failure{false, failureMessage(std::current_exception())};
   }
-  if (!self) co_return;
+  if (!self) co_return std::nullopt; // closed meanwhile: nothing to show
   if (!failure) {
     finishWith(true);
-    co_return;
+    co_return std::nullopt;
   }
   busy_ = false;
   sync();
-  showSnack(this, u"Could not clear it: "_s + failureMessage(failure));
+  co_return failure;
 }
 
 } // namespace kavrel::timetable

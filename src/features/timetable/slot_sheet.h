@@ -5,6 +5,8 @@
 #include "core/values/models.h"
 #include "features/common/bottom_sheet.h"
 
+#include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,8 +14,9 @@ class QLineEdit;
 class QPushButton;
 
 namespace kavrel {
+class ErpApi;
 class KvPicker;
-}
+} // namespace kavrel
 
 namespace kavrel::timetable {
 
@@ -37,6 +40,13 @@ public:
 
 private:
   void sync();
+  struct Failure {
+    bool service; // the server's refusal, not a failure to reach it
+    QString message;
+  };
+  // Runs a request with the sheet busy; success closes it with true. Gives the failure, if any,
+  // with the sheet still open.
+  QCoro::Task<std::optional<Failure>> send(std::function<QCoro::Task<Json>(ErpApi)> request);
 
   QString sectionId_;
   int day_;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 #include <set>
 
@@ -129,7 +130,6 @@ void WeekGrid::setFocusCell(int day, int row) {
 void WeekGrid::announce() {
   const QString text = cellDescription(day_, row_);
   setAccessibleDescription(text);
-  setToolTip(text);
   if (hasFocus() && QAccessible::isActive()) {
     QAccessibleEvent ev(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&ev);
@@ -176,6 +176,18 @@ void WeekGrid::focusInEvent(QFocusEvent *e) {
   announce();
   update();
   QWidget::focusInEvent(e);
+}
+
+// a cell's whole text under the pointer, as its lines may be cut short
+bool WeekGrid::event(QEvent *e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto *help = static_cast<QHelpEvent *>(e);
+    const auto at = cellAt(help->pos());
+    if (at) QToolTip::showText(help->globalPos(), cellDescription(at->first, at->second), this);
+    else QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(e);
 }
 
 void WeekGrid::focusOutEvent(QFocusEvent *e) {

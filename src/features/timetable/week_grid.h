@@ -72,6 +72,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent *e) override;
   void focusInEvent(QFocusEvent *e) override;
   void focusOutEvent(QFocusEvent *e) override;
+  bool event(QEvent *e) override;
 
 private:
   std::optional<std::pair<int, int>> cellAt(QPoint p) const;
