@@ -207,8 +207,8 @@ void IdCardView::paintEvent(QPaintEvent *) {
       const QString value = f.first == u"validTill" ? data_.validTill : data_.fields.value(f.first);
       if (value.isEmpty()) continue;
       if (y > card.height() - (theme == u"curve" ? 58 : 40)) break;
-      line(p, QRectF(left + 12, y, 70, 15), fieldLabel(f.first, data_.staffCard), kvFont(7.5, 600), Kv::muted);
-      line(p, QRectF(left + 84, y, w - left - 98, 15), value, kvFont(8, 700), Kv::ink);
+      line(p, QRectF(left + 12, y, 76, 15), fieldLabel(f.first, data_.staffCard), kvFont(7, 600), Kv::muted);
+      line(p, QRectF(left + 90, y, w - left - 102, 15), value, kvFont(8, 700), Kv::ink);
       y += 16;
     }
   } else {

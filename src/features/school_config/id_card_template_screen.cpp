@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +138,12 @@ QString emptyBox(QWidget *box) {
     delete item;
   }
   return focused;
+}
+
+// A drop-down that may be narrower than its longest option (a phone's width).
+void narrowCombo(QComboBox *combo) {
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(12);
 }
 
 void refocus(QWidget *box, const QString &name) {
@@ -426,6 +433,7 @@ void IdCardTemplateScreen::redraw() {
   theme->setObjectName(u"themePicker"_s);
   theme->combo()->setObjectName(u"themeField"_s);
   theme->combo()->setAccessibleName(u"Template"_s);
+  narrowCombo(theme->combo());
   settingsColumn->addWidget(theme);
   settingsColumn->addWidget(text(u"Colour"_s, 13, 600, Kv::secondary, settings));
   auto *swatches = new QWidget(settings);
@@ -466,6 +474,7 @@ void IdCardTemplateScreen::redraw() {
     c->setObjectName(key + u"Choice"_s);
     c->combo()->setObjectName(key + u"Field"_s);
     c->combo()->setAccessibleName(label);
+    narrowCombo(c->combo());
     choiceColumn->addWidget(c);
   };
   choice(u"Card Size"_s, u"cardSize"_s, idCardSizes());
