@@ -6,7 +6,11 @@
 #include "features/school_config/id_card_template_logic.h"
 #include "features/school_config/id_card_template_screen.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -87,6 +91,11 @@ TEST(IdCardRules, SampleAndColours) {
   EXPECT_EQ(IdCardTemplate::resolve(u"wave"_s, u"teal"_s, QString(), Json()).accent, opaque(0x14B8A6));
   EXPECT_EQ(IdCardTemplate::resolve(u"wave"_s, u"custom"_s, u"zz"_s, Json()).accent, opaque(0x6C4BFF));
   EXPECT_EQ(IdCardTemplate::resolve(u"wave"_s, u"nope"_s, QString(), Json()).accent, opaque(0x6C4BFF));
+}
+
+QCoro::Task<void> ask(IdCardTemplateScreen *s, bool *stays) {
+  const bool leave = co_await s->confirmLeave();
+  *stays = !leave;
 }
 
 struct IdCardScreen : ::testing::Test {
@@ -175,6 +184,35 @@ TEST_F(IdCardScreen, ALoadFailureShowsTheErrorAndNoSave) {
   ASSERT_TRUE(screen->error());
   EXPECT_EQ(*screen->error(), u"Could not load the template.\nDatabase unavailable"_s);
   EXPECT_FALSE(screen->findChild<QToolButton *>(u"saveTemplate"_s)->isEnabled());
+}
+
+TEST_F(IdCardScreen, LeavingWithEditsAsksFirst) {
+  reads = {{404, J(R"({})")}};
+  IdCardTemplateScreen *screen = open();
+  EXPECT_FALSE(screen->handleBack()); // nothing changed: straight back
+  screen->setDesign(u"orientation"_s, u"Landscape"_s);
+  const auto answer = [](const char *button) {
+    settle(20);
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == u"choiceDialog" && d->isVisible()) {
+        QTest::mouseClick(d->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+        return true;
+      }
+    return false;
+  };
+  bool stay = true;
+  ask(screen, &stay);
+  ASSERT_TRUE(answer("dismiss")); // keep editing
+  settle(20);
+  EXPECT_TRUE(stay);
+  EXPECT_FALSE(written);
+  ask(screen, &stay);
+  ASSERT_TRUE(answer("alternative")); // save, then go
+  settle(60);
+  EXPECT_FALSE(stay);
+  ASSERT_TRUE(written);
+  EXPECT_EQ((*written)["value"]["orientation"], "Landscape");
+  EXPECT_FALSE(screen->dirty());
 }
 
 } // namespace
