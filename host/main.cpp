@@ -9,6 +9,8 @@
 #include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
 #include "features/online_exams/register_online_exams.h"
+#include "features/timetable/register_timetable.h"
+#include "features/school_config/register_id_cards.h"
 #include "features/students/student_routes.h"
 #include "features/home/register_home.h"
 #include "features/materials/register_materials.h"
@@ -70,6 +72,8 @@ int main(int argc, char **argv) {
   kavrel::results::registerResultsScreens();
   kavrel::homework::registerHomeworkScreens();
   kavrel::online_exams::registerOnlineExamScreens();
+  kavrel::timetable::registerTimetableScreens();
+  kavrel::school_config::registerIdCardScreens();
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -52,6 +52,8 @@ void addResultRoutes(Router &router, Service &service);
 void addOnlineExamRoutes(Router &router, Service &service);
 // Course materials that teachers share: lesson plans and resources with their files.
 void addMaterialRoutes(Router &router, Service &service);
+// A section's periods changed one by one, and a week laid out by the server.
+void addTimetableRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -81,6 +83,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addResultRoutes(router, service);
   addOnlineExamRoutes(router, service);
   addMaterialRoutes(router, service);
+  addTimetableRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -29,6 +29,8 @@
 #include "features/online_exams/exam_questions_screen.h"
 #include "features/online_exams/online_exam_results_screen.h"
 #include "features/online_exams/register_online_exams.h"
+#include "features/timetable/register_timetable.h"
+#include "features/school_config/register_id_cards.h"
 #include "features/online_exams/take_exam_screen.h"
 #include "features/setup/register_setup.h"
 #include "features/grading/register_grading.h"
@@ -677,6 +679,8 @@ int main(int argc, char **argv) {
   results::registerResultsScreens();
   homework::registerHomeworkScreens();
   online_exams::registerOnlineExamScreens();
+  timetable::registerTimetableScreens();
+  school_config::registerIdCardScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

@@ -49,7 +49,7 @@ public:
     window->installEventFilter(this);
   }
 
-  void say(const QString &text, const QString &actionLabel = {}, std::function<void()> run = nullptr) {
+  void say(const QString &text, const QString &actionLabel = {}, std::function<void()> run = nullptr, int ms = 0) {
     onAction = std::move(run);
     action->setText(actionLabel);
     action->setAccessibleName(actionLabel);
@@ -60,7 +60,7 @@ public:
     show();
     raise();
     // a snack with an action stays long enough to reach it
-    timer.start(actionLabel.isEmpty() ? shownMs : 3 * shownMs);
+    timer.start(ms > 0 ? ms : actionLabel.isEmpty() ? shownMs : 3 * shownMs);
   }
 
   QLabel *label;
@@ -102,6 +102,11 @@ SnackBar *barOf(QWidget *near, bool create) {
 void showSnack(QWidget *near, const QString &text) {
   last = text;
   if (SnackBar *bar = barOf(near, true)) bar->say(text);
+}
+
+void showSnackFor(QWidget *near, const QString &text, int shownMs) {
+  last = text;
+  if (SnackBar *bar = barOf(near, true)) bar->say(text, {}, nullptr, shownMs);
 }
 
 void showSnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action) {

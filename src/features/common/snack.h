@@ -9,6 +9,8 @@ class QWidget;
 namespace kavrel {
 
 void showSnack(QWidget *near, const QString &text);
+// The same, shown for `shownMs` milliseconds.
+void showSnackFor(QWidget *near, const QString &text, int shownMs);
 // The same with one action button (such as "Retry"); it stays three times as long.
 void showSnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action);
 void hideSnack(QWidget *near);

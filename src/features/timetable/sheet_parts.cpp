@@ -1,0 +1,71 @@
+#include "features/timetable/sheet_parts.h"
+
+#include "core/net/api_error.h"
+#include "features/common/bottom_sheet.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel::timetable {
+
+QWidget *sheetTitleRow(const QString &title, BottomSheet *sheet) {
+  auto *head = new QWidget(sheet->body());
+  auto *line = new QHBoxLayout(head);
+  line->setContentsMargins(0, 0, 0, 0);
+  auto *heading = new QLabel(title, head);
+  heading->setObjectName(u"sheetTitle"_s);
+  heading->setTextFormat(Qt::PlainText);
+  heading->setFont(kvFont(18, 700));
+  setTextColor(heading, Kv::ink);
+  line->addWidget(heading, 1);
+  auto *close = new QToolButton(head);
+  close->setObjectName(u"close"_s);
+  close->setIcon(kvIcon(KvIcon::close, Kv::ink, 20));
+  close->setToolTip(u"Close"_s);
+  close->setAccessibleName(u"Close"_s);
+  close->setAutoRaise(true);
+  QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->finishWith(false); });
+  line->addWidget(close);
+  return head;
+}
+
+QLabel *sheetNote(const QString &text, QWidget *parent) {
+  auto *note = new QLabel(text, parent);
+  note->setTextFormat(Qt::PlainText);
+  note->setWordWrap(true);
+  note->setFont(kvFont(12.5));
+  setTextColor(note, Kv::muted);
+  return note;
+}
+
+QVBoxLayout *sheetColumn(BottomSheet *sheet, QVBoxLayout *outer, QScrollArea *&scroll) {
+  scroll = new QScrollArea(sheet->body());
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto *inner = new QWidget(scroll);
+  auto *box = new QVBoxLayout(inner);
+  box->setContentsMargins(0, 0, 4, 0);
+  box->setSpacing(10);
+  scroll->setWidget(inner);
+  outer->addWidget(scroll, 1);
+  return box;
+}
+
+QString failureMessage(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiError &e) {
+    return e.message;
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return u"Something went wrong."_s;
+  }
+}
+
+} // namespace kavrel::timetable

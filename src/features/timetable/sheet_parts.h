@@ -1,0 +1,25 @@
+#pragma once
+// What the two timetable sheets share: the title row with its close button, and grey notes.
+#include <QString>
+#include <exception>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace kavrel {
+class BottomSheet;
+}
+
+namespace kavrel::timetable {
+
+// The title and a close button that closes the sheet with false.
+QWidget *sheetTitleRow(const QString &title, BottomSheet *sheet);
+QLabel *sheetNote(const QString &text, QWidget *parent);
+// A scrolling column added to `outer` of the sheet; its layout takes the sheet's fields.
+QVBoxLayout *sheetColumn(BottomSheet *sheet, QVBoxLayout *outer, QScrollArea *&scroll);
+// The error's text for the user: an ApiError's message, else what the failure says.
+QString failureMessage(std::exception_ptr failure);
+
+} // namespace kavrel::timetable
