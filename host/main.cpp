@@ -3,6 +3,7 @@
 #include "features/records/register_records.h"
 #include "features/exams/register_exams.h"
 #include "features/setup/register_setup.h"
+#include "features/academics/register_academics.h"
 #include "features/portals/register_portals.h"
 #include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
@@ -53,6 +54,7 @@ int main(int argc, char **argv) {
   kavrel::account::registerAccountScreens();
   kavrel::records::registerRecordScreens();
   kavrel::setup::registerSetupScreens();
+  kavrel::academics::registerAcademicsScreens();
   kavrel::students::registerStudentScreens();
   kavrel::teacher::registerTeacherScreens();
   kavrel::home::registerHomeScreens();

@@ -31,6 +31,7 @@
 #include "features/online_exams/register_online_exams.h"
 #include "features/online_exams/take_exam_screen.h"
 #include "features/setup/register_setup.h"
+#include "features/academics/register_academics.h"
 #include "features/students/student_portfolio_screen.h"
 #include "features/students/student_profile_screen.h"
 #include "features/students/student_routes.h"
@@ -660,6 +661,7 @@ int main(int argc, char **argv) {
   account::registerAccountScreens();
   records::registerRecordScreens();
   setup::registerSetupScreens();
+  academics::registerAcademicsScreens();
   students::registerStudentScreens();
   teacher::registerTeacherScreens();
   home::registerHomeScreens();

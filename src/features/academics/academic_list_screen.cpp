@@ -333,7 +333,6 @@ AcademicFormSheet *AcademicListScreen::openForm(std::optional<int> row) {
     return self->save(edited, std::move(body));
   };
   auto *sheet = new AcademicFormSheet(std::move(args), this);
-  sheet->setAttribute(Qt::WA_DeleteOnClose);
   awaitForm(sheet);
   return sheet;
 }
@@ -342,8 +341,11 @@ QCoro::Task<void> AcademicListScreen::awaitForm(AcademicFormSheet *sheet) {
   QPointer<AcademicListScreen> self(this);
   QPointer<AcademicFormSheet> held(sheet);
   const int result = co_await openAndWait(sheet);
-  if (!self || result != QDialog::Accepted || !held) co_return;
-  showSnack(this, held->result());
+  if (!held) co_return;
+  const QString said = held->result();
+  held->deleteLater();
+  if (!self || result != QDialog::Accepted) co_return;
+  showSnack(this, said);
   reload();
 }
 
