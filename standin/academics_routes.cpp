@@ -50,7 +50,7 @@ Reply saveClassDetails(Service &s, const Request &r) {
               Json{{"field", "best_internal_count"}});
     stored.push_back(row);
   }
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'class_year' AND owner = ?"_s, {school(r), classId + u'|' + year});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'class_year' AND owner = ?"_s, {school(r), QString(classId + u'|' + year)});
   for (const Json &row : stored) insertDeskRow(s.db, school(r), "class_year", classId + u'|' + year, row);
   return {200, Json{{"items", stored}}};
 }
