@@ -81,6 +81,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedCoScholastic(s);
     seeding::seedClassYearExams(s);
     seeding::seedOnlineExams(s);
+    seeding::seedAcademics(s);
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
   });
 }

@@ -84,5 +84,7 @@ void seedCoScholastic(School &s);
 void seedClassYearExams(School &s);
 // Online papers with their questions and the students' attempts (after the families).
 void seedOnlineExams(School &s);
+// Subject details and an old subject mapping that matched nobody.
+void seedAcademics(School &s);
 
 } // namespace kavrel::standin::seeding

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kavrel::academics {
 
@@ -271,7 +272,10 @@ void AcademicListScreen::rebuildScopes() {
     const QString key = s.key;
     connect(combo, &QComboBox::activated, this, [this, key, combo](int i) { pickScope(key, combo->itemData(i).toString()); });
     auto *labelled = new FieldLabel(s.label, combo);
-    labelled->setFixedWidth(170);
+    // a long caption widens its picker rather than being cut
+    const int wide = std::max(170, labelled->fontMetrics().horizontalAdvance(s.label) + 8);
+    combo->setFixedWidth(wide);
+    labelled->setFixedWidth(wide);
     flow->addWidget(labelled);
   }
 }

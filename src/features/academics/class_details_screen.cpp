@@ -159,12 +159,23 @@ void ClassDetailsScreen::redrawPickers() {
 
 void ClassDetailsScreen::chooseYear(const QString &id) {
   yearId_ = id;
+  redrawPickers();
   if (classId_) loadRows();
 }
 
 void ClassDetailsScreen::chooseClass(const QString &id) {
   classId_ = id;
+  redrawPickers();
   loadRows();
+}
+
+void ClassDetailsScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  // the field pairs of a row stack on a narrow window, so no caption is cut
+  const bool narrow = width() < 520;
+  if (narrow == narrow_) return;
+  narrow_ = narrow;
+  if (classId_ && !loadingRows_) redrawRows();
 }
 
 QCoro::Task<void> ClassDetailsScreen::loadRows() {
@@ -242,10 +253,8 @@ QWidget *ClassDetailsScreen::rowCard(int i) {
   connect(remove, &QToolButton::clicked, this, [this, i] { removeRow(i); });
   first->addWidget(remove, 0, Qt::AlignBottom);
   box->addLayout(first);
-  // the pairs stack on a narrow window, so no caption is cut
-  const bool narrow = width() > 0 && width() < 520;
   const auto pair = [&](QWidget *a, QWidget *b) {
-    if (narrow) {
+    if (narrow_) {
       box->addWidget(a);
       box->addWidget(b);
       return;
@@ -286,6 +295,7 @@ void ClassDetailsScreen::redrawRows() {
   if (loadingRows_) {
     auto *spin = new QProgressBar(rowsBox_);
     spin->setObjectName(u"rowsLoading"_s);
+    spin->setProperty("loading", true);
     spin->setRange(0, 0);
     spin->setTextVisible(false);
     spin->setFixedHeight(4);
@@ -299,6 +309,7 @@ void ClassDetailsScreen::redrawRows() {
     row->setContentsMargins(0, 0, 0, 0);
     auto *text = plainLabel(u"Could not load this class's rows: "_s + *rowsError_, line, Kv::danger);
     text->setObjectName(u"rowsError"_s);
+    line->setProperty("loadError", text->text());
     row->addWidget(text, 1);
     auto *retry = new QPushButton(u"Retry"_s, line);
     retry->setObjectName(u"retryRows"_s);

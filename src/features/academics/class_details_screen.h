@@ -29,6 +29,7 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
   QCoro::Task<void> loadRows();
@@ -46,6 +47,7 @@ private:
   std::optional<QString> rowsError_;
   bool loadingRows_ = false;
   bool saving_ = false;
+  bool narrow_ = false;
   int rowTicket_ = 0;
 
   QWidget *pickers_;

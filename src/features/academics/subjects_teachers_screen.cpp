@@ -284,6 +284,7 @@ void SubjectsTeachersScreen::redrawGrid() {
   if (gridBusy_) {
     auto *spin = new QProgressBar(gridBox_);
     spin->setObjectName(u"gridLoading"_s);
+    spin->setProperty("loading", true);
     spin->setRange(0, 0);
     spin->setTextVisible(false);
     spin->setFixedHeight(4);
@@ -292,7 +293,9 @@ void SubjectsTeachersScreen::redrawGrid() {
     return;
   }
   if (gridError_ || !grid_) {
-    box->addWidget(failureRow(gridError_.value_or(gridFailed), gridBox_, u"gridError"_s));
+    QWidget *row = failureRow(gridError_.value_or(gridFailed), gridBox_, u"gridError"_s);
+    row->setProperty("loadError", gridError_.value_or(gridFailed));
+    box->addWidget(row);
     return;
   }
   const TeachingGrid &g = *grid_;
