@@ -72,6 +72,7 @@ RowCardText rowCardText(const AcademicListConfig &c, const Json &row, const QMap
     if (t != u"—") details << c.columns[i].label + u": "_s + t;
   }
   out.details = details.join(u"  ·  "_s);
+  out.parts = details;
   return out;
 }
 

@@ -34,7 +34,8 @@ bool rowMatchesSearch(const Json &row, const QString &search);
 QString columnText(const QString &key, const Json &row, const QMap<QString, QString> &yearLabels);
 struct RowCardText {
   QString title;
-  QString details; // empty: no detail line
+  QString details;    // empty: no detail line
+  QStringList parts;  // the details one by one, for a narrow card
 };
 RowCardText rowCardText(const AcademicListConfig &c, const Json &row, const QMap<QString, QString> &yearLabels);
 

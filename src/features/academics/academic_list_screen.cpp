@@ -284,11 +284,14 @@ void AcademicListScreen::redraw() {
   shown_ = visibleRows();
   const QMap<QString, QString> years = yearLabels();
   const bool hasChild = bool(config_.childList);
+  narrowCards_ = width() < 640;
   model_->reset(int(shown_.size()), [this, years, hasChild](int i) {
     const RowCardText t = rowCardText(config_, rows_[size_t(shown_[size_t(i)])], years);
     CardData d;
     d.title = t.title;
-    if (!t.details.isEmpty()) d.lines << t.details;
+    // a narrow card gives each detail its own line, so none is cut
+    if (narrowCards_) d.lines = t.parts;
+    else if (!t.details.isEmpty()) d.lines << t.details;
     d.buttons.append({.key = u"menu"_s, .label = hasChild ? config_.childLabel + u", Edit, Delete"_s : u"Edit, Delete"_s,
                       .kind = CardButton::icon, .iconKey = u"more"_s});
     return d;
@@ -304,6 +307,11 @@ void AcademicListScreen::redraw() {
     emptyTitle_->setText(u"Nothing here yet"_s);
     emptyText_->setText(u"Tap "_s + config_.addLabel + u" to create the first one."_s);
   }
+}
+
+void AcademicListScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  if ((width() < 640) != narrowCards_) redraw();
 }
 
 QMenu *AcademicListScreen::rowMenu(int visibleIndex) {

@@ -47,6 +47,7 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
   void redraw();
@@ -72,6 +73,7 @@ private:
   QLabel *emptyText_;
   QPushButton *add_;
   std::vector<int> shown_;
+  bool narrowCards_ = false;
 };
 
 } // namespace kavrel::academics

@@ -282,6 +282,7 @@ QWidget *ClassDetailsScreen::rowCard(int i) {
 void ClassDetailsScreen::redrawRows() {
   auto *box = static_cast<QVBoxLayout *>(rowsBox_->layout());
   clearLayout(box);
+  setProperty("loading", loadingRows_); // the rows' own load, for whoever waits on the screen
   bar_->setVisible(classId_.has_value());
   count_->setText(classYearRowCount(rows_.size()));
   save_->setText(saving_ ? u"Saving…"_s : u"Save"_s);

@@ -280,6 +280,7 @@ void SubjectsTeachersScreen::redrawBar() {
 void SubjectsTeachersScreen::redrawGrid() {
   QLayout *box = gridBox_->layout();
   clearLayout(box);
+  setProperty("loading", gridBusy_); // the grid's own load, for whoever waits on the screen
   if (empty_ || !classId_) return;
   if (gridBusy_) {
     auto *spin = new QProgressBar(gridBox_);
