@@ -4,6 +4,7 @@
 #include "core/net/outbox.h"
 #include "core/session/session.h"
 #include "features/academics/academic_list_sheet.h"
+#include "features/academics/academics_kit.h"
 #include "features/common/app_scope.h"
 #include "features/common/card_list.h"
 #include "features/common/confirm_dialog.h"
@@ -33,11 +34,6 @@
 namespace kavrel::academics {
 
 namespace {
-
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
 
 QString errorText(const std::exception &e) {
   if (const auto *api = dynamic_cast<const ApiError *>(&e)) return api->message;
@@ -189,7 +185,7 @@ std::vector<int> AcademicListScreen::visibleRows() const {
 }
 
 QCoro::Task<Json> AcademicListScreen::fetch() {
-  ApiClient *base = clientOf(this);
+  ApiClient *base = sessionClientOf(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
   ApiClient &client = freshRead() ? base->fresh() : *base;
   const AcademicListConfig c = config_;
@@ -362,7 +358,7 @@ QCoro::Task<void> AcademicListScreen::awaitForm(AcademicFormSheet *sheet) {
 }
 
 QCoro::Task<QString> AcademicListScreen::save(std::optional<Json> row, Json body) {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) throw ApiError(0, u"Not signed in."_s);
   const AcademicListConfig c = config_;
   if (row) {
@@ -403,7 +399,7 @@ QCoro::Task<void> AcademicListScreen::pickScope(QString key, QString id) {
   rebuildScopes();
   QPointer<AcademicListScreen> self(this);
   if (source == OptionSource::classes && !id.isEmpty()) {
-    if (ApiClient *client = clientOf(this)) {
+    if (ApiClient *client = sessionClientOf(this)) {
       try {
         const Json reply = co_await client->get(classYearsPath(id, scopeValue(selections_, u"academic_year_id"_s)));
         if (!self) co_return;
@@ -423,12 +419,14 @@ QCoro::Task<void> AcademicListScreen::deleteRow(int row) {
   const Json r = rows_[size_t(row)];
   const QString name = r.is_object() && r.contains("name") && !r["name"].is_null() ? textOf(r["name"]) : QString();
   QPointer<AcademicListScreen> self(this);
-  const bool go = co_await confirmDialog(this, {.title = u"Delete "_s + (name.isEmpty() ? u"this entry"_s : name) + u'?',
-                                               .text = u"It is removed for everyone, on the phone and on the web."_s,
-                                               .confirm = u"Delete"_s,
-                                               .danger = true});
+  ConfirmArgs ask;
+  ask.title = u"Delete "_s + (name.isEmpty() ? u"this entry"_s : name) + u'?';
+  ask.text = u"It is removed for everyone, on the phone and on the web."_s;
+  ask.confirm = u"Delete"_s;
+  ask.danger = true;
+  const bool go = co_await confirmDialog(this, ask);
   if (!self || !go) co_return;
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   const QString id = textOf(r.value("id", Json("")));
   try {
@@ -442,17 +440,19 @@ QCoro::Task<void> AcademicListScreen::deleteRow(int row) {
 
 QCoro::Task<void> AcademicListScreen::runTool(int index) {
   if (index < 0 || index >= config_.tools.size()) co_return;
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   QPointer<AcademicListScreen> self(this);
   AcademicToolContext ctx{*client, rows_, {}, {}};
   ctx.askText = [self](QString title, QString explanation, QString hint) -> QCoro::Task<std::optional<QString>> {
     if (!self) co_return std::nullopt;
-    auto answer = co_await askPastedText(self, {.name = u"academicAsk"_s,
-                                                .title = title,
-                                                .help = explanation,
-                                                .placeholder = hint,
-                                                .okLabel = u"OK"_s});
+    PasteArgs args;
+    args.name = u"academicAsk"_s;
+    args.title = title;
+    args.help = explanation;
+    args.placeholder = hint;
+    args.okLabel = u"OK"_s;
+    auto answer = co_await askPastedText(self, args);
     co_return answer;
   };
   ctx.saveCsv = [self](QString file, QStringList header, QList<QStringList> rows) -> QCoro::Task<void> {

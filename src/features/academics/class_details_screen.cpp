@@ -2,8 +2,7 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
-#include "core/session/session.h"
-#include "features/common/app_scope.h"
+#include "features/academics/academics_kit.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -27,32 +26,8 @@ namespace kavrel::academics {
 
 namespace {
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
 QString member(const Json &j, const char *key) {
   return j.is_object() && j.contains(key) && !j[key].is_null() ? textOf(j[key]) : QString();
-}
-
-void clearLayout(QLayout *l) {
-  while (QLayoutItem *item = l->takeAt(0)) {
-    if (QWidget *w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    if (QLayout *inner = item->layout()) clearLayout(inner);
-    delete item;
-  }
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent, Argb color = Kv::secondary) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  setTextColor(l, color);
-  return l;
 }
 
 } // namespace
@@ -70,7 +45,7 @@ ClassDetailsScreen::ClassDetailsScreen(QWidget *parent) : LoadingScreen(parent) 
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
   col->setSpacing(12);
-  col->addWidget(plainLabel(u"The year or semester rows a class is split into. Exams, fees and the timetable hang off these."_s, page));
+  col->addWidget(plainLine(u"The year or semester rows a class is split into. Exams, fees and the timetable hang off these."_s, page));
   pickers_ = new QWidget(page);
   new QVBoxLayout(pickers_);
   pickers_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +81,7 @@ ClassDetailsScreen::ClassDetailsScreen(QWidget *parent) : LoadingScreen(parent) 
 }
 
 QCoro::Task<Json> ClassDetailsScreen::fetch() {
-  ApiClient *base = clientOf(this);
+  ApiClient *base = sessionClientOf(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
   ErpApi erp(freshRead() ? base->fresh() : *base);
   auto classes = erp.classes();
@@ -180,7 +155,7 @@ void ClassDetailsScreen::resizeEvent(QResizeEvent *e) {
 
 QCoro::Task<void> ClassDetailsScreen::loadRows() {
   if (!classId_) co_return;
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   const int ticket = ++rowTicket_;
   const QString klass = *classId_;
@@ -294,21 +269,14 @@ void ClassDetailsScreen::redrawRows() {
     return;
   }
   if (loadingRows_) {
-    auto *spin = new QProgressBar(rowsBox_);
-    spin->setObjectName(u"rowsLoading"_s);
-    spin->setProperty("loading", true);
-    spin->setRange(0, 0);
-    spin->setTextVisible(false);
-    spin->setFixedHeight(4);
-    spin->setAccessibleName(u"Loading"_s);
-    box->addWidget(spin);
+    box->addWidget(loadingBar(rowsBox_, u"rowsLoading"_s));
     return;
   }
   if (rowsError_) {
     auto *line = new QWidget(rowsBox_);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *text = plainLabel(u"Could not load this class's rows: "_s + *rowsError_, line, Kv::danger);
+    auto *text = plainLine(u"Could not load this class's rows: "_s + *rowsError_, line, Kv::danger);
     text->setObjectName(u"rowsError"_s);
     line->setProperty("loadError", text->text());
     row->addWidget(text, 1);
@@ -335,7 +303,7 @@ QCoro::Task<void> ClassDetailsScreen::save() {
     showSnack(this, *problem);
     co_return;
   }
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   // the rows go back under the class and year they were read for
   const Json body = classDetailsBody(rowsFor_->first, rowsFor_->second, rows_);

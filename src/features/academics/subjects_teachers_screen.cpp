@@ -2,9 +2,8 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
-#include "core/session/session.h"
 #include "features/academics/teacher_sheet.h"
-#include "features/common/app_scope.h"
+#include "features/academics/academics_kit.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -31,34 +30,9 @@ namespace {
 const QString refsFailed = u"Couldn't load the classes and staff."_s;
 const QString gridFailed = u"Couldn't load this class's subjects and teachers."_s;
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
 QString errText(const std::exception &e, const QString &fallback) {
   if (const auto *api = dynamic_cast<const ApiError *>(&e); api && !api->message.isEmpty()) return api->message;
   return fallback;
-}
-
-void clearLayout(QLayout *l) {
-  while (QLayoutItem *item = l->takeAt(0)) {
-    if (QWidget *w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    if (QLayout *inner = item->layout()) clearLayout(inner);
-    delete item;
-  }
-}
-
-QLabel *plain(const QString &text, QWidget *parent, Argb color = Kv::secondary, double size = 13, int weight = 400) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
 }
 
 // A cloud-off icon, the sentence and the way to try again.
@@ -71,8 +45,8 @@ QWidget *failureRow(const QString &text, QWidget *parent, const QString &name) {
   glyph->setPixmap(kvPixmap(KvIcon::cloudOff, Kv::muted, 22, w->devicePixelRatioF()));
   row->addWidget(glyph, 0, Qt::AlignTop);
   auto *col = new QVBoxLayout;
-  col->addWidget(plain(text, w, Kv::ink, 13.5, 600));
-  col->addWidget(plain(u"Pull down to try again"_s, w, Kv::muted, 12));
+  col->addWidget(plainLine(text, w, Kv::ink, 13.5, 600));
+  col->addWidget(plainLine(u"Pull down to try again"_s, w, Kv::muted, 12));
   row->addLayout(col, 1);
   return w;
 }
@@ -82,10 +56,10 @@ QWidget *messageRow(const QString &title, const QString &text, QWidget *parent, 
   w->setObjectName(name);
   auto *col = new QVBoxLayout(w);
   col->setContentsMargins(0, 8, 0, 8);
-  auto *head = plain(title, w, Kv::ink, 14, 700);
+  auto *head = plainLine(title, w, Kv::ink, 14, 700);
   head->setObjectName(u"messageTitle"_s);
   col->addWidget(head);
-  col->addWidget(plain(text, w, Kv::muted, 13));
+  col->addWidget(plainLine(text, w, Kv::muted, 13));
   return w;
 }
 
@@ -106,7 +80,7 @@ SubjectsTeachersScreen::SubjectsTeachersScreen(QWidget *parent) : LoadingScreen(
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
   col->setSpacing(12);
-  col->addWidget(plain(u"Who teaches each subject in each section. Students and parents see this as My Teachers."_s, page));
+  col->addWidget(plainLine(u"Who teaches each subject in each section. Students and parents see this as My Teachers."_s, page));
   bar_ = new QWidget(page);
   new QVBoxLayout(bar_);
   bar_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +112,7 @@ SubjectsTeachersScreen::SubjectsTeachersScreen(QWidget *parent) : LoadingScreen(
 QString SubjectsTeachersScreen::failureText(const QString &) const { return refsFailed; }
 
 QCoro::Task<Json> SubjectsTeachersScreen::fetch() {
-  ApiClient *base = clientOf(this);
+  ApiClient *base = sessionClientOf(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
   ErpApi erp(freshRead() ? base->fresh() : *base);
   std::vector<Json> years;
@@ -200,7 +174,7 @@ void SubjectsTeachersScreen::chooseClass(const QString &id) {
 
 QCoro::Task<void> SubjectsTeachersScreen::loadGrid(bool quiet) {
   if (!classId_) co_return;
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   const QString klass = *classId_;
   if (!quiet) {
@@ -229,7 +203,7 @@ QCoro::Task<void> SubjectsTeachersScreen::loadGrid(bool quiet) {
 }
 
 QCoro::Task<void> SubjectsTeachersScreen::loadUnmatched() {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   QPointer<SubjectsTeachersScreen> self(this);
   ErpApi erp(*client);
@@ -271,7 +245,7 @@ void SubjectsTeachersScreen::redrawBar() {
     });
     bar_->layout()->addWidget(all);
   }
-  auto *summary = plain(unassignedSummary(grid_->unassigned, qint64(grid_->sections.size())), bar_,
+  auto *summary = plainLine(unassignedSummary(grid_->unassigned, qint64(grid_->sections.size())), bar_,
                         grid_->unassigned == 0 ? Kv::okText : Kv::warnText, 13, 600);
   summary->setObjectName(u"summary"_s);
   bar_->layout()->addWidget(summary);
@@ -283,14 +257,7 @@ void SubjectsTeachersScreen::redrawGrid() {
   setProperty("loading", gridBusy_); // the grid's own load, for whoever waits on the screen
   if (empty_ || !classId_) return;
   if (gridBusy_) {
-    auto *spin = new QProgressBar(gridBox_);
-    spin->setObjectName(u"gridLoading"_s);
-    spin->setProperty("loading", true);
-    spin->setRange(0, 0);
-    spin->setTextVisible(false);
-    spin->setFixedHeight(4);
-    spin->setAccessibleName(u"Loading"_s);
-    box->addWidget(spin);
+    box->addWidget(loadingBar(gridBox_, u"gridLoading"_s));
     return;
   }
   if (gridError_ || !grid_) {
@@ -324,8 +291,8 @@ QWidget *SubjectsTeachersScreen::sectionCard(const TeachingGrid::Section &s, con
   auto *col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(10);
-  auto *teacher = s.classTeacher ? plain(*s.classTeacher, inner, Kv::secondary, 13, 600)
-                                 : plain(u"No class teacher"_s, inner, Kv::warnText, 13, 600);
+  auto *teacher = s.classTeacher ? plainLine(*s.classTeacher, inner, Kv::secondary, 13, 600)
+                                 : plainLine(u"No class teacher"_s, inner, Kv::warnText, 13, 600);
   teacher->setObjectName(u"classTeacher"_s);
   auto *line = new QHBoxLayout;
   auto *person = new QLabel(inner);
@@ -344,7 +311,7 @@ QWidget *SubjectsTeachersScreen::cell(const TeachingGrid::Section &s, const Teac
   auto *col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
-  col->addWidget(plain(subject.name, w, Kv::ink, 14, 700));
+  col->addWidget(plainLine(subject.name, w, Kv::ink, 14, 700));
   const std::optional<TeachingAssignment> primary = grid_->primaryOf(s.id, subject.id);
   const QString key = teachingCellKey(s.id, subject.id);
   const bool saving = savingCell_ && *savingCell_ == key;
@@ -360,12 +327,15 @@ QWidget *SubjectsTeachersScreen::cell(const TeachingGrid::Section &s, const Teac
   if (saving) box->setText(box->text() + u" …"_s);
   const QString sectionId = s.id, subjectId = subject.id;
   connect(box, &QPushButton::clicked, this, [this, sectionId, subjectId] { setPrimary(sectionId, subjectId); });
-  col->addWidget(box);
+  box->setMinimumWidth(220);
+  box->setMaximumWidth(440);
+  box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  col->addWidget(box, 0, Qt::AlignLeft);
   if (primary && primary->periodsPerWeek && *primary->periodsPerWeek > 0)
-    col->addWidget(plain(QString::number(*primary->periodsPerWeek) + u" periods a week"_s, w, Kv::muted, 12));
+    col->addWidget(plainLine(QString::number(*primary->periodsPerWeek) + u" periods a week"_s, w, Kv::muted, 12));
   for (const TeachingAssignment &a : grid_->othersOf(s.id, subject.id)) {
     auto *row = new QHBoxLayout;
-    auto *name = plain(a.staffName + u" ("_s + roleText(a.role) + u')', w, Kv::secondary, 13);
+    auto *name = plainLine(a.staffName + u" ("_s + roleText(a.role) + u')', w, Kv::secondary, 13);
     name->setObjectName(u"otherTeacher"_s);
     row->addWidget(name, 1);
     auto *remove = new QToolButton(w);
@@ -405,15 +375,15 @@ void SubjectsTeachersScreen::redrawUnmatched() {
   auto *glyph = new QLabel(inner);
   glyph->setPixmap(kvPixmap(KvIcon::warning, Kv::warnText, 18, inner->devicePixelRatioF()));
   head->addWidget(glyph, 0, Qt::AlignTop);
-  head->addWidget(plain(u"Earlier mappings that couldn't be matched"_s, inner, Kv::ink, 14, 700), 1);
+  head->addWidget(plainLine(u"Earlier mappings that couldn't be matched"_s, inner, Kv::ink, 14, 700), 1);
   col->addLayout(head);
-  col->addWidget(plain(u"These were saved on the old mapping form by name. Assign these teachers in the grid above."_s, inner));
+  col->addWidget(plainLine(u"These were saved on the old mapping form by name. Assign these teachers in the grid above."_s, inner));
   for (const UnmatchedMapping &m : unmatched_) {
-    auto *line = plain(m.employee + u" · "_s + m.className + u" · "_s + m.section + u" · "_s + m.subjects.join(u", "_s), inner,
+    auto *line = plainLine(m.employee + u" · "_s + m.className + u" · "_s + m.section + u" · "_s + m.subjects.join(u", "_s), inner,
                        Kv::ink, 13, 600);
     line->setObjectName(u"unmatchedLine"_s);
     col->addWidget(line);
-    if (!m.problems.isEmpty()) col->addWidget(plain(m.problems.join(u"; "_s), inner, Kv::warnText, 12));
+    if (!m.problems.isEmpty()) col->addWidget(plainLine(m.problems.join(u"; "_s), inner, Kv::warnText, 12));
   }
   unmatchedBox_->layout()->addWidget(new KvCard(inner));
 }
@@ -435,26 +405,18 @@ QCoro::Task<void> SubjectsTeachersScreen::setPrimary(QString sectionId, QString 
   if (!self || !pick) co_return;
   const std::optional<QString> before = primary ? std::optional<QString>(primary->staffId) : std::nullopt;
   if (pick->staffId == before) co_return; // the same teacher again, or no teacher for an empty cell
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   savingCell_ = teachingCellKey(sectionId, subjectId);
-  redrawGrid();
-  ErpApi erp(*client);
-  std::optional<QString> failure;
-  try {
-    co_await erp.setTeachingCell(sectionId, pick->staffId, subjectId);
-  } catch (const std::exception &e) {
-    failure = errText(e, u"Couldn't save the teacher"_s);
-  }
-  if (!self) co_return;
-  savingCell_.reset();
-  if (failure) {
-    showSnack(this, *failure);
-    redrawGrid();
-    co_return;
-  }
-  showSnack(this, pick->staffId ? u"Subject teacher saved"_s : u"Subject teacher removed"_s);
-  co_await loadGrid(true);
+  const std::optional<QString> staffId = pick->staffId;
+  const std::function<QCoro::Task<Json>()> request = [client, sectionId, staffId, subjectId]() -> QCoro::Task<Json> {
+    ErpApi erp(*client);
+    Json reply = co_await erp.setTeachingCell(sectionId, staffId, subjectId);
+    co_return reply;
+  };
+  const QString said = staffId ? u"Subject teacher saved"_s : u"Subject teacher removed"_s;
+  const QString fallback = u"Couldn't save the teacher"_s;
+  co_await change(request, fallback, said);
 }
 
 QCoro::Task<void> SubjectsTeachersScreen::addOther(QString sectionId, QString subjectId) {
@@ -473,50 +435,52 @@ QCoro::Task<void> SubjectsTeachersScreen::addOther(QString sectionId, QString su
   QPointer<SubjectsTeachersScreen> self(this);
   const std::optional<TeacherPick> pick = co_await pickTeacher(this, args);
   if (!self || !pick || !pick->staffId) co_return;
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   acting_ = true;
-  redrawGrid();
-  ErpApi erp(*client);
-  std::optional<QString> failure;
-  try {
-    co_await erp.addTeachingAssignment(pick->role, sectionId, *pick->staffId, subjectId);
-  } catch (const std::exception &e) {
-    failure = errText(e, u"Couldn't add the teacher"_s);
-  }
-  if (!self) co_return;
-  acting_ = false;
-  if (failure) {
-    showSnack(this, *failure);
-    redrawGrid();
-    co_return;
-  }
-  showSnack(this, u"Teacher added"_s);
-  co_await loadGrid(true);
+  const QString role = pick->role, staffId = *pick->staffId;
+  const std::function<QCoro::Task<Json>()> request = [client, role, sectionId, staffId, subjectId]() -> QCoro::Task<Json> {
+    ErpApi erp(*client);
+    Json reply = co_await erp.addTeachingAssignment(role, sectionId, staffId, subjectId);
+    co_return reply;
+  };
+  const QString said = u"Teacher added"_s, fallback = u"Couldn't add the teacher"_s;
+  co_await change(request, fallback, said);
 }
 
 QCoro::Task<void> SubjectsTeachersScreen::end(QString assignmentId) {
   if (acting_) co_return;
-  ApiClient *client = clientOf(this);
+  ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
-  QPointer<SubjectsTeachersScreen> self(this);
   acting_ = true;
+  const std::function<QCoro::Task<Json>()> request = [client, assignmentId]() -> QCoro::Task<Json> {
+    ErpApi erp(*client);
+    Json reply = co_await erp.endTeachingAssignment(assignmentId);
+    co_return reply;
+  };
+  const QString said = u"Teacher removed from this subject"_s, fallback = u"Couldn't remove the teacher"_s;
+  co_await change(request, fallback, said);
+}
+
+QCoro::Task<void> SubjectsTeachersScreen::change(std::function<QCoro::Task<Json>()> request, QString fallback, QString done) {
+  QPointer<SubjectsTeachersScreen> self(this);
   redrawGrid();
-  ErpApi erp(*client);
   std::optional<QString> failure;
   try {
-    co_await erp.endTeachingAssignment(assignmentId);
+    co_await request();
   } catch (const std::exception &e) {
-    failure = errText(e, u"Couldn't remove the teacher"_s);
+    failure = errText(e, fallback);
   }
   if (!self) co_return;
+  // the saving mark and the acting flag end with the request, whatever it answered
+  savingCell_.reset();
   acting_ = false;
   if (failure) {
     showSnack(this, *failure);
     redrawGrid();
     co_return;
   }
-  showSnack(this, u"Teacher removed from this subject"_s);
+  showSnack(this, done);
   co_await loadGrid(true);
 }
 

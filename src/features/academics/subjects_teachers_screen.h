@@ -5,6 +5,7 @@
 #include "core/academic/teaching_grid.h"
 #include "features/common/loading_screen.h"
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -38,6 +39,8 @@ protected:
 private:
   QCoro::Task<void> loadGrid(bool quiet);
   QCoro::Task<void> loadUnmatched();
+  // Sends one change; then the sentence and a quiet reload, or the server's refusal (else `fallback`).
+  QCoro::Task<void> change(std::function<QCoro::Task<Json>()> request, QString fallback, QString done);
   void redrawBar();
   void redrawGrid();
   void redrawUnmatched();
