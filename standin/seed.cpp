@@ -77,11 +77,11 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedHomework(s, QDate::currentDate());
     seeding::seedAttendanceExtras(s, QDate::currentDate());
     seeding::seedClassTests(s);
+    seeding::seedAcademics(s);
     seeding::seedProfiles(s);
     seeding::seedCoScholastic(s);
     seeding::seedClassYearExams(s);
     seeding::seedOnlineExams(s);
-    seeding::seedAcademics(s);
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
   });
 }
