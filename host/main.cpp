@@ -5,6 +5,7 @@
 #include "features/setup/register_setup.h"
 #include "features/grading/register_grading.h"
 #include "features/school_config/register_school_config.h"
+#include "features/academics/register_academics.h"
 #include "features/portals/register_portals.h"
 #include "features/results/register_results.h"
 #include "features/homework/register_homework.h"
@@ -60,6 +61,7 @@ int main(int argc, char **argv) {
   kavrel::setup::registerSetupScreens();
   kavrel::grading::registerGradingScreens();
   kavrel::school_config::registerSchoolConfigScreens();
+  kavrel::academics::registerAcademicsScreens();
   kavrel::students::registerStudentScreens();
   kavrel::teacher::registerTeacherScreens();
   kavrel::materials::registerMaterialScreens();

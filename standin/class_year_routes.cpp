@@ -1,5 +1,6 @@
 // The class-years of the demo school: one per class and session, the first year of the class,
-// allowing three internal exams. Their ids are derived, so nothing is stored for them.
+// allowing three internal exams, with derived ids; rows the principal saved take their place.
+#include "desk_rows.h"
 #include "routes.h"
 
 namespace kavrel::standin {
@@ -12,6 +13,16 @@ Reply classDetails(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString classId = r.arg(u"class_id"_s).value_or(QString());
   QString year = r.arg(u"academic_year_id"_s).value_or(QString());
+  // rows the principal saved for this class (and year) replace the derived one
+  if (!classId.isEmpty()) {
+    std::vector<DeskRow> saved = deskRows(s.db, school, "class_year", QVariant(classId + u'|' + year));
+    if (!saved.empty()) {
+      Json items = Json::array();
+      for (const DeskRow &row : saved) items.push_back(row.data);
+      const qint64 total = qint64(items.size());
+      return {200, Json{{"items", std::move(items)}, {"meta", Json{{"total", total}}}}};
+    }
+  }
   if (year.isEmpty())
     year = s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {school}).toString();
   Json items = Json::array();

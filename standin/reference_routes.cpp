@@ -51,8 +51,9 @@ Reply subjects(Service &s, const Request &r) {
   // a subject without a class is taught in every class
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM subjects WHERE school_id = ? AND (? IS NULL OR class_id IS NULL OR class_id = ?)"_s,
-                          u"SELECT id, name, code, class_id FROM subjects WHERE school_id = ? "
-                          "AND (? IS NULL OR class_id IS NULL OR class_id = ?) ORDER BY name LIMIT ? OFFSET ?"_s,
+                          u"SELECT su.id, su.name, su.code, su.class_id, x.data FROM subjects su LEFT JOIN desk_rows x "
+                          "ON x.id = su.id AND x.kind = 'subject_extra' WHERE su.school_id = ? "
+                          "AND (? IS NULL OR su.class_id IS NULL OR su.class_id = ?) ORDER BY su.name LIMIT ? OFFSET ?"_s,
                           {*r.who().schoolId, classId, classId}},
                          [](QSqlQuery &q) {
                            Json row = Json::object();
@@ -60,6 +61,12 @@ Reply subjects(Service &s, const Request &r) {
                            row["name"] = str(q.value(1).toString());
                            row["code"] = textOrNull(q.value(2));
                            row["class_id"] = textOrNull(q.value(3));
+                           // what the subjects list keeps beside the name (order, marks, elective)
+                           if (!q.value(4).isNull()) {
+                             const Json extra = jsonColumn(q.value(4));
+                             for (auto it = extra.begin(); it != extra.end(); ++it)
+                               if (it.key() != "id") row[it.key()] = it.value();
+                           }
                            return row;
                          })};
 }

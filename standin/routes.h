@@ -35,6 +35,8 @@ void addFeeAdminRoutes(Router &router, Service &service);
 void ensureFeeAdminTables(Db &db);
 void addExamRoutes(Router &router, Service &service);
 void addClassYearRoutes(Router &router, Service &service);
+// Class details saved, subjects and who teaches each subject in each section.
+void addAcademicsRoutes(Router &router, Service &service);
 void addReportCardRoutes(Router &router, Service &service);
 // Hall tickets and exam attendance.
 void addExamHallRoutes(Router &router, Service &service);
@@ -73,6 +75,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addFeeAdminRoutes(router, service);
   addExamRoutes(router, service);
   addClassYearRoutes(router, service);
+  addAcademicsRoutes(router, service);
   addReportCardRoutes(router, service);
   addExamHallRoutes(router, service);
   addPortalRoutes(router, service);

@@ -77,6 +77,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedHomework(s, QDate::currentDate());
     seeding::seedAttendanceExtras(s, QDate::currentDate());
     seeding::seedClassTests(s);
+    seeding::seedAcademics(s);
     seeding::seedProfiles(s);
     seeding::seedCoScholastic(s);
     seeding::seedClassYearExams(s);

@@ -88,5 +88,7 @@ void seedClassYearExams(School &s);
 void seedOnlineExams(School &s);
 // The school's staff roles, online-class service and payment gateway documents (no draws).
 void seedSchoolConfig(School &s);
+// Subject details and an old subject mapping that matched nobody.
+void seedAcademics(School &s);
 
 } // namespace kavrel::standin::seeding

@@ -35,6 +35,9 @@
 #include "features/setup/register_setup.h"
 #include "features/grading/register_grading.h"
 #include "features/school_config/register_school_config.h"
+#include "features/academics/academic_list_screen.h"
+#include "features/academics/class_details_screen.h"
+#include "features/academics/register_academics.h"
 #include "features/students/student_portfolio_screen.h"
 #include "features/students/student_profile_screen.h"
 #include "features/students/student_routes.h"
@@ -182,6 +185,7 @@ public:
       studentProfile(*app, *shell, folder);
       examGrids(*app, *shell, folder);
       examHall(*app, *shell, folder);
+      academicPages(*app, *shell, folder);
       onlinePaperPages(*app, *shell, folder, false);
     }
     if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
@@ -310,6 +314,32 @@ public:
     } catch (...) {
     }
     co_return pick;
+  }
+
+  static QCoro::Task<Json> classList(Session &session) {
+    try {
+      Json reply = co_await session.client.get(u"/api/erp/classes?limit=100"_s);
+      co_return reply;
+    } catch (...) {
+    }
+    co_return Json::object();
+  }
+
+  // A class's year rows once a class is chosen, and the sections list a class row opens.
+  void academicPages(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *details = new academics::ClassDetailsScreen;
+    shell.push(details);
+    QTest::qWaitFor([&] { return !details->busy() && details->findChild<QWidget *>(u"classPicker"_s); }, settleMs);
+    const Json classes = awaitValue(classList(app.state().session()));
+    const std::vector<Json> rows = ApiClient::items(classes);
+    if (rows.empty()) return fail(folder + u"/tool-class-details"_s, u"no class to show"_s);
+    details->chooseClass(textOf(rows.front()["id"]));
+    QTest::qWaitFor([&] { return !details->rowsLoading() && !details->rows().isEmpty(); }, settleMs);
+    shoot(app, folder, u"tool-class-details"_s, true);
+    shell.popToRoot();
+    shell.push(new academics::AcademicListScreen(sectionsOfClass(rows.front())));
+    shoot(app, folder, u"tool-class-sections"_s, true);
+    shell.popToRoot();
   }
 
   void examHall(KavrelApp &app, AppShell &shell, const QString &folder) {
@@ -667,6 +697,7 @@ int main(int argc, char **argv) {
   setup::registerSetupScreens();
   grading::registerGradingScreens();
   school_config::registerSchoolConfigScreens();
+  academics::registerAcademicsScreens();
   students::registerStudentScreens();
   teacher::registerTeacherScreens();
   materials::registerMaterialScreens();

@@ -92,7 +92,7 @@ QString FormSheet::failureText(const QString &message) const { return u"Could no
 void FormSheet::setProblem(std::optional<QString> problem) {
   problem_ = std::move(problem);
   problemLabel_->setText(problem_.value_or(QString()));
-  problemLabel_->setVisible(problem_.has_value());
+  problemLabel_->setVisible(problem_ && !problem_->isEmpty());
 }
 
 QCoro::Task<void> FormSheet::submitForm() {
@@ -119,7 +119,9 @@ QCoro::Task<void> FormSheet::submitForm() {
   busy_ = false;
   submit_->setEnabled(true);
   if (failure) {
-    showSnack(this, sentence ? *failure : failureText(*failure));
+    const QString text = sentence ? *failure : failureText(*failure);
+    if (failureInSheet_) setProblem(text);
+    else showSnack(this, text);
     co_return;
   }
   Q_EMIT submitted();

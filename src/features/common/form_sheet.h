@@ -1,6 +1,7 @@
 #pragma once
 // The base of every form sheet. It owns its fields (in the order added), the first-problem
-// sentence (checked before anything is sent) and submit: a failure keeps the form open and
+// sentence (checked before anything is sent; an empty one stops the send and shows nothing,
+// for forms that mark their fields themselves) and submit: a failure keeps the form open and
 // shows "Could not save: " and the error in a snack bar.
 #include "core/values/json.h"
 #include "features/common/bottom_sheet.h"
@@ -33,6 +34,8 @@ public:
   const std::optional<QString> &problem() const { return problem_; }
   QPushButton *submitButton() const { return submit_; }
   QLabel *problemLabel() const { return problemLabel_; }
+  // A failed send is shown in the sheet, above the buttons, rather than in a snack bar.
+  void setFailureInSheet(bool on) { failureInSheet_ = on; }
 
   // What the submit button runs: check, then send.
   QCoro::Task<void> submitForm();
@@ -59,6 +62,7 @@ private:
   QPushButton *submit_;
   std::optional<QString> problem_;
   bool busy_ = false;
+  bool failureInSheet_ = false;
 };
 
 } // namespace kavrel

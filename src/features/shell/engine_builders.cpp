@@ -16,6 +16,7 @@
 #include "core/reports/report_specs.h"
 #include "core/reports/report_table.h"
 #include "core/values/json.h"
+#include "features/academics/academic_list_screen.h"
 #include "features/shell/engine_form_screen.h"
 #include "features/shell/engine_screens.h"
 #include "features/records/doc_list_screen.h"
@@ -70,14 +71,6 @@ EngineTable rowsUnder(const std::vector<Column> &columns, const std::vector<Json
   return t;
 }
 
-EngineFetch academicRead(AcademicListConfig cfg) {
-  return [cfg](KavrelApi &api) -> QCoro::Task<EngineTable> {
-    const Json reply = co_await api.client.get(cfg.listPath);
-    std::vector<AcademicColumn> columns(cfg.columns.begin(), cfg.columns.end());
-    co_return rowsUnder(columns, ApiClient::items(reply), false);
-  };
-}
-
 EngineFetch reportRead(ReportSpec spec) {
   return [spec](KavrelApi &api) -> QCoro::Task<EngineTable> {
     FilterValues values;
@@ -106,8 +99,10 @@ EngineFetch reportRead(ReportSpec spec) {
 } // namespace
 
 std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QString &h, const QString &title) {
-  if (const AcademicListConfig *cfg = academicListFor(h))
-    return tableBuilder({u"academicListScreen"_s, cfg->title, cfg->subtitle, u"Nothing here yet."_s, academicRead(*cfg)});
+  if (const AcademicListConfig *cfg = academicListFor(h)) {
+    const AcademicListConfig c = *cfg;
+    return [c](QWidget *) -> QWidget * { return new academics::AcademicListScreen(c); };
+  }
   if (const RosterSpec *spec = rosterFor(h)) {
     RosterSpec s = *spec;
     return tableBuilder({u"rosterEditScreen"_s, s.title, s.blurb, s.emptyText, [s](KavrelApi &api) -> QCoro::Task<EngineTable> {
@@ -149,9 +144,8 @@ std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QStr
   if (const RecordConsole *console = recordConsoleFor(h)) {
     const RecordConsole c = *console;
     return [c](QWidget *) -> QWidget * {
-      return new records::RecordConsoleScreen(c, [](const AcademicListConfig &list) -> QWidget * {
-        return new EngineTableScreen({u"academicListScreen"_s, list.title, list.subtitle, u"Nothing here yet."_s, academicRead(list)});
-      });
+      return new records::RecordConsoleScreen(
+          c, [](const AcademicListConfig &list) -> QWidget * { return new academics::AcademicListScreen(list); });
     };
   }
   if (std::optional<RecordModuleConfig> cfg = recordModuleFor(h)) {
