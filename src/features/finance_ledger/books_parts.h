@@ -1,0 +1,41 @@
+#pragma once
+// Small pieces the books' screens share: a column of widgets, a slot whose control is made
+// again (the old one goes once its own signal has returned), the app bar's Export action and
+// saving a planned CSV.
+#include "core/values/export_text.h"
+#include "core/values/json.h"
+
+#include <QWidget>
+#include <functional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace kavrel::finance_ledger {
+
+// A member of an object, or null (never inserts, never throws).
+const Json &member(const Json &o, const char *key);
+
+QWidget *booksColumn(const QList<QWidget *> &items, int spacing = 6);
+
+class RedrawnSlot : public QWidget {
+  Q_OBJECT
+public:
+  explicit RedrawnSlot(std::function<QWidget *()> make, QWidget *parent = nullptr);
+  void redraw();
+  QWidget *current() const { return current_; }
+
+private:
+  std::function<QWidget *()> make_;
+  QVBoxLayout *box_;
+  QWidget *current_ = nullptr;
+};
+
+// Hidden until the screen has something to export.
+QToolButton *booksExportAction(QWidget *parent = nullptr);
+
+// Saves through the share sheet; a failure is told in a sentence.
+QCoro::Task<void> saveCsv(QWidget *context, QString name, QStringList header, ExportRows rows);
+
+} // namespace kavrel::finance_ledger
