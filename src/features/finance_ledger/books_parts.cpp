@@ -6,6 +6,8 @@
 #include "features/common/table_export.h"
 #include "features/finance_ledger/ledger_common.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +44,21 @@ void RedrawnSlot::redraw() {
   }
   current_ = make_();
   box_->addWidget(current_);
+}
+
+TapTile::TapTile(QWidget *child, std::function<void()> open, QWidget *parent)
+    : KvTile(child, {0, 0, 0, 8}, parent), open_(std::move(open)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TapTile::mouseReleaseEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) open_();
+}
+
+void TapTile::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) open_();
+  else KvTile::keyPressEvent(e);
 }
 
 QToolButton *booksExportAction(QWidget *parent) {

@@ -4,6 +4,7 @@
 // saving a planned CSV.
 #include "core/values/export_text.h"
 #include "core/values/json.h"
+#include "features/common/kv_controls.h"
 
 #include <QWidget>
 #include <functional>
@@ -30,6 +31,20 @@ private:
   std::function<QWidget *()> make_;
   QVBoxLayout *box_;
   QWidget *current_ = nullptr;
+};
+
+// A tile that runs `open` when clicked, or on Enter or Space once focused.
+class TapTile : public KvTile {
+  Q_OBJECT
+public:
+  TapTile(QWidget *child, std::function<void()> open, QWidget *parent = nullptr);
+
+protected:
+  void mouseReleaseEvent(QMouseEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+
+private:
+  std::function<void()> open_;
 };
 
 // Hidden until the screen has something to export.

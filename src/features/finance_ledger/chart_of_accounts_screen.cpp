@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace kavrel::finance_ledger {
 
@@ -59,27 +60,6 @@ QLabel *grey(const QString &text, double size = 12) {
   l->setWordWrap(true);
   return l;
 }
-
-// A tile that opens its account's ledger when clicked or on Enter.
-class AccountTile : public KvTile {
-public:
-  AccountTile(QWidget *child, std::function<void()> open) : KvTile(child), open_(std::move(open)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
-protected:
-  void mouseReleaseEvent(QMouseEvent *e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) open_();
-  }
-  void keyPressEvent(QKeyEvent *e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) open_();
-    else KvTile::keyPressEvent(e);
-  }
-
-private:
-  std::function<void()> open_;
-};
 
 } // namespace
 
@@ -141,9 +121,12 @@ Json accountBody(const AccountFormValues &v, bool fromFinance) {
   body["is_cash_bank"] = v.type == u"asset"_s && v.cash;
   if (!fromFinance) {
     const double amount = n(Json(ss(v.opening.trimmed())));
-    const double safe = std::isfinite(amount) ? amount : 0;
-    body["opening_debit"] = v.side == u"debit"_s ? safe : 0;
-    body["opening_credit"] = v.side == u"credit"_s ? safe : 0;
+    // Whole amounts go as integers; a number that cannot be read is 0.
+    Json opening = Json(0);
+    if (std::isfinite(amount) && amount != 0)
+      opening = amount == std::trunc(amount) && std::fabs(amount) < 1e15 ? Json(qint64(amount)) : Json(amount);
+    body["opening_debit"] = v.side == u"debit"_s ? opening : Json(0);
+    body["opening_credit"] = v.side == u"credit"_s ? opening : Json(0);
     body["opening_date"] = v.asOn ? Json(ss(*v.asOn)) : Json();
   }
   return body;
@@ -287,7 +270,7 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
     menu->addAction(isActive(a) ? u"Disable"_s : u"Enable"_s, this, [this, a] { toggle(a); });
   menuButton->setMenu(menu);
   row->addWidget(menuButton, 0, Qt::AlignTop);
-  auto *t = new AccountTile(inner, [this, a] { openLedger(a); });
+  auto *t = new TapTile(inner, [this, a] { openLedger(a); });
   t->setObjectName(u"accountTile"_s);
   t->setAccessibleName(s(member(a, "name")) + u", "_s + drcr(n(member(a, "balance"))));
   if (!isActive(a)) {

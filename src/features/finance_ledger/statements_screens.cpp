@@ -219,12 +219,18 @@ QWidget *StatementScreen::trial(const Json &r) {
     const QString side = n(member(row, "closing_debit")) != 0 ? u"Dr "_s + money(n(member(row, "closing_debit")))
                                                                : u"Cr "_s + money(n(member(row, "closing_credit")));
     const Json id = member(row, "id");
-    auto *tile = new AmountRow({.label = s(member(row, "name")),
-                                .amount = side,
-                                .note = s(member(row, "code")) + u" · "_s + accountTypeLabel(s(member(row, "acc_type"))),
-                                .bold = true,
-                                .onTap = [this, id] { openLedger(id); }});
-    items << new KvTile(tile);
+    auto *inner = new QWidget;
+    auto *line = new QHBoxLayout(inner);
+    line->setContentsMargins(14, 10, 14, 10);
+    QLabel *name = ledgerLabel(s(member(row, "name")), Kv::ink, 700, 14);
+    name->setWordWrap(true);
+    line->addWidget(column({name, grey(s(member(row, "code")) + u" · "_s + accountTypeLabel(s(member(row, "acc_type"))))}, 2),
+                    1);
+    line->addWidget(ledgerLabel(side, Kv::ink, 700, 14), 0, Qt::AlignRight | Qt::AlignVCenter);
+    auto *tile = new TapTile(inner, [this, id] { openLedger(id); });
+    tile->setObjectName(u"trialRow"_s);
+    tile->setAccessibleName(s(member(row, "name")) + u", "_s + side);
+    items << tile;
   }
   items << new KvCard(column({new AmountRow({.label = u"Total debit"_s, .amount = money(n(member(r, "total_debit"))), .bold = true}),
                               new AmountRow({.label = u"Total credit"_s, .amount = money(n(member(r, "total_credit"))), .bold = true})}));
