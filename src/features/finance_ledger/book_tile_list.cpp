@@ -26,16 +26,9 @@ QFont noteFont(bool italic) {
   f.setItalic(italic);
   return f;
 }
-QFont amountFont() {
-  QFont f = kvFont(13, 500);
-  f.setFeature(QFont::Tag("tnum"), 1);
-  return f;
-}
-QFont balanceFont() {
-  QFont f = kvFont(12, 700);
-  f.setFeature(QFont::Tag("tnum"), 1);
-  return f;
-}
+// Amounts are right-aligned so they line up at their last digit.
+QFont amountFont() { return kvFont(13, 500); }
+QFont balanceFont() { return kvFont(12, 700); }
 
 QString tagText(const BookTile &t) {
   const QString label = voucherTypeLabel(t.voucherType);
@@ -174,8 +167,8 @@ BookTileList::BookTileList(QAbstractItemModel *model, QWidget *parent) : QListVi
   setModel(model);
   setItemDelegate(new TileDelegate(this));
   setFrameShape(QFrame::NoFrame);
-  setVerticalScrollBarPolicy(Qt::ScrollAlwaysOff);
-  setHorizontalScrollBarPolicy(Qt::ScrollAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setSelectionMode(QAbstractItemView::NoSelection);
   setResizeMode(QListView::Adjust);

@@ -142,7 +142,6 @@ ChartOfAccountsScreen::ChartOfAccountsScreen(QWidget *parent) : LedgerLoad(paren
   add_ = addFloatingButton(this, u"plus"_s, u"New Account"_s, u"newAccount"_s);
   connect(add_, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
   draw();
-  reload();
 }
 
 std::vector<Json> ChartOfAccountsScreen::accounts() const {

@@ -33,7 +33,6 @@ DayBookScreen::DayBookScreen(QWidget *parent)
   page_ = ledgerPage({}, {});
   setContent(page_);
   draw();
-  reload();
 }
 
 void DayBookScreen::pickFrom(const QString &d) {

@@ -1,5 +1,9 @@
 #include "features/finance_ledger/finance_ledger_module.h"
 
+#include "features/finance_ledger/chart_of_accounts_screen.h"
+#include "features/finance_ledger/day_book_screen.h"
+#include "features/finance_ledger/ledger_screen.h"
+#include "features/finance_ledger/statements_screens.h"
 #include "features/finance_ledger/vouchers_screen.h"
 #include "features/shell/feature_groups.h"
 
@@ -31,14 +35,14 @@ std::optional<QString> accountOf(const QString &href) {
 QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (roleKey != u"principal") return nullptr;
   const QString path = modulePath(href);
-  if (path == u"/finance/chart-of-accounts") return nullptr; // ChartOfAccountsScreen
+  if (path == u"/finance/chart-of-accounts") return new ChartOfAccountsScreen;
   if (path == u"/finance/vouchers") return new VouchersScreen;
-  if (path == u"/finance/ledger") return nullptr; // AccountLedgerScreen(accountOf(href))
-  if (path == u"/finance/day-book") return nullptr; // DayBookScreen
+  if (path == u"/finance/ledger") return new AccountLedgerScreen(accountOf(href));
+  if (path == u"/finance/day-book") return new DayBookScreen;
   if (path == u"/finance/bank-reconciliation") return nullptr; // BankReconciliationScreen
-  if (path == u"/finance/trial-balance") return nullptr; // TrialBalanceScreen
-  if (path == u"/finance/income-expenditure") return nullptr; // IncomeExpenditureScreen
-  if (path == u"/finance/balance-sheet") return nullptr; // BalanceSheetScreen
+  if (path == u"/finance/trial-balance") return new TrialBalanceScreen;
+  if (path == u"/finance/income-expenditure") return new IncomeExpenditureScreen;
+  if (path == u"/finance/balance-sheet") return new BalanceSheetScreen;
   if (path == u"/finance/tally-import") return nullptr; // TallyImportScreen
   if (path == u"/finance/tally-export") return nullptr; // TallyExportScreen
   if (path == u"/finance/budget") return nullptr; // LedgerBudgetScreen

@@ -31,9 +31,10 @@ AccountLedgerScreen::AccountLedgerScreen(std::optional<QString> account, QWidget
   setHeader(new KvAppBar({.title = u"Ledger"_s, .actions = {export_, refreshButton()}}));
   page_ = ledgerPage({}, {});
   setContent(page_);
+  // An account given at once loads with the first showing, while the account list is read.
+  if (account_ && !account_->isEmpty()) shown_ = Shown{*account_, from_, to_};
   draw();
   readAccounts();
-  if (account_) showChosen();
 }
 
 QCoro::Task<void> AccountLedgerScreen::readAccounts() {

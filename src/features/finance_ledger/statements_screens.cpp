@@ -137,7 +137,6 @@ StatementScreen::StatementScreen(Kind kind, QWidget *parent) : LedgerLoad(parent
   setContent(page_);
   dates_ = dateCard();
   draw();
-  reload();
 }
 
 std::pair<QString, QString> StatementScreen::shown() {

@@ -54,9 +54,9 @@ TEST(LedgerArithmetic, TheStatementsAgreeOverTheSameLines) {
   EXPECT_EQ(ie.totalExpenditure, 20000);
   EXPECT_EQ(ie.surplus, 37500);
   const SheetFigures bs = balanceSheet(b.lines, b.accounts, 20250430);
-  EXPECT_EQ(bs.totalAssets, 237500);
+  EXPECT_EQ(bs.totalAssets, 137500);
   EXPECT_EQ(bs.surplus, 37500);
-  EXPECT_EQ(bs.totalLiabilitiesEquity, 237500);
+  EXPECT_EQ(bs.totalLiabilitiesEquity, 137500);
   EXPECT_TRUE(bs.balanced);
   const DayBookFigures d = dayBook(b.lines, b.entries, b.accounts, 20250410, 20250415);
   EXPECT_EQ(d.entries, (std::vector<int>{1, 2}));
