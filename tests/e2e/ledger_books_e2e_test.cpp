@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
