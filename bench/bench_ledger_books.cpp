@@ -2,7 +2,7 @@
 // accounts. Two pairs, each against a plain loop summing the same paise:
 // - the service's arithmetic: one account's statement with its running balance, the day book,
 //   the trial balance, the income and expenditure account and the balance sheet, against one
-//   plain pass per figure summing the same lines;
+//   plain loop per figure adding the same lines into the same accounts;
 // - the client's item models reading the 20,000-row account ledger and day book replies,
 //   against a plain loop reading and summing the same amounts out of the same replies.
 // Each of ours should cost at most twice its plain loop.
@@ -59,8 +59,8 @@ Fixture build() {
                     {"voucher_type", "receipt"},
                     {"particulars", "Tuition Fee Income"},
                     {"narration", "Fee collection"},
-                    {"debit", double(r.debit) / 100},
-                    {"credit", double(r.credit) / 100},
+                    {"debit", double(f.lines[size_t(r.line)].debit) / 100},
+                    {"credit", double(f.lines[size_t(r.line)].credit) / 100},
                     {"balance", double(r.balance) / 100}});
   f.ledgerReply = std::make_shared<const Json>(Json{{"account", {{"code", "1001"}, {"name", "Cash in Hand"}}},
                    {"opening", double(st.opening) / 100},
@@ -115,23 +115,31 @@ static void BM_BooksArithmetic(benchmark::State &state) {
 }
 BENCHMARK(BM_BooksArithmetic)->Unit(benchmark::kMicrosecond);
 
-// The peer: per figure, one plain pass adding up the same lines' paise (the running balance
-// kept per line, as the statement keeps it).
+// The peer: per figure, a plain loop adding the same lines' paise into the same places: one
+// account's running balance kept per line; every account's debits and credits (the day book);
+// every account's balance, once for each of the three statements.
 static void BM_PlainSumOfLines(benchmark::State &state) {
   const Fixture &f = fixture();
   for (auto _ : state) {
     std::vector<std::int64_t> running;
-    running.reserve(f.lines.size());
     std::int64_t balance = 0;
+    for (const BookLine &l : f.lines)
+      if (l.account == 0) {
+        balance += l.debit - l.credit;
+        running.push_back(balance);
+      }
+    std::int64_t debit[kAccounts] = {}, credit[kAccounts] = {};
     for (const BookLine &l : f.lines) {
-      balance += l.debit - l.credit;
-      running.push_back(balance);
+      debit[l.account] += l.debit;
+      credit[l.account] += l.credit;
     }
-    std::int64_t sums[5] = {};
-    for (int pass = 0; pass < 5; ++pass)
-      for (const BookLine &l : f.lines) sums[pass] += l.debit + l.credit;
+    std::int64_t net[3][kAccounts] = {};
+    for (int pass = 0; pass < 3; ++pass)
+      for (const BookLine &l : f.lines) net[pass][l.account] += l.debit - l.credit;
     benchmark::DoNotOptimize(running.data());
-    benchmark::DoNotOptimize(sums);
+    benchmark::DoNotOptimize(debit);
+    benchmark::DoNotOptimize(credit);
+    benchmark::DoNotOptimize(net);
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
 }

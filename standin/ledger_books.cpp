@@ -12,7 +12,6 @@ AccountStatement accountStatement(const std::vector<BookLine> &lines, const std:
   for (; i < n && lines[i].day < from; ++i)
     if (lines[i].account == account) balance += lines[i].debit - lines[i].credit;
   out.opening = balance;
-  out.rows.reserve(n - i);
   std::int64_t debit = 0, credit = 0;
   for (; i < n && lines[i].day <= to; ++i) {
     const BookLine &l = lines[i];
@@ -20,7 +19,7 @@ AccountStatement accountStatement(const std::vector<BookLine> &lines, const std:
     debit += l.debit;
     credit += l.credit;
     balance += l.debit - l.credit;
-    out.rows.push_back({int(i), l.debit, l.credit, balance});
+    out.rows.push_back({int(i), balance});
   }
   out.totalDebit = debit;
   out.totalCredit = credit;
@@ -28,48 +27,80 @@ AccountStatement accountStatement(const std::vector<BookLine> &lines, const std:
   return out;
 }
 
-AccountTotals accountTotals(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int from,
-                            int to) {
+namespace {
+
+// Each account's balance at the end of `upTo`, its opening included.
+std::vector<std::int64_t> closingsAt(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts,
+                                     int upTo) {
+  std::vector<std::int64_t> c(accounts.size());
+  for (std::size_t a = 0; a < accounts.size(); ++a) c[a] = accounts[a].opening;
+  for (std::size_t i = 0; i < lines.size() && lines[i].day <= upTo; ++i)
+    c[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  return c;
+}
+
+struct Moves {
+  std::int64_t debit = 0, credit = 0;
+};
+
+// The balance before `from` and the debits and credits from..to, per account; with `entries`
+// the debits from..to by the entries' voucher types as well.
+AccountTotals totalsOf(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int from, int to,
+                       const std::vector<BookEntry> *entries = nullptr,
+                       std::array<std::int64_t, bookVoucherKinds> *byVoucher = nullptr) {
   const std::size_t k = accounts.size();
   AccountTotals t{std::vector<std::int64_t>(k), std::vector<std::int64_t>(k), std::vector<std::int64_t>(k)};
   for (std::size_t a = 0; a < k; ++a) t.before[a] = accounts[a].opening;
   std::size_t i = 0;
   const std::size_t n = lines.size();
   for (; i < n && lines[i].day < from; ++i) t.before[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  std::vector<Moves> moves(k);
+  std::array<std::int64_t, bookVoucherKinds> kinds{};
   for (; i < n && lines[i].day <= to; ++i) {
-    t.debit[std::size_t(lines[i].account)] += lines[i].debit;
-    t.credit[std::size_t(lines[i].account)] += lines[i].credit;
+    const BookLine &l = lines[i];
+    Moves &m = moves[std::size_t(l.account)];
+    m.debit += l.debit;
+    m.credit += l.credit;
+    if (entries) {
+      const int v = (*entries)[std::size_t(l.entry)].voucher;
+      kinds[std::size_t(v >= 0 && v < bookVoucherKinds ? v : 4)] += l.debit;
+    }
   }
+  for (std::size_t a = 0; a < k; ++a) {
+    t.debit[a] = moves[a].debit;
+    t.credit[a] = moves[a].credit;
+  }
+  if (byVoucher) *byVoucher = kinds;
   return t;
+}
+
+} // namespace
+
+AccountTotals accountTotals(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int from,
+                            int to) {
+  return totalsOf(lines, accounts, from, to);
 }
 
 DayBookFigures dayBook(const std::vector<BookLine> &lines, const std::vector<BookEntry> &entries,
                        const std::vector<BookAccount> &accounts, int from, int to) {
   DayBookFigures out;
-  out.totals = accountTotals(lines, accounts, from, to);
+  // An entry's amount is its debit side.
+  out.totals = totalsOf(lines, accounts, from, to, &entries, &out.byVoucher);
   for (std::size_t e = 0; e < entries.size(); ++e)
     if (entries[e].day >= from && entries[e].day <= to) {
       out.entries.push_back(int(e));
       const int v = entries[e].voucher >= 0 && entries[e].voucher < bookVoucherKinds ? entries[e].voucher : 4;
       out.voucherSeen[std::size_t(v)] = true;
     }
-  // An entry's amount is its debit side.
-  for (const BookLine &l : lines)
-    if (l.day >= from && l.day <= to) {
-      const int v = entries[std::size_t(l.entry)].voucher;
-      out.byVoucher[std::size_t(v >= 0 && v < bookVoucherKinds ? v : 4)] += l.debit;
-    }
   return out;
 }
 
 TrialFigures trialBalance(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int asOf) {
   TrialFigures out;
-  const AccountTotals t = accountTotals(lines, accounts, 0, asOf);
-  out.closing.resize(accounts.size());
+  out.closing = closingsAt(lines, accounts, asOf);
   for (std::size_t a = 0; a < accounts.size(); ++a) {
     out.openingDifference += accounts[a].opening;
-    const std::int64_t c = t.closing(a);
-    out.closing[a] = c;
+    const std::int64_t c = out.closing[a];
     if (c > 0) out.totalDebit += c;
     else out.totalCredit -= c;
   }
@@ -82,14 +113,17 @@ TrialFigures trialBalance(const std::vector<BookLine> &lines, const std::vector<
 IncomeFigures incomeExpenditure(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int from,
                                 int to) {
   IncomeFigures out;
-  const AccountTotals t = accountTotals(lines, accounts, from, to);
-  out.amount.resize(accounts.size());
+  std::vector<std::int64_t> net(accounts.size());
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].day < from) ++i;
+  for (; i < lines.size() && lines[i].day <= to; ++i) net[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  out.amount.assign(accounts.size(), 0);
   for (std::size_t a = 0; a < accounts.size(); ++a) {
     if (accounts[a].type == BookType::income) {
-      out.amount[a] = t.credit[a] - t.debit[a];
+      out.amount[a] = -net[a];
       out.totalIncome += out.amount[a];
     } else if (accounts[a].type == BookType::expense) {
-      out.amount[a] = t.debit[a] - t.credit[a];
+      out.amount[a] = net[a];
       out.totalExpenditure += out.amount[a];
     }
   }
@@ -99,10 +133,10 @@ IncomeFigures incomeExpenditure(const std::vector<BookLine> &lines, const std::v
 
 SheetFigures balanceSheet(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int asOf) {
   SheetFigures out;
-  const AccountTotals t = accountTotals(lines, accounts, 0, asOf);
+  const std::vector<std::int64_t> closing = closingsAt(lines, accounts, asOf);
   out.amount.resize(accounts.size());
   for (std::size_t a = 0; a < accounts.size(); ++a) {
-    const std::int64_t c = t.closing(a);
+    const std::int64_t c = closing[a];
     switch (accounts[a].type) {
     case BookType::asset:
       out.amount[a] = c;

@@ -33,10 +33,9 @@ struct BookLine {
   std::int64_t credit = 0;
 };
 
+// The row's amounts are its line's.
 struct StatementRow {
   int line;
-  std::int64_t debit;
-  std::int64_t credit;
   std::int64_t balance; // after this line
 };
 

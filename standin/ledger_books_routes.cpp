@@ -121,8 +121,8 @@ Reply accountLedger(Service &s, const Request &r) {
                     {"voucher_type", str(e.type)},
                     {"particulars", str(particulars(b, e, a.id))},
                     {"narration", str(e.narration)},
-                    {"debit", ledger::rupees(row.debit)},
-                    {"credit", ledger::rupees(row.credit)},
+                    {"debit", ledger::rupees(b.lines[size_t(row.line)].debit)},
+                    {"credit", ledger::rupees(b.lines[size_t(row.line)].credit)},
                     {"balance", ledger::rupees(row.balance)}});
   }
   return {200, Json{{"account", {{"id", str(a.id)}, {"code", str(a.code)}, {"name", str(a.name)}, {"acc_type", str(a.type)}}},

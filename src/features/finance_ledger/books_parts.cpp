@@ -30,6 +30,23 @@ QWidget *booksColumn(const QList<QWidget *> &items, int spacing) {
   return w;
 }
 
+namespace {
+
+class WideBox : public QWidget {
+public:
+  explicit WideBox(QWidget *child) {
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(child);
+  }
+  QSize sizeHint() const override { return {960, QWidget::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+};
+
+} // namespace
+
+QWidget *wide(QWidget *element) { return new WideBox(element); }
+
 RedrawnSlot::RedrawnSlot(std::function<QWidget *()> make, QWidget *parent)
     : QWidget(parent), make_(std::move(make)), box_(new QVBoxLayout(this)) {
   box_->setContentsMargins(0, 0, 0, 0);

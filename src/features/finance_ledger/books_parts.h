@@ -19,6 +19,8 @@ namespace kavrel::finance_ledger {
 const Json &member(const Json &o, const char *key);
 
 QWidget *booksColumn(const QList<QWidget *> &items, int spacing = 6);
+// A page element that asks for the page's whole reading width (it still narrows with the window).
+QWidget *wide(QWidget *element);
 
 class RedrawnSlot : public QWidget {
   Q_OBJECT

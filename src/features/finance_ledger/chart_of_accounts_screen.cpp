@@ -184,7 +184,7 @@ void ChartOfAccountsScreen::draw() {
     spin->setMaximumHeight(4);
     body = booksColumn({spin});
   } else if (!loadErrorText() || !list.empty()) {
-    body = listPage(list);
+    body = wide(listPage(list));
   } else {
     auto *retry = new QPushButton(u"Try again"_s);
     retry->setObjectName(u"tryAgain"_s);
@@ -417,7 +417,7 @@ AccountForm::AccountForm(std::optional<Json> account, QStringList groups, QWidge
   col->addWidget(error_);
   save_ = new QPushButton(u"Save"_s);
   save_->setObjectName(u"saveButton"_s);
-  save_->setProperty("filled", true);
+  save_->setProperty("kind", u"filled"_s);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   col->addWidget(save_);
   connect(type_, &QComboBox::currentIndexChanged, this, [this] { typeChanged(); });

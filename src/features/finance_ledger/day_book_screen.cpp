@@ -79,16 +79,16 @@ QWidget *DayBookScreen::dateCard() {
   dates_ = range;
   auto *show = new QPushButton(u"Show"_s);
   show->setObjectName(u"showButton"_s);
-  show->setProperty("filled", true);
+  show->setProperty("kind", u"filled"_s);
   connect(show, &QPushButton::clicked, this, [this] { showEdited(); });
   return new KvCard(column({range, show}, 10));
 }
 
 void DayBookScreen::draw() {
-  if (!card_) card_ = dateCard();
+  if (!card_) card_ = wide(dateCard());
   const bool any = reply() && reply()->is_object() && !rows(*reply(), "entries").empty();
   export_->setVisible(any);
-  page_->setElements({card_, loaded([this](const Json &r) { return body(r); })});
+  page_->setElements({card_, loaded([this](const Json &r) { return wide(body(r)); })});
 }
 
 QWidget *DayBookScreen::body(const Json &reply) {

@@ -34,6 +34,13 @@ AccountLedgerScreen::AccountLedgerScreen(std::optional<QString> account, QWidget
   // An account given at once loads with the first showing, while the account list is read.
   if (account_ && !account_->isEmpty()) shown_ = Shown{*account_, from_, to_};
   draw();
+}
+
+// The account list is read once the screen sits in the window, where the session is found.
+void AccountLedgerScreen::showEvent(QShowEvent *e) {
+  LedgerLoad::showEvent(e);
+  if (accountsAsked_) return;
+  accountsAsked_ = true;
   readAccounts();
 }
 
@@ -93,7 +100,7 @@ QWidget *AccountLedgerScreen::pickerCard() {
   dates_ = range;
   show_ = new QPushButton(u"Show"_s);
   show_->setObjectName(u"showButton"_s);
-  show_->setProperty("filled", true);
+  show_->setProperty("kind", u"filled"_s);
   show_->setEnabled(account_.has_value() && !account_->isEmpty());
   connect(show_, &QPushButton::clicked, this, [this] { showChosen(); });
   return new KvCard(column({picker, range, show_}, 10));
@@ -102,11 +109,11 @@ QWidget *AccountLedgerScreen::pickerCard() {
 void AccountLedgerScreen::draw() {
   // The picker is made again when the account list changes, so a given account shows as chosen.
   if (!card_ || pickerFor_ != int(accounts_.size())) {
-    card_ = pickerCard();
+    card_ = wide(pickerCard());
     pickerFor_ = int(accounts_.size());
   }
   export_->setVisible(shown_ && reply() && reply()->is_object());
-  QWidget *below = shown_ ? loaded([this](const Json &r) { return statement(r); })
+  QWidget *below = shown_ ? loaded([this](const Json &r) { return wide(statement(r)); })
                           : new Note(u"Choose an account to see its entries and running balance."_s);
   page_->setElements({card_, below});
 }

@@ -37,6 +37,7 @@ public:
   QCoro::Task<void> exportFile();
 
 protected:
+  void showEvent(QShowEvent *e) override;
   std::optional<QCoro::Task<Json>> fetchLedger() override;
   void draw() override;
 
@@ -56,6 +57,7 @@ private:
   QPointer<RedrawnSlot> dates_;
   QPushButton *show_ = nullptr;
   QToolButton *export_ = nullptr;
+  bool accountsAsked_ = false;
   int pickerFor_ = -1; // the account count the picker was made for
 };
 

@@ -44,7 +44,11 @@ QLabel *heading(const QString &text) {
   return l;
 }
 
-QLabel *grey(const QString &text) { return ledgerLabel(text, Kv::muted, 400, 12.5); }
+QLabel *grey(const QString &text) {
+  QLabel *l = ledgerLabel(text, Kv::muted, 400, 12.5);
+  l->setWordWrap(true);
+  return l;
+}
 
 QFrame *divider() {
   auto *f = new QFrame;
@@ -135,7 +139,7 @@ StatementScreen::StatementScreen(Kind kind, QWidget *parent) : LedgerLoad(parent
   setHeader(new KvAppBar({.title = title, .actions = {export_, refreshButton()}}));
   page_ = ledgerPage({}, {});
   setContent(page_);
-  dates_ = dateCard();
+  dates_ = wide(dateCard());
   draw();
 }
 
@@ -182,7 +186,7 @@ QWidget *StatementScreen::dateCard() {
   dateSlot_ = control;
   auto *show = new QPushButton(u"Show"_s);
   show->setObjectName(u"showButton"_s);
-  show->setProperty("filled", true);
+  show->setProperty("kind", u"filled"_s);
   connect(show, &QPushButton::clicked, this, [this] { showEdited(); });
   return new KvCard(column({control, show}, 10));
 }
@@ -192,7 +196,7 @@ void StatementScreen::draw() {
                         : kind_ == Kind::income ? u"What the school earned and spent over a period, from the ledger."_s
                                                 : u"What the school owns against what it owes and its capital, on a date."_s;
   export_->setVisible(reply() && reply()->is_object());
-  page_->setElements({grey(intro), dates_, loaded([this](const Json &r) { return statement(r); })});
+  page_->setElements({grey(intro), dates_, loaded([this](const Json &r) { return wide(statement(r)); })});
 }
 
 QWidget *StatementScreen::statement(const Json &reply) {
