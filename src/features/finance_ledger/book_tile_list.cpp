@@ -55,8 +55,8 @@ Placed place(const BookTile &t, const QRect &r) {
   const int x0 = box.left() + pad;
   const int width = std::max(60, box.width() - 2 * pad);
   const QFontMetrics af(amountFont()), bf(balanceFont()), wf(whenFont()), tf(tagFont()), lf(lineFont());
-  for (const QString &a : t.right) p.rightW = std::max(p.rightW, af.horizontalAdvance(a));
-  if (!t.rightBold.isEmpty()) p.rightW = std::max(p.rightW, bf.horizontalAdvance(t.rightBold));
+  for (const QString &a : t.right) p.rightW = std::max(p.rightW, af.horizontalAdvance(a) + 2);
+  if (!t.rightBold.isEmpty()) p.rightW = std::max(p.rightW, bf.horizontalAdvance(t.rightBold) + 2);
   p.rightW = std::min(p.rightW, width / 2);
   const int leftW = p.rightW ? width - p.rightW - rightGap : width;
   int y = box.top() + pad;
@@ -80,7 +80,7 @@ Placed place(const BookTile &t, const QRect &r) {
   }
   for (const BookLineText &l : t.lines) {
     y += 4;
-    const int aw = std::min(lf.horizontalAdvance(l.right), width / 2);
+    const int aw = std::min(af.horizontalAdvance(l.right) + 2, width / 2);
     const int lw = std::max(20, width - l.indent - aw - rightGap);
     const int h = std::max(wrappedHeight(lineFont(), lw, l.left), lf.height());
     p.lines.emplace_back(QRect(x0 + l.indent, y, lw, h), QRect(x0 + width - aw, y, aw, lf.height()));

@@ -4,6 +4,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/floating_button.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -132,6 +133,16 @@ Json accountBody(const AccountFormValues &v, bool fromFinance) {
   return body;
 }
 
+std::optional<QString> openingProblem(const QString &text) {
+  static const QRegularExpression amount(u"^(\\d+(\\.\\d*)?|\\.\\d+)$"_s);
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  if (!amount.match(t).hasMatch()) return u"Enter the opening balance as an amount, such as 1500.00"_s;
+  const qsizetype dot = t.indexOf(u'.');
+  if (dot >= 0 && t.size() - dot - 1 > 2) return u"The opening balance can have at most two decimals"_s;
+  return std::nullopt;
+}
+
 // ---- the screen
 
 ChartOfAccountsScreen::ChartOfAccountsScreen(QWidget *parent) : LedgerLoad(parent) {
@@ -240,21 +251,22 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   QLabel *name = ledgerLabel(s(member(a, "name")), Kv::ink, 700, 14.5);
   name->setWordWrap(true);
   auto *tags = new QWidget;
-  auto *tr = new QHBoxLayout(tags);
+  auto *tr = new FlowLayout(tags, 6);
   tr->setContentsMargins(0, 0, 0, 0);
-  tr->setSpacing(6);
   tr->addWidget(new Tag(s(member(a, "code")), LedgerTone::neutral));
   if (isTrue(member(a, "is_cash_bank"))) tr->addWidget(new Tag(u"Cash / bank"_s, 0xFF0E7490u, 0xFFCFFAFEu));
   if (isTrue(member(a, "system"))) tr->addWidget(new Tag(u"Automatic postings"_s, LedgerTone::neutral));
   if (isTrue(member(a, "from_finance"))) tr->addWidget(new Tag(u"From Finance records"_s, 0xFF6D28D9u, 0xFFEDE9FEu));
-  tr->addStretch(1);
   const double opening = n(member(a, "opening_debit")) - n(member(a, "opening_credit"));
-  row->addWidget(booksColumn({name, tags, grey(u"Opening "_s + drcr(opening))}, 4), 1);
+  QLabel *openingLine = ledgerLabel(u"Opening "_s + drcr(opening), Kv::muted, 400, 12);
+  row->addWidget(booksColumn({name, tags, openingLine}, 4), 1);
   QLabel *balance = ledgerLabel(drcr(n(member(a, "balance"))), Kv::ink, 800, 14.5);
   balance->setAlignment(Qt::AlignRight);
   QLabel *today = grey(u"today"_s);
   today->setAlignment(Qt::AlignRight);
-  row->addWidget(booksColumn({balance, today}, 0), 0, Qt::AlignTop);
+  QWidget *right = booksColumn({balance, today}, 0);
+  right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  row->addWidget(right, 0, Qt::AlignTop);
   auto *menuButton = new QToolButton;
   menuButton->setObjectName(u"accountActions"_s);
   menuButton->setToolTip(u"Actions"_s);
@@ -262,6 +274,7 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   menuButton->setText(u"⋮"_s);
   menuButton->setAutoRaise(true);
   menuButton->setPopupMode(QToolButton::InstantPopup);
+  menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
   auto *menu = new QMenu(menuButton);
   menu->addAction(u"Open ledger"_s, this, [this, a] { openLedger(a); });
   menu->addAction(u"Edit"_s, this, [this, a] { edit(a); });
@@ -450,6 +463,12 @@ QCoro::Task<void> AccountForm::save() {
     error_->setText(u"Code and name are required"_s);
     co_return;
   }
+  // A typed opening that is no amount would be booked as 0; it is refused with a sentence.
+  if (!fromFinance_)
+    if (const std::optional<QString> problem = openingProblem(v.opening)) {
+      error_->setText(*problem);
+      co_return;
+    }
   const Json body = accountBody(v, fromFinance_);
   saving_ = true;
   error_->setText(std::nullopt);

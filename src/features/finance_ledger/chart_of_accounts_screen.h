@@ -37,6 +37,9 @@ struct AccountFormValues {
 };
 AccountFormValues formValuesOf(const Json &account);
 Json accountBody(const AccountFormValues &v, bool fromFinance);
+// Why the typed opening balance cannot be booked (not an amount, or finer than a paisa), or
+// nothing; an empty field is a zero opening.
+std::optional<QString> openingProblem(const QString &text);
 
 class ChartOfAccountsScreen : public LedgerLoad {
   Q_OBJECT

@@ -253,6 +253,9 @@ TEST(ChartOfAccounts, TheFormReadsOpeningsAsTheServerWroteThemAndSendsOneSide) {
   EXPECT_EQ(asset["opening_debit"], 0);
   EXPECT_EQ(asset["opening_date"], "2025-04-01");
   EXPECT_FALSE(accountBody(v, true).contains("opening_debit"));
+  // the form refuses what would be booked wrongly: no amount, or finer than a paisa
+  for (const char *bad : {"12.5.1", ".", "1.005", "1e3"}) EXPECT_TRUE(openingProblem(QString::fromLatin1(bad))) << bad;
+  for (const char *good : {"", " 1500 ", "1500.5", "0.75", ".5", "12."}) EXPECT_FALSE(openingProblem(QString::fromLatin1(good))) << good;
 }
 
 } // namespace

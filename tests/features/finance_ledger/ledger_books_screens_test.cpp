@@ -205,6 +205,13 @@ TEST_F(BooksScreens, TheChartShowsItsFirstFailureThenTogglesAndSavesAccounts) {
   EXPECT_EQ(form->errorLine()->text(), u"Code and name are required");
   EXPECT_TRUE(bodies("POST", u"/api/erp/ledger/accounts"_s).empty());
   EXPECT_EQ(form->codeField()->text(), u"5106");
+  // an opening that is no amount is refused in place rather than booked as 0
+  form->nameField()->setText(u"Sports"_s);
+  form->openingField()->setText(u"12.5.1"_s);
+  test::run(form->save());
+  EXPECT_EQ(form->errorLine()->text(), u"Enter the opening balance as an amount, such as 1500.00");
+  EXPECT_TRUE(bodies("POST", u"/api/erp/ledger/accounts"_s).empty());
+  form->openingField()->setText(u"12.50"_s);
   // a refused save keeps everything typed and says why
   replies[u"/api/erp/ledger/accounts"_s] = {422, Json{{"detail", "Enter the account code"}}};
   form->nameField()->setText(u"Sports"_s);
@@ -214,6 +221,7 @@ TEST_F(BooksScreens, TheChartShowsItsFirstFailureThenTogglesAndSavesAccounts) {
   EXPECT_TRUE(form->saveButton()->isEnabled());
   ASSERT_EQ(bodies("POST", u"/api/erp/ledger/accounts"_s).size(), 1u);
   EXPECT_EQ(bodies("POST", u"/api/erp/ledger/accounts"_s)[0]["acc_type"], "expense");
+  EXPECT_EQ(bodies("POST", u"/api/erp/ledger/accounts"_s)[0]["opening_debit"], 12.5);
 }
 
 } // namespace
