@@ -246,8 +246,8 @@ QWidget *ChartOfAccountsScreen::listPage(const std::vector<Json> &list) {
 QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   auto *inner = new QWidget;
   auto *row = new QHBoxLayout(inner);
-  row->setContentsMargins(14, 12, 8, 12);
-  row->setSpacing(10);
+  row->setContentsMargins(14, 12, 4, 12);
+  row->setSpacing(8);
   QLabel *name = ledgerLabel(s(member(a, "name")), Kv::ink, 700, 14.5);
   name->setWordWrap(true);
   auto *tags = new QWidget;
@@ -259,6 +259,7 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   if (isTrue(member(a, "from_finance"))) tr->addWidget(new Tag(u"From Finance records"_s, 0xFF6D28D9u, 0xFFEDE9FEu));
   const double opening = n(member(a, "opening_debit")) - n(member(a, "opening_credit"));
   QLabel *openingLine = ledgerLabel(u"Opening "_s + drcr(opening), Kv::muted, 400, 12);
+  openingLine->setWordWrap(true);
   row->addWidget(booksColumn({name, tags, openingLine}, 4), 1);
   QLabel *balance = ledgerLabel(drcr(n(member(a, "balance"))), Kv::ink, 800, 14.5);
   balance->setAlignment(Qt::AlignRight);
