@@ -261,13 +261,13 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   QLabel *openingLine = ledgerLabel(u"Opening "_s + drcr(opening), Kv::muted, 400, 12);
   openingLine->setWordWrap(true);
   row->addWidget(booksColumn({name, tags, openingLine}, 4), 1);
-  QLabel *balance = ledgerLabel(drcr(n(member(a, "balance"))), Kv::ink, 800, 14.5);
+  const QString balanceText = drcr(n(member(a, "balance")));
+  QLabel *balance = ledgerLabel(balanceText, Kv::ink, 800, 14.5);
   balance->setAlignment(Qt::AlignRight);
+  // the balance is never squeezed: the name and tags wrap instead
+  balance->setMinimumWidth(QFontMetrics(balance->font()).horizontalAdvance(balanceText) + 8);
   QLabel *today = grey(u"today"_s);
   today->setAlignment(Qt::AlignRight);
-  QWidget *right = booksColumn({balance, today}, 0);
-  right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  row->addWidget(right, 0, Qt::AlignTop);
   auto *menuButton = new QToolButton;
   menuButton->setObjectName(u"accountActions"_s);
   menuButton->setToolTip(u"Actions"_s);
@@ -282,7 +282,11 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   if (!isTrue(member(a, "system")))
     menu->addAction(isActive(a) ? u"Disable"_s : u"Enable"_s, this, [this, a] { toggle(a); });
   menuButton->setMenu(menu);
-  row->addWidget(menuButton, 0, Qt::AlignTop);
+  // the menu sits under the balance, so narrow windows keep room for the name
+  QWidget *right = booksColumn({balance, today, menuButton}, 0);
+  static_cast<QVBoxLayout *>(right->layout())->setAlignment(menuButton, Qt::AlignRight);
+  right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  row->addWidget(right, 0, Qt::AlignTop);
   auto *t = new TapTile(inner, [this, a] { openLedger(a); });
   t->setObjectName(u"accountTile"_s);
   t->setAccessibleName(s(member(a, "name")) + u", "_s + drcr(n(member(a, "balance"))));
