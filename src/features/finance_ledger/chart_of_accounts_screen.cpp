@@ -246,7 +246,7 @@ QWidget *ChartOfAccountsScreen::listPage(const std::vector<Json> &list) {
 QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   auto *inner = new QWidget;
   auto *row = new QHBoxLayout(inner);
-  row->setContentsMargins(14, 12, 4, 12);
+  row->setContentsMargins(14, 12, 14, 12);
   row->setSpacing(8);
   QLabel *name = ledgerLabel(s(member(a, "name")), Kv::ink, 700, 14.5);
   name->setWordWrap(true);
