@@ -246,8 +246,8 @@ QWidget *ChartOfAccountsScreen::listPage(const std::vector<Json> &list) {
 QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   auto *inner = new QWidget;
   auto *row = new QHBoxLayout(inner);
-  row->setContentsMargins(14, 12, 14, 12);
-  row->setSpacing(8);
+  row->setContentsMargins(12, 12, 12, 12);
+  row->setSpacing(6);
   QLabel *name = ledgerLabel(s(member(a, "name")), Kv::ink, 700, 14.5);
   name->setWordWrap(true);
   auto *tags = new QWidget;
@@ -262,10 +262,10 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   openingLine->setWordWrap(true);
   row->addWidget(booksColumn({name, tags, openingLine}, 4), 1);
   const QString balanceText = drcr(n(member(a, "balance")));
-  QLabel *balance = ledgerLabel(balanceText, Kv::ink, 800, 14.5);
+  QLabel *balance = ledgerLabel(balanceText, Kv::ink, 800, 14);
   balance->setAlignment(Qt::AlignRight);
   // the balance is never squeezed: the name and tags wrap instead
-  balance->setMinimumWidth(QFontMetrics(balance->font()).horizontalAdvance(balanceText) + 8);
+  balance->setMinimumWidth(QFontMetrics(balance->font()).horizontalAdvance(balanceText) + 4);
   QLabel *today = grey(u"today"_s);
   today->setAlignment(Qt::AlignRight);
   auto *menuButton = new QToolButton;
