@@ -56,6 +56,10 @@ void addOnlineExamRoutes(Router &router, Service &service);
 void addMaterialRoutes(Router &router, Service &service);
 // A section's periods changed one by one, and a week laid out by the server.
 void addTimetableRoutes(Router &router, Service &service);
+// The books: chart of accounts and ledger entries (see ledger_store.h).
+void addLedgerRoutes(Router &router, Service &service);
+// The books' reports: an account's ledger, the day book and the three statements.
+void addLedgerBookRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -87,6 +91,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addOnlineExamRoutes(router, service);
   addMaterialRoutes(router, service);
   addTimetableRoutes(router, service);
+  addLedgerRoutes(router, service);
+  addLedgerBookRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

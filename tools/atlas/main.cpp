@@ -49,6 +49,9 @@
 #include "features/fees_extra/fee_run_tabs.h"
 #include "features/fees_extra/fee_structure_screen.h"
 #include "features/fees_extra/fees_extra_module.h"
+#include "features/finance_ledger/finance_ledger_module.h"
+#include "features/finance_ledger/ledger_common.h"
+#include "features/finance_ledger/ledger_screen.h"
 #include "features/fees_extra/fx_common.h"
 #include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
@@ -187,10 +190,31 @@ public:
       examHall(*app, *shell, folder);
       academicPages(*app, *shell, folder);
       onlinePaperPages(*app, *shell, folder, false);
+      accountLedger(*app, *shell, folder);
     }
     if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
     if (key == u"teacher") teacherExamDesk(*app, *shell, folder);
     if (key == u"student") onlinePaperPages(*app, *shell, folder, true);
+  }
+
+  // The cash account's ledger, as the chart of accounts and the statements open it.
+  void accountLedger(KavrelApp &app, AppShell &shell, const QString &folder) {
+    const QString cash = awaitValue(firstCashAccount(app.state().session()));
+    if (cash.isEmpty()) return fail(folder + u"/tool-account-ledger"_s, u"no cash account to show"_s);
+    shell.push(new finance_ledger::AccountLedgerScreen(cash));
+    shoot(app, folder, u"tool-account-ledger"_s, true);
+    shell.popToRoot();
+  }
+  static QCoro::Task<QString> firstCashAccount(Session &session) {
+    QString id;
+    try {
+      const std::vector<Json> accounts = co_await finance_ledger::loadAccounts(session.client);
+      for (const Json &a : accounts)
+        if (id.isEmpty() && finance_ledger::s(a, "is_cash_bank") == u"true") id = finance_ledger::s(a, "id");
+    } catch (...) {
+      id.clear();
+    }
+    co_return id;
   }
 
   // The family's view of an invoice that has a payment, that payment's receipt, and paying an open one.
@@ -705,6 +729,7 @@ int main(int argc, char **argv) {
   attendance::registerAttendanceScreens();
   fees::registerFeeScreens();
   fees_extra::registerFeesExtraGroup();
+  finance_ledger::registerFinanceLedgerGroup();
   exams::registerExamsScreens();
   portals::registerPortalScreens();
   results::registerResultsScreens();

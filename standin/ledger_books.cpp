@@ -1,0 +1,173 @@
+#include "ledger_books.h"
+
+namespace kavrel::standin {
+
+AccountStatement accountStatement(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts,
+                                  int account, int from, int to) {
+  AccountStatement out;
+  if (account < 0 || std::size_t(account) >= accounts.size()) return out;
+  std::int64_t balance = accounts[std::size_t(account)].opening;
+  std::size_t i = 0;
+  const std::size_t n = lines.size();
+  for (; i < n && lines[i].day < from; ++i)
+    if (lines[i].account == account) balance += lines[i].debit - lines[i].credit;
+  out.opening = balance;
+  std::int64_t debit = 0, credit = 0;
+  for (; i < n && lines[i].day <= to; ++i) {
+    const BookLine &l = lines[i];
+    if (l.account != account) continue;
+    debit += l.debit;
+    credit += l.credit;
+    balance += l.debit - l.credit;
+    out.rows.push_back({int(i), balance});
+  }
+  out.totalDebit = debit;
+  out.totalCredit = credit;
+  out.closing = balance;
+  return out;
+}
+
+namespace {
+
+// Each account's balance at the end of `upTo`, its opening included.
+std::vector<std::int64_t> closingsAt(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts,
+                                     int upTo) {
+  std::vector<std::int64_t> c(accounts.size());
+  for (std::size_t a = 0; a < accounts.size(); ++a) c[a] = accounts[a].opening;
+  for (std::size_t i = 0; i < lines.size() && lines[i].day <= upTo; ++i)
+    c[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  return c;
+}
+
+struct Moves {
+  std::int64_t debit = 0, credit = 0;
+};
+
+// The balance before `from` and the debits and credits from..to, per account; with `entries`
+// the debits from..to by the entries' voucher types as well.
+AccountTotals totalsOf(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int from, int to,
+                       const std::vector<BookEntry> *entries = nullptr,
+                       std::array<std::int64_t, bookVoucherKinds> *byVoucher = nullptr) {
+  const std::size_t k = accounts.size();
+  AccountTotals t{std::vector<std::int64_t>(k), std::vector<std::int64_t>(k), std::vector<std::int64_t>(k)};
+  for (std::size_t a = 0; a < k; ++a) t.before[a] = accounts[a].opening;
+  std::size_t i = 0;
+  const std::size_t n = lines.size();
+  for (; i < n && lines[i].day < from; ++i) t.before[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  std::vector<Moves> moves(k);
+  std::array<std::int64_t, bookVoucherKinds> kinds{};
+  for (; i < n && lines[i].day <= to; ++i) {
+    const BookLine &l = lines[i];
+    Moves &m = moves[std::size_t(l.account)];
+    m.debit += l.debit;
+    m.credit += l.credit;
+    if (entries) {
+      const int v = (*entries)[std::size_t(l.entry)].voucher;
+      kinds[std::size_t(v >= 0 && v < bookVoucherKinds ? v : 4)] += l.debit;
+    }
+  }
+  for (std::size_t a = 0; a < k; ++a) {
+    t.debit[a] = moves[a].debit;
+    t.credit[a] = moves[a].credit;
+  }
+  if (byVoucher) *byVoucher = kinds;
+  return t;
+}
+
+} // namespace
+
+AccountTotals accountTotals(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int from,
+                            int to) {
+  return totalsOf(lines, accounts, from, to);
+}
+
+DayBookFigures dayBook(const std::vector<BookLine> &lines, const std::vector<BookEntry> &entries,
+                       const std::vector<BookAccount> &accounts, int from, int to) {
+  DayBookFigures out;
+  // An entry's amount is its debit side.
+  out.totals = totalsOf(lines, accounts, from, to, &entries, &out.byVoucher);
+  for (std::size_t e = 0; e < entries.size(); ++e)
+    if (entries[e].day >= from && entries[e].day <= to) {
+      out.entries.push_back(int(e));
+      const int v = entries[e].voucher >= 0 && entries[e].voucher < bookVoucherKinds ? entries[e].voucher : 4;
+      out.voucherSeen[std::size_t(v)] = true;
+    }
+  return out;
+}
+
+TrialFigures trialBalance(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int asOf) {
+  TrialFigures out;
+  out.closing = closingsAt(lines, accounts, asOf);
+  for (std::size_t a = 0; a < accounts.size(); ++a) {
+    out.openingDifference += accounts[a].opening;
+    const std::int64_t c = out.closing[a];
+    if (c > 0) out.totalDebit += c;
+    else out.totalCredit -= c;
+  }
+  if (out.openingDifference > 0) out.totalCredit += out.openingDifference;
+  else out.totalDebit -= out.openingDifference;
+  out.balanced = out.totalDebit == out.totalCredit;
+  return out;
+}
+
+IncomeFigures incomeExpenditure(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int from,
+                                int to) {
+  IncomeFigures out;
+  std::vector<std::int64_t> net(accounts.size());
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].day < from) ++i;
+  for (; i < lines.size() && lines[i].day <= to; ++i) net[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  out.amount.assign(accounts.size(), 0);
+  for (std::size_t a = 0; a < accounts.size(); ++a) {
+    if (accounts[a].type == BookType::income) {
+      out.amount[a] = -net[a];
+      out.totalIncome += out.amount[a];
+    } else if (accounts[a].type == BookType::expense) {
+      out.amount[a] = net[a];
+      out.totalExpenditure += out.amount[a];
+    }
+  }
+  out.surplus = out.totalIncome - out.totalExpenditure;
+  return out;
+}
+
+SheetFigures balanceSheet(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts, int asOf) {
+  SheetFigures out;
+  const std::vector<std::int64_t> closing = closingsAt(lines, accounts, asOf);
+  out.amount.resize(accounts.size());
+  for (std::size_t a = 0; a < accounts.size(); ++a) {
+    const std::int64_t c = closing[a];
+    switch (accounts[a].type) {
+    case BookType::asset:
+      out.amount[a] = c;
+      out.totalAssets += c;
+      break;
+    case BookType::liability:
+    case BookType::equity:
+      out.amount[a] = -c;
+      out.totalLiabilitiesEquity -= c;
+      break;
+    case BookType::income:
+    case BookType::expense:
+      out.surplus -= c;
+      break;
+    case BookType::other:
+      break;
+    }
+  }
+  out.totalLiabilitiesEquity += out.surplus;
+  out.balanced = out.totalAssets == out.totalLiabilitiesEquity;
+  return out;
+}
+
+int bookDay(const char *iso, std::size_t size) {
+  if (size < 10 || iso[4] != '-' || iso[7] != '-') return 0;
+  int v = 0;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (iso[i] < '0' || iso[i] > '9') return 0;
+    v = v * 10 + (iso[i] - '0');
+  }
+  return v;
+}
+
+} // namespace kavrel::standin
