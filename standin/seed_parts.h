@@ -84,5 +84,8 @@ void seedCoScholastic(School &s);
 void seedClassYearExams(School &s);
 // Online papers with their questions and the students' attempts (after the families).
 void seedOnlineExams(School &s);
+// Budgets of last year and this year from the books, and the year's capital expenditure
+// proposals (after the ledger; no draws).
+void seedLedgerPlan(School &s, const QDate &today);
 
 } // namespace kavrel::standin::seeding

@@ -1,5 +1,7 @@
 #include "features/finance_ledger/finance_ledger_module.h"
 
+#include "features/finance_ledger/budget_screen.h"
+#include "features/finance_ledger/capex_screen.h"
 #include "features/finance_ledger/vouchers_screen.h"
 #include "features/shell/feature_groups.h"
 
@@ -41,8 +43,8 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (path == u"/finance/balance-sheet") return nullptr; // BalanceSheetScreen
   if (path == u"/finance/tally-import") return nullptr; // TallyImportScreen
   if (path == u"/finance/tally-export") return nullptr; // TallyExportScreen
-  if (path == u"/finance/budget") return nullptr; // LedgerBudgetScreen
-  if (path == u"/finance/capex") return nullptr; // CapexScreen
+  if (path == u"/finance/budget") return new LedgerBudgetScreen;
+  if (path == u"/finance/capex") return new CapexScreen;
   if (path == u"/finance/owner-dashboard") return nullptr; // OwnerDashboardScreen
   return nullptr;
 }

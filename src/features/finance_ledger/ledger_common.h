@@ -142,6 +142,8 @@ public:
   // fresh: every GET of the load skips the client's cache (Refresh and F5 do this).
   QCoro::Task<void> reload(bool fresh = false);
   const std::optional<Json> &reply() const { return reply_; }
+  // Forgets the reply, so the next load shows the spinner (another year was chosen).
+  void dropReply() { reply_.reset(); }
   bool ledgerBusy() const { return ledgerBusy_; }
   const std::optional<QString> &loadErrorText() const { return error_; }
   // The element for the reply's part: a spinner, the error with "Try again", the builder's
