@@ -41,6 +41,8 @@ QDate yearIn(const Json &body) {
 }
 
 qint64 paiseOf(double rupees) { return std::llround(rupees * 100.0); }
+// Whether an amount is whole paise (at most two decimals).
+bool inPaise(double rupees) { return std::fabs(rupees * 100.0 - std::round(rupees * 100.0)) < 1e-6; }
 
 // An amount of the body in paise: a number or numeric text, at least 0; nothing when absent.
 std::optional<qint64> amountIn(const Json &body, const char *key, bool positive) {
@@ -50,6 +52,7 @@ std::optional<qint64> amountIn(const Json &body, const char *key, bool positive)
   if (!v || !std::isfinite(*v) || *v < 0 || (positive && *v <= 0) || *v > 1e12)
     invalid(422, QString::fromLatin1(key) + (positive ? u" must be an amount above 0."_s : u" must be an amount of 0 or more."_s),
             u"invalid_field"_s, Json{{"field", key}});
+  if (!inPaise(*v)) invalid(422, u"Amounts can have at most two decimals."_s, u"invalid_field"_s, Json{{"field", key}});
   return paiseOf(*v);
 }
 
@@ -221,6 +224,7 @@ Reply saveBudget(Service &s, const Request &r) {
       const auto v = valueNumber((*months)[i]);
       if (!v || !std::isfinite(*v) || *v < 0 || *v > 1e12)
         invalid(422, u"Monthly amounts must be numbers of 0 or more."_s, u"invalid_field"_s, Json{{"field", "months"}});
+      if (!inPaise(*v)) invalid(422, u"Monthly amounts can have at most two decimals."_s, u"invalid_field"_s, Json{{"field", "months"}});
       line.months[i] = paiseOf(*v);
     }
     const auto note = l.find("note");

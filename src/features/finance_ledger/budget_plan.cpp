@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -117,6 +118,11 @@ PlanRowCard::PlanRowCard(PlanRowData row, const Json &account, const Json &reply
   }
   col->addLayout(line);
   setMonthsShown(false);
+}
+
+void PlanRowCard::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, Kv::white, Kv::rim);
 }
 
 void PlanRowCard::setMonthsShown(bool shown) {

@@ -96,6 +96,9 @@ Q_SIGNALS:
   void changed();
   void removeAsked();
 
+protected:
+  void paintEvent(QPaintEvent *) override;
+
 private:
   void yearTyped(const QString &text);
   void monthTyped(int i, const QString &text);
