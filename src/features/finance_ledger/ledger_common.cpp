@@ -325,10 +325,11 @@ LedgerPage::LedgerPage(QWidget *parent) : QScrollArea(parent) {
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(10);
   column_->addStretch(1);
+  // as the shared readable column: no alignment flag, so wrapped rows get their height for the width
+  outer->setSpacing(0);
   outer->addStretch(0);
   outer->addWidget(columnHolder, 1);
   outer->addStretch(0);
-  outer->setAlignment(columnHolder, Qt::AlignHCenter | Qt::AlignTop);
   setWidget(inner);
 }
 

@@ -232,7 +232,10 @@ void VoucherForm::redraw() {
     w->hide();
   }
   while (QLayoutItem *item = column_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   QStringList labels;
