@@ -42,6 +42,7 @@
 #include "features/fees_extra/fee_structure_screen.h"
 #include "features/fees_extra/fees_extra_module.h"
 #include "features/finance_ledger/finance_ledger_module.h"
+#include "features/finance_ledger/vouchers_screen.h"
 #include "features/fees_extra/fx_common.h"
 #include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
@@ -65,6 +66,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QDir>
@@ -175,6 +177,7 @@ public:
       shell->popToRoot();
       demandNotices(*app, *shell, folder);
       feeAdministration(*app, *shell, folder);
+      ledgerPages(*app, *shell, folder);
       studentProfile(*app, *shell, folder);
       examGrids(*app, *shell, folder);
       examHall(*app, *shell, folder);
@@ -437,6 +440,36 @@ public:
     shell.popToRoot();
     shell.push(new exams::ScheduleExamForm(desk->ownSections(), {}, desk->staffId()));
     shoot(app, folder, u"tool-schedule-exam"_s, true);
+    shell.popToRoot();
+  }
+
+  // The books' pushed pages: an entry opened with its lines, and the voucher form as a receipt
+  // and as a journal over the demo school's chart of accounts.
+  void ledgerPages(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *vouchers = new finance_ledger::VouchersScreen;
+    shell.push(vouchers);
+    QTest::qWaitFor([&] { return vouchers->reply() && !vouchers->ledgerBusy() && !vouchers->accounts().empty(); }, settleMs);
+    if (vouchers->reply()) {
+      const auto items = finance_ledger::rows(*vouchers->reply(), "items");
+      for (const Json &e : items)
+        if (finance_ledger::reversible(e)) {
+          vouchers->toggle(finance_ledger::s(e, "id"));
+          break;
+        }
+      QTest::qWait(50);
+      shoot(app, folder, u"ledger-vouchers-open"_s, true);
+    }
+    const std::vector<Json> accounts = vouchers->accounts();
+    shell.popToRoot();
+    shell.push(new finance_ledger::VoucherForm(u"receipt"_s, accounts));
+    shoot(app, folder, u"ledger-voucher-receipt"_s, true);
+    shell.popToRoot();
+    auto *journal = new finance_ledger::VoucherForm(u"journal"_s, accounts);
+    journal->addLine();
+    journal->lineDebit(0)->setText(u"1500"_s);
+    journal->lineCredit(1)->setText(u"1000"_s);
+    shell.push(journal);
+    shoot(app, folder, u"ledger-voucher-journal"_s, true);
     shell.popToRoot();
   }
 
