@@ -47,8 +47,10 @@ public:
     right->setSpacing(2);
     auto *actual = wrapLabel(money(n(line, "actual")), budget_tone::ink, 700, 14);
     actual->setAlignment(Qt::AlignRight);
+    actual->setWordWrap(false);
     auto *of = wrapLabel(u"of "_s + money(n(line, "annual")), budget_tone::grey, 400, 12);
     of->setAlignment(Qt::AlignRight);
+    of->setWordWrap(false);
     right->addWidget(actual);
     right->addWidget(of);
     top->addLayout(right);
@@ -68,7 +70,7 @@ public:
     // built from our own figures only, each escaped
     const QString sofar = u"To date "_s + money(n(line, "ytd_actual")) + u" of "_s + money(n(line, "ytd_budget")) + u" · "_s;
     ytd->setText(sofar.toHtmlEscaped() +
-                 u"<b><span style=\"color:%1\">%2</span></b>"_s.arg(kvCss(varianceTone(ytdVariance)), signedMoney(ytdVariance).toHtmlEscaped()));
+                 u"<b><span style=\"color:%1\">%2</span></b>"_s.arg(kvCss(varianceTone(ytdVariance)), keepSignsOn(signedMoney(ytdVariance)).toHtmlEscaped()));
     ytd->setFont(kvFont(12));
     setTextColor(ytd, budget_tone::grey);
     ytd->setWordWrap(true);

@@ -169,6 +169,7 @@ QWidget *CapexScreen::item(const Json &p) {
   const auto rightLabel = [&](const QString &text, Argb colour, int weight, double size) {
     auto *l = wrapLabel(text, colour, weight, size);
     l->setAlignment(Qt::AlignRight);
+    l->setWordWrap(false);
     right->addWidget(l);
   };
   rightLabel(money(n(p, "est_cost")), budget_tone::ink, 700, 14);
@@ -191,11 +192,9 @@ QWidget *CapexScreen::item(const Json &p) {
   for (const auto &[a, b] : {std::pair{"department", "justification"}, std::pair{"vendor", "decision_note"}}) {
     const QString text = joined(a, b);
     if (text.isEmpty()) continue;
-    auto *l = wrapLabel(text, budget_tone::grey, 400, 12);
-    // at most two lines, the rest cut with an ellipsis and kept in the tooltip
-    const QFontMetrics fm(l->font());
-    l->setMaximumHeight(fm.lineSpacing() * 2 + 2);
-    l->setToolTip(text);
+    auto *l = new ClampLabel(text, 2);
+    l->setFont(kvFont(12));
+    setTextColor(l, budget_tone::grey);
     col->addWidget(l);
   }
   const QStringList actions = capexActions(status);

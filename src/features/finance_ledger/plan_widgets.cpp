@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -64,8 +65,9 @@ PlanKpi::PlanKpi(const QString &label, const QString &value, const QString &sub,
   value_->setMinimumWidth(0);
   value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   col->addWidget(value_);
-  sub_ = wrapLabel(sub, subColour, 400, 11);
-  sub_->setMaximumHeight(sub_->fontMetrics().lineSpacing() * 3 + 2);
+  fullSub_ = keepSignsOn(sub);
+  sub_ = wrapLabel(fullSub_, subColour, 400, 11);
+  sub_->setToolTip(sub);
   col->addWidget(sub_);
   col->addStretch(1);
   setAccessibleName(label + u": "_s + value + u", "_s + sub);
@@ -78,6 +80,9 @@ PlanKpi::PlanKpi(const QString &label, const QString &value, const QString &sub,
 void PlanKpi::resizeEvent(QResizeEvent *) {
   const int room = std::max(0, width() - 24);
   value_->setText(value_->fontMetrics().elidedText(fullValue_, Qt::ElideRight, room));
+  // at most three lines under the value
+  const QString sub = elideLines(fullSub_, sub_->font(), room, 3);
+  if (sub != sub_->text()) sub_->setText(sub);
 }
 
 void PlanKpi::paintEvent(QPaintEvent *) {
@@ -119,6 +124,46 @@ void TapTile::keyPressEvent(QKeyEvent *e) {
     return;
   }
   QWidget::keyPressEvent(e);
+}
+
+QString keepSignsOn(const QString &text) {
+  QString out = text;
+  out.replace(u"-₹"_s, u"-\u2060₹"_s);
+  out.replace(u"−₹"_s, u"−\u2060₹"_s);
+  return out;
+}
+
+QString elideLines(const QString &text, const QFont &font, int width, int lines) {
+  if (width <= 0 || lines <= 0) return text;
+  QTextLayout layout(text, font);
+  QTextOption wrap;
+  wrap.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(wrap);
+  layout.beginLayout();
+  QList<int> starts;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    starts << line.textStart();
+  }
+  layout.endLayout();
+  if (starts.size() <= lines) return text;
+  // the last line kept takes the rest of the text, cut with an ellipsis
+  const int last = starts[lines - 1];
+  const QFontMetrics fm(font);
+  return text.left(last) + fm.elidedText(text.mid(last), Qt::ElideRight, width);
+}
+
+ClampLabel::ClampLabel(const QString &text, int lines, QWidget *parent) : QLabel(parent), full_(text), lines_(lines) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setText(text);
+  setToolTip(text);
+}
+
+void ClampLabel::resizeEvent(QResizeEvent *e) {
+  QLabel::resizeEvent(e);
+  const QString shown = elideLines(full_, font(), contentsRect().width(), lines_);
+  if (shown != text()) setText(shown);
 }
 
 QLabel *wrapLabel(const QString &text, Argb colour, int weight, double size) {

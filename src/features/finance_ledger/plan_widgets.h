@@ -44,6 +44,7 @@ protected:
 
 private:
   QString fullValue_;
+  QString fullSub_;
   QLabel *value_;
   QLabel *sub_;
   std::function<void()> onTap_;
@@ -63,6 +64,26 @@ protected:
 
 private:
   std::function<void()> onTap_;
+};
+
+// The text with a word joiner after a minus sign before "₹", so a wrapped line never leaves the
+// sign behind.
+QString keepSignsOn(const QString &text);
+// The text cut after `lines` lines of `width` in `font`, ending in "…" when cut.
+QString elideLines(const QString &text, const QFont &font, int width, int lines);
+// A wrapping label of at most `lines` lines, the rest cut with "…" (the whole text is its tooltip).
+class ClampLabel : public QLabel {
+  Q_OBJECT
+public:
+  ClampLabel(const QString &text, int lines, QWidget *parent = nullptr);
+  QString fullText() const { return full_; }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override;
+
+private:
+  QString full_;
+  int lines_;
 };
 
 // A plain-text label that wraps, in the kit's type.
