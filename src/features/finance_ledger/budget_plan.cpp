@@ -127,7 +127,7 @@ void PlanRowCard::paintEvent(QPaintEvent *) {
 
 void PlanRowCard::setMonthsShown(bool shown) {
   shown_ = shown;
-  toggle_->setIcon(kvKeyIcon(shown ? u"chevron"_s : u"chevron-down"_s, kvColor(Kv::ink)));
+  toggle_->setIcon(kvKeyIcon(shown ? u"chevron-down"_s : u"chevron"_s, kvColor(Kv::ink)));
   toggle_->setToolTip(shown ? u"Hide months"_s : u"Show months"_s);
   toggle_->setAccessibleName(toggle_->toolTip());
   // month fields exist only while they are shown
@@ -301,8 +301,11 @@ void BudgetPlan::replaceRows(const QList<PlanRowData> &rows) {
 
 void BudgetPlan::placeRows() {
   for (PlanRowCard *c : std::as_const(cards_)) {
-    connect(c, &PlanRowCard::changed, this, &BudgetPlan::refresh, Qt::UniqueConnection);
-    connect(c, &PlanRowCard::removeAsked, this, [this, c] { removeRow(c); }, Qt::UniqueConnection);
+    if (!c->property("adopted").toBool()) {
+      c->setProperty("adopted", true);
+      connect(c, &PlanRowCard::changed, this, &BudgetPlan::refresh);
+      connect(c, &PlanRowCard::removeAsked, this, [this, c] { removeRow(c); });
+    }
     rowsBox_->addWidget(c);
     c->show();
   }
