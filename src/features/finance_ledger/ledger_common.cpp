@@ -9,6 +9,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
+#include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/page_wait.h"
 #include "features/common/snack.h"
@@ -730,6 +731,14 @@ void ErrorLine::paintEvent(QPaintEvent *) {
   p.setPen(Qt::NoPen);
   p.setBrush(kvColor(Kv::dangerFill));
   p.drawRoundedRect(QRectF(rect()), 10, 10);
+}
+
+void narrowPicker(KvPicker *picker) {
+  KvComboBox *c = picker->combo();
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(6);
+  c->setToolTip(picker->shownText());
+  QObject::connect(c, &QComboBox::currentIndexChanged, picker, [picker] { picker->combo()->setToolTip(picker->shownText()); });
 }
 
 QLabel *ledgerLabel(const QString &text, Argb colour, int weight, double size) {

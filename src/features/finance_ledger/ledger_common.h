@@ -26,7 +26,8 @@ class QVBoxLayout;
 
 namespace kavrel {
 class BottomSheet;
-}
+class KvPicker;
+} // namespace kavrel
 
 namespace kavrel::finance_ledger {
 
@@ -310,6 +311,9 @@ protected:
 private:
   QLabel *text_;
 };
+
+// Lets a drop-down narrow below its longest choice (the choice is elided, its tooltip whole).
+void narrowPicker(KvPicker *picker);
 
 // A plain-text label in the kit's type.
 QLabel *ledgerLabel(const QString &text, Argb colour = Kv::ink, int weight = 400, double size = 14);

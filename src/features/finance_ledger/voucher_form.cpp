@@ -289,6 +289,7 @@ QWidget *VoucherForm::accountsCard() {
                                     .hint = u"Cash or bank…"_s,
                                     .emptyHint = u"No cash or bank account yet"_s});
   moneyPicker->setObjectName(u"moneyPicker"_s);
+  narrowPicker(moneyPicker);
   col->addWidget(moneyPicker);
   std::vector<Choice> others;
   if (vt_ == u"contra") {
@@ -305,6 +306,7 @@ QWidget *VoucherForm::accountsCard() {
                                     },
                                     .hint = u"Account…"_s});
   otherPicker->setObjectName(u"otherPicker"_s);
+  narrowPicker(otherPicker);
   col->addWidget(otherPicker);
   col->addWidget(new FieldLabel(u"Amount"_s, amount_));
   amount_->show();
@@ -351,6 +353,7 @@ QWidget *VoucherForm::journalLine(Line *line, int index) {
                                },
                                .hint = u"Account…"_s});
   picker->setObjectName(u"lineAccount"_s);
+  narrowPicker(picker);
   top->addWidget(picker, 1);
   auto *remove = new QToolButton;
   remove->setObjectName(u"removeLine"_s);
@@ -366,6 +369,8 @@ QWidget *VoucherForm::journalLine(Line *line, int index) {
   });
   top->addWidget(remove, 0, Qt::AlignBottom);
   col->addLayout(top);
+  line->debit->setMinimumWidth(60);
+  line->credit->setMinimumWidth(60);
   auto *amounts = new QHBoxLayout;
   amounts->setSpacing(10);
   amounts->addWidget(line->debit, 1);

@@ -257,6 +257,7 @@ QWidget *VouchersScreen::filterCard() {
                                  if (self) self->type_ = id;
                                }});
     type->setObjectName(u"typePicker"_s);
+    narrowPicker(type);
     auto *source = new KvPicker({.label = u"Entered"_s,
                                  .value = source_,
                                  .choices = {{QString(), u"All"_s}, {u"manual"_s, u"By hand"_s}, {u"automatic"_s, u"Automatic"_s}},
@@ -264,6 +265,7 @@ QWidget *VouchersScreen::filterCard() {
                                    if (self) self->source_ = id;
                                  }});
     source->setObjectName(u"sourcePicker"_s);
+    narrowPicker(source);
     pickers->addWidget(type, 1);
     pickers->addWidget(source, 1);
     col->addLayout(pickers);
