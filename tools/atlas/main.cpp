@@ -13,6 +13,7 @@
 #include "features/records/register_records.h"
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/snack.h"
 #include "features/exams/all_subjects_marks_screen.h"
 #include "features/exams/manage_exam_screen.h"
 #include "features/exams/nonsubject_result_screen.h"
@@ -503,6 +504,7 @@ public:
       QTest::qWait(50);
       if (!plan->rowCards().empty()) plan->rowCards().front()->setMonthsShown(true);
     }
+    hideSnack(&shell);
     shoot(app, folder, u"ledger-budget-plan-draft"_s, true);
     shell.popToRoot();
 

@@ -91,9 +91,14 @@ PlanRowCard::PlanRowCard(PlanRowData row, const Json &account, const Json &reply
   auto *who = new QVBoxLayout;
   who->setSpacing(2);
   const QString name = s(account, "name");
-  who->addWidget(wrapLabel(name.isEmpty() ? u"—"_s : name, budget_tone::ink, 700, 14));
-  who->addWidget(wrapLabel(s(account, "code") + u" · "_s + (s(account, "acc_type") == u"income"_s ? u"income"_s : u"expense"_s),
-                           budget_tone::grey, 400, 12));
+  // the names take what the fields leave: a long word never widens the page
+  for (QLabel *l : {wrapLabel(name.isEmpty() ? u"—"_s : name, budget_tone::ink, 700, 14),
+                    wrapLabel(s(account, "code") + u" · "_s + (s(account, "acc_type") == u"income"_s ? u"income"_s : u"expense"_s),
+                              budget_tone::grey, 400, 12)}) {
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(60);
+    who->addWidget(l);
+  }
   line->addLayout(who, 1);
   year_ = numberField(planFmt(sum()), true, !locked_, u"planYear"_s);
   year_->setFixedWidth(120);
@@ -254,6 +259,7 @@ QWidget *BudgetPlan::startCard() {
                                },
                                .hint = u"Select…"_s});
   using_->setObjectName(u"planBasis"_s);
+  narrowPicker(using_);
   line->addWidget(using_, 3);
   uplift_ = new QLineEdit(u"10"_s);
   uplift_->setObjectName(u"planUplift"_s);
@@ -325,6 +331,7 @@ void BudgetPlan::placeRows() {
     auto *picker = new KvPicker({.label = u"Add a head"_s, .value = std::nullopt, .choices = choices,
                                  .onChanged = [this](QString id) { chooseHead(id); }, .hint = u"Add a head…"_s});
     picker->setObjectName(u"planAddHead"_s);
+    narrowPicker(picker);
     auto *add = planButton(u"Add"_s, u"outlined"_s, u"planAdd"_s);
     add->setIcon(kvKeyIcon(u"plus"_s, kvColor(Kv::brand)));
     connect(add, &QPushButton::clicked, this, &BudgetPlan::addChosenHead);

@@ -95,11 +95,19 @@ public:
       tile->setFixedWidth(82);
       tile->setStyleSheet(u"QFrame#budgetMonth { background: #F5F8FF; border-radius: 10px; }"_s);
       auto *t = new QVBoxLayout(tile);
-      t->setContentsMargins(8, 6, 8, 6);
+      t->setContentsMargins(5, 6, 5, 6);
       t->setSpacing(1);
-      t->addWidget(wrapLabel(months[i].left(3), budget_tone::grey, 600, 11));
-      t->addWidget(wrapLabel(monthTileAmount(at(actualMonths, i)), budget_tone::ink, 700, 12));
-      t->addWidget(wrapLabel(u"of "_s + monthTileAmount(at(planned, i)), budget_tone::grey, 400, 11));
+      const auto cell = [&](const QString &text, Argb colour, int weight, double size) {
+        auto *l = wrapLabel(text, colour, weight, size);
+        l->setWordWrap(false);
+        // the tile is 82 wide: a figure too long for it is cut, and whole in the tooltip
+        l->setText(l->fontMetrics().elidedText(text, Qt::ElideRight, 82 - 10));
+        if (l->text() != text) l->setToolTip(text);
+        t->addWidget(l);
+      };
+      cell(months[i].left(3), budget_tone::grey, 600, 10.5);
+      cell(monthTileAmount(at(actualMonths, i)), budget_tone::ink, 700, 11);
+      cell(u"of "_s + monthTileAmount(at(planned, i)), budget_tone::grey, 400, 10);
       // months still to come are faded
       if (i >= elapsed) {
         auto *fade = new QGraphicsOpacityEffect(tile);
@@ -189,6 +197,7 @@ QWidget *LedgerBudgetScreen::head() {
   auto *picker = new KvPicker({.label = u"Year"_s, .value = year_, .choices = years,
                                .onChanged = [this](QString id) { chooseYear(id); }, .hint = u"Select…"_s});
   picker->setObjectName(u"budgetYear"_s);
+  narrowPicker(picker);
   line->addWidget(picker, 1);
   const Json budget = reply() ? reply()->value("budget", Json()) : Json();
   if (budget.is_object()) {

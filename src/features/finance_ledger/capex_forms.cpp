@@ -102,6 +102,7 @@ CapexFormSheet::CapexFormSheet(const QString &year, Json proposal, QWidget *pare
   go_ = planButton(editing() ? u"Save"_s : u"Propose"_s, u"filled"_s, u"capexSave"_s);
   connect(go_, &QPushButton::clicked, this, [this] { save(); });
   col->addWidget(go_);
+  col->addStretch(1);
   for (QLineEdit *f : {title_, cost_}) connect(f, &QLineEdit::textChanged, this, &CapexFormSheet::redraw);
   redraw();
 }
@@ -120,6 +121,7 @@ QWidget *CapexFormSheet::picker(const QString &label, const QList<QPair<QString,
                           },
                           .hint = u"Select…"_s});
   p->setObjectName(name);
+  narrowPicker(p);
   return p;
 }
 
@@ -182,6 +184,7 @@ CapexDecideSheet::CapexDecideSheet(Json proposal, QWidget *parent) : QWidget(par
   defer_ = planButton(u"Defer to next year"_s, u"outlined"_s, u"capexDefer"_s);
   connect(defer_, &QPushButton::clicked, this, [this] { go(u"defer"_s); });
   col->addWidget(pair(reject_, defer_));
+  col->addStretch(1);
   redraw();
 }
 
@@ -244,6 +247,7 @@ CapexProgressSheet::CapexProgressSheet(Json proposal, QString status, QWidget *p
   go_ = planButton(u"Save"_s, u"filled"_s, u"capexProgressSave"_s);
   connect(go_, &QPushButton::clicked, this, [this] { save(); });
   col->addWidget(go_);
+  col->addStretch(1);
   redraw();
 }
 

@@ -77,6 +77,7 @@ QWidget *CapexScreen::head() {
   auto *picker = new KvPicker({.label = u"Year"_s, .value = year_, .choices = years,
                                .onChanged = [this](QString id) { chooseYear(id); }, .hint = u"Select…"_s});
   picker->setObjectName(u"capexYear"_s);
+  narrowPicker(picker);
   col->addWidget(picker);
   return box;
 }

@@ -130,6 +130,7 @@ QString keepSignsOn(const QString &text) {
   QString out = text;
   out.replace(u"-₹"_s, u"-\u2060₹"_s);
   out.replace(u"−₹"_s, u"−\u2060₹"_s);
+  out.replace(u"+₹"_s, u"+\u2060₹"_s);
   return out;
 }
 

@@ -66,7 +66,7 @@ private:
   std::function<void()> onTap_;
 };
 
-// The text with a word joiner after a minus sign before "₹", so a wrapped line never leaves the
+// The text with a word joiner after a sign before "₹", so a wrapped line never leaves the
 // sign behind.
 QString keepSignsOn(const QString &text);
 // The text cut after `lines` lines of `width` in `font`, ending in "…" when cut.
