@@ -106,8 +106,9 @@ struct LedgerPlanScreens : ::testing::Test {
   }
   static QStringList texts(QWidget *w) {
     QStringList out;
+    // word joiners are invisible: what a user reads has none
     for (QLabel *l : w->findChildren<QLabel *>())
-      if (l->isVisibleTo(w)) out << l->text();
+      if (l->isVisibleTo(w)) out << QString(l->text()).remove(QChar(0x2060));
     for (QPushButton *b : w->findChildren<QPushButton *>())
       if (b->isVisibleTo(w)) out << b->text();
     return out;
