@@ -60,6 +60,8 @@ void addTimetableRoutes(Router &router, Service &service);
 void addLedgerRoutes(Router &router, Service &service);
 // The books' reports: an account's ledger, the day book and the three statements.
 void addLedgerBookRoutes(Router &router, Service &service);
+// The yearly budget with its monthly plan, and the capital expenditure proposals.
+void addLedgerPlanRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -93,6 +95,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addTimetableRoutes(router, service);
   addLedgerRoutes(router, service);
   addLedgerBookRoutes(router, service);
+  addLedgerPlanRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -86,6 +86,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedMaterials(s);
     seeding::seedSchoolConfig(s);
     ledger::seedLedger(db, s.id, QDate::currentDate());
+    seeding::seedLedgerPlan(s, QDate::currentDate());
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
   });
 }

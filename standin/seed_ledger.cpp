@@ -216,6 +216,16 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
   }
   // something for today too, when today is a school day
   if (today.dayOfWeek() != 7) b.post(today, "payment", "5104", "1001", 1250, u"Photocopies for the unit test"_s);
+  // the books number entries in date order
+  QSqlQuery q = db.run(u"SELECT id FROM ledger_entries WHERE school_id = ? ORDER BY entry_date, created_at, rowid"_s, {schoolId});
+  QList<QVariantList> numbers;
+  qint64 no = 0;
+  while (q.next()) numbers.push_back(QVariantList{++no, q.value(0).toString()});
+  db.runMany(u"UPDATE ledger_entries SET entry_no = ? WHERE id = ?"_s, numbers);
+  db.run(u"UPDATE ledger_entries SET narration = 'Reversal of entry ' || "
+         "(SELECT o.entry_no || ': ' || o.narration FROM ledger_entries o WHERE o.id = ledger_entries.reverses_id) "
+         "WHERE school_id = ? AND reverses_id <> ''"_s,
+         {schoolId});
 }
 
 void generateEntries(Db &db, const QString &schoolId, int count, const QDate &first, const QDate &last) {

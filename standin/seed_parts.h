@@ -90,5 +90,8 @@ void seedOnlineExams(School &s);
 void seedSchoolConfig(School &s);
 // Subject details and an old subject mapping that matched nobody.
 void seedAcademics(School &s);
+// Budgets of last year and this year from the books, and the year's capital expenditure
+// proposals (after the ledger; no draws).
+void seedLedgerPlan(School &s, const QDate &today);
 
 } // namespace kavrel::standin::seeding

@@ -12,6 +12,8 @@
 #include "features/account/account_menu.h"
 #include "features/records/register_records.h"
 #include "features/common/kv_picker.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/snack.h"
 #include "features/exams/all_subjects_marks_screen.h"
 #include "features/exams/manage_exam_screen.h"
 #include "features/exams/nonsubject_result_screen.h"
@@ -52,6 +54,11 @@
 #include "features/finance_ledger/finance_ledger_module.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/ledger_screen.h"
+#include "features/finance_ledger/budget_plan.h"
+#include "features/finance_ledger/budget_screen.h"
+#include "features/finance_ledger/capex_forms.h"
+#include "features/finance_ledger/capex_screen.h"
+#include "features/finance_ledger/vouchers_screen.h"
 #include "features/fees_extra/fx_common.h"
 #include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
@@ -75,6 +82,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QDir>
@@ -84,6 +92,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QVBoxLayout>
 #include <qcoro6/qcoro/qcorotask.h>
 
 using namespace kavrel;
@@ -185,6 +194,8 @@ public:
       shell->popToRoot();
       demandNotices(*app, *shell, folder);
       feeAdministration(*app, *shell, folder);
+      ledgerPages(*app, *shell, folder);
+      ledgerPlanPages(*app, *shell, folder);
       studentProfile(*app, *shell, folder);
       examGrids(*app, *shell, folder);
       examHall(*app, *shell, folder);
@@ -496,6 +507,91 @@ public:
     shell.push(new exams::ScheduleExamForm(desk->ownSections(), {}, desk->staffId()));
     shoot(app, folder, u"tool-schedule-exam"_s, true);
     shell.popToRoot();
+  }
+
+  // The books' pushed pages: an entry opened with its lines, and the voucher form as a receipt
+  // and as a journal over the demo school's chart of accounts.
+  void ledgerPages(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *vouchers = new finance_ledger::VouchersScreen;
+    shell.push(vouchers);
+    QTest::qWaitFor([&] { return vouchers->reply() && !vouchers->ledgerBusy() && !vouchers->accounts().empty(); }, settleMs);
+    if (vouchers->reply()) {
+      const auto items = finance_ledger::rows(*vouchers->reply(), "items");
+      for (const Json &e : items)
+        if (finance_ledger::reversible(e)) {
+          vouchers->toggle(finance_ledger::s(e, "id"));
+          break;
+        }
+      QTest::qWait(50);
+      shoot(app, folder, u"ledger-vouchers-open"_s, true);
+    }
+    const std::vector<Json> accounts = vouchers->accounts();
+    shell.popToRoot();
+    shell.push(new finance_ledger::VoucherForm(u"receipt"_s, accounts));
+    shoot(app, folder, u"ledger-voucher-receipt"_s, true);
+    shell.popToRoot();
+    auto *journal = new finance_ledger::VoucherForm(u"journal"_s, accounts);
+    journal->addLine();
+    journal->lineDebit(0)->setText(u"1500"_s);
+    journal->lineCredit(1)->setText(u"1000"_s);
+    shell.push(journal);
+    shoot(app, folder, u"ledger-voucher-journal"_s, true);
+    shell.popToRoot();
+  }
+
+  // The budget's month strip and its plan, locked as approved and as next year's draft filled
+  // in from this year's budget; the capital expenditure sheets over a proposal of each kind.
+  void ledgerPlanPages(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *budget = new finance_ledger::LedgerBudgetScreen;
+    shell.push(budget);
+    const auto ready = [&] { return budget->reply() && !budget->ledgerBusy(); };
+    QTest::qWaitFor(ready, settleMs);
+    if (auto *line = budget->findChild<QWidget *>(u"budgetLine"_s)) QTest::mouseClick(line, Qt::LeftButton);
+    shoot(app, folder, u"ledger-budget-months"_s, true);
+    budget->setPlanMode(true);
+    shoot(app, folder, u"ledger-budget-plan-locked"_s, true);
+    budget->chooseYear(finance_ledger::fyShift(finance_ledger::fyStartIso(), 1));
+    QTest::qWaitFor(ready, settleMs);
+    if (finance_ledger::BudgetPlan *plan = budget->planEditor()) {
+      if (auto *basis = plan->findChild<KvPicker *>(u"planBasis"_s)) {
+        basis->combo()->setCurrentIndex(1);
+        Q_EMIT basis->combo()->activated(1);
+      }
+      auto filling = plan->suggest();
+      QTest::qWaitFor([&] { return !plan->busy(); }, settleMs);
+      QTest::qWait(50);
+      if (!plan->rowCards().empty()) plan->rowCards().front()->setMonthsShown(true);
+    }
+    hideSnack(&shell);
+    shoot(app, folder, u"ledger-budget-plan-draft"_s, true);
+    shell.popToRoot();
+
+    auto *capex = new finance_ledger::CapexScreen;
+    shell.push(capex);
+    QTest::qWaitFor([&] { return capex->reply() && !capex->ledgerBusy(); }, settleMs);
+    Json proposed, approved;
+    for (const Json &p : capex->shown()) {
+      if (p.value("status", Json()) == "proposed" && proposed.is_null()) proposed = p;
+      if (p.value("status", Json()) == "approved" && approved.is_null()) approved = p;
+    }
+    const QString year = capex->year();
+    shell.popToRoot();
+    // each sheet on a page of its own, so the picture holds it at both widths
+    const auto sheetPage = [&](QWidget *form, const QString &name) {
+      auto *page = new QWidget;
+      auto *col = new QVBoxLayout(page);
+      col->setContentsMargins(0, 0, 0, 0);
+      col->addWidget(readableScroll(form, 640));
+      shell.push(page);
+      shoot(app, folder, name, true);
+      shell.popToRoot();
+    };
+    sheetPage(new finance_ledger::CapexFormSheet(year, Json::object()), u"ledger-capex-propose"_s);
+    if (proposed.is_object()) {
+      sheetPage(new finance_ledger::CapexFormSheet(year, proposed), u"ledger-capex-edit"_s);
+      sheetPage(new finance_ledger::CapexDecideSheet(proposed), u"ledger-capex-decide"_s);
+    }
+    if (approved.is_object()) sheetPage(new finance_ledger::CapexProgressSheet(approved, u"completed"_s), u"ledger-capex-complete"_s);
   }
 
   // The fee structure screen tab by tab (a fee run's trial and a student's awards filled), the

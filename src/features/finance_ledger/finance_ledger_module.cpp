@@ -4,6 +4,8 @@
 #include "features/finance_ledger/day_book_screen.h"
 #include "features/finance_ledger/ledger_screen.h"
 #include "features/finance_ledger/statements_screens.h"
+#include "features/finance_ledger/budget_screen.h"
+#include "features/finance_ledger/capex_screen.h"
 #include "features/finance_ledger/vouchers_screen.h"
 #include "features/shell/feature_groups.h"
 
@@ -45,8 +47,8 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (path == u"/finance/balance-sheet") return new BalanceSheetScreen;
   if (path == u"/finance/tally-import") return nullptr; // TallyImportScreen
   if (path == u"/finance/tally-export") return nullptr; // TallyExportScreen
-  if (path == u"/finance/budget") return nullptr; // LedgerBudgetScreen
-  if (path == u"/finance/capex") return nullptr; // CapexScreen
+  if (path == u"/finance/budget") return new LedgerBudgetScreen;
+  if (path == u"/finance/capex") return new CapexScreen;
   if (path == u"/finance/owner-dashboard") return nullptr; // OwnerDashboardScreen
   return nullptr;
 }

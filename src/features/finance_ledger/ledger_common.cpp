@@ -9,6 +9,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
+#include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/page_wait.h"
 #include "features/common/snack.h"
@@ -225,7 +226,9 @@ const QStringList &voucherTypes() {
 }
 
 QCoro::Task<std::vector<Json>> loadAccounts(ApiClient &api) {
-  const Json reply = co_await api.get(u"/api/erp/ledger/accounts"_s);
+  const QString path = u"/api/erp/ledger/accounts"_s;
+  auto call = api.get(path);
+  const Json reply = co_await std::move(call);
   std::vector<Json> out;
   for (const Json &a : ApiClient::items(reply)) out.push_back(a);
   co_return out;
@@ -269,7 +272,13 @@ ApiClient &ledgerClient(const QWidget *w) {
 void say(QWidget *context, const QString &text) { showSnack(context, text); }
 
 QCoro::Task<bool> confirm(QWidget *context, QString message, QString title) {
-  const bool yes = co_await confirmDialog(context, ConfirmArgs{.title = title, .text = message, .confirm = u"Reverse"_s, .danger = true});
+  ConfirmArgs args;
+  args.title = title;
+  args.text = message;
+  args.confirm = u"Reverse"_s;
+  args.danger = true;
+  auto asking = confirmDialog(context, std::move(args));
+  const bool yes = co_await std::move(asking);
   co_return yes;
 }
 
@@ -317,10 +326,11 @@ LedgerPage::LedgerPage(QWidget *parent) : QScrollArea(parent) {
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(10);
   column_->addStretch(1);
+  // as the shared readable column: no alignment flag, so wrapped rows get their height for the width
+  outer->setSpacing(0);
   outer->addStretch(0);
   outer->addWidget(columnHolder, 1);
   outer->addStretch(0);
-  outer->setAlignment(columnHolder, Qt::AlignHCenter | Qt::AlignTop);
   setWidget(inner);
 }
 
@@ -640,7 +650,9 @@ QDate DateButton::initialDate() const {
 
 QCoro::Task<void> DateButton::pick() {
   QPointer<DateButton> self(this);
-  const auto chosen = co_await pickDate(this, dateArgs(initialDate(), firstDate(), QDate(2100, 1, 1)));
+  DatePickArgs range = dateArgs(initialDate(), firstDate(), QDate(2100, 1, 1));
+  auto picking = pickDate(this, std::move(range));
+  const auto chosen = co_await std::move(picking);
   if (!self || !chosen) co_return;
   if (self->args_.onChanged) self->args_.onChanged(isoDate(*chosen));
 }
@@ -719,6 +731,14 @@ void ErrorLine::paintEvent(QPaintEvent *) {
   p.setPen(Qt::NoPen);
   p.setBrush(kvColor(Kv::dangerFill));
   p.drawRoundedRect(QRectF(rect()), 10, 10);
+}
+
+void narrowPicker(KvPicker *picker) {
+  KvComboBox *c = picker->combo();
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(6);
+  c->setToolTip(picker->shownText());
+  QObject::connect(c, &QComboBox::currentIndexChanged, picker, [picker] { picker->combo()->setToolTip(picker->shownText()); });
 }
 
 QLabel *ledgerLabel(const QString &text, Argb colour, int weight, double size) {

@@ -26,7 +26,8 @@ class QVBoxLayout;
 
 namespace kavrel {
 class BottomSheet;
-}
+class KvPicker;
+} // namespace kavrel
 
 namespace kavrel::finance_ledger {
 
@@ -142,6 +143,8 @@ public:
   // fresh: every GET of the load skips the client's cache (Refresh and F5 do this).
   QCoro::Task<void> reload(bool fresh = false);
   const std::optional<Json> &reply() const { return reply_; }
+  // Forgets the reply, so the next load shows the spinner (another year was chosen).
+  void dropReply() { reply_.reset(); }
   bool ledgerBusy() const { return ledgerBusy_; }
   const std::optional<QString> &loadErrorText() const { return error_; }
   // The element for the reply's part: a spinner, the error with "Try again", the builder's
@@ -308,6 +311,9 @@ protected:
 private:
   QLabel *text_;
 };
+
+// Lets a drop-down narrow below its longest choice (the choice is elided, its tooltip whole).
+void narrowPicker(KvPicker *picker);
 
 // A plain-text label in the kit's type.
 QLabel *ledgerLabel(const QString &text, Argb colour = Kv::ink, int weight = 400, double size = 14);

@@ -9,6 +9,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -78,7 +79,7 @@ VoucherForm::VoucherForm(QString type, std::vector<Json> accounts, QWidget *pare
   narration->setPlaceholderText(u"What this is for"_s);
   narration->setAccessibleName(u"Narration"_s);
   narration->setTabChangesFocus(true);
-  narration->setFixedHeight(64);
+  narration->setFixedHeight(76);
   narration->hide();
   connect(narration, &QPlainTextEdit::textChanged, narration, [narration] {
     if (narration->toPlainText().size() > 2000) {
@@ -98,20 +99,11 @@ VoucherForm::VoucherForm(QString type, std::vector<Json> accounts, QWidget *pare
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   outer->addWidget(new KvAppBar({.title = u"New voucher"_s}, this));
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *inner = new QWidget;
-  auto *h = new QHBoxLayout(inner);
-  h->setContentsMargins(16, 12, 16, 16);
   body_ = new QWidget;
-  body_->setMaximumWidth(720);
   column_ = new QVBoxLayout(body_);
-  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setContentsMargins(16, 12, 16, 16);
   column_->setSpacing(10);
-  h->addWidget(body_, 1, Qt::AlignTop);
-  scroll->setWidget(inner);
+  QScrollArea *scroll = readableScroll(body_, 720 + 32);
   outer->addWidget(scroll, 1);
   auto *bottom = new QWidget;
   auto *b = new QHBoxLayout(bottom);
@@ -232,7 +224,10 @@ void VoucherForm::redraw() {
     w->hide();
   }
   while (QLayoutItem *item = column_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
+    if (QWidget *w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   QStringList labels;
@@ -294,6 +289,7 @@ QWidget *VoucherForm::accountsCard() {
                                     .hint = u"Cash or bank…"_s,
                                     .emptyHint = u"No cash or bank account yet"_s});
   moneyPicker->setObjectName(u"moneyPicker"_s);
+  narrowPicker(moneyPicker);
   col->addWidget(moneyPicker);
   std::vector<Choice> others;
   if (vt_ == u"contra") {
@@ -310,6 +306,7 @@ QWidget *VoucherForm::accountsCard() {
                                     },
                                     .hint = u"Account…"_s});
   otherPicker->setObjectName(u"otherPicker"_s);
+  narrowPicker(otherPicker);
   col->addWidget(otherPicker);
   col->addWidget(new FieldLabel(u"Amount"_s, amount_));
   amount_->show();
@@ -356,6 +353,7 @@ QWidget *VoucherForm::journalLine(Line *line, int index) {
                                },
                                .hint = u"Account…"_s});
   picker->setObjectName(u"lineAccount"_s);
+  narrowPicker(picker);
   top->addWidget(picker, 1);
   auto *remove = new QToolButton;
   remove->setObjectName(u"removeLine"_s);
@@ -371,6 +369,8 @@ QWidget *VoucherForm::journalLine(Line *line, int index) {
   });
   top->addWidget(remove, 0, Qt::AlignBottom);
   col->addLayout(top);
+  line->debit->setMinimumWidth(60);
+  line->credit->setMinimumWidth(60);
   auto *amounts = new QHBoxLayout;
   amounts->setSpacing(10);
   amounts->addWidget(line->debit, 1);

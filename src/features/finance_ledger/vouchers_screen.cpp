@@ -257,6 +257,7 @@ QWidget *VouchersScreen::filterCard() {
                                  if (self) self->type_ = id;
                                }});
     type->setObjectName(u"typePicker"_s);
+    narrowPicker(type);
     auto *source = new KvPicker({.label = u"Entered"_s,
                                  .value = source_,
                                  .choices = {{QString(), u"All"_s}, {u"manual"_s, u"By hand"_s}, {u"automatic"_s, u"Automatic"_s}},
@@ -264,6 +265,7 @@ QWidget *VouchersScreen::filterCard() {
                                    if (self) self->source_ = id;
                                  }});
     source->setObjectName(u"sourcePicker"_s);
+    narrowPicker(source);
     pickers->addWidget(type, 1);
     pickers->addWidget(source, 1);
     col->addLayout(pickers);
@@ -401,7 +403,9 @@ QCoro::Task<void> VouchersScreen::reverse(Json e) {
   const QString quoted = s(e, "narration").isEmpty() ? voucherTypeLabel(s(e, "voucher_type")) : s(e, "narration");
   const QString message = u"A mirror entry dated today will cancel "_s + money(n(e, "amount")) + u" \""_s + quoted +
                           u"\". Both stay in the books."_s;
-  const bool yes = co_await confirm(this, message, u"Reverse entry "_s + s(e, "entry_no"));
+  const QString title = u"Reverse entry "_s + s(e, "entry_no");
+  auto asking = confirm(this, message, title);
+  const bool yes = co_await std::move(asking);
   if (!self || !yes) co_return;
   std::optional<QString> problem;
   Json reply;
@@ -424,7 +428,7 @@ QCoro::Task<void> VouchersScreen::reverse(Json e) {
 
 QCoro::Task<void> VouchersScreen::pickType() {
   QPointer<VouchersScreen> self(this);
-  const auto chosen = co_await showSheet(this, [](BottomSheet *sheet) -> QWidget * {
+  const std::function<QWidget *(BottomSheet *)> build = [](BottomSheet *sheet) -> QWidget * {
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(20, 16, 20, 20);
@@ -455,19 +459,27 @@ QCoro::Task<void> VouchersScreen::pickType() {
       col->addWidget(row);
     }
     return w;
-  });
+  };
+  auto asking = showSheet(this, build);
+  const auto chosen = co_await std::move(asking);
   if (!self || !chosen || !chosen->isValid()) co_return;
-  co_await self->compose(chosen->toString());
+  const QString type = chosen->toString();
+  auto composing = self->compose(type);
+  co_await std::move(composing);
 }
 
 QCoro::Task<void> VouchersScreen::compose(QString type) {
   QPointer<VouchersScreen> self(this);
-  if (accounts_.empty()) co_await loadAccountsQuietly();
+  if (accounts_.empty()) {
+    auto loading = loadAccountsQuietly();
+    co_await std::move(loading);
+  }
   if (!self) co_return;
   auto *form = new VoucherForm(type, accounts_);
   auto saved = std::make_shared<std::optional<Json>>();
   connect(form, &VoucherForm::closedWith, this, [saved](Json entry) { *saved = std::move(entry); });
-  co_await pushAndWait(this, form);
+  auto waiting = pushAndWait(this, form);
+  co_await std::move(waiting);
   if (!self || !*saved || !(*saved)->is_object()) co_return;
   const Json &entry = **saved;
   say(self, voucherTypeLabel(s(entry, "voucher_type")) + u" voucher "_s + s(entry, "entry_no") + u" saved"_s);

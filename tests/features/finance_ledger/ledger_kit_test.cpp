@@ -4,6 +4,7 @@
 #include "core/values/clock.h"
 #include "features/finance_ledger/finance_ledger_module.h"
 #include "features/finance_ledger/ledger_common.h"
+#include "support/run_task.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -144,6 +145,21 @@ TEST(LedgerKit, ControlsShowWhatTheyAreGiven) {
   EXPECT_TRUE(empty.isHidden());
   ErrorLine shown(u"Pick both accounts"_s);
   EXPECT_FALSE(shown.isHidden());
+}
+
+TEST(LedgerKit, TheSheetHeadsCloseGivesNoValue) {
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  const std::function<QWidget *(BottomSheet *)> build = [](BottomSheet *) -> QWidget * { return new SheetHead(u"New voucher"_s, u"Pick one"_s); };
+  auto waiting = showSheet(&window, build);
+  QCoreApplication::processEvents();
+  SheetHead *head = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *h = w->findChild<SheetHead *>(); h && w->isVisible()) head = h;
+  ASSERT_NE(head, nullptr);
+  head->closeButton()->click();
+  EXPECT_EQ(test::run(std::move(waiting)), std::nullopt);
 }
 
 // A host whose reads the test hands out.

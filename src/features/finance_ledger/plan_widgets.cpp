@@ -1,0 +1,198 @@
+#include "features/finance_ledger/plan_widgets.h"
+
+#include "features/common/kv_theme.h"
+#include "features/finance_ledger/budget_rules.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kavrel::finance_ledger {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr Argb track = 0xFFEDF1FA;
+
+bool isActivation(const QKeyEvent *e) {
+  return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+}
+
+} // namespace
+
+ShareBar::ShareBar(double share, Argb colour, int height, QWidget *parent)
+    : QWidget(parent), share_(std::clamp(share, 0.0, 1.0)), colour_(colour) {
+  setFixedHeight(height);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setAccessibleName(QString::number(qRound(share_ * 100)) + u"%"_s);
+}
+
+void ShareBar::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF all(rect());
+  const double r = all.height() / 2;
+  p.setPen(Qt::NoPen);
+  p.setBrush(kvColor(track));
+  p.drawRoundedRect(all, r, r);
+  if (share_ <= 0) return;
+  QPainterPath clip;
+  clip.addRoundedRect(all, r, r);
+  p.setClipPath(clip);
+  p.setBrush(kvColor(colour_));
+  p.drawRoundedRect(QRectF(all.left(), all.top(), std::max(all.height(), all.width() * share_), all.height()), r, r);
+}
+
+PlanKpi::PlanKpi(const QString &label, const QString &value, const QString &sub, Argb valueColour, Argb subColour,
+                 std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), fullValue_(value), onTap_(std::move(onTap)) {
+  setObjectName(u"planKpi"_s);
+  auto *col = new QVBoxLayout(this);
+  col->setContentsMargins(12, 10, 12, 10);
+  col->setSpacing(2);
+  auto *caption = wrapLabel(label, budget_tone::grey, 600, 11.5);
+  col->addWidget(caption);
+  value_ = new QLabel;
+  value_->setTextFormat(Qt::PlainText);
+  applyHead(value_, Kv::head(17));
+  setTextColor(value_, valueColour);
+  value_->setToolTip(value);
+  value_->setMinimumWidth(0);
+  value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  col->addWidget(value_);
+  fullSub_ = keepSignsOn(sub);
+  sub_ = wrapLabel(fullSub_, subColour, 400, 11);
+  sub_->setToolTip(sub);
+  col->addWidget(sub_);
+  col->addStretch(1);
+  setAccessibleName(label + u": "_s + value + u", "_s + sub);
+  if (onTap_) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+  }
+}
+
+void PlanKpi::resizeEvent(QResizeEvent *) {
+  const int room = std::max(0, width() - 24);
+  value_->setText(value_->fontMetrics().elidedText(fullValue_, Qt::ElideRight, room));
+  // at most three lines under the value
+  const QString sub = elideLines(fullSub_, sub_->font(), room, 3);
+  if (sub != sub_->text()) sub_->setText(sub);
+}
+
+void PlanKpi::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, Kv::white, hasFocus() ? Kv::brand : Kv::rim);
+}
+
+void PlanKpi::mouseReleaseEvent(QMouseEvent *e) {
+  if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
+  QWidget::mouseReleaseEvent(e);
+}
+
+void PlanKpi::keyPressEvent(QKeyEvent *e) {
+  if (onTap_ && isActivation(e)) {
+    onTap_();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+TapTile::TapTile(std::function<void()> onTap, QWidget *parent) : QWidget(parent), onTap_(std::move(onTap)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TapTile::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, Kv::white, hasFocus() ? Kv::brand : Kv::rim);
+}
+
+void TapTile::mouseReleaseEvent(QMouseEvent *e) {
+  if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
+  QWidget::mouseReleaseEvent(e);
+}
+
+void TapTile::keyPressEvent(QKeyEvent *e) {
+  if (onTap_ && isActivation(e)) {
+    onTap_();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+QString keepSignsOn(const QString &text) {
+  QString out = text;
+  out.replace(u"-₹"_s, u"-\u2060₹"_s);
+  out.replace(u"−₹"_s, u"−\u2060₹"_s);
+  out.replace(u"+₹"_s, u"+\u2060₹"_s);
+  return out;
+}
+
+QString elideLines(const QString &text, const QFont &font, int width, int lines) {
+  if (width <= 0 || lines <= 0) return text;
+  QTextLayout layout(text, font);
+  QTextOption wrap;
+  wrap.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(wrap);
+  layout.beginLayout();
+  QList<int> starts;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    starts << line.textStart();
+  }
+  layout.endLayout();
+  if (starts.size() <= lines) return text;
+  // the last line kept takes the rest of the text, cut with an ellipsis
+  const int last = starts[lines - 1];
+  const QFontMetrics fm(font);
+  return text.left(last) + fm.elidedText(text.mid(last), Qt::ElideRight, width);
+}
+
+ClampLabel::ClampLabel(const QString &text, int lines, QWidget *parent) : QLabel(parent), full_(text), lines_(lines) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setText(text);
+  setToolTip(text);
+}
+
+void ClampLabel::resizeEvent(QResizeEvent *e) {
+  QLabel::resizeEvent(e);
+  const QString shown = elideLines(full_, font(), contentsRect().width(), lines_);
+  if (shown != text()) setText(shown);
+}
+
+QLabel *wrapLabel(const QString &text, Argb colour, int weight, double size) {
+  auto *l = new QLabel;
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
+  l->setWordWrap(true);
+  l->setFont(kvFont(size, weight));
+  setTextColor(l, colour);
+  return l;
+}
+
+QPushButton *chipButton(const QString &label, const QString &objectName, bool checked) {
+  auto *b = new QPushButton(label);
+  b->setObjectName(objectName);
+  b->setProperty("kind", u"chip"_s);
+  b->setCheckable(true);
+  b->setChecked(checked);
+  b->setAccessibleName(label);
+  return b;
+}
+
+QPushButton *planButton(const QString &label, const QString &kind, const QString &objectName) {
+  auto *b = new QPushButton(label);
+  b->setObjectName(objectName);
+  b->setProperty("kind", kind);
+  b->setAccessibleName(label);
+  return b;
+}
+
+} // namespace kavrel::finance_ledger
