@@ -11,6 +11,7 @@
 #include "features/home/register_home.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/fees_extra/fees_extra_module.h"
+#include "features/finance_ledger/finance_ledger_module.h"
 #include "features/fees/fees_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv) {
   kavrel::attendance::registerAttendanceScreens();
   kavrel::fees::registerFeeScreens();
   kavrel::fees_extra::registerFeesExtraGroup();
+  kavrel::finance_ledger::registerFinanceLedgerGroup();
   kavrel::exams::registerExamsScreens();
   kavrel::portals::registerPortalScreens();
   kavrel::results::registerResultsScreens();

@@ -1,5 +1,6 @@
 // kavrel-standin: a small stand-in for the school service, for end-to-end tests and the demo.
 // It listens on 127.0.0.1 only and is never shipped with the client.
+#include "ledger_store.h"
 #include "routes.h"
 #include "seed.h"
 #include "server.h"
@@ -53,7 +54,9 @@ int main(int argc, char **argv) {
   const QCommandLineOption password(u"demo-password"_s, u"Password of the seeded demo accounts, or comma-separated ones for principal, teacher, student "
                                                "and parent (the others take the first)."_s, u"TEXT"_s);
   const QCommandLineOption stdinWatch(u"stop-with-stdin"_s, u"Quit when standard input closes."_s);
-  args.addOptions({port, dbPath, ttl, password, stdinWatch});
+  const QCommandLineOption ledgerEntries(u"ledger-entries"_s, u"Adds N generated entries to the demo school's books (for measuring long books)."_s,
+                                         u"N"_s);
+  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries});
   args.process(app);
 
   const auto portNumber = quint16(wholeOption(args, port, 0, 0, 65535));
@@ -62,6 +65,11 @@ int main(int argc, char **argv) {
   try {
     Db db(args.value(dbPath));
     seedDemo(db, demoPassword(args, password));
+    if (const qint64 extra = wholeOption(args, ledgerEntries, 0, 0, 1000000); extra > 0) {
+      const QString school = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo'"_s).toString();
+      const QDate today = QDate::currentDate();
+      ledger::generateEntries(db, school, int(extra), ledger::financialYearStart(today), today);
+    }
     Tokens tokens(db, Jwt(Jwt::secretFromEnvironment()), TokenPolicy{accessTtl});
     Service service{db, tokens};
     Router router([&tokens](const QByteArray &token) { return tokens.verify(token); });

@@ -50,6 +50,8 @@ void addFamilyRoutes(Router &router, Service &service);
 void addResultRoutes(Router &router, Service &service);
 // Online papers: authoring, sitting them and their results.
 void addOnlineExamRoutes(Router &router, Service &service);
+// The books: chart of accounts and ledger entries (see ledger_store.h).
+void addLedgerRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -78,6 +80,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addFamilyRoutes(router, service);
   addResultRoutes(router, service);
   addOnlineExamRoutes(router, service);
+  addLedgerRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

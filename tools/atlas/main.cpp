@@ -41,6 +41,7 @@
 #include "features/fees_extra/fee_run_tabs.h"
 #include "features/fees_extra/fee_structure_screen.h"
 #include "features/fees_extra/fees_extra_module.h"
+#include "features/finance_ledger/finance_ledger_module.h"
 #include "features/fees_extra/fx_common.h"
 #include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
@@ -666,6 +667,7 @@ int main(int argc, char **argv) {
   attendance::registerAttendanceScreens();
   fees::registerFeeScreens();
   fees_extra::registerFeesExtraGroup();
+  finance_ledger::registerFinanceLedgerGroup();
   exams::registerExamsScreens();
   portals::registerPortalScreens();
   results::registerResultsScreens();

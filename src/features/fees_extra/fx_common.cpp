@@ -8,6 +8,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_theme.h"
+#include "features/common/page_wait.h"
 #include "platform/dialog_wait.h"
 
 #include <QDialog>
@@ -108,25 +109,9 @@ std::vector<Json> fxList(const Json &v) {
 
 QString fxCap(const QString &s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
 
-QCoro::Task<void> fxPushAndWait(QWidget *from, QWidget *page) {
-  AppScope *scope = AppScope::of(from);
-  if (!scope || !scope->navigator) {
-    page->deleteLater();
-    co_return;
-  }
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  QFuture<void> gone = promise->future();
-  QObject::connect(page, &QObject::destroyed, [promise] {
-    if (!promise->future().isFinished()) promise->finish();
-  });
-  scope->navigator->push(page);
-  co_await qCoro(gone).waitForFinished();
-}
+QCoro::Task<void> fxPushAndWait(QWidget *from, QWidget *page) { return pushPageAndWait(from, page); }
 
-void fxPop(QWidget *w) {
-  if (AppScope *scope = AppScope::of(w); scope && scope->navigator) scope->navigator->pop(w);
-}
+void fxPop(QWidget *w) { popPageOf(w); }
 
 ApiClient &fxClient(const QWidget *w) {
   AppScope *scope = AppScope::of(w);

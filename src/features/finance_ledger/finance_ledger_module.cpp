@@ -1,0 +1,55 @@
+#include "features/finance_ledger/finance_ledger_module.h"
+
+#include "features/finance_ledger/vouchers_screen.h"
+#include "features/shell/feature_groups.h"
+
+#include <QFuture>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace kavrel::finance_ledger {
+
+using namespace Qt::StringLiterals;
+
+QString modulePath(const QString &href) {
+  const QUrl url(href, QUrl::StrictMode);
+  return url.isValid() ? url.path() : href;
+}
+
+std::optional<QString> accountOf(const QString &href) {
+  const QUrl url(href, QUrl::StrictMode);
+  if (!url.isValid()) return std::nullopt;
+  const QUrlQuery query(url);
+  if (!query.hasQueryItem(u"account"_s)) return std::nullopt;
+  // "+" in a query is a blank, as forms send it
+  QString value = query.queryItemValue(u"account"_s, QUrl::PrettyDecoded);
+  value.replace(u'+', u' ');
+  return QUrl::fromPercentEncoding(value.toUtf8());
+}
+
+// One row per path; screens still being built answer null and the shell says so.
+QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
+  if (roleKey != u"principal") return nullptr;
+  const QString path = modulePath(href);
+  if (path == u"/finance/chart-of-accounts") return nullptr; // ChartOfAccountsScreen
+  if (path == u"/finance/vouchers") return new VouchersScreen;
+  if (path == u"/finance/ledger") return nullptr; // AccountLedgerScreen(accountOf(href))
+  if (path == u"/finance/day-book") return nullptr; // DayBookScreen
+  if (path == u"/finance/bank-reconciliation") return nullptr; // BankReconciliationScreen
+  if (path == u"/finance/trial-balance") return nullptr; // TrialBalanceScreen
+  if (path == u"/finance/income-expenditure") return nullptr; // IncomeExpenditureScreen
+  if (path == u"/finance/balance-sheet") return nullptr; // BalanceSheetScreen
+  if (path == u"/finance/tally-import") return nullptr; // TallyImportScreen
+  if (path == u"/finance/tally-export") return nullptr; // TallyExportScreen
+  if (path == u"/finance/budget") return nullptr; // LedgerBudgetScreen
+  if (path == u"/finance/capex") return nullptr; // CapexScreen
+  if (path == u"/finance/owner-dashboard") return nullptr; // OwnerDashboardScreen
+  return nullptr;
+}
+
+void registerFinanceLedgerGroup() {
+  // the group's code is linked in, so its load is already done
+  registerFeatureGroup(u"finance_ledger"_s, {[] { return QtFuture::makeReadyFuture(); }, buildModuleScreen});
+}
+
+} // namespace kavrel::finance_ledger
