@@ -52,6 +52,8 @@ void addResultRoutes(Router &router, Service &service);
 void addOnlineExamRoutes(Router &router, Service &service);
 // The books: chart of accounts and ledger entries (see ledger_store.h).
 void addLedgerRoutes(Router &router, Service &service);
+// Bank reconciliation, the exchange with Tally and the management dashboard.
+void addLedgerBankRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -81,6 +83,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addResultRoutes(router, service);
   addOnlineExamRoutes(router, service);
   addLedgerRoutes(router, service);
+  addLedgerBankRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -2,6 +2,7 @@
 
 #include "core/net/api_error.h"
 #include "core/net/try_load.h"
+#include "core/values/clock.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -75,7 +76,7 @@ Json clearBody(const std::optional<QString> &on, const std::optional<QString> &r
 
 DatePickArgs tickPicker(const Json &line, const QString &statementDate) {
   const QDate first = dayOf(s(line, "entry_date")).value_or(kFirstDay);
-  QDate initial = dayOf(statementDate).value_or(QDate::currentDate());
+  QDate initial = dayOf(statementDate).value_or(Clock::today());
   if (initial < first) initial = first;
   return dateArgs(initial, first, kLastDay, u"Cleared on"_s);
 }

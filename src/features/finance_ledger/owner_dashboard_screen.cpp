@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -41,10 +42,10 @@ Json objectAt(const Json &j, const char *key) {
   return it != j.end() && it->is_object() ? *it : Json::object();
 }
 
-bool present(const Json &j, const char *key) { return j.is_object() && j.contains(key) && !j[key].is_null(); }
+bool has(const Json &j, const char *key) { return j.is_object() && j.contains(key) && !j[key].is_null(); }
 
 // A count as the server sends it, 0 when missing.
-QString countText(const Json &j, const char *key) { return present(j, key) ? s(j, key) : u"0"_s; }
+QString countText(const Json &j, const char *key) { return has(j, key) ? s(j, key) : u"0"_s; }
 
 // A tile of this dashboard: the label, the value on one line in its tone, a grey line below.
 QWidget *kpi(const QString &label, const QString &value, const QString &below, Argb tone) {
@@ -221,7 +222,7 @@ QString cashFlowNote(const Json &reply) {
 QString classCostNote(const Json &reply) {
   QString text = u"Costs are the period's expenditure in the ledger ("_s + money(n(reply, "expenditure")) + u") shared equally over the "_s +
                  countText(reply, "active_students") + u" active students in a class"_s;
-  if (present(reply, "per_student_cost")) text += u", "_s + money(n(reply, "per_student_cost")) + u" each"_s;
+  if (has(reply, "per_student_cost")) text += u", "_s + money(n(reply, "per_student_cost")) + u" each"_s;
   return text + u". Margin is fees collected less that share. Open a class to see each student."_s;
 }
 
@@ -324,9 +325,9 @@ QWidget *OwnerDashboardScreen::body(const Json &reply) {
 
   const double closing = n(cash, "closing");
   const double overdue = n(fees, "overdue");
-  const QString days = present(fees, "avg_days_to_pay") ? s(fees, "avg_days_to_pay") : u"—"_s;
+  const QString days = has(fees, "avg_days_to_pay") ? s(fees, "avg_days_to_pay") : u"—"_s;
   const QString onTime =
-      present(fees, "paid_on_time_pct") ? s(fees, "paid_on_time_pct") + u"% paid by the due date"_s : u"no payment records yet"_s;
+      has(fees, "paid_on_time_pct") ? s(fees, "paid_on_time_pct") + u"% paid by the due date"_s : u"no payment records yet"_s;
   col->addWidget(new KpiRow(
       {kpi(u"Cash and bank now"_s, money(closing), countText(cash, "accounts") + u" cash / bank accounts"_s, closing < 0 ? kRose : Kv::ink),
        kpi(u"Money in"_s, money(n(cash, "money_in")), fmtDay(reply.value("from", Json())) + u" to "_s + fmtDay(reply.value("to", Json())),
@@ -374,10 +375,10 @@ QWidget *OwnerDashboardScreen::body(const Json &reply) {
 
   // admissions
   const QString perAdmission =
-      present(adm, "cost_per_admission") ? money(n(adm, "cost_per_admission")) + u" per admission"_s : u"cost per admission: —"_s;
-  const QString value = present(adm, "value_per_admission") ? money(n(adm, "value_per_admission")) : u"—"_s;
+      has(adm, "cost_per_admission") ? money(n(adm, "cost_per_admission")) + u" per admission"_s : u"cost per admission: —"_s;
+  const QString value = has(adm, "value_per_admission") ? money(n(adm, "value_per_admission")) : u"—"_s;
   const QString ratio =
-      present(adm, "value_to_cost") ? s(adm, "value_to_cost") + u"× what an admission costs"_s : u"value to cost: —"_s;
+      has(adm, "value_to_cost") ? s(adm, "value_to_cost") + u"× what an admission costs"_s : u"value to cost: —"_s;
   auto *tiles = new KpiRow({kpi(u"Enquiries"_s, countText(adm, "enquiries"), countText(adm, "converted") + u" went on to apply"_s, Kv::ink),
                             kpi(u"Became students"_s, countText(adm, "enrolled"), pct(adm.value("conversion_rate", Json())) + u" of enquiries"_s,
                                 Kv::ink),
@@ -415,7 +416,7 @@ QWidget *OwnerDashboardScreen::classRow(const Json &c) {
   mid->setSpacing(2);
   mid->addWidget(wrapped(title, Kv::ink, 700, 14));
   QString billed = u"Billed "_s + money(n(c, "billed")) + u" · collected "_s + money(n(c, "collected"));
-  if (present(c, "fee_per_student")) billed += u" · "_s + money(n(c, "fee_per_student")) + u" per student"_s;
+  if (has(c, "fee_per_student")) billed += u" · "_s + money(n(c, "fee_per_student")) + u" per student"_s;
   mid->addWidget(wrapped(billed, Kv::secondary, 400, 12));
   mid->addWidget(wrapped(u"Share of costs "_s + money(n(c, "cost_share")), Kv::secondary, 400, 12));
   line->addLayout(mid, 1);

@@ -168,7 +168,9 @@ TallyImportScreen::TallyImportScreen(QWidget *parent) : QWidget(parent) {
 
 QCoro::Task<void> TallyImportScreen::pick() {
   QPointer<TallyImportScreen> self(this);
-  auto picked = co_await pickFile(PickType::custom, {u"xml"_s});
+  const QStringList extensions{u"xml"_s};
+  auto call = pickFile(PickType::custom, extensions);
+  auto picked = co_await std::move(call);
   if (!self || !picked) co_return;
   self->takeFile(picked->name, picked->bytes);
 }
