@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -30,6 +31,14 @@ QString dateArg(const Request &r, const QString &name, const QString &fallback) 
   if (v.isEmpty()) return fallback;
   if (!QDate::fromString(v, Qt::ISODate).isValid()) fail(422, name + u" must be a date (yyyy-MM-dd)"_s);
   return v;
+}
+
+// A query value sent form-encoded: "+" is a blank, "%2B" a plus.
+QString formArg(const Request &r, const QString &name) {
+  if (!r.query.hasQueryItem(name)) return {};
+  QString raw = r.query.queryItemValue(name, QUrl::FullyEncoded);
+  raw.replace(u'+', u' ');
+  return QUrl::fromPercentEncoding(raw.toUtf8());
 }
 
 QString dayBefore(const QString &iso) { return QDate::fromString(iso, Qt::ISODate).addDays(-1).toString(Qt::ISODate); }
@@ -259,7 +268,7 @@ Reply exportTally(Service &s, const Request &r) {
   const QString from = dateArg(r, u"from"_s, ledger::financialYearStart(QDate::currentDate()).toString(Qt::ISODate));
   const QString to = dateArg(r, u"to"_s, today());
   if (to < from) fail(422, u"The period ends before it begins"_s);
-  const QString company = r.arg(u"company"_s).value_or(QString()).trimmed();
+  const QString company = formArg(r, u"company"_s).trimmed();
   const bool includeTally = r.arg(u"include_tally"_s).value_or(QString()) == u"true"_s;
   QHash<QString, QString> keyOf; // entry id → its Tally key
   QSqlQuery q = s.db.run(u"SELECT entry_id, tally_key FROM ledger_tally_keys WHERE school_id = ?"_s, {id});
