@@ -320,7 +320,8 @@ LedgerPage::LedgerPage(QWidget *parent) : QScrollArea(parent) {
   outer->addStretch(0);
   outer->addWidget(columnHolder, 1);
   outer->addStretch(0);
-  outer->setAlignment(columnHolder, Qt::AlignHCenter | Qt::AlignTop);
+  // no horizontal alignment: an aligned item keeps its size hint's width instead of filling 960
+  outer->setAlignment(columnHolder, Qt::AlignTop);
   setWidget(inner);
 }
 
