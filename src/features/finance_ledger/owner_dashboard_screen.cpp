@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -465,7 +466,9 @@ QWidget *OwnerDashboardScreen::classRow(const Json &c) {
 ClassStudents::ClassStudents(QString classId, QString from, QString to, QWidget *parent)
     : LedgerLoad(parent), classId_(std::move(classId)), from_(std::move(from)), to_(std::move(to)) {
   setObjectName(u"ownerClassStudents"_s);
-  refreshButton()->hide(); // the dashboard's Refresh serves the page
+  refreshButton()->hide(); // the dashboard's Refresh and F5 serve the page
+  // two F5 shortcuts over the same focus would cancel each other out
+  for (QShortcut *f5 : findChildren<QShortcut *>(Qt::FindDirectChildrenOnly)) f5->setEnabled(false);
   setAttribute(Qt::WA_StyledBackground, true);
   setStyleSheet(u"#ownerClassStudents { background: %1; border-radius: 10px; }"_s.arg(kvCss(Kv::page)));
   auto *content = new QWidget;
