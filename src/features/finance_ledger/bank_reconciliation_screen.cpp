@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -170,6 +171,9 @@ QWidget *BankReconciliationScreen::choiceCard() {
                                .emptyHint = u"No cash or bank account yet"_s,
                                .enabled = !accounts_.empty()});
   picker->setObjectName(u"bankAccountPicker"_s);
+  // a long account name is cut in a narrow window rather than widening the page
+  picker->combo()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  picker->combo()->setMinimumContentsLength(8);
   col->addWidget(picker);
   auto *date = new DateButton({.label = u"Statement date"_s, .value = date_, .onChanged = [self](std::optional<QString> v) {
                                  if (self && v) {

@@ -10,6 +10,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_glue.h"
+#include "features/common/tap_frame.h"
 #include "features/finance_ledger/finance_ledger_module.h"
 
 #include <QCheckBox>
@@ -396,8 +397,10 @@ TallyExportScreen::TallyExportScreen(QWidget *parent) : QWidget(parent) {
   company_ = new QLineEdit(this);
   company_->setObjectName(u"tallyCompany"_s);
   company_->setMaxLength(120);
-  include_ = new QCheckBox(u"Include entries that were imported from Tally"_s, this);
+  // the box's text wraps beside it, so a narrow window does not widen the page
+  include_ = new QCheckBox(this);
   include_->setObjectName(u"tallyIncludeImported"_s);
+  include_->setAccessibleName(u"Include entries that were imported from Tally"_s);
   draw();
 }
 
@@ -443,8 +446,17 @@ QWidget *TallyExportScreen::formCard() {
   guide->setMaximumHeight(guide->fontMetrics().lineSpacing() * 2 + 4);
   ccol->addWidget(guide);
   col->addWidget(companyBox);
-  col->addWidget(include_);
+  auto *includeRow = new QHBoxLayout;
+  includeRow->setSpacing(8);
+  includeRow->addWidget(include_, 0, Qt::AlignTop);
   include_->show();
+  auto *includeText = new TapFrame([this] { include_->toggle(); });
+  includeText->setFocusPolicy(Qt::NoFocus);
+  auto *textBox = new QVBoxLayout(includeText);
+  textBox->setContentsMargins(0, 0, 0, 0);
+  textBox->addWidget(wrapped(u"Include entries that were imported from Tally"_s, Kv::ink, 400, 14));
+  includeRow->addWidget(includeText, 1);
+  col->addLayout(includeRow);
   auto *prepare = button(busy_ ? u"Preparing…"_s : u"Prepare the files"_s, "filled", u"tallyPrepare"_s);
   prepare->setIcon(kvKeyIcon(u"download"_s, kvColor(Kv::white)));
   prepare->setEnabled(!busy_);
@@ -480,9 +492,15 @@ QWidget *TallyExportScreen::readyCard(const Json &r) {
                          u"2. Then Import Data > Vouchers, and choose the vouchers file.\n"
                          u"3. Accounts already in Tally are matched by name; check the Day Book in Tally against the one here."_s,
                          Kv::secondary, 400, 13));
-  auto *link = button(u"Bringing Tally's books in instead? Import from Tally"_s, "text", u"tallyImportLink"_s);
-  connect(link, &QPushButton::clicked, this, [this] { pushAndWait(this, new TallyImportScreen); });
-  col->addWidget(link, 0, Qt::AlignLeft);
+  // a link whose words wrap in a narrow window
+  const QString linkText = u"Bringing Tally's books in instead? Import from Tally"_s;
+  auto *link = new TapFrame([this] { pushAndWait(this, new TallyImportScreen); });
+  link->setObjectName(u"tallyImportLink"_s);
+  link->setAccessibleName(linkText);
+  auto *linkBox = new QVBoxLayout(link);
+  linkBox->setContentsMargins(0, 6, 0, 6);
+  linkBox->addWidget(wrapped(linkText, Kv::brand, 600, 14));
+  col->addWidget(link);
   return new KvCard(inner, u"Ready"_s);
 }
 
