@@ -62,6 +62,8 @@ void addLedgerRoutes(Router &router, Service &service);
 void addLedgerBookRoutes(Router &router, Service &service);
 // The yearly budget with its monthly plan, and the capital expenditure proposals.
 void addLedgerPlanRoutes(Router &router, Service &service);
+// Bank reconciliation, the exchange with Tally and the management dashboard.
+void addLedgerBankRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -96,6 +98,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLedgerRoutes(router, service);
   addLedgerBookRoutes(router, service);
   addLedgerPlanRoutes(router, service);
+  addLedgerBankRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

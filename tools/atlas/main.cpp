@@ -51,6 +51,7 @@
 #include "features/fees_extra/fee_run_tabs.h"
 #include "features/fees_extra/fee_structure_screen.h"
 #include "features/fees_extra/fees_extra_module.h"
+#include "features/finance_ledger/bank_reconciliation_screen.h"
 #include "features/finance_ledger/finance_ledger_module.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/ledger_screen.h"
@@ -59,6 +60,8 @@
 #include "features/finance_ledger/capex_forms.h"
 #include "features/finance_ledger/capex_screen.h"
 #include "features/finance_ledger/vouchers_screen.h"
+#include "features/finance_ledger/owner_dashboard_screen.h"
+#include "features/finance_ledger/tally_screens.h"
 #include "features/fees_extra/fx_common.h"
 #include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
@@ -196,6 +199,7 @@ public:
       feeAdministration(*app, *shell, folder);
       ledgerPages(*app, *shell, folder);
       ledgerPlanPages(*app, *shell, folder);
+      ledgerBankPages(*app, *shell, folder);
       studentProfile(*app, *shell, folder);
       examGrids(*app, *shell, folder);
       examHall(*app, *shell, folder);
@@ -596,6 +600,51 @@ public:
 
   // The fee structure screen tab by tab (a fee run's trial and a student's awards filled), the
   // pages its registers open, and the reports over the year so far.
+  // The books' bank side filled: a statement shown, a class opened, a Tally dry run and an export.
+  void ledgerBankPages(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *bank = new finance_ledger::BankReconciliationScreen;
+    shell.push(bank);
+    QTest::qWaitFor([&] { return bank->chosenAccount().has_value(); }, settleMs);
+    bank->showStatement();
+    QTest::qWaitFor([&] { return bank->reply().has_value() && !bank->ledgerBusy(); }, settleMs);
+    shoot(app, folder, u"finance-bank-reconciliation-shown"_s, true);
+    shell.popToRoot();
+
+    auto *owner = new finance_ledger::OwnerDashboardScreen;
+    shell.push(owner);
+    QTest::qWaitFor([&] { return owner->reply().has_value() && !owner->ledgerBusy(); }, settleMs);
+    const auto classes = owner->reply() ? finance_ledger::rows(*owner->reply(), "classes") : std::vector<Json>{};
+    if (!classes.empty()) owner->toggleClass(finance_ledger::s(classes.front(), "class_id"));
+    shoot(app, folder, u"finance-owner-dashboard-class"_s, true);
+    shell.popToRoot();
+
+    auto *import = new finance_ledger::TallyImportScreen;
+    shell.push(import);
+    import->takeFile(u"DayBook.xml"_s, QByteArray(R"(<ENVELOPE><BODY><IMPORTDATA><REQUESTDATA>
+<TALLYMESSAGE><LEDGER NAME="Annual Day Sponsorship"><PARENT>Indirect Incomes</PARENT><OPENINGBALANCE>1500</OPENINGBALANCE></LEDGER></TALLYMESSAGE>
+<TALLYMESSAGE><LEDGER NAME="Canteen Contractor"><PARENT>Canteen</PARENT></LEDGER></TALLYMESSAGE>
+<TALLYMESSAGE><VOUCHER VCHTYPE="Receipt"><GUID>atlas-1</GUID><DATE>20260110</DATE><VOUCHERNUMBER>R1</VOUCHERNUMBER>
+<ALLLEDGERENTRIES.LIST><LEDGERNAME>Cash in Hand</LEDGERNAME><AMOUNT>-2500.00</AMOUNT></ALLLEDGERENTRIES.LIST>
+<ALLLEDGERENTRIES.LIST><LEDGERNAME>Annual Day Sponsorship</LEDGERNAME><AMOUNT>2500.00</AMOUNT></ALLLEDGERENTRIES.LIST></VOUCHER></TALLYMESSAGE>
+<TALLYMESSAGE><VOUCHER VCHTYPE="Payment"><GUID>atlas-2</GUID><DATE>20260111</DATE><VOUCHERNUMBER>P7</VOUCHERNUMBER>
+<ALLLEDGERENTRIES.LIST><LEDGERNAME>Cash in Hand</LEDGERNAME><AMOUNT>10</AMOUNT></ALLLEDGERENTRIES.LIST>
+<ALLLEDGERENTRIES.LIST><LEDGERNAME>Canteen Contractor</LEDGERNAME><AMOUNT>-9</AMOUNT></ALLLEDGERENTRIES.LIST></VOUCHER></TALLYMESSAGE>
+</REQUESTDATA></IMPORTDATA></BODY></ENVELOPE>)"));
+    import->run(false);
+    QTest::qWaitFor([&] { return import->preview().has_value() || (import->error().has_value() && !import->busy()); }, settleMs);
+    if (!import->preview()) fail(folder + u"/finance-tally-preview"_s, import->error().value_or(u"no dry run"_s));
+    shoot(app, folder, u"finance-tally-preview"_s, true);
+    shell.popToRoot();
+
+    auto *exporting = new finance_ledger::TallyExportScreen;
+    shell.push(exporting);
+    exporting->prepare();
+    QTest::qWaitFor([&] { return exporting->ready().has_value() || exporting->error().has_value(); }, settleMs);
+    if (!exporting->ready()) fail(folder + u"/finance-tally-ready"_s, exporting->error().value_or(u"no export"_s));
+    shoot(app, folder, u"finance-tally-ready"_s, true);
+    shell.popToRoot();
+  }
+
   void feeAdministration(KavrelApp &app, AppShell &shell, const QString &folder) {
     auto *structure = new fees_extra::FeeStructureScreen;
     shell.push(structure);

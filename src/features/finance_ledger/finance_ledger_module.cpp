@@ -6,6 +6,9 @@
 #include "features/finance_ledger/statements_screens.h"
 #include "features/finance_ledger/budget_screen.h"
 #include "features/finance_ledger/capex_screen.h"
+#include "features/finance_ledger/bank_reconciliation_screen.h"
+#include "features/finance_ledger/owner_dashboard_screen.h"
+#include "features/finance_ledger/tally_screens.h"
 #include "features/finance_ledger/vouchers_screen.h"
 #include "features/shell/feature_groups.h"
 
@@ -41,15 +44,15 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (path == u"/finance/vouchers") return new VouchersScreen;
   if (path == u"/finance/ledger") return new AccountLedgerScreen(accountOf(href));
   if (path == u"/finance/day-book") return new DayBookScreen;
-  if (path == u"/finance/bank-reconciliation") return nullptr; // BankReconciliationScreen
+  if (path == u"/finance/bank-reconciliation") return new BankReconciliationScreen;
   if (path == u"/finance/trial-balance") return new TrialBalanceScreen;
   if (path == u"/finance/income-expenditure") return new IncomeExpenditureScreen;
   if (path == u"/finance/balance-sheet") return new BalanceSheetScreen;
-  if (path == u"/finance/tally-import") return nullptr; // TallyImportScreen
-  if (path == u"/finance/tally-export") return nullptr; // TallyExportScreen
+  if (path == u"/finance/tally-import") return new TallyImportScreen;
+  if (path == u"/finance/tally-export") return new TallyExportScreen;
   if (path == u"/finance/budget") return new LedgerBudgetScreen;
   if (path == u"/finance/capex") return new CapexScreen;
-  if (path == u"/finance/owner-dashboard") return nullptr; // OwnerDashboardScreen
+  if (path == u"/finance/owner-dashboard") return new OwnerDashboardScreen;
   return nullptr;
 }
 

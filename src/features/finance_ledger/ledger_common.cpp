@@ -312,6 +312,15 @@ QCoro::Task<void> pushAndWait(QWidget *from, QWidget *page) { return pushPageAnd
 
 void popPage(QWidget *w) { popPageOf(w); }
 
+namespace {
+// The page's column: an aligned item takes its size hint's width, so the hint asks for all 960
+// points; a narrow window still squeezes it to the width there is.
+class WideColumn : public QWidget {
+public:
+  QSize sizeHint() const override { return {960, QWidget::sizeHint().height()}; }
+};
+} // namespace
+
 LedgerPage::LedgerPage(QWidget *parent) : QScrollArea(parent) {
   setObjectName(u"ledgerPage"_s);
   setWidgetResizable(true);
@@ -320,7 +329,7 @@ LedgerPage::LedgerPage(QWidget *parent) : QScrollArea(parent) {
   auto *inner = new QWidget;
   auto *outer = new QHBoxLayout(inner);
   outer->setContentsMargins(16, 12, 16, 96); // room for the floating button
-  auto *columnHolder = new QWidget;
+  auto *columnHolder = new WideColumn;
   columnHolder->setMaximumWidth(960);
   column_ = new QVBoxLayout(columnHolder);
   column_->setContentsMargins(0, 0, 0, 0);
