@@ -26,9 +26,9 @@ namespace {
 
 // One head of the report: what was planned and spent, its bar, and a month strip that a tap
 // opens and closes.
-class ReportLine : public TapTile {
+class ReportLine : public PlanTile {
 public:
-  ReportLine(const Json &line, const QStringList &months, int elapsed) : TapTile({}) {
+  ReportLine(const Json &line, const QStringList &months, int elapsed) : PlanTile({}) {
     setObjectName(u"budgetLine"_s);
     const QString name = s(line, "name");
     setAccessibleName(name);

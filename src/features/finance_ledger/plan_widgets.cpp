@@ -103,22 +103,22 @@ void PlanKpi::keyPressEvent(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
-TapTile::TapTile(std::function<void()> onTap, QWidget *parent) : QWidget(parent), onTap_(std::move(onTap)) {
+PlanTile::PlanTile(std::function<void()> onTap, QWidget *parent) : QWidget(parent), onTap_(std::move(onTap)) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
 }
 
-void TapTile::paintEvent(QPaintEvent *) {
+void PlanTile::paintEvent(QPaintEvent *) {
   QPainter p(this);
   paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, Kv::white, hasFocus() ? Kv::brand : Kv::rim);
 }
 
-void TapTile::mouseReleaseEvent(QMouseEvent *e) {
+void PlanTile::mouseReleaseEvent(QMouseEvent *e) {
   if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
   QWidget::mouseReleaseEvent(e);
 }
 
-void TapTile::keyPressEvent(QKeyEvent *e) {
+void PlanTile::keyPressEvent(QKeyEvent *e) {
   if (onTap_ && isActivation(e)) {
     onTap_();
     return;

@@ -51,10 +51,10 @@ private:
 };
 
 // A white tile (radius 18, hairline border) that runs its action on a click, Enter or Space.
-class TapTile : public QWidget {
+class PlanTile : public QWidget {
   Q_OBJECT
 public:
-  explicit TapTile(std::function<void()> onTap, QWidget *parent = nullptr);
+  explicit PlanTile(std::function<void()> onTap, QWidget *parent = nullptr);
   void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
 protected:
