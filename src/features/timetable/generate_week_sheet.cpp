@@ -6,6 +6,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/kv_controls.h"
 #include "features/common/snack.h"
+#include "features/teacher/desk_kit.h"
 #include "features/timetable/sheet_parts.h"
 
 #include <QCheckBox>
@@ -48,7 +49,7 @@ GenerateWeekSheet::GenerateWeekSheet(QString sectionId, bool hasSlots, QWidget *
   auto *outer = new QVBoxLayout(body());
   outer->setContentsMargins(20, 12, 20, 16);
   outer->setSpacing(10);
-  outer->addWidget(sheetTitleRow(u"Lay out the week"_s, this));
+  outer->addWidget(teacher::sheetHeading(u"Lay out the week"_s, this));
 
   QScrollArea *scroll = nullptr;
   QVBoxLayout *box = sheetColumn(this, outer, scroll);

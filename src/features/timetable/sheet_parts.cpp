@@ -13,27 +13,6 @@
 
 namespace kavrel::timetable {
 
-QWidget *sheetTitleRow(const QString &title, BottomSheet *sheet) {
-  auto *head = new QWidget(sheet->body());
-  auto *line = new QHBoxLayout(head);
-  line->setContentsMargins(0, 0, 0, 0);
-  auto *heading = new QLabel(title, head);
-  heading->setObjectName(u"sheetTitle"_s);
-  heading->setTextFormat(Qt::PlainText);
-  heading->setFont(kvFont(18, 700));
-  setTextColor(heading, Kv::ink);
-  line->addWidget(heading, 1);
-  auto *close = new QToolButton(head);
-  close->setObjectName(u"close"_s);
-  close->setIcon(kvIcon(KvIcon::close, Kv::ink, 20));
-  close->setToolTip(u"Close"_s);
-  close->setAccessibleName(u"Close"_s);
-  close->setAutoRaise(true);
-  QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->finishWith(false); });
-  line->addWidget(close);
-  return head;
-}
-
 QLabel *sheetNote(const QString &text, QWidget *parent) {
   auto *note = new QLabel(text, parent);
   note->setTextFormat(Qt::PlainText);

@@ -1,5 +1,5 @@
 #pragma once
-// What the two timetable sheets share: the title row with its close button, and grey notes.
+// What the two timetable sheets share: grey notes, the scrolling column and failure texts.
 #include <QString>
 #include <exception>
 
@@ -14,8 +14,7 @@ class BottomSheet;
 
 namespace kavrel::timetable {
 
-// The title and a close button that closes the sheet with false.
-QWidget *sheetTitleRow(const QString &title, BottomSheet *sheet);
+// A small grey note that wraps.
 QLabel *sheetNote(const QString &text, QWidget *parent);
 // A scrolling column added to `outer` of the sheet; its layout takes the sheet's fields.
 QVBoxLayout *sheetColumn(BottomSheet *sheet, QVBoxLayout *outer, QScrollArea *&scroll);

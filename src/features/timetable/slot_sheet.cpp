@@ -6,6 +6,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
+#include "features/teacher/desk_kit.h"
 #include "features/timetable/sheet_parts.h"
 #include "features/timetable/week_grid.h"
 
@@ -51,7 +52,7 @@ SlotSheet::SlotSheet(QString sectionId, int day, int period, std::vector<Json> s
   auto *outer = new QVBoxLayout(body());
   outer->setContentsMargins(20, 12, 20, 16);
   outer->setSpacing(10);
-  outer->addWidget(sheetTitleRow(title(), this));
+  outer->addWidget(teacher::sheetHeading(title(), this));
 
   QScrollArea *scroll = nullptr;
   QVBoxLayout *box = sheetColumn(this, outer, scroll);
