@@ -7,6 +7,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/finance_ledger/vouchers_screen.h"
+#include "support/fake_plugins.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -192,14 +193,14 @@ struct VouchersScreenTest : ::testing::Test {
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  // `total` entries in all; the reply holds as many as the limit asks for.
-  void serve(int total) {
-    sw.fake->handler = [base = sw.fake->handler, total](const HttpRequest &r) -> test::Scripted {
+  // `total` entries in all; the reply holds as many as the limit asks for, up to `cap`.
+  void serve(int total, int cap = 1000000) {
+    sw.fake->handler = [base = sw.fake->handler, total, cap](const HttpRequest &r) -> test::Scripted {
       const QString path = FakeTransport::pathOf(r);
       if (path.startsWith(u"/api/erp/ledger/accounts"))
         return {200, QByteArray::fromStdString(Json{{"items", Json::array()}}.dump())};
       if (!path.startsWith(u"/api/erp/ledger/entries")) return base(r);
-      const int limit = QUrlQuery(QUrl(path).query()).queryItemValue(u"limit"_s).toInt();
+      const int limit = std::min(cap, QUrlQuery(QUrl(path).query()).queryItemValue(u"limit"_s).toInt());
       Json items = Json::array();
       for (int i = 0; i < std::min(limit, total); ++i)
         items.push_back(Json{{"id", "e" + std::to_string(i)}, {"entry_no", total - i}, {"entry_date", "2026-05-01"}, {"voucher_type", "payment"},
@@ -270,6 +271,19 @@ TEST_F(VouchersScreenTest, OnlyHandMadeEntriesOfferReverseAndAnUnappliedFilterCh
   EXPECT_TRUE(listPaths().back().contains(u"voucher_type=receipt&source=manual&limit=50"));
   // the open entries stay open through the reload
   EXPECT_EQ(v->findChildren<QPushButton *>(u"reverseEntry"_s).size(), 1);
+}
+
+TEST_F(VouchersScreenTest, AnExportTheServerCutsShortSaysSoInTheFileAndOnScreen) {
+  auto fakes = test::installFakePlugins();
+  serve(130, 80);
+  auto *v = open();
+  test::run(v->exportEntries());
+  ASSERT_EQ(fakes.share->shared.size(), 1u);
+  const QStringList lines = QString::fromUtf8(fakes.share->shared.front().bytes).split(u'\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lines.size(), 1 + 80 * 2 + 1);
+  EXPECT_EQ(lines.back(), u"First 80 of 130 entries");
+  EXPECT_EQ(lastSnack(), u"Exported the first 80 of 130 entries");
+  EXPECT_TRUE(listPaths().back().endsWith(u"&limit=130"));
 }
 
 TEST_F(VouchersScreenTest, NoEntriesNoExport) {
