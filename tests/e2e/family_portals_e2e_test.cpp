@@ -120,7 +120,8 @@ TEST_F(FamilyPortalsE2e, StudentLibraryAndResultsFill) {
   ASSERT_TRUE(waitUntil([&] { return !results->busy() && !results->property("loading").toBool(); }));
   EXPECT_FALSE(results->error());
   EXPECT_FALSE(results->grades().empty());
-  EXPECT_TRUE(shownTexts(results).contains(u"Exam results"_s));
+  // the published results fill in after the figures, on a later turn of the event loop
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(results).contains(u"Exam results"_s); }));
 }
 
 TEST_F(FamilyPortalsE2e, ParentAsksForAMeetingAndSavesAPreference) {
