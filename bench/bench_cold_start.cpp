@@ -73,20 +73,25 @@ int main(int argc, char **argv) {
   setenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
   setenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit().constData(), 1);
 
-  std::vector<double> hostMs, hostMb, peerMs, peerMb;
+  std::vector<double> hostMs, hostMb, peerMs, peerMb, textMs, textMb;
   for (int i = 0; i < rounds; ++i) {
-    Sample peer, host;
-    if (!once(KAVREL_MINIMAL_WINDOW, peer) || !once(KAVREL_PROBED_HOST, host)) {
+    Sample peer, host, text;
+    if (!once(KAVREL_MINIMAL_WINDOW, peer) || !once(KAVREL_PROBED_HOST, host) || !once(KAVREL_TEXT_WINDOW, text)) {
       std::fprintf(stderr, "a run did not reach its first paint\n");
       return 1;
     }
     peerMs.push_back(peer.ms), peerMb.push_back(peer.peakMb);
     hostMs.push_back(host.ms), hostMb.push_back(host.peakMb);
+    textMs.push_back(text.ms), textMb.push_back(text.peakMb);
   }
   const double tHost = median(hostMs), tPeer = median(peerMs), mHost = median(hostMb), mPeer = median(peerMb);
-  std::printf("%-28s %10s %12s\n", "median of rounds", "ms", "peak MB");
-  std::printf("%-28s %10.1f %12.1f\n", "minimal Qt Widgets window", tPeer, mPeer);
-  std::printf("%-28s %10.1f %12.1f\n", "Kavrel Bot sign-in screen", tHost, mHost);
-  std::printf("%-28s %10.2fx %11.2fx   (targets: under 2x and 2.5x)\n", "ratio", tHost / tPeer, mHost / mPeer);
+  const double tText = median(textMs), mText = median(textMb);
+  std::printf("%-34s %10s %12s\n", "median of rounds", "ms", "peak MB");
+  std::printf("%-34s %10.1f %12.1f\n", "minimal Qt Widgets window", tPeer, mPeer);
+  std::printf("%-34s %10.1f %12.1f\n", "text window, client's Qt libraries", tText, mText);
+  std::printf("%-34s %10.1f %12.1f\n", "Kavrel Bot sign-in screen", tHost, mHost);
+  std::printf("%-34s %10.2fx %11.2fx   (targets: under 2x and 2.5x)\n", "ratio to the minimal window", tHost / tPeer,
+              mHost / mPeer);
+  std::printf("%-34s %10.2fx %11.2fx\n", "the text window's own ratio", tText / tPeer, mText / mPeer);
   return 0;
 }

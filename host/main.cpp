@@ -16,11 +16,10 @@
 #include "features/home/register_home.h"
 #include "features/materials/register_materials.h"
 #include "features/attendance/attendance_screens.h"
-#include "features/fees_extra/fees_extra_module.h"
-#include "features/finance_ledger/finance_ledger_module.h"
 #include "features/fees/fees_screens.h"
 #include "features/auth/auth_screens.h"
 #include "features/common/kv_theme.h"
+#include "features/shell/feature_groups.h"
 #include "features/shell/register_shell.h"
 #include "features/teacher/teacher_screens.h"
 #include "main.h"
@@ -69,8 +68,9 @@ int main(int argc, char **argv) {
   kavrel::home::registerHomeScreens();
   kavrel::attendance::registerAttendanceScreens();
   kavrel::fees::registerFeeScreens();
-  kavrel::fees_extra::registerFeesExtraGroup();
-  kavrel::finance_ledger::registerFinanceLedgerGroup();
+  // libraries of their own, loaded when one of their screens is first opened
+  kavrel::registerLoadedGroup(QStringLiteral("fees_extra"), QStringLiteral("kavrel_group_fees_extra"));
+  kavrel::registerLoadedGroup(QStringLiteral("finance_ledger"), QStringLiteral("kavrel_group_finance_ledger"));
   kavrel::exams::registerExamsScreens();
   kavrel::portals::registerPortalScreens();
   kavrel::results::registerResultsScreens();

@@ -35,17 +35,6 @@ QStringList searchFolders() {
 #endif
 }
 
-QString findLibrary(const QString &baseName) {
-  const QStringList names{u"lib"_s + baseName + u".so"_s, baseName + u".so"_s,
-                          u"lib"_s + baseName + u".dylib"_s, baseName + u".dll"_s};
-  for (const QString &dir : searchFolders())
-    for (const QString &name : names) {
-      const QFileInfo info(QDir(dir).filePath(name));
-      if (info.isFile()) return info.absoluteFilePath();
-    }
-  return {};
-}
-
 // Shown in place of a camera picture or a page when the library could not be loaded.
 QLabel *notice(QWidget *parent, const QString &text) {
   auto *label = new QLabel(text, parent);
@@ -121,6 +110,17 @@ template <typename Factory> Factory *factory(const QString &baseName) {
 
 } // namespace
 
+QString findHeavyLibrary(const QString &baseName) {
+  const QStringList names{u"lib"_s + baseName + u".so"_s, baseName + u".so"_s,
+                          u"lib"_s + baseName + u".dylib"_s, baseName + u".dll"_s};
+  for (const QString &dir : searchFolders())
+    for (const QString &name : names) {
+      const QFileInfo info(QDir(dir).filePath(name));
+      if (info.isFile()) return info.absoluteFilePath();
+    }
+  return {};
+}
+
 QStringList heavyPluginFolders(const QString &appDir, const QString &buildTree, const QString &buildPlugins) {
   QStringList dirs{appDir + u"/plugins"_s, appDir + u"/../lib/kavrel-bot/plugins"_s, appDir + u"/../PlugIns"_s};
   if (buildPlugins.isEmpty() || buildTree.isEmpty()) return dirs;
@@ -135,7 +135,7 @@ QObject *loadHeavyPlugin(const QString &baseName) {
   static QHash<QString, QObject *> loaded;
   if (auto it = loaded.constFind(baseName); it != loaded.cend()) return *it;
   QObject *instance = nullptr;
-  const QString path = findLibrary(baseName);
+  const QString path = findHeavyLibrary(baseName);
   if (path.isEmpty()) {
     qCWarning(lcHeavy) << "plug-in" << baseName << "not found in" << searchFolders();
   } else {

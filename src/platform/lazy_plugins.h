@@ -13,6 +13,8 @@ QObject *loadHeavyPlugin(const QString &baseName);
 // (`buildPlugins`, may be empty) is searched only when the program runs from `buildTree`:
 // elsewhere that folder may be anyone's.
 QStringList heavyPluginFolders(const QString &appDir, const QString &buildTree, const QString &buildPlugins);
+// The full path of library `baseName` in those folders, or empty when none holds it.
+QString findHeavyLibrary(const QString &baseName);
 
 class PdfPages;
 // Opens a PDF through the Qt PDF plug-in library, loaded on first use; null when the bytes are

@@ -50,9 +50,7 @@
 #include "features/fees_extra/fee_reports.h"
 #include "features/fees_extra/fee_run_tabs.h"
 #include "features/fees_extra/fee_structure_screen.h"
-#include "features/fees_extra/fees_extra_module.h"
 #include "features/finance_ledger/bank_reconciliation_screen.h"
-#include "features/finance_ledger/finance_ledger_module.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/ledger_screen.h"
 #include "features/finance_ledger/budget_plan.h"
@@ -75,6 +73,7 @@
 #include "features/shell/module_builder.h"
 #include "features/shell/module_hub.h"
 #include "features/shell/open_by_href.h"
+#include "features/shell/feature_groups.h"
 #include "features/shell/register_shell.h"
 #include "features/teacher/teacher_screens.h"
 #include "features/shell/route_table.h"
@@ -873,8 +872,9 @@ int main(int argc, char **argv) {
   home::registerHomeScreens();
   attendance::registerAttendanceScreens();
   fees::registerFeeScreens();
-  fees_extra::registerFeesExtraGroup();
-  finance_ledger::registerFinanceLedgerGroup();
+  // loaded as the client loads them, so a group that does not load shows in the pictures
+  registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
+  registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_finance_ledger"_s);
   exams::registerExamsScreens();
   portals::registerPortalScreens();
   results::registerResultsScreens();

@@ -3,10 +3,8 @@
 #include "features/fees_extra/fee_registers.h"
 #include "features/fees_extra/fee_reports.h"
 #include "features/fees_extra/fee_structure_screen.h"
-#include "features/shell/feature_groups.h"
 
 #include <QToolButton>
-#include <QFuture>
 
 namespace kavrel::fees_extra {
 
@@ -26,9 +24,9 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   return nullptr;
 }
 
-void registerFeesExtraGroup() {
-  // the group's code is linked in, so its load is already done
-  registerFeatureGroup(u"fees_extra"_s, {[] { return QtFuture::makeReadyFuture(); }, buildModuleScreen});
-}
-
 } // namespace kavrel::fees_extra
+
+// The group's entry: the shell loads this library on first use and asks it for its screens.
+extern "C" Q_DECL_EXPORT QWidget *kavrel_group_fees_extra(const QString &roleKey, const QString &href) {
+  return kavrel::fees_extra::buildModuleScreen(roleKey, href);
+}

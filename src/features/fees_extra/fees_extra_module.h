@@ -8,7 +8,5 @@ class QWidget;
 namespace kavrel::fees_extra {
 
 QWidget *buildModuleScreen(const QString &roleKey, const QString &href);
-// Makes the group's eight addresses reachable from the shell.
-void registerFeesExtraGroup();
 
 } // namespace kavrel::fees_extra

@@ -10,9 +10,7 @@
 #include "features/finance_ledger/owner_dashboard_screen.h"
 #include "features/finance_ledger/tally_screens.h"
 #include "features/finance_ledger/vouchers_screen.h"
-#include "features/shell/feature_groups.h"
 
-#include <QFuture>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -56,9 +54,9 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   return nullptr;
 }
 
-void registerFinanceLedgerGroup() {
-  // the group's code is linked in, so its load is already done
-  registerFeatureGroup(u"finance_ledger"_s, {[] { return QtFuture::makeReadyFuture(); }, buildModuleScreen});
-}
-
 } // namespace kavrel::finance_ledger
+
+// The group's entry: the shell loads this library on first use and asks it for its screens.
+extern "C" Q_DECL_EXPORT QWidget *kavrel_group_finance_ledger(const QString &roleKey, const QString &href) {
+  return kavrel::finance_ledger::buildModuleScreen(roleKey, href);
+}

@@ -13,7 +13,5 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href);
 QString modulePath(const QString &href);
 // The decoded "account" query parameter of an href, or nothing.
 std::optional<QString> accountOf(const QString &href);
-// Makes the group's addresses reachable from the shell.
-void registerFinanceLedgerGroup();
 
 } // namespace kavrel::finance_ledger

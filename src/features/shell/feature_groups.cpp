@@ -2,6 +2,12 @@
 
 #include "core/registry/module_rows.h"
 #include "features/shell/deferred_screen.h"
+#include "platform/lazy_plugins.h"
+
+#include <QLibrary>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcGroups, "kavrel.groups")
 
 namespace kavrel {
 
@@ -21,6 +27,37 @@ const QStringList &featureGroupUnits() {
 }
 
 void registerFeatureGroup(const QString &unit, FeatureGroup group) { groups()[unit] = std::move(group); }
+
+void registerLoadedGroup(const QString &unit, const QString &library) {
+  // shared by the loader and the router; filled by the first load that succeeds
+  auto router = std::make_shared<GroupRouter>(nullptr);
+  FeatureGroup group;
+  group.load = [router, unit, library]() -> QFuture<void> {
+    if (*router) return QtFuture::makeReadyFuture();
+    const QString path = findHeavyLibrary(library);
+    if (path.isEmpty()) {
+      qCWarning(lcGroups) << "the library of feature group" << unit << "is missing:" << library;
+      return QFuture<void>(); // cancelled: the page says it could not be loaded, and a later open tries again
+    }
+    QLibrary code(path);
+    code.setLoadHints(QLibrary::PreventUnloadHint);
+    const QByteArray entry = "kavrel_group_" + unit.toLatin1();
+    if (!code.load()) {
+      qCWarning(lcGroups) << "feature group" << unit << "did not load:" << code.errorString();
+      return QFuture<void>();
+    }
+    *router = reinterpret_cast<GroupRouter>(code.resolve(entry.constData()));
+    if (!*router) {
+      qCWarning(lcGroups) << "feature group" << unit << "has no" << entry;
+      return QFuture<void>();
+    }
+    return QtFuture::makeReadyFuture();
+  };
+  group.buildModuleScreen = [router](const QString &roleKey, const QString &href) -> QWidget * {
+    return *router ? (*router)(roleKey, href) : nullptr;
+  };
+  registerFeatureGroup(unit, std::move(group));
+}
 
 void clearFeatureGroupsForTest() { groups().clear(); }
 

@@ -3,6 +3,7 @@
 #include "features/shell/route_table.h"
 #include "shell_fixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPromise>
@@ -75,6 +76,50 @@ TEST(FeatureGroups, RowsOfRegisteredGroupsUnderTheBaseTable) {
   QWidget *base = nativeBuildersFor(u"teacher"_s).at(u"/driver"_s)(nullptr);
   EXPECT_FALSE(qobject_cast<DeferredScreen *>(base));
   delete base;
+  clearRoutesForTest();
+  clearFeatureGroupsForTest();
+}
+
+namespace {
+bool mapped(const QByteArray &library) {
+  QFile maps(u"/proc/self/maps"_s);
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+} // namespace
+
+// The fee administration group is a library of its own: its rows exist from the start, its
+// code is mapped only when one of its screens is first opened.
+TEST(FeatureGroups, LoadedGroupMapsItsLibraryOnFirstOpen) {
+  ShellWindow w;
+  registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
+  registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_missing"_s);
+  const RouteTable principal = nativeBuildersFor(u"principal"_s);
+  ASSERT_TRUE(principal.contains(u"/fees/cheques"_s));
+  EXPECT_FALSE(mapped("libkavrel_group_fees_extra"));
+
+  auto *page = qobject_cast<DeferredScreen *>(principal.at(u"/fees/cheques"_s)(nullptr));
+  ASSERT_TRUE(page);
+  page->setParent(&w.window);
+  w.window.show();
+  page->show();
+  settleEvents();
+  EXPECT_TRUE(mapped("libkavrel_group_fees_extra"));
+  ASSERT_EQ(page->state(), DeferredScreen::State::shown);
+  EXPECT_STREQ(page->screen()->metaObject()->className(), "kavrel::fees_extra::ChequeRegisterScreen");
+
+  // a second page of the group is built at once from the code already there
+  auto *gst = qobject_cast<DeferredScreen *>(principal.at(u"/fees/gst-report"_s)(&w.window));
+  gst->setParent(&w.window);
+  gst->show();
+  EXPECT_EQ(gst->state(), DeferredScreen::State::shown);
+
+  // a group whose library is missing says so on its page; the rest of the shell goes on
+  auto *ledger = qobject_cast<DeferredScreen *>(principal.at(u"/finance/vouchers"_s)(nullptr));
+  ASSERT_TRUE(ledger);
+  ledger->setParent(&w.window);
+  ledger->show();
+  settleEvents();
+  EXPECT_EQ(ledger->state(), DeferredScreen::State::failed);
   clearRoutesForTest();
   clearFeatureGroupsForTest();
 }
