@@ -232,17 +232,17 @@ void TopTabs::setDemo(bool demo) {
   demo_->setSelected(demo);
 }
 
-QWidget *groupLabel(const QString &text) {
-  auto *w = new QWidget;
+QWidget *groupLabel(const QString &text, QWidget *parent) {
+  auto *w = new QWidget(parent);
   auto *row = new QHBoxLayout(w);
   row->setContentsMargins(0, 14, 0, 10);
-  auto line = [] {
-    auto *f = new QFrame;
+  auto line = [w] {
+    auto *f = new QFrame(w);
     f->setFrameShape(QFrame::HLine);
     f->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::rim)));
     return f;
   };
-  auto *label = plainLabel(text);
+  auto *label = plainLabel(text, w);
   label->setObjectName(u"groupLabel"_s);
   applyHead(label, Kv::head(13.5, {.color = Kv::secondary, .weight = 700}));
   row->addWidget(line(), 1);

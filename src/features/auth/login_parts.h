@@ -118,7 +118,7 @@ private:
 };
 
 // A centred bold label between two hairlines.
-QWidget *groupLabel(const QString &text);
+QWidget *groupLabel(const QString &text, QWidget *parent = nullptr);
 
 // A text field with a leading icon and its message underneath.
 class LoginField : public QWidget {

@@ -55,8 +55,8 @@ protected:
 
 private:
   void build();
-  QWidget *buildCard();
-  QWidget *buildDemo();
+  QWidget *buildCard(QWidget *parent);
+  QWidget *buildDemo(QWidget *parent);
   void render();
 
   QCoro::Task<void> submit();

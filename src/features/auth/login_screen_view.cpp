@@ -31,7 +31,7 @@ namespace {
 // The sign-in card: the theme's card box, radius 22, as a sheet with a white rim.
 class CardFrame : public QWidget {
 public:
-  CardFrame() { setObjectName(u"signInCard"_s); }
+  explicit CardFrame(QWidget *parent) : QWidget(parent) { setObjectName(u"signInCard"_s); }
 
 protected:
   void paintEvent(QPaintEvent *) override {
@@ -42,8 +42,8 @@ protected:
   }
 };
 
-QPushButton *linkButton(const QString &text, const QString &name, Qt::Alignment align) {
-  auto *b = new WrapLink(text, align, QMargins(6, 6, 6, 6));
+QPushButton *linkButton(const QString &text, const QString &name, Qt::Alignment align, QWidget *parent) {
+  auto *b = new WrapLink(text, align, QMargins(6, 6, 6, 6), parent);
   b->setObjectName(name);
   return b;
 }
@@ -56,41 +56,48 @@ void LoginScreen::build() {
   scroll_->setObjectName(u"loginScroll"_s);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
+  // The page goes into the scroll area empty and every part is made on its final parent: under
+  // the application's style sheet a widget that changes parent is styled again, with all it holds.
   auto *page = new QWidget;
   page->setObjectName(u"loginPage"_s);
   page->setAttribute(Qt::WA_TranslucentBackground);
+  scroll_->setWidget(page);
+  // the backdrop shows through; no style sheet of its own here, which would re-style the whole page
+  page->setAutoFillBackground(false);
+  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->viewport()->installEventFilter(this);
   auto *pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->setSpacing(0);
 
-  column_ = new QWidget;
+  column_ = new QWidget(page);
   auto *col = new QVBoxLayout(column_);
   col->setContentsMargins(18, 24, 18, 0);
   col->setSpacing(10);
-  col->addWidget(new Wordmark(250), 0, Qt::AlignHCenter);
+  col->addWidget(new Wordmark(250, column_), 0, Qt::AlignHCenter);
   col->addSpacing(6);
-  tabs_ = new TopTabs;
+  tabs_ = new TopTabs(column_);
   connect(tabs_, &TopTabs::chosen, this, &LoginScreen::chooseTab);
   col->addWidget(tabs_);
 
-  loginSection_ = new QWidget;
+  loginSection_ = new QWidget(column_);
   auto *login = new QVBoxLayout(loginSection_);
   login->setContentsMargins(0, 0, 0, 0);
   login->setSpacing(0);
-  login->addWidget(buildCard());
-  login->addWidget(groupLabel(u"Your school"_s));
+  login->addWidget(buildCard(loginSection_));
+  login->addWidget(groupLabel(u"Your school"_s, loginSection_));
   QStringList everyRole;
   for (const auto &p : portals()) everyRole.append(p.role);
-  schoolPortals_ = new PortalCards(everyRole);
+  schoolPortals_ = new PortalCards(everyRole, loginSection_);
   schoolPortals_->setObjectName(u"portals-school"_s);
   connect(schoolPortals_, &PortalCards::picked, this, [this](const QString &role) { pickPortal(role, false); });
   login->addWidget(schoolPortals_);
   col->addWidget(loginSection_);
 
-  demoSection_ = buildDemo();
+  demoSection_ = buildDemo(column_);
   col->addWidget(demoSection_);
 
-  noticeLabel_ = plainLabel();
+  noticeLabel_ = plainLabel({}, column_);
   noticeLabel_->setObjectName(u"loginNotice"_s);
   noticeLabel_->setAlignment(Qt::AlignCenter);
   noticeLabel_->setWordWrap(true);
@@ -100,36 +107,30 @@ void LoginScreen::build() {
 
   pageLayout->addWidget(column_, 0, Qt::AlignHCenter);
   pageLayout->addStretch(1);
-  pageLayout->addWidget(new LearningScene(196));
-  // hidden until render() shows what the state asks for, so the first layout pass (when the
-  // scroll area takes the page) skips them
+  pageLayout->addWidget(new LearningScene(196, page));
+  // hidden until render() shows what the state asks for, so the first layout pass skips them
   for (QWidget *w : std::initializer_list<QWidget *>{demoSection_, noticeLabel_, schoolCode_, idNumber_}) w->hide();
-  scroll_->setWidget(page);
-  // the backdrop shows through; no style sheet of its own here, which would re-style the whole page
-  page->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->viewport()->installEventFilter(this);
 }
 
-QWidget *LoginScreen::buildCard() {
-  auto *card = new CardFrame;
+QWidget *LoginScreen::buildCard(QWidget *parent) {
+  auto *card = new CardFrame(parent);
   auto *body = new QVBoxLayout(card);
   body->setContentsMargins(8 + 22, 4 + 22, 8 + 22, 16 + 20);
   body->setSpacing(0);
 
   auto *head = new QHBoxLayout;
   head->setSpacing(12);
-  cardIcon_ = new QLabel;
+  cardIcon_ = new QLabel(card);
   cardIcon_->setFixedSize(40, 40);
   cardIcon_->setAlignment(Qt::AlignCenter);
   cardIcon_->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(kvCss(Kv::brandTint)));
-  cardTitle_ = new QLabel;
+  cardTitle_ = new QLabel(card);
   cardTitle_->setObjectName(u"loginTitle"_s);
   applyHead(cardTitle_, Kv::head(21));
   head->addWidget(cardIcon_);
   head->addWidget(cardTitle_, 1);
   body->addLayout(head);
-  cardSubtitle_ = new QLabel;
+  cardSubtitle_ = new QLabel(card);
   cardSubtitle_->setObjectName(u"loginSubtitle"_s);
   cardSubtitle_->setWordWrap(true);
   cardSubtitle_->setStyleSheet(u"color: %1; padding: 8px 0 16px 0;"_s.arg(kvCss(Kv::secondary)));
@@ -138,22 +139,22 @@ QWidget *LoginScreen::buildCard() {
   banner_ = new SchoolLockBanner(*session_, true, [this] {
     schoolTimer_->stop();
     schoolCode_->edit()->clear();
-  });
+  }, card);
   body->addWidget(banner_);
 
-  email_ = new LoginField(u"loginEmail"_s, u"Enter your email"_s, AuthIcon::mail);
+  email_ = new LoginField(u"loginEmail"_s, u"Enter your email"_s, AuthIcon::mail, card);
   email_->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
   connect(email_->edit(), &QLineEdit::textEdited, this, [this] {
     if (!pickedRole_) return;
     pickedRole_.reset();
     render();
   });
-  schoolCode_ = new LoginField(u"loginSchoolCode"_s, u"School code — e.g. my-school"_s, AuthIcon::building);
+  schoolCode_ = new LoginField(u"loginSchoolCode"_s, u"School code — e.g. my-school"_s, AuthIcon::building, card);
   schoolCode_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
   connect(schoolCode_->edit(), &QLineEdit::textEdited, this, &LoginScreen::onSchoolCode);
-  idNumber_ = new LoginField(u"loginIdNumber"_s, u"Admission / employee number"_s, AuthIcon::badge);
+  idNumber_ = new LoginField(u"loginIdNumber"_s, u"Admission / employee number"_s, AuthIcon::badge, card);
   idNumber_->edit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-  password_ = new LoginField(u"loginPassword"_s, u"Enter your password"_s, AuthIcon::lock);
+  password_ = new LoginField(u"loginPassword"_s, u"Enter your password"_s, AuthIcon::lock, card);
   password_->edit()->setEchoMode(QLineEdit::Password);
   eye_ = password_->edit()->addAction(authIcon(AuthIcon::eye, kvColor(Kv::muted), 20), QLineEdit::TrailingPosition);
   eye_->setObjectName(u"loginShowPassword"_s);
@@ -169,24 +170,24 @@ QWidget *LoginScreen::buildCard() {
   body->addWidget(idNumber_);
   body->addWidget(password_);
 
-  rememberBox_ = new QCheckBox(u"Keep me logged in"_s);
+  rememberBox_ = new QCheckBox(u"Keep me logged in"_s, card);
   rememberBox_->setObjectName(u"loginRemember"_s);
   rememberBox_->setChecked(remember_);
   connect(rememberBox_, &QCheckBox::toggled, this, [this](bool on) { remember_ = on; });
-  forgot_ = linkButton(u"Forgot Password?"_s, u"loginForgot"_s, Qt::AlignRight);
+  forgot_ = linkButton(u"Forgot Password?"_s, u"loginForgot"_s, Qt::AlignRight, card);
   connect(forgot_, &QPushButton::clicked, this, [this] { forgotPassword(); });
   body->addLayout(new SplitRowLayout(rememberBox_, forgot_));
   body->addSpacing(12);
 
-  errorBox_ = new ErrorBox;
+  errorBox_ = new ErrorBox(card);
   body->addWidget(errorBox_);
   body->addSpacing(12);
-  signIn_ = new SignInButton(u"Sign In"_s, 56);
+  signIn_ = new SignInButton(u"Sign In"_s, 56, card);
   signIn_->setObjectName(u"loginSignIn"_s);
   connect(signIn_, &QPushButton::clicked, this, [this] { submit(); });
   body->addWidget(signIn_);
   body->addSpacing(8);
-  modeSwitch_ = linkButton(QString(), u"login-mode-switch"_s, Qt::AlignHCenter);
+  modeSwitch_ = linkButton(QString(), u"login-mode-switch"_s, Qt::AlignHCenter, card);
   connect(modeSwitch_, &QPushButton::clicked, this, [this] {
     mode_ = mode_ == LoginMode::email ? LoginMode::id : LoginMode::email;
     error_.reset();
@@ -197,29 +198,29 @@ QWidget *LoginScreen::buildCard() {
   return card;
 }
 
-QWidget *LoginScreen::buildDemo() {
-  auto *section = new QWidget;
+QWidget *LoginScreen::buildDemo(QWidget *parent) {
+  auto *section = new QWidget(parent);
   auto *col = new QVBoxLayout(section);
   col->setContentsMargins(0, 0, 0, 0);
-  demoContent_ = new QWidget;
+  demoContent_ = new QWidget(section);
   auto *content = new QVBoxLayout(demoContent_);
   content->setContentsMargins(0, 0, 0, 0);
   content->setSpacing(10);
-  content->addWidget(groupLabel(u"Try the demo"_s));
-  auto *line = new QLabel(u"Seeded school data — the credentials are filled in for you."_s);
+  content->addWidget(groupLabel(u"Try the demo"_s, demoContent_));
+  auto *line = new QLabel(u"Seeded school data — the credentials are filled in for you."_s, demoContent_);
   line->setAlignment(Qt::AlignCenter);
   line->setWordWrap(true);
   line->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::secondary)));
   content->addWidget(line);
-  demoPortals_ = new PortalCards({});
+  demoPortals_ = new PortalCards({}, demoContent_);
   demoPortals_->setObjectName(u"portals-demo"_s);
   connect(demoPortals_, &PortalCards::picked, this, [this](const QString &role) { pickPortal(role, true); });
   content->addWidget(demoPortals_);
-  openDemo_ = new SignInButton(QString(), 48);
+  openDemo_ = new SignInButton(QString(), 48, demoContent_);
   openDemo_->setObjectName(u"open-demo"_s);
   connect(openDemo_, &QPushButton::clicked, this, &LoginScreen::openDemo);
   content->addWidget(openDemo_);
-  demoError_ = new ErrorBox;
+  demoError_ = new ErrorBox(demoContent_);
   demoError_->setObjectName(u"demoError"_s);
   content->addWidget(demoError_);
   col->addWidget(demoContent_);
