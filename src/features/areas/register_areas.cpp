@@ -1,0 +1,46 @@
+// The entry of the features library: the shell calls it once the library is loaded, before the
+// first shell is built, and the areas lay down their routes in the order the host used to.
+#include "features/academics/register_academics.h"
+#include "features/account/account_menu.h"
+#include "features/attendance/attendance_screens.h"
+#include "features/exams/register_exams.h"
+#include "features/fees/fees_screens.h"
+#include "features/grading/register_grading.h"
+#include "features/home/register_home.h"
+#include "features/homework/register_homework.h"
+#include "features/materials/register_materials.h"
+#include "features/online_exams/register_online_exams.h"
+#include "features/portals/register_portals.h"
+#include "features/records/register_records.h"
+#include "features/results/register_results.h"
+#include "features/school_config/register_id_cards.h"
+#include "features/school_config/register_school_config.h"
+#include "features/setup/register_setup.h"
+#include "features/students/student_routes.h"
+#include "features/teacher/teacher_screens.h"
+#include "features/timetable/register_timetable.h"
+
+#include <QtGlobal>
+
+extern "C" Q_DECL_EXPORT void kavrel_register_features() {
+  using namespace kavrel;
+  account::registerAccountScreens();
+  records::registerRecordScreens();
+  setup::registerSetupScreens();
+  grading::registerGradingScreens();
+  school_config::registerSchoolConfigScreens();
+  academics::registerAcademicsScreens();
+  students::registerStudentScreens();
+  teacher::registerTeacherScreens();
+  materials::registerMaterialScreens();
+  home::registerHomeScreens();
+  attendance::registerAttendanceScreens();
+  fees::registerFeeScreens();
+  exams::registerExamsScreens();
+  portals::registerPortalScreens();
+  results::registerResultsScreens();
+  homework::registerHomeworkScreens();
+  online_exams::registerOnlineExamScreens();
+  timetable::registerTimetableScreens();
+  school_config::registerIdCardScreens();
+}
