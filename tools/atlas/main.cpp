@@ -10,14 +10,12 @@
 #include "core/session/role_key.h"
 #include "core/session/secure_storage.h"
 #include "features/account/account_menu.h"
-#include "features/records/register_records.h"
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/exams/all_subjects_marks_screen.h"
 #include "features/exams/manage_exam_screen.h"
 #include "features/exams/nonsubject_result_screen.h"
-#include "features/exams/register_exams.h"
 #include "features/exams/schedule_exam_form.h"
 #include "features/exams/staff_exams_screen.h"
 #include "features/exams/teacher_report_cards_screen.h"
@@ -25,26 +23,14 @@
 #include "features/exams/exam_attendance_screen.h"
 #include "features/exams/hall_ticket_screen.h"
 #include "features/exams/sitting_plan_screen.h"
-#include "features/portals/register_portals.h"
-#include "features/results/register_results.h"
-#include "features/homework/register_homework.h"
 #include "features/online_exams/exam_questions_screen.h"
 #include "features/online_exams/online_exam_results_screen.h"
-#include "features/online_exams/register_online_exams.h"
-#include "features/timetable/register_timetable.h"
-#include "features/school_config/register_id_cards.h"
 #include "features/online_exams/take_exam_screen.h"
-#include "features/setup/register_setup.h"
-#include "features/grading/register_grading.h"
-#include "features/school_config/register_school_config.h"
 #include "features/academics/academic_list_screen.h"
 #include "features/academics/class_details_screen.h"
-#include "features/academics/register_academics.h"
 #include "features/students/student_portfolio_screen.h"
 #include "features/students/student_profile_screen.h"
 #include "features/students/student_routes.h"
-#include "features/home/register_home.h"
-#include "features/materials/register_materials.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/fees_extra/fee_registers.h"
 #include "features/fees_extra/fee_reports.h"
@@ -74,6 +60,7 @@
 #include "features/shell/module_hub.h"
 #include "features/shell/open_by_href.h"
 #include "features/shell/feature_groups.h"
+#include "features/shell/feature_library.h"
 #include "features/shell/register_shell.h"
 #include "features/teacher/teacher_screens.h"
 #include "features/shell/route_table.h"
@@ -860,28 +847,14 @@ int main(int argc, char **argv) {
   installKvTheme(app);
   registerShellScreens();
   auth::registerAuthScreens();
-  account::registerAccountScreens();
-  records::registerRecordScreens();
-  setup::registerSetupScreens();
-  grading::registerGradingScreens();
-  school_config::registerSchoolConfigScreens();
-  academics::registerAcademicsScreens();
-  students::registerStudentScreens();
-  teacher::registerTeacherScreens();
-  materials::registerMaterialScreens();
-  home::registerHomeScreens();
-  attendance::registerAttendanceScreens();
-  fees::registerFeeScreens();
-  // loaded as the client loads them, so a group that does not load shows in the pictures
+  // the areas and groups are loaded as the client loads them, so one that does not load fails here
+  useFeatureLibrary(u"kavrel_features"_s, u"kavrel_register_features"_s);
+  if (!ensureFeatures()) {
+    QTextStream(stderr) << "The features library did not load." << Qt::endl;
+    return 2;
+  }
   registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
   registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_finance_ledger"_s);
-  exams::registerExamsScreens();
-  portals::registerPortalScreens();
-  results::registerResultsScreens();
-  homework::registerHomeworkScreens();
-  online_exams::registerOnlineExamScreens();
-  timetable::registerTimetableScreens();
-  school_config::registerIdCardScreens();
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

@@ -28,6 +28,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -609,6 +611,29 @@ void AmountRow::keyPressEvent(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
+namespace {
+// The date's button: in a narrow column the calendar icon gives its room to the date first;
+// only a date that still does not fit ends in "…" (its whole text stays the button's text and
+// tooltip) instead of being cut.
+class DatePickButton : public QPushButton {
+public:
+  using QPushButton::QPushButton;
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    const int iconRoom = option.icon.isNull() ? 0 : option.iconSize.width() + 4;
+    const int needed = fontMetrics().horizontalAdvance(option.text);
+    if (needed > room - iconRoom) option.icon = QIcon();
+    option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, std::max(room - (option.icon.isNull() ? 0 : iconRoom), 0));
+    p.drawControl(QStyle::CE_PushButton, option);
+  }
+};
+} // namespace
+
 DateButton::DateButton(DateButtonArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
   setObjectName(u"dateButton"_s);
   auto *col = new QVBoxLayout(this);
@@ -617,9 +642,11 @@ DateButton::DateButton(DateButtonArgs args, QWidget *parent) : QWidget(parent), 
   auto *row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
-  button_ = new QPushButton(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)), shownText());
+  button_ = new DatePickButton(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)), shownText());
   button_->setObjectName(u"dateButtonPick"_s);
   button_->setProperty("kind", u"outlined"_s);
+  // less side room than other outlined buttons, so a whole date fits two to a row at 390
+  button_->setStyleSheet(u"QPushButton { padding: 0 10px; }"_s);
   button_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   button_->setMinimumWidth(60);
   button_->setToolTip(shownText());
