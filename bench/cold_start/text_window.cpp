@@ -1,14 +1,14 @@
 // The floor of the cold-start benchmark: the smallest window that draws text the way the
 // sign-in screen does (its face in its four weights), linked with the Qt libraries the client
 // links. What the client takes beyond this is its own.
+#include "first_paint_window.h"
+
 #include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace {
-class Window : public QWidget {
+class Window : public FirstPaintWindow {
 public:
   Window() {
     auto *column = new QVBoxLayout(this);
@@ -29,20 +29,6 @@ public:
       column->addWidget(label);
     }
   }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    if (painted_) return;
-    painted_ = true;
-    QTimer::singleShot(0, qApp, [] {
-      std::printf("PAINTED\n");
-      std::fflush(stdout);
-      QCoreApplication::quit();
-    });
-  }
-
-private:
-  bool painted_ = false;
 };
 } // namespace
 
