@@ -3,7 +3,7 @@
 // and a co-teacher are set and ended in the demo school's grid.
 #include "core/academic/academic_lists.h"
 #include "core/app_state.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/academics/academic_list_screen.h"
 #include "features/academics/academic_list_sheet.h"
 #include "features/academics/class_details_screen.h"
@@ -30,20 +30,12 @@ bool waitUntil(const std::function<bool()> &done) {
   return done();
 }
 
-class AcademicsE2e : public StandinTest {
+class AcademicsE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
+    signIn("principal");
     scope->outbox = &app->outbox();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
   }
   void TearDown() override {
     teacherPickHookForTest() = {};
@@ -59,11 +51,6 @@ protected:
     EXPECT_TRUE(waitUntil([&] { return loads > 0; }));
     return screen;
   }
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
   int loads = 0;
 };
 

@@ -3,7 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/api/tenancy_api.h"
 #include "core/app_state.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/account/change_password_sheet.h"
 #include "features/account/notification_prefs_screen.h"
 #include "features/common/app_scope.h"
@@ -28,24 +28,12 @@ bool waitUntil(const std::function<bool()> &done) {
   return done();
 }
 
-class AccountE2e : public StandinTest {
+class AccountE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
+    signIn("principal");
   }
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 TEST_F(AccountE2e, NotificationChoicesAreStoredWithTheOtherKeys) {

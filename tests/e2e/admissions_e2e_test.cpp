@@ -3,7 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/app_state.h"
 #include "core/values/field_read.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/students/admissions_screen.h"
@@ -35,30 +35,17 @@ QDialog *openDialog(const QString &name) {
   return nullptr;
 }
 
-class AdmissionsE2e : public StandinTest {
+class AdmissionsE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
+    signIn("principal");
   }
   std::optional<Json> rowNamed(const std::vector<Json> &rows, const QString &name) {
     for (const Json &r : rows)
       if (fieldText(r, "applicant_name") == name) return r;
     return std::nullopt;
   }
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 TEST_F(AdmissionsE2e, AnEnquiryIsEnrolledAsAStudentWithItsAdmissionFee) {

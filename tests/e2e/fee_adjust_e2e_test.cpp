@@ -4,7 +4,7 @@
 #include "core/api/payments_api.h"
 #include "core/app_state.h"
 #include "core/finance/budgets.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/fees/adjust_kit.h"
@@ -48,20 +48,12 @@ void confirm(const QString &name, const QString &button, const QString &note = {
   found->findChild<QPushButton *>(button)->click();
 }
 
-class FeeAdjustE2e : public StandinTest {
+class FeeAdjustE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
+    signIn("principal");
   }
   template <typename S> S *open() {
     auto *s = new S(&window);
@@ -70,11 +62,6 @@ protected:
     return s;
   }
   test::FakePlugins fakes;
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 TEST_F(FeeAdjustE2e, AConcessionIsAwardedAndDecided) {

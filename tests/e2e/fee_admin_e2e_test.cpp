@@ -4,7 +4,7 @@
 // saved and read back; the day book, GST and group reports filled.
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
@@ -38,20 +38,12 @@ void choose(QWidget *in, const QString &pickerName, int index) {
   Q_EMIT p->combo()->activated(index);
 }
 
-class FeeAdminE2e : public StandinTest {
+class FeeAdminE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
+    signIn("principal");
   }
   template <typename S> S *open() {
     auto *s = new S(&window);
@@ -60,11 +52,6 @@ protected:
     return s;
   }
   test::FakePlugins fakes;
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 TEST_F(FeeAdminE2e, AComponentIsPricedAndAClassIsBilledAfterItsTrial) {

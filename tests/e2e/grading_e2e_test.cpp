@@ -3,7 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/grading/grading_assessment_screen.h"
@@ -32,20 +32,12 @@ QDialog *openDialog(const QString &name) {
   return found;
 }
 
-class GradingE2e : public StandinTest {
+class GradingE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
+    signIn("principal");
   }
   void TearDown() override {
     Plugins::resetForTest();
@@ -54,11 +46,6 @@ protected:
   std::vector<Json> schemes() { return test::run(ErpApi(app->session().client.fresh()).gradingSchemes()); }
 
   test::FakePlugins fakes{};
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 TEST_F(GradingE2e, EditABandSaveAndTheSchemeFollows) {

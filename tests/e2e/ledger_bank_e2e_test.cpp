@@ -4,7 +4,7 @@
 #include "core/app_state.h"
 #include "core/finance/tally_exchange.h"
 #include "e2e/screen_waits.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/snack.h"
@@ -24,20 +24,12 @@ using namespace kavrel::finance_ledger;
 
 namespace {
 
-class LedgerBankE2e : public StandinTest {
+class LedgerBankE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
+    signIn("principal");
   }
   void TearDown() override {
     datePickHooksForTest() = {};
@@ -52,11 +44,6 @@ protected:
     return s;
   }
   test::FakePlugins fakes;
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 std::optional<Json> lineIn(const Json &reply, const QString &id) {

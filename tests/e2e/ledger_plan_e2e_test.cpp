@@ -3,7 +3,7 @@
 // changed, saved and approved again; a proposal is made, approved and completed.
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/snack.h"
@@ -27,20 +27,12 @@ using finance_ledger::LedgerBudgetScreen;
 
 namespace {
 
-class LedgerPlanE2e : public StandinTest {
+class LedgerPlanE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
+    signIn("principal");
   }
   void TearDown() override {
     for (BottomSheet *b : window.findChildren<BottomSheet *>()) b->reject();
@@ -68,11 +60,6 @@ protected:
     return nullptr;
   }
   test::FakePlugins fakes;
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 TEST_F(LedgerPlanE2e, TheBudgetComparesTheBooksAndItsPlanIsReopenedSavedAndApproved) {

@@ -3,7 +3,7 @@
 // stored, never served back, shown only by its last four, and kept by a save that types none.
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/school_config/online_class_integration_screen.h"
@@ -23,19 +23,11 @@ using namespace kavrel::school_config;
 
 namespace {
 
-class SchoolConfigE2e : public StandinTest {
+class SchoolConfigE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
+    signIn("principal");
   }
   template <typename W> W *open(W *screen) {
     screen->setParent(&window);
@@ -53,11 +45,6 @@ protected:
   Json storedGateway() {
     return test::run(app->session().client.fresh().get(PaymentGatewayScreen::documentPath));
   }
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 PermCell *cellOf(QWidget *screen, const QString &name) {

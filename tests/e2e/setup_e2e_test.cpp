@@ -3,7 +3,7 @@
 // removal the server refuses is listed, and the checklist reads what is saved.
 #include "core/app_state.h"
 #include "core/registry/module_registry.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/setup/academic_year_setup_screen.h"
@@ -31,19 +31,11 @@ bool waitUntil(const std::function<bool()> &done) {
   return done();
 }
 
-class SetupE2e : public StandinTest {
+class SetupE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
+    signIn("principal");
   }
   template <typename W> W *open(W *screen) {
     loads = 0;
@@ -59,11 +51,6 @@ protected:
   bool reloaded(int before) {
     return waitUntil([&] { return loads > before; });
   }
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
   int loads = 0;
 };
 

@@ -3,7 +3,7 @@
 // CSV exported and the week printed on one page; then the ID card template saved and read back.
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/school_config/id_card_template_screen.h"
@@ -25,21 +25,13 @@ using namespace kavrel::e2e;
 
 namespace {
 
-class TimetableE2e : public StandinTest {
+class TimetableE2e : public SignedInTest {
 protected:
   void SetUp() override {
     StandinTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    signIn("principal");
     ErpApi::clearCache();
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-    clearLastSnack();
   }
   template <typename W> W *open(W *screen) {
     loads = 0;
@@ -61,11 +53,6 @@ protected:
     return found;
   }
   test::FakePlugins fakes;
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
   int loads = 0;
 };
 

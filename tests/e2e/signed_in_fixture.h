@@ -1,0 +1,38 @@
+#pragma once
+// A client signed in through the real stack as one demo role, with a 1280×800 window whose app
+// scope holds the session; the screens under test are put in the window.
+#include "core/app_state.h"
+#include "core/session/secure_storage.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/snack.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+namespace kavrel::e2e {
+
+class SignedInTest : public StandinTest {
+protected:
+  // Signs in as the demo account of `role`, attaches the scope and shows the window.
+  void signIn(const char *role) {
+    app = std::make_unique<AppState>(AppState::Options{
+        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    scope->session = &app->session();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+    clearLastSnack();
+  }
+
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope;
+};
+
+} // namespace kavrel::e2e
