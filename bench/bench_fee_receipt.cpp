@@ -2,6 +2,7 @@
 // goes to the print dialog (no letterhead, so only the page itself is timed).
 #include "features/fees/fee_receipt.h"
 #include "features/print/pdf_document.h"
+#include "support/run_task.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -27,23 +28,13 @@ FeeReceipt receipt() {
              {800, 0, u"Examination Fee — Half Yearly"_s}};
   return r;
 }
-
-void runTask(QCoro::Task<void> task) {
-  bool done = false;
-  auto wrap = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<void> {
-    co_await t;
-    *d = true;
-  }(std::move(task), &done);
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 } // namespace
 
 static void BM_FeeReceiptPage(benchmark::State &state) {
   const FeeReceipt r = receipt();
   qint64 bytes = 0;
   for (auto _ : state) {
-    runTask([](const FeeReceipt &r, qint64 *bytes) -> QCoro::Task<void> {
+    test::run([](const FeeReceipt &r, qint64 *bytes) -> QCoro::Task<void> {
       std::vector<PdfSection> sections;
       sections.push_back(feeReceiptSection(r, u"Kavrel Demo School"_s));
       const QByteArray pdf = co_await buildPrintPdf(std::move(sections));

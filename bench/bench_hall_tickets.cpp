@@ -4,32 +4,17 @@
 #include "features/exams/hall_ticket_pdf.h"
 #include "features/exams/hall_ticket_screen.h"
 #include "features/print/pdf_print.h"
-#include "platform/plugins.h"
+#include "print_bench.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QPdfDocument>
-#include <benchmark/benchmark.h>
 
 using namespace kavrel;
 using namespace Qt::StringLiterals;
 
 namespace {
-struct FilePrinting : Printing {
-  QString path = QDir::temp().filePath(u"bench_hall_tickets.pdf"_s);
-  QCoro::Task<bool> printPdf(QByteArray pdf, QString) override {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) co_return false;
-    f.write(pdf);
-    co_return true;
-  }
-  QCoro::Task<std::optional<QByteArray>> htmlToPdf(QString) override { co_return std::nullopt; }
-  std::vector<QImage> rasterize(const QByteArray &, double) override { return {}; }
-};
-
 constexpr int kStudents = 500;
 
 // A 240 x 288 passport-style JPEG, different for every student.
@@ -85,14 +70,6 @@ std::vector<Json> tickets(bool dataUrls) {
   return out;
 }
 
-void runTask(QCoro::Task<void> task) {
-  bool done = false;
-  auto wrap = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<void> {
-    co_await t;
-    *d = true;
-  }(std::move(task), &done);
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // The print action's work after the tickets arrived: photos, layout, PDF.
 QCoro::Task<void> printTickets(std::vector<Json> list) {
@@ -123,23 +100,8 @@ int dump(const QString &folder) {
 
 static void BM_HallTickets(benchmark::State &state) {
   const auto list = tickets(true);
-  auto *printing = new FilePrinting;
-  Plugins::set(std::unique_ptr<Printing>(printing));
-  for (auto _ : state) runTask(printTickets(list));
-  QPdfDocument doc;
-  doc.load(printing->path);
-  state.counters["pages"] = doc.pageCount();
-  state.counters["bytes"] = double(QFile(printing->path).size());
+  bench::measurePrint(state, u"bench_hall_tickets.pdf"_s, [&] { return printTickets(list); });
 }
 BENCHMARK(BM_HallTickets)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  for (int i = 1; i + 1 < argc; ++i)
-    if (QByteArrayView(argv[i]) == "--dump") return dump(QString::fromLocal8Bit(argv[i + 1]));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return bench::printBenchMain(argc, argv, dump); }

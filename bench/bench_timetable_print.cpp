@@ -2,32 +2,17 @@
 // screen prints one: each week's grid from its slots, laid out and written as one PDF.
 // `--dump FOLDER` writes the same weeks' titles and grid texts for timetable_node.mjs.
 #include "features/print/pdf_print.h"
+#include "print_bench.h"
 #include "features/timetable/timetable_export.h"
-#include "platform/plugins.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPdfDocument>
-#include <benchmark/benchmark.h>
 
 using namespace kavrel;
 using namespace kavrel::timetable;
 using namespace Qt::StringLiterals;
 
 namespace {
-struct FilePrinting : Printing {
-  QString path = QDir::temp().filePath(u"bench_timetable_print.pdf"_s);
-  QCoro::Task<bool> printPdf(QByteArray pdf, QString) override {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) co_return false;
-    f.write(pdf);
-    co_return true;
-  }
-  QCoro::Task<std::optional<QByteArray>> htmlToPdf(QString) override { co_return std::nullopt; }
-  std::vector<QImage> rasterize(const QByteArray &, double) override { return {}; }
-};
-
 constexpr int kSections = 36;
 const char *const subjectNames[] = {"English", "Hindi", "Mathematics", "Science", "Social Science",
                                     "Computer Applications", "Sanskrit", "Physical Education", "Art & Craft"};
@@ -71,14 +56,6 @@ std::vector<PrintedWeek> printedWeeks(const School &s) {
   return out;
 }
 
-void runTask(QCoro::Task<void> task) {
-  bool done = false;
-  auto wrap = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<void> {
-    co_await t;
-    *d = true;
-  }(std::move(task), &done);
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // From the slots to the written file.
 QCoro::Task<void> printWeeks(const School *s) {
@@ -110,23 +87,8 @@ int dump(const QString &folder) {
 
 static void BM_TimetablePrint(benchmark::State &state) {
   const School s = school();
-  auto *printing = new FilePrinting;
-  Plugins::set(std::unique_ptr<Printing>(printing));
-  for (auto _ : state) runTask(printWeeks(&s));
-  QPdfDocument doc;
-  doc.load(printing->path);
-  state.counters["pages"] = doc.pageCount();
-  state.counters["bytes"] = double(QFile(printing->path).size());
+  bench::measurePrint(state, u"bench_timetable_print.pdf"_s, [&] { return printWeeks(&s); });
 }
 BENCHMARK(BM_TimetablePrint)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  for (int i = 1; i + 1 < argc; ++i)
-    if (QByteArrayView(argv[i]) == "--dump") return dump(QString::fromLocal8Bit(argv[i + 1]));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return bench::printBenchMain(argc, argv, dump); }
