@@ -8,6 +8,7 @@
 import { createRequire } from 'node:module';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { medianOf } from './node_timing.mjs';
 
 const [modules, fonts, dumped] = process.argv.slice(2);
 const require = createRequire(join(modules, 'noop.js'));
@@ -177,15 +178,7 @@ function print() {
   });
 }
 
-const spent = [];
-let last;
-last = await print(); // warm-up
-for (let i = 0; i < 5; ++i) {
-  const start = process.hrtime.bigint();
-  last = await print();
-  spent.push(Number(process.hrtime.bigint() - start) / 1e6);
-}
-spent.sort((a, b) => a - b);
+const { last, median } = await medianOf(print, 5);
 const version = require(join(modules, 'pdfkit', 'package.json')).version;
 console.log(`pdfkit ${version} under Node ${process.version}: ${last.pages} pages, ${last.bytes.length} bytes`);
-console.log(`node hall tickets ${spent[Math.floor(spent.length / 2)].toFixed(1)} ms   median of 5`);
+console.log(`node hall tickets ${median.toFixed(1)} ms   median of 5`);

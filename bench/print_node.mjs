@@ -5,6 +5,7 @@
 // Usage: node print_node.mjs NODE_MODULES_DIR FONT_DIR
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
+import { medianOf } from './node_timing.mjs';
 
 const [modules, fonts] = process.argv.slice(2);
 const require = createRequire(join(modules, 'noop.js'));
@@ -77,15 +78,7 @@ function print() {
   });
 }
 
-const spent = [];
-let last;
-last = await print(); // warm-up
-for (let i = 0; i < 9; ++i) {
-  const start = process.hrtime.bigint();
-  last = await print();
-  spent.push(Number(process.hrtime.bigint() - start) / 1e6);
-}
-spent.sort((a, b) => a - b);
+const { last, median } = await medianOf(print, 9);
 const version = require(join(modules, 'pdfkit', 'package.json')).version;
 console.log(`pdfkit ${version} under Node ${process.version}: ${last.pages} pages, ${last.bytes.length} bytes`);
-console.log(`node print ${spent[Math.floor(spent.length / 2)].toFixed(1)} ms   median of 9`);
+console.log(`node print ${median.toFixed(1)} ms   median of 9`);

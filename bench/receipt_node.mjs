@@ -5,6 +5,7 @@
 // Usage: node receipt_node.mjs NODE_MODULES_DIR FONT_DIR
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
+import { medianOf } from './node_timing.mjs';
 
 const [modules, fonts] = process.argv.slice(2);
 const require = createRequire(join(modules, 'noop.js'));
@@ -67,14 +68,7 @@ function print() {
   });
 }
 
-const spent = [];
-let last = await print(); // warm-up
-for (let i = 0; i < 21; ++i) {
-  const start = process.hrtime.bigint();
-  last = await print();
-  spent.push(Number(process.hrtime.bigint() - start) / 1e6);
-}
-spent.sort((a, b) => a - b);
+const { last, median } = await medianOf(print, 21);
 const version = require(join(modules, 'pdfkit', 'package.json')).version;
 console.log(`pdfkit ${version} under Node ${process.version}: ${last.length} bytes`);
-console.log(`node receipt ${spent[Math.floor(spent.length / 2)].toFixed(2)} ms   median of 21`);
+console.log(`node receipt ${median.toFixed(2)} ms   median of 21`);
