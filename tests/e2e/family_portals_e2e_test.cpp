@@ -105,8 +105,7 @@ TEST_F(FamilyPortalsE2e, StudentLibraryAndResultsFill) {
   auto *library = open(new portals::StudentLibraryScreen);
   ASSERT_TRUE(waitUntil([&] { return !library->busy() && !library->property("loading").toBool(); }));
   EXPECT_FALSE(library->error());
-  QStringList shown = shownTexts(library);
-  EXPECT_TRUE(shown.contains(u"Available"_s));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(library).contains(u"Available"_s); }));
   QStringList tiles;
   for (QWidget *tile : library->findChild<CountTiles *>()->tileWidgets()) tiles << tile->accessibleName();
   EXPECT_EQ(tiles.value(0), u"Books out: 2"_s);

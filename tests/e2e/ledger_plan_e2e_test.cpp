@@ -131,7 +131,7 @@ TEST_F(LedgerPlanE2e, TheBudgetComparesTheBooksAndItsPlanIsReopenedSavedAndAppro
   ASSERT_TRUE(waitUntil([&] { return loaded() && s->planEditor() && s->planEditor()->locked(); }));
   EXPECT_EQ(lastSnack(), u"Budget approved");
   EXPECT_EQ((*s->reply())["budget"]["status"], "approved");
-  EXPECT_TRUE(shownTexts(s).contains(u"Approved "_s + finance_ledger::fmtDay(isoDate(QDate::currentDate()))));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(s).contains(u"Approved "_s + finance_ledger::fmtDay(isoDate(QDate::currentDate()))); }));
 }
 
 TEST_F(LedgerPlanE2e, AProposalIsMadeApprovedAndCompleted) {

@@ -274,7 +274,9 @@ TEST_F(OnlineExamsE2e, StudentAndParentSeeTheirFormalExams) {
   ASSERT_TRUE(waitUntil([&] { return !child->loading() && child->childId(); }));
   ASSERT_FALSE(child->error()) << child->error()->toStdString();
   EXPECT_FALSE(child->exams().empty());
-  EXPECT_FALSE(shownTexts(child).filter(u"Half Yearly"_s).isEmpty());
+  // cards laid into a shown column appear on the next turn of the event loop
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(child).filter(u"Half Yearly"_s).isEmpty(); }))
+      << shownTexts(child).join(u" | "_s).toStdString();
 }
 
 } // namespace
