@@ -2,6 +2,7 @@
 // and the family figures laid out alike by two stand-ins seeded apart.
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_controls.h"
@@ -29,29 +30,14 @@ bool any(const QStringList &list, const std::function<bool(const QString &)> &te
   return std::any_of(list.cbegin(), list.cend(), test);
 }
 
-class FamilyScreensE2e : public StandinTest {
+class FamilyScreensE2e : public SignedInTest {
 protected:
-  void signIn(const char *role) {
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-  }
   template <typename S> S *open(S *screen) {
     screen->setParent(&window);
     screen->resize(window.size());
     screen->show();
     return screen;
   }
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope(&window); // freed with the window even when a test signs nobody in
 };
 
 TEST_F(FamilyScreensE2e, StudentHomeAndTimetableFillFromTheirOwnReads) {

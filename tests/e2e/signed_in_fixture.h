@@ -32,7 +32,7 @@ protected:
   QTemporaryDir dir;
   std::unique_ptr<AppState> app;
   QWidget window;
-  AppScope *scope = new AppScope;
+  AppScope *scope = new AppScope(&window); // freed with the window even when a road signs nobody in
 };
 
 } // namespace kavrel::e2e
