@@ -5,6 +5,7 @@
 #include "core/academic/json_read.h"
 #include "core/values/clock.h"
 #include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/family_bits.h"
@@ -34,18 +35,12 @@ struct Pages : Navigator {
   void popToRoot() override {}
 };
 
-class FamilyPortalsE2e : public StandinTest {
+class FamilyPortalsE2e : public SignedInTest {
 protected:
+  ~FamilyPortalsE2e() override { scope->navigator = nullptr; } // the pages go before the window
   void signIn(const char *role) {
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
     scope->navigator = &pages;
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
+    SignedInTest::signIn(role);
   }
   template <typename S> S *open(S *screen) {
     screen->setParent(&window);
@@ -53,12 +48,7 @@ protected:
     screen->show();
     return screen;
   }
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
   Pages pages;
-  QWidget window;
-  AppScope *scope = new AppScope(&window);
 };
 
 TEST_F(FamilyPortalsE2e, StudentRatesAndMessagesATeacher) {
