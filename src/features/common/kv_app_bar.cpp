@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,14 @@ QToolButton *kvBarButton(KvIcon icon, const QString &name, const QString &tip, Q
                    u"QToolButton:pressed { background: rgba(11,18,32,0.11); }"
                    u"QToolButton:focus { background: %1; }"_s.arg(kvCss(Kv::brandTint)));
   return b;
+}
+
+QToolButton *kvRefreshButton(QWidget *owner, const QString &name, std::function<void()> refresh) {
+  auto *button = kvBarButton(KvIcon::refresh, name, u"Refresh"_s, owner);
+  QObject::connect(button, &QToolButton::clicked, owner, refresh);
+  auto *f5 = new QShortcut(QKeySequence::Refresh, owner);
+  QObject::connect(f5, &QShortcut::activated, owner, std::move(refresh));
+  return button;
 }
 
 KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {

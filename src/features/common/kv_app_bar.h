@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QLabel;
@@ -60,6 +61,8 @@ private:
 
 // A round icon button of an app bar (no platform frame), named and spoken by `tip`.
 QToolButton *kvBarButton(KvIcon icon, const QString &name, const QString &tip, QWidget *parent = nullptr);
+// The app bar's Refresh button on `owner`, named `name`; it and F5 anywhere on `owner` call `refresh`.
+QToolButton *kvRefreshButton(QWidget *owner, const QString &name, std::function<void()> refresh);
 // The theme's app bar title style: "Inter" 18 bold, letter spacing -0.2, ink; plain text.
 void applyAppBarTitle(QLabel *title);
 

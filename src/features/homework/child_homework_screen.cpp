@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,15 +49,7 @@ ChildHomeworkScreen::ChildHomeworkScreen(QWidget *parent) : QWidget(parent) {
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto *refreshButton = kvBarButton(KvIcon::refresh, u"refresh"_s, u"Refresh"_s, this);
-  QPointer self(this);
-  connect(refreshButton, &QToolButton::clicked, this, [self] {
-    if (self) self->refresh();
-  });
-  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-  connect(f5, &QShortcut::activated, this, [self] {
-    if (self) self->refresh();
-  });
+  auto *refreshButton = kvRefreshButton(this, u"refresh"_s, [this] { refresh(); });
   outer->addWidget(new KvAppBar({.title = u"Assignments"_s, .actions = {refreshButton}}, this));
   outer->addWidget(teacher::deskScroll(column_, 880), 1);
   redraw();

@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,21 +82,14 @@ HomeworkReportScreen::HomeworkReportScreen(std::optional<Json> task, QWidget *pa
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto *refresh = kvBarButton(KvIcon::refresh, u"refresh"_s, u"Refresh"_s, this);
-  QPointer self(this);
-  const auto again = [self] {
-    if (self && !self->saving_) self->loadTasks();
-  };
-  connect(refresh, &QToolButton::clicked, this, again);
-  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-  connect(f5, &QShortcut::activated, this, again);
+  auto *refresh = kvRefreshButton(this, u"refresh"_s, [this] {
+    if (!saving_) loadTasks();
+  });
   outer->addWidget(new KvAppBar({.title = u"Homework report"_s, .actions = {refresh}}, this));
   outer->addWidget(teacher::deskScroll(column_, 880), 1);
   save_ = new QPushButton(this);
   save_->setObjectName(u"saveReport"_s);
-  connect(save_, &QPushButton::clicked, this, [self] {
-    if (self) self->save();
-  });
+  connect(save_, &QPushButton::clicked, this, [this] { save(); });
   auto *saveLine = new QHBoxLayout;
   saveLine->setContentsMargins(16, 8, 16, 12);
   saveLine->addWidget(save_);

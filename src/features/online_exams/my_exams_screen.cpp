@@ -25,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,15 +90,7 @@ MyExamsScreen::MyExamsScreen(bool parentView, QWidget *parent) : QWidget(parent)
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto *refresh = kvBarButton(KvIcon::refresh, u"refresh"_s, u"Refresh"_s, this);
-  QPointer self(this);
-  connect(refresh, &QToolButton::clicked, this, [self] {
-    if (self) self->load(true);
-  });
-  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-  connect(f5, &QShortcut::activated, this, [self] {
-    if (self) self->load(true);
-  });
+  auto *refresh = kvRefreshButton(this, u"refresh"_s, [this] { load(true); });
   outer->addWidget(new KvAppBar({.title = u"Exams & Report Cards"_s, .actions = {refresh}}, this));
   outer->addWidget(teacher::deskScroll(column_, 880), 1);
   redraw();

@@ -23,7 +23,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -188,15 +187,7 @@ ChildGradesScreen::ChildGradesScreen(QWidget *parent) : QWidget(parent) {
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  auto *refreshButton = kvBarButton(KvIcon::refresh, u"refresh"_s, u"Refresh"_s, this);
-  QPointer self(this);
-  connect(refreshButton, &QToolButton::clicked, this, [self] {
-    if (self) self->refresh();
-  });
-  auto *f5 = new QShortcut(QKeySequence::Refresh, this);
-  connect(f5, &QShortcut::activated, this, [self] {
-    if (self) self->refresh();
-  });
+  auto *refreshButton = kvRefreshButton(this, u"refresh"_s, [this] { refresh(); });
   outer->addWidget(new KvAppBar({.title = u"Grades & Performance"_s, .actions = {refreshButton}}, this));
   outer->addWidget(teacher::deskScroll(column_, 880), 1);
   redraw();

@@ -4,9 +4,12 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/shell_tab_scope.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -132,6 +135,24 @@ TEST(KvAppBar, BackArrowWhenThePageCanGoBack) {
   EXPECT_TRUE(shown(bar->findChild<QToolButton *>(u"back"_s)));
   auto *root = new KvAppBar({.title = u"Detail"_s, .automaticallyImplyLeading = false}, &w.window);
   EXPECT_FALSE(shown(root->findChild<QToolButton *>(u"back"_s)));
+}
+
+TEST(KvAppBar, RefreshButtonAndF5BothRefresh) {
+  QWidget window;
+  auto *field = new QLineEdit(&window);
+  int calls = 0;
+  QToolButton *refresh = kvRefreshButton(&window, u"refresh"_s, [&] { ++calls; });
+  EXPECT_EQ(refresh->parent(), &window);
+  EXPECT_EQ(refresh->accessibleName(), u"Refresh"_s);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  refresh->click();
+  EXPECT_EQ(calls, 1);
+  // F5 from a field inside the screen, not only on the button
+  QTest::keyClick(field, Qt::Key_F5);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(PlatformScaffold, InATabScopeKeepsItsAddButtonButNoBar) {
