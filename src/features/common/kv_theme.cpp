@@ -1,4 +1,5 @@
 #include "features/common/kv_theme.h"
+#include "features/common/wheel_guard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -155,6 +156,7 @@ void installKvTheme(QApplication &app) {
   pal.setColor(QPalette::ToolTipText, kvColor(Kv::white));
   app.setPalette(pal);
   app.setStyleSheet(kvStyleSheet());
+  installWheelGuard(app);
 }
 
 namespace {
