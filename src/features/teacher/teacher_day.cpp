@@ -2,6 +2,7 @@
 
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_desk_rules.h"
+#include "core/academic/school_hours.h"
 
 #include <algorithm>
 
@@ -52,9 +53,19 @@ QString shortTime(const Json &entry, const char *key) {
 }
 
 namespace {
+// Clock times compare as times: as texts "9:00" would come after "10:30". A time that cannot be
+// read keeps the text order among its like, after every readable one.
+bool startsBefore(const QString &a, const QString &b) {
+  const std::optional<int> x = parseDayMinute(a), y = parseDayMinute(b);
+  if (x && y) return *x < *y;
+  if (x || y) return bool(x);
+  return a < b;
+}
+
 void byStart(std::vector<Json> &rows) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Json &a, const Json &b) { return textAt(a, "start_time") < textAt(b, "start_time"); });
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+    return startsBefore(textAt(a, "start_time"), textAt(b, "start_time"));
+  });
 }
 } // namespace
 
@@ -79,7 +90,7 @@ int sectionsToMark(const std::vector<Json> &periods, const std::vector<Json> &at
 std::optional<Json> nextPeriod(const std::vector<Json> &periods, const QString &now) {
   for (const Json &p : periods) {
     const QString start = textAt(p, "start_time").left(5);
-    if (!(start < now)) return p;
+    if (!startsBefore(start, now)) return p;
   }
   return std::nullopt;
 }

@@ -97,6 +97,16 @@ TEST(TeacherDay, ClassesPeriodsAndReviews) {
   EXPECT_FALSE(nextPeriod(sunday, u"09:01"_s));
   EXPECT_EQ(sectionsToMark(sunday, {Json{{"section_id", "A"}}}), 1);
 
+  // times without a leading zero: as texts "9:00" sorts after "10:30" and reads as later than it
+  const std::vector<Json> monday = periodsOn({Json{{"subject_id", "L"}, {"day_of_week", 0}, {"start_time", "10:30"}},
+                                              Json{{"subject_id", "E"}, {"day_of_week", 0}, {"start_time", "9:00"}},
+                                              Json{{"subject_id", "N"}, {"day_of_week", 0}, {"start_time", "14:00:00"}}},
+                                             0);
+  ASSERT_EQ(monday.size(), 3u);
+  EXPECT_EQ(textAt(monday[0], "subject_id"), u"E");
+  EXPECT_EQ(textAt(*nextPeriod(monday, u"10:30"_s), "subject_id"), u"L");
+  EXPECT_EQ(textAt(*nextPeriod(monday, u"10:31"_s), "subject_id"), u"N");
+
   const std::vector<Json> homework{Json{{"teacher_id", 1}, {"submissions_count", 3}},
                                    Json{{"teacher_id", 1}, {"submissions_count", 3}, {"reviewed_count", 3}},
                                    Json{{"teacher_id", 1}, {"reviewed_count", 0}}, Json{{"teacher_id", 2}, {"submissions_count", 5}}};
