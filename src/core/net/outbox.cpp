@@ -145,11 +145,12 @@ bool Outbox::save() {
   Json list = Json::array();
   for (const auto &w : queue_) list.push_back(w.toJson());
   const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (!QDir(directory_).exists()) {
-    // the queue holds pupils' data: for this user only
-    QDir().mkpath(directory_);
-    QFile::setPermissions(directory_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  }
+  // the queue holds pupils' data: the folder is for this user only, also when it was there before
+  if (!QDir(directory_).exists()) QDir().mkpath(directory_);
+  constexpr auto ownerFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  if (QFile::permissions(directory_) & others) QFile::setPermissions(directory_, ownerFolder);
   QSaveFile file(filePath());
   bool whole = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly) &&
                file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.flush();

@@ -391,6 +391,11 @@ TEST_F(OutboxTest, FailedSaveKeepsTheFileAndRefusesTheWrite) {
 // by a run that ended mid-save is removed at start.
 TEST_F(OutboxTest, FileIsPrivateAndLeftoversAreRemoved) {
   const QString folder = QDir(dir.path()).filePath(u"data"_s);
+  // a folder that was there before, open to everyone, is closed too
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                    QFileDevice::ExeOther);
   outbox = std::make_unique<Outbox>(client, folder, [this] { return scope; });
   outbox->load();
   queue(kAttendance);
