@@ -1,6 +1,7 @@
 #include "features/fees/parent_fees_screen.h"
 
 #include "core/api/family_ops.h"
+#include "core/net/api_error.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
@@ -389,6 +390,9 @@ void PayFeesScreen::redraw() {
   receiptBox_->addWidget(doneButton);
 }
 
+const QString PayFeesScreen::couldNotStart = u"The payment could not start. Please try again later."_s;
+const QString PayFeesScreen::notConfirmed = u"The gateway did not confirm the payment, so nothing was settled."_s;
+
 QCoro::Task<void> PayFeesScreen::pay() {
   if (busy_) co_return;
   Session *session = sessionOf(this);
@@ -411,11 +415,16 @@ QCoro::Task<void> PayFeesScreen::pay() {
   }
   if (!self) co_return;
   if (!failure) {
-    const QString orderId = textOf(order.value("order_id", Json("")));
-    const bool gateway =
-        order.value("provider", Json()) == Json("razorpay") && !textOf(order.value("key_id", Json(""))).isEmpty();
+    const QString orderId = textOf(order.value("order_id", Json(""))).trimmed();
+    const Json provider = order.value("provider", Json());
+    const bool gateway = provider == Json("razorpay") && !textOf(order.value("key_id", Json(""))).isEmpty();
+    // Only the service's own test gateway settles without a gateway signature; an order that
+    // names the real gateway without its key, or no order at all, cannot be paid.
+    const bool testGateway = provider == Json("simulated");
     std::optional<QCoro::Task<Json>> verifying;
-    if (gateway) {
+    if (orderId.isEmpty() || (!gateway && !testGateway)) {
+      failure = std::make_exception_ptr(ApiError(0, couldNotStart));
+    } else if (gateway) {
       std::optional<QString> method;
       auto pref = FamilyApi(session->client).preference(u"parent-portal"_s);
       try {
@@ -434,7 +443,9 @@ QCoro::Task<void> PayFeesScreen::pay() {
       const auto result = co_await std::move(checkout);
       if (!self) co_return;
       // a verification replayed after a lost reply gets the first answer, not "settled already"
-      if (result)
+      if (result && result->signature.trimmed().isEmpty())
+        failure = std::make_exception_ptr(ApiError(0, notConfirmed));
+      else if (result)
         verifying.emplace(api.verifyPayment(invoice_.id, result->orderId, result->paymentId, result->signature,
                                             u"verify-"_s + result->orderId + u'-' + result->paymentId));
     } else {

@@ -69,6 +69,9 @@ public:
   const std::optional<Json> &result() const { return result_; }
   QCoro::Task<void> pay();
 
+  static const QString couldNotStart;
+  static const QString notConfirmed;
+
 Q_SIGNALS:
   void finished(bool paid);
 

@@ -86,9 +86,9 @@ struct PayOnline : test::WithFakePlugins {
   }
 };
 
-TEST_F(PayOnline, WithoutAGatewayThePaymentIsSettledAsSimulated) {
+TEST_F(PayOnline, TheTestGatewaySettlesThePaymentAsSimulated) {
   sw.fake->reply("POST", u"/api/payments/invoices/inv-9/create-order"_s, 201,
-                 Json{{"order_id", "order_A"}, {"provider", "razorpay"}, {"key_id", ""}});
+                 Json{{"order_id", "order_A"}, {"provider", "simulated"}, {"key_id", ""}});
   sw.fake->reply("POST", u"/api/payments/invoices/inv-9/verify"_s, 200,
                  Json{{"amount", 1500.5}, {"method", "upi"}, {"reference", "sim_order_A"}, {"status", "success"}});
   PayFeesScreen screen(invoice, &sw.window);
@@ -117,13 +117,54 @@ TEST_F(PayOnline, TheGatewayRoadVerifiesWhatTheCheckoutReported) {
   EXPECT_FALSE(page->filter(QUrl(u"https://phish.example/pay"_s)));
   QWidget *checkout = sw.navigator.pushed.last();
   checkout->show();
-  ASSERT_TRUE(page->post(u"Pay"_s, uR"({"razorpay_order_id":"order_B","razorpay_payment_id":"pay_1"})"_s));
+  ASSERT_TRUE(page->post(u"Pay"_s,
+                         uR"({"razorpay_order_id":"order_B","razorpay_payment_id":"pay_1","razorpay_signature":"s1"})"_s));
   run(std::move(paying));
   EXPECT_EQ(FakeTransport::bodyOf(*last(u"/api/payments/invoices/inv-9/verify"_s)),
-            (Json{{"order_id", "order_B"}, {"payment_id", "pay_1"}, {"signature", ""}}));
+            (Json{{"order_id", "order_B"}, {"payment_id", "pay_1"}, {"signature", "s1"}}));
   EXPECT_TRUE(screen.failed());
   EXPECT_EQ(screen.findChild<QLabel *>(u"payOnlineProblem"_s)->text(), u"The payment could not be verified.");
   EXPECT_FALSE(screen.busy());
+}
+
+// Nothing is ever verified without the gateway's signature: an order reply that lacks the
+// gateway's fields, and a checkout that reports no signature, say so and send no verification.
+TEST_F(PayOnline, NoVerificationWithoutTheGatewaysSignature) {
+  const struct {
+    const char *name;
+    Json order;
+    QString problem;
+  } cases[] = {
+      {"real gateway without its key", Json{{"order_id", "order_D"}, {"provider", "razorpay"}, {"key_id", ""}},
+       PayFeesScreen::couldNotStart},
+      {"no provider", Json{{"order_id", "order_D"}}, PayFeesScreen::couldNotStart},
+      {"no order id", Json{{"provider", "simulated"}}, PayFeesScreen::couldNotStart},
+  };
+  for (const auto &c : cases) {
+    sw.fake->requests.clear();
+    sw.fake->reply("POST", u"/api/payments/invoices/inv-9/create-order"_s, 201, c.order);
+    PayFeesScreen screen(invoice, &sw.window);
+    screen.show();
+    run(screen.pay());
+    EXPECT_EQ(last(u"/api/payments/invoices/inv-9/verify"_s), nullptr) << c.name;
+    EXPECT_TRUE(screen.failed()) << c.name;
+    EXPECT_EQ(screen.findChild<QLabel *>(u"payOnlineProblem"_s)->text(), c.problem) << c.name;
+  }
+
+  sw.fake->reply("POST", u"/api/payments/invoices/inv-9/create-order"_s, 201,
+                 Json{{"order_id", "order_E"}, {"provider", "razorpay"}, {"key_id", "rzp_live_x"}});
+  sw.fake->reply("GET", u"/api/erp/preferences/parent-portal"_s, 200, Json{{"value", Json::object()}});
+  PayFeesScreen screen(invoice, &sw.window);
+  screen.show();
+  auto paying = screen.pay();
+  for (int i = 0; i < 50 && !fakes.webView->last; ++i) settle(2);
+  ASSERT_TRUE(fakes.webView->last);
+  sw.navigator.pushed.last()->show();
+  ASSERT_TRUE(fakes.webView->last->post(u"Pay"_s, uR"({"razorpay_order_id":"order_E","razorpay_payment_id":"pay_2"})"_s));
+  run(std::move(paying));
+  EXPECT_EQ(last(u"/api/payments/invoices/inv-9/verify"_s), nullptr);
+  EXPECT_TRUE(screen.failed());
+  EXPECT_EQ(screen.findChild<QLabel *>(u"payOnlineProblem"_s)->text(), PayFeesScreen::notConfirmed);
 }
 
 TEST_F(PayOnline, DismissingTheCheckoutSendsNothing) {
