@@ -24,6 +24,12 @@ QString tokenOf(const Json &reply) {
   return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+QString refreshTokenOf(const Json &reply) {
+  if (!reply.is_object()) return {};
+  auto it = reply.find("refresh_token");
+  return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
 QString stamp(const QDateTime &t) { return t.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s); }
 
 std::optional<QDateTime> readStamp(const Json &j) {
@@ -144,35 +150,58 @@ QCoro::Task<void> DemoAvailability::save() {
 QCoro::Task<std::optional<bool>> DemoAvailability::probeOne(ClientFactory makeClient, DemoAccount account,
                                                             QStringList paths) {
   rateLimited_ = false;
+  // a bare client: no identity, no renewal, so a refused password stays refused
+  std::unique_ptr<ApiClient> client = makeClient();
+  client->setToken(std::nullopt);
+  client->setIdentity(std::nullopt);
+  client->setRefresher({});
+  const ProbeAnswer probe = co_await probeSignedIn(*client, account, paths);
+  // the probe's sign-in ends with its answer, so no live session is left behind on the service
+  if (!probe.refreshToken.isEmpty()) {
+    const Json revoke{{"refresh_token", ss(probe.refreshToken)}};
+    try {
+      co_await client->post(u"/api/auth/logout"_s, revoke);
+    } catch (...) {
+    }
+  }
+  co_return probe.rows;
+}
+
+QCoro::Task<DemoAvailability::ProbeAnswer> DemoAvailability::probeSignedIn(ApiClient &client, DemoAccount account,
+                                                                            QStringList paths) {
+  ProbeAnswer out;
   try {
-    // a bare client: no identity, no renewal, so a refused password stays refused
-    std::unique_ptr<ApiClient> client = makeClient();
-    client->setToken(std::nullopt);
-    client->setIdentity(std::nullopt);
-    client->setRefresher({});
     Json credentials{{"email", ss(account.email)}, {"password", ss(account.password)}};
-    const QString token = tokenOf(co_await client->post(u"/api/auth/login"_s, credentials));
-    if (token.isEmpty()) co_return std::nullopt;
-    client->setToken(token);
-    const std::vector<Json> mine = ApiClient::items(co_await client->get(u"/api/tenancy/memberships/me"_s));
-    if (mine.empty()) co_return false;
+    const Json signedIn = co_await client.post(u"/api/auth/login"_s, credentials);
+    out.refreshToken = refreshTokenOf(signedIn);
+    const QString token = tokenOf(signedIn);
+    if (token.isEmpty()) co_return out;
+    client.setToken(token);
+    const std::vector<Json> mine = ApiClient::items(co_await client.get(u"/api/tenancy/memberships/me"_s));
+    if (mine.empty()) {
+      out.rows = false;
+      co_return out;
+    }
     Json pick{{"school_id", mine.front().value("school_id", Json())}, {"role", mine.front().value("role", Json())}};
-    const QString scoped = tokenOf(co_await client->post(u"/api/tenancy/context/switch"_s, pick));
-    if (scoped.isEmpty()) co_return std::nullopt;
-    client->setToken(scoped);
+    const QString scoped = tokenOf(co_await client.post(u"/api/tenancy/context/switch"_s, pick));
+    if (scoped.isEmpty()) co_return out;
+    client.setToken(scoped);
     bool answered = false;
     for (const QString &path : paths) {
-      const std::optional<bool> rows = co_await hasRows(*client, path);
-      if (rows && *rows) co_return true;
+      const std::optional<bool> rows = co_await hasRows(client, path);
+      if (rows && *rows) {
+        out.rows = true;
+        co_return out;
+      }
       if (rows) answered = true;
     }
-    if (answered) co_return false;
-    co_return std::nullopt;
+    if (answered) out.rows = false;
+    co_return out;
   } catch (const ApiError &e) {
     if (e.status == 429) rateLimited_ = true;
   } catch (...) {
   }
-  co_return std::nullopt;
+  co_return out;
 }
 
 QCoro::Task<std::optional<bool>> DemoAvailability::hasRows(ApiClient &client, QString path) {

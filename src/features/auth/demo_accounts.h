@@ -52,6 +52,11 @@ private:
   static QCoro::Task<void> load();
   static QCoro::Task<void> save();
   static QCoro::Task<std::optional<bool>> probeOne(ClientFactory makeClient, DemoAccount account, QStringList paths);
+  struct ProbeAnswer {
+    std::optional<bool> rows;
+    QString refreshToken; // to revoke once the answer is in
+  };
+  static QCoro::Task<ProbeAnswer> probeSignedIn(ApiClient &client, DemoAccount account, QStringList paths);
   static QCoro::Task<std::optional<bool>> hasRows(ApiClient &client, QString path);
 
   static QMap<QString, bool> cache_;

@@ -62,6 +62,15 @@ TEST(DemoAvailability, EmptyAccountsAreLeftOutAndTheAnswerKeepsForADay) {
             (QStringList{u"principal"_s, u"parent"_s}));
   // every probe signs in on its own client: the session's client never got a token
   EXPECT_EQ(f.client.token(), std::nullopt);
+  // and signs out again once its answer is in, revoking the refresh token it was given
+  int logouts = 0;
+  for (const HttpRequest &r : f.fake->requests)
+    if (FakeTransport::pathOf(r) == u"/api/auth/logout") {
+      ++logouts;
+      EXPECT_EQ(FakeTransport::bodyOf(r), (Json{{"refresh_token", "rt-1"}}));
+    }
+  EXPECT_EQ(logouts, f.requestsTo(u"/api/auth/login"_s));
+  EXPECT_EQ(logouts, 4);
   const Json stored = Json::parse(f.storage.values.value(u"demo_availability"_s).toStdString());
   EXPECT_EQ(stored["at"], "2026-06-01T10:00:00.000");
   EXPECT_EQ(stored["roles"]["teacher"], false);
