@@ -232,6 +232,16 @@ Reply uploadDocument(Service &s, const Request &r) {
 
 Reply documentFile(Service &s, const Request &r) {
   const Json doc = oneOf(s, *r.who().schoolId, documentKind, r.params[0], u"Document not found."_s);
+  // a family reads only its own child's papers; another child's is not there for it
+  if (r.who().role == u"student"_s || r.who().role == u"parent"_s) {
+    const QString owner = valueText(doc.value("student_id", Json()));
+    if (owner.isEmpty()) fail(404, u"Document not found."_s);
+    try {
+      mayReadStudent(s, r, owner);
+    } catch (const HttpError &) {
+      fail(404, u"Document not found."_s);
+    }
+  }
   Json reply = Json::object();
   reply["id"] = doc["id"];
   reply["file_name"] = doc.value("file_name", Json(""));
@@ -496,6 +506,7 @@ Reply updateGuardian(Service &s, const Request &r) {
 }
 
 Reply studentGuardians(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
   QSqlQuery owner = s.db.run(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
   if (!owner.next()) fail(404, u"Student not found."_s);
   QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email, g.user_id FROM guardians g "

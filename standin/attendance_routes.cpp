@@ -256,6 +256,21 @@ QString ownChild(Service &s, const Request &r, const QString &child) {
   return found.toString();
 }
 
+void mayReadStudent(Service &s, const Request &r, const QString &studentId) {
+  const Claims &who = r.who();
+  if (who.role == u"student"_s) {
+    const QVariant own = s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ? AND user_id = ?"_s,
+                                     {*who.schoolId, studentId, who.userId});
+    if (!own.isValid()) fail(404, u"Student not found."_s);
+  } else if (who.role == u"parent"_s) {
+    const QVariant child = s.db.scalar(
+        u"SELECT 1 FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
+        "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND g.user_id = ? AND st.id = ?"_s,
+        {*who.schoolId, who.userId, studentId});
+    if (!child.isValid()) fail(404, u"Student not found."_s);
+  }
+}
+
 void addAttendanceRoutes(Router &router, Service &s) {
   router.add("POST", u"/api/erp/attendance/bulk"_s, Access::school, [&s](const Request &r) { return bulk(s, r); });
   router.add("GET", u"/api/erp/attendance"_s, Access::school, [&s](const Request &r) { return onDay(s, r); });

@@ -66,6 +66,7 @@ std::vector<Json> examsOf(Service &s, const Request &r) {
   const QString section = r.arg(u"section_id"_s).value_or(QString());
   const QString classId = r.arg(u"class_id"_s).value_or(QString());
   const QString classYear = r.arg(u"class_year_detail_id"_s).value_or(QString());
+  const QString year = r.arg(u"academic_year_id"_s).value_or(QString());
   QSqlQuery q = section.isEmpty()
                     ? s.db.run(u"SELECT id FROM exams WHERE school_id = ? ORDER BY created_at, id"_s, {schoolId})
                     : s.db.run(u"SELECT id FROM exams WHERE school_id = ? AND section_id = ? ORDER BY created_at, id"_s,
@@ -77,6 +78,7 @@ std::vector<Json> examsOf(Service &s, const Request &r) {
     Json exam = examRow(s, schoolId, id);
     if (!classId.isEmpty() && textOf(exam.value("class_id", Json())) != classId) continue;
     if (!classYear.isEmpty() && textOf(exam.value("class_year_detail_id", Json())) != classYear) continue;
+    if (!year.isEmpty() && textOf(exam.value("academic_year_id", Json())) != year) continue;
     out.push_back(std::move(exam));
   }
   return out;
@@ -108,6 +110,12 @@ Reply createExam(Service &s, const Request &r) {
   if (textOf(body.value("subject_scope", Json())).isEmpty()) body["subject_scope"] = "All Subjects";
   if (!body.contains("marks_include")) body["marks_include"] = true;
   if (!body.contains("is_enabled")) body["is_enabled"] = true;
+  // an exam belongs to a year: the current one unless the form named another
+  if (textOf(body.value("academic_year_id", Json())).isEmpty()) {
+    const QVariant current =
+        s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {schoolId});
+    if (current.isValid()) body["academic_year_id"] = str(current.toString());
+  }
   body["result_status"] = "upcoming";
   body["results_published"] = false;
   body["marks_status"] = "scheduled";

@@ -12,7 +12,10 @@ QByteArray Request::header(const QByteArray &name) const {
 
 std::optional<QString> Request::arg(const QString &name) const {
   if (!query.hasQueryItem(name)) return std::nullopt;
-  return query.queryItemValue(name, QUrl::FullyDecoded);
+  // as a web server reads a query: "+" is a blank, "%2B" a plus
+  QString raw = query.queryItemValue(name, QUrl::FullyEncoded);
+  raw.replace(u'+', u' ');
+  return QUrl::fromPercentEncoding(raw.toUtf8());
 }
 
 void fail(int status, const QString &message) { throw HttpError(status, Json{{"detail", str(message)}}); }

@@ -35,7 +35,7 @@ struct Request {
   std::optional<Claims> auth;
 
   QByteArray header(const QByteArray &name) const;
-  // The query value, or nothing when absent.
+  // The query value ("+" read as a blank), or nothing when absent.
   std::optional<QString> arg(const QString &name) const;
   // The signed-in caller; only on routes that require a token.
   const Claims &who() const { return *auth; }

@@ -33,13 +33,6 @@ QString dateArg(const Request &r, const QString &name, const QString &fallback) 
   return v;
 }
 
-// A query value sent form-encoded: "+" is a blank, "%2B" a plus.
-QString formArg(const Request &r, const QString &name) {
-  if (!r.query.hasQueryItem(name)) return {};
-  QString raw = r.query.queryItemValue(name, QUrl::FullyEncoded);
-  raw.replace(u'+', u' ');
-  return QUrl::fromPercentEncoding(raw.toUtf8());
-}
 
 QString dayBefore(const QString &iso) { return QDate::fromString(iso, Qt::ISODate).addDays(-1).toString(Qt::ISODate); }
 
@@ -268,7 +261,7 @@ Reply exportTally(Service &s, const Request &r) {
   const QString from = dateArg(r, u"from"_s, ledger::financialYearStart(QDate::currentDate()).toString(Qt::ISODate));
   const QString to = dateArg(r, u"to"_s, today());
   if (to < from) fail(422, u"The period ends before it begins"_s);
-  const QString company = formArg(r, u"company"_s).trimmed();
+  const QString company = r.arg(u"company"_s).value_or(QString()).trimmed();
   const bool includeTally = r.arg(u"include_tally"_s).value_or(QString()) == u"true"_s;
   QHash<QString, QString> keyOf; // entry id → its Tally key
   QSqlQuery q = s.db.run(u"SELECT entry_id, tally_key FROM ledger_tally_keys WHERE school_id = ?"_s, {id});

@@ -88,7 +88,10 @@ Json listOf(const std::vector<Json> &rows) {
 
 // ---- the student ---------------------------------------------------------------------------
 
-Reply oneStudent(Service &s, const Request &r) { return {200, studentOf(s, school(r), r.params[0])}; }
+Reply oneStudent(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
+  return {200, studentOf(s, school(r), r.params[0])};
+}
 
 Reply createStudent(Service &s, const Request &r) {
   requireStaff(r.who());
@@ -126,6 +129,7 @@ Reply updateStudent(Service &s, const Request &r) {
 
 // The current placement, and for every class above the first the class below it a year before.
 Reply enrollments(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
   const Json st = studentOf(s, school(r), r.params[0]);
   Json items = Json::array();
   QSqlQuery y = s.db.run(u"SELECT id, name, start_date FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {school(r)});
@@ -188,7 +192,10 @@ std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString 
   return rows;
 }
 
-Reply results(Service &s, const Request &r) { return {200, listOf(resultRows(s, school(r), r.params[0]))}; }
+Reply results(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
+  return {200, listOf(resultRows(s, school(r), r.params[0]))};
+}
 
 Json totalsOf(Service &s, const QString &schoolId, const QString &studentId, const QString &from, const QString &to) {
   QSqlQuery q = s.db.run(u"SELECT COUNT(*), SUM(status = 'present'), SUM(status = 'late'), SUM(status = 'absent') FROM attendance "
@@ -210,6 +217,7 @@ Reply studentTotals(Service &s, const Request &r) {
 }
 
 Reply subjectAttendance(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
   studentOf(s, school(r), r.params[0]);
   return {200, Json{{"subjects", Json::array()}}};
 }
@@ -292,6 +300,7 @@ Json vaultRow(Json row) {
 }
 
 Reply studentDocuments(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
   studentOf(s, school(r), r.params[0]);
   std::vector<Json> rows;
   for (Json &row : docsOf(s, school(r), documentKind))
@@ -325,6 +334,7 @@ Reply setDocumentStatus(Service &s, const Request &r) {
 // ---- portfolio -------------------------------------------------------------------------------
 
 Reply portfolio(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
   const QString schoolId = school(r);
   const QString id = r.params[0];
   Json st = studentOf(s, schoolId, id); // not const: a missing member reads as null

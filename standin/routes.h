@@ -122,6 +122,10 @@ inline std::optional<double> valueNumber(const Json &v) {
 // A child of the signed-in guardian, or 404: no family reads another family's child.
 QString ownChild(Service &s, const Request &r, const QString &child);
 
+// Staff read any student of their school, a student only their own record, a guardian only
+// their children; anyone else is told there is no such student (404).
+void mayReadStudent(Service &s, const Request &r, const QString &studentId);
+
 // Office roles may change school data; families only read.
 void requireStaff(const Claims &who);
 

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 
@@ -29,7 +30,32 @@ QHttpServerResponse toQt(const Reply &reply) {
                              static_cast<QHttpServerResponse::StatusCode>(reply.status));
 }
 
+// A page elsewhere could point a name of its own at 127.0.0.1 and reach a running demo through
+// the browser; its requests carry that name, so only loopback names are answered.
+bool loopbackHost(const QByteArray &host) {
+  if (host.isEmpty()) return true; // a client that names no host is not a browser
+  QByteArray name = host.trimmed().toLower();
+  if (name.startsWith('[')) {
+    const qsizetype close = name.indexOf(']');
+    if (close < 0) return false;
+    name = name.mid(1, close - 1);
+  } else if (const qsizetype colon = name.lastIndexOf(':'); colon >= 0) {
+    name = name.left(colon);
+  }
+  if (name == "localhost") return true;
+  const QHostAddress address(QString::fromLatin1(name));
+  return !address.isNull() && address.isLoopback();
+}
+
+QByteArray hostOf(const QHttpServerRequest &qr) {
+  for (const auto &h : qr.headers())
+    if (h.first.compare("Host", Qt::CaseInsensitive) == 0) return h.second;
+  return {};
+}
+
 Reply handle(const Router &router, const QHttpServerRequest &qr) {
+  if (!loopbackHost(hostOf(qr)))
+    return {421, Json{{"detail", "This service answers only to requests addressed to this machine."}}};
   Request r;
   r.method = methodName(qr.method());
   r.path = qr.url().path(QUrl::FullyEncoded);
