@@ -304,21 +304,48 @@ Reply take(Service &s, const Request &r) {
 Reply start(Service &s, const Request &r) {
   const Me me = ownStudent(s, r);
   const Row p = ownPaper(s, r, me, r.params[0]);
+  // the service's own clock comes with the attempt: the countdown runs from it, not the device's
   if (auto a = attemptOf(s, r, p.id, me.id)) {
     if (text(a->data, "status") == u"submitted") fail(409, u"You have already handed this paper in."_s);
-    return {200, attemptOut(*a)};
+    Json out = attemptOut(*a);
+    out["server_time"] = str(nowIso());
+    return {200, out};
   }
   if (text(p.data, "status").toLower() != u"live") fail(409, u"This paper is not open."_s);
   Json a{{"id", str(newId())},       {"exam_id", str(p.id)}, {"student_id", str(me.id)},
          {"started_at", str(nowIso())}, {"answers", Json::object()}, {"status", "in_progress"}};
   insertDeskRow(s.db, school(r), "online_attempt", p.id, a);
+  a["server_time"] = str(nowIso());
   return {201, a};
+}
+
+// The attempt's end: its start plus the paper's minutes, or the paper's opening plus them when
+// that is earlier; none without minutes. A minute of grace covers a save already on its way.
+std::optional<QDateTime> attemptEnds(const Row &paper, const Row &attempt) {
+  const auto minutes = valueNumber(paper.data.value("duration_mins", Json()));
+  if (!minutes || *minutes <= 0) return std::nullopt;
+  std::optional<QDateTime> end;
+  for (const QString &from : {text(attempt.data, "started_at"), text(paper.data, "scheduled_at")}) {
+    const QDateTime at = QDateTime::fromString(from, Qt::ISODateWithMs);
+    if (!at.isValid()) continue;
+    const QDateTime candidate = at.addSecs(qint64(*minutes * 60));
+    if (!end || candidate < *end) end = candidate;
+  }
+  if (end) *end = end->addSecs(60);
+  return end;
+}
+
+bool pastItsTime(Service &s, const Request &r, const Row &attempt) {
+  const Row p = paperOr404(s, r, text(attempt.data, "exam_id"));
+  const auto end = attemptEnds(p, attempt);
+  return end && QDateTime::currentDateTimeUtc() > *end;
 }
 
 Reply saveAnswers(Service &s, const Request &r) {
   const Me me = ownStudent(s, r);
   Row a = ownAttempt(s, r, me, r.params[0]);
   if (text(a.data, "status") == u"submitted") fail(409, u"This paper has been handed in."_s);
+  if (pastItsTime(s, r, a)) fail(409, u"The time for this paper is over; answers can no longer be changed."_s);
   a.data["answers"] = answersFrom(requiredObject(r.body));
   a.data["saved_at"] = str(nowIso());
   saveDeskRow(s.db, school(r), a.id, a.data);
@@ -332,7 +359,8 @@ Reply submit(Service &s, const Request &r) {
   if (text(a.data, "status") == u"submitted") return {200, attemptOut(a)};
   const Row p = paperOr404(s, r, text(a.data, "exam_id"));
   Json answers = answersFrom(requiredObject(r.body));
-  if (!r.body.contains("answers")) answers = a.data.value("answers", Json::object());
+  // past its time the paper is scored on what was saved in time
+  if (!r.body.contains("answers") || pastItsTime(s, r, a)) answers = a.data.value("answers", Json::object());
   qint64 score = 0, max = 0;
   for (const Row &q : questionsOf(s, r, p.id)) {
     const qint64 marks = marksOf(q.data);

@@ -27,6 +27,11 @@ void Clock::advance(std::chrono::milliseconds by) {
   frozenSteady_ += by;
 }
 
+void Clock::setWallForTest(const QDateTime &wall) {
+  if (!frozenWall_) setForTest(wall);
+  frozenWall_ = wall;
+}
+
 void Clock::reset() { frozenWall_.reset(); }
 bool Clock::isFrozen() { return frozenWall_.has_value(); }
 

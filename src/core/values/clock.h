@@ -16,6 +16,8 @@ public:
   // Test control: freeze at a wall time (the steady clock freezes with it), then advance both.
   static void setForTest(const QDateTime &wall);
   static void advance(std::chrono::milliseconds by);
+  // Moves only the wall clock, as a user changing the device's time does; the steady clock stays.
+  static void setWallForTest(const QDateTime &wall);
   static void reset();
   static bool isFrozen();
 

@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
 #include "features/exams/exams_kit.h"
+#include "features/online_exams/kept_answers.h"
 #include "features/online_exams/online_kit.h"
 #include "features/online_exams/sit_paper.h"
 #include "features/teacher/desk_kit.h"
@@ -54,9 +55,16 @@ SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : QWidget(par
         KavrelApi *api = self ? exams::examsApi(self) : nullptr;
         if (!api || !self) co_return;
         const QString attempt = self->attemptId_;
-        co_await api->erp.saveAttemptAnswers(attempt, std::move(answers));
+        co_await api->erp.saveAttemptAnswers(attempt, answers);
+        // the server has them: the copy on the device can go, unless newer answers wait
+        KeptAnswers::confirmed(attempt, answers);
       },
       this);
+  connect(saver_, &AnswerSaver::idle, this, [this] { showSaveState(); });
+  resave_ = new QTimer(this);
+  resave_->setSingleShot(true);
+  resave_->setInterval(10000);
+  connect(resave_, &QTimer::timeout, this, [this] { autosave(); });
   ticker_ = new QTimer(this);
   ticker_->setInterval(1000);
   connect(ticker_, &QTimer::timeout, this, [this] { tick(); });
@@ -122,6 +130,22 @@ SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : QWidget(par
   answered_->setObjectName(u"answeredLine"_s);
   answered_->setAlignment(Qt::AlignCenter);
   column_->addWidget(answered_);
+  unsaved_ = new QWidget(page_);
+  unsaved_->setObjectName(u"answersUnsaved"_s);
+  auto *unsavedLine = new QHBoxLayout(unsaved_);
+  unsavedLine->setContentsMargins(0, 0, 0, 0);
+  auto *unsavedText = teacher::deskText(u"Your latest answers are not saved on the server yet. They are kept on this "
+                                        "device and sent again."_s,
+                                        13, 500, Kv::danger, unsaved_);
+  unsavedText->setWordWrap(true);
+  unsavedLine->addWidget(unsavedText, 1);
+  auto *resend = new QPushButton(u"Try again"_s, unsaved_);
+  resend->setObjectName(u"resendAnswers"_s);
+  resend->setProperty("kind", u"outlined"_s);
+  connect(resend, &QPushButton::clicked, this, [this] { autosave(); });
+  unsavedLine->addWidget(resend);
+  unsaved_->hide();
+  column_->addWidget(unsaved_);
   column_->addStretch(1);
   stack_->setCurrentIndex(0);
 }
@@ -160,19 +184,45 @@ QCoro::Task<void> SitPaperScreen::boot() {
   questions_.clear();
   for (const Json &q : academic::listOr(member(paper, "questions"))) questions_.push_back(q);
   attemptId_ = textAt(attempt, "id");
+  // the countdown runs on the service's clock, carried on by the steady clock: a device whose
+  // time is wrong, or is changed during the sitting, moves nothing
+  const std::optional<QDateTime> serverNow = parseIsoDateTime(textAt(attempt, "server_time"));
+  clockAnchor_ = serverNow ? *serverNow : Clock::now();
+  steadyAnchor_ = Clock::steady();
   deadline_ = paperDeadline(args_.durationMins, member(attempt, "started_at"), args_.scheduledAt);
   answers_ = restoredAnswers(attempt);
+  // answers chosen before the client last stopped, never confirmed: newer than the server's
+  const std::optional<Answers> kept = KeptAnswers::of(attemptId_);
+  if (kept && *kept != answers_) {
+    answers_ = *kept;
+    redraw();
+    autosave();
+    co_return;
+  }
+  if (kept) KeptAnswers::forget(attemptId_);
   redraw();
+}
+
+QDateTime SitPaperScreen::paperNow() const {
+  if (!clockAnchor_.isValid()) return Clock::now();
+  return clockAnchor_.addMSecs((Clock::steady() - steadyAnchor_).count());
 }
 
 QString SitPaperScreen::countdownText() const {
   if (!deadline_) return {};
-  return countdownAt(*deadline_, Clock::now()).text;
+  return countdownAt(*deadline_, paperNow()).text;
+}
+
+void SitPaperScreen::showSaveState() {
+  const bool failed = saver_->lastFailed();
+  if (unsaved_) unsaved_->setVisible(failed);
+  if (failed && !resave_->isActive()) resave_->start();
+  if (!failed) resave_->stop();
 }
 
 void SitPaperScreen::tick() {
   if (!deadline_ || loading_ || questions_.empty()) return;
-  const Countdown c = countdownAt(*deadline_, Clock::now());
+  const Countdown c = countdownAt(*deadline_, paperNow());
   if (c.text == chipText_) return;
   chipText_ = c.text;
   exams::clearBox(chipBox_->layout());
@@ -230,6 +280,8 @@ void SitPaperScreen::choose(int place) {
   if (questions_.empty()) return;
   const QString qid = textOr(member(questions_[std::size_t(index_)], "id"));
   answers_.insert(qid, place);
+  // on the device first, so a client stopped before the server answers loses nothing
+  KeptAnswers::keep(attemptId_, answers_);
   redraw();
   autosave();
 }
@@ -286,6 +338,7 @@ QCoro::Task<void> SitPaperScreen::submit(bool ask) {
   }
   if (!self) co_return;
   submitting_ = false;
+  if (!failure) KeptAnswers::forget(attemptId_);
   if (failure) {
     redraw();
     showSnack(this, u"Could not hand in: "_s + *failure, u"Retry"_s, [self] {

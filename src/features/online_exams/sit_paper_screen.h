@@ -6,6 +6,7 @@
 #include "features/online_exams/answer_saver.h"
 
 #include <QDateTime>
+#include <chrono>
 #include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -49,6 +50,8 @@ public:
   QPushButton *previousButton() const { return previous_; }
   // The countdown as shown, empty without a deadline.
   QString countdownText() const;
+  // The service's time now, as read with the attempt and carried on by the steady clock.
+  QDateTime paperNow() const;
 
   // Chooses option `place` of the current question and saves every answer.
   void choose(int place);
@@ -69,6 +72,7 @@ private:
   void autosave();
   void redraw();
   void tick();
+  void showSaveState();
   QCoro::Task<void> showScore(Json reply);
 
   SitPaperArgs args_;
@@ -95,7 +99,10 @@ private:
   QPushButton *previous_ = nullptr;
   QPushButton *main_ = nullptr;
   QLabel *answered_ = nullptr;
-  QLabel *failedNote_ = nullptr;
+  QWidget *unsaved_ = nullptr;
+  QTimer *resave_ = nullptr;
+  QDateTime clockAnchor_;
+  std::chrono::milliseconds steadyAnchor_{0};
 };
 
 } // namespace kavrel::online_exams

@@ -6,12 +6,14 @@
 #include "features/common/kv_table.h"
 #include "features/common/snack.h"
 #include "features/online_exams/exam_questions_screen.h"
+#include "features/online_exams/kept_answers.h"
 #include "features/online_exams/my_exams_screen.h"
 #include "features/online_exams/online_exam_results_screen.h"
 #include "features/online_exams/online_exam_sheet.h"
 #include "features/online_exams/online_exams_screen.h"
 #include "features/online_exams/sit_paper_screen.h"
 #include "features/online_exams/take_exam_screen.h"
+#include "support/clock_guard.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
@@ -177,6 +179,53 @@ TEST_F(Sitting, KeepWorkingSendsNothingAndAFailedOpeningSaysSo) {
   auto *failed = open();
   EXPECT_EQ(failed->error(), u"Could not open this paper."_s);
   EXPECT_TRUE(texts(failed).contains(u"Could not open this paper."_s));
+}
+
+// A chosen answer stays on the device until the server has it: a client stopped with the save
+// on its way, or after it failed, sends it again when the paper is next opened.
+TEST_F(Sitting, AnswersNotYetSavedSurviveAStopAndAFailedSaveIsShownAndSentAgain) {
+  KeptAnswers::forget(u"t1"_s);
+  test::Scripted lost;
+  lost.fail = true; // no answer reaches the client
+  writes[u"PATCH /api/erp/online-exams/attempts/t1/answers"_s] = {lost, json(503, Json{{"detail", "busy"}}),
+                                                                 json(200, Json::object())};
+  auto *first = open();
+  first->choose(0); // q1 -> 0; the server still holds q1 -> 2
+  settle(10);
+  delete first; // and the client is stopped
+  ASSERT_EQ(KeptAnswers::of(u"t1"_s), (Answers{{u"q1"_s, 0}, {u"q2"_s, 1}}));
+
+  sw.fake->requests.clear();
+  auto *again = open();
+  EXPECT_EQ(again->answers(), (Answers{{u"q1"_s, 0}, {u"q2"_s, 1}})) << "the kept answer is newer than the server's";
+  auto saves = sent("PATCH", u"/api/erp/online-exams/attempts/t1/answers"_s);
+  ASSERT_EQ(saves.size(), 1);
+  EXPECT_EQ(test::FakeTransport::bodyOf(saves[0]).dump(), R"({"answers":{"q1":0,"q2":1}})");
+  auto *unsaved = again->findChild<QWidget *>(u"answersUnsaved"_s);
+  ASSERT_TRUE(unsaved);
+  EXPECT_TRUE(unsaved->isVisibleTo(again)) << "a failed save is shown";
+  EXPECT_TRUE(KeptAnswers::of(u"t1"_s)) << "and still kept";
+
+  again->findChild<QPushButton *>(u"resendAnswers"_s)->click();
+  settle(10);
+  EXPECT_EQ(sent("PATCH", u"/api/erp/online-exams/attempts/t1/answers"_s).size(), 2);
+  EXPECT_FALSE(unsaved->isVisibleTo(again));
+  EXPECT_FALSE(KeptAnswers::of(u"t1"_s)) << "confirmed answers leave the device";
+}
+
+// The countdown runs from the service's time read with the attempt: changing the device's clock
+// during the sitting moves nothing, and only time that passes counts.
+TEST_F(Sitting, TheCountdownFollowsTheServiceNotTheDevicesClock) {
+  test::FrozenClock clock(QDateTime(QDate(2025, 3, 4), QTime(7, 0))); // the device is three hours slow
+  writes[u"POST /api/erp/online-exams/p1/attempts"_s] = {
+      json(200, Json{{"id", "t2"}, {"started_at", "2025-03-04T10:00:00"}, {"server_time", "2025-03-04T10:05:00"},
+                     {"answers", Json::object()}})};
+  auto *s = open();
+  EXPECT_EQ(s->countdownText(), u"25:00 left"_s);
+  Clock::setWallForTest(QDateTime(QDate(2025, 3, 4), QTime(23, 0)));
+  EXPECT_EQ(s->countdownText(), u"25:00 left"_s);
+  clock.advance(std::chrono::minutes(4));
+  EXPECT_EQ(s->countdownText(), u"21:00 left"_s);
 }
 
 TEST_F(Sitting, NoCountdownWithoutADuration) {
