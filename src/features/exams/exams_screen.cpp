@@ -163,14 +163,17 @@ QCoro::Task<Json> ExamsScreen::fetch() {
       filter.classId = classId;
       ErpApi::List list = co_await api.erp.formalExams(filter);
       results.push_back(std::move(list));
-    } else {
-      for (const QString &id : reading) {
-        ErpApi::ExamFilter filter;
-        filter.sectionId = id;
-        ErpApi::List list = co_await api.erp.formalExams(filter);
-        results.push_back(std::move(list));
-      }
     }
+    // every section's exams and summary are asked for at once, not one round trip after another
+    std::vector<QCoro::Task<ErpApi::List>> listing;
+    std::vector<QCoro::Task<Json>> summing;
+    for (const QString &id : reading) {
+      ErpApi::ExamFilter filter;
+      filter.sectionId = id;
+      listing.push_back(api.erp.formalExams(filter));
+    }
+    for (const QString &id : reading) summing.push_back(api.erp.examsSummary(id));
+    for (auto &list : listing) results.push_back(co_await std::move(list));
     Json exams = Json::array();
     QHash<QString, int> at;
     for (const auto &list : results)
@@ -185,12 +188,13 @@ QCoro::Task<Json> ExamsScreen::fetch() {
       }
     Json summary;
     if (reading.size() == 1) {
-      const Json one = co_await api.erp.examsSummary(reading[0]);
+      const Json one = co_await std::move(summing[0]);
       summary = normaliseExamsSummary(one);
     } else if (!reading.isEmpty()) {
       std::vector<SectionSummary> parts;
-      for (const QString &id : reading) {
-        Json one = co_await api.erp.examsSummary(id);
+      for (qsizetype i = 0; i < reading.size(); ++i) {
+        const QString &id = reading[i];
+        Json one = co_await std::move(summing[size_t(i)]);
         SectionSummary part;
         part.passCount = sectionPassCount(exams, id);
         part.summary = std::move(one);

@@ -18,6 +18,7 @@
 #include "features/print/print_fetch.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -242,12 +243,20 @@ QCoro::Task<QHash<QString, QImage>> HallTicketScreen::photos(std::vector<Json> t
     const QString url = textAt(t, "photo_url");
     if (!wanted.contains(url)) wanted << url;
   }
+  wanted.removeAll(QString());
+  wanted.removeAll(u"null"_s);
   QHash<QString, QImage> out;
-  for (const QString &url : wanted) {
-    if (url.isEmpty() || url == u"null") continue;
-    // one address at a time; a data URL is decoded, an address fetched once for the run
-    const std::optional<QImage> image = co_await resolveLogo(url);
-    if (image && !image->isNull()) out.insert(url, *image);
+  // a few addresses at once (a data URL is decoded, an address fetched once for the run), so a
+  // class's photos take about as long as the slowest few, not the sum of them all
+  constexpr qsizetype together = 8;
+  for (qsizetype from = 0; from < wanted.size(); from += together) {
+    std::vector<std::pair<QString, QCoro::Task<std::optional<QImage>>>> fetching;
+    for (qsizetype i = from; i < std::min(wanted.size(), from + together); ++i)
+      fetching.emplace_back(wanted[i], resolveLogo(wanted[i]));
+    for (auto &[url, fetch] : fetching) {
+      const std::optional<QImage> image = co_await std::move(fetch);
+      if (image && !image->isNull()) out.insert(url, *image);
+    }
   }
   co_return out;
 }
