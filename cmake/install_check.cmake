@@ -1,0 +1,46 @@
+# Installs the build into a folder, moves the folder elsewhere and checks that every program
+# and library there still finds what it links from inside the tree (never from the build tree),
+# and that the program starts and loads its features library.
+#   cmake -DBUILD_DIR=... -P cmake/install_check.cmake
+# (outside the build tree, so nothing found there can pass for the installed copy)
+string(RANDOM LENGTH 8 tag)
+set(WORK_DIR /tmp/kavrel-install-check-${tag})
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/first --strip
+                RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+file(RENAME ${WORK_DIR}/first ${WORK_DIR}/moved)
+set(tree ${WORK_DIR}/moved)
+file(GLOB_RECURSE objects ${tree}/bin/* ${tree}/lib*/kavrel-bot/*.so)
+list(LENGTH objects count)
+if(count LESS 5)
+  message(FATAL_ERROR "the installed tree holds ${count} programs and libraries: ${objects}")
+endif()
+foreach(object ${objects})
+  execute_process(COMMAND ldd ${object} OUTPUT_VARIABLE linked RESULT_VARIABLE failed)
+  string(REGEX MATCHALL "[^\n]*not found" missing "${linked}")
+  if(failed OR missing)
+    message(FATAL_ERROR "${object} does not find all it links: ${missing}")
+  endif()
+  string(REGEX MATCHALL "=> ${BUILD_DIR}[^ ]*" from_build "${linked}")
+  if(from_build)
+    message(FATAL_ERROR "${object} links from the build tree: ${from_build}")
+  endif()
+endforeach()
+file(GLOB features ${tree}/lib*/kavrel-bot/plugins/libkavrel_features.so)
+if(NOT features)
+  message(FATAL_ERROR "the features library is not in the installed plugins folder")
+endif()
+# The program itself: the sign-in screen paints and the features library loads after it; it
+# runs until stopped, so a run still going after the bound is a start.
+execute_process(COMMAND timeout 20 ${tree}/bin/kavrel-bot
+                ERROR_VARIABLE said OUTPUT_VARIABLE printed RESULT_VARIABLE status)
+if(said MATCHES "features library (is missing|did not load|has no)")
+  message(FATAL_ERROR "the installed program did not load its features:\n${said}")
+endif()
+if(NOT status EQUAL 124 AND NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed program ended with ${status}:\n${said}")
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
