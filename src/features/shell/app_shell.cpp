@@ -18,6 +18,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -278,6 +280,19 @@ QWidget *AppShell::pageHolding(const QWidget *w) const {
 }
 
 bool AppShell::canPop(const QWidget *w) const { return pageHolding(w) != nullptr; }
+
+void AppShell::keyPressEvent(QKeyEvent *e) {
+  const bool back = (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) || e->matches(QKeySequence::Back);
+  QWidget *top = pages_.isEmpty() ? nullptr : pages_.last().data();
+  if (!back || !top) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  // from where the focus is, so a page with a history of its own steps back inside it first
+  QWidget *from = QApplication::focusWidget();
+  pop(from && top->isAncestorOf(from) ? from : top);
+  e->accept();
+}
 
 void AppShell::pop(QWidget *w) {
   QWidget *page = pageHolding(w);

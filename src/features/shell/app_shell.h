@@ -57,6 +57,8 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent *e) override;
+  // Esc and Alt+Left that nothing on the page took go back from a pushed page.
+  void keyPressEvent(QKeyEvent *e) override;
 
 private:
   void redraw();

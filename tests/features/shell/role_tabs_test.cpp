@@ -4,7 +4,10 @@
 #include "features/shell/route_table.h"
 #include "shell_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -156,4 +159,26 @@ TEST(AppShell, TabWithARouteIsBuiltInsideTheTabScope) {
   shell->choose(2); // Approvals: the engine's leave list until its own screen arrives
   EXPECT_NE(shell->tabPage()->objectName(), u"tabNotBuilt"_s);
   clearRoutesForTest();
+}
+
+// Esc and Alt+Left go back from a pushed page when nothing on it takes the key.
+TEST(AppShell, EscAndAltLeftGoBackFromAPushedPage) {
+  installFakePlugins();
+  ShellWindow w;
+  w.signIn("principal");
+  auto *shell = new AppShell(&w.window);
+  w.window.show();
+  QApplication::setActiveWindow(&w.window);
+  for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::AltModifier, Qt::Key_Left)}) {
+    auto *page = new QWidget;
+    auto *field = new QLineEdit(page);
+    shell->push(page);
+    field->setFocus();
+    ASSERT_EQ(shell->depth(), 1);
+    QTest::keyClick(field, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(shell->depth(), 0) << QKeySequence(key).toString().toStdString();
+  }
+  // with no page pushed the keys do nothing
+  QTest::keyClick(shell, Qt::Key_Escape);
+  EXPECT_EQ(shell->depth(), 0);
 }
