@@ -60,6 +60,8 @@ QListView *rowList(const QString &name, const QString &spoken, QWidget *parent) 
   list->setFrameShape(QFrame::NoFrame);
   list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list->setSelectionMode(QAbstractItemView::NoSelection);
+  // Tab steps through the rows before it leaves the list for the buttons under it
+  list->setTabKeyNavigation(true);
   list->setStyleSheet(u"QListView { background: transparent; }"_s);
   return list;
 }

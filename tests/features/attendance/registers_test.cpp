@@ -7,6 +7,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/platform_widgets.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -74,6 +75,26 @@ TEST_F(Registers, AClassOfEverySectionIsSavedWithEachStudentsOwnSection) {
   EXPECT_EQ(records[2]["section_id"], "s5a");
   EXPECT_EQ(lastSnack(), u"Attendance saved for Class 5 · all sections"_s);
   EXPECT_TRUE(sw.outbox.queue().isEmpty());
+}
+
+// The keyboard walks the rows before it reaches Save, so Space on a row marks and never saves.
+TEST_F(Registers, TabStepsThroughTheRowsBeforeSave) {
+  sw.signIn();
+  auto *screen = sw.show(new MarkAttendanceScreen);
+  settleLong();
+  screen->choose(u"class:c5"_s);
+  settleLong();
+  QListView *list = screen->list();
+  ASSERT_EQ(screen->model()->rowCount(), 3);
+  QApplication::setActiveWindow(list->window());
+  list->setFocus();
+  list->setCurrentIndex(screen->model()->index(0));
+  QTest::keyClick(list, Qt::Key_Tab);
+  EXPECT_TRUE(list->hasFocus());
+  EXPECT_EQ(list->currentIndex().row(), 1);
+  QTest::keyClick(list, Qt::Key_Space);
+  settleLong();
+  EXPECT_TRUE(sw.bulkBodies.empty()) << "Space on a row must not save the register";
 }
 
 TEST_F(Registers, StudentsWithoutASectionAreSentWithTheOneSectionShownElseNull) {
