@@ -1,5 +1,7 @@
 #include "features/fees/billing_rules.h"
 
+#include "core/values/platform_format.h"
+
 #include "core/finance/money_text.h"
 #include "core/finance/money_values.h"
 
@@ -60,8 +62,11 @@ QString compactMoney(double v) {
   const double a = std::fabs(v);
   if (a >= 1e7) return u"₹"_s + fixedText(v / 1e7, 2) + u" Cr"_s;
   if (a >= 1e5) return u"₹"_s + fixedText(v / 1e5, 2) + u" L"_s;
+  // grouped as every other rupee text of the fee screens (₹36,000)
   const double r = std::round(v);
-  return u"₹"_s + QString::number(qint64(r == 0 ? 0 : r));
+  if (r == 0) return u"₹0"_s;
+  const QString grouped = platformInr(std::fabs(r)).mid(1);
+  return r < 0 ? u"₹-"_s + grouped : u"₹"_s + grouped;
 }
 
 QString compactMoney(const Json &value) { return compactMoney(moneyOf(textOf(value))); }

@@ -1,5 +1,7 @@
 #include "features/fees/invoice_card_delegate.h"
 
+#include "core/values/platform_format.h"
+
 #include "core/values/kv.h"
 #include "features/common/kv_theme.h"
 #include "features/fees/invoice_list_model.h"
@@ -101,7 +103,10 @@ void InvoiceCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
   p->drawText(chipRect, Qt::AlignCenter, chip);
   QStringList who;
   if (inv.studentName && !inv.studentName->isEmpty()) who << *inv.studentName;
-  if (inv.dueDate && !inv.dueDate->isEmpty()) who << u"due "_s + *inv.dueDate;
+  if (inv.dueDate && !inv.dueDate->isEmpty()) {
+    const QString day = platformShortDate(inv.dueDate);
+    who << u"due "_s + (day.isEmpty() ? *inv.dueDate : day);
+  }
   p->setFont(kvFont(12.5));
   p->setPen(kvColor(Kv::secondary));
   const QRect whoRect(inner.left(), inner.top() + 26, inner.width() - chipW - 10, 22);
