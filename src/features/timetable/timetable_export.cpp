@@ -1,5 +1,6 @@
 #include "features/timetable/timetable_export.h"
 
+#include "core/academic/school_hours.h"
 #include "features/print/pdf_blocks.h"
 
 #include <algorithm>
@@ -62,22 +63,60 @@ std::map<std::pair<qint64, qint64>, const Json *> indexOf(const std::vector<Json
   std::map<std::pair<qint64, qint64>, const Json *> out;
   for (const Json &s : slots) {
     if (!s.is_object()) continue;
-    out[{intOf(s, "period_no"), intOf(s, "day_of_week")}] = &s;
+    out[{timetablePeriodOf(s), intOf(s, "day_of_week")}] = &s;
   }
   return out;
 }
 
 } // namespace
 
+int timetablePeriodOf(const Json &slot) {
+  if (!slot.is_object()) return 0;
+  return int(std::clamp<qint64>(intOf(slot, "period_no"), 0, 1'000'000));
+}
+
 std::vector<int> timetablePeriods(const std::vector<Json> &slots) {
   qint64 highest = 0;
-  for (const Json &s : slots)
-    if (s.is_object()) highest = std::max(highest, intOf(s, "period_no"));
+  bool unnumbered = false;
+  std::map<int, int> startOf; // period -> its earliest start, in minutes of the day
+  for (const Json &s : slots) {
+    if (!s.is_object()) continue;
+    const int period = timetablePeriodOf(s);
+    highest = std::max<qint64>(highest, period);
+    if (period == 0) unnumbered = true;
+    auto it = s.find("start_time");
+    if (it == s.end() || it->is_null()) continue;
+    if (const std::optional<int> m = parseDayMinute(textOf(*it))) {
+      auto [at, fresh] = startOf.emplace(period, *m);
+      if (!fresh) at->second = std::min(at->second, *m);
+    }
+  }
   // a runaway period number from the server must not make millions of rows
   const int last = int(std::clamp<qint64>(highest, 8, 1000));
   std::vector<int> out;
   for (int p = 1; p <= last; ++p) out.push_back(p);
+  if (!unnumbered) return out;
+  // before the first numbered period that starts later; last when its time is unknown
+  auto place = out.end();
+  if (auto zero = startOf.find(0); zero != startOf.end())
+    place = std::find_if(out.begin(), out.end(), [&](int p) {
+      auto t = startOf.find(p);
+      return t != startOf.end() && t->second > zero->second;
+    });
+  out.insert(place, 0);
   return out;
+}
+
+QString timetableRowName(int period, const std::vector<Json> &slots) {
+  if (period != 0) return QString::number(period);
+  bool pause = false;
+  for (const Json &s : slots)
+    if (s.is_object() && timetablePeriodOf(s) == 0 && isBreak(s)) {
+      const QString label = textIn(s, "label").trimmed();
+      if (!label.isEmpty()) return label;
+      pause = true;
+    }
+  return pause ? u"Break"_s : u"\u2014"_s;
 }
 
 QString timetableTime(const Json &value) {
@@ -97,7 +136,7 @@ TableRows timetableCsv(const std::vector<Json> &slots, const NameMap &subjects, 
       auto it = index.find({period, day});
       if (it == index.end()) continue;
       const Json &s = *it->second;
-      out.rows.push_back({dayNames[day], QString::number(period), rangeOf(s), subjectText(s, subjects),
+      out.rows.push_back({dayNames[day], timetableRowName(period, slots), rangeOf(s), subjectText(s, subjects),
                           teacherText(s, teachers)});
     }
   return out;
@@ -107,7 +146,7 @@ TableRows timetablePrintGrid(const std::vector<Json> &slots, const NameMap &subj
   TableRows out{QStringList{u"Period"_s} + dayNames, {}};
   const auto index = indexOf(slots);
   for (int period : timetablePeriods(slots)) {
-    QStringList row{QString::number(period)};
+    QStringList row{timetableRowName(period, slots)};
     for (int day = 0; day < 6; ++day) {
       auto it = index.find({period, day});
       if (it == index.end()) {

@@ -17,8 +17,16 @@ struct TableRows {
   ExportRows rows;
 };
 
-// 1 up to the larger of 8 and the highest period number among the slots.
+// The rows of a section's week, one rule for the grid, the print and the CSV: periods 1 up to
+// the larger of 8 and the highest period number among the slots (at most 1000), and, when some
+// slots have no period number (a school-wide break), a row 0 for them, placed by its start time
+// among the others so the rows read in time order.
 std::vector<int> timetablePeriods(const std::vector<Json> &slots);
+// A slot's period number; 0 when it has none.
+int timetablePeriodOf(const Json &slot);
+// How a row is named: "3" for period 3; for row 0 the break's own label, else "Break", or "—"
+// when its slots are no breaks.
+QString timetableRowName(int period, const std::vector<Json> &slots);
 // Hours and minutes: a time with seconds loses them; empty for none or "null".
 QString timetableTime(const Json &value);
 

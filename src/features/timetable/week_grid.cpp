@@ -1,5 +1,7 @@
 #include "features/timetable/week_grid.h"
 
+#include "features/timetable/timetable_export.h"
+
 #include "features/common/kv_theme.h"
 
 #include <QAccessible>
@@ -46,11 +48,9 @@ WeekCell Week::at(int day, int period) const {
 Week weekOf(const std::vector<Json> &slots, const QHash<QString, QString> &subjects,
             const QHash<QString, QString> &teachers) {
   Week w;
-  std::set<int> periods;
   for (const Json &s : slots) {
     if (!s.is_object()) continue;
-    const int period = slotNumber(s, "period_no");
-    periods.insert(period);
+    const int period = timetablePeriodOf(s);
     const int day = slotNumber(s, "day_of_week");
     if (day < 0 || day > 5) continue;
     WeekCell c;
@@ -69,7 +69,10 @@ Week weekOf(const std::vector<Json> &slots, const QHash<QString, QString> &subje
     }
     w.cells[{day, period}] = std::move(c);
   }
-  w.periods.assign(periods.begin(), periods.end());
+  // the same rows as the print and the CSV, in time order
+  w.periods = timetablePeriods(slots);
+  for (int p : w.periods)
+    if (p == 0) w.breakName = timetableRowName(0, slots);
   return w;
 }
 
@@ -109,7 +112,7 @@ QString WeekGrid::cellDescription(int day, int row) const {
   if (row < 0 || row >= int(week_.periods.size()) || day < 0 || day > 5) return {};
   const int period = week_.periods[size_t(row)];
   const WeekCell c = week_.at(day, period);
-  QString out = dayHeads[day] + u", period "_s + QString::number(period) + u": "_s;
+  QString out = dayHeads[day] + (period == 0 ? u", "_s + week_.breakName : u", period "_s + QString::number(period)) + u": "_s;
   switch (c.kind) {
   case WeekCell::Kind::empty: return out + u"free"_s;
   case WeekCell::Kind::pause: out += c.title; break;
@@ -210,7 +213,9 @@ void WeekGrid::paintEvent(QPaintEvent *ev) {
     if (!ev->rect().intersects(QRect(0, rowHead.y(), width(), cellHeight))) continue;
     p.setFont(head);
     p.setPen(kvColor(Kv::secondary));
-    p.drawText(rowHead, Qt::AlignCenter, u"P"_s + QString::number(period));
+    const QString name = period == 0 ? week_.breakName : u"P"_s + QString::number(period);
+    p.drawText(rowHead.adjusted(2, 0, -2, 0), Qt::AlignCenter,
+               QFontMetrics(head).elidedText(name, Qt::ElideRight, rowHead.width() - 4));
     for (int d = 0; d < 6; ++d) {
       const WeekCell c = week_.at(d, period);
       const QRectF box = QRectF(cellRect(d, r)).adjusted(3, 3, -3, -3);

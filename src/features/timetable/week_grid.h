@@ -22,14 +22,15 @@ struct WeekCell {
 };
 
 struct Week {
-  std::vector<int> periods;                    // rows, ascending
+  std::vector<int> periods;                    // rows, in time order (0: slots without a period)
+  QString breakName;                           // the name of row 0
   std::map<std::pair<int, int>, WeekCell> cells; // (day 0..5, period) → shown cell
 
   // The cell of a day and period (empty when none is filed there).
   WeekCell at(int day, int period) const;
 };
 
-// The grid of the slots: the periods that occur, each slot under its day and period (a later
+// The grid of the slots: the rows the print and the CSV have, each slot under its day and period (a later
 // one wins), days other than Monday to Saturday left out.
 Week weekOf(const std::vector<Json> &slots, const QHash<QString, QString> &subjects,
             const QHash<QString, QString> &teachers);
@@ -41,7 +42,7 @@ class WeekGrid : public QWidget {
   Q_OBJECT
 public:
   static constexpr int headWidth = 58;
-  static constexpr int cellWidth = 128;
+  static constexpr int cellWidth = 150; // room for a subject name such as "Computer Science"
   static constexpr int cellHeight = 62;
   static constexpr int headHeight = 34;
   static const QStringList dayHeads;

@@ -35,7 +35,7 @@ TEST(TimetableExport, PeriodsRunToEightOrTheHighest) {
   EXPECT_EQ(timetablePeriods(slotsOf(R"([{"period_no":2000000000}])")).size(), 1000u);
 }
 
-TEST(TimetableExport, CsvHoldsOnlyFilledPeriodsByDayThenPeriod) {
+TEST(TimetableExport, CsvHoldsTheFilledRowsByDayThenTime) {
   const auto slots = slotsOf(R"([
     {"day_of_week":1,"period_no":2,"subject_id":"m","teacher_id":"t1","start_time":"09:10:00","end_time":"09:50:00"},
     {"day_of_week":0,"period_no":3,"subject_id":"x","teacher_id":"nobody"},
@@ -52,6 +52,8 @@ TEST(TimetableExport, CsvHoldsOnlyFilledPeriodsByDayThenPeriod) {
   const ExportRows want{
       {u"Monday"_s, u"1"_s, u"11:10–11:30"_s, u"Break"_s, QString()},
       {u"Monday"_s, u"3"_s, QString(), u"—"_s, QString()},
+      // slots with no period number are a row of their own (the later one shown), last when untimed
+      {u"Monday"_s, u"—"_s, QString(), u"Maths"_s, QString()},
       {u"Tuesday"_s, u"2"_s, u"09:10–09:50"_s, u"Maths"_s, u"Asha Rao"_s},
       {u"Wednesday"_s, u"4"_s, u"–10:00"_s, u"English"_s, QString()},
       {u"Wednesday"_s, u"5"_s, u"10:00"_s, u"English"_s, QString()},
@@ -81,7 +83,7 @@ TEST(TimetableExport, PrintGridHasEveryPeriodAndLinedCells) {
   EXPECT_EQ(timetablePrintTitle(QString()), u"Weekly Timetable"_s);
 }
 
-TEST(TimetableWeek, GridRowsAreThePeriodsThatOccur) {
+TEST(TimetableWeek, GridRowsAreThePrintedRows) {
   const auto slots = slotsOf(R"([
     {"id":"a","day_of_week":0,"period_no":1,"subject_id":"m","teacher_id":"t1","start_time":"09:00:00"},
     {"id":"b","day_of_week":"1","period_no":"5","subject_id":"nope","teacher_id":"zz"},
@@ -91,7 +93,9 @@ TEST(TimetableWeek, GridRowsAreThePeriodsThatOccur) {
     {"id":"f","day_of_week":0,"period_no":2.0,"subject_id":"e"}
   ])");
   const Week w = weekOf(slots, subjects, teachers);
-  EXPECT_EQ(w.periods, (std::vector<int>{0, 1, 2, 5, 7})); // "2.0" is no whole number: period 0
+  EXPECT_EQ(w.periods, timetablePeriods(slots)); // the grid, the print and the CSV have the same rows
+  EXPECT_EQ(w.periods, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(textOf((*w.at(0, 2).slot)["id"]), u"f"_s); // 2.0 is period 2 as in the print
   const WeekCell first = w.at(0, 1);
   EXPECT_EQ(first.kind, WeekCell::Kind::lesson);
   EXPECT_EQ(first.title, u"English"_s); // the later slot is shown and opened
@@ -105,6 +109,34 @@ TEST(TimetableWeek, GridRowsAreThePeriodsThatOccur) {
   EXPECT_EQ(w.at(2, 2).teacher, QString());
   EXPECT_EQ(w.at(3, 7).kind, WeekCell::Kind::empty); // day 6 is not shown; its period still has a row
   EXPECT_EQ(weekOf(slotsOf(R"([{"day_of_week":0,"period_no":1,"start_time":"09:00:00"}])"), {}, {}).at(0, 1).time, u"09:00"_s);
+}
+
+// A school-wide break filed without a period number is a row of its own, in time order,
+// named by its label, in the grid, the CSV and the print alike.
+TEST(TimetableWeek, ABreakWithoutAPeriodTakesItsPlaceByTime) {
+  const auto slots = slotsOf(R"([
+    {"day_of_week":0,"period_no":1,"subject_id":"m","start_time":"08:30:00"},
+    {"day_of_week":0,"period_no":3,"subject_id":"m","start_time":"10:30:00"},
+    {"day_of_week":0,"period_no":4,"subject_id":"e","start_time":"11:40:00"},
+    {"day_of_week":0,"is_break":true,"label":"Lunch","start_time":"11:10:00"},
+    {"day_of_week":1,"period_no":null,"is_break":true,"label":"Lunch","start_time":"11:10"}
+  ])");
+  EXPECT_EQ(timetablePeriods(slots), (std::vector<int>{1, 2, 3, 0, 4, 5, 6, 7, 8}));
+  const Week w = weekOf(slots, subjects, teachers);
+  EXPECT_EQ(w.periods, timetablePeriods(slots));
+  EXPECT_EQ(w.breakName, u"Lunch"_s);
+  EXPECT_EQ(w.at(1, 0).kind, WeekCell::Kind::pause);
+  const TableRows printed = timetablePrintGrid(slots, subjects, teachers);
+  ASSERT_EQ(printed.rows.size(), 9);
+  EXPECT_EQ(printed.rows[3][0], u"Lunch"_s);
+  EXPECT_EQ(printed.rows[3][1], u"Lunch\n11:10"_s);
+  const TableRows csv = timetableCsv(slots, subjects, teachers);
+  QStringList mondayPeriods;
+  for (const QStringList &row : csv.rows)
+    if (row[0] == u"Monday") mondayPeriods << row[1];
+  EXPECT_EQ(mondayPeriods, (QStringList{u"1"_s, u"3"_s, u"Lunch"_s, u"4"_s}));
+  // a break whose time is unknown goes last
+  EXPECT_EQ(timetablePeriods(slotsOf(R"([{"is_break":true},{"period_no":2,"start_time":"09:00"}])")).back(), 0);
 }
 
 TEST(TimetableWeek, SectionsFollowTheirClassThenName) {

@@ -86,7 +86,7 @@ TEST_F(TimetableScreens, TheFirstSectionsWeekIsDrawnAndACellOpensTheEditor) {
   EXPECT_EQ(screen->chosen(), std::optional(u"s5a"_s)); // A before B
   EXPECT_EQ(sent("GET", u"/api/erp/timetable?section_id=s5a"_s), 1);
   ASSERT_TRUE(screen->grid());
-  EXPECT_EQ(screen->grid()->week().periods, (std::vector<int>{1, 5}));
+  EXPECT_EQ(screen->grid()->week().periods, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8})); // as printed
   EXPECT_EQ(screen->grid()->cellDescription(0, 0), u"Mon, period 1: Maths, Asha Rao, 08:30"_s);
   EXPECT_EQ(screen->csvFileName(), u"Class 5 A.csv"_s);
   EXPECT_EQ(screen->printTitle(), u"Class 5 A — Weekly Timetable"_s);
@@ -97,7 +97,7 @@ TEST_F(TimetableScreens, TheFirstSectionsWeekIsDrawnAndACellOpensTheEditor) {
   screen->grid()->setFocus();
   QTest::keyClick(screen->grid(), Qt::Key_Right);
   QTest::keyClick(screen->grid(), Qt::Key_Down);
-  EXPECT_EQ(screen->grid()->accessibleDescription(), u"Tue, period 5: free"_s);
+  EXPECT_EQ(screen->grid()->accessibleDescription(), u"Tue, period 2: free"_s);
   QTest::keyClick(screen->grid(), Qt::Key_Left);
   QTest::keyClick(screen->grid(), Qt::Key_Up);
   QTest::keyClick(screen->grid(), Qt::Key_Return);
