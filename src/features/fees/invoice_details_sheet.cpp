@@ -3,6 +3,7 @@
 #include "core/api/payments_api.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_theme.h"
 #include "features/fees/fee_widgets.h"
 #include "features/fees/sheet_column.h"
@@ -24,7 +25,8 @@ QWidget *factLine(const QString &label, const QString &value, QWidget *parent) {
   l->setTextFormat(Qt::PlainText);
   l->setFont(kvFont(13));
   setTextColor(l, Kv::muted);
-  auto *v = new QLabel(value, w);
+  l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  auto *v = new QLabel(value.isEmpty() ? u"—"_s : value, w);
   v->setTextFormat(Qt::PlainText);
   v->setFont(kvFont(13, 600));
   v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -64,7 +66,11 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(Invoice invoice, std::vector<Fact> fact
   payments_->setContentsMargins(0, 0, 0, 0);
   box->addWidget(list);
 
-  auto *buttons = new QHBoxLayout;
+  // the actions wrap onto a second line rather than run past a narrow sheet
+  auto *actionsRow = new QWidget(host);
+  actionsRow->setObjectName(u"detailsActions"_s);
+  auto *buttons = new FlowLayout(actionsRow, 8);
+  buttons->setContentsMargins(0, 0, 0, 0);
   auto *receipt = new QPushButton(u"Download receipt"_s, host);
   receipt->setObjectName(u"downloadReceipt"_s);
   receipt->setProperty("kind", u"outlined"_s);
@@ -96,7 +102,7 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(Invoice invoice, std::vector<Fact> fact
     buttons->addWidget(cancel);
   }
   box->addSpacing(8);
-  box->addLayout(buttons);
+  box->addWidget(actionsRow);
   box->addStretch(1);
   loadPayments();
 }

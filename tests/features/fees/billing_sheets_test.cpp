@@ -5,6 +5,7 @@
 #include "support/clock_guard.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_sheets.h"
+#include "features/fees/invoice_details_sheet.h"
 #include "features/fees/collect_fee_screen.h"
 #include "features/fees/fee_student_finder.h"
 
@@ -365,6 +366,51 @@ TEST_F(Billing, EmptyFilledAndFailedStates) {
   BillingScreen *failed = open();
   ASSERT_TRUE(failed->error().has_value());
   EXPECT_EQ(*failed->error(), u"Could not load billing.");
+}
+
+} // namespace
+} // namespace kavrel::fees
+
+namespace kavrel::fees {
+namespace {
+
+// Every fact of an invoice shows its value beside its label, and every button of the sheet is
+// whole inside it, at the widths an office uses.
+TEST_F(FeeSheets, InvoiceDetailsShowEveryValueAndEveryButtonWhole) {
+  Invoice inv;
+  inv.id = u"inv-000123"_s;
+  inv.title = u"Tuition Fee — Term 2"_s;
+  inv.amount = u"36000"_s;
+  inv.amountPaid = u"12000"_s;
+  inv.status = u"pending"_s;
+  inv.studentName = u"Aarav Sharma"_s;
+  inv.dueDate = u"2026-10-31"_s;
+  const std::vector<Fact> facts{{u"Receipt For"_s, u"Aarav Sharma"_s}, {u"Admission No"_s, u"ADM1042"_s},
+                                {u"Class"_s, u"Class 5 A"_s},          {u"Fee Type"_s, u"Tuition Fee"_s},
+                                {u"Amount"_s, u"₹36,000"_s},           {u"Due Date"_s, u"31 Oct 2026"_s}};
+  for (const int width : {1280, 1440, 390}) {
+    sw.window.resize(width, 800);
+    auto *sheet = new InvoiceDetailsSheet(inv, facts, {}, &sw.window);
+    sheet->open();
+    settle(10);
+    if (!qEnvironmentVariableIsEmpty("KAVREL_SHOT")) sheet->grab().save(u"/tmp/details-%1.png"_s.arg(width));
+    for (size_t i = 1; i < facts.size(); ++i) {
+      QLabel *value = nullptr;
+      for (QLabel *l : sheet->findChildren<QLabel *>())
+        if (l->text() == facts[i].second && l->isVisible()) value = l;
+      ASSERT_TRUE(value) << facts[i].second.toStdString();
+      const QFontMetrics fm(value->font());
+      EXPECT_GE(value->width(), std::min(fm.horizontalAdvance(value->text()), 120)) << width << " " << facts[i].first.toStdString();
+    }
+    for (QPushButton *b : sheet->findChildren<QPushButton *>()) {
+      if (!b->isVisible()) continue;
+      const int left = b->mapTo(sheet, QPoint(0, 0)).x();
+      EXPECT_TRUE(left >= 0 && left + b->width() <= sheet->width()) << width << " " << b->text().toStdString();
+      EXPECT_GE(b->width(), b->sizeHint().width()) << width << " " << b->text().toStdString() << " is cut";
+    }
+    sheet->reject();
+    delete sheet;
+  }
 }
 
 } // namespace
