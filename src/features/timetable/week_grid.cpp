@@ -214,8 +214,14 @@ void WeekGrid::paintEvent(QPaintEvent *ev) {
     p.setFont(head);
     p.setPen(kvColor(Kv::secondary));
     const QString name = period == 0 ? week_.breakName : u"P"_s + QString::number(period);
-    p.drawText(rowHead.adjusted(2, 0, -2, 0), Qt::AlignCenter,
-               QFontMetrics(head).elidedText(name, Qt::ElideRight, rowHead.width() - 4));
+    const QRect nameBox = rowHead.adjusted(4, 2, -4, -2);
+    const QFontMetrics fm(head);
+    // a long break name takes two lines; only what still does not fit ends in "…"
+    if (fm.horizontalAdvance(name) <= nameBox.width())
+      p.drawText(nameBox, Qt::AlignCenter, name);
+    else
+      p.drawText(nameBox, Qt::AlignCenter | Qt::TextWordWrap,
+                 fm.elidedText(name, Qt::ElideRight, nameBox.width() * 2 - fm.averageCharWidth()));
     for (int d = 0; d < 6; ++d) {
       const WeekCell c = week_.at(d, period);
       const QRectF box = QRectF(cellRect(d, r)).adjusted(3, 3, -3, -3);

@@ -41,7 +41,7 @@ int slotNumber(const Json &slot, const char *key);
 class WeekGrid : public QWidget {
   Q_OBJECT
 public:
-  static constexpr int headWidth = 58;
+  static constexpr int headWidth = 80; // room for a break's own name (two lines)
   static constexpr int cellWidth = 150; // room for a subject name such as "Computer Science"
   static constexpr int cellHeight = 62;
   static constexpr int headHeight = 34;
