@@ -1,6 +1,7 @@
 #include "features/setup/houses_logic.h"
 
 #include "core/files/csv.h"
+#include "core/values/bounded_number.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -26,10 +27,17 @@ QString text(const Json &row, const char *key) {
 
 const char *const kCounters[] = {"members", "points", "senior", "middle", "junior", "male", "female"};
 
+// A count past kMaxCount reads as no count, so nothing adds it to a house.
 std::optional<qint64> roundedCount(const QString &t) {
   const auto n = readNumber(t.trimmed());
-  if (!n) return std::nullopt;
+  if (!n || std::fabs(*n) > double(kMaxCount)) return std::nullopt;
   return wholeNumber(std::round(*n));
+}
+
+// A counter plus what is added, when the total stays a count.
+std::optional<qint64> addedCount(qint64 n, qint64 held) {
+  const qint64 total = n + std::clamp<qint64>(held, 0, kMaxCount);
+  return total <= kMaxCount ? std::optional<qint64>(total) : std::nullopt;
 }
 
 const CsvRecord::value_type *cellOf(const CsvRecord &row, const QString &key) {
@@ -184,26 +192,28 @@ std::variant<Json, QString> houseFormBody(const QString &name, const QString &co
                                           const QString &members, const QString &points,
                                           const std::optional<QString> &keptColour) {
   static const QRegularExpression wholeText(u"^[+-]?[0-9]+$"_s);
-  const auto count = [](const QString &raw) -> std::optional<qint64> {
+  static const QRegularExpression nonZero(u"[1-9]"_s);
+  // a whole number of zero or more, and no more than a count holds
+  const auto count = [](const QString &raw, const QString &label) -> std::variant<qint64, QString> {
     const QString t = raw.trimmed().isEmpty() ? u"0"_s : raw.trimmed();
-    if (!wholeText.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    if (!ok || v < 0) return std::nullopt;
-    return v;
+    if (!wholeText.match(t).hasMatch() || (t.startsWith(u'-') && t.contains(nonZero)))
+      return label + u" must be zero or more."_s;
+    const BoundedNumber n = readBounded(t, label, countRule());
+    if (!n.ok()) return *n.problem + u'.';
+    return *n.whole();
   };
   if (name.trimmed().isEmpty()) return u"House name is required."_s;
   if (master.trimmed().isEmpty()) return u"House master is required."_s;
-  const auto m = count(members);
-  if (!m) return u"Members must be zero or more."_s;
-  const auto p = count(points);
-  if (!p) return u"Points must be zero or more."_s;
+  const auto m = count(members, u"Members"_s);
+  if (const auto *problem = std::get_if<QString>(&m)) return *problem;
+  const auto p = count(points, u"Points"_s);
+  if (const auto *problem = std::get_if<QString>(&p)) return *problem;
   Json body = Json::object();
   body["name"] = ss(name.trimmed());
   body["color"] = ss(keptColour ? *keptColour : normHouseColour(colour));
   body["master"] = ss(master.trimmed());
-  body["members"] = *m;
-  body["points"] = *p;
+  body["members"] = std::get<qint64>(m);
+  body["points"] = std::get<qint64>(p);
   return body;
 }
 
@@ -213,17 +223,22 @@ std::optional<Json> assignStudentsBody(const House &house, const QString &count,
   if (n < 1) return std::nullopt;
   const QString levelKey = level.startsWith(u"Senior"_s) ? u"senior"_s : level.startsWith(u"Middle"_s) ? u"middle"_s : u"junior"_s;
   const QString genderKey = gender == u"Female"_s ? u"female"_s : u"male"_s;
+  const auto members = addedCount(n, house.members), atLevel = addedCount(n, house.counter(levelKey)),
+             ofGender = addedCount(n, house.counter(genderKey));
+  if (!members || !atLevel || !ofGender) return std::nullopt;
   Json body = Json::object();
-  body["members"] = n + house.members;
-  body[ss(levelKey)] = n + house.counter(levelKey);
-  body[ss(genderKey)] = n + house.counter(genderKey);
+  body["members"] = *members;
+  body[ss(levelKey)] = *atLevel;
+  body[ss(genderKey)] = *ofGender;
   return body;
 }
 
 std::optional<Json> awardPointsBody(const House &house, const QString &points) {
   const qint64 n = roundedCount(points).value_or(0);
   if (n <= 0) return std::nullopt;
-  return Json{{"points", n + house.points}};
+  const auto total = addedCount(n, house.points);
+  if (!total) return std::nullopt;
+  return Json{{"points", *total}};
 }
 
 std::vector<CsvRecord> parseHouseCsv(const QString &text) {
@@ -282,6 +297,13 @@ HouseImportPlan houseImportPlan(const std::vector<CsvRecord> &rows, const std::v
       QString digits = raw;
       digits.remove(u',');
       const double v = std::round(digits.toDouble());
+      // a count too large to hold is refused rather than saved as 0 over the house's own
+      if (v > double(kMaxCount)) {
+        plan.problem = u"Row "_s + QString::number(line) + u": "_s + k + u" “"_s + raw + u"” is more than "_s +
+                       boundText(double(kMaxCount), NumberKind::Count) + u". Nothing was imported."_s;
+        plan.entries.clear();
+        return plan;
+      }
       body[key] = v < 0 ? qint64(0) : wholeNumber(v).value_or(0);
     }
     plan.entries.push_back({body, existing ? std::optional<QString>(existing->id) : std::nullopt});

@@ -125,6 +125,7 @@ TEST(ClassFees, SheetChecksInOrderAndApplyCounts) {
       {"Lab Fee", "-5", "Apr", "Amount must be a number greater than zero"},
       {"Lab Fee", "abc", "Apr", "Amount must be a number greater than zero"},
       {"Lab Fee", "", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "12345678901234567890", "Apr", "Amount must be less than ₹1,00,00,00,00,00,000"},
       {"Lab Fee", "1500", "", "Due month is required"},
       {"Tuition Fee", "1500", "Apr", "Tuition Fee is already defined for Class 5 — edit that row instead"},
   };

@@ -72,7 +72,8 @@ TEST(HouseRules, FormBodyAndKeptColour) {
   } refusals[] = {{"", "", "0", "0", "House name is required."},
                   {"A", " ", "0", "0", "House master is required."},
                   {"A", "M", "-1", "0", "Members must be zero or more."},
-                  {"A", "M", "99999999999999999999", "0", "Members must be zero or more."},
+                  {"A", "M", "99999999999999999999", "0", "Members cannot exceed 1000000000."},
+                  {"A", "M", "0", "9000000000000000000", "Points cannot exceed 1000000000."},
                   {"A", "M", "1", "x", "Points must be zero or more."}};
   for (const auto &r : refusals)
     EXPECT_EQ(std::get<QString>(houseFormBody(QString::fromLatin1(r.name), u"blue"_s, QString::fromLatin1(r.master),
@@ -88,6 +89,9 @@ TEST(HouseRules, AssignAndAward) {
   EXPECT_EQ(assignStudentsBody(h, u"0"_s, u"Senior"_s, u"Male"_s), std::nullopt);
   EXPECT_EQ(awardPointsBody(h, u" 50 "_s)->dump(), R"({"points":170})");
   EXPECT_EQ(awardPointsBody(h, {}), std::nullopt);
+  // totals that would pass what a count holds are no body, so nothing wraps or is sent
+  EXPECT_EQ(awardPointsBody(h, u"9e18"_s), std::nullopt);
+  EXPECT_EQ(assignStudentsBody(h, u"999999999"_s, u"Senior"_s, u"Male"_s), std::nullopt);
 }
 
 TEST(HouseImport, CsvReaderAndPlan) {
