@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kavrel::setup {
@@ -32,6 +33,11 @@ std::optional<qint64> roundedCount(const QString &t) {
   const auto n = readNumber(t.trimmed());
   if (!n || std::fabs(*n) > double(kMaxCount)) return std::nullopt;
   return wholeNumber(std::round(*n));
+}
+
+// Sums of the server's counters stop at the ends of 64 bits instead of wrapping.
+void addTo(qint64 &sum, qint64 v) {
+  if (__builtin_add_overflow(sum, v, &sum)) sum = v > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
 // A counter plus what is added, when the total stays a count.
@@ -96,8 +102,8 @@ HouseKpis houseKpis(const std::vector<House> &houses) {
   HouseKpis k;
   k.houses = int(houses.size());
   for (const House &h : houses) {
-    k.students += h.members;
-    k.points += h.points;
+    addTo(k.students, h.members);
+    addTo(k.points, h.points);
     if (!k.leader || h.points > k.leader->points) k.leader = h;
   }
   k.average = k.students == 0 ? 0 : double(k.points) / double(k.students);
@@ -121,13 +127,13 @@ HouseTotals houseTotals(const std::vector<House> &rows) {
   HouseTotals t;
   qint64 points = 0;
   for (const House &h : rows) {
-    t.members += h.members;
-    t.senior += h.senior;
-    t.middle += h.middle;
-    t.junior += h.junior;
-    t.male += h.male;
-    t.female += h.female;
-    points += h.points;
+    addTo(t.members, h.members);
+    addTo(t.senior, h.senior);
+    addTo(t.middle, h.middle);
+    addTo(t.junior, h.junior);
+    addTo(t.male, h.male);
+    addTo(t.female, h.female);
+    addTo(points, h.points);
   }
   t.average = t.members == 0 ? 0 : double(points) / double(t.members);
   return t;
@@ -147,7 +153,7 @@ HousePage housePage(const std::vector<House> &rows, int page) {
 
 std::vector<HouseShare> houseShares(const std::vector<House> &houses) {
   qint64 total = 0;
-  for (const House &h : houses) total += h.points;
+  for (const House &h : houses) addTo(total, h.points);
   std::vector<HouseShare> out;
   for (const House &h : houseLeaderboard(houses))
     out.push_back({h, total == 0 ? 0.0 : double(h.points) / double(total) * 100.0});

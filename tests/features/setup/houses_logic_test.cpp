@@ -43,6 +43,8 @@ TEST(HouseRules, FiguresOrdersAndPages) {
   EXPECT_EQ(k.leader->name, u"B"_s);
   EXPECT_EQ(k.points, 230);
   EXPECT_EQ(houseKpis({}).leader, std::nullopt);
+  // two houses of 9e18 points stop at the end of 64 bits rather than summing to a negative
+  EXPECT_GT(houseKpis({house("X", 9'000'000'000'000'000'000), house("Y", 9'000'000'000'000'000'000)}).points, 0);
   EXPECT_EQ(houseKpis({house("Z", 0), house("Y", 0)}).leader->name, u"Z"_s);
   EXPECT_EQ(houseAverage(450, 120), u"3.75"_s);
   EXPECT_EQ(houseAverage(5, 0), u"0.00"_s);
