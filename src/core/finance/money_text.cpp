@@ -1,5 +1,7 @@
 #include "core/finance/money_text.h"
 
+#include "core/values/bounded_number.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -137,6 +139,9 @@ ParsedAmount parseAmount(const QString &text, const QString &label, std::optiona
     const double v = t.toDouble();
     if (!(v > 0)) return {label + u" must be greater than zero"_s, std::nullopt};
     if (max && v > *max) return {label + u" cannot exceed "_s + inrExact(*max), std::nullopt};
+    // past the bound of money an amount would convert to no paise and go out as ₹0
+    const BoundedNumber bounded = readBounded(t, label, amountRule());
+    if (bounded.fault == NumberFault::aboveMax) return {bounded.problem, std::nullopt};
     return {std::nullopt, v};
   }
   if (t.startsWith(u'-')) return {label + u" cannot be negative"_s, std::nullopt};

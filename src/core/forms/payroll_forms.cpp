@@ -3,6 +3,8 @@
 #include "core/values/clock.h"
 #include "core/forms/form_lookups.h"
 #include "core/forms/payroll_form_rules.h"
+#include "core/finance/money_text.h"
+#include "core/values/bounded_number.h"
 
 namespace kavrel::forms {
 
@@ -29,6 +31,7 @@ QCoro::Task<QString> createStaffLoan(KavrelApi &api, FormValues values) {
   if (employee.isEmpty()) raise(u"Select an employee."_s);
   const std::optional<double> amount = readNumber(formText(values, "amount"));
   if (!amount || !(*amount > 0)) raise(u"Enter the amount."_s);
+  if (!isMoneyAmount(*amount)) raise(amountTooLarge(u"The amount"_s) + u'.');
   const StaffRecord staff = co_await staffOnRoll(api, employee);
   const Json body = staffLoanBody(staff.id, *amount, values);
   co_await api.erp.createStaffLoan(body);

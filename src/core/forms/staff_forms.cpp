@@ -6,7 +6,9 @@
 #include "core/forms/entity_form_areas.h"
 #include "core/forms/people_rules.h"
 #include "core/forms/service_calls.h"
+#include "core/finance/money_text.h"
 #include "core/records/options.h"
+#include "core/values/bounded_number.h"
 
 #include <QRegularExpression>
 
@@ -271,6 +273,7 @@ Json staffAccessPayrollProfile(const Json &stored, const FormValues &v) {
     salary = decimalOf(salaryText);
     if (!salary) throw FormProblem(u"Basic salary must be a number."_s);
     if (payrollOn && *salary <= 0) throw FormProblem(u"Basic salary must be greater than zero."_s);
+    if (!isMoneyAmount(*salary)) throw FormProblem(amountTooLarge(u"Basic salary"_s) + u'.');
   }
   Json out = Json::object();
   out["classTeacherOf"] = ss(formText(v, "classTeacherOf"));

@@ -3,6 +3,8 @@
 #include "core/academic/json_read.h"
 #include "core/forms/form_lookups.h"
 #include "core/forms/transport_form_rules.h"
+#include "core/finance/money_text.h"
+#include "core/values/bounded_number.h"
 
 namespace kavrel::forms {
 
@@ -10,6 +12,8 @@ using academic::member;
 
 QCoro::Task<QString> createRoute(KavrelApi &api, FormValues values) {
   if (formText(values, "name").isEmpty()) raise(u"Enter a route name."_s);
+  if (const auto fare = readNumber(formText(values, "fare")); fare && !isMoneyAmount(*fare))
+    raise(amountTooLarge(u"The fare"_s) + u'.');
   const Json body = routeBody(values);
   co_await api.erp.createTransportRoute(body);
   co_return u"Route created"_s;

@@ -166,6 +166,8 @@ QString storeOrderProblem(const StoreOrderEntry &e, bool studentFound,
   if (!e.editing && !product) return u"Pick a product from the Student Store."_s;
   const auto qty = wholeFromOne(e.quantity.trimmed());
   if (!qty) return u"Quantity must be a whole number of 1 or more."_s;
+  // the bound of a stock movement, so quantity x price stays an amount
+  if (*qty > 100000) return u"Quantity can be at most "_s + indianNumber(100000) + u"."_s;
   const auto price = readNumber(e.unitPrice.trimmed());
   if (!price || !std::isfinite(*price) || *price < 0) return u"Unit price must be a number of 0 or more."_s;
   if (*price > 10000000) return u"Unit price can be at most "_s + indianNumber(10000000) + u"."_s;

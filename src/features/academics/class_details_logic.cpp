@@ -1,5 +1,7 @@
 #include "features/academics/class_details_logic.h"
 
+#include "core/values/bounded_number.h"
+
 namespace kavrel::academics {
 
 namespace {
@@ -55,6 +57,11 @@ Json ClassYearRow::toJson() const {
 
 std::optional<QString> classDetailsProblem(const QList<ClassYearRow> &rows) {
   for (const ClassYearRow &r : rows) {
+    // a count too long to hold is told instead of being sent as null over the stored one
+    for (const auto &[text, label] : {std::pair{r.yearNo, u"Year No"_s}, std::pair{r.maxInternalExam, u"Max Internal Exam"_s},
+                                      std::pair{r.bestInternalCount, u"Best Internal Count"_s},
+                                      std::pair{r.electiveSubjectCount, u"No of Elective Subject"_s}})
+      if (auto problem = wholeTextProblem(text, label, countRule(kMaxCount, -kMaxCount))) return *problem + u'.';
     const std::optional<qint64> most = whole(r.maxInternalExam);
     const std::optional<qint64> best = whole(r.bestInternalCount);
     if (most && best && *best > *most)

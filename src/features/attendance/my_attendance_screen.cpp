@@ -66,7 +66,8 @@ QString monthTitle(const QDate &m) { return monthName(m.month()) + u' ' + QStrin
 
 QString pctOrDash(const Json &reply, const char *key) {
   const auto n = fieldNumber(reply, key);
-  return n ? QString::number(qint64(std::round(*n))) + u"%"_s : u"—"_s;
+  const auto whole = n ? wholeNumber(std::round(*n)) : std::nullopt;
+  return whole ? QString::number(*whole) + u"%"_s : u"—"_s;
 }
 
 QToolButton *monthButton(KvIcon icon, const QString &tip, QWidget *parent) {

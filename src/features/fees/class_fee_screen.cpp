@@ -6,6 +6,7 @@
 #include "core/finance/class_fees.h"
 #include "core/finance/money_text.h"
 #include "core/records/options.h"
+#include "core/values/bounded_number.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/floating_button.h"
 #include "features/common/kv_app_bar.h"
@@ -106,6 +107,7 @@ std::optional<QString> classFeeProblem(const QString &feeType, const QString &am
   bool ok = false;
   const double v = t.toDouble(&ok);
   if (!money.match(t).hasMatch() || !ok || !(v > 0)) return u"Amount must be a number greater than zero"_s;
+  if (!isMoneyAmount(v)) return amountTooLarge(u"Amount"_s);
   if (due.isEmpty()) return u"Due month is required"_s;
   if (taken.contains(feeType.trimmed()))
     return feeType.trimmed() + u" is already defined for "_s + className + u" — edit that row instead"_s;

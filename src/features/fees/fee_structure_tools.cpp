@@ -32,7 +32,7 @@ namespace {
 qint64 idOf(const Json &head) {
   if (!head.is_object() || !head.contains("id")) return 0;
   const Json &id = head.at("id");
-  if (id.is_number()) return qint64(std::trunc(id.get<double>()));
+  if (id.is_number()) return readWhole(id).value_or(0);
   bool ok = false;
   const qint64 n = textOf(id).trimmed().toLongLong(&ok);
   return ok ? n : 0;

@@ -4,6 +4,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
+#include "core/values/bounded_number.h"
 #include "core/finance/money_values.h"
 #include "core/finance/payment_texts.h"
 #include "core/records/options.h"
@@ -322,6 +323,7 @@ std::optional<double> FeeStudentFormScreen::validate() {
   else if (needStudent() && (!studentId_ || studentId_->isEmpty())) problem = u"Please select a student"_s;
   else if (action_ != FeeFormAction::discount && feeType_.isEmpty()) problem = u"Please select a fee type"_s;
   else if (!amount || !std::isfinite(*amount) || *amount <= 0) problem = u"Amount must be a number greater than zero"_s;
+  else if (!isMoneyAmount(*amount)) problem = amountTooLarge(u"Amount"_s);
   else if (action_ == FeeFormAction::discount && percent_ && *amount > 100) problem = u"Discount % cannot exceed 100"_s;
   else if (action_ == FeeFormAction::payment && refLabelOf(paymentMode_) && reference_->text().trimmed().isEmpty())
     problem = *refLabelOf(paymentMode_) + u" is required for "_s + paymentModeLabel(paymentMode_);
@@ -361,7 +363,7 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
   const std::optional<double> amount = validate();
   if (!amount) co_return;
   const bool typedDecimal = cleanAmount(amount_->text()).contains(u'.');
-  const Json amountValue = typedDecimal ? Json(*amount) : Json(qint64(std::llround(*amount)));
+  const Json amountValue = typedDecimal ? Json(*amount) : Json(wholeNumber(std::round(*amount)).value_or(0));
   std::vector<StudentRecord> everyone;
   QStringList ids;
   for (const StudentRecord *s : targets()) {

@@ -5,6 +5,7 @@
 #include "core/finance/finance_book.h"
 #include "core/finance/money_text.h"
 #include "core/finance/money_values.h"
+#include "core/values/bounded_number.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -346,6 +347,12 @@ void FinanceBudgetScreen::redrawSummary() {
 
 QCoro::Task<void> FinanceBudgetScreen::save() {
   if (saving_) co_return;
+  // a budget past the bound of money is told, not saved as typed
+  for (QLineEdit *f : std::as_const(fields_))
+    if (const auto typed = f ? readNumber(f->text().trimmed()) : std::nullopt; typed && !isMoneyAmount(*typed)) {
+      showProblem(problem_, amountTooLarge(u"A budget"_s));
+      co_return;
+    }
   const Json amounts = entered();
   showProblem(problem_, std::nullopt);
   ApiClient *base = clientOf(this);

@@ -145,9 +145,10 @@ void ParentFeesScreen::redraw() {
   }
   QWidget *host = list_->parentWidget();
   const std::vector<Invoice> open = openInvoices();
-  double dueNow = 0, paid = 0;
-  for (const Invoice &inv : open) dueNow += inv.outstanding();
-  for (const Invoice &inv : invoices_) paid += readNumber(inv.amountPaid).value_or(0);
+  qint64 duePaise = 0, paidPaise = 0; // in paise: a settled balance reads 0, never 5.55e-17
+  for (const Invoice &inv : open) duePaise += paiseOf(inv.outstanding());
+  for (const Invoice &inv : invoices_) paidPaise += paiseOf(readNumber(inv.amountPaid).value_or(0));
+  const double dueNow = rupeesOf(duePaise), paid = rupeesOf(paidPaise);
   const Invoice *nextDue = nullptr;
   for (const Invoice &inv : open)
     if (inv.dueDate && !inv.dueDate->isEmpty()) {

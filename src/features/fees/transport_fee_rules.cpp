@@ -1,3 +1,5 @@
+#include "core/finance/money_text.h"
+#include "core/values/bounded_number.h"
 #include "core/values/field_read.h"
 #include "features/fees/transport_fee_screen.h"
 
@@ -107,9 +109,11 @@ std::optional<QString> transportFeeProblem(const TransportFeeInput &in) {
   if (!in.distance.trimmed().isEmpty()) {
     const auto d = typedNumber(in.distance);
     if (!d || *d < 0) return u"Distance must be a positive number"_s;
+    if (!isMoneyAmount(*d)) return u"Distance is too large"_s;
   }
   const auto a = typedNumber(in.amount);
   if (!a || *a <= 0) return u"Enter a valid amount"_s;
+  if (!isMoneyAmount(*a)) return amountTooLarge(u"Amount"_s);
   return std::nullopt;
 }
 

@@ -328,8 +328,9 @@ ReceiveChequePage::ReceiveChequePage(std::shared_ptr<std::optional<QString>> res
     e->setAccessibleName(label);
     if (max > 0) e->setMaxLength(max);
     // typing only re-checks the button; redrawing would take the focus away
-    connect(e, &QLineEdit::textChanged, this, [this] {
+    connect(e, &QLineEdit::textChanged, this, [this, e] {
       if (auto *go = findChild<QPushButton *>(u"enterCheque"_s)) go->setEnabled(!saving_ && ready());
+      if (e->objectName() == u"chequeAmount") fxShowAmountProblem(findChild<QLabel *>(u"chequeAmountProblem"_s), e->text());
     });
     return e;
   };
@@ -456,6 +457,9 @@ void ReceiveChequePage::redraw() {
     col->addWidget(new FieldLabel(u"Bank"_s, bank_));
     col->addWidget(new FieldLabel(u"Branch"_s, branch_));
     col->addWidget(new FieldLabel(u"Amount (₹)"_s, amount_));
+    QLabel *tooLarge = fxAmountProblem(u"chequeAmountProblem"_s);
+    col->addWidget(tooLarge);
+    fxShowAmountProblem(tooLarge, amount_->text());
     for (const Invoice &i : invoices_)
       if (i.id == invoiceId_) col->addWidget(fxLabel(u"Owes "_s + fxInr(Json(i.outstanding())), Kv::muted, 400, 12.5));
     for (QLineEdit *e : {number_, bank_, branch_, amount_}) e->show();

@@ -1,6 +1,7 @@
 #include "features/fees_extra/fee_structure_rules.h"
 
 #include "core/finance/money_text.h"
+#include "core/values/bounded_number.h"
 #include "features/fees_extra/fx_common.h"
 
 namespace kavrel::fees_extra {
@@ -215,6 +216,8 @@ FormResult componentBody(const ComponentInput &in) {
 
 FormResult structureBody(const StructureInput &in) {
   if (in.component.isEmpty()) return {u"Choose the component this prices."_s, {}};
+  if (const auto typed = readNumber(in.amount.trimmed()); typed && !isMoneyAmount(*typed))
+    return {amountTooLarge(u"The amount"_s) + u'.', {}};
   const auto amount = fxRead(in.amount);
   if (!amount || *amount < 0) return {u"Enter the amount."_s, {}};
   if (in.frequency == u"CUSTOM")

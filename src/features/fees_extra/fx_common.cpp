@@ -44,7 +44,8 @@ std::optional<double> fxRead(const QString &text) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return std::nullopt;
   const auto n = readNumber(t);
-  if (!n || !std::isfinite(*n)) return std::nullopt;
+  // past the bound of money no figure of this area converts to paise: it reads as no number
+  if (!n || !isMoneyAmount(*n)) return std::nullopt;
   return n;
 }
 

@@ -32,7 +32,8 @@ FxColours fxColours(FxTone tone);
 
 // Any value as a number: a number unchanged, anything else read from its text; 0 when unreadable.
 double fxNum(const Json &v);
-// The text read strictly as a decimal number (trimmed; "18.5.1" and "" give nothing).
+// The text read strictly as a decimal number (trimmed; "18.5.1", "" and figures at or past the
+// bound of money give nothing).
 std::optional<double> fxRead(const QString &text);
 QString fxInr(const Json &v);
 QString fxIso(const QDate &d);

@@ -1,5 +1,7 @@
 #include "features/fees_extra/fx_layout.h"
 
+#include "core/finance/money_text.h"
+#include "core/values/bounded_number.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -15,6 +17,22 @@
 namespace kavrel::fees_extra {
 
 using namespace Qt::StringLiterals;
+
+QLabel *fxAmountProblem(const QString &name) {
+  QLabel *l = fxLabel(QString(), Kv::danger, 400, 12.5);
+  l->setObjectName(name);
+  l->setWordWrap(true);
+  l->hide();
+  return l;
+}
+
+void fxShowAmountProblem(QLabel *label, const QString &typed) {
+  if (!label) return;
+  const auto n = readNumber(typed.trimmed());
+  const bool past = n && !isMoneyAmount(*n);
+  label->setText(past ? amountTooLarge(u"Amount"_s) : QString());
+  label->setVisible(past);
+}
 
 QLabel *fxLabel(const QString &text, Argb colour, int weight, double size) {
   auto *l = new QLabel(text);

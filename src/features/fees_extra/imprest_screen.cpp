@@ -174,8 +174,9 @@ ImprestStatementPage::ImprestStatementPage(QString studentId, QWidget *parent) :
     e->setAccessibleName(label);
     if (max > 0) e->setMaxLength(max);
     e->hide();
-    connect(e, &QLineEdit::textChanged, this, [this] {
+    connect(e, &QLineEdit::textChanged, this, [this, e] {
       if (auto *b = findChild<QPushButton *>(u"imprestSave"_s)) b->setEnabled(canSave());
+      if (e->objectName() == u"imprestAmount") fxShowAmountProblem(findChild<QLabel *>(u"imprestAmountProblem"_s), e->text());
     });
     return e;
   };
@@ -251,6 +252,9 @@ void ImprestStatementPage::draw() {
   }
   fcol->addLayout(kinds);
   fcol->addWidget(new FieldLabel(u"Amount (₹)"_s, amount_));
+  QLabel *tooLarge = fxAmountProblem(u"imprestAmountProblem"_s);
+  fcol->addWidget(tooLarge);
+  fxShowAmountProblem(tooLarge, amount_->text());
   if (kind_ == u"charge") {
     fcol->addWidget(new FieldLabel(u"For"_s, for_));
     for_->show();

@@ -2,7 +2,9 @@
 // name an account for every amount and carry no amount finer than a paisa.
 #include "features/finance_ledger/vouchers_screen.h"
 
+#include "core/finance/money_text.h"
 #include "core/net/api_error.h"
+#include "core/values/bounded_number.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -32,25 +34,22 @@ struct VoucherForm::Line {
 
 namespace {
 
-// The trimmed text as a number; nothing when it is empty or no number.
-std::optional<double> readAmount(const QString &text) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return std::nullopt;
-  static const QRegularExpression plain(u"^([0-9]+\\.?[0-9]*|\\.[0-9]+)$"_s);
-  if (!plain.match(t).hasMatch()) return std::nullopt;
-  return t.toDouble();
+// A line's amount through the shared reader: plain digits with at most one point, below the
+// bound of money, so totals and the balance are exact sums of paise.
+BoundedNumber read(const QLineEdit *f) { return readBounded(f->text(), {}, optionalRule(amountRule())); }
+qint64 paiseIn(const QLineEdit *f) { return read(f).paise().value_or(0); }
+double v(const QLineEdit *f) { return rupeesOf(paiseIn(f)); }
+bool unreadable(const QLineEdit *f) {
+  const NumberFault fault = read(f).fault;
+  return fault == NumberFault::notNumber || fault == NumberFault::negative;
 }
-double v(const QLineEdit *f) { return readAmount(f->text()).value_or(0); }
-bool unreadable(const QLineEdit *f) { return !f->text().trimmed().isEmpty() && !readAmount(f->text()); }
-bool finerThanPaisa(double x) { return std::fabs(x * 100 - std::round(x * 100)) > 1e-6; }
-qint64 paise(double x) { return qint64(std::round(x * 100)); }
-Json amountJson(double x) {
-  if (x == std::floor(x) && std::fabs(x) < 9e15) return Json(qint64(x));
-  return Json(x);
-}
+bool finerThanPaisa(const QLineEdit *f) { return read(f).fault == NumberFault::decimals; }
+bool tooLarge(const QLineEdit *f) { return read(f).fault == NumberFault::aboveMax; }
+Json amountJson(const QLineEdit *f) { return read(f).value ? read(f).json() : Json(0); }
 
 const QString numberProblem = u"Enter amounts as numbers, like 1250.50"_s;
 const QString paisaProblem = u"Amounts can have at most two decimals"_s;
+const QString sizeProblem = amountTooLarge(u"Amounts"_s);
 
 QLineEdit *newAmountField(QWidget *owner, const QString &name, const QString &label) {
   auto *f = new QLineEdit(owner);
@@ -137,23 +136,29 @@ std::vector<Json> VoucherForm::cash() const {
   return out;
 }
 
-double VoucherForm::totalDebit() const {
-  double t = 0;
-  for (const Line *l : lines_) t += v(l->debit);
+// Summed in paise: each line is below the bound of money, so no sum of lines wraps.
+qint64 VoucherForm::totalDebit() const {
+  qint64 t = 0;
+  for (const Line *l : lines_) t += paiseIn(l->debit);
   return t;
 }
 
-double VoucherForm::totalCredit() const {
-  double t = 0;
-  for (const Line *l : lines_) t += v(l->credit);
+qint64 VoucherForm::totalCredit() const {
+  qint64 t = 0;
+  for (const Line *l : lines_) t += paiseIn(l->credit);
   return t;
 }
 
-bool VoucherForm::balanced() const { return paise(totalDebit()) == paise(totalCredit()); }
+bool VoucherForm::balanced() const {
+  // an amount past the bound counts as no paise, so it must not make the sides look equal
+  for (const Line *l : lines_)
+    if (tooLarge(l->debit) || tooLarge(l->credit)) return false;
+  return totalDebit() == totalCredit();
+}
 
 QString VoucherForm::totalsText() const {
-  QString t = u"Dr "_s + money(totalDebit()) + u" · Cr "_s + money(totalCredit());
-  if (!balanced()) t += u" · off by "_s + money(std::fabs(totalDebit() - totalCredit()));
+  QString t = u"Dr "_s + money(rupeesOf(totalDebit())) + u" · Cr "_s + money(rupeesOf(totalCredit()));
+  if (!balanced()) t += u" · off by "_s + money(rupeesOf(std::llabs(totalDebit() - totalCredit())));
   return t;
 }
 
@@ -388,7 +393,8 @@ VoucherForm::Outcome VoucherForm::check() const {
     std::vector<const Line *> filled;
     for (const Line *l : lines_) {
       if (unreadable(l->debit) || unreadable(l->credit)) return {numberProblem, {}};
-      if (finerThanPaisa(v(l->debit)) || finerThanPaisa(v(l->credit))) return {paisaProblem, {}};
+      if (finerThanPaisa(l->debit) || finerThanPaisa(l->credit)) return {paisaProblem, {}};
+      if (tooLarge(l->debit) || tooLarge(l->credit)) return {sizeProblem, {}};
       if (l->account && (v(l->debit) != 0 || v(l->credit) != 0)) filled.push_back(l);
     }
     if (filled.size() < 2) return {u"A journal needs at least two lines with an account and an amount"_s, {}};
@@ -397,24 +403,25 @@ VoucherForm::Outcome VoucherForm::check() const {
     qint64 dr = 0, cr = 0;
     for (const Line *l : filled) {
       if (v(l->debit) != 0 && v(l->credit) != 0) return {u"Each line is either a debit or a credit"_s, {}};
-      dr += paise(v(l->debit));
-      cr += paise(v(l->credit));
+      dr += paiseIn(l->debit);
+      cr += paiseIn(l->credit);
     }
     // checked over the lines that go out, which are the ones the books will hold
     if (dr != cr)
-      return {u"Debits ("_s + money(double(dr) / 100) + u") and credits ("_s + money(double(cr) / 100) + u") must be equal"_s, {}};
+      return {u"Debits ("_s + money(rupeesOf(dr)) + u") and credits ("_s + money(rupeesOf(cr)) + u") must be equal"_s, {}};
     for (const Line *l : filled)
-      lines.push_back(Json{{"account_id", ss(*l->account)}, {"debit", amountJson(v(l->debit))}, {"credit", amountJson(v(l->credit))}});
+      lines.push_back(Json{{"account_id", ss(*l->account)}, {"debit", amountJson(l->debit)}, {"credit", amountJson(l->credit)}});
   } else {
     if (!money_ || !other_) return {u"Pick both accounts"_s, {}};
     if (*money_ == *other_) return {u"Pick two different accounts"_s, {}};
+    if (finerThanPaisa(amount_)) return {paisaProblem, {}};
+    if (tooLarge(amount_)) return {sizeProblem, {}};
     const double amount = v(amount_);
     if (amount <= 0) return {u"Enter the amount"_s, {}};
-    if (finerThanPaisa(amount)) return {paisaProblem, {}};
     const QString debit = vt_ == u"receipt" ? *money_ : *other_;
     const QString credit = vt_ == u"receipt" ? *other_ : *money_;
-    lines.push_back(Json{{"account_id", ss(debit)}, {"debit", amountJson(amount)}});
-    lines.push_back(Json{{"account_id", ss(credit)}, {"credit", amountJson(amount)}});
+    lines.push_back(Json{{"account_id", ss(debit)}, {"debit", amountJson(amount_)}});
+    lines.push_back(Json{{"account_id", ss(credit)}, {"credit", amountJson(amount_)}});
   }
   const QString reference = reference_->text().trimmed();
   out.body = Json{{"voucher_type", ss(vt_)},

@@ -122,8 +122,9 @@ private:
   QWidget *linesCard();
   QWidget *journalLine(Line *line, int index);
   std::vector<Json> cash() const;
-  double totalDebit() const;
-  double totalCredit() const;
+  // in paise
+  qint64 totalDebit() const;
+  qint64 totalCredit() const;
 
   QString vt_;
   std::vector<Json> accounts_;

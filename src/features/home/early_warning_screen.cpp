@@ -1,6 +1,8 @@
 #include "features/home/early_warning_screen.h"
 
+#include "core/values/bounded_number.h"
 #include "core/session/session.h"
+#include "core/values/bounded_number.h"
 #include "core/values/json.h"
 #include "core/values/stat.h"
 #include "features/common/app_scope.h"
@@ -16,6 +18,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace kavrel::home {
@@ -182,7 +185,8 @@ void EarlyWarningScreen::setQuery(const QString &query) {
 
 void EarlyWarningScreen::scanAll() {
   if (busy()) return;
-  limit_ = int(scan_.rosterTotal);
+  // a roll past what a count holds scans the most a count holds, never a wrapped figure
+  limit_ = int(std::clamp<qint64>(scan_.rosterTotal, 0, kMaxCount));
   if (auto *all = findChild<QPushButton *>(u"scanAll"_s)) {
     all->setText(u"Scanning…"_s);
     all->setEnabled(false);

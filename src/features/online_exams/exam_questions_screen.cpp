@@ -2,6 +2,7 @@
 
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
+#include "core/values/bounded_number.h"
 #include "features/common/floating_button.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -31,7 +32,8 @@ using academic::textOr;
 qint64 questionMarks(const Json &question) {
   bool ok = false;
   const qint64 n = textAt(question, "marks").trimmed().toLongLong(&ok);
-  return ok ? n : 1;
+  // bounded, so the paper's total cannot wrap
+  return ok && std::llabs(n) <= qint64(kMaxMark) ? n : 1;
 }
 
 qint64 totalMarks(const std::vector<Json> &questions) {
@@ -139,6 +141,11 @@ void QuestionSheet::refresh() {
 
 QCoro::Task<void> QuestionSheet::save() {
   if (!ready() || saving_) co_return;
+  const qint64 most = qint64(kMaxMark);
+  if (const auto problem = wholeTextProblem(marks_->text(), u"Marks"_s, countRule(most, -most))) {
+    showSnack(this, *problem);
+    co_return;
+  }
   KavrelApi *api = exams::examsApi(this);
   if (!api) co_return;
   QPointer self(this);

@@ -2,6 +2,7 @@
 
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
+#include "core/values/bounded_number.h"
 #include "core/values/clock.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
@@ -41,6 +42,12 @@ Json onlinePaperBody(const QString &sectionId, const QString &title, const QStri
     body["pass_marks"] = ok ? Json(pass) : Json();
   }
   return body;
+}
+
+std::optional<QString> onlinePaperProblem(const QString &minutes, const QString &passMarks) {
+  const NumberRule rule = countRule(kMaxCount, -kMaxCount);
+  if (auto problem = wholeTextProblem(minutes, u"Minutes"_s, rule)) return problem;
+  return wholeTextProblem(passMarks, u"Pass marks"_s, rule);
 }
 
 OnlineExamSheet::OnlineExamSheet(std::optional<Json> paper, QWidget *parent) : BottomSheet(parent, 1.0), paper_(std::move(paper)) {
@@ -168,6 +175,10 @@ QCoro::Task<void> OnlineExamSheet::pickOpening() {
 
 QCoro::Task<void> OnlineExamSheet::save() {
   if (!ready()) co_return;
+  if (const auto problem = onlinePaperProblem(duration_->text(), pass_->text())) {
+    showSnack(this, *problem);
+    co_return;
+  }
   KavrelApi *api = exams::examsApi(this);
   if (!api) co_return;
   QPointer self(this);

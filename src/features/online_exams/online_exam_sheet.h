@@ -16,6 +16,9 @@ namespace kavrel::online_exams {
 // The body the sheet sends, keys in the service's order.
 Json onlinePaperBody(const QString &sectionId, const QString &title, const QString &examType, const QDateTime &opens,
                      const QString &minutes, const QString &passMarks);
+// A whole number typed into Minutes or Pass marks past what a count holds, as a sentence;
+// nothing otherwise (what is no whole number falls back as the body says).
+std::optional<QString> onlinePaperProblem(const QString &minutes, const QString &passMarks);
 // UTC with milliseconds and a trailing "Z".
 QString utcStamp(const QDateTime &t);
 

@@ -76,7 +76,8 @@ std::optional<double> num(const Json &j, const char *key) {
 }
 QString figure(std::optional<double> v) {
   if (!v) return QStringLiteral("\u2014");
-  return *v == std::floor(*v) ? QString::number(qint64(*v)) : fixedText(*v, 1);
+  const auto whole = *v == std::floor(*v) ? wholeNumber(*v) : std::nullopt;
+  return whole ? QString::number(*whole) : fixedText(*v, 1);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/api/kavrel_api.h"
 #include "core/academic/json_read.h"
+#include "core/finance/money_text.h"
 #include "core/session/session.h"
 #include "core/values/platform_format.h"
 #include "features/common/app_scope.h"
@@ -137,12 +138,13 @@ QWidget *StudentHomeScreen::tiles() {
   }
   QString nextLink = u"Schedule"_s;
   if (next) nextLink = academic::textAt(*next, "name").isEmpty() ? u"Details"_s : academic::textAt(*next, "name");
-  double billed = 0, paid = 0;
+  // summed in paise, so a settled account reads 0 due, not a fraction of a paisa
+  qint64 billed = 0, paid = 0;
   for (const Invoice &i : s.invoices.value_or(std::vector<Invoice>{})) {
-    billed += amountOf(i.amount);
-    paid += amountOf(i.amountPaid);
+    billed += paiseOf(amountOf(i.amount));
+    paid += paiseOf(amountOf(i.amountPaid));
   }
-  const double outstanding = billed - paid;
+  const double outstanding = rupeesOf(billed - paid);
   const QList<DashTile> list{
       {KvIcon::checkCircle, s.attendance ? QString::number(*s.attendance) + u'%' : dash, u"Attendance"_s, u"Marked to date"_s,
        open(u"/attendance")},
@@ -238,13 +240,16 @@ void StudentHomeScreen::draw() {
   if (summary) col->addWidget(new home::FamilyPanel(u"Latest results"_s, home::resultRows(summary->recent, 3), more(u"/grades")));
   home::FeeStatus fees;
   std::optional<QString> nextDue;
+  qint64 billed = 0, paid = 0;
   for (const Invoice &i : state_.invoices.value_or(std::vector<Invoice>{})) {
-    fees.billed += amountOf(i.amount);
-    fees.paid += amountOf(i.amountPaid);
+    billed += paiseOf(amountOf(i.amount));
+    paid += paiseOf(amountOf(i.amountPaid));
     ++fees.invoices;
     if (i.status == u"paid" || i.status == u"cancelled" || !i.dueDate || i.dueDate->isEmpty()) continue;
     if (!nextDue || *i.dueDate < *nextDue) nextDue = i.dueDate;
   }
+  fees.billed = rupeesOf(billed);
+  fees.paid = rupeesOf(paid);
   fees.nextDue = nextDue;
   col->addWidget(new home::FamilyPanel(u"Fee status"_s, {new home::FeeStatusCard(fees)}, more(u"/fees")));
   col->addStretch(1);

@@ -1,6 +1,7 @@
 #include "features/records/record_form_sheet.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/finance/money_text.h"
 #include "core/net/api_error.h"
 #include "core/records/options.h"
 #include "core/session/session.h"
@@ -391,6 +392,8 @@ std::optional<QString> RecordFormSheet::fieldProblem(const RecordField &f, const
   const QString between = both ? f.label + u" must be between "_s + bound(*f.min) + u" and "_s + bound(*f.max) + u"."_s : QString();
   if (f.min && *n < *f.min) return both ? between : f.label + u" cannot be less than "_s + bound(*f.min) + u"."_s;
   if (f.max && *n > *f.max) return both ? between : f.label + u" cannot be more than "_s + bound(*f.max) + u"."_s;
+  // a field without bounds of its own keeps to the bound of money, which every figure fits
+  if (!isMoneyAmount(*n)) return f.label + u" is too large."_s;
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "core/academic/report_card_texts.h"
 #include "core/api/kavrel_api.h"
 #include "core/session/session.h"
+#include "core/values/bounded_number.h"
 #include "core/values/platform_format.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/common/family_bits.h"
@@ -71,13 +72,14 @@ QString schoolOf(const QWidget *w) {
 
 QString assignmentAverage(const std::optional<Json> &summary) {
   const Json &v = summaryMember(summary, "average_percent");
-  if (!v.is_number()) return u"—"_s;
-  return QString::number(qint64(std::round(v.get<double>()))) + u"%"_s;
+  const auto whole = v.is_number() ? wholeNumber(std::round(v.get<double>())) : std::nullopt;
+  if (!whole) return u"—"_s;
+  return QString::number(*whole) + u"%"_s;
 }
 
 QString assignmentAverageCaption(const std::optional<Json> &summary) {
   const Json &v = summaryMember(summary, "scored");
-  const qint64 n = v.is_number() ? qint64(std::trunc(v.get<double>())) : 0;
+  const qint64 n = boundedCount(v).value_or(0);
   return u"Average of "_s + QString::number(n) + u" scored assignment"_s + (n == 1 ? QString() : u"s"_s);
 }
 
@@ -165,8 +167,8 @@ AssignmentGradesCard::AssignmentGradesCard(const std::optional<Json> &reply, boo
       right->setSpacing(2);
       right->addWidget(new KvChip(textAt(item, "grade"), provisional ? KvTone::warn : KvTone::brand, row), 0, Qt::AlignRight);
       const Json &pct = member(item, "percent");
-      if (pct.is_number()) {
-        QLabel *p = plainLabel(QString::number(qint64(std::round(pct.get<double>()))) + u"%"_s, 12, 600, Kv::secondary, row);
+      if (const auto whole = pct.is_number() ? wholeNumber(std::round(pct.get<double>())) : std::nullopt) {
+        QLabel *p = plainLabel(QString::number(*whole) + u"%"_s, 12, 600, Kv::secondary, row);
         p->setObjectName(u"assignmentPct"_s);
         p->setAlignment(Qt::AlignRight);
         right->addWidget(p);

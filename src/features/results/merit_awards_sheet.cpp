@@ -3,6 +3,7 @@
 #include "core/academic/json_read.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
+#include "core/values/bounded_number.h"
 #include "features/attendance/ae_common.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/common/kv_picker.h"
@@ -31,8 +32,7 @@ namespace {
 const Json &awardsOf(const Json &r) { return academic::listOr(member(r, "awards")); }
 
 qint64 alreadyOf(const Json &r) {
-  const std::optional<double> n = readNumber(member(r, "already"));
-  return n && std::isfinite(*n) ? qint64(*n) : 0;
+  return boundedCount(member(r, "already")).value_or(0);
 }
 
 } // namespace

@@ -51,7 +51,8 @@ QStringList textsOf(const Json &list) {
 // A class rank as a whole number; 9999 without one, so it drops out of every top choice.
 qint64 rankOf(const Json &row) {
   const Json &v = member(row, "class_rank");
-  return v.is_number() ? qint64(std::floor(v.get<double>())) : 9999;
+  const auto whole = v.is_number() ? wholeNumber(std::floor(v.get<double>())) : std::nullopt;
+  return whole.value_or(9999);
 }
 
 QLabel *chip(const QString &text, bool red, QWidget *parent) {
@@ -279,7 +280,8 @@ QWidget *MeritListScreen::rowCard(const MeritView &v, const Json &r, QWidget *pa
   auto *rank = new QVBoxLayout;
   rank->setSpacing(0);
   const Json &cr = member(r, "class_rank");
-  QLabel *rankLabel = plainLabel(cr.is_number() ? QString::number(qint64(std::floor(cr.get<double>()))) : u"—"_s, 20, 800, Kv::ink, inner);
+  const auto rankNumber = cr.is_number() ? wholeNumber(std::floor(cr.get<double>())) : std::nullopt;
+  QLabel *rankLabel = plainLabel(rankNumber ? QString::number(*rankNumber) : u"—"_s, 20, 800, Kv::ink, inner);
   rankLabel->setObjectName(u"classRank"_s);
   rankLabel->setWordWrap(false);
   rank->addWidget(rankLabel);

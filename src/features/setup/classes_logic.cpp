@@ -1,6 +1,7 @@
 #include "features/setup/classes_logic.h"
 
 #include "core/net/api_error.h"
+#include "core/values/bounded_number.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -26,9 +27,8 @@ int whole(const Json &row, const char *key) {
   if (!row.is_object()) return 0;
   auto it = row.find(key);
   if (it == row.end()) return 0;
-  if (it->is_number()) return int(std::trunc(it->get<double>()));
-  const auto n = readNumber(it->is_null() ? QString() : textOf(*it));
-  return n ? int(std::trunc(*n)) : 0;
+  // past what a count holds reads as 0, as an unreadable value does
+  return it->is_null() ? 0 : boundedInt(*it).value_or(0);
 }
 
 bool allDigits(const QString &name) {

@@ -1,10 +1,12 @@
 #include "features/setup/houses_logic.h"
 
 #include "core/files/csv.h"
+#include "core/values/bounded_number.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kavrel::setup {
@@ -26,10 +28,22 @@ QString text(const Json &row, const char *key) {
 
 const char *const kCounters[] = {"members", "points", "senior", "middle", "junior", "male", "female"};
 
+// A count past kMaxCount reads as no count, so nothing adds it to a house.
 std::optional<qint64> roundedCount(const QString &t) {
   const auto n = readNumber(t.trimmed());
-  if (!n) return std::nullopt;
+  if (!n || std::fabs(*n) > double(kMaxCount)) return std::nullopt;
   return wholeNumber(std::round(*n));
+}
+
+// Sums of the server's counters stop at the ends of 64 bits instead of wrapping.
+void addTo(qint64 &sum, qint64 v) {
+  if (__builtin_add_overflow(sum, v, &sum)) sum = v > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+// A counter plus what is added, when the total stays a count.
+std::optional<qint64> addedCount(qint64 n, qint64 held) {
+  const qint64 total = n + std::clamp<qint64>(held, 0, kMaxCount);
+  return total <= kMaxCount ? std::optional<qint64>(total) : std::nullopt;
 }
 
 const CsvRecord::value_type *cellOf(const CsvRecord &row, const QString &key) {
@@ -88,8 +102,8 @@ HouseKpis houseKpis(const std::vector<House> &houses) {
   HouseKpis k;
   k.houses = int(houses.size());
   for (const House &h : houses) {
-    k.students += h.members;
-    k.points += h.points;
+    addTo(k.students, h.members);
+    addTo(k.points, h.points);
     if (!k.leader || h.points > k.leader->points) k.leader = h;
   }
   k.average = k.students == 0 ? 0 : double(k.points) / double(k.students);
@@ -113,13 +127,13 @@ HouseTotals houseTotals(const std::vector<House> &rows) {
   HouseTotals t;
   qint64 points = 0;
   for (const House &h : rows) {
-    t.members += h.members;
-    t.senior += h.senior;
-    t.middle += h.middle;
-    t.junior += h.junior;
-    t.male += h.male;
-    t.female += h.female;
-    points += h.points;
+    addTo(t.members, h.members);
+    addTo(t.senior, h.senior);
+    addTo(t.middle, h.middle);
+    addTo(t.junior, h.junior);
+    addTo(t.male, h.male);
+    addTo(t.female, h.female);
+    addTo(points, h.points);
   }
   t.average = t.members == 0 ? 0 : double(points) / double(t.members);
   return t;
@@ -139,7 +153,7 @@ HousePage housePage(const std::vector<House> &rows, int page) {
 
 std::vector<HouseShare> houseShares(const std::vector<House> &houses) {
   qint64 total = 0;
-  for (const House &h : houses) total += h.points;
+  for (const House &h : houses) addTo(total, h.points);
   std::vector<HouseShare> out;
   for (const House &h : houseLeaderboard(houses))
     out.push_back({h, total == 0 ? 0.0 : double(h.points) / double(total) * 100.0});
@@ -184,26 +198,28 @@ std::variant<Json, QString> houseFormBody(const QString &name, const QString &co
                                           const QString &members, const QString &points,
                                           const std::optional<QString> &keptColour) {
   static const QRegularExpression wholeText(u"^[+-]?[0-9]+$"_s);
-  const auto count = [](const QString &raw) -> std::optional<qint64> {
+  static const QRegularExpression nonZero(u"[1-9]"_s);
+  // a whole number of zero or more, and no more than a count holds
+  const auto count = [](const QString &raw, const QString &label) -> std::variant<qint64, QString> {
     const QString t = raw.trimmed().isEmpty() ? u"0"_s : raw.trimmed();
-    if (!wholeText.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    if (!ok || v < 0) return std::nullopt;
-    return v;
+    if (!wholeText.match(t).hasMatch() || (t.startsWith(u'-') && t.contains(nonZero)))
+      return label + u" must be zero or more."_s;
+    const BoundedNumber n = readBounded(t, label, countRule());
+    if (!n.ok()) return *n.problem + u'.';
+    return *n.whole();
   };
   if (name.trimmed().isEmpty()) return u"House name is required."_s;
   if (master.trimmed().isEmpty()) return u"House master is required."_s;
-  const auto m = count(members);
-  if (!m) return u"Members must be zero or more."_s;
-  const auto p = count(points);
-  if (!p) return u"Points must be zero or more."_s;
+  const auto m = count(members, u"Members"_s);
+  if (const auto *problem = std::get_if<QString>(&m)) return *problem;
+  const auto p = count(points, u"Points"_s);
+  if (const auto *problem = std::get_if<QString>(&p)) return *problem;
   Json body = Json::object();
   body["name"] = ss(name.trimmed());
   body["color"] = ss(keptColour ? *keptColour : normHouseColour(colour));
   body["master"] = ss(master.trimmed());
-  body["members"] = *m;
-  body["points"] = *p;
+  body["members"] = std::get<qint64>(m);
+  body["points"] = std::get<qint64>(p);
   return body;
 }
 
@@ -213,17 +229,22 @@ std::optional<Json> assignStudentsBody(const House &house, const QString &count,
   if (n < 1) return std::nullopt;
   const QString levelKey = level.startsWith(u"Senior"_s) ? u"senior"_s : level.startsWith(u"Middle"_s) ? u"middle"_s : u"junior"_s;
   const QString genderKey = gender == u"Female"_s ? u"female"_s : u"male"_s;
+  const auto members = addedCount(n, house.members), atLevel = addedCount(n, house.counter(levelKey)),
+             ofGender = addedCount(n, house.counter(genderKey));
+  if (!members || !atLevel || !ofGender) return std::nullopt;
   Json body = Json::object();
-  body["members"] = n + house.members;
-  body[ss(levelKey)] = n + house.counter(levelKey);
-  body[ss(genderKey)] = n + house.counter(genderKey);
+  body["members"] = *members;
+  body[ss(levelKey)] = *atLevel;
+  body[ss(genderKey)] = *ofGender;
   return body;
 }
 
 std::optional<Json> awardPointsBody(const House &house, const QString &points) {
   const qint64 n = roundedCount(points).value_or(0);
   if (n <= 0) return std::nullopt;
-  return Json{{"points", n + house.points}};
+  const auto total = addedCount(n, house.points);
+  if (!total) return std::nullopt;
+  return Json{{"points", *total}};
 }
 
 std::vector<CsvRecord> parseHouseCsv(const QString &text) {
@@ -282,6 +303,13 @@ HouseImportPlan houseImportPlan(const std::vector<CsvRecord> &rows, const std::v
       QString digits = raw;
       digits.remove(u',');
       const double v = std::round(digits.toDouble());
+      // a count too large to hold is refused rather than saved as 0 over the house's own
+      if (v > double(kMaxCount)) {
+        plan.problem = u"Row "_s + QString::number(line) + u": "_s + k + u" “"_s + raw + u"” is more than "_s +
+                       boundText(double(kMaxCount), NumberKind::Count) + u". Nothing was imported."_s;
+        plan.entries.clear();
+        return plan;
+      }
       body[key] = v < 0 ? qint64(0) : wholeNumber(v).value_or(0);
     }
     plan.entries.push_back({body, existing ? std::optional<QString>(existing->id) : std::nullopt});

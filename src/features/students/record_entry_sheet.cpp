@@ -285,7 +285,9 @@ QCoro::Task<void> RecordEntrySheet::attach(PickedFile file) {
 
 QCoro::Task<void> RecordEntrySheet::save() {
   if (saving_ || uploading_) co_return;
-  if (const auto problem = recordProblem(date_, studentId_, title_->text(), kind_.entryLabel)) {
+  std::optional<QString> problem = recordProblem(date_, studentId_, title_->text(), kind_.entryLabel);
+  if (!problem) problem = pointsProblem(points_->text(), kind_.pointsLabel);
+  if (problem) {
     error_->setText(*problem);
     error_->show();
     co_return;

@@ -1,5 +1,6 @@
 #include "features/students/record_rules.h"
 
+#include "core/values/bounded_number.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
 
@@ -60,9 +61,12 @@ std::optional<qint64> pointsValue(const QString &text) {
   const QString t = text.trimmed();
   static const QRegularExpression whole(u"^-?\\d+$"_s);
   if (!whole.match(t).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const qint64 v = t.toLongLong(&ok);
-  return ok ? std::optional<qint64>(v) : std::nullopt;
+  return readBounded(t, {}, countRule(kMaxCount, -kMaxCount)).whole();
+}
+
+std::optional<QString> pointsProblem(const QString &text, const QString &label) {
+  if (text.trimmed().startsWith(u'+')) return std::nullopt; // no whole number to the points rule
+  return wholeTextProblem(text, label, countRule(kMaxCount, -kMaxCount));
 }
 
 Json recordCreateBody(const RecordKind &k, const EntryValues &v) {
@@ -168,9 +172,8 @@ QString pagerText(int offset, int count) {
 }
 
 qint64 pointsOf(const Json &entry) {
-  const auto n = fieldNumber(entry, "points");
-  if (!n) return 0;
-  return wholeNumber(*n).value_or(0);
+  // bounded, so a total over many entries cannot wrap
+  return entry.is_object() ? boundedInt(entry.value("points", Json())).value_or(0) : 0;
 }
 
 QString bulkDeleteMessage(int deleted, const QStringList &reasons, int failed) {

@@ -32,8 +32,11 @@ QString recordToday();
 
 std::optional<QString> recordProblem(const QString &date, const QString &studentId, const QString &title,
                                      const QString &entryLabel);
-// "" and a lone "-" give nothing; "007" gives 7.
+// "" and a lone "-" give nothing; "007" gives 7; a size past ±kMaxCount gives nothing.
 std::optional<qint64> pointsValue(const QString &text);
+// Whole points too large to hold, as a sentence opening with the label; nothing otherwise, so a
+// long figure is refused instead of being dropped from a new entry or erasing a stored one.
+std::optional<QString> pointsProblem(const QString &text, const QString &label);
 
 struct EntryValues {
   QString studentId;

@@ -5,6 +5,7 @@
 #include "features/students/student_progress.h"
 #include "features/students/ui_bits.h"
 
+#include "core/values/bounded_number.h"
 #include "core/values/field_read.h"
 
 #include <QDate>
@@ -91,7 +92,7 @@ QWidget *paperTable(const ExamGroup &g) {
     std::optional<int> pct;
     if (r.contains("marks_obtained") && !r["marks_obtained"].is_null()) {
       const double max = r.contains("max_marks") ? readNumber(textOf(r["max_marks"])).value_or(0) : 0;
-      if (max > 0) pct = int(std::round(readNumber(textOf(r["marks_obtained"])).value_or(0) / max * 100));
+      if (max > 0) pct = boundedInt(Json(std::round(readNumber(textOf(r["marks_obtained"])).value_or(0) / max * 100)));
     }
     const QString subject = r.contains("subject") && !r["subject"].is_null() ? textOf(r["subject"]) : u"—"_s;
     const QString grade = r.contains("grade_letter") && !r["grade_letter"].is_null() ? textOf(r["grade_letter"]) : u"—"_s;
@@ -183,9 +184,10 @@ QWidget *subjectsPanel(StudentProgressStore &store, const SessionRange &range) {
     for (const Json &s : *load.value) {
       const QString held = s.contains("held") && !s["held"].is_null() ? textOf(s["held"]) : u"0"_s;
       const QString attended = s.contains("attended") && !s["attended"].is_null() ? textOf(s["attended"]) : u"0"_s;
-      const QString pct = s.contains("percent") && s["percent"].is_number()
-                              ? QString::number(qint64(std::round(s["percent"].get<double>()))) + u'%'
-                              : u"—"_s;
+      const auto percent = s.contains("percent") && s["percent"].is_number()
+                               ? wholeNumber(std::round(s["percent"].get<double>()))
+                               : std::nullopt;
+      const QString pct = percent ? QString::number(*percent) + u'%' : u"—"_s;
       rows << QStringList{asText(s, "subject"), held, attended, pct};
     }
     body = new KvTable({u"Subject"_s, u"Periods"_s, u"Attended"_s, u"%"_s}, rows);

@@ -39,7 +39,7 @@ bool courseIsActive(const Json &course) {
 QString pointsText(const Json &value) {
   const auto n = value.is_null() ? std::nullopt : readNumber(textOf(value));
   if (!n) return u"—"_s;
-  if (std::floor(*n) == *n) return QString::number(qint64(*n));
+  if (const auto whole = std::floor(*n) == *n ? wholeNumber(*n) : std::nullopt) return QString::number(*whole);
   return fixedText(*n, 1);
 }
 

@@ -66,8 +66,9 @@ QString ratedLine(const Json &row) {
 
 OverallChip overallChip(const Json &row) {
   const auto n = numberIn(member(row, "overall"));
-  if (!n) return {u"—"_s, KvTone::neutral};
-  const qint64 r = qint64(roundHalfAway(*n));
+  const auto rounded = n ? wholeNumber(roundHalfAway(*n)) : std::nullopt;
+  if (!rounded) return {u"—"_s, KvTone::neutral};
+  const qint64 r = *rounded;
   return {QString::number(r) + u" / 5"_s, r >= 4 ? KvTone::ok : r == 3 ? KvTone::warn : KvTone::danger};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/api/teacher_ops.h"
 #include "core/files/xlsx.h"
+#include "core/finance/money_text.h"
 #include "core/session/session.h"
 #include "core/values/platform_format.h"
 #include "features/common/bottom_sheet.h"
@@ -206,9 +207,10 @@ void TeacherPayslipsScreen::redraw() {
   }
   QPointer self(this);
   const Json latest = payslips_.front();
-  double paid = 0;
+  qint64 paidPaise = 0;
   for (const Json &p : payslips_)
-    if (textAt(p, "status") == u"paid") paid += numberAt(p, "net");
+    if (textAt(p, "status") == u"paid") paidPaise += paiseOf(numberAt(p, "net"));
+  const double paid = rupeesOf(paidPaise);
   auto *figures = new DashTileGrid(
       {DashTile{KvIcon::wallet, rupees(latest, "net"), u"Latest net pay"_s, monthOf(latest),
                 [self, latest] {

@@ -3,6 +3,7 @@
 #include "core/academic/timetable_week.h"
 #include "core/api/erp_api.h"
 #include "core/session/session.h"
+#include "core/values/bounded_number.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_controls.h"
 #include "features/common/snack.h"
@@ -24,14 +25,15 @@ struct FieldSpec {
   const char *label;
   const char *key;
   int fallback;
+  int most; // the size past which a typed number is refused rather than sent
 };
 // on screen in pairs, in this order
-const FieldSpec specs[] = {{"Days a week", "days", 6},
-                           {"Periods a day", "periods_per_day", 8},
-                           {"Minutes each", "period_minutes", 45},
-                           {"Starts at (hour)", "start_hour", 8},
-                           {"Lunch after which period", "lunch_after", 4},
-                           {"Lunch length (mins)", "lunch_minutes", 30}};
+const FieldSpec specs[] = {{"Days a week", "days", 6, 7},
+                           {"Periods a day", "periods_per_day", 8, 24},
+                           {"Minutes each", "period_minutes", 45, 240},
+                           {"Starts at (hour)", "start_hour", 8, 23},
+                           {"Lunch after which period", "lunch_after", 4, 24},
+                           {"Lunch length (mins)", "lunch_minutes", 30, 240}};
 // the order of the body
 const char *const bodyOrder[] = {"periods_per_day", "days", "period_minutes", "start_hour", "lunch_after", "lunch_minutes"};
 } // namespace
@@ -69,7 +71,7 @@ GenerateWeekSheet::GenerateWeekSheet(QString sectionId, bool hasSlots, QWidget *
     const QString label = QString::fromUtf8(f.label);
     edit->setAccessibleName(label);
     grid->addWidget(new FieldLabel(label, edit, inner), i / across, i % across);
-    fields_.push_back({f.key, f.fallback, edit});
+    fields_.push_back({f.key, f.label, f.fallback, f.most, edit});
     ++i;
   }
   for (int c = 0; c < across; ++c) grid->setColumnStretch(c, 1);
@@ -98,6 +100,13 @@ void GenerateWeekSheet::sync() {
   generate_->setEnabled(!busy_);
 }
 
+std::optional<QString> GenerateWeekSheet::problem() const {
+  // what is no whole number falls back as before; a whole number keeps to its field's size
+  for (const NumberField &f : fields_)
+    if (auto problem = wholeTextProblem(f.edit->text(), QString::fromUtf8(f.label), countRule(f.most, -f.most))) return problem;
+  return std::nullopt;
+}
+
 Json GenerateWeekSheet::requestBody() const {
   Json b = Json::object();
   b["section_id"] = ss(sectionId_);
@@ -112,6 +121,10 @@ QCoro::Task<void> GenerateWeekSheet::run() {
   if (busy_) co_return;
   Session *session = AppScope::of(this) ? AppScope::of(this)->session : nullptr;
   if (!session) co_return;
+  if (const auto p = problem()) {
+    showSnack(this, *p);
+    co_return;
+  }
   busy_ = true;
   sync();
   QPointer self(this);

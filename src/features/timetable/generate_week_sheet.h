@@ -5,6 +5,7 @@
 #include "features/common/bottom_sheet.h"
 
 #include <QPointer>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -22,6 +23,8 @@ public:
   bool offersReplace() const { return replace_ != nullptr; }
   // The request body from the fields as they stand.
   Json requestBody() const;
+  // The first field holding a whole number past its size, as a sentence; nothing is sent then.
+  std::optional<QString> problem() const;
   QCoro::Task<void> run();
 
   // A field's trimmed text as a whole number, or the fallback.
@@ -30,7 +33,9 @@ public:
 private:
   struct NumberField {
     const char *key;
+    const char *label;
     int fallback;
+    int most;
     QLineEdit *edit;
   };
   void sync();

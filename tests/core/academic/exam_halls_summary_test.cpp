@@ -66,6 +66,17 @@ TEST(ExamsSummary, SectionWeightCountsExamsWithAPassMark) {
   EXPECT_EQ(sectionPassCount(exams, u"5"_s), 2);
 }
 
+TEST(ExamsSummary, CountsPastWhatACountHoldsReadAsNone) {
+  // 2^64-1 read through a signed cast is -1; two sections of 9e18 would sum to a negative total
+  const Json one = normaliseExamsSummary(J(R"({"total":18446744073709551615,"ongoing":2})"));
+  EXPECT_EQ(one["total"], 0);
+  EXPECT_EQ(one["ongoing"], 2);
+  const Json both = combineExamSummaries({{1, J(R"({"total":9000000000000000000,"pending_marks":"9000000000000000000"})")},
+                                          {1, J(R"({"total":9000000000000000000,"pending_marks":4})")}});
+  EXPECT_EQ(both["total"], 0);
+  EXPECT_EQ(both["pending_marks"], 4);
+}
+
 TEST(ExamsSummary, CombinesWithWeightedRate) {
   struct Case {
     double r1;

@@ -85,6 +85,10 @@ TEST(ParseAmount, CleansTheTextAndNamesTheProblem) {
       {"   ", std::nullopt, "Fee is required"},
       {"₹ ,", std::nullopt, "Fee is required"},
       {"١٢", std::nullopt, "Fee must be a number (digits only)"},
+      // past the bound of money, which would otherwise go out as ₹0
+      {"10000000000000", std::nullopt, "Fee must be less than ₹1,00,00,00,00,00,000"},
+      {"123456789012345678901234567890", std::nullopt, "Fee must be less than ₹1,00,00,00,00,00,000"},
+      {"9999999999999.99", 9999999999999.99, nullptr},
   };
   for (const auto &c : cases) {
     const ParsedAmount p = parseAmount(QString::fromUtf8(c.text), u"Fee"_s);

@@ -93,6 +93,8 @@ TEST(StaffAccessPayroll, BasicSalarySentences) {
   EXPECT_EQ(problem(Json{{"basicSalary", "35k"}}), u"Basic salary must be a number."_s);
   EXPECT_EQ(problem(Json{{"basicSalary", "0"}, {"payrollEnabled", true}}),
             u"Basic salary must be greater than zero."_s);
+  EXPECT_EQ(problem(Json{{"basicSalary", "100000000000000000000"}}),
+            u"Basic salary must be less than ₹1,00,00,00,00,00,000."_s);
   const Json off = staffAccessPayrollProfile(Json{{"payroll", {{"hra", 500}}}}, Json{{"basicSalary", "0"}});
   EXPECT_EQ(off["payroll"]["basicSalary"], 0);
   EXPECT_EQ(off["payroll"]["hra"], 500);

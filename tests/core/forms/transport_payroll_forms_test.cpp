@@ -91,6 +91,15 @@ TEST_F(PeopleFormsTest, StructureKeepsTheRestOfTheProfile) {
   EXPECT_EQ(outcome(assignSalaryStructure(api, noBasic)), u"Enter a valid basic salary."_s);
 }
 
+// A fare or loan past the bound of money is told before anything is sent.
+TEST_F(PeopleFormsTest, MoneyPastItsBoundIsToldAndNotSent) {
+  EXPECT_EQ(outcome(createRoute(api, j(R"({"name":"Route 9","fare":"1e20"})"))),
+            u"The fare must be less than ₹1,00,00,00,00,00,000."_s);
+  EXPECT_EQ(outcome(createStaffLoan(api, j(R"({"employee":"Asha Rao","amount":"99999999999999999999"})"))),
+            u"The amount must be less than ₹1,00,00,00,00,00,000."_s);
+  EXPECT_TRUE(bodies("POST").empty());
+}
+
 TEST_F(PeopleFormsTest, AssignAndRecordUseTheRoutesStops) {
   const Json values = j(R"({"student":"Ravi · A12","stop":"main  gate","_route_id":"r1","_route_name":"Route 5",
                             "_stops":[{"name":"Main Gate"},{"name":" "}]})");

@@ -47,6 +47,10 @@ TEST(StoreBookRules, StockAndOrderProblems) {
   EXPECT_EQ(storeOrderProblem(e, true, diary, 1), QString());
   e.unitPrice = u"20000000"_s;
   EXPECT_EQ(storeOrderProblem(e, true, diary, 1), u"Unit price can be at most 1,00,00,000."_s);
+  e.unitPrice = u"50"_s;
+  e.quantity = u"1e20"_s;
+  EXPECT_EQ(storeOrderProblem(e, true, diary, 1), u"Quantity can be at most 1,00,000."_s);
+  e.unitPrice = u"20000000"_s;
   e.quantity = u"1.5"_s;
   EXPECT_EQ(storeOrderProblem(e, true, diary, 1), u"Quantity must be a whole number of 1 or more."_s);
 }

@@ -137,6 +137,8 @@ TEST(ClassDetailsLogic, BestOfCheck) {
   EXPECT_EQ(classDetailsProblem({a, b}), u"Best-of count (4) can't exceed the number of internal exams (3)."_s);
   b.bestInternalCount.clear();
   EXPECT_EQ(classDetailsProblem({a, b}), std::nullopt);
+  b.electiveSubjectCount = u"99999999999999999999"_s;
+  EXPECT_EQ(classDetailsProblem({a, b}), u"No of Elective Subject cannot exceed 1000000000."_s);
   EXPECT_EQ(classYearRowCount(1), u"1 year/semester row"_s);
   EXPECT_EQ(classYearRowCount(2), u"2 year/semester rows"_s);
 }

@@ -43,15 +43,19 @@ struct Hub : ::testing::Test {
                          {"id": 2, "name": "Unit Test", "section_id": "sA", "result_status": "published"}]})")},
     };
   }
+  ExamsScreen *openWide() {
+    auto *screen = new ExamsScreen;
+    screen->setParent(&sw.window);
+    screen->resize(1280, 800);
+    sw.window.show();
+    screen->show();
+    settle(80);
+    return screen;
+  }
 };
 
 TEST_F(Hub, OpensOnTheClassesFirstSection) {
-  auto *screen = new ExamsScreen;
-  screen->setParent(&sw.window);
-  screen->resize(1280, 800);
-  sw.window.show();
-  screen->show();
-  settle(80);
+  auto *screen = openWide();
   ASSERT_FALSE(screen->error()) << screen->error()->toStdString();
   EXPECT_EQ(screen->sectionId(), u"sA"_s);
   ASSERT_EQ(screen->exams().size(), 2u);
@@ -68,6 +72,17 @@ TEST_F(Hub, OpensOnTheClassesFirstSection) {
   EXPECT_TRUE(items[0].contains(u"Publish results"_s));
   EXPECT_TRUE(items[0].contains(u"Enter marks"_s));
   EXPECT_FALSE(items[1].contains(u"Enter marks"_s));
+}
+
+// A uint64 count read through a signed cast showed -1 exams.
+TEST_F(Hub, ACountPastWhatACountHoldsShowsNoneRatherThanAWrappedFigure) {
+  answers[3].second = J(R"({"total": 18446744073709551615, "pending_marks": 9000000000000000000, "ongoing": 2})");
+  auto *screen = openWide();
+  ASSERT_FALSE(screen->error());
+  EXPECT_EQ(screen->summary()["total"], Json(0));
+  EXPECT_EQ(screen->summary()["pending_marks"], Json(0));
+  EXPECT_EQ(screen->summary()["ongoing"], Json(2));
+  for (QLabel *l : screen->findChildren<QLabel *>()) EXPECT_FALSE(l->text().startsWith(u'-')) << l->text().toStdString();
 }
 
 TEST_F(Hub, ANarrowBarKeepsItsActionsInOneMenu) {

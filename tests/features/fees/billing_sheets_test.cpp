@@ -118,6 +118,11 @@ TEST_F(FeeSheets, RaiseAndFeeItemSheetsRefuseAmountsThatAreNoNumber) {
   run(raise->raise());
   EXPECT_EQ(raise->findChild<QLabel *>(u"raiseProblem"_s)->text(), u"Amount must be a number (digits only)");
   EXPECT_TRUE(sent("POST", u"/api/payments/invoices"_s).isEmpty());
+  // an amount past the bound of money was billed as ₹0
+  raise->findChild<QLineEdit *>(u"raiseAmount"_s)->setText(u"20000000000000"_s);
+  run(raise->raise());
+  EXPECT_EQ(raise->findChild<QLabel *>(u"raiseProblem"_s)->text(), u"Amount must be less than ₹1,00,00,00,00,00,000"_s);
+  EXPECT_TRUE(sent("POST", u"/api/payments/invoices"_s).isEmpty());
   sw.fake->reply("POST", u"/api/payments/invoices"_s, 201, Json{{"id", "new"}});
   raise->findChild<QLineEdit *>(u"raiseAmount"_s)->setText(u" 750.50 "_s);
   run(raise->raise());

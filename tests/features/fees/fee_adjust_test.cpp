@@ -125,6 +125,7 @@ TEST(ClassFees, SheetChecksInOrderAndApplyCounts) {
       {"Lab Fee", "-5", "Apr", "Amount must be a number greater than zero"},
       {"Lab Fee", "abc", "Apr", "Amount must be a number greater than zero"},
       {"Lab Fee", "", "Apr", "Amount must be a number greater than zero"},
+      {"Lab Fee", "12345678901234567890", "Apr", "Amount must be less than ₹1,00,00,00,00,00,000"},
       {"Lab Fee", "1500", "", "Due month is required"},
       {"Tuition Fee", "1500", "Apr", "Tuition Fee is already defined for Class 5 — edit that row instead"},
   };
@@ -395,6 +396,13 @@ TEST_F(FeeAdjustScreens, BudgetsSortFillAndSave) {
   EXPECT_EQ(electricity->text(), u"1.2.5");
   EXPECT_EQ(s->findChild<QLabel *>(u"verdict:Expense::electricity"_s)->text(), u"No budget set");
   EXPECT_TRUE(s->findChild<QPushButton *>(u"saveBudgets"_s)->isEnabled()); // typing made it dirty
+  // a budget past the bound of money is told and nothing is saved
+  auto *salaries = s->findChild<QLineEdit *>(u"budget:Expense::Salaries"_s);
+  salaries->setText(u"100000000000000000000"_s);
+  run(s->save());
+  EXPECT_EQ(s->findChild<QLabel *>(u"budgetProblem"_s)->text(), u"A budget must be less than ₹1,00,00,00,00,00,000"_s);
+  EXPECT_FALSE(last("PUT", u"/api/erp/settings/finance_budgets"_s));
+  salaries->setText(u"25000"_s);
   run(s->save());
   const HttpRequest *first = last("PUT", u"/api/erp/settings/finance_budgets"_s);
   ASSERT_TRUE(first);

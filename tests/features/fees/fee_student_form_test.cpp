@@ -112,6 +112,23 @@ TEST_F(BulkForm, ChecksInOrderAndLosesNothingTyped) {
   EXPECT_TRUE(sent("POST", u"/api/payments"_s).isEmpty());
 }
 
+// Past the bound of money an amount once went out as ₹0 or was rounded into a wrapped integer.
+TEST_F(BulkForm, AnAmountPastTheBoundOfMoneyIsToldAndNothingIsRaised) {
+  FeeStudentFormScreen form(FeeFormAction::extraFee);
+  form.setParent(&sw.window);
+  open(form);
+  form.setSession(u"2026-27"_s);
+  form.setMode(u"Class Wise Student"_s);
+  form.setClass(u"Class 5"_s);
+  form.setFeeType(u"Sports Fee"_s);
+  for (const QString &typed : {u"10000000000000"_s, u"1e20"_s, u"99999999999999999999999"_s}) {
+    typeAmount(form, typed);
+    run(form.submit());
+    EXPECT_EQ(form.errorText(), std::optional<QString>(u"Amount must be less than ₹1,00,00,00,00,00,000"_s)) << typed.toStdString();
+  }
+  EXPECT_TRUE(sent("POST", u"/api/payments"_s).isEmpty());
+}
+
 // The payment of the second student fails: the first stays done, the second's invoice stays unpaid.
 TEST_F(BulkForm, APaymentRunStopsAtTheFirstFailure) {
   FeeStudentFormScreen form(FeeFormAction::payment);

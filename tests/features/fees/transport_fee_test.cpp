@@ -69,6 +69,7 @@ TEST(TransportFeeRules, SheetChecksInOrderAndSavedData) {
       {{u"Bus Fee"_s, u"R"_s, u"S"_s, u"0"_s, u"0"_s}, u"Enter a valid amount"_s},
       {{u"Bus Fee"_s, u"R"_s, u"S"_s, {}, u"-5"_s}, u"Enter a valid amount"_s},
       {{u"Bus Fee"_s, u"R"_s, u"S"_s, {}, u"1,500"_s}, u"Enter a valid amount"_s},
+      {{u"Bus Fee"_s, u"R"_s, u"S"_s, {}, u"100000000000000000000"_s}, u"Amount must be less than ₹1,00,00,00,00,00,000"_s},
       {{u"Bus Fee"_s, u"R"_s, u"S"_s, {}, u"₹1500"_s}, u"Enter a valid amount"_s},
       {{u"Bus Fee"_s, u"R"_s, u"S"_s, {}, u"abc"_s}, u"Enter a valid amount"_s},
       {{u"Bus Fee"_s, u"R"_s, u"S"_s, u" 0 "_s, u" 1500.50 "_s}, std::nullopt},

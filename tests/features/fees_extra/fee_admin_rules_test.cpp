@@ -96,6 +96,8 @@ TEST(FeeStructureRules, FormsRefuseWhatDoesNotRead) {
   StructureInput s{.component = u"c1"_s};
   EXPECT_EQ(structureBody({}).problem, u"Choose the component this prices.");
   EXPECT_EQ(structureBody(s).problem, u"Enter the amount.");
+  s.amount = u"1e20"_s;
+  EXPECT_EQ(structureBody(s).problem, u"The amount must be less than ₹1,00,00,00,00,00,000."_s);
   s.amount = u"0"_s;
   s.frequency = u"CUSTOM"_s;
   EXPECT_TRUE(structureBody(s).problem->startsWith(u"Custom installments"));

@@ -4,6 +4,7 @@
 #include "core/values/clock.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/fees_extra/fee_registers.h"
 #include "features/fees_extra/fee_reports.h"
 #include "features/fees_extra/fee_run_tabs.h"
 #include "features/fees_extra/fee_structure_screen.h"
@@ -89,6 +90,26 @@ TEST_F(FeeAdminScreens, TheRealFeeRunSendsExactlyWhatTheTrialShowed) {
   EXPECT_EQ(sent[2].dump(), expected.dump());
   EXPECT_EQ(sent[2]["class_id"], "k1");
   EXPECT_FALSE(isTrialReply(*tab->lastReply()));
+}
+
+// A deposit past the bound of money says so under the field, and the page sends nothing.
+TEST_F(FeeAdminScreens, AnImprestAmountPastTheBoundOfMoneyIsToldAndNotSent) {
+  sw.fake->reply("GET", u"/api/payments/imprest/st1"_s, 200, Json{{"balance", 0}, {"entries", Json::array()}});
+  auto *page = new ImprestStatementPage(u"st1"_s, &sw.window);
+  page->resize(900, 700);
+  page->show();
+  for (int i = 0; i < 40; ++i) settle(1);
+  page->amountField()->setText(u"100000000000000000000"_s);
+  auto *problem = page->findChild<QLabel *>(u"imprestAmountProblem"_s);
+  ASSERT_TRUE(problem);
+  EXPECT_TRUE(problem->isVisible());
+  EXPECT_EQ(problem->text(), u"Amount must be less than ₹1,00,00,00,00,00,000"_s);
+  EXPECT_FALSE(page->canSave());
+  run(page->add());
+  EXPECT_TRUE(bodies("POST", u"/api/payments/imprest/st1"_s).empty());
+  page->amountField()->setText(u"500"_s);
+  EXPECT_FALSE(problem->isVisible());
+  EXPECT_TRUE(page->canSave());
 }
 
 TEST_F(FeeAdminScreens, TheRealLateFeeRunIsForTheTrialsDate) {

@@ -298,3 +298,38 @@ TEST_F(VouchersScreenTest, NoEntriesNoExport) {
 
 } // namespace
 } // namespace kavrel::finance_ledger
+
+namespace kavrel::finance_ledger {
+namespace {
+
+// Dr 1e23 against Cr 5e23 once cast both to the same wrapped paise and passed as balanced.
+TEST_F(VouchersScreenTest, AmountsPastTheBoundOfMoneyAreToldAndNothingIsSent) {
+  auto *f = new VoucherForm(u"journal"_s, chart(), &sw.window);
+  f->show();
+  pick(*f, u"lineAccount"_s, u"power"_s, 0);
+  pick(*f, u"lineAccount"_s, u"cash"_s, 1);
+  f->lineDebit(0)->setText(u"100000000000000000000000"_s);
+  f->lineCredit(1)->setText(u"500000000000000000000000"_s);
+  const QString sentence = u8("Amounts must be less than ₹1,00,00,00,00,00,000");
+  EXPECT_EQ(f->check().problem, sentence);
+  EXPECT_FALSE(f->balanced());
+  test::run(f->submit());
+  EXPECT_EQ(f->error(), sentence);
+  // the largest amount there is still balances and goes
+  f->lineDebit(0)->setText(u"9999999999999.99"_s);
+  f->lineCredit(1)->setText(u"9999999999999.99"_s);
+  EXPECT_TRUE(f->balanced());
+  EXPECT_FALSE(f->check().problem);
+
+  VoucherForm receipt(u"receipt"_s, chart(), &sw.window);
+  pick(receipt, u"moneyPicker"_s, u"cash"_s);
+  pick(receipt, u"otherPicker"_s, u"fees"_s);
+  receipt.amountField()->setText(u"10000000000000"_s);
+  test::run(receipt.submit());
+  EXPECT_EQ(receipt.error(), sentence);
+  for (const HttpRequest &r : sw.fake->requests) EXPECT_FALSE(FakeTransport::pathOf(r).startsWith(u"/api/erp/ledger/entries"));
+  delete f;
+}
+
+} // namespace
+} // namespace kavrel::finance_ledger

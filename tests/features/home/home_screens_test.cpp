@@ -177,5 +177,20 @@ TEST_F(HomeScreens, ScanAllWidensTheScanToTheRoll) {
   EXPECT_EQ(texts(screen, u"riskName"_s), QStringList{u"Ira"_s});
 }
 
+TEST_F(HomeScreens, ScanAllOfAHugeRollScansTheMostACountHolds) {
+  // 2^32 + 30 students: narrowed to an int it would read 30 and scan the same page again
+  sw.fake->reply("GET", u"/api/analytics/early-warning?live=1&limit=30"_s, 200,
+                 Json{{"at_risk", Json::array()}, {"scanned", 30}, {"roster_total", qint64(4294967326)}, {"capped", true}});
+  sw.fake->reply("GET", u"/api/analytics/early-warning?live=1&limit=1000000000"_s, 200,
+                 Json{{"at_risk", Json::array()}, {"scanned", 1000}, {"roster_total", 1000}, {"capped", false}});
+  auto *screen = show(new EarlyWarningScreen);
+  auto *all = screen->findChild<QPushButton *>(u"scanAll"_s);
+  ASSERT_TRUE(all);
+  QTest::mouseClick(all, Qt::LeftButton);
+  settle(40);
+  EXPECT_EQ(screen->limit(), 1000000000);
+  EXPECT_EQ(sw.fake->count("GET", u"/api/analytics/early-warning?live=1&limit=1000000000"_s), 1);
+}
+
 } // namespace
 } // namespace kavrel::home

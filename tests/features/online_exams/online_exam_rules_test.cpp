@@ -188,12 +188,17 @@ TEST(StaffPaperRules, PaperBodySendsUtcAndReadsItsNumbers) {
   EXPECT_TRUE(b["pass_marks"].is_null());
   EXPECT_EQ(onlinePaperBody(u"s1"_s, u"Q"_s, u"quiz"_s, local, QString(), u"12"_s)["pass_marks"], 12);
   EXPECT_TRUE(utcStamp(local).endsWith(u".000Z"_s));
+  // a long figure is told rather than sent whole or dropped for the fallback
+  EXPECT_EQ(onlinePaperProblem(u"99999999999999999999"_s, {}), u"Minutes cannot exceed 1000000000"_s);
+  EXPECT_EQ(onlinePaperProblem(u"45"_s, u"9223372036854775807"_s), u"Pass marks cannot exceed 1000000000"_s);
+  EXPECT_EQ(onlinePaperProblem(u"abc"_s, u"33"_s), std::nullopt);
 }
 
 TEST(StaffPaperRules, QuestionBodyAndMarks) {
   const Json b = questionBody(u" What? "_s, {u"a"_s, u"b"_s, u""_s, u" d "_s}, 3, u"x"_s, 3);
   EXPECT_EQ(b.dump(), Json({{"text", "What?"}, {"options", {"a", "b", "d"}}, {"correct_index", 2}, {"marks", 1}, {"position", 3}}).dump());
   EXPECT_EQ(totalMarks({Json{{"marks", 2}}, Json::object(), Json{{"marks", "abc"}}}), 4);
+  EXPECT_EQ(totalMarks({Json{{"marks", 9000000000000000000}}, Json{{"marks", 9000000000000000000}}}), 2); // no wrapped total
 }
 
 TEST(MyExamsRules, TextsOfTheCard) {

@@ -376,6 +376,12 @@ TEST_F(OnlineDesk, QuestionsTotalTheMarksAndOpenThePaper) {
   sheet->optionField(1)->setText(u"two"_s);
   sheet->optionField(3)->setText(u"four"_s);
   sheet->mark(3);
+  // a figure too long for a question's marks is told, and nothing is added
+  sheet->marksField()->setText(u"99999999999999999999"_s);
+  (void)sheet->save();
+  settle(20);
+  EXPECT_EQ(lastSnack(), u"Marks cannot exceed 100000"_s);
+  EXPECT_TRUE(sent("POST", u"/api/erp/online-exams/p1/questions"_s).empty());
   sheet->marksField()->setText(u"ab"_s);
   ASSERT_TRUE(sheet->addButton()->isEnabled());
   (void)sheet->save();

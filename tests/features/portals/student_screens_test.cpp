@@ -127,6 +127,21 @@ TEST_F(StudentScreens, StudentHomeFiguresOnASunday) {
   EXPECT_EQ(sw.fake->count("GET", u"/api/lms/courses?section_id=sa"_s), 1); // the courses of the profile's section
 }
 
+// Summed as doubles, 0.1 + 0.2 billed and 0.3 paid left 5.55e-17 due and "Partially paid".
+TEST_F(StudentScreens, StudentHomeSumsFeesInPaise) {
+  sw.signIn(1, "student");
+  studentReplies();
+  sw.fake->reply("GET", u"/api/payments/invoices/me?limit=100"_s, 200,
+                 Json{{"items", {{{"id", "i1"}, {"amount", "0.1"}, {"amount_paid", "0.3"}, {"status", "paid"}},
+                                 {{"id", "i2"}, {"amount", "0.2"}, {"amount_paid", "0"}, {"status", "paid"}}}}});
+  auto *home = open(new StudentHomeScreen);
+  ASSERT_FALSE(home->busy());
+  const QStringList shown = texts(home);
+  EXPECT_TRUE(shown.contains(u"Fully paid"_s));
+  EXPECT_TRUE(shown.contains(u"All paid"_s));
+  EXPECT_FALSE(shown.contains(u"Partially paid"_s));
+}
+
 TEST_F(StudentScreens, StudentHomeWithoutAnswersKeepsDashes) {
   sw.signIn(1, "student");
   auto *home = open(new StudentHomeScreen);

@@ -108,6 +108,10 @@ TEST(RecordFormRules, ChecksRequiredValuesOfEveryKindAndNumberBounds) {
   EXPECT_FALSE(RecordFormSheet::fieldProblem(n, Json("")));
   n.max.reset();
   EXPECT_EQ(RecordFormSheet::fieldProblem(n, Json("0")), u"Seats cannot be less than 1."_s);
+  // with no upper bound of its own a figure still keeps to the bound of money
+  EXPECT_EQ(RecordFormSheet::fieldProblem(n, Json("1e20")), u"Seats is too large."_s);
+  EXPECT_EQ(RecordFormSheet::fieldProblem(n, Json("99999999999999999999")), u"Seats is too large."_s);
+  EXPECT_FALSE(RecordFormSheet::fieldProblem(n, Json("9999999999999")));
   struct Case {
     const char *type;
     Json empty, given;
@@ -353,6 +357,24 @@ TEST_F(RecordScreens, TheOrderSheetPicksTheOneExactAdmissionNumber) {
   run(sheet->submit());
   EXPECT_FALSE(sheet->problemText().isEmpty()); // no product picked
   EXPECT_EQ(count("POST", u"/api/erp/records/orders"_s), 0);
+  sheet->reject();
+  delete sheet;
+}
+
+TEST_F(RecordScreens, AnOrderQuantityPastTheStoreBoundIsRefusedAndNotSent) {
+  const Json order{{"id", "o1"},
+                   {"data", {{"student", "Asha Rao"}, {"student_id", "s1"}, {"item", "Diary"}, {"quantity", 1},
+                             {"unit_price", 50}, {"status", "Pending"}}}};
+  auto *sheet = new StoreOrderSheet(order, &sw.window);
+  sheet->show();
+  settle();
+  ASSERT_TRUE(sheet->hasBuyer());
+  for (const QString &typed : {u"1e20"_s, u"100001"_s}) {
+    sheet->findChild<QLineEdit *>(u"quantity"_s)->setText(typed);
+    run(sheet->submit());
+    EXPECT_EQ(sheet->problemText(), u"Quantity can be at most 1,00,000."_s) << typed.toStdString();
+  }
+  EXPECT_EQ(count("PATCH", u"/api/erp/records/orders"_s), 0);
   sheet->reject();
   delete sheet;
 }

@@ -43,6 +43,8 @@ TEST(HouseRules, FiguresOrdersAndPages) {
   EXPECT_EQ(k.leader->name, u"B"_s);
   EXPECT_EQ(k.points, 230);
   EXPECT_EQ(houseKpis({}).leader, std::nullopt);
+  // two houses of 9e18 points stop at the end of 64 bits rather than summing to a negative
+  EXPECT_GT(houseKpis({house("X", 9'000'000'000'000'000'000), house("Y", 9'000'000'000'000'000'000)}).points, 0);
   EXPECT_EQ(houseKpis({house("Z", 0), house("Y", 0)}).leader->name, u"Z"_s);
   EXPECT_EQ(houseAverage(450, 120), u"3.75"_s);
   EXPECT_EQ(houseAverage(5, 0), u"0.00"_s);
@@ -72,7 +74,8 @@ TEST(HouseRules, FormBodyAndKeptColour) {
   } refusals[] = {{"", "", "0", "0", "House name is required."},
                   {"A", " ", "0", "0", "House master is required."},
                   {"A", "M", "-1", "0", "Members must be zero or more."},
-                  {"A", "M", "99999999999999999999", "0", "Members must be zero or more."},
+                  {"A", "M", "99999999999999999999", "0", "Members cannot exceed 1000000000."},
+                  {"A", "M", "0", "9000000000000000000", "Points cannot exceed 1000000000."},
                   {"A", "M", "1", "x", "Points must be zero or more."}};
   for (const auto &r : refusals)
     EXPECT_EQ(std::get<QString>(houseFormBody(QString::fromLatin1(r.name), u"blue"_s, QString::fromLatin1(r.master),
@@ -88,6 +91,9 @@ TEST(HouseRules, AssignAndAward) {
   EXPECT_EQ(assignStudentsBody(h, u"0"_s, u"Senior"_s, u"Male"_s), std::nullopt);
   EXPECT_EQ(awardPointsBody(h, u" 50 "_s)->dump(), R"({"points":170})");
   EXPECT_EQ(awardPointsBody(h, {}), std::nullopt);
+  // totals that would pass what a count holds are no body, so nothing wraps or is sent
+  EXPECT_EQ(awardPointsBody(h, u"9e18"_s), std::nullopt);
+  EXPECT_EQ(assignStudentsBody(h, u"999999999"_s, u"Senior"_s, u"Male"_s), std::nullopt);
 }
 
 TEST(HouseImport, CsvReaderAndPlan) {

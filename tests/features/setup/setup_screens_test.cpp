@@ -251,6 +251,16 @@ TEST_F(SetupScreens, HousesAwardImportAndTheEmptySchool) {
   EXPECT_EQ(lastSnack(), u"Row 2: points “1e3” is not a plain number. Nothing was imported."_s);
   EXPECT_EQ(sent("PATCH").size(), 1);
 
+  // a count of twenty digits is refused too, not saved as 0 over the house's points
+  screen->importHouses();
+  paste = dialog<QDialog>(u"importHousesDialog"_s);
+  ASSERT_TRUE(paste);
+  paste->findChild<QPlainTextEdit *>(u"importText"_s)->setPlainText(u"house,points\nSatpura,12345678901234567890\n"_s);
+  QTest::mouseClick(paste->findChild<QPushButton *>(u"importSubmit"_s), Qt::LeftButton);
+  settle(40);
+  EXPECT_EQ(lastSnack(), u"Row 2: points “12345678901234567890” is more than 1000000000. Nothing was imported."_s);
+  EXPECT_EQ(sent("PATCH").size(), 1);
+
   // the edit form keeps a colour it does not know
   screen->houseForm(screen->houses()[0]);
   auto *form = dialog<QDialog>(u"houseFormDialog"_s);

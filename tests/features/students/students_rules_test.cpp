@@ -26,6 +26,11 @@ TEST(RecordRules, TitlesPointsAndPaging) {
   EXPECT_EQ(pointsValue(u"-"_s), std::nullopt);
   EXPECT_EQ(pointsValue(u"007"_s), 7);
   EXPECT_EQ(pointsValue(u"-3"_s), -3);
+  EXPECT_EQ(pointsValue(u"99999999999999999999"_s), std::nullopt);
+  EXPECT_EQ(pointsProblem(u"-99999999999999999999"_s, u"Points"_s), u"Points must be at least -1000000000"_s);
+  EXPECT_EQ(pointsProblem(u"12"_s, u"Points"_s), std::nullopt);
+  EXPECT_EQ(pointsProblem(u"abc"_s, u"Points"_s), std::nullopt);
+  EXPECT_EQ(pointsOf(Json{{"points", 9e18}}), 0);
   EXPECT_EQ(pointsOf(Json{{"points", "3.7"}}), 3);
   EXPECT_EQ(pointsOf(Json{{"points", "x"}}), 0);
   const struct {

@@ -170,6 +170,11 @@ TEST_F(StudentScreens, TheEntrySheetChecksAndSendsTheNewEntry) {
   EXPECT_EQ(sheet->errorLabel()->text(), u"Pick a student and enter the note."_s);
   sheet->findChild<QComboBox *>(u"student"_s)->setCurrentIndex(0);
   sheet->findChild<QLineEdit *>(u"title"_s)->setText(u"  Helped at the fair  "_s);
+  // a figure too long to hold is told, not dropped from what is sent
+  sheet->findChild<QLineEdit *>(u"points"_s)->setText(u"123456789012345678901234"_s);
+  test::run(sheet->save());
+  EXPECT_EQ(sheet->errorLabel()->text(), behaviour().pointsLabel + u" cannot exceed 1000000000"_s);
+  EXPECT_TRUE(bodiesOf("POST", u"/api/erp/student-records"_s).empty());
   sheet->findChild<QLineEdit *>(u"points"_s)->setText(u"007"_s);
   test::run(sheet->save());
   const auto sent = bodiesOf("POST", u"/api/erp/student-records"_s);

@@ -205,6 +205,27 @@ TEST_F(TimetableScreens, GeneratorNumbersFallBackWhenNotWhole) {
   ASSERT_TRUE(replacing.offersReplace());
   replacing.findChild<QCheckBox *>(u"replaceWeek"_s)->setChecked(true);
   EXPECT_EQ(replacing.requestBody()["overwrite"], true);
+
+  // a whole number past a field's size is told, and nothing is sent; small negatives still go
+  const std::tuple<const char *, QString, std::optional<QString>> sized[] = {
+      {"periods_per_day", u"100"_s, u"Periods a day cannot exceed 24"_s},
+      {"periods_per_day", u"99999999999999999999"_s, u"Periods a day cannot exceed 24"_s},
+      {"days", u"-100000"_s, u"Days a week must be at least -7"_s},
+      {"days", u"-3"_s, std::nullopt},
+      {"period_minutes", u"1e9"_s, std::nullopt}};
+  for (const auto &[key, text, problem] : sized) {
+    GenerateWeekSheet gen(u"s1"_s, false, &sw.window);
+    gen.findChild<QLineEdit *>(QString::fromLatin1(key))->setText(text);
+    EXPECT_EQ(gen.problem(), problem) << text.toStdString();
+  }
+  sw.window.show();
+  GenerateWeekSheet huge(u"s1"_s, false, &sw.window);
+  huge.findChild<QLineEdit *>(u"periods_per_day"_s)->setText(u"100000"_s);
+  huge.show();
+  QTest::mouseClick(huge.findChild<QPushButton *>(u"generate"_s), Qt::LeftButton);
+  settle(40);
+  EXPECT_EQ(lastSnack(), u"Periods a day cannot exceed 24"_s);
+  EXPECT_EQ(sent("POST", u"/api/erp/timetable/generate"_s), 0);
 }
 
 } // namespace
