@@ -30,12 +30,14 @@ QFileDialog *newDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileM
   return dialog;
 }
 
-// Reads the whole file; a file that cannot be read is a failure the caller hears about.
-PickedFile readWhole(const QString &path) {
+// Reads the whole file; a file that cannot be read is a failure the caller hears about. One
+// past `maxBytes` is measured, never read.
+PickedFile readWhole(const QString &path, qint64 maxBytes = -1) {
   QFile file(path);
   const QString name = QFileInfo(path).fileName();
   if (!file.open(QIODevice::ReadOnly))
     throw SaveError(u"The file "_s + name + u" could not be read ("_s + file.errorString() + u")."_s);
+  if (maxBytes >= 0 && file.size() > maxBytes) return PickedFile{name, {}, file.size()};
   PickedFile picked{name, file.readAll()};
   if (file.error() != QFileDevice::NoError)
     throw SaveError(u"The file "_s + name + u" could not be read ("_s + file.errorString() + u")."_s);
@@ -79,13 +81,13 @@ bool hasAllowedExtension(const QString &name, const QStringList &allowedExtensio
   return false;
 }
 
-QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(PickType type, QStringList allowedExtensions) {
+QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(PickType type, QStringList allowedExtensions, qint64 maxBytes) {
   QFileDialog *dialog = newDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
   const QStringList filters = pickFilters(type, allowedExtensions);
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
   const QStringList files = co_await choose(dialog);
   if (files.isEmpty()) co_return std::nullopt;
-  co_return readWhole(files.first());
+  co_return readWhole(files.first(), maxBytes);
 }
 
 QCoro::Task<std::vector<PickedFile>> QtFilePicker::pickFiles(QStringList allowedExtensions) {

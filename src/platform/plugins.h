@@ -38,6 +38,9 @@ enum class PluginKind {
 struct PickedFile {
   QString name;
   QByteArray bytes;
+  // Set to the file's size when it was past the limit the picker was given: the file was not
+  // read and `bytes` is empty.
+  std::optional<qint64> skippedSize;
   // The text after the last "."; nothing when there is none, or it is first or last.
   std::optional<QString> extension() const;
 };
@@ -55,7 +58,10 @@ public:
 class FilePicker {
 public:
   virtual ~FilePicker() = default;
-  virtual QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions) = 0;
+  // A file larger than `maxBytes` (when not negative) is not read; see PickedFile::skippedSize.
+  // A file that cannot be read throws SaveError with the sentence to show.
+  virtual QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions,
+                                                          qint64 maxBytes) = 0;
   virtual QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "support/fake_plugins.h"
 
+#include "core/files/file_save.h"
 #include "features/common/snack.h"
 
 #include <QTimer>
@@ -16,12 +17,14 @@ QCoro::Task<void> FakeAudioPlayback::play(QByteArray bytes, QString mimeType) {
   co_return;
 }
 
-QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(PickType type,
-                                                                QStringList allowedExtensions) {
+QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(PickType type, QStringList allowedExtensions,
+                                                                qint64 maxBytes) {
   asked.emplace_back(type, allowedExtensions);
   if (nextFiles.empty()) co_return std::nullopt;
   std::optional<PickedFile> next = nextFiles.front();
   nextFiles.pop_front();
+  if (next && failingRead) throw SaveError(u"The file "_s + next->name + u" could not be read (Permission denied)."_s);
+  if (next && maxBytes >= 0 && next->bytes.size() > maxBytes) next = PickedFile{next->name, {}, next->bytes.size()};
   co_return next;
 }
 

@@ -18,9 +18,11 @@ struct FakeAudioPlayback : AudioPlayback {
 };
 
 struct FakeFilePicker : FilePicker {
-  QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions) override;
+  // Keeps the picker's contract: a file past `maxBytes` comes back unread.
+  QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions, qint64 maxBytes) override;
   QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions) override;
   std::deque<std::optional<PickedFile>> nextFiles; // an empty queue answers "cancelled"
+  bool failingRead = false;                        // the next file cannot be read
   std::vector<PickedFile> nextMany;
   std::vector<std::pair<PickType, QStringList>> asked;
 };

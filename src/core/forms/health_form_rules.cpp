@@ -2,6 +2,7 @@
 
 #include "core/academic/json_read.h"
 #include "core/forms/form_input.h"
+#include "core/net/web_link.h"
 
 #include <utility>
 #include <vector>
@@ -90,7 +91,7 @@ QString certificateIssuedText(const Json &reply, const QString &name) {
 bool isNewFeedback(const Json &row) { return academic::textAt(row, "status", u"new"_s) == u"new"_s; }
 
 bool hasMeetingLink(const Json &row) {
-  return !academic::textAt(row, "meeting_url").isEmpty() && academic::textAt(row, "status") != u"cancelled"_s;
+  return isWebLink(academic::textAt(row, "meeting_url")) && academic::textAt(row, "status") != u"cancelled"_s;
 }
 
 } // namespace kavrel::forms

@@ -2,6 +2,7 @@
 #include "core/values/field_read.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/api/paging.h"
 #include "core/values/class_order.h"
 #include "core/finance/money_options.h"
 #include "core/forms/entity_form.h"
@@ -189,14 +190,21 @@ QCoro::Task<QStringList> Options::resolve(KavrelApi &api, QString source) {
   co_return QStringList();
 }
 
+namespace {
+// Every row of a record module: a list past one page must not lose its choices.
+QCoro::Task<std::vector<Json>> recordRows(ApiClient &c, QString module) {
+  const PagedList pages{limitOffsetAfter(u"/api/erp/records/"_s + encodeComponent(module)), PageEnd::announced, 100};
+  co_return co_await readWholeList(c, pages);
+}
+} // namespace
+
 QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
   ApiClient &c = api.client;
   if (source.startsWith(u"record:"_s)) {
     const QStringList parts = source.split(u':');
     const QString module = parts.value(1);
     const std::string field = ss(parts.size() > 2 ? parts[2] : u"name"_s);
-    auto rows =
-        ApiClient::items(co_await c.get(u"/api/erp/records/"_s + encodeComponent(module) + u"?limit=100"_s));
+    const std::vector<Json> rows = co_await recordRows(c, module);
     co_return recordValues(rows, field.c_str());
   }
   if (source == u"sessions") {
@@ -293,13 +301,13 @@ QCoro::Task<QStringList> Options::load(KavrelApi &api, QString source) {
   if (kMoneySources.contains(source)) co_return co_await finance::moneyOptions(c, source);
   if (source == u"invUnits" || source == u"storeProducts") co_return co_await storeOptions(api, source);
   if (source == u"departments") {
-    auto rows = ApiClient::items(co_await c.get(u"/api/erp/records/departments?limit=100"_s));
+    const std::vector<Json> rows = co_await recordRows(c, u"departments"_s);
     co_return departmentsFrom(rows);
   }
   if (source == u"designations")
     co_return designationsFrom(co_await forms::setting(c, u"designation_privileges"_s));
   if (source == u"enquirySources") {
-    auto rows = ApiClient::items(co_await c.get(u"/api/erp/records/enquiry-sources?limit=100"_s));
+    const std::vector<Json> rows = co_await recordRows(c, u"enquiry-sources"_s);
     co_return enquirySources(rows);
   }
   co_return QStringList();

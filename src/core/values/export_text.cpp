@@ -9,25 +9,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A spreadsheet reads a cell that starts with one of these as a formula; a number stays a number.
+// A leading tab or carriage return is dropped by some programs, which then read what follows.
 bool readsAsFormula(const QString &cell) {
   if (cell.isEmpty()) return false;
   const QChar c = cell.front();
+  if (c == u'\t' || c == u'\r') return true;
   if (c != u'=' && c != u'+' && c != u'-' && c != u'@') return false;
   return !readNumber(cell).has_value();
-}
-
-QString csvCell(QString cell) {
-  if (readsAsFormula(cell)) cell.prepend(u'\'');
-  if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\n')) return cell;
-  QString quoted = cell;
-  quoted.replace(u"\""_s, u"\"\""_s);
-  return u'"' + quoted + u'"';
-}
-
-QString quotedCell(QString cell) {
-  if (readsAsFormula(cell)) cell.prepend(u'\'');
-  cell.replace(u"\""_s, u"\"\""_s);
-  return u'"' + cell + u'"';
 }
 
 void appendCsvLine(QString &out, const QStringList &cells) {
@@ -55,6 +43,27 @@ const QString kXlsHead =
     "</x:ExcelWorkbook></xml><![endif]--></head><body><table border=\"1\">"_s;
 
 } // namespace
+
+QString csvGuarded(const QString &cell) { return readsAsFormula(cell) ? u'\'' + cell : cell; }
+
+QString csvCell(const QString &cell) {
+  QString out = csvGuarded(cell);
+  if (!out.contains(u',') && !out.contains(u'"') && !out.contains(u'\n') && !out.contains(u'\r')) return out;
+  out.replace(u"\""_s, u"\"\""_s);
+  return u'"' + out + u'"';
+}
+
+QString quotedCell(const QString &cell) {
+  QString out = csvGuarded(cell);
+  out.replace(u"\""_s, u"\"\""_s);
+  return u'"' + out + u'"';
+}
+
+QString csvLine(const QStringList &cells) {
+  QString out;
+  appendCsvLine(out, cells);
+  return out;
+}
 
 QString csvText(const QStringList &header, const ExportRows &rows) {
   QString out;

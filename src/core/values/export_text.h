@@ -18,9 +18,19 @@ struct ExportFile {
   QString mimeType;
 };
 
-// Cells quoted only when they hold a comma, a double quote or a line feed; lines joined by
-// "\n" with none after the last. A cell that a spreadsheet would run as a formula (starting
-// with "=", "+", "-" or "@", and not a number) gets a leading "'".
+// Every CSV the client writes builds its cells here. A cell that a spreadsheet would run as a
+// formula (starting with "=", "+", "-" or "@" and not a number, or with a tab or a carriage
+// return) gets a leading "'".
+QString csvGuarded(const QString &cell);
+// The guarded cell, quoted when it holds a comma, a double quote, a line feed or a carriage
+// return (quotes doubled).
+QString csvCell(const QString &cell);
+// The guarded cell, always in double quotes.
+QString quotedCell(const QString &cell);
+// csvCell of each, joined by ",".
+QString csvLine(const QStringList &cells);
+
+// Lines of csvLine joined by "\n" with none after the last.
 QString csvText(const QStringList &header, const ExportRows &rows);
 // Every header cell and every present value in double quotes (quotes doubled, the same
 // formula guard); a missing value is an empty field. Each line, the last too, ends in "\n".

@@ -9,6 +9,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/shell/open_by_href.h"
@@ -341,7 +342,7 @@ QWidget *SubjectsTeachersScreen::cell(const TeachingGrid::Section &s, const Teac
     auto *remove = new QToolButton(w);
     remove->setObjectName(u"removeOther"_s);
     remove->setIcon(kvIcon(KvIcon::close, Kv::muted, 18));
-    remove->setToolTip(u"Remove "_s + a.staffName);
+    remove->setToolTip(plainToolTip(u"Remove "_s + a.staffName));
     remove->setAccessibleName(u"Remove "_s + a.staffName);
     remove->setAutoRaise(true);
     remove->setEnabled(!acting_);

@@ -1,4 +1,5 @@
 #include "features/account/profile_screen.h"
+#include "features/common/plain_text.h"
 #include "features/portals/student_profile_extras.h"
 
 #include "features/account/account_scroll.h"
@@ -151,7 +152,7 @@ void ProfileScreen::redraw() {
     auto *row = new PlatformRow({.icon = icon, .title = title, .subtitle = subtitle, .onTap = std::move(tap)}, host);
     row->setObjectName(objectName);
     row->setAccessibleName(title);
-    row->setToolTip(subtitle); // the row shortens a long subtitle on narrow windows
+    row->setToolTip(plainToolTip(subtitle)); // the row shortens a long subtitle on narrow windows
     page_->addWidget(row);
   };
   QPointer self(this);

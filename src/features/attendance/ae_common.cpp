@@ -12,6 +12,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -246,7 +247,7 @@ StatBox::StatBox(const QString &label, const QString &value, std::optional<Argb>
   column->addWidget(caption);
   auto *figure = plainLabel(value, 18, 700, color.value_or(Kv::ink), this);
   figure->setWordWrap(false);
-  figure->setToolTip(value);
+  figure->setToolTip(plainToolTip(value));
   column->addWidget(figure);
   setAccessibleName(label + u": "_s + value);
 }

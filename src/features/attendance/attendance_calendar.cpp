@@ -6,6 +6,7 @@
 #include "features/attendance/attendance_parts.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -246,7 +247,7 @@ bool MonthCalendar::event(QEvent *e) {
     auto *help = static_cast<QHelpEvent *>(e);
     const QString key = keyAt(help->pos());
     if (key.isEmpty()) QToolTip::hideText();
-    else QToolTip::showText(help->globalPos(), toolTipOf(key), this);
+    else QToolTip::showText(help->globalPos(), plainToolTip(toolTipOf(key)), this);
     return true;
   }
   return QWidget::event(e);

@@ -3,6 +3,7 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QLabel>
 #include <QListView>
@@ -47,7 +48,7 @@ QToolButton *exportAction(const QString &tip, QWidget *parent) {
   b->setIcon(kvKeyIcon(u"upload-file"_s, kvColor(Kv::ink)));
   b->setIconSize({22, 22});
   b->setAutoRaise(true);
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   return b;
 }

@@ -14,6 +14,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -111,7 +112,7 @@ QVariant RecordsGridModel::data(const QModelIndex &index, int role) const {
     if (role == Qt::ForegroundRole) return kvColor(pct && *pct < 75 ? 0xFFE11D48 : Kv::ink);
   }
   if (role == Qt::DisplayRole) return text;
-  if (role == Qt::ToolTipRole && c == 0) return text;
+  if (role == Qt::ToolTipRole && c == 0) return plainToolTip(text);
   if (role == Qt::AccessibleTextRole && c > 0 && c <= int(grid_.days.size()))
     return QString(grid_.days[c - 1] + u", "_s + (text.isEmpty() ? u"not marked"_s : text));
   return {};

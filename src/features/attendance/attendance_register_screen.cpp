@@ -1,5 +1,6 @@
 #include "features/attendance/attendance_register_screen.h"
 
+#include "core/values/export_text.h"
 #include "core/api/erp_api.h"
 #include "core/net/shared_task.h"
 #include "core/session/session.h"
@@ -9,6 +10,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
@@ -139,7 +141,7 @@ QVariant DayRecordsModel::data(const QModelIndex &index, int role) const {
   case Qt::DisplayRole: return r.name;
   case Qt::UserRole: return r.status;
   case Qt::AccessibleTextRole: return QString(r.name + u", "_s + pillText(r.status));
-  case Qt::ToolTipRole: return r.name;
+  case Qt::ToolTipRole: return plainToolTip(r.name);
   default: return {};
   }
 }
@@ -328,11 +330,8 @@ QString AttendanceRegisterScreen::exportName() const {
 
 QString AttendanceRegisterScreen::exportText() const {
   QString text = u"Name,Date,Status\n"_s;
-  for (const DayRecordsModel::Row &r : model_->rows()) {
-    QString name = r.name;
-    name.replace(u'"', u"\"\""_s);
-    text += u'"' + name + u"\","_s + r.date + u',' + r.status + u'\n';
-  }
+  for (const DayRecordsModel::Row &r : model_->rows())
+    text += quotedCell(r.name) + u',' + csvCell(r.date) + u',' + csvCell(r.status) + u'\n';
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 
@@ -91,7 +92,7 @@ QVariant DailyRowsModel::data(const QModelIndex &index, int role) const {
   case Qt::DisplayRole: return r.student.name();
   case Qt::UserRole: return r.status;
   case Qt::UserRole + 1: return subtitleOf(r);
-  case Qt::ToolTipRole: return QString(r.student.name() + u" · "_s + subtitleOf(r));
+  case Qt::ToolTipRole: return plainToolTip(r.student.name() + u" · "_s + subtitleOf(r));
   case Qt::AccessibleTextRole: return QString(r.student.name() + u", "_s + subtitleOf(r) + u", "_s + capMark(r.status));
   default: return {};
   }

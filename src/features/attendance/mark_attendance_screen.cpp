@@ -11,6 +11,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/shell/open_by_href.h"
@@ -36,7 +37,7 @@ QLabel *fixedField(const QString &text, QWidget *parent) {
   l->setFont(kvFont(15, 500));
   l->setMinimumHeight(48);
   l->setContentsMargins(16, 0, 16, 0);
-  l->setToolTip(text);
+  l->setToolTip(plainToolTip(text));
   l->setAccessibleName(text);
   l->setStyleSheet(u"QLabel#sectionFixed { background: white; border: 1px solid %1; border-radius: 14px; }"_s.arg(
       kvCss(Kv::rim)));
@@ -213,7 +214,7 @@ void MarkAttendanceScreen::resizeEvent(QResizeEvent *e) {
 void MarkAttendanceScreen::setDate(const QDate &day) {
   date_ = day;
   dateField_->setText(longDate(date_));
-  dateField_->setToolTip(longDate(date_));
+  dateField_->setToolTip(plainToolTip(longDate(date_)));
   loadedRoll_ = false;
   model_->clear();
   reload();

@@ -2,6 +2,7 @@
 
 #include "features/attendance/attendance_marks.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -59,8 +60,8 @@ QVariant MonthGridModel::data(const QModelIndex &index, int role) const {
   switch (role) {
   case Qt::DisplayRole: return text;
   case Qt::ToolTipRole:
-    if (c == 0) return text;
-    if (c < first) return QString(days_.value(c - 1) + u" · "_s + (text.isEmpty() ? u"not marked"_s : text));
+    if (c == 0) return plainToolTip(text);
+    if (c < first) return plainToolTip(days_.value(c - 1) + u" · "_s + (text.isEmpty() ? u"not marked"_s : text));
     return {};
   case Qt::AccessibleTextRole:
     if (c > 0 && c < first) return QString(days_.value(c - 1) + u", "_s + (text.isEmpty() ? u"not marked"_s : text));

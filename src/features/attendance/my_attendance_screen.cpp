@@ -13,6 +13,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 
@@ -73,7 +74,7 @@ QString pctOrDash(const Json &reply, const char *key) {
 QToolButton *monthButton(KvIcon icon, const QString &tip, QWidget *parent) {
   auto *b = new QToolButton(parent);
   b->setIcon(kvIcon(icon, Kv::ink, 20));
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   return b;

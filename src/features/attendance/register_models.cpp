@@ -2,6 +2,7 @@
 
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,7 +95,7 @@ QVariant StudentRegisterModel::data(const QModelIndex &index, int role) const {
   case idRole: return s->id;
   case Qt::AccessibleTextRole: return QString(s->name() + u", "_s + rollLine(*s) + u", "_s + labelOf(markOf(s->id)));
   case Qt::AccessibleDescriptionRole: return u"Press Space to change the mark"_s;
-  case Qt::ToolTipRole: return s->name();
+  case Qt::ToolTipRole: return plainToolTip(s->name());
   default: return {};
   }
 }
@@ -185,7 +186,7 @@ QVariant StaffRegisterModel::data(const QModelIndex &index, int role) const {
     return QString(s.name() + (line.isEmpty() ? QString() : QString(u", "_s + line)) + u", "_s + labelOf(markOf(s.id)));
   }
   case Qt::AccessibleDescriptionRole: return u"Press P, A or L to set the mark"_s;
-  case Qt::ToolTipRole: return s.name();
+  case Qt::ToolTipRole: return plainToolTip(s.name());
   default: return {};
   }
 }

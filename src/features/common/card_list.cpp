@@ -2,6 +2,7 @@
 
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -215,7 +216,7 @@ public:
       QToolTip::hideText();
       return true;
     }
-    QToolTip::showText(event->globalPos(), tip, view);
+    QToolTip::showText(event->globalPos(), plainToolTip(tip), view);
     return true;
   }
 };

@@ -6,6 +6,7 @@
 #include "features/common/image_rules.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
 
@@ -58,7 +59,7 @@ public:
     setFont(kvFont(compact ? 11.5 : 13, 500));
     // kept apart from the button's text, where "&" would make a keyboard shortcut
     label_ = QFontMetrics(font()).elidedText(name, Qt::ElideRight, compact ? 160 : 220);
-    setToolTip(name);
+    setToolTip(plainToolTip(name));
     setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

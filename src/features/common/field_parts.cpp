@@ -2,6 +2,7 @@
 
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
 
@@ -46,7 +47,7 @@ QToolButton *iconButton(KvIcon icon, Argb color, const QString &tooltip, QWidget
   b->setIcon(kvIcon(icon, color, 20));
   b->setIconSize({20, 20});
   b->setAutoRaise(true);
-  b->setToolTip(tooltip);
+  b->setToolTip(plainToolTip(tooltip));
   b->setAccessibleName(tooltip);
   return b;
 }

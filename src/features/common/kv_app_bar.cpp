@@ -6,6 +6,7 @@
 #include "features/common/ask_ai_button.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/shell_tab_scope.h"
 
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ QToolButton *kvBarButton(KvIcon icon, const QString &name, const QString &tip, Q
   b->setObjectName(name);
   b->setIcon(kvIcon(icon, Kv::ink));
   b->setIconSize({22, 22});
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   b->setCursor(Qt::PointingHandCursor);
@@ -91,7 +92,7 @@ KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(
     titleLabel_->setObjectName(u"appBarTitle"_s);
     applyAppBarTitle(titleLabel_);
     titleLabel_->setTextFormat(Qt::PlainText);
-    titleLabel_->setToolTip(args_.title); // a long title is cut on a narrow window
+    titleLabel_->setToolTip(plainToolTip(args_.title)); // a long title is cut on a narrow window
     line->addSpacing(8);
     line->addWidget(titleLabel_, 1);
   }

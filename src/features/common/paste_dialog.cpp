@@ -18,6 +18,28 @@ namespace kavrel {
 using namespace Qt::StringLiterals;
 
 namespace {
+QCoro::Task<void> runSubmit(QPointer<QDialog> dialog, QPlainTextEdit *edit, QPushButton *ok, QLabel *problem,
+                            std::function<QCoro::Task<PasteOutcome>(QString)> submit) {
+  if (!dialog || !ok->isEnabled()) co_return;
+  ok->setEnabled(false);
+  problem->hide();
+  PasteOutcome outcome;
+  try {
+    outcome = co_await submit(edit->toPlainText());
+  } catch (const std::exception &e) {
+    outcome.problem = QString::fromUtf8(e.what());
+  }
+  if (!dialog) co_return;
+  ok->setEnabled(true);
+  if (!outcome.problem) {
+    dialog->accept();
+    co_return;
+  }
+  if (outcome.keep) edit->setPlainText(*outcome.keep);
+  problem->setText(*outcome.problem);
+  problem->show();
+}
+
 // Built outside the coroutine: g++ 12 mishandles lambdas inside coroutines.
 QDialog *buildPaste(QWidget *context, const PasteArgs &args, QPlainTextEdit **edit) {
   auto *dialog = new QDialog(context ? context->window() : nullptr);
@@ -47,6 +69,12 @@ QDialog *buildPaste(QWidget *context, const PasteArgs &args, QPlainTextEdit **ed
   text->setMinimumHeight(line * 6 + 12);
   text->setMaximumHeight(line * 12 + 12);
   box->addWidget(text);
+  auto *problem = plainLabel({}, dialog);
+  problem->setObjectName(u"importProblem"_s);
+  problem->setWordWrap(true);
+  setTextColor(problem, Kv::danger);
+  problem->hide();
+  box->addWidget(problem);
   auto *row = new QHBoxLayout;
   row->addStretch(1);
   auto *cancel = new QPushButton(u"Cancel"_s, dialog);
@@ -59,7 +87,13 @@ QDialog *buildPaste(QWidget *context, const PasteArgs &args, QPlainTextEdit **ed
   row->addWidget(ok);
   box->addLayout(row);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  if (args.submit) {
+    QPointer<QDialog> held(dialog);
+    QObject::connect(ok, &QPushButton::clicked, dialog,
+                     [held, text, ok, problem, submit = args.submit] { runSubmit(held, text, ok, problem, submit); });
+  } else {
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  }
   *edit = text;
   return dialog;
 }

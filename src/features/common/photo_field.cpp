@@ -5,6 +5,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/net_image.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
 
@@ -179,7 +180,7 @@ LogoField::LogoField(const QString &label, const QString &value, const QString &
     name->setFont(kvFont(12));
     setTextColor(name, Kv::muted);
     name->setText(QFontMetrics(name->font()).elidedText(fileName, Qt::ElideRight, 180));
-    name->setToolTip(fileName);
+    name->setToolTip(plainToolTip(fileName));
     row->addWidget(name);
   }
   row->addStretch(1);

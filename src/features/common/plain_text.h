@@ -11,5 +11,8 @@ namespace kavrel {
 QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
 // Makes `label` plain text and sets `text`.
 void setPlainText(QLabel *label, const QString &text);
+// What to hand to setToolTip, a ToolTipRole or QToolTip::showText for `text`: Qt reads a tooltip
+// that looks like markup as rich text, so such a text comes back escaped to show as typed.
+QString plainToolTip(const QString &text);
 
 } // namespace kavrel

@@ -64,8 +64,8 @@ QCoro::Task<bool> openDataUrl(QPointer<QWidget> context, QString link, std::opti
 
 } // namespace
 
-QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions) {
-  co_return co_await picker().pickFile(type, std::move(allowedExtensions));
+QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions, qint64 maxBytes) {
+  co_return co_await picker().pickFile(type, std::move(allowedExtensions), maxBytes);
 }
 
 QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions) {
@@ -83,12 +83,6 @@ QCoro::Task<SavedFile> saveFile(QString fileName, QByteArray bytes, QString mime
 QCoro::Task<SavedFile> saveCsv(QString fileName, QString text) {
   QByteArray bytes = text.toUtf8();
   co_return co_await saveFile(std::move(fileName), std::move(bytes), u"text/csv"_s);
-}
-
-QString absoluteLink(const QString &link) {
-  if (link.startsWith(u'/')) return AppConfig::apiBase() + link;
-  if (!link.contains(u':') && link.contains(u'.')) return u"https://"_s + link;
-  return link;
 }
 
 bool isLaunchableScheme(const QString &scheme) {

@@ -1,6 +1,7 @@
 #pragma once
 // The thin wrappers through which screens use the platform: picking files, handing a file to
 // the share sheet, and opening links, telephone numbers and data URLs with the system.
+#include "core/net/web_link.h"
 #include "platform/plugins.h"
 
 namespace kavrel {
@@ -13,9 +14,10 @@ struct SavedFile {
   QString name; // the final file name when downloaded
 };
 
-// The picked file read whole, or nothing when the user cancels.
+// The picked file read whole, or nothing when the user cancels. A file past `maxBytes` (when
+// given) comes back unread with its size in `skippedSize`; an unreadable one throws SaveError.
 QCoro::Task<std::optional<PickedFile>> pickFile(PickType type = PickType::any,
-                                                QStringList allowedExtensions = {});
+                                                QStringList allowedExtensions = {}, qint64 maxBytes = -1);
 // Several files, restricted to the extensions; cancelling gives none.
 QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions);
 
@@ -31,9 +33,6 @@ QCoro::Task<bool> openExternal(QWidget *context, QString link,
 // Opens "tel:" with the digits and "+" signs of `phone`.
 QCoro::Task<bool> dial(QWidget *context, QString phone);
 
-// The link made absolute: "/path" gets the service origin, a bare host ("." and no ":") gets
-// "https://"; anything else stands as it is.
-QString absoluteLink(const QString &link);
 // Schemes that a link from outside (server data, a record) may launch.
 bool isLaunchableScheme(const QString &scheme);
 // The file name a data URL of `mediaType` is saved under when none is given.

@@ -1,6 +1,7 @@
 // Scaffold, add button, icon box, rows, figures, sections, stat strip, hints, share bars and
 // dashboard tiles.
 #include "features/common/kv_app_bar.h"
+#include "features/common/plain_text.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 
@@ -32,7 +33,7 @@ QLabel *textLabel(const QString &text, double size, int weight, Argb color, QWid
 void elide(QLabel *label, const QString &full) {
   const QString shown = label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, label->width()));
   label->setText(shown);
-  label->setToolTip(shown == full ? QString() : full);
+  label->setToolTip(plainToolTip(shown == full ? QString() : full));
 }
 } // namespace
 
@@ -68,7 +69,7 @@ void PlatformScaffold::paintEvent(QPaintEvent *) {
 PlatformAddButton::PlatformAddButton(std::function<void()> onPressed, const QString &tooltip, QWidget *parent)
     : QWidget(parent), onPressed_(std::move(onPressed)) {
   setObjectName(u"add"_s);
-  setToolTip(tooltip);
+  setToolTip(plainToolTip(tooltip));
   setAccessibleName(tooltip);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);

@@ -44,7 +44,7 @@ QToolButton *barButton(KvIcon icon, const QString &tip, QWidget *parent) {
   auto *b = new QToolButton(parent);
   b->setIcon(kvIcon(icon, Kv::white, 24));
   b->setIconSize({24, 24});
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   b->setFixedSize(44, 44);

@@ -8,6 +8,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/exams/exams_kit.h"
@@ -40,7 +41,7 @@ QLabel *small(const QString &text, QWidget *parent, int pt = 12) {
 QPushButton *fieldButton(const QString &label, const QString &value, QWidget *parent) {
   auto *b = new QPushButton(value, parent);
   b->setAccessibleName(label + u": "_s + value);
-  b->setToolTip(label);
+  b->setToolTip(plainToolTip(label));
   b->setProperty("kind", u"outlined"_s);
   return b;
 }

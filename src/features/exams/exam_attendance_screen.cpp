@@ -6,6 +6,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/exams/exam_hall_kit.h"
@@ -340,7 +341,7 @@ QWidget *ExamAttendanceScreen::cell(const QString &paperId, const QString &stude
     auto *b = new QToolButton(box);
     b->setObjectName(value == u"present"_s ? u"markPresent"_s : u"markAbsent"_s);
     b->setText(mark);
-    b->setToolTip(tip);
+    b->setToolTip(plainToolTip(tip));
     b->setAccessibleName(tip);
     b->setCheckable(true);
     b->setChecked(status == value);
@@ -406,7 +407,7 @@ QWidget *ExamAttendanceScreen::paperCard(const Json &paper) {
     const QString text = textAt(row, "student_name", u"—"_s) + u"  ·  "_s + tag;
     auto *name = new QLabel(text);
     name->setTextFormat(Qt::PlainText);
-    name->setToolTip(text);
+    name->setToolTip(plainToolTip(text));
     name->setMinimumWidth(40);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(name, 1);

@@ -10,6 +10,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/common/platform_glue.h"
 #include "features/common/table_export.h"
@@ -48,7 +49,7 @@ QComboBox *filterBox(const QString &name, const QString &caption, QWidget *paren
   auto *c = new QComboBox(parent);
   c->setObjectName(name);
   c->setAccessibleName(caption);
-  c->setToolTip(caption);
+  c->setToolTip(plainToolTip(caption));
   c->setMinimumWidth(150);
   c->setMaximumWidth(150);
   return c;
@@ -76,7 +77,7 @@ void fillOptions(QComboBox *box, const QStringList &options, const QString &curr
   box->addItem(u"All"_s, QString());
   for (const QString &o : options) {
     box->addItem(o, o);
-    box->setItemData(box->count() - 1, o, Qt::ToolTipRole);
+    box->setItemData(box->count() - 1, plainToolTip(o), Qt::ToolTipRole);
   }
   const int at = box->findData(current);
   box->setCurrentIndex(at < 0 ? 0 : at);
@@ -365,9 +366,9 @@ void BillingScreen::refilter() {
   f.feeType = feeType_->currentData().toString();
   if (QAbstractButton *chip = chips_->checkedButton()) f.status = chip->property("value").toString();
   proxy_.setFilter(f);
-  class_->setToolTip(u"Class: "_s + class_->currentText());
-  section_->setToolTip(u"Section: "_s + section_->currentText());
-  feeType_->setToolTip(u"Fee Type: "_s + feeType_->currentText());
+  class_->setToolTip(plainToolTip(u"Class: "_s + class_->currentText()));
+  section_->setToolTip(plainToolTip(u"Section: "_s + section_->currentText()));
+  feeType_->setToolTip(plainToolTip(u"Fee Type: "_s + feeType_->currentText()));
   const bool none = proxy_.rowCount() == 0;
   empty_->findChild<QLabel *>(u"noteText"_s)
       ->setText(model_.rowCount() == 0 ? u"No invoices raised yet."_s : u"No invoices match these filters."_s);

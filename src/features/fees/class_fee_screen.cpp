@@ -12,6 +12,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/fees/fee_adjust_common.h"
@@ -49,7 +50,7 @@ QToolButton *iconButton(const QString &icon, const QString &tip, const QString &
   auto *b = new QToolButton(parent);
   b->setObjectName(name);
   b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   return b;
 }

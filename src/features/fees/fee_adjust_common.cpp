@@ -3,6 +3,7 @@
 #include "core/finance/money_text.h"
 #include "core/net/api_client.h"
 #include "core/values/models.h"
+#include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/common/kv_theme.h"
 #include "platform/dialog_wait.h"
@@ -118,7 +119,7 @@ QComboBox *adjustChoice(const QString &name, const QString &spoken, QWidget *par
   auto *c = new QComboBox(parent);
   c->setObjectName(name);
   c->setAccessibleName(spoken);
-  c->setToolTip(spoken);
+  c->setToolTip(plainToolTip(spoken));
   c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(10);
   return c;

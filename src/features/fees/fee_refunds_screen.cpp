@@ -1,6 +1,7 @@
 #include "features/fees/fee_refunds_screen.h"
 
 #include "core/api/erp_api.h"
+#include "core/api/paging.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
@@ -242,6 +243,16 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   });
 }
 
+namespace {
+std::function<QString(qint64)> refundsPageAt(const QString &status) {
+  return [status](qint64 offset) {
+    QString path = u"/api/payments/refunds?limit=100&offset="_s + QString::number(offset);
+    if (!status.isEmpty()) path += u"&status="_s + encodeComponent(status);
+    return path;
+  };
+}
+} // namespace
+
 QCoro::Task<Json> FeeRefundsScreen::fetch() {
   ApiClient *base = clientOf(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
@@ -251,16 +262,10 @@ QCoro::Task<Json> FeeRefundsScreen::fetch() {
   std::vector<Json> rows;
   // a failed read is told in place of the list, so the form and the filters stay usable
   std::optional<QString> failure;
+  // every page, through the one whole-list reader: a list past any bound fails, never cut
+  const PagedList pages{refundsPageAt(status), PageEnd::inTurn, 100};
   try {
-    for (int page = 0; page < 50; ++page) {
-      QString path = u"/api/payments/refunds?limit=100&offset="_s + QString::number(100 * page);
-      if (!status.isEmpty()) path += u"&status="_s + encodeComponent(status);
-      const Json reply = co_await c.get(path);
-      const std::vector<Json> items = ApiClient::items(reply);
-      rows.insert(rows.end(), items.begin(), items.end());
-      const auto meta = ApiClient::meta(reply);
-      if (meta ? !meta->hasNext : items.size() < 100) break;
-    }
+    rows = co_await readWholeList(c, pages);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {

@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/fees/fee_widgets.h"
 
 #include <QComboBox>
@@ -283,7 +284,7 @@ void FeeStudentFinder::redraw() {
   list_->clear();
   for (const StudentRecord &s : shown_) {
     auto *item = new QListWidgetItem(rowText(s), list_);
-    item->setToolTip(rowText(s));
+    item->setToolTip(plainToolTip(rowText(s)));
     item->setData(Qt::AccessibleTextRole, QString(rowText(s)).replace(u'\n', u", "_s));
   }
   list_->setVisible(!shown_.empty());

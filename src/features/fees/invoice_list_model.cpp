@@ -1,6 +1,7 @@
 #include "features/fees/invoice_list_model.h"
 
 #include "core/values/export_text.h"
+#include "features/common/plain_text.h"
 
 namespace kavrel::fees {
 
@@ -40,8 +41,8 @@ QVariant InvoiceListModel::data(const QModelIndex &index, int role) const {
   case Qt::DisplayRole:
     return inv.title;
   case Qt::ToolTipRole:
-    return QString(inv.title + u"\n"_s + inv.studentName.value_or(QString()) + u" · "_s + f.klass + u" · "_s +
-                   invoiceNo(inv.id));
+    return plainToolTip(inv.title + u"\n"_s + inv.studentName.value_or(QString()) + u" · "_s + f.klass + u" · "_s +
+                        invoiceNo(inv.id));
   case Qt::AccessibleTextRole:
     return QString(inv.studentName.value_or(QString()) + u", "_s + inv.title + u", "_s + invoiceStatusLabel(f.status) +
                    u", balance "_s + inrWhole(moneyOf(inv.amount) - moneyOf(inv.amountPaid)));

@@ -11,6 +11,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_widgets.h"
@@ -218,13 +219,13 @@ void ParentFeesScreen::redraw() {
                                 host);
     row->setObjectName(u"familyInvoice-"_s + inv.id);
     row->setAccessibleName(inv.title + u", "_s + parts.join(u", "_s) + u", "_s + figure);
-    row->setToolTip(inv.title);
+    row->setToolTip(plainToolTip(inv.title));
     list_->addWidget(row);
   }
   if (toPay) {
     auto *payButton = filledButton(familyPayLabel(*toPay, int(open.size())), u"familyPay"_s, host);
     // on a phone the label may not fit: the button gives way and the tooltip says it all
-    payButton->setToolTip(payButton->text());
+    payButton->setToolTip(plainToolTip(payButton->text()));
     payButton->setMinimumWidth(1);
     payButton->setSizePolicy(QSizePolicy::Ignored, payButton->sizePolicy().verticalPolicy());
     connect(payButton, &QPushButton::clicked, this, payFirst);
@@ -274,7 +275,7 @@ QWidget *shownField(const QString &caption, const QString &value, const QString 
   auto *field = new QLineEdit(value, parent);
   field->setObjectName(name);
   field->setReadOnly(true);
-  field->setToolTip(value);
+  field->setToolTip(plainToolTip(value));
   field->setCursorPosition(0);
   return new FieldLabel(caption, field, parent);
 }

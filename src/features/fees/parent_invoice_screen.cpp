@@ -7,6 +7,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/fees/fee_widgets.h"
@@ -239,7 +240,7 @@ void ParentInvoiceScreen::layout(const Json &data, QVBoxLayout *column, QWidget 
                                    .onTap = open},
                                   card);
       row->setObjectName(u"received"_s + id);
-      row->setToolTip(receivedTitle(p) + u"\n"_s + receivedSubtitle(p));
+      row->setToolTip(plainToolTip(receivedTitle(p) + u"\n"_s + receivedSubtitle(p)));
       if (!id.isEmpty()) {
         row->titleLabel()->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::brand)));
         row->setAccessibleDescription(u"Opens its receipt"_s);

@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_widgets.h"
@@ -211,7 +212,7 @@ void ReceiptsScreen::redraw() {
     item->setData(secondLine(r), DetailRole);
     const QString spoken = firstLine(r) + u", "_s + secondLine(r) + (reverted ? u", reverted"_s : u", press Enter to revert"_s);
     item->setData(spoken, Qt::AccessibleTextRole);
-    item->setToolTip(firstLine(r) + u"\n"_s + secondLine(r));
+    item->setToolTip(plainToolTip(firstLine(r) + u"\n"_s + secondLine(r)));
     item->setEditable(false);
     model_.appendRow(item);
   }

@@ -10,6 +10,7 @@
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/fees/billing_rules.h"
@@ -179,7 +180,7 @@ void StudentFeesScreen::redraw() {
     auto *chip = new KvChip(platformTitleCase(inv.status), invoiceTone(inv.status), host);
     auto *row = new PlatformRow({.icon = KvIcon::document, .title = inv.title, .subtitle = subtitle, .trailing = chip}, host);
     row->setAccessibleName(inv.title + u", "_s + subtitle + u", "_s + chip->label());
-    row->setToolTip(inv.title + u"\n"_s + subtitle);
+    row->setToolTip(plainToolTip(inv.title + u"\n"_s + subtitle));
     list_->addWidget(row);
   }
   list_->addWidget(new PlatformSection(u"Recent transactions"_s, {}, {}, host));
@@ -213,7 +214,7 @@ void StudentFeesScreen::redraw() {
                                 host);
     row->setObjectName(u"payment"_s + QString::number(n++));
     row->setAccessibleName(title + u", "_s + sub + u". Print its receipt"_s);
-    row->setToolTip(sub);
+    row->setToolTip(plainToolTip(sub));
     list_->addWidget(row);
   }
   auto *hint = new PlatformHint(u"Fees are paid by a parent or guardian from the parent side of the app. This view is "

@@ -11,6 +11,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
@@ -35,7 +36,7 @@ QToolButton *rowButton(const QString &icon, const QString &tip, const QString &n
   auto *b = new QToolButton(parent);
   b->setObjectName(name);
   b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   return b;
 }

@@ -6,6 +6,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/fees_extra/fee_run_tabs.h"
@@ -46,7 +47,7 @@ QToolButton *binButton(const QString &tip) {
   auto *b = new QToolButton;
   b->setObjectName(u"removeRow"_s);
   b->setIcon(kvIcon(KvIcon::trash, Kv::danger, 20));
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   return b;

@@ -5,6 +5,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -60,7 +61,7 @@ void fxNarrow(QWidget *picker) {
   for (QComboBox *box : picker->findChildren<QComboBox *>()) {
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(6);
-    box->setToolTip(box->currentText());
+    box->setToolTip(plainToolTip(box->currentText()));
   }
 }
 
@@ -73,7 +74,7 @@ void fxShrinkable(QWidget *button) {
   // a long label never widens the page past a narrow window; the tooltip keeps it whole
   button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
   button->setMinimumWidth(0);
-  if (auto *b = qobject_cast<QAbstractButton *>(button)) b->setToolTip(b->text());
+  if (auto *b = qobject_cast<QAbstractButton *>(button)) b->setToolTip(plainToolTip(b->text()));
 }
 
 KvCard *fxCard(QWidget *child, const QString &title) {
@@ -111,7 +112,7 @@ QToolButton *fxExportAction(QWidget *parent, const QString &label) {
   auto *b = new QToolButton(parent);
   b->setObjectName(u"exportAction"_s);
   b->setIcon(kvKeyIcon(u"download"_s, QColor::fromRgba(Kv::ink)));
-  b->setToolTip(label);
+  b->setToolTip(plainToolTip(label));
   b->setAccessibleName(label);
   b->setAutoRaise(true);
   b->hide();

@@ -3,6 +3,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/table_export.h"
 #include "features/fees_extra/fee_reports.h"
@@ -180,7 +181,7 @@ void GroupFeesScreen::present(const Json &r) {
     const double a = size_t(i) < amounts.size() ? amounts[size_t(i)] : 0;
     auto *bar = new MonthBar(monthBarHeight(a, top), monthStripLabel(months[i]));
     bar->setFont(kvFont(11));
-    bar->setToolTip(monthStripLabel(months[i]) + u": "_s + fxInr(Json(a)));
+    bar->setToolTip(plainToolTip(monthStripLabel(months[i]) + u": "_s + fxInr(Json(a))));
     bar->setAccessibleName(bar->toolTip());
     srow->addWidget(bar);
   }

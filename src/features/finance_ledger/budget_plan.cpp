@@ -6,6 +6,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/plan_widgets.h"
@@ -114,7 +115,7 @@ PlanRowCard::PlanRowCard(PlanRowData row, const Json &account, const Json &reply
     auto *remove = new QToolButton;
     remove->setObjectName(u"planRemove"_s);
     remove->setIcon(kvKeyIcon(u"trash"_s, kvColor(budget_tone::red)));
-    remove->setToolTip(u"Remove "_s + name);
+    remove->setToolTip(plainToolTip(u"Remove "_s + name));
     remove->setAccessibleName(u"Remove "_s + name);
     remove->setAutoRaise(true);
     remove->setFixedSize(36, 36);

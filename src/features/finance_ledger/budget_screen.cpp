@@ -7,6 +7,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/table_export.h"
 #include "features/finance_ledger/budget_plan.h"
 #include "features/finance_ledger/budget_rules.h"
@@ -102,7 +103,7 @@ public:
         l->setWordWrap(false);
         // the tile is 82 wide: a figure too long for it is cut, and whole in the tooltip
         l->setText(l->fontMetrics().elidedText(text, Qt::ElideRight, 82 - 10));
-        if (l->text() != text) l->setToolTip(text);
+        if (l->text() != text) l->setToolTip(plainToolTip(text));
         t->addWidget(l);
       };
       cell(months[i].left(3), budget_tone::grey, 600, 10.5);

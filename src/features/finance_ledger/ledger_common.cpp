@@ -12,6 +12,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/page_wait.h"
+#include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "platform/dialog_wait.h"
 
@@ -649,7 +650,7 @@ DateButton::DateButton(DateButtonArgs args, QWidget *parent) : QWidget(parent), 
   button_->setStyleSheet(u"QPushButton { padding: 0 10px; }"_s);
   button_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   button_->setMinimumWidth(60);
-  button_->setToolTip(shownText());
+  button_->setToolTip(plainToolTip(shownText()));
   button_->setAccessibleName(args_.label + u", "_s + shownText());
   row->addWidget(button_, 1);
   const bool hasValue = args_.value && !args_.value->isEmpty();
@@ -773,8 +774,8 @@ void narrowPicker(KvPicker *picker) {
   KvComboBox *c = picker->combo();
   c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(6);
-  c->setToolTip(picker->shownText());
-  QObject::connect(c, &QComboBox::currentIndexChanged, picker, [picker] { picker->combo()->setToolTip(picker->shownText()); });
+  c->setToolTip(plainToolTip(picker->shownText()));
+  QObject::connect(c, &QComboBox::currentIndexChanged, picker, [picker] { picker->combo()->setToolTip(plainToolTip(picker->shownText())); });
 }
 
 QLabel *ledgerLabel(const QString &text, Argb colour, int weight, double size) {

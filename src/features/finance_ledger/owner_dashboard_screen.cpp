@@ -5,6 +5,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/tap_frame.h"
 
 #include <QEvent>
@@ -55,7 +56,7 @@ public:
     setTextFormat(Qt::PlainText);
     setFont(kvFont(size, weight));
     setTextColor(this, colour);
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     setAccessibleName(text);
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -140,14 +141,14 @@ protected:
   bool event(QEvent *e) override {
     if (e->type() == QEvent::ToolTip) {
       auto *help = static_cast<QHelpEvent *>(e);
-      if (const auto hit = barAt(help->pos())) QToolTip::showText(help->globalPos(), *hit, this);
+      if (const auto hit = barAt(help->pos())) QToolTip::showText(help->globalPos(), plainToolTip(*hit), this);
       else QToolTip::hideText();
       return true;
     }
     return QWidget::event(e);
   }
   void mousePressEvent(QMouseEvent *e) override {
-    if (const auto hit = barAt(e->position().toPoint())) QToolTip::showText(mapToGlobal(e->position().toPoint()), *hit, this);
+    if (const auto hit = barAt(e->position().toPoint())) QToolTip::showText(mapToGlobal(e->position().toPoint()), plainToolTip(*hit), this);
   }
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);

@@ -1,6 +1,7 @@
 #include "features/finance_ledger/plan_widgets.h"
 
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/finance_ledger/budget_rules.h"
 
 #include <QKeyEvent>
@@ -61,13 +62,13 @@ PlanKpi::PlanKpi(const QString &label, const QString &value, const QString &sub,
   value_->setTextFormat(Qt::PlainText);
   applyHead(value_, Kv::head(17));
   setTextColor(value_, valueColour);
-  value_->setToolTip(value);
+  value_->setToolTip(plainToolTip(value));
   value_->setMinimumWidth(0);
   value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   col->addWidget(value_);
   fullSub_ = keepSignsOn(sub);
   sub_ = wrapLabel(fullSub_, subColour, 400, 11);
-  sub_->setToolTip(sub);
+  sub_->setToolTip(plainToolTip(sub));
   col->addWidget(sub_);
   col->addStretch(1);
   setAccessibleName(label + u": "_s + value + u", "_s + sub);
@@ -158,7 +159,7 @@ ClampLabel::ClampLabel(const QString &text, int lines, QWidget *parent) : QLabel
   setTextFormat(Qt::PlainText);
   setWordWrap(true);
   setText(text);
-  setToolTip(text);
+  setToolTip(plainToolTip(text));
 }
 
 void ClampLabel::resizeEvent(QResizeEvent *e) {

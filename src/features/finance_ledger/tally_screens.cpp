@@ -167,13 +167,39 @@ TallyImportScreen::TallyImportScreen(QWidget *parent) : QWidget(parent) {
   draw();
 }
 
+namespace {
+const QString kOver30 = u"The file is over 30 MB. Export a shorter period from Tally."_s;
+}
+
 QCoro::Task<void> TallyImportScreen::pick() {
   QPointer<TallyImportScreen> self(this);
   const QStringList extensions{u"xml"_s};
-  auto call = pickFile(PickType::custom, extensions);
-  auto picked = co_await std::move(call);
-  if (!self || !picked) co_return;
-  self->takeFile(picked->name, picked->bytes);
+  // a file past the cap is measured by the picker, never read into memory
+  auto call = pickFile(PickType::custom, extensions, maxTallyBytes);
+  std::optional<PickedFile> picked;
+  std::optional<QString> unreadable;
+  try {
+    picked = co_await std::move(call);
+  } catch (const SaveError &e) {
+    unreadable = e.message;
+  } catch (const std::exception &e) {
+    unreadable = QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  if (unreadable) self->refuse({}, -1, *unreadable);
+  else if (picked && picked->skippedSize) self->refuse(picked->name, *picked->skippedSize, kOver30);
+  else if (picked) self->takeFile(picked->name, picked->bytes);
+}
+
+void TallyImportScreen::refuse(const QString &name, qint64 size, const QString &why) {
+  fileName_ = name;
+  fileSize_ = size;
+  preview_.reset();
+  done_.reset();
+  types_ = Json::object();
+  xml_.clear();
+  error_ = why;
+  draw();
 }
 
 void TallyImportScreen::takeFile(const QString &name, const QByteArray &bytes) {
@@ -185,7 +211,7 @@ void TallyImportScreen::takeFile(const QString &name, const QByteArray &bytes) {
   types_ = Json::object();
   xml_.clear();
   if (bytes.size() > maxTallyBytes) {
-    error_ = u"The file is over 30 MB. Export a shorter period from Tally."_s;
+    error_ = kOver30;
   } else {
     QString text = decodeXml(bytes);
     // a file with declarations, absurd nesting or broken XML is not sent at all

@@ -52,6 +52,8 @@ public:
   QCoro::Task<void> pick();
   // Takes a picked file as `pick` does.
   void takeFile(const QString &name, const QByteArray &bytes);
+  // A file that is not taken: what was chosen before is dropped and `why` is shown.
+  void refuse(const QString &name, qint64 size, const QString &why);
   QCoro::Task<void> run(bool commit);
   void chooseType(const QString &name, const QString &type);
   void cancelPreview();

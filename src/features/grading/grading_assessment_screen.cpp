@@ -119,7 +119,7 @@ QToolButton *iconButton(const QString &name, const QString &icon, const QString 
   b->setObjectName(name);
   b->setIcon(kvKeyIcon(icon, kvColor(Kv::secondary)));
   b->setIconSize({18, 18});
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(spoken);
   b->setAutoRaise(true);
   b->setFocusPolicy(Qt::StrongFocus);

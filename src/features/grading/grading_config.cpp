@@ -1,4 +1,5 @@
 #include "features/grading/grading_config.h"
+#include "core/values/export_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,8 +50,6 @@ const Json &listOf(const Json &doc, const char *key) {
   auto it = doc.find(key);
   return it != doc.end() && it->is_array() ? *it : empty;
 }
-
-QString quoted(const QString &cell) { return u'"' + QString(cell).replace(u"\""_s, u"\"\""_s) + u'"'; }
 
 QString activeText(const Json &row) {
   auto it = row.find("active");
@@ -356,7 +355,7 @@ QString buildGradingCsv(const Json &doc) {
   QStringList out;
   for (const QStringList &cells : lines) {
     QStringList q;
-    for (const QString &c : cells) q << quoted(c);
+    for (const QString &c : cells) q << quotedCell(c);
     out << q.join(u',');
   }
   return out.join(u'\n');

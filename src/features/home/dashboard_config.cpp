@@ -3,6 +3,7 @@
 #include "core/values/json.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/home/home_bits.h"
 
 #include <QHBoxLayout>
@@ -145,7 +146,7 @@ RecentNoticesPanel::RecentNoticesPanel(const std::optional<std::vector<Announcem
       text->setSpacing(2);
       QLabel *title = homeText(n.title, 13.5, 700, Kv::ink, content, false);
       title->setObjectName(u"noticeTitle"_s);
-      title->setToolTip(n.title);
+      title->setToolTip(plainToolTip(n.title));
       title->setMinimumWidth(40);
       title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       text->addWidget(title);

@@ -4,6 +4,7 @@
 #include "core/values/stat.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/home/home_bits.h"
 
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ QWidget *money(const QString &label, const Json &value, Argb color, QWidget *par
   const QString text = Stat{.label = label, .value = v, .money = true}.display();
   QLabel *figure = homeText(text, 15, 800, color, w, false);
   figure->setObjectName(u"money-"_s + label);
-  figure->setToolTip(text);
+  figure->setToolTip(plainToolTip(text));
   figure->setMinimumWidth(10);
   figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   col->addWidget(figure);
@@ -188,12 +189,12 @@ QWidget *riskPanel(qint64 high, qint64 watch, const std::vector<AtRiskStudent> &
     QLabel *name = homeText(s.name, 13, 600, Kv::ink, content, false);
     name->setObjectName(u"riskName"_s);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setToolTip(s.name);
+    name->setToolTip(plainToolTip(s.name));
     line->addWidget(name, 1);
     if (!s.flags.isEmpty()) {
       QLabel *flag = homeText(s.flags.first(), 11.5, 400, Kv::muted, content, false);
       flag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      flag->setToolTip(s.flags.first());
+      flag->setToolTip(plainToolTip(s.flags.first()));
       line->addWidget(flag);
     }
     col->addLayout(line);

@@ -4,6 +4,7 @@
 #include "core/values/platform_format.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/home/home_bits.h"
 
@@ -246,7 +247,7 @@ QWidget *bar(const QString &label, const QString &caption, qint64 pct, Argb colo
   auto *top = new QHBoxLayout;
   QLabel *l = homeText(label, 13, 700, Kv::ink, w, false);
   l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  l->setToolTip(label);
+  l->setToolTip(plainToolTip(label));
   top->addWidget(l, 1);
   top->addWidget(homeText(caption, 11.5, 400, Kv::muted, w, false));
   col->addLayout(top);
@@ -302,7 +303,7 @@ FeeStatusCard::FeeStatusCard(const FeeStatus &f, QWidget *parent) : QWidget(pare
     QLabel *v = homeText(value, 15, 700, color, w, false);
     v->setObjectName(u"fee-"_s + caption);
     v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    v->setToolTip(value);
+    v->setToolTip(plainToolTip(value));
     c->addWidget(v);
     c->addWidget(homeText(caption, 11.5, 400, Kv::muted, w, false));
     figs->addWidget(w, 1);

@@ -9,6 +9,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/home/home_bits.h"
 #include "features/home/notification_rules.h"
@@ -212,8 +213,8 @@ QWidget *NotificationsScreen::tile(const Json &n) {
     const int width = std::max(200, std::min(page_->width(), 900) - 32 - 28 - 90);
     t->setText(elided(title, t->font(), width, 2));
     b->setText(elided(message, b->font(), width, 3));
-    t->setToolTip(title);
-    b->setToolTip(message);
+    t->setToolTip(plainToolTip(title));
+    b->setToolTip(plainToolTip(message));
   }
   text->addWidget(t);
   if (!message.isEmpty()) text->addWidget(b);

@@ -9,6 +9,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/homework/homework_kit.h"
 #include "features/homework/homework_logic.h"
@@ -274,7 +275,7 @@ QWidget *ChildHomeworkScreen::card(const Json &t, QWidget *host) {
     desc->setWordWrap(true);
     // three lines at most
     desc->setMaximumHeight(desc->fontMetrics().lineSpacing() * 3 + 4);
-    desc->setToolTip(d);
+    desc->setToolTip(plainToolTip(d));
     column->addWidget(desc);
   }
   if (!AttachmentChips::of(t.value("attachments", Json())).empty())

@@ -5,6 +5,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/date_pick.h"
@@ -83,7 +84,7 @@ void addFileLines(QVBoxLayout *column, const std::vector<Json> &files, std::func
     line->addWidget(icon);
     const QString name = textAt(files[size_t(i)], "name");
     auto *label = teacher::deskText(name, 14, 500, Kv::ink, row);
-    label->setToolTip(name);
+    label->setToolTip(plainToolTip(name));
     label->setMinimumWidth(60);
     line->addWidget(label, 1);
     if (onRemove) {

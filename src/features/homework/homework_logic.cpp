@@ -446,6 +446,16 @@ QStringList filesMissingFrom(const std::vector<Json> &sent, const Json &reply) {
   return missing;
 }
 
+std::optional<Json> heldSubmission(const std::vector<Json> &homework, const QString &homeworkId) {
+  for (const Json &h : homework) {
+    if (textAt(h, "id") != homeworkId) continue;
+    const Json &own = memberOf(h, "my_submission");
+    const Json &files = own.is_object() ? memberOf(own, "attachments") : own;
+    return Json{{"attachments", files.is_array() ? files : Json::array()}};
+  }
+  return std::nullopt;
+}
+
 // ---- the AI draft --------------------------------------------------------------------------
 
 int questionCount(const QString &text) {

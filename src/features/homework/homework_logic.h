@@ -130,6 +130,9 @@ Json attachmentOf(const QString &name, const QString &type, const QByteArray &by
 // Names of the sent files that the server's reply does not list among its attachments; none
 // when the reply lists no attachments at all (a reply that says nothing confirms nothing).
 QStringList filesMissingFrom(const std::vector<Json> &sent, const Json &reply);
+// The student's own submission of homework `homeworkId` in a list read back after a hand-in, as
+// {"attachments": the files the server holds}; nothing when the homework is not in the list.
+std::optional<Json> heldSubmission(const std::vector<Json> &homework, const QString &homeworkId);
 
 // ---- the AI draft --------------------------------------------------------------------------
 int questionCount(const QString &text);

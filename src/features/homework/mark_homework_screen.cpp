@@ -10,6 +10,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/homework/homework_form_screen.h"
@@ -371,7 +372,7 @@ void MarkHomeworkScreen::redrawList() {
                                 host);
     row->setObjectName(u"homeworkLine"_s);
     row->setAccessibleName(title);
-    row->setToolTip(title + u" — "_s + line);
+    row->setToolTip(plainToolTip(title + u" — "_s + line));
     list_->addWidget(row);
   }
 }
@@ -480,7 +481,7 @@ QCoro::Task<void> MarkHomeworkScreen::checkEverything() {
   checkTotal_ = int(checkable.size());
   const auto progress = [this] {
     const QString text = u"Checking "_s + QString::number(checkDone_) + u" of "_s + QString::number(checkTotal_) + u"…"_s;
-    check_->setToolTip(text);
+    check_->setToolTip(plainToolTip(text));
     wait_->setText(text);
   };
   check_->setEnabled(false);

@@ -158,9 +158,33 @@ QCoro::Task<void> HandInSheet::send() {
     failure = u"Could not hand in: "_s + QString::fromUtf8(e.what());
   }
   if (!self) co_return;
+  // a reply that lists no files confirms none: read back which files the server holds
+  Json held = reply;
+  bool unconfirmed = false;
+  const bool listed = reply.is_object() && reply.contains("attachments") && reply["attachments"].is_array();
+  if (!failure && !files_.empty() && !listed) {
+    std::optional<Json> own;
+    auto read = api->erp.myHomework(); // outside the try: g++ 12 and co_await temporaries
+    try {
+      const std::vector<Json> list = co_await std::move(read);
+      own = heldSubmission(list, textAt(homework_, "id"));
+    } catch (...) {
+    }
+    if (!self) co_return;
+    if (own) held = *own;
+    else unconfirmed = true;
+  }
   sending_ = false;
+  if (unconfirmed) {
+    const QString text = u"Handed in, but the server did not say which files it holds. Open the homework to check them; your answer is kept."_s;
+    problem_->setText(text);
+    problem_->show();
+    refresh();
+    showSnack(this, text);
+    co_return;
+  }
   // the answer stays typed either way; a send that lost files says which
-  const QStringList missing = failure ? QStringList{} : filesMissingFrom(files_, reply);
+  const QStringList missing = failure ? QStringList{} : filesMissingFrom(files_, held);
   if (failure) {
     QString text = *failure;
     if (!files_.empty()) {
@@ -182,7 +206,7 @@ QCoro::Task<void> HandInSheet::send() {
       if (missing.contains(textAt(a, "name"))) keep.push_back(a);
     // what did arrive is stored; the sheet keeps the answer and the files still to send
     std::vector<Json> arrived;
-    for (const Json &a : reply.value("attachments", Json::array()))
+    for (const Json &a : held.value("attachments", Json::array()))
       if (a.is_object()) arrived.push_back(a);
     files_ = arrived;
     for (const Json &a : keep) files_.push_back(a);

@@ -88,7 +88,7 @@ QCoro::Task<void> showImagePreview(QWidget *context, QString name, QByteArray by
   auto *title = plainLabel(QString(), dialog);
   title->setObjectName(u"previewName"_s);
   title->setFont(kvFont(14, 700));
-  title->setToolTip(name);
+  title->setToolTip(plainToolTip(name));
   title->setMinimumWidth(40);
   title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, std::max(80, dialog->width() - 80)));
   head->addWidget(title, 1);

@@ -135,7 +135,7 @@ public:
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title_);
     setAccessibleDescription(line_);
-    setToolTip(title_ + u"\n"_s + line_);
+    setToolTip(plainToolTip(title_ + u"\n"_s + line_));
   }
 
 protected:
@@ -404,7 +404,7 @@ MaterialClassSheet::MaterialClassSheet(const QString &title, QString current,
   col->addWidget(sheetHeading(u"Which class sees it"_s, this));
   auto *name = deskText(QString(), 13, 600, Kv::secondary, body());
   name->setText(name->fontMetrics().elidedText(title, Qt::ElideRight, 520));
-  name->setToolTip(title);
+  name->setToolTip(plainToolTip(title));
   col->addWidget(name);
   field_ = new ClassShareField(sections, value_, [this](QString id) { value_ = std::move(id); }, body());
   col->addWidget(field_);

@@ -10,6 +10,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/exams/exams_kit.h"
@@ -222,7 +223,7 @@ QWidget *OnlineExamsScreen::paperCard(const Json &paper, QWidget *host) {
     auto *b = new QToolButton(inner);
     b->setObjectName(object);
     b->setIcon(kvKeyIcon(icon, kvColor(Kv::secondary)));
-    b->setToolTip(tip);
+    b->setToolTip(plainToolTip(tip));
     b->setAccessibleName(tip + u": "_s + title);
     controls->addWidget(b);
     return b;

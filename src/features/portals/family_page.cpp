@@ -6,6 +6,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 
@@ -100,7 +101,7 @@ DashTileGrid *phoneFitTiles(DashTileGrid *grid) {
   for (QPushButton *link : grid->findChildren<QPushButton *>()) {
     link->setMinimumWidth(1);
     link->setSizePolicy(QSizePolicy::Ignored, link->sizePolicy().verticalPolicy());
-    link->setToolTip(link->text());
+    link->setToolTip(plainToolTip(link->text()));
   }
   for (QLabel *label : grid->findChildren<QLabel *>()) {
     label->setMinimumWidth(1);

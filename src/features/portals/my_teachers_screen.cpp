@@ -7,6 +7,7 @@
 #include "features/common/family_bits.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/messages/message_user.h"
 #include "features/portals/child_scope.h"
@@ -32,7 +33,7 @@ public:
   OneLine(const QString &text, QFont font, Argb color) : full_(text) {
     setFont(font);
     setTextFormat(Qt::PlainText);
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     setAccessibleName(text);
     setMinimumWidth(1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -152,7 +153,7 @@ QWidget *MyTeachersScreen::actions(const MyTeacher &t, const QString &line) {
   if (!t.userId) {
     QLabel *dash = plainLabel(u"\u2014"_s, 13, 600, Kv::muted);
     dash->setObjectName(u"noLogin"_s);
-    dash->setToolTip(t.name + u" has no login to message yet"_s);
+    dash->setToolTip(plainToolTip(t.name + u" has no login to message yet"_s));
     dash->setAlignment(Qt::AlignCenter);
     col->addWidget(dash);
   } else {

@@ -1,5 +1,6 @@
 #include "features/portals/parent_data_export.h"
 
+#include "core/values/export_text.h"
 #include "core/api/kavrel_api.h"
 #include "core/academic/json_read.h"
 #include "core/files/file_save.h"
@@ -29,12 +30,6 @@ QString valueText(const Json &v) {
   return textOf(v);
 }
 
-QString escaped(const QString &field) {
-  if (!field.contains(u'"') && !field.contains(u',') && !field.contains(u'\n')) return field;
-  QString f = field;
-  f.replace(u"\""_s, u"\"\""_s);
-  return u'"' + f + u'"';
-}
 } // namespace
 
 std::vector<MyDataRow> myDataRows(const std::optional<Json> &account, const std::vector<std::pair<QString, QString>> &children,
@@ -56,9 +51,7 @@ std::vector<MyDataRow> myDataRows(const std::optional<Json> &account, const std:
 QString myDataCsv(const std::vector<MyDataRow> &rows) {
   QStringList lines{u"Section,Field,Value"_s};
   for (const MyDataRow &r : rows) {
-    QStringList cells;
-    for (int i = 0; i < 3; ++i) cells << escaped(r.value(i));
-    lines << cells.join(u',');
+    lines << csvLine({r.value(0), r.value(1), r.value(2)});
   }
   return QChar(0xFEFF) + lines.join(u"\r\n"_s);
 }

@@ -6,6 +6,7 @@
 #include "features/common/bottom_sheet.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/portals/portal_panels.h"
 
 #include <QHBoxLayout>
@@ -106,7 +107,7 @@ void StudentProfileChip::redraw() {
   // the pill grows with the name once it is known (up to the cut)
   name_->setFixedWidth(metrics.horizontalAdvance(shown) + 2);
   adjustSize();
-  name_->setToolTip(name);
+  name_->setToolTip(plainToolTip(name));
   setAccessibleName(u"Viewing "_s + name);
   setAccessibleDescription(loaded_ ? u"Shows which student record you are signed in as"_s : u"Loading"_s);
 }

@@ -1,4 +1,5 @@
 #include "features/print/print_button.h"
+#include "features/common/plain_text.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -40,7 +41,7 @@ QIcon outlinedPrinterIcon(const QColor &color, int size) {
 PrintButton::PrintButton(const QString &label, std::function<void()> action, QWidget *parent)
     : QToolButton(parent), label_(label), action_(std::move(action)) {
   setObjectName(QStringLiteral("printButton"));
-  setToolTip(label);
+  setToolTip(plainToolTip(label));
   setAccessibleName(label);
   setAutoRaise(true);
   setIconSize(QSize(24, 24));

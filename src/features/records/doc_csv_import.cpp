@@ -34,8 +34,8 @@ int docCsvReadyLines(const QString &text) {
   return n;
 }
 
-DocCsvImportDialog::DocCsvImportDialog(DocCsvImport config, QWidget *parent)
-    : QDialog(parent ? parent->window() : nullptr), config_(std::move(config)) {
+DocCsvImportDialog::DocCsvImportDialog(DocCsvImport config, QWidget *parent, DocCsvImportAction action)
+    : QDialog(parent ? parent->window() : nullptr), config_(std::move(config)), action_(std::move(action)) {
   setObjectName(u"docCsvImport"_s);
   setWindowTitle(config_.title);
   setAccessibleName(config_.title);
@@ -82,6 +82,12 @@ DocCsvImportDialog::DocCsvImportDialog(DocCsvImport config, QWidget *parent)
   ready_ = plainLabel({}, inner);
   ready_->setObjectName(u"ready"_s);
   box->addWidget(ready_);
+  problem_ = plainLabel({}, inner);
+  problem_->setObjectName(u"importProblem"_s);
+  problem_->setWordWrap(true);
+  setTextColor(problem_, Kv::danger);
+  problem_->hide();
+  box->addWidget(problem_);
   auto *actions = new QHBoxLayout;
   actions->addStretch(1);
   auto *cancel = new QPushButton(u"Cancel"_s, this);
@@ -93,7 +99,10 @@ DocCsvImportDialog::DocCsvImportDialog(DocCsvImport config, QWidget *parent)
   actions->addWidget(import_);
   outer->addLayout(actions);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(import_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(import_, &QPushButton::clicked, this, [this] {
+    if (action_) runImport();
+    else accept();
+  });
   connect(sample, &QPushButton::clicked, this, [this] { loadSample(); });
   connect(choose, &QPushButton::clicked, this, [this] { chooseFile(); });
   connect(edit_, &QPlainTextEdit::textChanged, this, [this] { recount(); });
@@ -103,8 +112,31 @@ DocCsvImportDialog::DocCsvImportDialog(DocCsvImport config, QWidget *parent)
 void DocCsvImportDialog::recount() {
   const int n = docCsvReadyLines(edit_->toPlainText());
   ready_->setText(n == 0 ? u"No rows yet"_s : QString::number(n) + (n == 1 ? u" row"_s : u" rows"_s) + u" ready to import"_s);
-  import_->setEnabled(n > 0);
+  import_->setEnabled(n > 0 && !running_);
   import_->setText(n == 0 ? u"Import"_s : u"Import "_s + QString::number(n));
+}
+
+QCoro::Task<void> DocCsvImportDialog::runImport() {
+  if (running_) co_return;
+  QPointer<DocCsvImportDialog> self(this);
+  running_ = true;
+  problem_->hide();
+  recount();
+  std::optional<QString> problem;
+  try {
+    problem = co_await action_(edit_->toPlainText());
+  } catch (const std::exception &e) {
+    problem = QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  running_ = false;
+  recount();
+  if (!problem) {
+    accept();
+    co_return;
+  }
+  problem_->setText(*problem);
+  problem_->show();
 }
 
 void DocCsvImportDialog::loadSample() { edit_->setPlainText(config_.sample); }
@@ -118,8 +150,8 @@ QCoro::Task<void> DocCsvImportDialog::chooseFile() {
   edit_->setPlainText(docCsvFileText(QString::fromUtf8(file->bytes), config_.isHeader));
 }
 
-QCoro::Task<std::optional<QString>> showDocCsvImport(QWidget *context, DocCsvImport config) {
-  auto *dialog = new DocCsvImportDialog(std::move(config), context);
+QCoro::Task<std::optional<QString>> showDocCsvImport(QWidget *context, DocCsvImport config, DocCsvImportAction action) {
+  auto *dialog = new DocCsvImportDialog(std::move(config), context, std::move(action));
   QPointer<DocCsvImportDialog> guard(dialog);
   const int answer = co_await openAndWait(dialog);
   std::optional<QString> out;

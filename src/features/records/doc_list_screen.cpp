@@ -1,5 +1,6 @@
 #include "features/records/doc_list_screen.h"
 
+#include "core/forms/form_problem.h"
 #include "core/net/api_error.h"
 #include "core/records/settings_document.h"
 #include "core/records/settings_forms.h"
@@ -421,7 +422,7 @@ void DocListScreen::redraw(int tab) {
       auto *combo = new QComboBox(drops);
       combo->setObjectName(u"filter:"_s + QString::number(i));
       combo->setAccessibleName(filters[i].label);
-      combo->setToolTip(filters[i].label);
+      combo->setToolTip(plainToolTip(filters[i].label));
       combo->setPlaceholderText(filters[i].label);
       combo->setFixedWidth(160);
       combo->addItems(options);
@@ -598,55 +599,92 @@ QCoro::Task<void> DocListScreen::runTool(QString name) {
   co_await tool(this, std::move(held), std::move(apply));
 }
 
-QCoro::Task<bool> DocListScreen::change(int tab, DocChange apply, QString message) {
+QCoro::Task<void> DocListScreen::write(int tab, DocChange apply) {
   ApiClient *client = clientOf(this);
-  if (!client) co_return false;
+  if (!client) throw ApiError(0, u"You are signed out."_s);
   const QString path = console_.pathOf(console_.tabs[size_t(tab)]);
   QPointer<DocListScreen> self(this);
   saving_ = true;
   redrawAll();
-  std::optional<QString> failure;
+  std::exception_ptr failure;
   Json written;
   try {
     std::function<Json(Json)> rewrite = [apply](Json doc) { return apply(doc); };
     written = co_await rewriteSettingsDocument(*client, path, std::move(rewrite));
   } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self) {
+    saving_ = false;
+    if (!failure) documents_[path] = written.is_object() ? written : Json::object();
+    redrawAll();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> DocListScreen::change(int tab, DocChange apply, QString message) {
+  if (!clientOf(this)) co_return false;
+  QPointer<DocListScreen> self(this);
+  std::optional<QString> failure;
+  try {
+    co_await write(tab, std::move(apply));
+  } catch (...) {
     failure = failureOf(std::current_exception());
   }
   if (!self) co_return false;
-  saving_ = false;
-  if (failure) showSnack(this, u"Could not save: "_s + *failure);
-  else {
-    documents_[path] = written.is_object() ? written : Json::object();
-    showSnack(this, message);
-  }
-  redrawAll();
+  showSnack(this, failure ? QString(u"Could not save: "_s + *failure) : message);
   co_return !failure;
 }
 
-QCoro::Task<std::optional<Json>> DocListScreen::form(int tab, std::optional<Json> row) {
+QCoro::Task<std::optional<Json>> DocListScreen::form(int tab, std::optional<Json> row, RecordFormSheet::SaveAction save) {
   const DocListTab &t = console_.tabs[size_t(tab)];
   RecordModuleConfig config = formConfigOf(console_, t);
   std::optional<Json> values;
   if (row) values = docListFormValues(*row, t.fields);
-  std::optional<Json> out = co_await RecordFormSheet::ask(this, std::move(config), std::move(values));
+  std::optional<Json> out = co_await RecordFormSheet::ask(this, std::move(config), std::move(values), std::nullopt, std::move(save));
   co_return out;
+}
+
+namespace {
+DocChange entryChange(const DocListTab &t, const std::optional<Json> &editedId, const Json &v) {
+  if (editedId) return [t, id = *editedId, v](const Json &doc) { return docListUpdate(doc, t, id, v); };
+  return [t, v](const Json &doc) { return docListAdd(doc, t, v); };
+}
+
+DocChange importChange(const DocListTab &t, const QString &typed) {
+  return [t, typed](const Json &doc) {
+    DocRows rows = docListItems(doc, t.listPath, t.seed);
+    for (const Json &r : t.csvImport->parse(typed, rows)) rows.push_back(r);
+    return withDocList(doc, t.listPath, rows);
+  };
+}
+} // namespace
+
+RecordFormSheet::SaveAction DocListScreen::saverOf(QPointer<DocListScreen> self, int tab, std::optional<Json> editedId) {
+  return [self, tab, editedId](Json values) -> QCoro::Task<bool> {
+    QPointer<DocListScreen> screen = self;
+    const std::optional<Json> id = editedId;
+    if (!screen) co_return false;
+    co_await screen->saveEntry(tab, id, std::move(values));
+    co_return true;
+  };
+}
+
+QCoro::Task<void> DocListScreen::saveEntry(int tab, std::optional<Json> editedId, Json values) {
+  const DocListTab t = console_.tabs[size_t(tab)];
+  if (const std::optional<QString> clash = docListClash(t, itemsOf(tab), values, editedId)) {
+    showSnack(this, *clash);
+    throw FormProblem(*clash); // nothing is sent, and the form keeps what was typed
+  }
+  co_await write(tab, entryChange(t, editedId, values));
 }
 
 QCoro::Task<void> DocListScreen::add(int tab) {
   if (saving_) co_return;
   QPointer<DocListScreen> self(this);
-  const std::optional<Json> values = co_await form(tab, std::nullopt);
-  if (!self || !values) co_return;
-  const DocListTab t = console_.tabs[size_t(tab)];
-  if (const std::optional<QString> clash = docListClash(t, itemsOf(tab), *values)) {
-    showSnack(this, *clash);
-    co_return;
-  }
-  const Json v = *values;
-  DocChange apply = [t, v](const Json &doc) { return docListAdd(doc, t, v); };
-  const QString message = u"Added"_s;
-  co_await change(tab, std::move(apply), message);
+  RecordFormSheet::SaveAction save = saverOf(self, tab, std::nullopt);
+  const std::optional<Json> values = co_await form(tab, std::nullopt, std::move(save));
+  if (self && values) showSnack(this, u"Added"_s);
 }
 
 QCoro::Task<void> DocListScreen::edit(int tab, QString id) {
@@ -654,18 +692,10 @@ QCoro::Task<void> DocListScreen::edit(int tab, QString id) {
   const std::optional<Json> row = rowById(tab, id);
   if (!row) co_return;
   QPointer<DocListScreen> self(this);
-  const std::optional<Json> values = co_await form(tab, row);
-  if (!self || !values) co_return;
-  const DocListTab t = console_.tabs[size_t(tab)];
-  const Json rowId = row->value(ss(t.idKey), Json());
-  if (const std::optional<QString> clash = docListClash(t, itemsOf(tab), *values, rowId)) {
-    showSnack(this, *clash);
-    co_return;
-  }
-  const Json v = *values;
-  DocChange apply = [t, rowId, v](const Json &doc) { return docListUpdate(doc, t, rowId, v); };
-  const QString message = u"Saved"_s;
-  co_await change(tab, std::move(apply), message);
+  const Json rowId = row->value(ss(console_.tabs[size_t(tab)].idKey), Json());
+  RecordFormSheet::SaveAction save = saverOf(self, tab, rowId);
+  const std::optional<Json> values = co_await form(tab, row, std::move(save));
+  if (self && values) showSnack(this, u"Saved"_s);
 }
 
 QCoro::Task<void> DocListScreen::toggle(int tab, QString id) {
@@ -707,8 +737,15 @@ QCoro::Task<void> DocListScreen::exportTab(int tab) {
     QString name = t.csvExport->fileName;
     if (!name.endsWith(u".csv"_s)) name += u".csv"_s;
     const QStringList header = t.csvExport->header;
-    co_await exportCsv(this, name, header, out);
-    if (self) showSnack(self, u"Exported "_s + QString::number(rows.size()) + (rows.size() == 1 ? u" row"_s : u" rows"_s));
+    std::optional<QString> failure;
+    try {
+      co_await exportCsv(this, name, header, out);
+    } catch (...) {
+      failure = failureOf(std::current_exception());
+    }
+    if (self)
+      showSnack(self, failure ? QString(u"Could not export: "_s + *failure)
+                              : QString(u"Exported "_s + QString::number(rows.size()) + (rows.size() == 1 ? u" row"_s : u" rows"_s)));
     co_return;
   }
   QStringList header;
@@ -723,25 +760,46 @@ QCoro::Task<void> DocListScreen::exportTab(int tab) {
   }
   const QString slug = console_.href.section(u'/', -1);
   const QString name = slug + u'-' + t.title.toLower().replace(u' ', u'-') + u".csv"_s;
-  co_await exportCsv(this, name, header, out);
+  std::optional<QString> failure;
+  try {
+    co_await exportCsv(this, name, header, out);
+  } catch (...) {
+    failure = failureOf(std::current_exception());
+  }
+  if (self && failure) showSnack(self, u"Could not export: "_s + *failure);
 }
 
 QCoro::Task<void> DocListScreen::importTab(int tab) {
   const DocListTab t = console_.tabs[size_t(tab)];
   if (!t.csvImport || saving_) co_return;
   QPointer<DocListScreen> self(this);
-  const std::optional<QString> text = co_await showDocCsvImport(this, *t.csvImport);
-  if (!self || !text || !t.csvImport->parse) co_return;
-  const DocRows parsed = t.csvImport->parse(*text, itemsOf(tab));
-  if (parsed.empty()) co_return;
-  const QString typed = *text;
-  DocChange apply = [t, typed](const Json &doc) {
-    DocRows rows = docListItems(doc, t.listPath, t.seed);
-    for (const Json &r : t.csvImport->parse(typed, rows)) rows.push_back(r);
-    return withDocList(doc, t.listPath, rows);
+  DocCsvImportAction importer = importerOf(self, tab);
+  co_await showDocCsvImport(this, *t.csvImport, std::move(importer));
+}
+
+DocCsvImportAction DocListScreen::importerOf(QPointer<DocListScreen> self, int tab) {
+  return [self, tab](QString text) -> QCoro::Task<std::optional<QString>> {
+    QPointer<DocListScreen> screen = self;
+    if (!screen) co_return std::nullopt;
+    co_return co_await screen->importText(tab, std::move(text));
   };
-  const QString message = u"Imported "_s + QString::number(parsed.size()) + u' ' + t.title.toLower();
-  co_await change(tab, std::move(apply), message);
+}
+
+// The dialog stays open with the pasted text until the rows are written.
+QCoro::Task<std::optional<QString>> DocListScreen::importText(int tab, QString text) {
+  const DocListTab t = console_.tabs[size_t(tab)];
+  if (!t.csvImport->parse) co_return std::nullopt;
+  const DocRows parsed = t.csvImport->parse(text, itemsOf(tab));
+  if (parsed.empty()) co_return std::nullopt; // nothing to write, and nothing is said
+  QPointer<DocListScreen> self(this);
+  std::optional<QString> failure;
+  try {
+    co_await write(tab, importChange(t, text));
+  } catch (...) {
+    failure = u"Could not save: "_s + failureOf(std::current_exception());
+  }
+  if (self && !failure) showSnack(this, u"Imported "_s + QString::number(parsed.size()) + u' ' + t.title.toLower());
+  co_return failure;
 }
 
 } // namespace kavrel::records

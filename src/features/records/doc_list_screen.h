@@ -6,6 +6,8 @@
 // change to that fresh copy and writes the whole document back.
 #include "core/records/doc_list.h"
 #include "features/common/loading_screen.h"
+#include "features/records/doc_csv_import.h"
+#include "features/records/record_form_sheet.h"
 
 #include <map>
 
@@ -80,7 +82,14 @@ private:
   std::map<int, QString> picksOf(int tab) const;
   std::optional<Json> rowById(int tab, const QString &id) const;
   QCoro::Task<bool> change(int tab, DocChange change, QString message);
-  QCoro::Task<std::optional<Json>> form(int tab, std::optional<Json> row);
+  // The write of `change`; a failure reaches the caller.
+  QCoro::Task<void> write(int tab, DocChange change);
+  QCoro::Task<std::optional<Json>> form(int tab, std::optional<Json> row, RecordFormSheet::SaveAction save);
+  // The form's save: a clash or a failed write keeps the form open with what was typed.
+  static RecordFormSheet::SaveAction saverOf(QPointer<DocListScreen> self, int tab, std::optional<Json> editedId);
+  QCoro::Task<void> saveEntry(int tab, std::optional<Json> editedId, Json values);
+  static DocCsvImportAction importerOf(QPointer<DocListScreen> self, int tab);
+  QCoro::Task<std::optional<QString>> importText(int tab, QString text);
 
   DocListConsole console_;
   std::map<QString, Json> documents_;

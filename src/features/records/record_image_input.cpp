@@ -55,7 +55,7 @@ QToolButton *removeButton(QWidget *parent, const QString &tip) {
   auto *b = new QToolButton(parent);
   b->setObjectName(u"removeImage"_s);
   b->setIcon(kvIcon(KvIcon::close, Kv::muted));
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   return b;
@@ -193,7 +193,7 @@ void RecordInlineImageInput::redraw() {
   }
   const QString shown = fileName_.isEmpty() ? u"No image chosen"_s : fileName_;
   name_->setText(name_->fontMetrics().elidedText(shown, Qt::ElideRight, std::max(name_->width(), 120)));
-  name_->setToolTip(shown);
+  name_->setToolTip(plainToolTip(shown));
   button_->setText(fileName_.isEmpty() ? u"Upload"_s : u"Replace"_s);
   button_->setAccessibleName(button_->text() + u" "_s + field_.label);
   remove_->setVisible(!fileName_.isEmpty());

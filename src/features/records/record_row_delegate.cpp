@@ -3,6 +3,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/net_image.h"
+#include "features/common/plain_text.h"
 #include "features/records/record_rows.h"
 #include "features/records/record_values.h"
 
@@ -115,7 +116,7 @@ bool RecordRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
                                   const QModelIndex &index) {
   for (size_t i = 0; i < buttons_.size(); ++i)
     if (buttonRect(option.rect, i).contains(event->pos())) {
-      QToolTip::showText(event->globalPos(), buttons_[i].tip, view);
+      QToolTip::showText(event->globalPos(), plainToolTip(buttons_[i].tip), view);
       return true;
     }
   return QStyledItemDelegate::helpEvent(event, view, option, index);

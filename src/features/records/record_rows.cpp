@@ -1,5 +1,6 @@
 #include "features/records/record_rows.h"
 
+#include "features/common/plain_text.h"
 #include "features/records/record_values.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const {
   case IdRole: return r->id;
   case ThumbnailRole: return r->thumbnail;
   case Qt::AccessibleTextRole: return r->subtitle.isEmpty() ? r->title : r->title + u", "_s + r->subtitle;
-  case Qt::ToolTipRole: return r->subtitle.isEmpty() ? r->title : r->title + u"\n"_s + r->subtitle;
+  case Qt::ToolTipRole: return plainToolTip(r->subtitle.isEmpty() ? r->title : r->title + u"\n"_s + r->subtitle);
   default: return {};
   }
 }

@@ -1,5 +1,6 @@
 #include "features/records/record_values.h"
 
+#include "core/net/web_link.h"
 #include "core/session/app_config.h"
 #include "core/values/clock.h"
 
@@ -70,7 +71,10 @@ std::optional<QByteArray> dataUrlBytes(const Json &value) {
 }
 
 QString imageUrlFor(const QString &address) {
-  return address.startsWith(u'/') ? AppConfig::apiBase() + address : address;
+  if (address.startsWith(u"data:"_s)) return address; // read in place, nothing is fetched
+  const QString url = address.startsWith(u'/') ? AppConfig::apiBase() + address : address;
+  // a record may point anywhere: only the service's own pictures or https ones are fetched
+  return isServiceOrHttps(QUrl(url)) ? url : QString();
 }
 
 QString notAnImage(const QString &fileName) {

@@ -25,6 +25,8 @@ inline constexpr qint64 kInlineImageMaxBytes = 524288;
 QString imageContentType(const QString &fileName);
 std::optional<QString> imageDataUrl(const QString &fileName, const QByteArray &bytes);
 std::optional<QByteArray> dataUrlBytes(const Json &value);
+// The address a stored picture is fetched from: a path gets the service origin; an address
+// neither on the service nor https gives nothing.
 QString imageUrlFor(const QString &address);
 QString notAnImage(const QString &fileName);
 

@@ -183,7 +183,7 @@ RecordsBody::RecordsBody(RecordModuleConfig config, std::vector<RecordBodyTool> 
   add->setObjectName(u"add"_s);
   add->setProperty("kind", u"filled"_s);
   add->setIcon(kvIcon(KvIcon::plus, Kv::white));
-  add->setToolTip(config_.addLabel);
+  add->setToolTip(plainToolTip(config_.addLabel));
   add->setAccessibleName(config_.addLabel.isEmpty() ? u"Add"_s : config_.addLabel);
   connect(add, &QPushButton::clicked, this, [this] { this->add(); });
   top->addWidget(add);
@@ -329,7 +329,7 @@ void RecordsBody::buildFilters() {
     auto *combo = new QComboBox(filters_);
     combo->setObjectName(u"filter:"_s + key);
     combo->setAccessibleName(label);
-    combo->setToolTip(label);
+    combo->setToolTip(plainToolTip(label));
     combo->addItem(u"All"_s, QVariant());
     for (const QString &option : recordFilterOptions(model_->all(), key)) combo->addItem(option, option);
     if (auto it = choices_.find(key); it != choices_.end()) {

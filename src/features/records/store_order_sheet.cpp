@@ -346,7 +346,7 @@ QCoro::Task<void> StoreOrderSheet::find() {
   } else finderMessage_->setText(u"No registered student has admission number "_s + q + u"."_s);
   for (const Json &r : results_) {
     auto *item = new QListWidgetItem(fullName(r) + u"    "_s + asTrimmed(r, "admission_no"), results_list_);
-    item->setToolTip(fullName(r));
+    item->setToolTip(plainToolTip(fullName(r)));
   }
   redraw();
 }

@@ -5,6 +5,7 @@
 #include "features/attendance/attendance_parts.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 
 #include <QHBoxLayout>
@@ -91,7 +92,7 @@ ResultRows::ResultRows(const std::vector<Json> &rows, QWidget *parent) : QWidget
     QLabel *t = attendance::plainLabel(title, 14, 700, Kv::ink, inner);
     t->setObjectName(u"resultTitle"_s);
     t->setMaximumHeight(t->fontMetrics().lineSpacing() * 2 + 4);
-    t->setToolTip(title);
+    t->setToolTip(plainToolTip(title));
     left->addWidget(t);
     QStringList parts;
     if (const QString s = textAt(row, "subject"); !s.isEmpty()) parts << s;

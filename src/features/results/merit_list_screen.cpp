@@ -1,6 +1,7 @@
 #include "features/results/merit_list_screen.h"
 
 #include "core/academic/json_read.h"
+#include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
 #include "features/attendance/ae_common.h"
@@ -13,6 +14,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
@@ -196,7 +198,7 @@ void MeritListScreen::setShow(const QString &show) {
 
 QCoro::Task<void> MeritListScreen::load(bool fresh) {
   if (!state_.examId) co_return;
-  const QString path = u"/api/erp/exams/merit-list?exam_id="_s + *state_.examId;
+  const QString path = u"/api/erp/exams/merit-list?exam_id="_s + shapes::enc(*state_.examId);
   QPointer self(this);
   std::function<void()> redraw = [self] {
     if (!self) return;
@@ -398,7 +400,7 @@ void MeritListScreen::redraw() {
       const QString subject = textAt(t, "subject");
       QLabel *s = plainLabel(subject, 12, 600, Kv::muted, tile);
       s->setWordWrap(false);
-      s->setToolTip(subject);
+      s->setToolTip(plainToolTip(subject));
       s->setMinimumWidth(10);
       line->addWidget(s, 1);
       tc->addLayout(line);

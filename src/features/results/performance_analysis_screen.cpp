@@ -1,6 +1,7 @@
 #include "features/results/performance_analysis_screen.h"
 
 #include "core/academic/json_read.h"
+#include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
 #include "features/attendance/ae_common.h"
@@ -210,7 +211,7 @@ void PerformanceAnalysisScreen::chooseExam(const QString &id) {
 
 QCoro::Task<void> PerformanceAnalysisScreen::load(bool fresh) {
   if (!state_.examId) co_return;
-  const QString path = u"/api/erp/exams/analysis?exam_id="_s + *state_.examId;
+  const QString path = u"/api/erp/exams/analysis?exam_id="_s + shapes::enc(*state_.examId);
   QPointer self(this);
   std::function<void()> redraw = [self] {
     if (!self) return;

@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
@@ -95,7 +96,7 @@ public:
     setChecked(selected);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(preset.name);
-    setToolTip(preset.name);
+    setToolTip(plainToolTip(preset.name));
   }
   QSize sizeHint() const override {
     return {int(QFontMetrics(kvFont(13, 600)).horizontalAdvance(text())) + 56, 36};
@@ -391,7 +392,7 @@ void IdCardTemplateScreen::redraw() {
       auto *b = new QToolButton(row);
       b->setObjectName((step < 0 ? u"up "_s : u"down "_s) + key);
       b->setText(glyph);
-      b->setToolTip(tip);
+      b->setToolTip(plainToolTip(tip));
       b->setAccessibleName(tip + u" "_s + label);
       b->setAutoRaise(true);
       b->setEnabled(enabled);
@@ -445,7 +446,7 @@ void IdCardTemplateScreen::redraw() {
     const IdCardTemplate t = accentOf(id, design_.value(u"customHex"_s));
     auto *swatch = new Swatch(t.accent, design_.value(u"accent"_s) == id, swatches);
     swatch->setObjectName(u"swatch "_s + id);
-    swatch->setToolTip(idAccentName(id));
+    swatch->setToolTip(plainToolTip(idAccentName(id)));
     swatch->setAccessibleName(idAccentName(id));
     connect(swatch, &QAbstractButton::clicked, this, [self, id] {
       if (self) self->setDesign(u"accent"_s, id);

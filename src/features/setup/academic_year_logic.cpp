@@ -1,4 +1,5 @@
 #include "features/setup/academic_year_logic.h"
+#include "core/values/export_text.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -33,12 +34,6 @@ QString valueText(const Json &map, const char *key) {
 }
 
 QString trimmedValue(const Json &values, const char *key) { return valueText(values, key).trimmed(); }
-
-QString csvCell(const QString &cell) {
-  QString c = cell;
-  c.replace(u'"', u"\"\""_s);
-  return u"\""_s + c + u"\""_s;
-}
 
 } // namespace
 
@@ -290,10 +285,10 @@ std::vector<QStringList> ayCalendarRows(const std::vector<AyHoliday> &holidays, 
 
 QString ayCsv(const std::vector<QStringList> &rows) {
   QStringList lines;
-  lines << QStringList{csvCell(u"Event"_s), csvCell(u"Type"_s), csvCell(u"Date"_s)}.join(u',');
+  lines << QStringList{quotedCell(u"Event"_s), quotedCell(u"Type"_s), quotedCell(u"Date"_s)}.join(u',');
   for (const QStringList &row : rows) {
     QStringList cells;
-    for (const QString &c : row) cells << csvCell(c);
+    for (const QString &c : row) cells << quotedCell(c);
     lines << cells.join(u',');
   }
   return lines.join(u'\n');

@@ -11,6 +11,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/setup/class_dialogs.h"
@@ -91,7 +92,7 @@ QToolButton *iconButton(const QString &name, const QString &icon, Argb colour, c
   auto *b = new QToolButton(parent);
   b->setObjectName(name);
   b->setIcon(kvKeyIcon(icon, kvColor(colour)));
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   return b;

@@ -1,6 +1,7 @@
 // The cards of the houses screen that compare the houses: the points leaderboard, the points
 // distribution with its donut, and the members summary with its filters, totals and pages.
 #include "features/common/kv_controls.h"
+#include "features/common/plain_text.h"
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
@@ -114,7 +115,7 @@ QWidget *HousesSetupScreen::leaderboard() {
     name->setWordWrap(false);
     name->setFixedWidth(120);
     name->setText(name->fontMetrics().elidedText(h.name, Qt::ElideRight, 120));
-    name->setToolTip(h.name);
+    name->setToolTip(plainToolTip(h.name));
     line->addWidget(name);
     line->addWidget(new Bar(houseColour(h.color), double(h.points) / leader, inner), 1);
     line->addWidget(textLine(QString::number(h.points) + u" pts"_s, inner, Kv::ink, 13, 700));

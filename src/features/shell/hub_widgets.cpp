@@ -3,6 +3,7 @@
 #include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/shell/hub_model.h"
 
 #include <QPainter>
@@ -70,7 +71,7 @@ QStringList HubTile::shownLines() const {
 void HubTile::resizeEvent(QResizeEvent *e) {
   QAbstractButton::resizeEvent(e);
   const QString shown = shownLines().join(u' ');
-  setToolTip(shown.simplified() == args_.label.simplified() ? QString() : args_.label);
+  setToolTip(plainToolTip(shown.simplified() == args_.label.simplified() ? QString() : args_.label));
   update();
 }
 

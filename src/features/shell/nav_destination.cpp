@@ -3,6 +3,7 @@
 #include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -44,7 +45,7 @@ void NavDestination::resizeEvent(QResizeEvent *e) {
   QAbstractButton::resizeEvent(e);
   // a label cut short is still readable in full
   const bool cut = QFontMetrics(labelFont()).horizontalAdvance(text()) > width() - 4;
-  setToolTip(cut ? text() : QString());
+  setToolTip(plainToolTip(cut ? text() : QString()));
 }
 
 void NavDestination::paintEvent(QPaintEvent *) {

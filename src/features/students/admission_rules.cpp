@@ -238,6 +238,17 @@ std::vector<Json> parseAdmissionImport(const QString &text, const std::optional<
   return out;
 }
 
+QString admissionImportFrom(const QString &text, int row) {
+  const QStringList lines = text.split(u'\n');
+  int seen = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString line = lines[i].trimmed();
+    if (line.isEmpty() || line.section(u',', 0, 0).trimmed().isEmpty()) continue;
+    if (seen++ == row) return lines.mid(i).join(u'\n');
+  }
+  return QString();
+}
+
 QStringList admissionExportHeader() {
   return {u"Applicant"_s, u"Application ID"_s, u"Class Applied"_s, u"Parent"_s,     u"Phone"_s,      u"Email"_s,
           u"Source"_s,    u"Stage"_s,          u"Documents"_s,     u"Fee Status"_s, u"Last Update"_s};

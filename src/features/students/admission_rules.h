@@ -64,6 +64,8 @@ QStringList admissionSources(const std::vector<Json> &rows, bool fullPipeline);
 
 QString admissionSourceToEnum(const QString &text);
 std::vector<Json> parseAdmissionImport(const QString &text, const std::optional<QString> &academicYear);
+// The pasted lines from the one that gave import row `row` (from 0) on: what is still to send.
+QString admissionImportFrom(const QString &text, int row);
 
 QStringList admissionExportHeader();
 QList<QStringList> admissionExportRows(const std::vector<Json> &rows);

@@ -176,8 +176,16 @@ QCoro::Task<void> AdmissionsScreen::raiseFee(Json row, Json reply) {
   if (!already) {
     ErpApi api(*c);
     const auto stored = co_await orNothing(api.setting(u"admission_settings"_s));
+    if (!self) co_return;
+    if (!stored) {
+      // without the settings the fee is unknown: say so rather than report a plain enrolment
+      offerFeeRetry(enrolMessage(reply, false) + u" The admission fee was not raised: the admission settings could not be read."_s,
+                    row, reply);
+      reload();
+      co_return;
+    }
     Json settings;
-    if (stored && *stored && (*stored)->is_object()) {
+    if (*stored && (*stored)->is_object()) {
       const auto v = (*stored)->find("value");
       if (v != (*stored)->end() && v->is_object()) settings = *v;
     }
@@ -296,28 +304,43 @@ QCoro::Task<void> AdmissionsScreen::exportCsvFile() {
   }
 }
 
+namespace {
+// Made outside the coroutine: g++ 12 mishandles lambdas inside coroutines.
+std::function<QCoro::Task<PasteOutcome>(QString)> importerOf(QPointer<AdmissionsScreen> self) {
+  return [self](QString text) -> QCoro::Task<PasteOutcome> {
+    QPointer<AdmissionsScreen> screen = self;
+    if (!screen) co_return PasteOutcome{};
+    co_return co_await screen->importPasted(std::move(text));
+  };
+}
+} // namespace
+
 QCoro::Task<void> AdmissionsScreen::bulkImport() {
   QPointer self(this);
-  const PasteArgs ask{.name = u"bulkImportDialog"_s,
-                      .title = u"Bulk Import"_s,
-                      .help = u"One applicant per line — Name, Class, Parent, Phone, Email, Source"_s,
-                      .placeholder = u"Aanya Rao, Nursery, Kiran Rao, 9876543210, kiran.rao@mail.example, Website"_s,
-                      .boxName = u"Applicants to import"_s,
-                      .width = 320};
-  const std::optional<QString> pasted = co_await askPastedText(this, ask);
-  if (!self || !pasted) co_return;
-  const QString typed = *pasted;
-  const std::vector<Json> bodies = parseAdmissionImport(typed, filters_.academicYear);
-  if (bodies.empty()) {
-    showSnack(this, u"No rows to import."_s);
-    co_return;
-  }
-  co_await sendImport(bodies);
+  PasteArgs ask{.name = u"bulkImportDialog"_s,
+                .title = u"Bulk Import"_s,
+                .help = u"One applicant per line — Name, Class, Parent, Phone, Email, Source"_s,
+                .placeholder = u"Aanya Rao, Nursery, Kiran Rao, 9876543210, kiran.rao@mail.example, Website"_s,
+                .boxName = u"Applicants to import"_s,
+                .width = 320};
+  ask.submit = importerOf(self);
+  co_await askPastedText(this, ask);
 }
 
-QCoro::Task<void> AdmissionsScreen::sendImport(std::vector<Json> bodies) {
+QCoro::Task<PasteOutcome> AdmissionsScreen::importPasted(QString text) {
+  const std::vector<Json> bodies = parseAdmissionImport(text, filters_.academicYear);
+  if (bodies.empty()) co_return PasteOutcome{u"No rows to import."_s, std::nullopt};
+  const ImportRun run = co_await sendImport(bodies);
+  if (!run.failure) co_return PasteOutcome{};
+  // the rows already made are not sent again: the box keeps the refused line and those after it
+  co_return PasteOutcome{u"Import stopped after "_s + QString::number(run.sent) + u": "_s + *run.failure +
+                             u". The lines not yet imported are kept below."_s,
+                         admissionImportFrom(text, run.sent)};
+}
+
+QCoro::Task<AdmissionsScreen::ImportRun> AdmissionsScreen::sendImport(std::vector<Json> bodies) {
   ApiClient *c = client();
-  if (!c) co_return;
+  if (!c) co_return ImportRun{0, u"You are signed out."_s};
   QPointer self(this);
   int sent = 0;
   std::optional<QString> failure;
@@ -329,14 +352,15 @@ QCoro::Task<void> AdmissionsScreen::sendImport(std::vector<Json> bodies) {
       failure = currentFailure();
       break;
     }
-    if (!self) co_return;
+    if (!self) co_return ImportRun{sent, failure};
   }
-  if (!self) co_return;
+  if (!self) co_return ImportRun{sent, failure};
   if (failure)
     showSnack(this, u"Import stopped after "_s + QString::number(sent) + u": "_s + *failure);
   else
     showSnack(this, pluralRows(sent, u"application"_s) + u" imported ✓"_s);
   reload();
+  co_return ImportRun{sent, failure};
 }
 
 void AdmissionsScreen::uploadEnquiry() {

@@ -3,6 +3,7 @@
 // the source breakdown, filters and search, one card per applicant, the detail sheet and its
 // actions, enrolment, bulk import and export. Four hrefs show it in two configurations.
 #include "features/common/loading_screen.h"
+#include "features/common/paste_dialog.h"
 #include "features/students/admission_rules.h"
 #include "features/students/admissions_model.h"
 
@@ -51,8 +52,14 @@ public:
   QCoro::Task<void> quick(QString action);
   QCoro::Task<void> exportCsvFile();
   QCoro::Task<void> bulkImport();
+  struct ImportRun {
+    int sent = 0;
+    std::optional<QString> failure;
+  };
   // Sends the bodies one at a time; the first refusal stops the run.
-  QCoro::Task<void> sendImport(std::vector<Json> bodies);
+  QCoro::Task<ImportRun> sendImport(std::vector<Json> bodies);
+  // The bulk import's submit: the dialog keeps the lines not yet sent until all are in.
+  QCoro::Task<PasteOutcome> importPasted(QString text);
   void uploadEnquiry();
   void newApplicant();
 

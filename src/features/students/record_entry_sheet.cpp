@@ -7,6 +7,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
@@ -208,7 +209,7 @@ void RecordEntrySheet::showFiles() {
     icon->setPixmap(kvKeyPixmap(u"attach"_s, kvColor(Kv::secondary), 18));
     row->addWidget(icon);
     auto *label = textLabel(name, 13);
-    label->setToolTip(name);
+    label->setToolTip(plainToolTip(name));
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(label, 1);
@@ -248,7 +249,7 @@ QCoro::Task<void> RecordEntrySheet::attach(PickedFile file) {
   uploading_ = true;
   error_->hide();
   sync();
-  std::optional<QString> problem = attachmentProblem(file.name, file.bytes.size());
+  std::optional<QString> problem = attachmentProblem(file.name, file.bytes);
   Json entry;
   if (!problem) {
     const QString type = *contentTypeFor(file.name);

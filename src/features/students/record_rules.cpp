@@ -217,9 +217,23 @@ std::optional<QString> contentTypeFor(const QString &fileName) {
 
 QStringList documentExtensions() { return {u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s, u"webp"_s, u"doc"_s, u"docx"_s}; }
 
-std::optional<QString> attachmentProblem(const QString &fileName, qint64 size) {
-  if (size > maxAttachmentBytes) return u"That file is larger than 10 MB"_s;
-  if (!contentTypeFor(fileName)) return u"Upload a PDF, a photo (JPG, PNG) or a Word file"_s;
+bool bytesMatchType(const QByteArray &bytes, const QString &mime) {
+  if (mime == u"application/pdf"_s) return bytes.startsWith("%PDF-");
+  if (mime == u"image/jpeg"_s) return bytes.startsWith("\xFF\xD8\xFF");
+  if (mime == u"image/png"_s) return bytes.startsWith("\x89PNG\r\n\x1A\n");
+  if (mime == u"image/webp"_s) return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+  if (mime == u"application/msword"_s) return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  // a Word document of today is a zip archive
+  if (mime.endsWith(u"wordprocessingml.document"_s)) return bytes.startsWith("PK\x03\x04");
+  return false;
+}
+
+std::optional<QString> attachmentProblem(const QString &fileName, const QByteArray &bytes) {
+  if (bytes.size() > maxAttachmentBytes) return u"That file is larger than 10 MB"_s;
+  const std::optional<QString> type = contentTypeFor(fileName);
+  if (!type) return u"Upload a PDF, a photo (JPG, PNG) or a Word file"_s;
+  if (!bytesMatchType(bytes, *type))
+    return u"That file is not the kind of file its name says; pick the PDF, photo or Word file itself"_s;
   return std::nullopt;
 }
 

@@ -85,8 +85,11 @@ inline constexpr qint64 maxAttachmentBytes = 10 * 1024 * 1024;
 inline constexpr int maxAttachments = 10;
 std::optional<QString> contentTypeFor(const QString &fileName);
 QStringList documentExtensions();
-// The problem with a picked file, checked before anything is sent.
-std::optional<QString> attachmentProblem(const QString &fileName, qint64 size);
+// Whether the bytes begin the way files of that MIME type begin.
+bool bytesMatchType(const QByteArray &bytes, const QString &mimeType);
+// The problem with a picked file, checked before anything is sent: its size, its name, and
+// whether its bytes are what the name says.
+std::optional<QString> attachmentProblem(const QString &fileName, const QByteArray &bytes);
 QString attachmentTitle(const QString &screenTitle, const QString &entryTitle, const QString &fileName);
 std::vector<Json> attachmentsOf(const Json &record);
 // The data URL of a fetched document.

@@ -1,5 +1,6 @@
 #include "features/students/student_document_vault.h"
 
+#include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
@@ -8,8 +9,10 @@
 #include "features/common/date_pick.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/profile_blocks.h"
+#include "features/students/record_rules.h"
 #include "features/students/student_progress.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
@@ -91,17 +94,6 @@ std::optional<QString> uploadMimeType(const QString &fileName) {
   return std::nullopt;
 }
 
-bool bytesMatchType(const QByteArray &bytes, const QString &mime) {
-  if (mime == u"application/pdf"_s) return bytes.startsWith("%PDF-");
-  if (mime == u"image/jpeg"_s) return bytes.startsWith("\xFF\xD8\xFF");
-  if (mime == u"image/png"_s) return bytes.startsWith("\x89PNG\r\n\x1A\n");
-  if (mime == u"image/webp"_s) return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
-  if (mime == u"application/msword"_s) return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
-  // a Word document of today is a zip archive
-  if (mime.endsWith(u"wordprocessingml.document"_s)) return bytes.startsWith("PK\x03\x04");
-  return false;
-}
-
 std::optional<QString> uploadProblem(const PickedFile &file) {
   if (file.bytes.size() > kUploadMaxBytes) return u"That file is larger than 10 MB"_s;
   const std::optional<QString> mime = uploadMimeType(file.name);
@@ -160,7 +152,7 @@ QCoro::Task<void> StudentDocumentVault::load() {
   if (!c) co_return;
   QPointer self(this);
   try {
-    const Json reply = co_await c->get(u"/api/erp/students/"_s + studentId_ + u"/documents"_s);
+    const Json reply = co_await c->get(u"/api/erp/students/"_s + shapes::idPart(studentId_) + u"/documents"_s);
     if (!self) co_return;
     rows_ = vaultUploads(ApiClient::items(reply));
   } catch (...) {
@@ -247,7 +239,7 @@ QCoro::Task<void> StudentDocumentVault::setStatus(Json row, QString status, QStr
   body["status"] = ss(status);
   if (!note.isEmpty()) body["note"] = ss(note);
   try {
-    Json reply = co_await c->patch(u"/api/erp/student-documents/"_s + text(row, "id"), body);
+    Json reply = co_await c->patch(u"/api/erp/student-documents/"_s + shapes::idPart(text(row, "id")), body);
     if (!self) co_return;
     if (!reply.is_object()) reply = Json::object();
     const QString title = reply.contains("title") && !reply["title"].is_null() ? text(reply, "title") : text(row, "title");
@@ -276,7 +268,7 @@ QCoro::Task<void> StudentDocumentVault::open(Json row) {
   if (!c) co_return;
   QPointer self(this);
   try {
-    const Json reply = co_await c->get(u"/api/erp/student-documents/"_s + text(row, "id") + u"/file"_s);
+    const Json reply = co_await c->get(u"/api/erp/student-documents/"_s + shapes::idPart(text(row, "id")) + u"/file"_s);
     if (!self) co_return;
     if (!reply.is_object()) throw std::runtime_error("not an object");
     const QString mime = text(reply, "file_type").isEmpty() ? u"application/octet-stream"_s : text(reply, "file_type");
@@ -400,7 +392,7 @@ QCoro::Task<std::optional<QString>> UploadDialog::run() {
 void UploadDialog::sync() {
   const QString fileText = file_ ? file_->name : u"File (PDF, photo or Word, up to 10 MB)"_s;
   fileButton_->setText(fileText);
-  fileButton_->setToolTip(fileText);
+  fileButton_->setToolTip(plainToolTip(fileText));
   fileButton_->setEnabled(!busy_);
   cancel_->setEnabled(!busy_);
   // nothing goes without a kind read from the school's list
@@ -451,7 +443,7 @@ QCoro::Task<void> UploadDialog::send() {
   const Json body = uploadBody(kind_, title_->text(), *file_, validUntil_);
   QPointer self(this);
   try {
-    const Json reply = co_await client_.post(u"/api/erp/students/"_s + studentId_ + u"/documents"_s, body);
+    const Json reply = co_await client_.post(u"/api/erp/students/"_s + shapes::idPart(studentId_) + u"/documents"_s, body);
     if (!self) co_return;
     result_ = reply.is_object() && reply.contains("title") && !reply["title"].is_null() ? text(reply, "title") : file_->name;
     accept();

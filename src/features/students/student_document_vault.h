@@ -31,8 +31,6 @@ std::vector<Json> vaultUploads(const std::vector<Json> &rows);
 QString vaultSize(double bytes);
 // The MIME type sent for a file name's extension (any case); nothing for other files.
 std::optional<QString> uploadMimeType(const QString &fileName);
-// Whether the bytes begin the way files of that MIME type begin.
-bool bytesMatchType(const QByteArray &bytes, const QString &mimeType);
 // The sentence that stops an upload of this file, or nothing when it may go.
 std::optional<QString> uploadProblem(const PickedFile &file);
 Json uploadBody(const QString &kind, const QString &title, const PickedFile &file, const std::optional<QDate> &validUntil);

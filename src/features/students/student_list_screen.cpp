@@ -6,6 +6,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/plain_text.h"
 #include "features/imports/import_screen.h"
 #include "features/imports/import_specs.h"
 #include "features/students/student_list_tools.h"
@@ -127,7 +128,7 @@ void StudentListScreen::present(const Json &data) {
     for (const char *key : {"name", "admission_no", "roll_no", "class", "status"}) {
       auto *item = new QStandardItem(fieldText(r, key));
       item->setData(fieldText(r, "id"), Qt::UserRole);
-      item->setToolTip(fieldText(r, key));
+      item->setToolTip(plainToolTip(fieldText(r, key)));
       cells << item;
     }
     model_->appendRow(cells);

@@ -1,6 +1,7 @@
 #include "features/students/student_list_tools.h"
 
 #include "core/api/erp_api.h"
+#include "core/api/shapes.h"
 #include "core/session/session.h"
 #include "core/values/class_order.h"
 #include "core/values/clock.h"
@@ -259,7 +260,7 @@ QCoro::Task<void> QuickAddSheet::save() {
       for (const RollChange &c : changes) {
         Json patch = Json::object();
         patch["roll_no"] = ss(c.roll);
-        co_await client_.patch(u"/api/erp/students/"_s + c.id, patch);
+        co_await client_.patch(u"/api/erp/students/"_s + shapes::idPart(c.id), patch);
       }
     }
   } catch (...) {

@@ -3,6 +3,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/students/family_rules.h"
 #include "features/students/ui_bits.h"
 
@@ -69,7 +70,7 @@ QVBoxLayout *sheetColumn(BottomSheet *sheet, const QString &title) {
   auto *head = new QHBoxLayout;
   auto *t = textLabel(title, 18, 700);
   t->setObjectName(u"sheetTitle"_s);
-  t->setToolTip(title);
+  t->setToolTip(plainToolTip(title));
   t->setMinimumWidth(0);
   t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   head->addWidget(t, 1);

@@ -1,5 +1,6 @@
 #include "features/students/student_portfolio_screen.h"
 
+#include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
@@ -357,7 +358,7 @@ QCoro::Task<Json> StudentPortfolioScreen::fetch() {
   ApiClient &c = freshRead() ? scope->session->client.fresh() : scope->session->client;
   Json reply;
   try {
-    reply = co_await c.get(u"/api/erp/students/"_s + studentId_ + u"/portfolio"_s);
+    reply = co_await c.get(u"/api/erp/students/"_s + shapes::idPart(studentId_) + u"/portfolio"_s);
   } catch (const ApiError &e) {
     throw ApiError(e);
   } catch (...) {

@@ -2,11 +2,13 @@
 
 #include "core/api/erp_api.h"
 #include "core/api/payments_api.h"
+#include "core/api/shapes.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/plain_text.h"
 #include "features/common/profile_blocks.h"
 #include "features/common/readable_scroll.h"
 #include "features/shell/open_by_href.h"
@@ -155,7 +157,7 @@ QCoro::Task<Json> StudentProfileScreen::fetch() {
   auto assignments = orNothing(c.get(u"/api/erp/transport/assignments"_s));
   auto routes = orNothing(c.get(u"/api/erp/transport/routes"_s));
   auto invoices = orNothing(payments.invoicesForStudent(id));
-  auto enrollments = orNothing(c.get(u"/api/erp/students/"_s + id + u"/enrollments"_s));
+  auto enrollments = orNothing(c.get(u"/api/erp/students/"_s + shapes::enc(id) + u"/enrollments"_s));
   auto years = orNothing(c.get(u"/api/erp/academic-years?limit=100"_s));
   auto custom = orNothing(c.get(u"/api/erp/custom-fields?entity=student"_s));
   const std::optional<ErpApi::List> classList = co_await std::move(classes);
@@ -349,7 +351,7 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   facts->addWidget(textLabel(f.contact, 13, 400, Kv::secondary));
   if (!f.email.isEmpty()) {
     QLabel *mail = textLabel(f.email, 13, 400, Kv::secondary);
-    mail->setToolTip(f.email);
+    mail->setToolTip(plainToolTip(f.email));
     facts->addWidget(mail);
   }
   auto *chipBox = new QWidget;
@@ -369,7 +371,7 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
     for (const ProfileSession &s : f.sessions)
       picker->addItem(u"Session "_s + s.range.label + (s.isCurrent() ? u" (current)"_s : QString()), s.yearId());
     if (f.chosen) picker->setCurrentIndex(picker->findData(f.chosen->yearId()));
-    picker->setToolTip(picker->currentText());
+    picker->setToolTip(plainToolTip(picker->currentText()));
     connect(picker, &QComboBox::activated, this, [this, picker](int i) { chooseSession(picker->itemData(i).toString()); });
     sessionPicker = picker;
   } else if (!f.sessionLabel.isEmpty()) {

@@ -1,6 +1,7 @@
 // The profile tabs over what the profile read: identifiers and custom fields, guardians, fees,
 // admission documents with the vault, and the class history.
 #include "features/students/student_profile_parts.h"
+#include "features/common/plain_text.h"
 
 #include "core/values/field_read.h"
 #include "features/common/kv_controls.h"
@@ -301,7 +302,7 @@ QWidget *documentsTab(const Json &profile, const QString &studentId, QWidget *co
       h->addWidget(icon);
       const QString name = d.contains("name") && !d["name"].is_null() ? text(d, "name") : u"Document"_s;
       QLabel *label = textLabel(name, 14, 400);
-      label->setToolTip(name);
+      label->setToolTip(plainToolTip(name));
       h->addWidget(label, 1);
       if (!text(d, "url").isEmpty()) {
         auto *open = textButton(u"View / Download"_s, u"admission-doc-open"_s);

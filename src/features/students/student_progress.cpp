@@ -1,5 +1,6 @@
 #include "features/students/student_progress.h"
 
+#include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/records/record_module.h"
 #include "core/values/field_read.h"
@@ -7,6 +8,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace kavrel::students {
@@ -14,8 +16,24 @@ namespace kavrel::students {
 StudentProgressStore::StudentProgressStore(ApiClient &client, QString studentId, QObject *parent)
     : QObject(parent), client_(client), studentId_(std::move(studentId)) {}
 
+void StudentProgressStore::dropAfterThisTurn(const QString &key) {
+  if (handedFailures_.contains(key)) return;
+  if (handedFailures_.isEmpty())
+    QTimer::singleShot(0, this, [this] {
+      for (const QString &k : std::exchange(handedFailures_, {})) {
+        if (auto it = lists_.find(k); it != lists_.end() && it->second.failed) lists_.erase(it);
+        if (!k.startsWith(u"attendance:"_s)) continue;
+        if (auto it = attendance_.find(k.mid(11)); it != attendance_.end() && it->second.failed) attendance_.erase(it);
+      }
+    });
+  handedFailures_ << key;
+}
+
 Load<std::vector<Json>> StudentProgressStore::list(const QString &key, const QString &path, bool subjects) {
-  if (auto it = lists_.find(key); it != lists_.end()) return it->second;
+  if (auto it = lists_.find(key); it != lists_.end()) {
+    if (it->second.failed) dropAfterThisTurn(key);
+    return it->second;
+  }
   lists_[key] = {};
   fetchList(key, path, subjects);
   return lists_[key];
@@ -44,7 +62,7 @@ QCoro::Task<void> StudentProgressStore::fetchList(QString key, QString path, boo
 }
 
 Load<std::vector<Json>> StudentProgressStore::results() {
-  return list(u"results"_s, u"/api/lms/results/by-student/"_s + studentId_, false);
+  return list(u"results"_s, u"/api/lms/results/by-student/"_s + shapes::enc(studentId_), false);
 }
 
 Load<std::vector<Json>> StudentProgressStore::records(const QString &kind) {
@@ -63,13 +81,17 @@ Load<std::vector<Json>> StudentProgressStore::subjectAttendance(const SessionRan
     none.value = std::vector<Json>{};
     return none;
   }
-  const auto enc = [](const QString &t) { return QString::fromLatin1(QUrl::toPercentEncoding(t)); };
-  return list(key, u"/api/erp/period-attendance/students/"_s + studentId_ + u"?from="_s + enc(range.from) + u"&to="_s + enc(range.to),
+  return list(key,
+              u"/api/erp/period-attendance/students/"_s + shapes::enc(studentId_) + u"?from="_s + shapes::enc(range.from) +
+                  u"&to="_s + shapes::enc(range.to),
               true);
 }
 
 Load<SessionAttendance> StudentProgressStore::attendance(const SessionRange &range) {
-  if (auto it = attendance_.find(range.key()); it != attendance_.end()) return it->second;
+  if (auto it = attendance_.find(range.key()); it != attendance_.end()) {
+    if (it->second.failed) dropAfterThisTurn(u"attendance:"_s + range.key());
+    return it->second;
+  }
   attendance_[range.key()] = {};
   fetchAttendance(range);
   return attendance_[range.key()];
@@ -78,7 +100,7 @@ Load<SessionAttendance> StudentProgressStore::attendance(const SessionRange &ran
 QCoro::Task<void> StudentProgressStore::fetchAttendance(SessionRange range) {
   QPointer<StudentProgressStore> self(this);
   const std::vector<MonthSlice> months = sessionMonths(range);
-  const auto enc = [](const QString &t) { return QString::fromLatin1(QUrl::toPercentEncoding(t)); };
+  using shapes::enc;
   std::vector<QCoro::Task<Json>> asks;
   for (const MonthSlice &m : months)
     asks.push_back(client_.get(u"/api/erp/attendance/student-totals?student_id="_s + enc(studentId_) + u"&start="_s +

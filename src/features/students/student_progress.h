@@ -39,7 +39,8 @@ public:
   Load<SessionAttendance> attendance(const SessionRange &range);
   Load<std::vector<Json>> subjectAttendance(const SessionRange &range);
   Load<std::vector<Json>> leave();
-  // A failed load stays shown until the next draw the user asks for; then it is asked again.
+  // A failed load is handed to every caller of the turn it is first read in, then dropped, so the
+  // next call reads again. Forgetting drops every failure at once (another tab or session).
   void forgetFailures();
 
 Q_SIGNALS:
@@ -49,11 +50,14 @@ private:
   Load<std::vector<Json>> list(const QString &key, const QString &path, bool subjects);
   QCoro::Task<void> fetchList(QString key, QString path, bool subjects);
   QCoro::Task<void> fetchAttendance(SessionRange range);
+  // After this turn of the event loop, drops the failures that have been handed out.
+  void dropAfterThisTurn(const QString &key);
 
   ApiClient &client_;
   QString studentId_;
   std::map<QString, Load<std::vector<Json>>> lists_;
   std::map<QString, Load<SessionAttendance>> attendance_;
+  QStringList handedFailures_;
 };
 
 // Text rules the profile's views share.

@@ -4,6 +4,7 @@
 #include "core/values/models.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -42,7 +43,7 @@ QToolButton *iconButton(const QString &iconKey, const QString &tip, const QStrin
   b->setObjectName(objectName);
   b->setIcon(kvKeyIcon(iconKey, kvColor(Kv::secondary)));
   b->setIconSize({20, 20});
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   b->setCursor(Qt::PointingHandCursor);

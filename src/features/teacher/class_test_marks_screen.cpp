@@ -3,6 +3,7 @@
 #include "core/academic/json_read.h"
 #include "core/academic/mark_sheet.h"
 #include "core/api/kavrel_api.h"
+#include "core/api/shapes.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
@@ -764,7 +765,7 @@ QCoro::Task<void> ClassTestMarksScreen::save() {
     }
     int count = 0;
     for (const Send &s : sends) {
-      auto post = session->api.client.post(u"/api/lms/exams/"_s + savedId + u"/results"_s, s.body);
+      auto post = session->api.client.post(u"/api/lms/exams/"_s + shapes::idPart(savedId) + u"/results"_s, s.body);
       co_await std::move(post);
       ++count;
     }

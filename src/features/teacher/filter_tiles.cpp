@@ -2,6 +2,7 @@
 
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -16,7 +17,7 @@ FilterTileButton::FilterTileButton(const FilterTile &tile, QWidget *parent) : QA
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(tile_.label + u": "_s + tile_.value + (tile_.selected ? u", selected"_s : QString()));
-  setToolTip(tile_.label);
+  setToolTip(plainToolTip(tile_.label));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (tile_.onTap) tile_.onTap();

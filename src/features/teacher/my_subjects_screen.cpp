@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/teacher/desk_kit.h"
@@ -158,7 +159,7 @@ void MySubjectsScreen::redraw() {
     open->setObjectName(u"openSubject"_s);
     open->setIcon(kvIcon(KvIcon::chevron, Kv::muted, 20));
     open->setAutoRaise(true);
-    open->setToolTip(u"Open "_s + r.subject);
+    open->setToolTip(plainToolTip(u"Open "_s + r.subject));
     open->setAccessibleName(r.subject + u", "_s + r.className);
     const SubjectRow row = r;
     connect(open, &QToolButton::clicked, this, [self, row] {
@@ -325,7 +326,7 @@ void SubjectDetailScreen::redraw() {
         head->setObjectName(u"chapterToggle"_s);
         head->setProperty("kind", u"text"_s);
         head->setCheckable(true);
-        head->setToolTip(sub.join(u" · "_s));
+        head->setToolTip(plainToolTip(sub.join(u" · "_s)));
         col->addWidget(head, 0, Qt::AlignLeft);
         col->addWidget(deskText(sub.join(u" · "_s), 12.5, 400, Kv::secondary, box));
         auto *more = new QWidget(box);

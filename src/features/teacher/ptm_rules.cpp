@@ -1,5 +1,6 @@
 #include "features/teacher/ptm_rules.h"
 
+#include "core/net/web_link.h"
 #include "core/values/month_names.h"
 #include "features/common/platform_glue.h"
 #include "features/teacher/teacher_desk_rules.h"
@@ -36,15 +37,9 @@ std::optional<QString> ptmJoinUrl(const Json &meeting) {
   const bool hasMode = meeting.is_object() && meeting.contains("mode") && !meeting["mode"].is_null();
   if ((hasMode ? textAt(meeting, "mode") : u"in_person"_s) != u"online") return std::nullopt;
   const QString own = textAt(meeting, "meeting_url").trimmed();
-  if (!own.isEmpty()) return own;
-  return builtInPtmRoom(textAt(meeting, "id"));
-}
+  if (!own.isEmpty()) return isWebLink(own) ? std::optional<QString>(own) : std::nullopt; // never "Join" a script
 
-bool isOpenableMeetingLink(const QString &link) {
-  const QUrl url(absoluteLink(link.trimmed()), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  const QString scheme = url.scheme().toLower();
-  return scheme == u"https" || scheme == u"http";
+  return builtInPtmRoom(textAt(meeting, "id"));
 }
 
 bool ptmTileMatches(PtmTile tile, const Json &meeting, const QDateTime &now) {

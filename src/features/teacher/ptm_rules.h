@@ -17,8 +17,6 @@ std::optional<QString> ptmJoinUrl(const Json &meeting);
 QString builtInPtmRoom(const QString &meetingId);
 // The room service's base address (ends in "/"), a build setting.
 QString ptmRoomBase();
-// Only http and https addresses (after a bare host gets "https://") may be opened or shared.
-bool isOpenableMeetingLink(const QString &link);
 
 enum class PtmTile { all, upcoming, completed, cancelled };
 bool ptmTileMatches(PtmTile tile, const Json &meeting, const QDateTime &now);

@@ -2,6 +2,7 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
+#include "core/net/web_link.h"
 #include "core/net/shared_task.h"
 #include "core/session/session.h"
 #include "features/common/kv_controls.h"
@@ -287,7 +288,7 @@ QCoro::Task<void> PtmScheduleSheet::save() {
   const QString linkText = link_->text().trimmed();
   const std::optional<QString> link =
       mode_ == u"online" && !linkText.isEmpty() ? std::optional<QString>(linkText) : std::nullopt;
-  if (link && !isOpenableMeetingLink(*link)) {
+  if (link && !isWebLink(*link)) {
     setError(u"The meeting link must be a web address starting with https:// or http://."_s);
     co_return;
   }

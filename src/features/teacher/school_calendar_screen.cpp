@@ -12,6 +12,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/teacher_data.h"
@@ -103,7 +104,7 @@ public:
     for (const Json &e : entries_) names << textAt(e, "name");
     setAccessibleName(QString::number(day_) + (names.isEmpty() ? QString() : u": "_s + names.join(u", "_s)));
     if (!entries_.empty()) {
-      setToolTip(names.join(u"\n"_s));
+      setToolTip(plainToolTip(names.join(u"\n"_s)));
       setFocusPolicy(Qt::StrongFocus);
       setCursor(Qt::PointingHandCursor);
     }
@@ -154,7 +155,7 @@ QToolButton *navButton(KvIcon icon, const QString &tip, const char *name, QWidge
   auto *b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setIcon(kvIcon(icon, Kv::ink, 20));
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   return b;

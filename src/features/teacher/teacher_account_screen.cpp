@@ -11,6 +11,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/privacy_rows.h"
 #include "features/common/snack.h"
@@ -82,7 +83,7 @@ QWidget *fact(const QString &label, const QString &value, QWidget *parent, std::
   v->setObjectName(u"factValue"_s);
   // a long address without blanks (an e-mail) may not widen the card past a narrow window
   v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  v->setToolTip(value);
+  v->setToolTip(plainToolTip(value));
   v->setTextInteractionFlags(Qt::TextSelectableByMouse);
   line->addWidget(v, 1);
   row->setAccessibleName(label + u": "_s + value);

@@ -8,6 +8,7 @@
 #include "core/values/platform_format.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/shell/open_by_href.h"
 #include "features/teacher/desk_kit.h"
@@ -81,7 +82,7 @@ public:
     body.replace(QRegularExpression(u"\\s+"_s), u" "_s);
     const QString day = platformShortDate(strOf(notice, "created_at"));
     setAccessibleName(title + (unread ? u", new"_s : QString()) + (body.isEmpty() ? QString() : u", "_s + body));
-    setToolTip(body.isEmpty() ? title : title + u"\n"_s + body);
+    setToolTip(plainToolTip(body.isEmpty() ? title : title + u"\n"_s + body));
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(14, 12, 14, 12);
     line->setSpacing(10);

@@ -9,6 +9,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/teacher/desk_kit.h"
@@ -324,7 +325,7 @@ void TeacherLeaveScreen::redraw() {
                                  .leading = new PlatformIconBox(u"leave"_s, 44)},
                                 host);
     row->setObjectName(u"leaveRow"_s);
-    row->setToolTip(parts.join(u" · "_s));
+    row->setToolTip(plainToolTip(parts.join(u" · "_s)));
     column_->addWidget(row);
   }
   if (shown == 0) column_->addWidget(deskNoteRow(u"search"_s, u"Nothing matches"_s, u"Tap the tile again to see them all"_s, host));

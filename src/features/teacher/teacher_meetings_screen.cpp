@@ -8,6 +8,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
@@ -91,7 +92,7 @@ public:
       QLabel *l = deskText(*link, 12, 400, Kv::muted, this);
       l->setObjectName(u"meetingLink"_s);
       l->setWordWrap(false);
-      l->setToolTip(*link);
+      l->setToolTip(plainToolTip(*link));
       l->setMinimumWidth(1);
       l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       link_ = l;
@@ -376,7 +377,7 @@ QCoro::Task<void> TeacherMeetingsScreen::cancel(Json m) {
 }
 
 QCoro::Task<void> TeacherMeetingsScreen::join(QString link) {
-  if (!isOpenableMeetingLink(link)) {
+  if (!isWebLink(link)) {
     showSnack(this, u"This meeting link can't be opened: only web addresses (https:// or http://) are."_s);
     co_return;
   }

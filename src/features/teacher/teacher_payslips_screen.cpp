@@ -9,6 +9,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
@@ -258,7 +259,7 @@ void TeacherPayslipsScreen::redraw() {
                                .leading = new PlatformIconBox(u"receipt"_s, 44)},
                               host);
     r->setObjectName(u"payslipRow"_s);
-    r->setToolTip(sub);
+    r->setToolTip(plainToolTip(sub));
     column_->addWidget(r);
   }
   column_->addStretch(1);

@@ -10,6 +10,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
@@ -43,7 +44,7 @@ public:
   DayBar(std::optional<int> pct, int day, QWidget *parent) : QWidget(parent), pct_(pct) {
     const QString tip = QString::fromLatin1(kDayNames[day]) + u" · "_s +
                         (pct ? QString::number(*pct) + u"% present"_s : u"not marked"_s);
-    setToolTip(tip);
+    setToolTip(plainToolTip(tip));
     setAccessibleName(tip);
     setFocusPolicy(Qt::TabFocus);
     setFixedHeight(110);

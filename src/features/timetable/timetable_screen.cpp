@@ -7,6 +7,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/print/pdf_print.h"
@@ -46,7 +47,7 @@ QToolButton *barAction(const QString &icon, const QString &name, const QString &
   b->setObjectName(name);
   b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
   b->setIconSize({22, 22});
-  b->setToolTip(tip);
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   return b;

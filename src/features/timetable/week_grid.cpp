@@ -3,6 +3,7 @@
 #include "features/timetable/timetable_export.h"
 
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
@@ -186,7 +187,7 @@ bool WeekGrid::event(QEvent *e) {
   if (e->type() == QEvent::ToolTip) {
     auto *help = static_cast<QHelpEvent *>(e);
     const auto at = cellAt(help->pos());
-    if (at) QToolTip::showText(help->globalPos(), cellDescription(at->first, at->second), this);
+    if (at) QToolTip::showText(help->globalPos(), plainToolTip(cellDescription(at->first, at->second)), this);
     else QToolTip::hideText();
     return true;
   }

@@ -90,7 +90,7 @@ TEST_F(OptionFlow, ClearVoidsALoadThatStartedBefore) {
 }
 
 TEST_F(OptionFlow, DepartmentsAndDesignationsFallBackAndMerge) {
-  get(u"/api/erp/records/departments?limit=100"_s,
+  get(u"/api/erp/records/departments?limit=100&offset=0"_s,
       Json{{"items", Json::array({Json{{"data", {{"name", "Music"}, {"enabled", "Disabled"}}}}})}});
   EXPECT_EQ(run(Options::instance().resolve(api, u"departments"_s)).size(), 11);
   get(u"/api/erp/settings/designation_privileges"_s,
@@ -99,11 +99,32 @@ TEST_F(OptionFlow, DepartmentsAndDesignationsFallBackAndMerge) {
   const QStringList designations = run(Options::instance().resolve(api, u"designations"_s));
   EXPECT_EQ(designations.size(), 10);
   EXPECT_EQ(designations.last(), u"Warden"_s);
-  get(u"/api/erp/records/hostel-block?limit=100"_s,
+  get(u"/api/erp/records/hostel-block?limit=100&offset=0"_s,
       Json{{"items", Json::array({Json{{"data", {{"name", "East"}}}}, Json{{"data", {{"name", " East "}}}},
                                   Json{{"data", {{"name", "West"}}}}})}});
   EXPECT_EQ(run(Options::instance().resolve(api, u"record:hostel-block:name"_s)),
             (QStringList{u"East"_s, u"West"_s}));
+}
+
+// A list longer than a page keeps every choice: the pages after the first are read too.
+TEST_F(OptionFlow, RecordChoicesAndEnquirySourcesReadEveryPage) {
+  const auto page = [](int from, int to, qint64 pages) {
+    Json items = Json::array();
+    for (int i = from; i < to; ++i) items.push_back(Json{{"data", {{"name", "Block " + std::to_string(i)}}}});
+    return Json{{"items", items}, {"meta", {{"total", 150}, {"pages", pages}}}};
+  };
+  get(u"/api/erp/records/hostel-block?limit=100&offset=0"_s, page(0, 100, 2));
+  get(u"/api/erp/records/hostel-block?limit=100&offset=100"_s, page(100, 150, 2));
+  const QStringList blocks = run(Options::instance().resolve(api, u"record:hostel-block:name"_s));
+  ASSERT_EQ(blocks.size(), 150);
+  EXPECT_EQ(blocks.last(), u"Block 149"_s);
+
+  Json first = Json::array(), second = Json::array();
+  for (int i = 0; i < 100; ++i) first.push_back(Json{{"data", {{"name", "Source " + std::to_string(i)}}}});
+  second.push_back(Json{{"data", {{"name", "Radio"}}}});
+  get(u"/api/erp/records/enquiry-sources?limit=100&offset=0"_s, Json{{"items", first}, {"meta", {{"pages", 2}}}});
+  get(u"/api/erp/records/enquiry-sources?limit=100&offset=100"_s, Json{{"items", second}, {"meta", {{"pages", 2}}}});
+  EXPECT_TRUE(run(Options::instance().resolve(api, u"enquirySources"_s)).contains(u"Radio"_s));
 }
 
 } // namespace

@@ -8,13 +8,15 @@
 using namespace kavrel;
 using namespace Qt::StringLiterals;
 
-TEST(CsvExport, QuotesOnlyCommasQuotesAndLineFeeds) {
+TEST(CsvExport, QuotesOnlyCommasQuotesAndLineEnds) {
   const QString text = csvText({u"Name"_s, u"Note"_s},
                                {{u"Asha, R"_s, u"said \"hi\""_s},
                                 {u"two\nlines"_s, u"cr\ronly"_s},
                                 {u"short"_s},
                                 {u"a"_s, u"b"_s, u"c"_s}});
-  EXPECT_EQ(text, u"Name,Note\n\"Asha, R\",\"said \"\"hi\"\"\"\n\"two\nlines\",cr\ronly\nshort\na,b,c"_s);
+  EXPECT_EQ(text, u"Name,Note\n\"Asha, R\",\"said \"\"hi\"\"\"\n\"two\nlines\",\"cr\ronly\"\nshort\na,b,c"_s);
+  // a lone carriage return would end the row for a reader
+  EXPECT_EQ(csvText({u"A"_s}, {{u"\r"_s}}), u"A\n\"'\r\""_s);
   EXPECT_EQ(csvText({u"A"_s, u"B"_s}, {{u"1"_s, u"2"_s}}), u"A,B\n1,2"_s);
   EXPECT_EQ(csvText({u"A"_s, u"B"_s}, {}), u"A,B"_s);
 }
@@ -71,6 +73,14 @@ TEST(CsvExport, FormulaCellsAreDefused) {
   const QString text = csvText({u"=Head"_s}, {{u"=HYPERLINK(\"http://x\")"_s, u"+1+2"_s, u"-5"_s, u"+7"_s, u"@SUM(A1)"_s,
                                                u"-2+3"_s, u"-1.5e3"_s, u"a=b"_s, u""_s}});
   EXPECT_EQ(text, u"'=Head\n\"'=HYPERLINK(\"\"http://x\"\")\",'+1+2,-5,+7,'@SUM(A1),'-2+3,-1.5e3,a=b,"_s);
+
+  const std::vector<std::pair<QString, QString>> cells{
+      {u"\t=1+1"_s, u"'\t=1+1"_s},   {u"\r=1+1"_s, u"\"'\r=1+1\""_s}, {u"\t5"_s, u"'\t5"_s},
+      {u"=cmd|' /C calc'!A0"_s, u"'=cmd|' /C calc'!A0"_s}, {u" =1"_s, u" =1"_s}, {u"Asha"_s, u"Asha"_s}};
+  for (const auto &[cell, written] : cells) {
+    EXPECT_EQ(csvCell(cell), written) << cell.toStdString();
+    EXPECT_EQ(quotedCell(cell), u'"' + csvGuarded(cell) + u'"') << cell.toStdString();
+  }
 }
 
 TEST(FileSave, WritesWholeFileAndReportsFailure) {

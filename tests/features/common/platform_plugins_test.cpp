@@ -221,12 +221,21 @@ TEST(FileDialogsTest, PickedFileIsReadWholeAndCancelGivesNothing) {
       }
     return false;
   };
-  auto pick = picker.pickFile(PickType::custom, {u"csv"_s});
+  auto pick = picker.pickFile(PickType::custom, {u"csv"_s}, -1);
   ASSERT_TRUE(answer(true));
   const auto picked = test::run(std::move(pick));
   ASSERT_TRUE(picked);
   EXPECT_EQ(picked->name, u"marks.csv"_s);
   EXPECT_EQ(picked->bytes, QByteArray("a,b\n1,2\n"));
+  EXPECT_FALSE(picked->skippedSize);
+
+  // past the limit the file is measured, not read
+  auto big = picker.pickFile(PickType::custom, {u"csv"_s}, 4);
+  ASSERT_TRUE(answer(true));
+  const auto skipped = test::run(std::move(big));
+  ASSERT_TRUE(skipped);
+  EXPECT_EQ(skipped->skippedSize, 8);
+  EXPECT_TRUE(skipped->bytes.isEmpty());
 
   auto cancelled = picker.pickFiles({u"csv"_s});
   ASSERT_TRUE(answer(false));

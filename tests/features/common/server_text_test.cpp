@@ -7,6 +7,7 @@
 #include "support/fake_plugins.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -65,4 +66,26 @@ TEST(ServerText, ScanPageShowsTitleAndProblemAsText) {
     expectPlain(&page);
   }
   Plugins::resetForTest();
+}
+
+// A tooltip reads back as the text it was given, whatever markup the text holds.
+TEST(ServerText, TooltipsShowMarkupAsText) {
+  const std::vector<QString> texts{kMarkup,
+                                   u"Aarav <b>Sharma</b>\n  Class 5 · <i>Roll 3</i>"_s,
+                                   u"&lt;script&gt; & co"_s,
+                                   u"<!DOCTYPE html><p>x</p>"_s,
+                                   u"Diwali"_s,
+                                   u"Rao, 3 < 5 > 2"_s,
+                                   QString()};
+  for (const QString &text : texts) {
+    const QString tip = plainToolTip(text);
+    if (!Qt::mightBeRichText(tip)) {
+      EXPECT_EQ(tip, text); // shown as it is
+      continue;
+    }
+    QTextDocument doc;
+    doc.setHtml(tip);
+    EXPECT_EQ(doc.toPlainText(), text) << text.toStdString();
+  }
+  EXPECT_EQ(plainToolTip(u"Diwali"_s), u"Diwali"_s);
 }

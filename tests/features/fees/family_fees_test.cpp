@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace kavrel::fees {
@@ -105,6 +106,19 @@ TEST_F(FamilyFees, TilesListAndTheOpenOnlyView) {
   s->toggleMore(); // "See all" from the open view: every invoice, expanded
   EXPECT_FALSE(s->openOnly());
   EXPECT_EQ(s->shownInvoices().size(), 4u);
+}
+
+// Markup in an invoice title shows as typed in its tooltip, as Qt would draw it.
+TEST_F(FamilyFees, AnInvoiceTitleWithMarkupIsPlainInItsTooltip) {
+  const QString title = u"<b>Tuition</b> <a href=\"https://evil.example\">Pay here</a>"_s;
+  ParentFeesScreen *s = open(Json::array({row("a", "1000", "0", "pending", "2026-07-10", title.toUtf8().constData())}), true);
+  auto *invoice = s->findChild<PlatformRow *>(u"familyInvoice-a"_s);
+  ASSERT_TRUE(invoice);
+  const QString tip = invoice->toolTip();
+  QTextDocument shown;
+  if (Qt::mightBeRichText(tip)) shown.setHtml(tip); // what QToolTip does
+  else shown.setPlainText(tip);
+  EXPECT_EQ(shown.toPlainText(), title);
 }
 
 TEST_F(FamilyFees, WithoutOnlinePaymentNoPayButtonAndTheInvoiceViewHasNone) {

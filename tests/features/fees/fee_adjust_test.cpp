@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace kavrel::fees {
@@ -335,16 +336,21 @@ TEST_F(FeeAdjustScreens, AFailedRefundListOffersRetry) {
 TEST_F(FeeAdjustScreens, RefundsPageThroughTheListAndDecide) {
   Json page = Json::array();
   for (int i = 0; i < 100; ++i) page.push_back(Json{{"id", "r" + std::to_string(i)}, {"status", "requested"}, {"amount", 100}});
+  // past the fiftieth page too: 5,100 refunds in 51 pages
   sw.fake->handler = [base = sw.fake->handler, page](const HttpRequest &r) -> test::Scripted {
-    if (FakeTransport::pathOf(r).startsWith(u"/api/payments/refunds?"_s))
-      return {200, QByteArray::fromStdString(Json{{"items", page}, {"meta", {{"total", 99999}, {"offset", 0}, {"limit", 100}}}}.dump())};
+    const QString path = FakeTransport::pathOf(r);
+    if (path.startsWith(u"/api/payments/refunds?"_s)) {
+      const int offset = QUrlQuery(QUrl(path).query()).queryItemValue(u"offset"_s).toInt();
+      return {200, QByteArray::fromStdString(Json{{"items", page}, {"meta", {{"total", 5100}, {"offset", offset}, {"limit", 100}}}}.dump())};
+    }
     return base(r);
   };
   auto *s = open<FeeRefundsScreen>();
+  for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);
   const QStringList reads = paths("GET", u"/api/payments/refunds?"_s);
-  ASSERT_EQ(reads.size(), 50);
-  EXPECT_EQ(reads.last(), u"/api/payments/refunds?limit=100&offset=4900");
-  EXPECT_EQ(s->refunds().size(), 5000u);
+  ASSERT_EQ(reads.size(), 51);
+  EXPECT_EQ(reads.last(), u"/api/payments/refunds?limit=100&offset=5000");
+  EXPECT_EQ(s->refunds().size(), 5100u);
   sw.fake->requests.clear();
   s->setStatusFilter(u"paid"_s);
   for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);

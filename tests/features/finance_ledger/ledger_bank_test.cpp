@@ -282,6 +282,17 @@ TEST_F(LedgerBankScreens, TheImportRefusesFilesItCannotSendAndSendsTheSameTextTw
   screen->takeFile(u"big.xml"_s, paddedXml(maxTallyBytes + 1));
   EXPECT_EQ(screen->error(), u"The file is over 30 MB. Export a shorter period from Tally.");
   EXPECT_TRUE(screen->xml().isEmpty());
+  // picked: too large is refused unread, and an unreadable file says why
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"huge.xml"_s, paddedXml(maxTallyBytes + 1)});
+  run(screen->pick());
+  EXPECT_EQ(screen->error(), u"The file is over 30 MB. Export a shorter period from Tally.");
+  EXPECT_TRUE(screen->xml().isEmpty());
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"locked.xml"_s, "<ENVELOPE/>"});
+  fakes.filePicker->failingRead = true;
+  run(screen->pick());
+  fakes.filePicker->failingRead = false;
+  EXPECT_EQ(screen->error(), u"The file locked.xml could not be read (Permission denied)."_s);
+  EXPECT_FALSE(one<QPushButton>(screen, u"tallyPreview"_s)->isEnabled());
   screen->takeFile(u"edge.xml"_s, paddedXml(maxTallyBytes));
   EXPECT_FALSE(screen->error());
   EXPECT_EQ(screen->xml().size(), maxTallyBytes);

@@ -166,6 +166,12 @@ TEST(HomeworkRules, FileTypesAndMissingFiles) {
   const std::vector<Json> sent{j(R"({"name":"a.pdf"})"), j(R"({"name":"b.png"})")};
   EXPECT_EQ(filesMissingFrom(sent, j(R"({"attachments":[{"name":"a.pdf"}]})")), QStringList{u"b.png"_s});
   EXPECT_TRUE(filesMissingFrom(sent, j("{}")).isEmpty()); // a reply that lists nothing confirms nothing
+  const std::vector<Json> mine{j(R"({"id":1})"), j(R"({"id":2,"my_submission":{"attachments":[{"name":"a.pdf"}]}})"),
+                               j(R"({"id":3,"my_submission":"none"})")};
+  EXPECT_EQ(heldSubmission(mine, u"2"_s), j(R"({"attachments":[{"name":"a.pdf"}]})"));
+  EXPECT_EQ(heldSubmission(mine, u"3"_s), j(R"({"attachments":[]})")); // the server holds no file
+  EXPECT_EQ(heldSubmission(mine, u"1"_s), j(R"({"attachments":[]})"));
+  EXPECT_FALSE(heldSubmission(mine, u"9"_s));
 }
 
 TEST(HomeworkRules, AiDraftQuestionAndAnswer) {

@@ -201,6 +201,29 @@ TEST_F(HomeworkDesk, HandInThatLosesFilesPartWayNamesThemAndKeepsTheAnswer) {
   delete sheet;
 }
 
+TEST_F(HomeworkDesk, HandInWhoseReplyListsNoFilesSaysWhichTheServerHolds) {
+  sw.signIn(1, "student");
+  writes.insert(u"POST /api/erp/homework/h1/submissions"_s, test::Scripted{201, R"({"id":"x"})"});
+  auto *sheet = new HandInSheet(Json{{"id", "h1"}}, &sw.window);
+  sheet->answer()->setPlainText(u"Done."_s);
+  sheet->addFile(attachmentOf(u"page1.jpg"_s, u"image/jpeg"_s, "a"));
+  sheet->addFile(attachmentOf(u"page2.pdf"_s, u"application/pdf"_s, "b"));
+  // the read-back cannot be had: nothing is claimed
+  test::run(sheet->send());
+  EXPECT_FALSE(sheet->value().has_value());
+  EXPECT_TRUE(lastSnack().startsWith(u"Handed in, but the server did not say which files it holds."_s)) << lastSnack().toStdString();
+  EXPECT_EQ(sheet->files().size(), 2u);
+  // the server holds one of the two
+  replies.insert(u"/api/erp/homework/mine"_s,
+                 Json{{"items", Json::array({Json{{"id", "h2"}},
+                                             Json{{"id", "h1"}, {"my_submission", Json{{"attachments", Json::array({Json{{"name", "page1.jpg"}}})}}}}})}});
+  test::run(sheet->send());
+  EXPECT_FALSE(sheet->value().has_value());
+  EXPECT_TRUE(lastSnack().startsWith(u"Handed in, but these files did not arrive: page2.pdf."_s)) << lastSnack().toStdString();
+  EXPECT_EQ(sheet->answer()->toPlainText(), u"Done."_s);
+  delete sheet;
+}
+
 TEST_F(HomeworkDesk, HandInNeedsAnAnswerOrAFileAndSendsFilesAlone) {
   sw.signIn(1, "student");
   auto *sheet = new HandInSheet(Json{{"id", "h1"}}, &sw.window);
@@ -208,6 +231,8 @@ TEST_F(HomeworkDesk, HandInNeedsAnAnswerOrAFileAndSendsFilesAlone) {
   EXPECT_FALSE(sheet->sendButton()->isEnabled());
   sheet->addFile(attachmentOf(u"a.png"_s, u"image/png"_s, "a"));
   EXPECT_TRUE(sheet->sendButton()->isEnabled());
+  replies.insert(u"/api/erp/homework/mine"_s,
+                 Json{{"items", Json::array({Json{{"id", "h1"}, {"my_submission", Json{{"attachments", Json::array({Json{{"name", "a.png"}}})}}}}})}});
   test::run(sheet->send());
   const Json body = test::FakeTransport::bodyOf(sent("POST", u"/api/erp/homework/h1/submissions"_s).value(0));
   EXPECT_EQ(body["content"], "");

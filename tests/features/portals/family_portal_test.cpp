@@ -146,7 +146,7 @@ TEST(FamilyPortalRules, MeetingChecksAndOrder) {
 
 TEST(FamilyPortalRules, MyDataTableAndFile) {
   const auto rows = myDataRows(Json{{"full_name", "Priya Kumar"}, {"email", "Priya@X.IN"}}, {{u"Class 8-A \u00B7 Roll 3"_s, u"Aarav"_s}},
-                               Json{{"first_name", "Priya"}, {"last_name", "Kumar, Jr."}, {"relation", "mother"}, {"phone", "98"}},
+                               Json{{"first_name", "Priya"}, {"last_name", "Kumar, Jr."}, {"relation", "=HYPERLINK(\"http://x\")"}, {"phone", "98"}},
                                Json{{"notify.fee.sms", false}, {"app.language", "say \"hi\""}, {"note", "a\rb"}});
   ASSERT_EQ(rows.size(), 10u);
   EXPECT_EQ(rows[1], (QStringList{u"Account"_s, u"Sign-in email"_s, u"priya@x.in"_s}));
@@ -156,7 +156,8 @@ TEST(FamilyPortalRules, MyDataTableAndFile) {
   EXPECT_TRUE(csv.startsWith(QChar(0xFEFF) + u"Section,Field,Value\r\n"_s));
   EXPECT_TRUE(csv.contains(u"School record,Name,\"Priya Kumar, Jr.\"\r\n"_s));
   EXPECT_TRUE(csv.contains(u"Setting,app.language,\"say \"\"hi\"\"\"\r\n"_s));
-  EXPECT_TRUE(csv.endsWith(u"Setting,note,a\rb"_s)); // a carriage return alone is not quoted; no line end last
+  EXPECT_TRUE(csv.contains(u"School record,Relationship,\"'=HYPERLINK(\"\"http://x\"\")\"\r\n"_s)); // never run as a formula
+  EXPECT_TRUE(csv.endsWith(u"Setting,note,\"a\rb\""_s)); // a reader would end the row at a bare carriage return; no line end last
   EXPECT_EQ(myDataCsv(myDataRows(std::nullopt, {}, std::nullopt, Json::object())).count(u"\r\n"_s), 6);
   EXPECT_EQ(myDataFileName(u"2025-03-05"_s), u"kavrel-my-data-2025-03-05.csv"_s);
   EXPECT_FALSE(myDataFileName(u"../2025/03"_s).contains(u'/'));

@@ -6,6 +6,8 @@
 #include "features/records/doc_csv_import.h"
 #include "features/records/doc_list_screen.h"
 #include "features/records/record_form_sheet.h"
+#include "support/fake_plugins.h"
+#include "support/run_task.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +68,16 @@ struct DocLists : ::testing::Test {
     settle();
     return s;
   }
+  // Opens the add form, types the name and submits it; the sheet, or null when none opened.
+  RecordFormSheet *addTyped(DocListScreen *s, const QString &name) {
+    s->add(0);
+    settle();
+    auto *sheet = sw.window.findChild<RecordFormSheet *>();
+    if (!sheet) return nullptr;
+    QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), name);
+    QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+    return sheet;
+  }
   QString label(QWidget *w, const char *name) const {
     auto *l = w->findChild<QLabel *>(QString::fromLatin1(name));
     return l ? l->text() : QString();
@@ -93,27 +105,85 @@ TEST_F(DocLists, SeedRowsShowWithTheBannerAndADuplicateIsRefusedBeforeSending) {
   DocListScreen *s = show();
   EXPECT_TRUE(label(s, "seedBanner").startsWith(u"These departments are examples to start from"_s));
   EXPECT_EQ(s->itemsOf(0).size(), 1u);
-  s->add(0);
-  settle();
-  auto *sheet = sw.window.findChild<RecordFormSheet *>();
+  RecordFormSheet *sheet = addTyped(s, u"  SCIENCE "_s);
   ASSERT_TRUE(sheet);
-  QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u"  SCIENCE "_s);
-  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(lastSnack(), u"\"SCIENCE\" is already on the list."_s);
   for (const HttpRequest &r : sw.fake->requests) EXPECT_NE(r.method, "PUT");
+  // the form stays with what was typed, to be corrected
+  ASSERT_EQ(sw.window.findChild<RecordFormSheet *>(), sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->findChild<QLineEdit *>(u"name"_s)->text(), u"  SCIENCE "_s);
+}
+
+TEST_F(DocLists, AFailedSaveKeepsTheFormAndWhatWasTyped) {
+  document(2);
+  DocListScreen *s = show();
+  sw.fake->reply("PUT", kPath, 503, Json{{"detail", "Settings are resting."}});
+  RecordFormSheet *sheet = addTyped(s, u"Arts"_s);
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->submitButton()->isEnabled() && !s->saving(); }, 5000));
+  settle();
+  ASSERT_EQ(sw.window.findChild<RecordFormSheet *>(), sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->findChild<QLineEdit *>(u"name"_s)->text(), u"Arts"_s);
+  bool told = false;
+  for (QLabel *l : sheet->findChildren<QLabel *>())
+    if (l->isVisible() && l->text() == u"Could not save: Settings are resting."_s) told = true;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(s->itemsOf(0).size(), 2u);
+  // the service is back: the same form saves
+  sw.fake->reply("PUT", kPath, 200, Json::object());
+  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastSnack() == u"Added"_s; }, 5000)) << lastSnack().toStdString();
+  EXPECT_EQ(s->itemsOf(0).size(), 3u);
+}
+
+TEST_F(DocLists, AFailedImportKeepsThePastedTextAndAFailedExportIsTold) {
+  test::FakePlugins fakes = test::installFakePlugins();
+  DocListConsole c = departments();
+  c.tabs[0].csvImport = DocCsvImport{u"Import Departments"_s, u"Name"_s, u"Arts"_s, {},
+                                     [](const QString &text, const DocRows &) {
+                                       DocRows rows;
+                                       for (const QString &line : text.split(u'\n'))
+                                         if (!line.trimmed().isEmpty()) rows.push_back(Json{{"name", line.trimmed().toStdString()}});
+                                       return rows;
+                                     },
+                                     {}};
+  document(1);
+  auto *s = new DocListScreen(c, &sw.window);
+  s->resize(800, 600);
+  sw.window.show();
+  s->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !s->busy(); }, 5000));
+  sw.fake->reply("PUT", kPath, 503, Json{{"detail", "Settings are resting."}});
+  s->importTab(0);
+  settle();
+  auto *dialog = sw.window.findChild<DocCsvImportDialog *>();
+  ASSERT_TRUE(dialog);
+  dialog->edit()->setPlainText(u"Arts\nMusic"_s);
+  dialog->importButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->problemLabel()->isVisibleTo(dialog); }, 5000));
+  EXPECT_EQ(dialog->problemLabel()->text(), u"Could not save: Settings are resting."_s);
+  EXPECT_EQ(dialog->edit()->toPlainText(), u"Arts\nMusic"_s);
+  EXPECT_TRUE(dialog->isVisible());
+  sw.fake->reply("PUT", kPath, 200, Json::object());
+  dialog->importButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastSnack() == u"Imported 2 departments"_s; }, 5000)) << lastSnack().toStdString();
+  EXPECT_EQ(s->itemsOf(0).size(), 3u);
+
+  fakes.share->failing = true;
+  test::run(s->exportTab(0));
+  EXPECT_EQ(lastSnack(), u"Could not export: The file could not be saved."_s);
+  Plugins::resetForTest();
 }
 
 TEST_F(DocLists, AnAddWritesTheWholeFreshDocument) {
   document(2);
   DocListScreen *s = show();
   sw.fake->reply("PUT", kPath, 200, Json::object());
-  s->add(0);
-  settle();
-  auto *sheet = sw.window.findChild<RecordFormSheet *>();
+  RecordFormSheet *sheet = addTyped(s, u"Arts"_s);
   ASSERT_TRUE(sheet);
-  QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u"Arts"_s);
-  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return lastSnack() == u"Added"_s; }, 5000)) << lastSnack().toStdString();
   Json sent;
   for (const HttpRequest &r : sw.fake->requests)

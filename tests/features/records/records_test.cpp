@@ -71,6 +71,9 @@ TEST(RecordValues, PictureTypesDataUrlsAndAddresses) {
   EXPECT_TRUE(imageUrlFor(u"/media/a.png"_s).endsWith(u"/media/a.png"_s));
   EXPECT_NE(imageUrlFor(u"/media/a.png"_s), u"/media/a.png"_s);
   EXPECT_EQ(imageUrlFor(u"https://x.in/a.png"_s), u"https://x.in/a.png"_s);
+  EXPECT_EQ(imageUrlFor(url), url);
+  for (const QString &elsewhere : {u"http://x.in/a.png"_s, u"file:///etc/passwd"_s, u"http://169.254.169.254/latest"_s})
+    EXPECT_EQ(imageUrlFor(elsewhere), QString()) << elsewhere.toStdString();
 }
 
 TEST(RecordFormRules, ConvertsEveryTypeOnSubmit) {
@@ -289,7 +292,7 @@ TEST_F(RecordScreens, EachOptionSourceFailsOnItsOwn) {
   RecordField head = field("head", "Head", "select");
   head.source = u"record:fin-head:name"_s;
   c.fields = {field("class", "Class"), section, head};
-  sw.fake->reply("GET", u"/api/erp/records/fin-head?limit=100"_s, 200, Json{{"items", Json::array({row(1, {{"name", "Rent"}})})}});
+  sw.fake->reply("GET", u"/api/erp/records/fin-head?limit=100&offset=0"_s, 200, Json{{"items", Json::array({row(1, {{"name", "Rent"}})})}});
   sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 500, Json{{"detail", "Down."}});
   auto *sheet = new RecordFormSheet(c, std::nullopt, Json{{"class", "Class 5"}}, &sw.window);
   sheet->show();

@@ -8,6 +8,7 @@
 #include "features/results/family_report_card.h"
 #include "features/results/merit_awards_sheet.h"
 #include "features/results/merit_list_screen.h"
+#include "features/results/performance_analysis_screen.h"
 #include "features/results/upload_marks_screen.h"
 #include "support/fake_plugins.h"
 
@@ -202,6 +203,17 @@ TEST_F(ResultsScreens, MeritListOfAnExamNoLongerChosenIsDropped) {
   EXPECT_EQ((*screen->meritList())["exam_name"], "B");
   EXPECT_TRUE(screen->awardsButton()->isVisibleTo(screen));
   EXPECT_FALSE(screen->exportButton()->isVisibleTo(screen)); // no rows
+}
+
+TEST_F(ResultsScreens, ExamIdsAreEncodedInTheQuery) {
+  auto *merit = sw.show(new MeritListScreen);
+  merit->chooseExam(u"7&class_id=1 #x"_s);
+  settleLong();
+  auto *analysis = sw.show(new PerformanceAnalysisScreen);
+  analysis->chooseExam(u"7&class_id=1 #x"_s);
+  settleLong();
+  EXPECT_TRUE(reads.contains(u"/api/erp/exams/merit-list?exam_id=7%26class_id%3D1%20%23x"_s)) << reads.join(u' ').toStdString();
+  EXPECT_TRUE(reads.contains(u"/api/erp/exams/analysis?exam_id=7%26class_id%3D1%20%23x"_s)) << reads.join(u' ').toStdString();
 }
 
 TEST_F(ResultsScreens, ChildGradesReadsThePublishedRowsOfTheChild) {

@@ -267,6 +267,24 @@ TEST_F(ProfileScreens, ProgressTabsShareOneStoreAndAFailureIsAskedAgainOnTheNext
   EXPECT_EQ(sent("GET", u"/api/lms/results/by-student/s1"_s), 3); // kept for the tiles
 }
 
+TEST_F(ProfileScreens, AFailedProgressReadIsReadAgainOnTheNextCallWithoutATabChange) {
+  const QString path = u"/api/lms/results/by-student/s1"_s;
+  sw.fake->reply("GET", path, 503, Json{{"detail", "down"}});
+  sw.fake->reply("GET", path, 200, items({Json{{"exam", "Unit 1"}, {"subject", "Maths"}, {"marks_obtained", 18}, {"max_marks", 25}}}));
+  StudentProgressStore store(sw.client, u"s1"_s);
+  EXPECT_TRUE(store.results().pending());
+  settle();
+  EXPECT_TRUE(store.results().failed);
+  EXPECT_TRUE(store.results().failed); // every view drawn in this turn hears the failure
+  EXPECT_EQ(sent("GET", path), 1);
+  settle(); // the turn is over
+  EXPECT_TRUE(store.results().pending());
+  settle();
+  ASSERT_TRUE(store.results().value);
+  EXPECT_EQ(store.results().value->size(), 1u);
+  EXPECT_EQ(sent("GET", path), 2);
+}
+
 TEST_F(ProfileScreens, IdentifiersShowCustomFieldsAndHistoryListsEveryYear) {
   auto *screen = show(new StudentProfileScreen(u"s1"_s));
   screen->chooseTab(u"identifiers"_s);

@@ -94,9 +94,15 @@ TEST(RecordRules, BulkDeletionTexts) {
 }
 
 TEST(RecordRules, Attachments) {
-  EXPECT_EQ(attachmentProblem(u"a.pdf"_s, maxAttachmentBytes), std::nullopt);
-  EXPECT_EQ(attachmentProblem(u"a.pdf"_s, maxAttachmentBytes + 1), u"That file is larger than 10 MB"_s);
-  EXPECT_EQ(attachmentProblem(u"scan"_s, 10), u"Upload a PDF, a photo (JPG, PNG) or a Word file"_s);
+  const QByteArray pdf = QByteArray("%PDF-1.7").leftJustified(maxAttachmentBytes, ' ');
+  EXPECT_EQ(attachmentProblem(u"a.pdf"_s, pdf), std::nullopt);
+  EXPECT_EQ(attachmentProblem(u"a.pdf"_s, pdf + ' '), u"That file is larger than 10 MB"_s);
+  EXPECT_EQ(attachmentProblem(u"scan"_s, "%PDF-"), u"Upload a PDF, a photo (JPG, PNG) or a Word file"_s);
+  // the bytes must be what the name says, as in the document vault
+  const QString wrongKind = u"That file is not the kind of file its name says; pick the PDF, photo or Word file itself"_s;
+  EXPECT_EQ(attachmentProblem(u"report.pdf"_s, "MZ\x90\0 an exe"), wrongKind);
+  EXPECT_EQ(attachmentProblem(u"x-ray.png"_s, "<html><script>"), wrongKind);
+  EXPECT_EQ(attachmentProblem(u"x-ray.PNG"_s, "\x89PNG\r\n\x1A\n...."), std::nullopt);
   EXPECT_EQ(contentTypeFor(u"SCAN.PDF"_s), u"application/pdf"_s);
   EXPECT_EQ(attachmentTitle(u"Health Records"_s, QString(250, u'x'), u"f.pdf"_s).size(), 200);
   EXPECT_EQ(attachmentTitle(u"Medical Room"_s, u" "_s, u"f.pdf"_s), u"Medical Room: f.pdf"_s);

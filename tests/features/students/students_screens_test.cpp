@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -191,7 +192,11 @@ TEST_F(StudentScreens, ADocumentIsCheckedBeforeUploadAndAttachedAfter) {
   sheet->findChild<QComboBox *>(u"student"_s)->setCurrentIndex(0);
   test::run(sheet->attach(PickedFile{u"notes.txt"_s, QByteArray("x")}));
   EXPECT_EQ(sheet->errorLabel()->text(), u"Upload a PDF, a photo (JPG, PNG) or a Word file"_s);
+  // a file that is not what its name says is refused, as in the document vault
   test::run(sheet->attach(PickedFile{u"SCAN.PDF"_s, QByteArray(maxAttachmentBytes, 'a')}));
+  EXPECT_EQ(sheet->errorLabel()->text(), u"That file is not the kind of file its name says; pick the PDF, photo or Word file itself"_s);
+  EXPECT_EQ(sw.fake->count("POST", u"/api/erp/students/s1/documents"_s), 0);
+  test::run(sheet->attach(PickedFile{u"SCAN.PDF"_s, QByteArray("%PDF-1.4").leftJustified(maxAttachmentBytes, 'a')}));
   ASSERT_EQ(sheet->files().size(), 1u);
   EXPECT_EQ(sheet->files()[0], (Json{{"document_id", "41"}, {"file_name", "scan.pdf"}, {"content_type", "application/pdf"}}));
   EXPECT_FALSE(sheet->findChild<QComboBox *>(u"student"_s)->isEnabled());
@@ -234,6 +239,30 @@ TEST_F(Register, ListsRowsAndFiltersBySearchAndPhoneDigits) {
   EXPECT_EQ(screen->visibleRows().size(), 1u);
   screen->findChild<QLineEdit *>(u"search"_s)->setText(u"nobody"_s);
   EXPECT_EQ(screen->findChild<QLabel *>(u"emptyNote"_s)->text(), u"No applications match your filters."_s);
+}
+
+TEST_F(Register, AnEnrolmentWhoseSettingsCannotBeReadSaysNoFeeWasRaisedAndOffersARetry) {
+  auto *screen = open();
+  sw.fake->reply("POST", u"/api/erp/admissions/7/enroll"_s, 200,
+                 Json{{"already_enrolled", false}, {"student_id", "st9"}, {"student_name", "Diya Menon"}, {"admission_no", "ADM9"}});
+  sw.fake->reply("GET", u"/api/erp/settings/admission_settings"_s, 503, Json{{"detail", "down"}});
+  screen->enrol(screen->rows()[0]);
+  settle();
+  answerEnrol();
+  settle(80);
+  EXPECT_EQ(lastSnack(), u"Enrolled as ADM9. The admission fee was not raised: the admission settings could not be read."_s);
+  EXPECT_EQ(sw.fake->count("POST", u"/api/payments/invoices"_s), 0);
+  auto *retry = sw.window.findChild<QPushButton *>(u"snackAction"_s);
+  ASSERT_TRUE(retry);
+  // the settings come back: the retry reads them again and raises the fee
+  sw.fake->reply("GET", u"/api/erp/settings/admission_settings"_s, 200, Json{{"value", {{"fee", 15000}}}});
+  sw.fake->reply("GET", u"/api/erp/admission-payments?application_id=7&kind=seat"_s, 200, Json{{"total", 0}});
+  sw.fake->reply("POST", u"/api/payments/invoices"_s, 201, Json{{"id", "inv1"}});
+  sw.fake->reply("PATCH", u"/api/erp/admissions/7"_s, 200, Json::object());
+  retry->click();
+  settle(80);
+  EXPECT_EQ(lastSnack(), u"Enrolled as ADM9 · admission fee invoiced."_s);
+  EXPECT_EQ(sw.fake->count("POST", u"/api/payments/invoices"_s), 1);
 }
 
 TEST_F(Register, AnEnrolmentWhoseInvoiceIsRefusedSaysSoAndOffersARetry) {
@@ -302,6 +331,38 @@ TEST_F(Register, TheBulkImportStopsAtTheFirstRefusal) {
   test::run(screen->sendImport(bodies));
   EXPECT_EQ(posts, 3);
   EXPECT_EQ(lastSnack(), u"Import stopped after 2: Duplicate phone"_s);
+}
+
+TEST_F(Register, TheBulkImportKeepsTheLinesNotYetImported) {
+  auto *screen = open();
+  QStringList names;
+  bool refuse = true;
+  sw.fake->handler = [&, old = sw.fake->handler](const HttpRequest &r) -> test::Scripted {
+    if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/erp/admissions"_s) {
+      const QString name = qs(test::FakeTransport::bodyOf(r)["applicant_name"].get<std::string>());
+      if (refuse && name == u"C"_s) return test::Scripted{422, QByteArray(R"({"detail":"Duplicate phone"})")};
+      names << name;
+      return test::Scripted{201, QByteArray("{}")};
+    }
+    return old(r);
+  };
+  screen->bulkImport();
+  settle();
+  QDialog *d = openDialog(u"bulkImportDialog"_s);
+  ASSERT_TRUE(d);
+  auto *box = d->findChild<QPlainTextEdit *>(u"importText"_s);
+  box->setPlainText(u"  \n,nameless\nA\nB\n\nC, Class 5\nD\nE"_s);
+  d->findChild<QPushButton *>(u"importSubmit"_s)->click();
+  settle(80);
+  ASSERT_EQ(openDialog(u"bulkImportDialog"_s), d) << "a refusal keeps the dialog";
+  EXPECT_EQ(box->toPlainText(), u"C, Class 5\nD\nE"_s);
+  EXPECT_TRUE(d->findChild<QLabel *>(u"importProblem"_s)->text().startsWith(u"Import stopped after 2: Duplicate phone."_s));
+  refuse = false;
+  d->findChild<QPushButton *>(u"importSubmit"_s)->click();
+  settle(80);
+  EXPECT_FALSE(openDialog(u"bulkImportDialog"_s));
+  EXPECT_EQ(names, (QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s})); // none twice
+  EXPECT_EQ(lastSnack(), u"3 applications imported ✓"_s);
 }
 
 // ---- guardians and meetings

@@ -242,11 +242,9 @@ TEST(MeetingRules, TimeTextLinksAndTiles) {
   EXPECT_FALSE(ptmJoinUrl(Json{{"id", 7}, {"meeting_url", "https://x.example"}}));
   EXPECT_EQ(ptmJoinUrl(Json{{"mode", "online"}, {"meeting_url", " https://meet.example/x "}}), u"https://meet.example/x");
 
-  // only web addresses are opened or offered
-  for (const char *ok : {"https://meet.example/x", "http://meet.example", "meet.example/room"})
-    EXPECT_TRUE(isOpenableMeetingLink(QString::fromLatin1(ok))) << ok;
-  for (const char *bad : {"javascript:alert(1)", "file:///etc/passwd", "smb://host/share", "data:text/html,hi", "https://", ""})
-    EXPECT_FALSE(isOpenableMeetingLink(QString::fromLatin1(bad))) << bad;
+  // a link that is not a web address gives no join link at all
+  for (const char *bad : {"javascript:alert(1)", "file:///etc/passwd", "mailto:a@b.example", "tel:+91987"})
+    EXPECT_FALSE(ptmJoinUrl(Json{{"id", 7}, {"mode", "online"}, {"meeting_url", bad}})) << bad;
 
   const QDateTime now(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC);
   const Json past{{"status", "requested"}, {"scheduled_at", "2025-03-04T10:00:00Z"}};

@@ -211,8 +211,20 @@ TEST_F(TeacherDesk, LeaveWithoutTypesCannotBeSubmitted) {
 }
 
 TEST_F(TeacherDesk, MeetingLinksOfOtherSchemesAreNeverOpened) {
+  // only the web link gets "Join" and "Copy"; script, file, mail and phone links get neither
+  Json meetings = Json::array();
+  int n = 0;
+  for (const char *link : {"javascript:alert(1)", "file:///etc/passwd", "mailto:a@b.example", "tel:+9198", "https://meet.example/ok"})
+    meetings.push_back(Json{{"id", "m" + std::to_string(++n)}, {"status", "scheduled"}, {"mode", "online"}, {"meeting_url", link},
+                            {"scheduled_at", "2025-03-12T05:00:00Z"}, {"student_name", "Diya"}});
+  replies.insert(u"/api/erp/ptm/meetings"_s, Json{{"items", meetings}});
   auto *screen = show(new TeacherMeetingsScreen);
   settle(60);
+  int joins = 0, copies = 0;
+  for (QWidget *b : screen->findChildren<QPushButton *>(u"joinMeeting"_s)) joins += b->isVisibleTo(screen);
+  for (QWidget *b : screen->findChildren<QPushButton *>(u"copyLink"_s)) copies += b->isVisibleTo(screen);
+  EXPECT_EQ(joins, 1);
+  EXPECT_EQ(copies, 1);
   test::run(screen->join(u"javascript:alert(document.cookie)"_s));
   test::run(screen->join(u"file:///etc/passwd"_s));
   EXPECT_TRUE(fakes.urls->opened.empty());
