@@ -362,7 +362,7 @@ void EmployeeAttendanceViewScreen::buildPicker() {
   if (picker_) picker_->deleteLater();
   std::vector<Choice> choices;
   for (const StaffRecord &s : staff_)
-    choices.push_back({s.id, s.employeeNo.isEmpty() ? s.name() : s.name() + u" ("_s + s.employeeNo + u")"_s});
+    choices.push_back({s.id, staffChoiceLabel(s)});
   auto *picker = new KvPicker({.label = u"Employee"_s, .value = chosen_, .choices = choices,
                                .onChanged = [this](QString id) { choose(id); }, .hint = u"Select employee…"_s},
                               this);
