@@ -40,14 +40,19 @@ QList<DatesheetEntry> datesheetEntries(const std::vector<Json> &rows) {
   return out;
 }
 
+std::optional<QString> passMarksProblem(const Json &pass, const Json &max, const QString &subject) {
+  const double p = rowNumber(pass).value_or(Json(0)).get<double>();
+  const double m = rowNumber(max).value_or(Json(0)).get<double>();
+  if (p <= m) return std::nullopt;
+  const QString name = subject.trimmed();
+  return (name.isEmpty() ? u"A paper"_s : name) + u": pass marks can't exceed max marks."_s;
+}
+
 std::optional<QString> datesheetRowProblem(const Json &row, const QString &loadedDate, const QString &today) {
   const QString name = textAt(row, "subject_name").trimmed();
   if (member(row, "subject_id").is_null() && name.isEmpty()) return u"Every paper needs a subject."_s;
   if (auto p = paperDateProblem(dayPart(member(row, "paper_date")), loadedDate, today, name)) return p;
-  const double pass = rowNumber(member(row, "pass_marks")).value_or(Json(0)).get<double>();
-  const double max = rowNumber(member(row, "max_marks")).value_or(Json(0)).get<double>();
-  if (pass > max) return (name.isEmpty() ? u"A paper"_s : name) + u": pass marks can't exceed max marks."_s;
-  return std::nullopt;
+  return passMarksProblem(member(row, "pass_marks"), member(row, "max_marks"), name);
 }
 
 Json datesheetBody(const std::vector<Json> &rows) {

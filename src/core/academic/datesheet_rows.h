@@ -17,6 +17,9 @@ std::optional<Json> rowNumber(const Json &value);
 QString dayPart(const Json &value);  // "yyyy-MM-dd" of a date value, "" for none
 QString hourMinute(const Json &value); // "hh:mm" of a time value, "" for none
 QList<DatesheetEntry> datesheetEntries(const std::vector<Json> &rows);
+// Pass marks above the maximum (either read as a number, anything else counting as 0), named
+// by the trimmed subject ("A paper" without one). Both date-sheet editors refuse such a row.
+std::optional<QString> passMarksProblem(const Json &pass, const Json &max, const QString &subject);
 // The first problem of one row before a save (`loadedDate` "" for a row added here).
 std::optional<QString> datesheetRowProblem(const Json &row, const QString &loadedDate, const QString &today);
 // The body: every row with max_marks (100 when unreadable), pass_marks (0) and its position.

@@ -48,6 +48,17 @@ QString receiptNoOf(const Json &payment) {
 
 QString receiptNo(const QString &paymentId) { return u"RCP/"_s + paymentId.left(8).toUpper(); }
 
+bool receiptMatches(const Json &row, const QString &search, ReceiptSearch how) {
+  const QString needle = search.trimmed().toLower();
+  if (needle.isEmpty()) return true;
+  const QStringList fields{receiptNoOf(row), fieldText(row, "student_name"), fieldText(row, "invoice_title"),
+                           fieldText(row, "reference")};
+  if (how == ReceiptSearch::joined) return fields.join(u' ').toLower().contains(needle);
+  for (const QString &f : fields)
+    if (f.toLower().contains(needle)) return true;
+  return false;
+}
+
 std::optional<QString> transactionLabel(const QString &reference) {
   const QString ref = reference.trimmed();
   if (ref.isEmpty()) return std::nullopt;

@@ -23,6 +23,13 @@ std::optional<QString> paymentReferenceError(const QString &mode, const QString 
 QString receiptNoOf(const Json &payment);
 QString receiptNo(const QString &paymentId);
 
+// How a receipt search reads a row: its fields joined by single spaces (so a text may run from
+// one field into the next), or each field on its own.
+enum class ReceiptSearch { joined, eachField };
+// Whether the receipt number, `student_name`, `invoice_title` or `reference` (a missing one as
+// empty text) holds the search text, trimmed and in any case; an empty search matches every row.
+bool receiptMatches(const Json &row, const QString &search, ReceiptSearch how);
+
 std::optional<QString> transactionLabel(const QString &reference);
 QString onlinePaymentUnavailableText(const std::optional<Json> &reply);
 

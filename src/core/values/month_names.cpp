@@ -13,4 +13,11 @@ QString monthName(int month) {
   return month >= 1 && month <= 12 ? QString::fromLatin1(kMonths[month - 1]) : QString();
 }
 
+QString dayMonthYear(const QDate &d, bool twoDigitDay) {
+  if (!d.isValid()) return {};
+  const QString day = QString::number(d.day());
+  return (twoDigitDay ? day.rightJustified(2, u'0') : day) + u' ' + shortMonthName(d.month()) + u' ' +
+         QString::number(d.year());
+}
+
 } // namespace kavrel

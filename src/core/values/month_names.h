@@ -1,5 +1,6 @@
 #pragma once
 // The English month names the rules write into dates and titles.
+#include <QDate>
 #include <QString>
 
 namespace kavrel {
@@ -8,5 +9,7 @@ namespace kavrel {
 QString shortMonthName(int month);
 // "January" to "December" for 1 to 12; "" for any other number.
 QString monthName(int month);
+// "5 Apr 2024", or "05 Apr 2024" with `twoDigitDay`; "" for an invalid date.
+QString dayMonthYear(const QDate &d, bool twoDigitDay);
 
 } // namespace kavrel

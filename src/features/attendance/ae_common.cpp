@@ -145,8 +145,8 @@ void ExamPickerField::showEvent(QShowEvent *e) {
     return;
   }
   [](QPointer<ExamPickerField> self, KavrelApi *api, bool hide) -> QCoro::Task<void> {
-    const auto loaded =
-        co_await tryLoad<std::vector<ExamChoice>>([api, hide] { return examPickerChoices(*api, hide); });
+    auto read = tryLoad<std::vector<ExamChoice>>([api, hide] { return examPickerChoices(*api, hide); }); // named: GCC 12 destroys a temporary in a co_await twice
+    const auto loaded = co_await std::move(read);
     if (!self) co_return;
     self->choices_ = loaded.value_or(std::vector<ExamChoice>{});
     self->rebuild();

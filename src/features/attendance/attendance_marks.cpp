@@ -144,6 +144,10 @@ std::vector<StudentRecord> sortRoster(std::vector<StudentRecord> students, const
   return students;
 }
 
+QString staffChoiceLabel(const StaffRecord &s) {
+  return s.employeeNo.isEmpty() ? s.name() : s.name() + u" ("_s + s.employeeNo + u")"_s;
+}
+
 QHash<QString, QString> statusByPerson(const std::vector<Json> &rows) {
   QHash<QString, QString> out;
   for (const Json &row : rows) {

@@ -53,6 +53,8 @@ int naturalCompare(const QString &a, const QString &b);
 // "Name" (lower-cased names by code units), "Roll No" or "Admission No" (natural order); a
 // stable sort, so equal keys keep the order they came in.
 std::vector<StudentRecord> sortRoster(std::vector<StudentRecord> students, const QString &orderKey);
+// An employee as the pickers name them: "Asha Rao (EMP-7)", or the name alone without a number.
+QString staffChoiceLabel(const StaffRecord &s);
 
 // person_id (as text) -> status, over the rows that have a person_id; a later row wins.
 QHash<QString, QString> statusByPerson(const std::vector<Json> &rows);

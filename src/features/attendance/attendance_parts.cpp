@@ -1,12 +1,14 @@
 #include "features/attendance/attendance_parts.h"
 
 #include "core/session/session.h"
+#include "features/attendance/attendance_marks.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QToolButton>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -118,5 +120,21 @@ void MessageBlock::setMessage(const QString &title, const QString &line, std::op
 
 QString MessageBlock::title() const { return title_->text(); }
 QString MessageBlock::line() const { return line_->text(); }
+
+int statusPillWidth(const QString &text) { return QFontMetrics(kvFont(12, 600)).horizontalAdvance(text) + 24; }
+
+void paintStatusPill(QPainter &p, const QRectF &box, const QString &text, Argb ink, Argb tint) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(kvColor(tint));
+  p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+  p.setFont(kvFont(12, 600));
+  p.setPen(kvColor(ink));
+  p.drawText(box, Qt::AlignCenter, text);
+}
+
+PillColours markPillColours(const QString &status) {
+  if (const auto m = markNamed(status)) return {inkOf(*m), tintOf(*m)};
+  return {0xFF6B7690, 0xFFE3EAF8};
+}
 
 } // namespace kavrel::attendance

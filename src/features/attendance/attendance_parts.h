@@ -11,6 +11,8 @@ class QLabel;
 class QListView;
 class QToolButton;
 class QPushButton;
+class QPainter;
+class QRectF;
 
 namespace kavrel {
 class ErpApi;
@@ -54,6 +56,16 @@ private:
 QToolButton *exportAction(const QString &tip, QWidget *parent);
 // A list of painted rows: no frame, no selection, rows of one height, on the page's colour.
 QListView *rowList(const QString &name, const QString &spoken, QWidget *parent);
+
+// The status pill of the registers and reports: the text in 12-point semibold, centred on its
+// rounded tint, 26 high and 24 wider than the text.
+int statusPillWidth(const QString &text);
+void paintStatusPill(QPainter &p, const QRectF &box, const QString &text, Argb ink, Argb tint);
+struct PillColours {
+  Argb ink, tint;
+};
+// A saved status's colours: its mark's, else grey.
+PillColours markPillColours(const QString &status);
 
 // A label for texts that may come from the server.
 QLabel *plainLabel(const QString &text, double size, int weight, Argb color, QWidget *parent);

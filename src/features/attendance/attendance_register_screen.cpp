@@ -50,16 +50,10 @@ public:
     paintRoundedBox(*p, card, 14, Kv::white, focused ? Kv::brand : Kv::rim, focused ? 1.6 : 1);
     const QString status = index.data(Qt::UserRole).toString();
     const StatusColours c = coloursOf(status);
-    const QFont pillFont = kvFont(12, 600);
     const QString pill = pillText(status);
-    const int w = QFontMetrics(pillFont).horizontalAdvance(pill) + 24;
+    const int w = statusPillWidth(pill);
     const QRectF box(card.right() - 14 - w, card.center().y() - 13, w, 26);
-    p->setPen(Qt::NoPen);
-    p->setBrush(kvColor(c.tint));
-    p->drawRoundedRect(box, 13, 13);
-    p->setFont(pillFont);
-    p->setPen(kvColor(c.ink));
-    p->drawText(box, Qt::AlignCenter, pill);
+    paintStatusPill(*p, box, pill, c.ink, c.tint);
     const QFont nameFont = kvFont(14.5, 600);
     p->setFont(nameFont);
     p->setPen(kvColor(Kv::ink));

@@ -96,7 +96,8 @@ QCoro::Task<Json> ClassMonthlyAttendanceScreen::fetch() {
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);
-    const auto students = co_await tryLoad<std::vector<StudentRecord>>([&erp] { return erp.allStudents(); });
+    auto studentsRead = tryLoad<std::vector<StudentRecord>>([&erp] { return erp.allStudents(); }); // named: GCC 12 destroys a temporary in a co_await twice
+    const auto students = co_await std::move(studentsRead);
     if (!self) co_return Json();
     booted_ = true;
     ref_ = std::move(ref);

@@ -12,8 +12,11 @@ namespace kavrel::attendance {
 
 QCoro::Task<void> ClassSectionRef::load(ErpApi &erp) {
   using List = std::vector<Json>;
-  const std::optional<List> c = co_await tryLoad<List>([&erp] { return erp.classes(); });
-  const std::optional<List> s = co_await tryLoad<List>([&erp] { return erp.sections(); });
+  // named: GCC 12 destroys a temporary in a co_await twice
+  auto classesRead = tryLoad<List>([&erp] { return erp.classes(); });
+  const std::optional<List> c = co_await std::move(classesRead);
+  auto sectionsRead = tryLoad<List>([&erp] { return erp.sections(); });
+  const std::optional<List> s = co_await std::move(sectionsRead);
   classes = c ? classesInOrder(*c) : List{};
   sections = s.value_or(List{});
   std::stable_sort(sections.begin(), sections.end(), [](const Json &a, const Json &b) {

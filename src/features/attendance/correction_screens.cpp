@@ -374,7 +374,7 @@ void AttendanceCorrectionScreen::rebuildPickers() {
     }
   } else {
     for (const StaffRecord &s : staff_)
-      people.push_back({s.id, s.employeeNo.isEmpty() ? s.name() : s.name() + u" ("_s + s.employeeNo + u")"_s});
+      people.push_back({s.id, staffChoiceLabel(s)});
   }
   auto *personPicker = new KvPicker(
       {.label = student ? u"Student"_s : u"Employee"_s,
@@ -798,7 +798,7 @@ void LateEarlyScreen::rebuildPickers() {
   if (personPicker_) personPicker_->deleteLater();
   std::vector<Choice> people;
   for (const StaffRecord &s : staff_)
-    people.push_back({s.id, s.employeeNo.isEmpty() ? s.name() : s.name() + u" ("_s + s.employeeNo + u")"_s});
+    people.push_back({s.id, staffChoiceLabel(s)});
   auto *person = new KvPicker({.label = u"Employee"_s,
                                .value = person_,
                                .choices = people,

@@ -3,6 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/net/outbox.h"
 #include "core/session/session.h"
+#include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/attendance/together.h"
 #include "features/common/date_pick.h"
@@ -11,6 +12,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/tap_frame.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,30 +26,6 @@
 #include <algorithm>
 
 namespace kavrel::attendance {
-
-namespace {
-// The date bar: a tap anywhere on it opens the picker.
-class DateBar : public QWidget {
-public:
-  std::function<void()> onTap;
-  using QWidget::QWidget;
-
-protected:
-  void mouseReleaseEvent(QMouseEvent *e) override {
-    if (e->button() == Qt::LeftButton && onTap) onTap();
-  }
-  void keyPressEvent(QKeyEvent *e) override {
-    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onTap) onTap();
-    else QWidget::keyPressEvent(e);
-  }
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Kv::white,
-                    hasFocus() ? Kv::brand : Kv::rim, hasFocus() ? 1.6 : 1);
-  }
-};
-} // namespace
 
 MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingScreen(parent), date_(today()) {
   setObjectName(u"markStaffAttendanceScreen"_s);
@@ -69,12 +47,11 @@ MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingS
   column->setContentsMargins(16, 12, 16, 4);
   column->setSpacing(10);
 
-  auto *bar = new DateBar(filters);
+  // a tap anywhere on the date bar opens the picker
+  auto *bar = new TapFrame([this] { pickDay(); }, filters);
+  bar->setTileLook({}, 14);
   bar->setObjectName(u"dateBar"_s);
   bar->setAccessibleName(u"Date"_s);
-  bar->setFocusPolicy(Qt::StrongFocus);
-  bar->setCursor(Qt::PointingHandCursor);
-  bar->onTap = [this] { pickDay(); };
   auto *barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(14, 12, 14, 12);
   barRow->setSpacing(10);
@@ -147,7 +124,7 @@ void MarkStaffAttendanceScreen::buildPicker() {
   if (picker_) picker_->deleteLater();
   std::vector<Choice> choices{{QString(), u"All employees"_s}};
   for (const StaffRecord &s : staff_)
-    choices.push_back({s.id, s.employeeNo.isEmpty() ? s.name() : s.name() + u" ("_s + s.employeeNo + u")"_s});
+    choices.push_back({s.id, staffChoiceLabel(s)});
   auto *picker = new KvPicker({.label = u"Employee"_s,
                                .value = selected_.value_or(QString()),
                                .choices = choices,

@@ -154,7 +154,8 @@ QCoro::Task<Json> AttendanceMonthlyReportScreen::fetch() {
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);
-    const auto rows = co_await tryLoad<std::vector<Json>>([&erp] { return erp.holidays(); });
+    auto holidaysRead = tryLoad<std::vector<Json>>([&erp] { return erp.holidays(); }); // named: GCC 12 destroys a temporary in a co_await twice
+    const auto rows = co_await std::move(holidaysRead);
     if (!self) co_return Json();
     booted_ = true;
     ref_ = std::move(ref);

@@ -362,7 +362,7 @@ void EmployeeAttendanceViewScreen::buildPicker() {
   if (picker_) picker_->deleteLater();
   std::vector<Choice> choices;
   for (const StaffRecord &s : staff_)
-    choices.push_back({s.id, s.employeeNo.isEmpty() ? s.name() : s.name() + u" ("_s + s.employeeNo + u")"_s});
+    choices.push_back({s.id, staffChoiceLabel(s)});
   auto *picker = new KvPicker({.label = u"Employee"_s, .value = chosen_, .choices = choices,
                                .onChanged = [this](QString id) { choose(id); }, .hint = u"Select employee…"_s},
                               this);
@@ -400,7 +400,8 @@ QCoro::Task<Json> EmployeeAttendanceViewScreen::fetch() {
   Session *session = &signedIn(this);
   ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
   if (!booted_) {
-    auto staff = co_await tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); });
+    auto staffRead = tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); }); // named: GCC 12 destroys a temporary in a co_await twice
+    auto staff = co_await std::move(staffRead);
     if (!self) co_return Json();
     booted_ = true;
     staff_ = staff.value_or(std::vector<StaffRecord>{});
@@ -413,7 +414,8 @@ QCoro::Task<Json> EmployeeAttendanceViewScreen::fetch() {
   Run run{*chosen_, {from_, to_}, {}, {}};
   const std::vector<Json> rows = co_await erp.attendanceRange(ymd(run.range.from), ymd(run.range.to), u"staff"_s);
   ApiClient &client = session->client;
-  const auto log = co_await tryLoad<Json>([&client] { return client.get(u"/api/erp/records/attendance-late-early?limit=100"_s); });
+  auto logRead = tryLoad<Json>([&client] { return client.get(u"/api/erp/records/attendance-late-early?limit=100"_s); }); // named: GCC 12 destroys a temporary in a co_await twice
+  const auto log = co_await std::move(logRead);
   if (!self) co_return Json();
   if (log)
     for (const Json &entry : ApiClient::items(*log)) {

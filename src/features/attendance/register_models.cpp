@@ -1,5 +1,6 @@
 #include "features/attendance/register_models.h"
 
+#include "features/attendance/attendance_parts.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -101,14 +102,6 @@ QVariant StudentRegisterModel::data(const QModelIndex &index, int role) const {
 }
 
 namespace {
-void paintPill(QPainter *p, const QRectF &box, const QString &text, Argb ink, Argb tint) {
-  p->setPen(Qt::NoPen);
-  p->setBrush(kvColor(tint));
-  p->drawRoundedRect(box, box.height() / 2, box.height() / 2);
-  p->setPen(kvColor(ink));
-  p->drawText(box, Qt::AlignCenter, text);
-}
-
 void paintRowCard(QPainter *p, const QStyleOptionViewItem &option) {
   const QRectF card = QRectF(option.rect).adjusted(0, 3, 0, -3);
   const bool focused = option.state & QStyle::State_HasFocus;
@@ -125,11 +118,9 @@ void StudentRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
   kvPaintIcon(*p, u"users"_s, icon, kvColor(Kv::muted));
 
   const Mark m = Mark(index.data(markRole).toInt());
-  const QFont chipFont = kvFont(12, 600);
-  const int chipWidth = QFontMetrics(chipFont).horizontalAdvance(labelOf(m)) + 24;
+  const int chipWidth = statusPillWidth(labelOf(m));
   const QRectF chip(r.right() - chipWidth, r.center().y() - 13, chipWidth, 26);
-  p->setFont(chipFont);
-  paintPill(p, chip, labelOf(m), inkOf(m), tintOf(m));
+  paintStatusPill(*p, chip, labelOf(m), inkOf(m), tintOf(m));
 
   const int textLeft = int(icon.right()) + 12;
   const QRect text(textLeft, r.top() + 8, int(chip.left()) - 10 - textLeft, r.height() - 16);

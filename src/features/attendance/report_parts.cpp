@@ -1,6 +1,7 @@
 #include "features/attendance/report_parts.h"
 
 #include "features/attendance/attendance_marks.h"
+#include "features/attendance/attendance_parts.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -46,18 +47,13 @@ StatusBadge::StatusBadge(const QString &status, QWidget *parent) : QWidget(paren
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize StatusBadge::sizeHint() const { return {fontMetrics().horizontalAdvance(text_) + 24, 26}; }
+QSize StatusBadge::sizeHint() const { return {statusPillWidth(text_), 26}; }
 
 void StatusBadge::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const auto m = markNamed(status_);
-  const Argb ink = m ? inkOf(*m) : 0xFF6B7690, tint = m ? tintOf(*m) : 0xFFE3EAF8;
-  p.setPen(Qt::NoPen);
-  p.setBrush(kvColor(tint));
-  p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-  p.setPen(kvColor(ink));
-  p.drawText(rect(), Qt::AlignCenter, text_);
+  const PillColours c = markPillColours(status_);
+  paintStatusPill(p, QRectF(rect()), text_, c.ink, c.tint);
 }
 
 } // namespace kavrel::attendance

@@ -60,14 +60,15 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, DatePickArgs args) 
   co_return out;
 }
 
-QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial) {
+QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial, QString help) {
   if (auto &hook = datePickHooksForTest().time) co_return hook(initial);
+  if (help.isEmpty()) help = u"Select time"_s;
   auto *edit = new QTimeEdit(initial);
   edit->setObjectName(u"timePicker"_s);
   edit->setDisplayFormat(u"HH:mm"_s);
-  edit->setAccessibleName(u"Select time"_s);
+  edit->setAccessibleName(help);
   QDialogButtonBox *buttons = nullptr;
-  QPointer<QDialog> dialog = pickerDialog(context, u"Select time"_s, edit, &buttons);
+  QPointer<QDialog> dialog = pickerDialog(context, help, edit, &buttons);
   const int result = co_await openAndWait(dialog);
   std::optional<QTime> out;
   if (dialog && result == QDialog::Accepted) out = edit->time();

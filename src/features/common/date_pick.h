@@ -25,7 +25,8 @@ inline DatePickArgs dateArgs(QDate initial, QDate first, QDate last, QString hel
 
 // `initial` is moved into first..last.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, DatePickArgs args);
-QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial);
+// `help` is the heading; "Select time" when empty.
+QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial, QString help = {});
 
 // When set, the pickers answer with these and show nothing.
 struct DatePickHooks {

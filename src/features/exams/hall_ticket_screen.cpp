@@ -132,7 +132,8 @@ QCoro::Task<void> HallTicketScreen::loadYears() {
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   QPointer self(this);
-  const auto years = co_await tryLoad<ErpApi::List>([api] { return api->erp.academicYears(); });
+  auto read = tryLoad<ErpApi::List>([api] { return api->erp.academicYears(); }); // named: GCC 12 destroys a temporary in a co_await twice
+  const auto years = co_await std::move(read);
   if (!self) co_return;
   years_ = Json(years.value_or(ErpApi::List()));
   redraw();

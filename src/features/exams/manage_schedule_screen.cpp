@@ -1,6 +1,6 @@
 #include "features/exams/manage_schedule_screen.h"
 
-#include "core/academic/datesheet_rules.h"
+#include "core/academic/datesheet_rows.h"
 #include "core/academic/exam_choices.h"
 #include "core/academic/exam_mgmt.h"
 #include "core/academic/json_read.h"
@@ -723,7 +723,9 @@ QCoro::Task<bool> SectionDatesheetScreen::save() {
         break;
       }
     const QString day = textAt(r->data, "paper_date");
-    if (auto problem = paperDateProblem(day.size() >= 10 ? day.left(10) : day, r->loadedDate, today, subject)) {
+    auto problem = paperDateProblem(day.size() >= 10 ? day.left(10) : day, r->loadedDate, today, subject);
+    if (!problem) problem = passMarksProblem(member(r->data, "pass_marks"), member(r->data, "max_marks"), subject);
+    if (problem) {
       showSnack(this, *problem);
       co_return false;
     }

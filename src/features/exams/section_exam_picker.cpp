@@ -32,8 +32,10 @@ QCoro::Task<void> SectionExamPicker::loadSections() {
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   QPointer self(this);
-  const std::optional<QStringList> labels = co_await tryLoad<QStringList>(
+  // named: GCC 12 destroys a temporary in a co_await twice
+  auto read = tryLoad<QStringList>(
       [api]() -> QCoro::Task<QStringList> { co_return co_await Options::instance().resolve(*api, u"classSections"_s); });
+  const std::optional<QStringList> labels = co_await std::move(read);
   if (!self) co_return;
   labels_ = labels.value_or(QStringList());
   redraw();
@@ -66,8 +68,8 @@ QCoro::Task<void> SectionExamPicker::pickSection(QString label) {
     co_return;
   }
   const QString sectionId = *id;
-  const auto choices = co_await tryLoad<QList<academic::ExamChoice>>(
-      [api, sectionId]() { return academic::sectionExamChoices(*api, sectionId); });
+  auto read = tryLoad<QList<academic::ExamChoice>>([api, sectionId]() { return academic::sectionExamChoices(*api, sectionId); });
+  const auto choices = co_await std::move(read);
   if (!self || !pick_.isCurrent(ticket)) co_return; // a reply for a label no longer chosen
   choices_.clear();
   for (const academic::ExamChoice &c : choices.value_or(QList<academic::ExamChoice>()))

@@ -1,6 +1,7 @@
 #include "features/fees/adjust_kit.h"
 
 #include "core/api/erp_api.h"
+#include "core/values/month_names.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/fees/fee_widgets.h"
@@ -34,13 +35,15 @@ AdjustColors adjustColors(AdjustTone tone) {
   return {opaque(0x475569), opaque(0xF1F5F9)};
 }
 
-AdjustChip::AdjustChip(const QString &text, Argb foreground, Argb background, QWidget *parent) : QLabel(text, parent) {
+AdjustChip::AdjustChip(const QString &text, Argb foreground, Argb background, QWidget *parent, double pointSize)
+    : QLabel(text, parent) {
   setObjectName(u"adjustChip"_s);
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  setStyleSheet(u"color: "_s + hex(foreground) + u"; background: "_s + hex(background) +
-                u"; border-radius: 9px; padding: 2px 9px; font-size: 11pt; font-weight: 700;"_s);
+  setFont(kvFont(pointSize, 700));
+  setStyleSheet(u"QLabel { color: "_s + hex(foreground) + u"; background: "_s + hex(background) +
+                u"; border-radius: 9px; padding: 2px 9px; }"_s);
 }
 
 AdjustChip::AdjustChip(const QString &text, AdjustTone tone, QWidget *parent)
@@ -53,9 +56,7 @@ QString adjustDay(const Json &value) {
   static const QRegularExpression iso(uR"(^\d{4}-\d{2}-\d{2}$)"_s);
   const QDate d = iso.match(head).hasMatch() ? QDate::fromString(head, Qt::ISODate) : QDate();
   if (!d.isValid()) return t;
-  static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + QString::fromLatin1(months[d.month() - 1]) + u' ' +
-         QString::number(d.year());
+  return dayMonthYear(d, true);
 }
 
 StudentSearchField::StudentSearchField(QWidget *parent) : QWidget(parent) {

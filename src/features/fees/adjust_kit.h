@@ -24,11 +24,12 @@ struct AdjustColors {
 };
 AdjustColors adjustColors(AdjustTone tone);
 
-// A small pill: the text in small bold type in the foreground colour, on the background.
+// A small pill: the text in small bold type in the foreground colour, on the background. The fee
+// administration screens draw theirs a point larger.
 class AdjustChip : public QLabel {
   Q_OBJECT
 public:
-  AdjustChip(const QString &text, Argb foreground, Argb background, QWidget *parent = nullptr);
+  AdjustChip(const QString &text, Argb foreground, Argb background, QWidget *parent = nullptr, double pointSize = 11);
   AdjustChip(const QString &text, AdjustTone tone, QWidget *parent = nullptr);
 };
 

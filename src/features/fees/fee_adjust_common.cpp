@@ -6,6 +6,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/common/kv_theme.h"
+#include "features/fees/note_dialog.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>
@@ -22,75 +23,24 @@
 
 namespace kavrel::fees {
 
-namespace {
-
-// Built outside the coroutine: g++ 12 mishandles lambdas inside coroutines.
-QDialog *buildDecision(QWidget *context, const DecisionArgs &args) {
-  auto *dialog = new QDialog(context ? context->window() : nullptr);
-  dialog->setObjectName(u"decisionDialog"_s);
-  dialog->setWindowTitle(args.title);
-  dialog->setAccessibleName(args.title);
-  auto *box = new QVBoxLayout(dialog);
-  box->setContentsMargins(20, 18, 20, 14);
-  box->setSpacing(10);
-  auto *title = new QLabel(args.title, dialog);
-  title->setTextFormat(Qt::PlainText);
-  title->setFont(kvFont(17, 700));
-  title->setWordWrap(true);
-  box->addWidget(title);
-  auto *message = new QLabel(args.message, dialog);
-  message->setObjectName(u"decisionMessage"_s);
-  message->setTextFormat(Qt::PlainText);
-  message->setWordWrap(true);
-  message->setMinimumWidth(300);
-  setTextColor(message, Kv::muted);
-  box->addWidget(message);
-  auto *caption = new QLabel(u"Note (optional)"_s, dialog);
-  box->addWidget(caption);
-  auto *note = new QLineEdit(dialog);
-  note->setObjectName(u"decisionNote"_s);
-  note->setAccessibleName(u"Note (optional)"_s);
-  note->setMaxLength(std::max(1, args.noteMax));
-  caption->setBuddy(note);
-  box->addWidget(note);
-  auto *count = new QLabel(u"0/"_s + QString::number(args.noteMax), dialog);
-  count->setObjectName(u"decisionCount"_s);
-  count->setAlignment(Qt::AlignRight);
-  setTextColor(count, Kv::muted);
-  box->addWidget(count);
-  QObject::connect(note, &QLineEdit::textChanged, count, [count, max = args.noteMax](const QString &t) {
-    count->setText(QString::number(t.size()) + u'/' + QString::number(max));
-  });
-  auto *row = new QHBoxLayout;
-  row->addStretch(1);
-  auto *cancel = new QPushButton(u"Cancel"_s, dialog);
-  cancel->setObjectName(u"decisionCancel"_s);
-  cancel->setProperty("kind", u"text"_s);
-  auto *ok = new QPushButton(args.confirm, dialog);
-  ok->setObjectName(u"decisionConfirm"_s);
-  ok->setProperty("kind", args.destructive ? u"danger"_s : u"filled"_s);
-  if (args.destructive)
-    ok->setStyleSheet(u"QPushButton { background: %1; color: white; border-radius: 10px; padding: 8px 16px; }"_s.arg(
-        kvCss(Kv::danger)));
-  ok->setDefault(true);
-  row->addWidget(cancel);
-  row->addWidget(ok);
-  box->addLayout(row);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  note->setFocus();
-  return dialog;
-}
-
-} // namespace
-
 QCoro::Task<std::optional<QString>> askDecision(QWidget *context, DecisionArgs args) {
-  QPointer<QDialog> dialog = buildDecision(context, args);
-  const int result = co_await openAndWait(dialog);
-  std::optional<QString> out;
-  if (dialog && result == QDialog::Accepted) out = dialog->findChild<QLineEdit *>(u"decisionNote"_s)->text().trimmed();
-  if (dialog) dialog->deleteLater();
-  co_return out;
+  NoteDialogArgs note{.title = args.title,
+                      .message = args.message,
+                      .confirm = args.confirm,
+                      .fieldLabel = u"Note (optional)"_s,
+                      .maxLength = args.noteMax,
+                      .danger = args.destructive,
+                      .spacing = 10,
+                      .names = {.dialog = u"decisionDialog"_s,
+                                .message = u"decisionMessage"_s,
+                                .field = u"decisionNote"_s,
+                                .counter = u"decisionCount"_s,
+                                .cancel = u"decisionCancel"_s,
+                                .confirm = u"decisionConfirm"_s}};
+  auto asking = askNote(context, std::move(note)); // named: GCC 12 destroys a temporary in a co_await twice
+  const std::optional<NoteAnswer> answer = co_await std::move(asking);
+  if (!answer) co_return std::nullopt;
+  co_return answer->text;
 }
 
 QCoro::Task<std::optional<Json>> recordDecision(QWidget *context, ApiClient &client, QString path, QString status,

@@ -3,6 +3,7 @@
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
+#include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -66,9 +67,7 @@ QString documentDay(const Json &value) {
   if (t.size() < 10) return u"—"_s;
   const QDate d = QDate::fromString(t.left(10), u"yyyy-MM-dd"_s);
   if (!d.isValid()) return u"—"_s;
-  static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + QString::fromLatin1(months[d.month() - 1]) + u' ' +
-         QString::number(d.year());
+  return dayMonthYear(d, true);
 }
 
 QString halfRateText(double rate) {

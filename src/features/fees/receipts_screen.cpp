@@ -107,15 +107,6 @@ public:
 
 } // namespace
 
-bool receiptMatches(const Json &row, const QString &search) {
-  const QString needle = search.trimmed().toLower();
-  if (needle.isEmpty()) return true;
-  const QString hay = (receiptNoOf(row) + u' ' + text(row, "student_name") + u' ' + text(row, "invoice_title") + u' ' +
-                       text(row, "reference"))
-                          .toLower();
-  return hay.contains(needle);
-}
-
 QString revertQuestion(const Json &row) {
   const QString title = text(row, "invoice_title");
   return u"₹"_s + text(row, "amount") + u" goes back onto \""_s + (title.isEmpty() ? u"the invoice"_s : title) +
@@ -197,7 +188,7 @@ std::vector<int> ReceiptsScreen::shown() const {
   std::vector<int> out;
   const QString needle = search_->text();
   for (int i = 0; i < int(rows_.size()); ++i)
-    if (receiptMatches(rows_[size_t(i)], needle)) out.push_back(i);
+    if (receiptMatches(rows_[size_t(i)], needle, ReceiptSearch::joined)) out.push_back(i);
   return out;
 }
 

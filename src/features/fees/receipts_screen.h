@@ -15,9 +15,6 @@ class QStackedWidget;
 
 namespace kavrel::fees {
 
-// Whether a receipt row matches the search text (trimmed, any case) by its receipt number,
-// student, invoice title or reference.
-bool receiptMatches(const Json &row, const QString &search);
 // "Revert RCP/1?" and the sentence of the reversal question for a row.
 QString revertQuestion(const Json &row);
 

@@ -196,7 +196,7 @@ void ChequeRegisterScreen::drawRows() {
     dated->setObjectName(due ? u"chequeDue"_s : u"chequeDated"_s);
     col->addWidget(dated);
     auto *chipRow = new QHBoxLayout;
-    chipRow->addWidget(new FxChip(fxCap(status), chequeTone(status)));
+    chipRow->addWidget(fxChip(fxCap(status), chequeTone(status)));
     if (const QString d = chequeDetail(c); !d.isEmpty())
       chipRow->addWidget(fxLabel(d, Kv::muted, 400, 12.5), 1);
     else

@@ -103,8 +103,8 @@ QWidget *FeeDayBookScreen::day(const Json &d) {
   auto *flow = new FlowLayout(chips);
   const Json by = d.value("by_method", Json::object());
   for (const auto &[id, label] : methods())
-    if (by.is_object() && fxNum(by.value(id, Json())) != 0) flow->addWidget(new FxChip(QString::fromLatin1(label) + u' ' + fxInr(by[id]), FxTone::slate));
-  flow->addWidget(new FxChip(u"Cash to hand over "_s + fxInr(d.value("cash_in_hand", Json())), FxTone::ok));
+    if (by.is_object() && fxNum(by.value(id, Json())) != 0) flow->addWidget(fxChip(QString::fromLatin1(label) + u' ' + fxInr(by[id]), FxTone::slate));
+  flow->addWidget(fxChip(u"Cash to hand over "_s + fxInr(d.value("cash_in_hand", Json())), FxTone::ok));
   col->addWidget(chips);
   const auto orDash = [](const Json &r, const char *k, const QString &dash) { return fxText(r, k).isEmpty() ? dash : fxText(r, k); };
   for (const Json &r : fxList(d.value("receipts", Json()))) {

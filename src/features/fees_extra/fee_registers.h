@@ -17,9 +17,6 @@ class FeeStudentFinder;
 namespace kavrel::fees_extra {
 
 // ---- payment receipts --------------------------------------------------------------------
-// Whether a receipt row holds the search text (trimmed, any case) in its number, student,
-// invoice title or reference.
-bool receiptMatches(const Json &row, const QString &search);
 
 class PaymentReceiptsScreen : public LoadingScreen {
   Q_OBJECT

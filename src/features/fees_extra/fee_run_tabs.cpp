@@ -257,7 +257,7 @@ void AwardsTab::redraw() {
                         : status == u"pending" ? FxTone::warning
                         : status == u"rejected" ? FxTone::danger
                                                 : FxTone::neutral;
-    first->addWidget(new FxChip(fxCap(status), tone));
+    first->addWidget(fxChip(fxCap(status), tone));
     rcol->addLayout(first);
     QStringList parts{yearLabel(a)};
     if (!fxText(a, "approved_on").isEmpty()) parts << u"decided "_s + fxDay(a["approved_on"]);

@@ -5,10 +5,13 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_theme.h"
 #include "features/common/page_wait.h"
+#include "features/fees/adjust_kit.h"
+#include "features/fees/note_dialog.h"
 #include "platform/dialog_wait.h"
 
 #include <QDialog>
@@ -77,8 +80,7 @@ QString fxDay(const Json &v) {
     if (!day) return t;
     d = *day;
   }
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QString::number(d.day()) + u' ' + QString::fromLatin1(months[d.month() - 1]) + u' ' + QString::number(d.year());
+  return dayMonthYear(d, false);
 }
 
 QString fxPlain(const Json &v) {
@@ -142,12 +144,11 @@ QCoro::Task<FxOutcome> fxTryObject(QCoro::Task<Json> call, QString fallback) {
   co_return out;
 }
 
-FxChip::FxChip(const QString &text, FxColours c, QWidget *parent) : QLabel(text, parent) {
-  setTextFormat(Qt::PlainText);
-  setObjectName(u"fxChip"_s);
-  setFont(kvFont(12, 700));
-  setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 9px; }"_s.arg(kvCss(c.text), kvCss(c.fill)));
-  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+QLabel *fxChip(const QString &text, FxTone tone) {
+  const FxColours c = fxColours(tone);
+  auto *chip = new fees::AdjustChip(text, c.text, c.fill, nullptr, 12);
+  chip->setObjectName(u"fxChip"_s);
+  return chip;
 }
 
 FxBanner::FxBanner(const QString &text, FxColours c, std::optional<KvIcon> icon, QWidget *parent) : QFrame(parent) {
@@ -283,97 +284,29 @@ QWidget *fxRangeBar(const QString &from, const QString &to, const QString &fromL
   return w;
 }
 
-namespace {
-// Built outside the coroutine: g++ 12 mishandles lambdas inside coroutines.
-QDialog *buildReason(QWidget *context, const QString &action, const QString &message, const QString &reasonLabel,
-                     const QString &title, const FxReasonArgs &args) {
-  auto *d = new QDialog(context ? context->window() : nullptr);
-  d->setObjectName(u"fxReasonDialog"_s);
-  d->setWindowTitle(title);
-  d->setAccessibleName(title);
-  auto *box = new QVBoxLayout(d);
-  box->setContentsMargins(20, 18, 20, 14);
-  auto *t = new QLabel(title, d);
-  t->setTextFormat(Qt::PlainText);
-  t->setFont(kvFont(17, 700));
-  t->setWordWrap(true);
-  box->addWidget(t);
-  auto *m = new QLabel(message, d);
-  m->setTextFormat(Qt::PlainText);
-  m->setWordWrap(true);
-  m->setMinimumWidth(300);
-  m->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::secondary)));
-  box->addWidget(m);
-  auto *rl = new QLabel(reasonLabel, d);
-  rl->setTextFormat(Qt::PlainText);
-  box->addWidget(rl);
-  auto *reason = new QLineEdit(d);
-  reason->setObjectName(u"fxReason"_s);
-  reason->setAccessibleName(reasonLabel);
-  reason->setPlaceholderText(args.reasonHint);
-  reason->setMaxLength(300);
-  rl->setBuddy(reason);
-  box->addWidget(reason);
-  auto *counter = new QLabel(u"0/300"_s, d);
-  counter->setAlignment(Qt::AlignRight);
-  counter->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::muted)));
-  box->addWidget(counter);
-  QLineEdit *amount = nullptr;
-  if (args.amountLabel) {
-    auto *al = new QLabel(*args.amountLabel, d);
-    al->setTextFormat(Qt::PlainText);
-    box->addWidget(al);
-    amount = new QLineEdit(d);
-    amount->setObjectName(u"fxReasonAmount"_s);
-    amount->setAccessibleName(*args.amountLabel);
-    amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    al->setBuddy(amount);
-    box->addWidget(amount);
-    if (args.amountHint) {
-      auto *h = new QLabel(*args.amountHint, d);
-      h->setTextFormat(Qt::PlainText);
-      h->setWordWrap(true);
-      h->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::muted)));
-      box->addWidget(h);
-    }
-  }
-  auto *row = new QHBoxLayout;
-  row->addStretch(1);
-  auto *cancel = new QPushButton(u"Cancel"_s, d);
-  cancel->setObjectName(u"fxReasonCancel"_s);
-  cancel->setProperty("kind", u"text"_s);
-  auto *ok = new QPushButton(action, d);
-  ok->setObjectName(u"fxReasonOk"_s);
-  ok->setProperty("kind", u"text"_s);
-  ok->setStyleSheet(u"QPushButton { color: %1; } QPushButton:disabled { color: %2; }"_s.arg(kvCss(Kv::danger), kvCss(Kv::muted)));
-  ok->setEnabled(false);
-  row->addWidget(cancel);
-  row->addWidget(ok);
-  box->addLayout(row);
-  const int minLength = args.minLength;
-  QObject::connect(reason, &QLineEdit::textChanged, ok, [ok, counter, minLength](const QString &s) {
-    counter->setText(QString::number(s.size()) + u"/300"_s);
-    ok->setEnabled(s.trimmed().size() >= minLength);
-  });
-  QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(ok, &QPushButton::clicked, d, [d, reason, amount] {
-    d->setProperty("fxReason", reason->text().trimmed());
-    d->setProperty("fxAmount", amount ? amount->text().trimmed() : QString());
-    d->accept();
-  });
-  reason->setFocus();
-  return d;
-}
-} // namespace
-
 QCoro::Task<std::optional<FxReason>> fxAskReason(QWidget *context, QString action, QString message, QString reasonLabel,
                                                  QString title, FxReasonArgs args) {
-  QPointer<QDialog> d = buildReason(context, action, message, reasonLabel, title, args);
-  const int result = co_await openAndWait(d);
-  std::optional<FxReason> out;
-  if (d && result == QDialog::Accepted) out = FxReason{d->property("fxAmount").toString(), d->property("fxReason").toString()};
-  if (d) d->deleteLater();
-  co_return out;
+  fees::NoteDialogArgs note{.title = title,
+                            .message = message,
+                            .confirm = action,
+                            .fieldLabel = reasonLabel,
+                            .fieldHint = args.reasonHint,
+                            .maxLength = 300,
+                            .minLength = args.minLength,
+                            .amountLabel = args.amountLabel,
+                            .amountHint = args.amountHint,
+                            .messageColour = Kv::secondary,
+                            .confirmKind = fees::NoteDialogArgs::Confirm::text,
+                            .danger = true,
+                            .names = {.dialog = u"fxReasonDialog"_s,
+                                      .field = u"fxReason"_s,
+                                      .amount = u"fxReasonAmount"_s,
+                                      .cancel = u"fxReasonCancel"_s,
+                                      .confirm = u"fxReasonOk"_s}};
+  auto asking = fees::askNote(context, std::move(note)); // named: GCC 12 destroys a temporary in a co_await twice
+  const std::optional<fees::NoteAnswer> answer = co_await std::move(asking);
+  if (!answer) co_return std::nullopt;
+  co_return FxReason{answer->amount, answer->text};
 }
 
 } // namespace kavrel::fees_extra

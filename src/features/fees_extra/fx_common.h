@@ -67,12 +67,8 @@ QCoro::Task<FxOutcome> fxTry(QCoro::Task<Json> call, QString fallback);
 // The same for a reply that must be an object.
 QCoro::Task<FxOutcome> fxTryObject(QCoro::Task<Json> call, QString fallback);
 
-class FxChip : public QLabel {
-  Q_OBJECT
-public:
-  FxChip(const QString &text, FxColours colours, QWidget *parent = nullptr);
-  FxChip(const QString &text, FxTone tone, QWidget *parent = nullptr) : FxChip(text, fxColours(tone), parent) {}
-};
+// The fee kit's chip in the tone's colours, named "fxChip".
+QLabel *fxChip(const QString &text, FxTone tone);
 
 class FxBanner : public QFrame {
   Q_OBJECT

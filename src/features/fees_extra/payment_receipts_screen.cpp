@@ -21,14 +21,6 @@
 
 namespace kavrel::fees_extra {
 
-bool receiptMatches(const Json &row, const QString &search) {
-  const QString q = search.trimmed().toLower();
-  if (q.isEmpty()) return true;
-  for (const QString &t : {receiptNoOf(row), fxText(row, "student_name"), fxText(row, "invoice_title"), fxText(row, "reference")})
-    if (t.toLower().contains(q)) return true;
-  return false;
-}
-
 PaymentReceiptsScreen::PaymentReceiptsScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"paymentReceiptsScreen"_s);
   start_ = fxIso(Clock::today().addDays(-30));
@@ -115,7 +107,7 @@ void PaymentReceiptsScreen::setSearch(const QString &text) {
 std::vector<Json> PaymentReceiptsScreen::shown() const {
   std::vector<Json> out;
   for (const Json &r : rows_)
-    if (receiptMatches(r, search_)) out.push_back(r);
+    if (receiptMatches(r, search_, ReceiptSearch::eachField)) out.push_back(r);
   return out;
 }
 
@@ -171,10 +163,10 @@ void PaymentReceiptsScreen::drawRows() {
     const bool reverted = fxText(r, "status") == u"reverted";
     if (reverted) {
       const Json when = fxText(r, "updated_at").isEmpty() ? r.value("created_at", Json()) : r["updated_at"];
-      last->addWidget(new FxChip(u"Reverted "_s + fxDay(when), FxTone::danger));
+      last->addWidget(fxChip(u"Reverted "_s + fxDay(when), FxTone::danger));
       last->addStretch(1);
     } else {
-      last->addWidget(new FxChip(u"Active"_s, FxTone::ok));
+      last->addWidget(fxChip(u"Active"_s, FxTone::ok));
       last->addStretch(1);
       auto *undo = new QPushButton(kvKeyIcon(u"refresh"_s, QColor::fromRgba(Kv::danger)), u"Revert"_s);
       undo->setObjectName(u"receiptRevert"_s);

@@ -111,7 +111,8 @@ QCoro::Task<void> BankReconciliationScreen::loadAccountsQuietly() {
     co_return;
   }
   // a list that does not come leaves the picker empty, without a message
-  auto got = co_await tryLoad<std::vector<Json>>([client] { return loadAccounts(*client); });
+  auto read = tryLoad<std::vector<Json>>([client] { return loadAccounts(*client); }); // named: GCC 12 destroys a temporary in a co_await twice
+  auto got = co_await std::move(read);
   if (!self || !got) co_return;
   self->accounts_ = bankAccounts(*got);
   if (!self->account_) self->account_ = defaultBankAccount(self->accounts_);

@@ -63,21 +63,6 @@ void RedrawnSlot::redraw() {
   box_->addWidget(current_);
 }
 
-TapTile::TapTile(QWidget *child, std::function<void()> open, QWidget *parent)
-    : KvTile(child, {0, 0, 0, 8}, parent), open_(std::move(open)) {
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-}
-
-void TapTile::mouseReleaseEvent(QMouseEvent *e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) open_();
-}
-
-void TapTile::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) open_();
-  else KvTile::keyPressEvent(e);
-}
-
 QToolButton *booksExportAction(QWidget *parent) {
   auto *b = new QToolButton(parent);
   b->setObjectName(u"exportAction"_s);

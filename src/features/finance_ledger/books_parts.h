@@ -35,20 +35,6 @@ private:
   QWidget *current_ = nullptr;
 };
 
-// A tile that runs `open` when clicked, or on Enter or Space once focused.
-class TapTile : public KvTile {
-  Q_OBJECT
-public:
-  TapTile(QWidget *child, std::function<void()> open, QWidget *parent = nullptr);
-
-protected:
-  void mouseReleaseEvent(QMouseEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-
-private:
-  std::function<void()> open_;
-};
-
 // Hidden until the screen has something to export.
 QToolButton *booksExportAction(QWidget *parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/table_export.h"
+#include "features/common/tap_frame.h"
 #include "features/finance_ledger/budget_plan.h"
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/capex_screen.h"
@@ -27,9 +28,10 @@ namespace {
 
 // One head of the report: what was planned and spent, its bar, and a month strip that a tap
 // opens and closes.
-class ReportLine : public PlanTile {
+class ReportLine : public TapFrame {
 public:
-  ReportLine(const Json &line, const QStringList &months, int elapsed) : PlanTile({}) {
+  ReportLine(const Json &line, const QStringList &months, int elapsed) : TapFrame({}) {
+    setTileLook();
     setObjectName(u"budgetLine"_s);
     const QString name = s(line, "name");
     setAccessibleName(name);

@@ -8,6 +8,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/tap_frame.h"
 #include "features/finance_ledger/ledger_screen.h"
 
 #include <QCheckBox>
@@ -287,7 +288,7 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   static_cast<QVBoxLayout *>(right->layout())->setAlignment(menuButton, Qt::AlignRight);
   right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   row->addWidget(right, 0, Qt::AlignTop);
-  auto *t = new TapTile(inner, [this, a] { openLedger(a); });
+  auto *t = new TapFrame(inner, [this, a] { openLedger(a); });
   t->setObjectName(u"accountTile"_s);
   t->setAccessibleName(s(member(a, "name")) + u", "_s + drcr(n(member(a, "balance"))));
   if (!isActive(a)) {

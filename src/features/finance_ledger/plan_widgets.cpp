@@ -104,29 +104,6 @@ void PlanKpi::keyPressEvent(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
-PlanTile::PlanTile(std::function<void()> onTap, QWidget *parent) : QWidget(parent), onTap_(std::move(onTap)) {
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-}
-
-void PlanTile::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, Kv::white, hasFocus() ? Kv::brand : Kv::rim);
-}
-
-void PlanTile::mouseReleaseEvent(QMouseEvent *e) {
-  if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
-  QWidget::mouseReleaseEvent(e);
-}
-
-void PlanTile::keyPressEvent(QKeyEvent *e) {
-  if (onTap_ && isActivation(e)) {
-    onTap_();
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
 QString keepSignsOn(const QString &text) {
   QString out = text;
   out.replace(u"-₹"_s, u"-\u2060₹"_s);

@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces of the budget and capital expenditure screens: a rounded share bar, the
-// budget's KPI tile, a tappable tile, a chip button and wrapping texts.
+// budget's KPI tile, a chip button and wrapping texts.
 #include "core/values/kv.h"
 
 #include <QLabel>
@@ -47,22 +47,6 @@ private:
   QString fullSub_;
   QLabel *value_;
   QLabel *sub_;
-  std::function<void()> onTap_;
-};
-
-// A white tile (radius 18, hairline border) that runs its action on a click, Enter or Space.
-class PlanTile : public QWidget {
-  Q_OBJECT
-public:
-  explicit PlanTile(std::function<void()> onTap, QWidget *parent = nullptr);
-  void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
-
-protected:
-  void paintEvent(QPaintEvent *) override;
-  void mouseReleaseEvent(QMouseEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-
-private:
   std::function<void()> onTap_;
 };
 

@@ -6,6 +6,7 @@
 #include "features/common/kv_theme.h"
 #include "core/files/file_save.h"
 #include "features/common/table_export.h"
+#include "features/common/tap_frame.h"
 #include "features/finance_ledger/books_parts.h"
 #include "features/finance_ledger/ledger_screen.h"
 
@@ -230,7 +231,7 @@ QWidget *StatementScreen::trial(const Json &r) {
     line->addWidget(column({name, grey(s(member(row, "code")) + u" · "_s + accountTypeLabel(s(member(row, "acc_type"))))}, 2),
                     1);
     line->addWidget(ledgerLabel(side, Kv::ink, 700, 14), 0, Qt::AlignRight | Qt::AlignVCenter);
-    auto *tile = new TapTile(inner, [this, id] { openLedger(id); });
+    auto *tile = new TapFrame(inner, [this, id] { openLedger(id); });
     tile->setObjectName(u"trialRow"_s);
     tile->setAccessibleName(s(member(row, "name")) + u", "_s + side);
     items << tile;

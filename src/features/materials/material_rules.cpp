@@ -1,5 +1,7 @@
 #include "features/materials/material_rules.h"
 
+#include "core/net/api_error.h"
+
 #include <QHash>
 
 namespace kavrel::materials {
@@ -115,6 +117,23 @@ bool materialMatchesType(const Json &material, const QString &filter) {
 QString withoutExtension(const QString &fileName) {
   const qsizetype dot = fileName.lastIndexOf(u'.');
   return dot < 0 ? fileName : fileName.left(dot);
+}
+
+const std::vector<MaterialCategory> &materialCategories() {
+  static const std::vector<MaterialCategory> list{{u"lesson_plan"_s, u"Lesson plans"_s}, {u"resource"_s, u"Resources"_s}};
+  return list;
+}
+
+QString materialNoun(const QString &category) { return category == u"lesson_plan" ? u"Lesson plan"_s : u"Resource"_s; }
+
+QString serviceMessageOr(std::exception_ptr failure, const QString &otherwise) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiError &e) {
+    if (!e.message.isEmpty()) return e.message;
+  } catch (...) {
+  }
+  return otherwise;
 }
 
 } // namespace kavrel::materials

@@ -6,7 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
+#include <vector>
 
 namespace kavrel::materials {
 
@@ -32,5 +34,16 @@ bool materialMatchesType(const Json &material, const QString &filter);
 QString materialText(const Json &material, const char *key);
 // The name without its final extension ("notes.v2.pdf" -> "notes.v2").
 QString withoutExtension(const QString &fileName);
+
+// The category as sent and its segment label, in order.
+struct MaterialCategory {
+  QString key, label;
+};
+const std::vector<MaterialCategory> &materialCategories();
+// "Lesson plan" or "Resource".
+QString materialNoun(const QString &category);
+
+// The service's sentence of a failure, else `otherwise`.
+QString serviceMessageOr(std::exception_ptr failure, const QString &otherwise);
 
 } // namespace kavrel::materials

@@ -1,20 +1,14 @@
 #pragma once
 // The teacher's shelf of course materials of one category (lesson plans or resources): tiles
 // that filter, a search, type and sharing selects, a list or a grid; per material preview,
-// download, rename, share with a class and delete; and the upload sheet behind "Add".
+// download, rename, share with a class and delete; "Add" opens the upload sheet.
 #include "core/values/json.h"
 #include "features/attendance/teacher_sections.h"
-#include "features/common/bottom_sheet.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 namespace kavrel {
@@ -24,73 +18,6 @@ class PlatformScaffold;
 namespace kavrel::materials {
 
 using attendance::TeacherSections;
-
-// The category as sent and its segment label, in order.
-struct MaterialCategory {
-  QString key, label;
-};
-const std::vector<MaterialCategory> &materialCategories();
-// "Lesson plan" or "Resource".
-QString materialNoun(const QString &category);
-
-// The drop-down of who sees a material: "only me" first, then the taught sections by label.
-class ClassShareField : public QWidget {
-  Q_OBJECT
-public:
-  ClassShareField(const std::optional<TeacherSections> &sections, QString selected,
-                  std::function<void(QString)> onChange, QWidget *parent = nullptr);
-  QComboBox *box() const { return box_; }
-  QString hint() const;
-
-private:
-  void refreshHint();
-  std::optional<TeacherSections> sections_;
-  QString selected_;
-  std::function<void(QString)> onChange_;
-  QComboBox *box_;
-  QLabel *hint_;
-};
-
-class MaterialUploadSheet : public BottomSheet {
-  Q_OBJECT
-public:
-  MaterialUploadSheet(QString category, std::optional<TeacherSections> sections, QWidget *parent);
-  QLineEdit *titleField() const { return title_; }
-  QPushButton *uploadButton() const { return upload_; }
-  QPushButton *fileButton() const { return file_; }
-  bool canUpload() const;
-  // A file as the picker gave it: refused with the sentence, or picked.
-  void offer(const QString &name, const QByteArray &bytes);
-  QCoro::Task<void> pick();
-  QCoro::Task<void> upload();
-
-private:
-  void refresh();
-  QString category_;
-  QString noun_;
-  QLineEdit *title_;
-  QPushButton *file_;
-  QPushButton *upload_;
-  struct Picked {
-    QByteArray bytes;
-    QString name;
-  };
-  std::optional<Picked> picked_;
-  QString section_;
-  bool uploading_ = false;
-};
-
-class MaterialClassSheet : public BottomSheet {
-  Q_OBJECT
-public:
-  MaterialClassSheet(const QString &title, QString current, const std::optional<TeacherSections> &sections,
-                     QWidget *parent);
-  ClassShareField *field() const { return field_; }
-
-private:
-  QString value_;
-  ClassShareField *field_;
-};
 
 class MaterialsScreen : public QWidget {
   Q_OBJECT

@@ -5,11 +5,11 @@
 #include "core/net/web_link.h"
 #include "core/net/shared_task.h"
 #include "core/session/session.h"
+#include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/teacher/desk_kit.h"
-#include "features/teacher/desk_pickers.h"
 #include "features/teacher/ptm_rules.h"
 #include "features/teacher/teacher_desk_rules.h"
 
@@ -102,7 +102,7 @@ PtmScheduleSheet::PtmScheduleSheet(SchoolHours hours, std::optional<Json> meetin
     [](QPointer<PtmScheduleSheet> s) -> QCoro::Task<void> {
       const QDate first = s->earliestDate();
       const QDate initial = s->date_ && *s->date_ >= first ? *s->date_ : first;
-      const std::optional<QDate> picked = co_await pickDate(s, initial, first, s->hours_.today().addDays(400), u"Date"_s);
+      const std::optional<QDate> picked = co_await pickDate(s, dateArgs(initial, first, s->hours_.today().addDays(400), u"Date"_s));
       if (s && picked) s->takeDate(*picked);
     }(self);
   }, KvIcon::dropDown, inner);

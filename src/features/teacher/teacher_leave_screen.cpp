@@ -7,13 +7,13 @@
 #include "core/session/session.h"
 #include "core/values/platform_format.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/teacher/desk_kit.h"
-#include "features/teacher/desk_pickers.h"
 #include "features/teacher/filter_tiles.h"
 #include "features/teacher/teacher_desk_rules.h"
 #include "platform/dialog_wait.h"
@@ -66,7 +66,7 @@ LeaveApplySheet::LeaveApplySheet(std::vector<LeaveType> enabled, std::vector<Lea
         const QDate first = s->earliestFor(to);
         const auto own = parseIsoDate(to ? s->to_ : s->from_);
         const QDate initial = own && *own >= first ? *own : first;
-        const std::optional<QDate> picked = co_await pickDate(s, initial, first, QDate(2100, 1, 1), to ? u"To"_s : u"From"_s);
+        const std::optional<QDate> picked = co_await pickDate(s, dateArgs(initial, first, QDate(2100, 1, 1), to ? u"To"_s : u"From"_s));
         if (!s || !picked) co_return;
         if (to) s->setTo(*picked);
         else s->setFrom(*picked);

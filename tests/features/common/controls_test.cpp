@@ -6,10 +6,13 @@
 #include "features/common/kv_table.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/tap_frame.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -208,4 +211,30 @@ TEST(CpKit, ErrorTextsPillsAndSay) {
   EXPECT_TRUE(snacks[0]->isVisible());
   EXPECT_EQ(snacks[0]->findChild<QLabel *>(u"snackText"_s)->text(), u"Second"_s);
   EXPECT_EQ(lastSnack(), u"Second"_s);
+}
+
+TEST(TapFrame, TheTileOpensOnAClickEnterOrSpaceButNotThroughItsChildren) {
+  int taps = 0;
+  auto *inner = new QWidget;
+  auto *button = new QPushButton(u"Menu"_s, inner);
+  TapFrame tile(inner, [&taps] { ++taps; });
+  tile.resize(300, 80);
+  tile.show();
+  QTest::mouseClick(&tile, Qt::LeftButton, {}, QPoint(150, 70));
+  QTest::keyClick(&tile, Qt::Key_Return);
+  QTest::keyClick(&tile, Qt::Key_Space);
+  EXPECT_EQ(taps, 3);
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::mouseClick(&tile, Qt::RightButton, {}, QPoint(150, 70));
+  EXPECT_EQ(taps, 3);
+  tile.setEnabled(false);
+  QTest::keyClick(&tile, Qt::Key_Return);
+  EXPECT_EQ(taps, 3);
+  // a frame made without an action, given one later
+  TapFrame plain({});
+  plain.setTileLook();
+  QTest::keyClick(&plain, Qt::Key_Space);
+  plain.setOnTap([&taps] { ++taps; });
+  QTest::keyClick(&plain, Qt::Key_Space);
+  EXPECT_EQ(taps, 4);
 }

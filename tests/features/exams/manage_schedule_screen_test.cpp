@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -133,6 +135,28 @@ TEST_F(SectionSheet, ConfirmsWithTheSubjectRowsAndSendsThem) {
                 J(R"([{"subject_id": "m1", "paper_date": "2030-01-10", "max_marks": 50}])"));
   EXPECT_EQ(lastSnack(), u"Datesheet saved"_s);
   EXPECT_EQ(screen->rows().size(), 1u); // read again from the server
+}
+
+TEST_F(SectionSheet, RefusesPassMarksAboveTheMaximumAsTheFullEditorDoes) {
+  auto *screen = open();
+  ASSERT_EQ(screen->rows().size(), 1u);
+  auto *pass = screen->findChild<QLineEdit *>(u"sectionPaper_pass_marks"_s);
+  ASSERT_TRUE(pass);
+  // typed above the loaded maximum of 50
+  QTest::keyClicks(pass, u"60"_s);
+  screen->save();
+  settle(20);
+  EXPECT_EQ(lastSnack(), u"Maths: pass marks can't exceed max marks."_s);
+  EXPECT_FALSE(dialog());
+  EXPECT_EQ(puts(), 0);
+  // at the maximum it is accepted
+  pass->clear();
+  QTest::keyClicks(pass, u"50"_s);
+  screen->save();
+  settle(20);
+  ASSERT_TRUE(dialog());
+  dialog()->reject();
+  settle();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The billing rules: derived status, numbers and money texts, figures, filters and export.
+#include "core/finance/payment_texts.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/collect_fee_screen.h"
@@ -149,7 +150,7 @@ TEST(Receipts, SearchAndTheReversalQuestion) {
       {&bare, "rcp/ab12cd34", true}, // no number: "RCP/" and the first 8 of the id, upper-cased
       {&bare, "ef56", false},
   };
-  for (const Case &c : cases) EXPECT_EQ(receiptMatches(*c.row, QString::fromUtf8(c.search)), c.match) << c.search;
+  for (const Case &c : cases) EXPECT_EQ(receiptMatches(*c.row, QString::fromUtf8(c.search), ReceiptSearch::joined), c.match) << c.search;
   EXPECT_EQ(revertQuestion(numbered), u"₹1500.00 goes back onto \"Term 1\". The receipt is kept, marked reverted.");
   EXPECT_EQ(revertQuestion(bare), u"₹700 goes back onto \"the invoice\". The receipt is kept, marked reverted.");
 }

@@ -1,6 +1,7 @@
 // The fee administration kit and rules as tables: money, day and number texts, the tiles'
 // lines, the forms' checks and bodies (unreadable numbers refused, never sent as 0), the months
 // of a fee run, the settings' checks, the cheque moves and the reports' export rows.
+#include "core/finance/payment_texts.h"
 #include "core/values/clock.h"
 #include "features/fees_extra/fee_registers.h"
 #include "features/fees_extra/fee_reports.h"
@@ -225,9 +226,12 @@ TEST(FeeRegisterRules, ChequeMovesAndReceiptSearch) {
   EXPECT_EQ(chequeHint(Json{{"count", "3"}}, u"banked"_s), u"3 cheques, banked");
   EXPECT_EQ(chequeHint(Json::object(), u"banked"_s), u"0 cheques, banked");
   const Json row{{"id", "abcdef123456"}, {"student_name", "Asha Rao"}, {"invoice_title", "Tuition"}};
-  EXPECT_TRUE(receiptMatches(row, u" RCP/ABCDEF12 "_s));
-  EXPECT_TRUE(receiptMatches(row, u"asha"_s));
-  EXPECT_FALSE(receiptMatches(row, u"transport"_s));
+  EXPECT_TRUE(receiptMatches(row, u" RCP/ABCDEF12 "_s, ReceiptSearch::eachField));
+  EXPECT_TRUE(receiptMatches(row, u"asha"_s, ReceiptSearch::eachField));
+  EXPECT_FALSE(receiptMatches(row, u"transport"_s, ReceiptSearch::eachField));
+  // each field on its own here; the receipt list joins them, so a text may span two
+  EXPECT_FALSE(receiptMatches(row, u"rao tuition"_s, ReceiptSearch::eachField));
+  EXPECT_TRUE(receiptMatches(row, u"rao tuition"_s, ReceiptSearch::joined));
   EXPECT_EQ(imprestEntryBody(u"charge"_s, u"450"_s, u"cash"_s, u" "_s, u" Trip "_s).dump(), R"({"kind":"charge","amount":450,"description":"Trip"})");
   EXPECT_EQ(imprestEntryBody(u"deposit"_s, u"12.5"_s, u"upi"_s, u""_s, u"Trip"_s).dump(), R"({"kind":"deposit","amount":12.5,"method":"upi"})");
 }

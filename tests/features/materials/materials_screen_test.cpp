@@ -1,5 +1,7 @@
 // The sheets of the course materials screen without a service: who-sees-it choices and their
 // line, and the upload sheet's pick rules.
+#include "features/materials/class_share_field.h"
+#include "features/materials/material_upload_sheet.h"
 #include "features/materials/materials_screen.h"
 #include "support/fake_plugins.h"
 
