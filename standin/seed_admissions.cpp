@@ -102,6 +102,24 @@ void seedStudentLogs(School &s) {
     insert(s, u"student-record"_s, row, now.addDays(-(3 + 9 * n)));
     ++n;
   }
+  // the demo student's own record, so their profile shows what they have won this year
+  const QVariant demoStudent = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s,
+                                           {s.id, s.userOfRole.value(u"student"_s)});
+  if (demoStudent.isValid()) {
+    const struct {
+      const char *kind, *title, *category;
+      int points, daysAgo;
+    } own[] = {{"achievement", "Second place, inter-school quiz", "Academic", 8, 12},
+               {"achievement", "Best project, science exhibition", "Academic", 6, 47},
+               {"achievement", "Silver, 200 m at the annual sports meet", "Sports", 6, 85},
+               {"activity", "Eco club: campus tree survey", "Club", 0, 30}};
+    for (const auto &e : own) {
+      Json row{{"student_id", str(demoStudent.toString())}, {"kind", e.kind}, {"title", e.title}, {"category", e.category},
+               {"occurred_on", str(today.addDays(-e.daysAgo).toString(Qt::ISODate))}};
+      if (e.points) row["points"] = e.points;
+      insert(s, u"student-record"_s, row, now.addDays(-e.daysAgo));
+    }
+  }
 
   // the pipeline of the coming year, newest enquiry last in time; a large register for trying
   // the filters at scale when KAVREL_STANDIN_APPLICANTS asks for one
@@ -130,6 +148,27 @@ void seedStudentLogs(School &s) {
     row["fee_status"] = QByteArray(stage) == "offer" ? "registration_paid" : "not_started";
     if (i % 5 == 0) row["notes"] = "Sibling studies here.";
     insert(s, u"admission"_s, row, now.addDays(-daysAgo).addSecs(-3600 * (i % 7)));
+  }
+  // this year's Class 1 intake came in through the register: their applications stand enrolled,
+  // each linked to the pupil it put on the roll
+  QSqlQuery intake = s.db.run(u"SELECT st.id, st.first_name || coalesce(' ' || st.last_name, ''), st.profile FROM students st "
+                              "JOIN sections se ON se.id = st.section_id JOIN classes c ON c.id = se.class_id "
+                              "WHERE st.school_id = ? AND c.sort_order = 1 ORDER BY st.admission_no LIMIT 4"_s,
+                              {s.id});
+  for (int k = 0; intake.next(); ++k) {
+    const Json profile = jsonColumn(intake.value(2));
+    Json row = Json::object();
+    row["application_no"] = str(u"APP-2026-"_s + QString::number(applicants + k + 1).rightJustified(4, u'0'));
+    row["applicant_name"] = str(intake.value(1).toString());
+    row["academic_year"] = "2026-2027";
+    row["class_applied"] = "Class 1";
+    row["parent_name"] = profile.is_object() && profile.value("parent", Json()).is_string() ? profile["parent"] : Json("Parent");
+    row["source"] = s.draw.pick(sources);
+    row["stage"] = "enrolled";
+    row["doc_status"] = "complete";
+    row["fee_status"] = "paid";
+    row["enrolled_student_id"] = str(intake.value(0).toString());
+    insert(s, u"admission"_s, row, QDateTime(yearStart().addDays(3 + 4 * k), QTime(10, 30), Qt::UTC));
   }
 
   const char *const titles[] = {"Term 1 progress", "Attendance concern", "Mathematics support", "Annual day rehearsal plan",
