@@ -119,8 +119,10 @@ TEST_F(TeacherE2e, WithEveryAreaRegisteredTheTodayTabIsTheTeacherDesk) {
   window.show();
   ASSERT_TRUE(waitUntil([&] { return !shell->tabs().empty() && shell->tabs()[0].label == u"Today"; }));
   teacher::TeacherHomeScreen *home = nullptr;
-  EXPECT_TRUE(waitUntil([&] { return (home = shell->tabPage()->findChild<teacher::TeacherHomeScreen *>()) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return (home = shell->tabPage()->findChild<teacher::TeacherHomeScreen *>()) != nullptr; }));
   EXPECT_FALSE(shell->tabPage()->findChild<QWidget *>(u"roleHome"_s));
+  // the client is freed with the fixture: let the desk's reads end first
+  EXPECT_TRUE(waitUntil([&] { return home->snapshot().value("loaded", false) && !home->busy(); }));
   delete shell;
   AppShell::hooks() = {};
   clearRoutesForTest();
