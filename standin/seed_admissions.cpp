@@ -149,6 +149,39 @@ void seedStudentLogs(School &s) {
     if (i % 5 == 0) row["notes"] = "Sibling studies here.";
     insert(s, u"admission"_s, row, now.addDays(-daysAgo).addSecs(-3600 * (i % 7)));
   }
+  // the demo parent has written to the demo teacher, who has not opened the thread yet
+  {
+    const QString parent = s.userOfRole.value(u"parent"_s), teacher = s.userOfRole.value(u"teacher"_s);
+    if (!parent.isEmpty() && !teacher.isEmpty()) {
+      const auto nameOf = [&](const QString &user) { return s.db.scalar(u"SELECT full_name FROM users WHERE id = ?"_s, {user}).toString(); };
+      const auto put = [&](const char *kind, const Json &data, const QDateTime &at) {
+        const QString when = at.toString(Qt::ISODateWithMs);
+        s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                 {qstr(data["id"].get<std::string>()), s.id, QString::fromLatin1(kind), jsonText(data), when, when});
+      };
+      const QString conversation = newId();
+      put("conversation", Json{{"id", str(conversation)}, {"user_a", str(parent)}, {"user_b", str(teacher)},
+                               {"created_at", str(now.addDays(-6).toString(Qt::ISODateWithMs))}},
+          now.addDays(-6));
+      const struct {
+        bool fromParent;
+        const char *body;
+        int hoursAgo;
+        bool read;
+      } thread[] = {{true, "Good morning. Aarav was unwell yesterday; could you share the maths homework?", 140, true},
+                    {false, "Of course. It is exercise 4.2, questions 1 to 10, due on Friday.", 138, true},
+                    {true, "Thank you. Is there a class test next week?", 20, false},
+                    {true, "Also, can we meet at the parent-teacher meeting on Saturday?", 19, false}};
+      for (const auto &m : thread) {
+        const QString from = m.fromParent ? parent : teacher;
+        const QDateTime at = now.addSecs(-3600 * m.hoursAgo);
+        Json row{{"id", str(newId())}, {"conversation_id", str(conversation)}, {"sender_user_id", str(from)},
+                 {"sender_name", str(nameOf(from))}, {"body", m.body}, {"created_at", str(at.toString(Qt::ISODateWithMs))}};
+        if (m.read) row["read_at"] = str(at.addSecs(1800).toString(Qt::ISODateWithMs));
+        put("message", row, at);
+      }
+    }
+  }
   // this year's Class 1 intake came in through the register: their applications stand enrolled,
   // each linked to the pupil it put on the roll
   QSqlQuery intake = s.db.run(u"SELECT st.id, st.first_name || coalesce(' ' || st.last_name, ''), st.profile FROM students st "
