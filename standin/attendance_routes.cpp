@@ -1,10 +1,13 @@
 // Daily attendance marks: the bulk write, the marks of a day or a span of days, a day's
 // counts, the last marked day, and the school's holidays.
+#include "desk_rows.h"
 #include "list_query.h"
 #include "paging.h"
 #include "routes.h"
 
 #include <QDate>
+#include <QSqlQuery>
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <QRegularExpression>
@@ -62,6 +65,40 @@ Mark readMark(Service &s, const QString &school, const Json &rec, qsizetype inde
   return m;
 }
 
+// A pupil newly marked absent sends the parents the school's active "Absent" alert, logged with
+// the school's other messages; without an active rule nothing is sent.
+void alertAbsence(Service &s, const QString &school, const Mark &m) {
+  QSqlQuery rules = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'attendance-notifications' ORDER BY created_at"_s,
+                             {school});
+  std::optional<Json> rule;
+  while (!rule && rules.next()) {
+    const Json r = jsonColumn(rules.value(0));
+    if (r.is_object() && r.value("event", "") == "Absent" && r.value("status", "") == "Active") rule = r;
+  }
+  if (!rule) return;
+  QSqlQuery st = s.db.run(u"SELECT first_name || coalesce(' ' || last_name, ''), profile FROM students WHERE id = ? AND school_id = ?"_s,
+                          {m.personId, school});
+  if (!st.next()) return;
+  const QString name = st.value(0).toString();
+  const Json profile = jsonColumn(st.value(1));
+  const QString parent = profile.is_object() && profile.value("parent", Json()).is_string() ? qstr(profile["parent"].get<std::string>())
+                                                                                           : u"Parent"_s;
+  QString body = qstr(rule->value("message", std::string("Dear parent, {student} is absent today.")));
+  body.replace(u"{student}"_s, name);
+  const QString channel = qstr(rule->value("channel", std::string("SMS"))).toLower();
+  const QString id = newId();
+  insertDeskRow(s.db, school, "outbound", QString(),
+                Json{{"id", str(id)},
+                     {"template", "student_absent"},
+                     {"audience_label", str(parent + u" (parent of "_s + name + u")"_s)},
+                     {"body", str(body + u" ("_s + m.date + u")"_s)},
+                     {"channel", str(channel == u"app push"_s ? u"push"_s : channel)},
+                     {"recipient_count", 1},
+                     {"delivered_count", 1},
+                     {"provider_status", "sent"},
+                     {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}});
+}
+
 Reply bulk(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
@@ -75,11 +112,19 @@ Reply bulk(Service &s, const Request &r) {
   for (qsizetype i = 0; i < qsizetype(records->size()); ++i) marks.push_back(readMark(s, school, (*records)[i], i));
   // every mark is checked before any is stored, so a bad record leaves the day as it was
   s.db.atomically([&] {
+    std::vector<const Mark *> newlyAbsent;
+    for (const Mark &m : marks)
+      if (m.personType == u"student"_s && m.status == u"absent"_s &&
+          s.db.scalar(u"SELECT status FROM attendance WHERE school_id = ? AND person_type = 'student' AND person_id = ? AND date = ?"_s,
+                      {school, m.personId, m.date})
+                  .toString() != u"absent"_s)
+        newlyAbsent.push_back(&m);
     for (const Mark &m : marks)
       s.db.run(u"INSERT INTO attendance (school_id, person_type, person_id, date, status, section_id, marked_by) "
                "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (school_id, person_type, person_id, date) "
                "DO UPDATE SET status = excluded.status, section_id = excluded.section_id, marked_by = excluded.marked_by"_s,
                {school, m.personType, m.personId, m.date, m.status, nullable(m.sectionId), r.who().userId});
+    for (const Mark *m : newlyAbsent) alertAbsence(s, school, *m);
   });
   return {200, Json{{"saved", marks.size()}}};
 }
@@ -207,11 +252,32 @@ Reply childDays(Service &s, const Request &r) {
     const QDate to = h.value(1).isNull() ? from : QDate::fromString(h.value(1).toString(), Qt::ISODate);
     for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1)) closed.insert(d.toString(Qt::ISODate), h.value(2).toString());
   }
+  // the child's marks in the periods of its section that the teachers took this month
+  QHash<QString, Json> periodsOn;
+  qint64 periodsHeld = 0, periodsAttended = 0;
+  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {child});
+  for (const DeskRow &p : deskRows(s.db, school, "period-mark", section)) {
+    const QString date = qstr(p.data.value("date", std::string()));
+    if (date < first.toString(Qt::ISODate) || date > last.toString(Qt::ISODate)) continue;
+    const Json marksOf = p.data.value("marks", Json::object());
+    const auto it = marksOf.find(child.toStdString());
+    if (it == marksOf.end() || !it->is_string()) continue;
+    const QString status = qstr(it->get<std::string>());
+    if (!periodsOn.contains(date)) periodsOn.insert(date, Json::array());
+    periodsOn[date].push_back(Json{{"period_no", p.data.value("period_no", Json())},
+                                   {"subject", p.data.value("subject", Json(""))},
+                                   {"status", str(status)}});
+    ++periodsHeld;
+    periodsAttended += status == u"present"_s || status == u"late"_s;
+  }
+  qint64 missedDays = 0;
+  for (const Json &list : std::as_const(periodsOn))
+    missedDays += std::any_of(list.begin(), list.end(), [](const Json &p) { return p["status"] == "absent"; });
   Json days = Json::array();
   qint64 schoolDays = 0, marked = 0, attended = 0, absent = 0, notMarked = 0;
   for (QDate d = first; d <= last; d = d.addDays(1)) {
     const QString key = d.toString(Qt::ISODate);
-    Json day{{"date", str(key)}, {"holiday", nullptr}, {"extra", nullptr}, {"periods", Json::array()}};
+    Json day{{"date", str(key)}, {"holiday", nullptr}, {"extra", nullptr}, {"periods", periodsOn.value(key, Json::array())}};
     if (marks.contains(key)) {
       day["status"] = str(marks.value(key));
       ++schoolDays;
@@ -233,14 +299,14 @@ Reply childDays(Service &s, const Request &r) {
   }
   Json reply{{"month", str(month)}, {"days", std::move(days)}};
   reply["percent"] = marked ? Json(std::round(attended * 1000.0 / double(marked)) / 10.0) : Json(nullptr);
-  reply["periods_percent"] = nullptr;
+  reply["periods_percent"] = periodsHeld ? Json(std::round(periodsAttended * 1000.0 / double(periodsHeld)) / 10.0) : Json(nullptr);
   reply["absent"] = absent;
   reply["not_marked"] = notMarked;
   reply["marked"] = marked;
   reply["school_days"] = schoolDays;
-  reply["periods_held"] = 0;
-  reply["periods_attended"] = 0;
-  reply["days_with_missed_periods"] = 0;
+  reply["periods_held"] = periodsHeld;
+  reply["periods_attended"] = periodsAttended;
+  reply["days_with_missed_periods"] = missedDays;
   return {200, reply};
 }
 

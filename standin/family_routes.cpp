@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace kavrel::standin {
@@ -256,14 +257,41 @@ Reply conversationMessages(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at DESC, rowid DESC"_s,
                          {*r.who().schoolId, messageKind});
   Json rows = Json::array();
+  QStringList opened; // the other person's messages, read now that the thread is open
   while (q.next()) {
     const Json m = jsonColumn(q.value(0));
-    if (text(m, "conversation_id") == r.params[0]) rows.push_back(m);
+    if (text(m, "conversation_id") != r.params[0]) continue;
+    if (text(m, "sender_user_id") != r.who().userId && text(m, "read_at").isEmpty()) opened << text(m, "id");
+    rows.push_back(m);
+  }
+  for (const QString &id : opened) {
+    const QVariant data = s.db.scalar(u"SELECT data FROM records WHERE id = ?"_s, {id});
+    Json m = jsonColumn(data);
+    m["read_at"] = str(stamp());
+    s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE id = ?"_s, {jsonText(m), stamp(), id});
   }
   const Page page = pageOf(r);
   Json slice = Json::array();
   for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
   return {200, pagedReply(slice, qint64(rows.size()), page)};
+}
+
+// The signed-in user's conversation messages from others that they have not opened yet.
+Reply unreadMessages(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId, me = r.who().userId;
+  QSet<QString> mine;
+  QSqlQuery c = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ?"_s, {school, conversationKind});
+  while (c.next()) {
+    const Json conv = jsonColumn(c.value(0));
+    if (text(conv, "user_a") == me || text(conv, "user_b") == me) mine.insert(text(conv, "id"));
+  }
+  qint64 unread = 0;
+  QSqlQuery m = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ?"_s, {school, messageKind});
+  while (m.next()) {
+    const Json msg = jsonColumn(m.value(0));
+    unread += mine.contains(text(msg, "conversation_id")) && text(msg, "sender_user_id") != me && text(msg, "read_at").isEmpty();
+  }
+  return {200, Json{{"unread", unread}}};
 }
 
 Reply sendConversationMessage(Service &s, const Request &r) {
@@ -382,6 +410,7 @@ void addFamilyRoutes(Router &router, Service &s) {
   on("GET", "/api/comm/contacts", contacts);
   on("POST", "/api/comm/conversations", startConversation);
   on("GET", "/api/comm/conversations/{}/messages", conversationMessages);
+  on("GET", "/api/comm/messages/unread-count", unreadMessages);
   on("POST", "/api/comm/conversations/{}/messages", sendConversationMessage);
 }
 

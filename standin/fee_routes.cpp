@@ -427,22 +427,12 @@ Reply reminders(Service &s, const Request &r) {
 // Cancelled invoices are out of the dues.
 Reply summary(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString school = *r.who().schoolId;
-  const qint64 collected =
-      s.db.scalar(u"SELECT COALESCE(SUM(amount), 0) FROM payments WHERE school_id = ? AND status = 'success'"_s, {school})
-          .toLongLong();
-  const qint64 outstanding =
-      s.db.scalar(u"SELECT COALESCE(SUM(MAX(amount - amount_paid, 0)), 0) FROM invoices WHERE school_id = ? AND status <> 'cancelled'"_s,
-                  {school})
-          .toLongLong();
-  QSqlQuery billed = s.db.run(
-      u"SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM invoices WHERE school_id = ? AND status <> 'cancelled'"_s, {school});
-  billed.next();
-  return {200, Json{{"total_billed", rupeesJson(billed.value(0).toLongLong())},
-                    {"total_collected", rupeesJson(collected)},
-                    {"collected", rupeesJson(collected)},
-                    {"outstanding", rupeesJson(outstanding)},
-                    {"invoices", billed.value(1).toLongLong()}}};
+  const FeeTotals t = feeTotals(s.db, *r.who().schoolId);
+  return {200, Json{{"total_billed", rupeesJson(t.billed)},
+                    {"total_collected", rupeesJson(t.collected)},
+                    {"collected", rupeesJson(t.collected)},
+                    {"outstanding", rupeesJson(t.outstanding)},
+                    {"invoices", t.invoices}}};
 }
 
 } // namespace

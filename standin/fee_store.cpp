@@ -1,5 +1,7 @@
 #include "fee_store.h"
 
+#include <QSqlQuery>
+
 namespace kavrel::standin {
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,23 @@ void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId) {
       "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?)"_s,
       {*who.schoolId, invoiceId, who.userId, who.userId});
   if (!mine.isValid()) fail(404, u"Invoice not found."_s);
+}
+
+FeeTotals feeTotals(Db &db, const QString &schoolId) {
+  FeeTotals t;
+  t.collected = db.scalar(u"SELECT COALESCE(SUM(amount), 0) FROM payments WHERE school_id = ? AND status = 'success'"_s, {schoolId})
+                    .toLongLong();
+  QSqlQuery q = db.run(u"SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(MAX(amount - amount_paid, 0)), 0), COUNT(*), "
+                       "COALESCE(SUM(amount_paid >= amount), 0) FROM invoices WHERE school_id = ? AND status <> 'cancelled'"_s,
+                       {schoolId});
+  if (q.next()) {
+    t.billed = q.value(0).toLongLong();
+    t.outstanding = q.value(1).toLongLong();
+    t.invoices = q.value(2).toLongLong();
+    t.paid = q.value(3).toLongLong();
+    t.pending = t.invoices - t.paid;
+  }
+  return t;
 }
 
 QString nextReceiptNo(Db &db, const QString &schoolId) {

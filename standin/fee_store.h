@@ -12,6 +12,13 @@ void ensureFeeAdjustTables(Db &db);
 Json rupeesJson(qint64 paise);
 // A family reaches only its own invoices (404 otherwise); staff any of the school's.
 void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId);
+// The school's fee totals, in paise, over its invoices that are not cancelled and its successful
+// payments: what the fee screens, the dashboard and the reports all show.
+struct FeeTotals {
+  qint64 billed = 0, collected = 0, outstanding = 0;
+  qint64 invoices = 0, paid = 0, pending = 0; // invoices paid in full, and the rest still due
+};
+FeeTotals feeTotals(Db &db, const QString &schoolId);
 // "receipt_no" of the next payment of the school.
 QString nextReceiptNo(Db &db, const QString &schoolId);
 

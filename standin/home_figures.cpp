@@ -1,5 +1,7 @@
 #include "home_figures.h"
 
+#include "fee_store.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <cmath>
@@ -171,31 +173,6 @@ qint64 count(Db &db, const QString &sql, const QString &school) { return db.scal
 
 // Billed fees per student by grade, and what has come in: the demo has collected about
 // seven in ten rupees billed, paid whole by about six in ten students.
-struct Fees {
-  double billed = 0, collected = 0;
-  qint64 paid = 0, pending = 0;
-};
-
-Fees fees(Db &db, const QString &school) {
-  Fees f;
-  QSqlQuery q = db.run(u"SELECT c.sort_order, st.admission_no FROM students st JOIN sections se ON se.id = st.section_id "
-                       "JOIN classes c ON c.id = se.class_id WHERE st.school_id = ? AND st.status = 'active'"_s,
-                       {school});
-  while (q.next()) {
-    const double fee = feeOfGrade(q.value(0).toInt());
-    f.billed += fee;
-    const uint h = fixedHash(q.value(1).toString(), 11u) % 10;
-    if (h < 6) {
-      f.collected += fee;
-      ++f.paid;
-    } else {
-      f.collected += h < 8 ? fee / 2 : 0;
-      ++f.pending;
-    }
-  }
-  return f;
-}
-
 QString money(double v) { return QString::number(v, 'f', 2); }
 
 } // namespace
@@ -209,12 +186,13 @@ void ensureHomeData(Db &db) {
   db.atomically([&] { seed(db, school); });
 }
 
+// The fee screens' own totals, so the dashboard and the reports never tell another figure.
 Json finance(Db &db, const QString &school) {
-  const Fees f = fees(db, school);
+  const FeeTotals f = feeTotals(db, school);
   Json j = Json::object();
-  j["total_billed"] = str(money(f.billed));
-  j["total_collected"] = str(money(f.collected));
-  j["outstanding"] = str(money(f.billed - f.collected));
+  j["total_billed"] = str(money(f.billed / 100.0));
+  j["total_collected"] = str(money(f.collected / 100.0));
+  j["outstanding"] = str(money(f.outstanding / 100.0));
   j["paid_count"] = f.paid;
   j["pending_count"] = f.pending;
   return j;

@@ -167,6 +167,9 @@ Reply catalog(Service &, const Request &r) {
   requireStaff(r.who());
   const auto report = [](const char *key, const char *title) { return Json{{"key", key}, {"title", title}}; };
   Json categories = Json::array();
+  categories.push_back(Json{{"key", "overview"},
+                            {"label", "Overview"},
+                            {"reports", Json::array({report("school_overview", "The school at a glance")})}});
   categories.push_back(Json{{"key", "students"},
                             {"label", "Students"},
                             {"reports", Json::array({report("class_strength", "Class-wise strength"),
@@ -227,6 +230,19 @@ Reply generate(Service &s, const Request &r) {
                                                Json{{"label", "Absent"}, {"value", sum["absent"]}},
                                                Json{{"label", "Late"}, {"value", sum["late"]}}})},
                       {"rows", Json::array()}}};
+  }
+  if (key == u"school_overview"_s) {
+    const Json o = home::overview(s.db, sid);
+    const Json &f = o["fees"];
+    return {200, Json{{"summary", Json::array({Json{{"label", "Students"}, {"value", o["students"]}},
+                                               Json{{"label", "Classes"}, {"value", o["classes"]}},
+                                               Json{{"label", "Staff"}, {"value", o["staff"]}},
+                                               Json{{"label", "Fees collected"}, {"value", f["total_collected"]}},
+                                               Json{{"label", "Fees outstanding"}, {"value", f["outstanding"]}}})},
+                      {"rows", Json::array({Json{{"figure", "Exam average (%)"}, {"value", o["exam_avg_pct"]}},
+                                            Json{{"figure", "Notices published"}, {"value", o["announcements"]}},
+                                            Json{{"figure", "Invoices paid in full"}, {"value", f["paid_count"]}},
+                                            Json{{"figure", "Invoices still due"}, {"value", f["pending_count"]}}})}}};
   }
   if (key == u"fee_collection"_s) {
     const Json f = home::finance(s.db, sid);

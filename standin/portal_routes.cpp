@@ -182,9 +182,37 @@ Reply fees(Service &s, const Request &r, const Child &c) {
                     {"invoices", invoices}}};
 }
 
+// The student portal's class-ten maths page, which the app shows in its web view: one page,
+// nothing loaded from elsewhere.
+Reply maths10Page() {
+  static const char *const chapters[] = {"Real Numbers", "Polynomials", "Pair of Linear Equations in Two Variables",
+                                         "Quadratic Equations", "Arithmetic Progressions", "Triangles",
+                                         "Coordinate Geometry", "Introduction to Trigonometry",
+                                         "Some Applications of Trigonometry", "Circles", "Areas Related to Circles",
+                                         "Surface Areas and Volumes", "Statistics", "Probability"};
+  QByteArray html =
+      "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Maths 10</title><style>"
+      "body{font-family:Inter,sans-serif;margin:0;background:#F5F8FF;color:#0B1220}"
+      "main{max-width:720px;margin:0 auto;padding:20px 16px}h1{font-size:22px;margin:0 0 4px}"
+      "p{color:#475569;margin:0 0 16px}ol{list-style:none;padding:0;margin:0}"
+      "li{background:#fff;border:1px solid #E3EAF8;border-radius:14px;padding:12px 14px;margin:0 0 8px;"
+      "display:flex;gap:12px;align-items:center}b{color:#0A55EB;min-width:24px}"
+      "</style></head><body><main><h1>Maths 10</h1>"
+      "<p>Class 10 mathematics: the chapters of the year, with practice for each.</p><ol>";
+  int n = 0;
+  for (const char *c : chapters)
+    html += "<li><b>" + QByteArray::number(++n) + "</b><span>" + QByteArray(c) + "</span></li>";
+  html += "</ol></main></body></html>";
+  Reply reply;
+  reply.raw = std::pair{html, QByteArray("text/html; charset=utf-8")};
+  return reply;
+}
+
 } // namespace
 
 void addPortalRoutes(Router &router, Service &s) {
+  router.add("GET", u"/maths-10"_s, Access::open, [](const Request &) { return maths10Page(); });
   using Read = Reply (*)(Service &, const Request &, const Child &);
   const auto child = [&](const char *path, Read fn) {
     router.add("GET", QString::fromLatin1(path), Access::school,

@@ -70,6 +70,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedFees(s);
     seeding::seedFeeAdmin(s);
     seeding::seedAttendance(s, QDate::currentDate());
+    seeding::seedRecentPayments(s, QDate::currentDate());
     seeding::seedStore(s);
     seeding::seedStudentLogs(s);
     seeding::seedTeacherDesk(s, QDate::currentDate());

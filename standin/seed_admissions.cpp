@@ -102,6 +102,24 @@ void seedStudentLogs(School &s) {
     insert(s, u"student-record"_s, row, now.addDays(-(3 + 9 * n)));
     ++n;
   }
+  // the demo student's own record, so their profile shows what they have won this year
+  const QVariant demoStudent = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s,
+                                           {s.id, s.userOfRole.value(u"student"_s)});
+  if (demoStudent.isValid()) {
+    const struct {
+      const char *kind, *title, *category;
+      int points, daysAgo;
+    } own[] = {{"achievement", "Second place, inter-school quiz", "Academic", 8, 12},
+               {"achievement", "Best project, science exhibition", "Academic", 6, 47},
+               {"achievement", "Silver, 200 m at the annual sports meet", "Sports", 6, 85},
+               {"activity", "Eco club: campus tree survey", "Club", 0, 30}};
+    for (const auto &e : own) {
+      Json row{{"student_id", str(demoStudent.toString())}, {"kind", e.kind}, {"title", e.title}, {"category", e.category},
+               {"occurred_on", str(today.addDays(-e.daysAgo).toString(Qt::ISODate))}};
+      if (e.points) row["points"] = e.points;
+      insert(s, u"student-record"_s, row, now.addDays(-e.daysAgo));
+    }
+  }
 
   // the pipeline of the coming year, newest enquiry last in time; a large register for trying
   // the filters at scale when KAVREL_STANDIN_APPLICANTS asks for one
@@ -130,6 +148,60 @@ void seedStudentLogs(School &s) {
     row["fee_status"] = QByteArray(stage) == "offer" ? "registration_paid" : "not_started";
     if (i % 5 == 0) row["notes"] = "Sibling studies here.";
     insert(s, u"admission"_s, row, now.addDays(-daysAgo).addSecs(-3600 * (i % 7)));
+  }
+  // the demo parent has written to the demo teacher, who has not opened the thread yet
+  {
+    const QString parent = s.userOfRole.value(u"parent"_s), teacher = s.userOfRole.value(u"teacher"_s);
+    if (!parent.isEmpty() && !teacher.isEmpty()) {
+      const auto nameOf = [&](const QString &user) { return s.db.scalar(u"SELECT full_name FROM users WHERE id = ?"_s, {user}).toString(); };
+      const auto put = [&](const char *kind, const Json &data, const QDateTime &at) {
+        const QString when = at.toString(Qt::ISODateWithMs);
+        s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                 {qstr(data["id"].get<std::string>()), s.id, QString::fromLatin1(kind), jsonText(data), when, when});
+      };
+      const QString conversation = newId();
+      put("conversation", Json{{"id", str(conversation)}, {"user_a", str(parent)}, {"user_b", str(teacher)},
+                               {"created_at", str(now.addDays(-6).toString(Qt::ISODateWithMs))}},
+          now.addDays(-6));
+      const struct {
+        bool fromParent;
+        const char *body;
+        int hoursAgo;
+        bool read;
+      } thread[] = {{true, "Good morning. Aarav was unwell yesterday; could you share the maths homework?", 140, true},
+                    {false, "Of course. It is exercise 4.2, questions 1 to 10, due on Friday.", 138, true},
+                    {true, "Thank you. Is there a class test next week?", 20, false},
+                    {true, "Also, can we meet at the parent-teacher meeting on Saturday?", 19, false}};
+      for (const auto &m : thread) {
+        const QString from = m.fromParent ? parent : teacher;
+        const QDateTime at = now.addSecs(-3600 * m.hoursAgo);
+        Json row{{"id", str(newId())}, {"conversation_id", str(conversation)}, {"sender_user_id", str(from)},
+                 {"sender_name", str(nameOf(from))}, {"body", m.body}, {"created_at", str(at.toString(Qt::ISODateWithMs))}};
+        if (m.read) row["read_at"] = str(at.addSecs(1800).toString(Qt::ISODateWithMs));
+        put("message", row, at);
+      }
+    }
+  }
+  // this year's Class 1 intake came in through the register: their applications stand enrolled,
+  // each linked to the pupil it put on the roll
+  QSqlQuery intake = s.db.run(u"SELECT st.id, st.first_name || coalesce(' ' || st.last_name, ''), st.profile FROM students st "
+                              "JOIN sections se ON se.id = st.section_id JOIN classes c ON c.id = se.class_id "
+                              "WHERE st.school_id = ? AND c.sort_order = 1 ORDER BY st.admission_no LIMIT 4"_s,
+                              {s.id});
+  for (int k = 0; intake.next(); ++k) {
+    const Json profile = jsonColumn(intake.value(2));
+    Json row = Json::object();
+    row["application_no"] = str(u"APP-2026-"_s + QString::number(applicants + k + 1).rightJustified(4, u'0'));
+    row["applicant_name"] = str(intake.value(1).toString());
+    row["academic_year"] = "2026-2027";
+    row["class_applied"] = "Class 1";
+    row["parent_name"] = profile.is_object() && profile.value("parent", Json()).is_string() ? profile["parent"] : Json("Parent");
+    row["source"] = s.draw.pick(sources);
+    row["stage"] = "enrolled";
+    row["doc_status"] = "complete";
+    row["fee_status"] = "paid";
+    row["enrolled_student_id"] = str(intake.value(0).toString());
+    insert(s, u"admission"_s, row, QDateTime(yearStart().addDays(3 + 4 * k), QTime(10, 30), Qt::UTC));
   }
 
   const char *const titles[] = {"Term 1 progress", "Attendance concern", "Mathematics support", "Annual day rehearsal plan",

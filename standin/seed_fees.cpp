@@ -228,3 +228,53 @@ void seedFees(School &s) {
 }
 
 } // namespace kavrel::standin::seeding
+
+namespace kavrel::standin::seeding {
+
+void seedRecentPayments(School &s, const QDate &today) {
+  // the oldest open Term 2 tuition invoices, paid in full, a few a day back from today
+  QSqlQuery q = s.db.run(u"SELECT id, student_id, amount, amount_paid FROM invoices WHERE school_id = ? "
+                         "AND status IN ('pending', 'partial') AND title LIKE 'Tuition Fee — Term 2%' ORDER BY seq LIMIT 24"_s,
+                         {s.id});
+  struct Open {
+    QString id, student;
+    qint64 amount, paid;
+  };
+  QList<Open> open;
+  while (q.next())
+    open.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+  qint64 receipts = s.db.scalar(u"SELECT COUNT(*) FROM payments WHERE school_id = ?"_s, {s.id}).toLongLong();
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  QList<QVariantList> payments;
+  // three today (paid online when the office is shut), the rest one a working day before it
+  const auto shut = [&](const QDate &d) {
+    if (d.dayOfWeek() == Qt::Sunday) return true;
+    for (const auto &[from, to] : s.closed)
+      if (d >= from && d <= to) return true;
+    return false;
+  };
+  QDate back = today;
+  for (int i = 0; i < open.size(); ++i) {
+    const Open &inv = open[i];
+    if (i >= 3) {
+      do back = back.addDays(-1);
+      while (shut(back) && back > yearStart());
+    }
+    const QDate on = back;
+    const int daysBack = int(on.daysTo(today));
+    if (on < yearStart()) break;
+    // today's payments were taken in the last hours; earlier ones in counter hours
+    const QDateTime at = daysBack == 0 ? now.addSecs(-600 - 1800 * i) : QDateTime(on, QTime(9 + i % 6, (i * 17) % 60), Qt::UTC);
+    const char *method = shut(on) ? (i % 2 ? "card" : "upi") : methods[i % int(std::size(methods))];
+    const QVariant reference = QString::fromLatin1(method) == u"cash" ? none() : QVariant(u"TXN"_s + QString::number(700100 + 37 * i));
+    const QString receipt = u"RCP/2026/"_s + QString::number(++receipts).rightJustified(6, u'0');
+    payments.append({newId(), s.id, inv.id, inv.student, receipt, inv.amount - inv.paid, QString::fromLatin1(method), reference,
+                     u"success"_s, at.toString(Qt::ISODateWithMs)});
+    s.db.run(u"UPDATE invoices SET amount_paid = amount, status = 'paid' WHERE id = ?"_s, {inv.id});
+  }
+  s.db.runMany(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, status, "
+               "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+               payments);
+}
+
+} // namespace kavrel::standin::seeding

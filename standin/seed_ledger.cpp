@@ -63,6 +63,7 @@ const Seed chart[] = {
     {"5109", "Events and Functions", "expense", "Activities", false, false, false, 0},
     {"5110", "Bank Charges", "expense", "Finance costs", false, false, false, 0},
     {"5111", "Fee Refunds", "expense", "Fee income", false, true, false, 0},
+    {"5112", "Advertising & Admission Marketing", "expense", "Running costs", false, false, false, 0},
     {"5200", "Depreciation", "expense", "Non-cash", false, false, false, 0},
     {"5190", "Canteen Expenses", "expense", "Running costs", false, false, false, 0, false},
 };
@@ -186,6 +187,10 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
       b.post(on(20), "payment", "5105", "1010", dice.between(15, 40) * 1000, u"Plumbing and classroom repairs"_s,
              u"CHQ "_s + QString::number(cheque++));
     if (due(26)) b.post(on(26), "payment", "5110", "1011", 590, u"Bank charges"_s, {}, u"Bank statement · charges"_s);
+    // the admissions campaign: press notices before the session and while the register is open
+    if ((month.month() == 4 || month.month() == 12 || month.month() == 1) && due(10))
+      b.post(on(10), "payment", "5112", "1010", month.month() == 4 ? 36000 : 42500,
+             u"Newspaper advertisement: admissions open"_s, u"CHQ "_s + QString::number(cheque++));
     if (month.month() == 11 && due(22)) b.post(on(22), "payment", "5106", "1010", 74000, u"Annual sports day: tracks, medals, refreshments"_s);
     if (month.month() == 8 && due(16)) b.post(on(16), "payment", "5109", "1010", 58500, u"Independence Day programme"_s);
     if (month.month() % 3 == 0 && due(30)) {

@@ -64,6 +64,22 @@ void seedSchoolConfig(School &s) {
              at);
   // the gateway's secret, stored apart and never served back (a sandbox value of the demo)
   putSetting(s, u"secret/payment_gateway_config"_s, Json("demo_sandbox_secret_T9w4"), at);
+
+  // who sees which dashboard item; every row on, so the demo dashboard shows all its panels
+  const QString created = u"02 Apr "_s + QString::number(yearStart().year()) + u" 09:30"_s;
+  Json rows = Json::array();
+  int row = 1;
+  for (const auto &[name, designation, item] :
+       std::vector<std::tuple<const char *, const char *, const char *>>{
+           {"Principal — roll and fees", "Principal", "Fee Collected"},
+           {"Principal — attendance", "Principal", "Attendance Overview"},
+           {"Principal — at-risk students", "Principal", "At-Risk Students"},
+           {"Accounts desk — collection", "Accountant", "Fee Collection"},
+           {"Office — notices", "Admin", "Recent Notices"},
+           {"Office — quick actions", "Admin", "Quick Actions"}})
+    rows.push_back(Json{{"id", row++}, {"name", name}, {"designation", designation}, {"employee", "N/A"},
+                        {"item", item}, {"enabled", true}, {"createDate", str(created)}});
+  putSetting(s, u"dashboard-config"_s, Json{{"rows", rows}}, at);
 }
 
 } // namespace kavrel::standin::seeding

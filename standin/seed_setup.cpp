@@ -92,6 +92,32 @@ void seedSetup(School &s) {
                 order++);
     }
   }
+  // the residents' register ("/hostel"): a row per room of the first floor of each block
+  for (const auto &reg : registers) {
+    int left = reg.occupied;
+    const QString warden = QString::fromLatin1(reg.block).startsWith(u"Girls"_s) ? u"Mrs. Sunita Joshi"_s : u"Mr. Mohan Lal"_s;
+    for (int room = 1; room <= std::min(reg.rooms, 6); ++room) {
+      const int taken = std::min(left, reg.beds);
+      left -= taken;
+      addRecord(s, "hostel",
+                Json{{"block", reg.block}, {"room", str(QString::number(100 + room))}, {"capacity", reg.beds},
+                     {"occupied", taken}, {"warden", str(warden)}},
+                order++);
+    }
+  }
+  for (const auto &[type, ac, beds, fee, deposit, rooms] :
+       {std::tuple{"Triple", "Non-AC", 3, 4500, 5000, 36}, {"Double", "Non-AC", 2, 6000, 5000, 4}, {"Double", "AC", 2, 8500, 10000, 4}})
+    addRecord(s, "hostel-room-type",
+              Json{{"type", type}, {"ac", ac}, {"beds", beds}, {"fee", fee}, {"deposit", deposit}, {"rooms", rooms}, {"status", "Active"}},
+              order++);
+  for (const auto &[name, timing, veg, fee] : {std::tuple{"Regular Plan", "Breakfast, Lunch, Evening Snack, Dinner", "Veg & Non-Veg", 3800},
+                                               {"Veg Plan", "Breakfast, Lunch, Evening Snack, Dinner", "Veg Only", 3400}})
+    addRecord(s, "hostel-meal",
+              Json{{"name", name}, {"timing", timing}, {"veg", veg}, {"fee", fee}, {"inCharge", "Mr. Ramesh Gowda"}, {"status", "Active"}},
+              order++);
+  for (const auto &[label, value] : {std::pair{"Gate closing time", "21:00"}, {"Study hours", "18:30 – 20:30"},
+                                     {"Lights out", "22:00"}, {"Visiting hours (Sunday)", "10:00 – 13:00"}})
+    addRecord(s, "hostel-policy", Json{{"label", label}, {"value", value}}, order++);
   for (const auto &[name, code, store] : {std::tuple{"Stationery", "stn", "Main Store"}, {"Sports Equipment", "spt", "Sports Room"},
                                           {"Laboratory", "lab", "Science Store"}, {"Furniture", "fur", "Main Store"}})
     addRecord(s, "inv-category", Json{{"name", name}, {"code", code}, {"store", store}, {"enabled", true}}, order++);

@@ -140,4 +140,26 @@ TEST_F(HomeE2e, ReportCatalogueRunsAgainstTheDemoSchool) {
   EXPECT_EQ(run->summary().size(), 2u);
 }
 
+// The dashboard, the fee screens and the reports read one set of fee totals; the catalogue has
+// an Overview category for the hub's "/analytics/overview".
+TEST_F(HomeE2e, FeeTotalsAreOneFigureEverywhere) {
+  enterDemoSchool("principal");
+  const Json dashboard = test::run(client->get(u"/api/analytics/finance"_s));
+  const Json fees = test::run(client->get(u"/api/payments/summary"_s));
+  const Json report = test::run(client->post(u"/api/reports/generate"_s, Json{{"reportKey", "fee_collection"}}));
+  for (const char *key : {"total_billed", "total_collected", "outstanding"}) {
+    EXPECT_EQ(readNumber(dashboard[key]), readNumber(fees[key])) << key;
+    EXPECT_GT(readNumber(fees[key]).value_or(0), 0) << key;
+  }
+  ASSERT_EQ(report["summary"].size(), 3u);
+  EXPECT_EQ(readNumber(report["summary"][1]["value"]), readNumber(fees["total_collected"]));
+  const Json catalog = test::run(client->get(u"/api/reports/catalog"_s));
+  const auto overview = std::find_if(catalog["categories"].begin(), catalog["categories"].end(),
+                                     [](const Json &c) { return c["key"] == "overview"; });
+  ASSERT_NE(overview, catalog["categories"].end());
+  ASSERT_FALSE((*overview)["reports"].empty());
+  const Json glance = test::run(client->post(u"/api/reports/generate"_s, Json{{"reportKey", (*overview)["reports"][0]["key"]}}));
+  EXPECT_FALSE(glance["summary"].empty());
+}
+
 } // namespace

@@ -120,5 +120,98 @@ TEST_F(StandinErpE2e, PlatformAdministratorEntersASchoolWithoutMembership) {
   EXPECT_EQ(ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s))).size(), 12u);
 }
 
+// The student portal's maths page, which the app opens in its web view, is served as a page.
+TEST_F(StandinErpE2e, TheMathsPageIsServed) {
+  test::RebasedTransport transport(makeNetworkTransport(), standin.port());
+  const HttpReply reply = run(transport.send(HttpRequest{"GET", QUrl(u"http://127.0.0.1/maths-10/"_s)}));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(reply.body.contains("<title>Maths 10</title>"));
+  EXPECT_TRUE(reply.body.contains("Quadratic Equations"));
+}
+
+// A guardian's month of a child carries the periods the teachers marked, and their counts.
+TEST_F(StandinErpE2e, AChildsMonthHoldsItsMarkedPeriods) {
+  enterDemoSchool("parent");
+  const auto children = ApiClient::items(run(client->get(u"/api/erp/guardians/me/children"_s)));
+  ASSERT_FALSE(children.empty());
+  qint64 held = 0, listed = 0;
+  for (const QDate &month : {QDate::currentDate(), QDate::currentDate().addMonths(-1)})
+    for (const Json &child : children) {
+      const Json reply = run(client->get(u"/api/erp/guardians/me/children/"_s + qs(child["id"]) +
+                                         u"/attendance/days?month="_s + month.toString(u"yyyy-MM"_s)));
+      held += reply["periods_held"].get<qint64>();
+      for (const Json &day : reply["days"]) {
+        listed += qint64(day["periods"].size());
+        for (const Json &p : day["periods"]) {
+          EXPECT_TRUE(p["period_no"].is_number()) << p.dump();
+          EXPECT_FALSE(p["subject"].get<std::string>().empty()) << p.dump();
+        }
+      }
+      if (reply["periods_held"].get<qint64>() > 0) EXPECT_TRUE(reply["periods_percent"].is_number());
+    }
+  EXPECT_GT(held, 0);
+  EXPECT_EQ(listed, held);
+}
+
+// Marking a pupil absent sends the school's active Absent alert once, logged with the messages.
+TEST_F(StandinErpE2e, APupilMarkedAbsentGetsOneAlert) {
+  enterDemoSchool("principal");
+  const Json pupil = ApiClient::items(run(client->get(u"/api/erp/students?limit=1"_s))).at(0);
+  const QString name = qs(pupil["first_name"]);
+  const Json mark{{"person_type", "student"}, {"person_id", pupil["id"]}, {"date", "2026-07-06"}, {"status", "absent"},
+                  {"section_id", pupil["section_id"]}};
+  const auto alertsOf = [&] {
+    int n = 0;
+    for (const Json &row : ApiClient::items(run(client->get(u"/api/comm/outbound?limit=100"_s))))
+      if (row.value("template", "") == "student_absent" && qs(row.value("body", "")).contains(name) &&
+          qs(row.value("body", "")).contains(u"2026-07-06"_s))
+        ++n;
+    return n;
+  };
+  EXPECT_EQ(alertsOf(), 0);
+  run(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {mark}}}));
+  EXPECT_EQ(alertsOf(), 1);
+  run(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {mark}}})); // still absent: no second alert
+  EXPECT_EQ(alertsOf(), 1);
+}
+
+// The demo school fills the default views of its consoles: the receipt register's last month
+// and today's day book, the hostel register, the dashboard settings, the cost of an admission,
+// and the demo student's achievements.
+TEST_F(StandinErpE2e, TheDemoSchoolFillsItsDefaultViews) {
+  enterDemoSchool("principal");
+  const QString today = QDate::currentDate().toString(Qt::ISODate);
+  const QString monthAgo = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
+  EXPECT_GE(ApiClient::items(run(client->get(u"/api/payments/payments?limit=100&offset=0&start="_s + monthAgo + u"&end="_s + today))).size(), 10u);
+  const Json book = run(client->get(u"/api/payments/day-book?from="_s + today + u"&to="_s + today));
+  ASSERT_FALSE(book["days"].empty()) << book.dump();
+  EXPECT_FALSE(book["days"][0]["receipts"].empty());
+  EXPECT_FALSE(ApiClient::items(run(client->get(u"/api/erp/records/hostel?limit=100"_s))).empty());
+  const Json config = run(client->get(u"/api/erp/settings/dashboard-config"_s));
+  ASSERT_FALSE(config["value"]["rows"].empty());
+  for (const Json &row : config["value"]["rows"]) EXPECT_EQ(row["enabled"], true); // the demo dashboard keeps every panel
+  const Json owner = run(client->get(u"/api/erp/ledger/owner"_s));
+  EXPECT_GT(owner["admissions"]["enrolled"].get<int>(), 0);
+  EXPECT_FALSE(owner["admissions"]["cost_per_admission"].is_null()) << owner["admissions"].dump();
+
+  enterDemoSchool("student");
+  const Json me = run(client->get(u"/api/erp/students/me/profile"_s));
+  const QString id = qs(me["student"]["id"]);
+  EXPECT_FALSE(ApiClient::items(run(client->get(u"/api/erp/student-records?kind=achievement&student_id="_s + id))).empty());
+}
+
+// The demo teacher has two unread messages from the demo parent until the thread is opened.
+TEST_F(StandinErpE2e, UnreadMessagesCountUntilTheThreadIsOpened) {
+  enterDemoSchool("parent");
+  const Json parent = run(client->get(u"/api/auth/me"_s));
+  EXPECT_EQ(run(client->get(u"/api/comm/messages/unread-count"_s))["unread"], 0);
+  enterDemoSchool("teacher");
+  EXPECT_EQ(run(client->get(u"/api/comm/messages/unread-count"_s))["unread"], 2);
+  const Json conversation = run(client->post(u"/api/comm/conversations"_s, Json{{"recipient_user_id", parent["id"]}}));
+  const auto thread = ApiClient::items(run(client->get(u"/api/comm/conversations/"_s + qs(conversation["id"]) + u"/messages"_s)));
+  EXPECT_EQ(thread.size(), 4u);
+  EXPECT_EQ(run(client->fresh().get(u"/api/comm/messages/unread-count"_s))["unread"], 0);
+}
+
 } // namespace
 } // namespace kavrel

@@ -15,6 +15,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/shell_tab_scope.h"
 #include "features/shell/app_shell.h"
+#include "features/shell/route_table.h"
 #include "features/teacher/course_detail_screen.h"
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_day.h"
@@ -30,6 +31,8 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+
+extern "C" void kavrel_register_features();
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -107,6 +110,22 @@ TEST_F(TeacherE2e, HomeShowsTheTeachersSectionsAndTodaysPeriods) {
   timetable->show();
   ASSERT_TRUE(waitUntil([&] { return !timetable->busy() && !timetable->rowTitles().isEmpty(); }) || weekday == 6);
   delete timetable;
+}
+
+// As the client lays them down: every area's routes and hooks, the generic home among them.
+TEST_F(TeacherE2e, WithEveryAreaRegisteredTheTodayTabIsTheTeacherDesk) {
+  kavrel_register_features();
+  auto *shell = new AppShell(&window);
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return !shell->tabs().empty() && shell->tabs()[0].label == u"Today"; }));
+  teacher::TeacherHomeScreen *home = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (home = shell->tabPage()->findChild<teacher::TeacherHomeScreen *>()) != nullptr; }));
+  EXPECT_FALSE(shell->tabPage()->findChild<QWidget *>(u"roleHome"_s));
+  // the client is freed with the fixture: let the desk's reads end first
+  EXPECT_TRUE(waitUntil([&] { return home->snapshot().value("loaded", false) && !home->busy(); }));
+  delete shell;
+  AppShell::hooks() = {};
+  clearRoutesForTest();
 }
 
 TEST_F(TeacherE2e, MeetingsAndLeaveReachTheStandin) {

@@ -111,8 +111,9 @@ Json hallAllocationValues(const RecordRows &halls, const Json &sittingPlans) {
 }
 
 QCoro::Task<Json> hallAllocations(KavrelApi &api, RecordRows rows) {
-  const Json reply = co_await api.client.get(u"/api/erp/records/exam-sitting-plan?limit=100"_s);
-  co_return hallAllocationValues(rows, Json(ApiClient::items(reply)));
+  // every page: a school with more than a hundred plans still counts each seat
+  const std::vector<Json> plans = co_await api.erp.allPages(u"/api/erp/records/exam-sitting-plan"_s);
+  co_return hallAllocationValues(rows, Json(plans));
 }
 
 QCoro::Task<Json> checkHallCapacity(KavrelApi &, Json values, RecordRows) {

@@ -50,7 +50,7 @@ const QHash<QString, QString> &principalAliases() {
       {u"/admissions/all-enquiry"_s, u"/enquiries"_s},
       {u"/students/upload"_s, u"/migration"_s},
       {u"/fees/class-fee-type"_s, u"/setup/fee-structure"_s},
-      {u"/fees/manage-class-fee"_s, u"/setup/fee-structure"_s},
+      // "/fees/manage-class-fee" is no alias: the class fee screen lives there
       {u"/setup/finance-heads"_s, u"/finance/head"_s},
       {u"/accounting"_s, u"/finance/vouchers"_s},
       {u"/finance/statement"_s, u"/finance/ledger"_s},

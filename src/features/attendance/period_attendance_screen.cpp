@@ -73,21 +73,31 @@ public:
     auto *clock = new QLabel(this);
     clock->setPixmap(kvKeyPixmap(u"clock"_s, kvColor(Kv::muted), 14, devicePixelRatioF()));
     head->addWidget(clock);
-    head->addWidget(plainLabel(periodHeading(row), 12, 500, Kv::muted, this), 1);
+    // a widget style sheet on the button replaces its children's palette colours, so each line
+    // names its colour in the sheet below
+    const auto line = [this](const QString &text, double size, int weight, const char *name) {
+      QLabel *l = plainLabel(text, size, weight, Kv::ink, this);
+      l->setObjectName(QString::fromLatin1(name));
+      return l;
+    };
+    head->addWidget(line(periodHeading(row), 12, 500, "periodHeading"), 1);
     col->addLayout(head);
     const QString subject = present(row, "subject") ? fieldText(row, "subject") : u"—"_s;
-    col->addWidget(plainLabel(subject, 14.5, 700, Kv::ink, this));
+    col->addWidget(line(subject, 14.5, 700, "periodSubject"));
     const QString place = placeOf(row);
-    if (!place.isEmpty()) col->addWidget(plainLabel(place, 12, 400, Kv::secondary, this));
+    if (!place.isEmpty()) col->addWidget(line(place, 12, 400, "periodPlace"));
     const QString marked = periodMarkedText(row);
-    col->addWidget(plainLabel(marked, 12, 600, marked == u"Not marked" ? Kv::warnText : Kv::okText, this));
+    col->addWidget(line(marked, 12, 600, "periodStatus"));
     setAccessibleName(periodHeading(row) + u", "_s + subject + (place.isEmpty() ? QString() : u", "_s + place) + u", "_s + marked);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"QPushButton#periodTile { background: %1; border: %2px solid %3; border-radius: 14px; text-align: left; }"
                   "QPushButton#periodTile:focus { border-color: %4; }"_s.arg(kvCss(open ? Kv::brandTint : Kv::white))
                       .arg(open ? 2 : 1)
                       .arg(kvCss(open ? Kv::brand : Kv::rim))
-                      .arg(kvCss(Kv::brand)));
+                      .arg(kvCss(Kv::brand)) +
+                  u"QLabel#periodHeading { color: %1; } QLabel#periodSubject { color: %2; } QLabel#periodPlace { color: %3; }"
+                  " QLabel#periodStatus { color: %4; }"_s.arg(kvCss(Kv::muted), kvCss(Kv::ink), kvCss(Kv::secondary),
+                                                           kvCss(marked == u"Not marked" ? Kv::warnText : Kv::okText)));
     setMinimumHeight(col->sizeHint().height());
   }
 };

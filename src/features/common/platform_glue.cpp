@@ -138,6 +138,21 @@ QCoro::Task<bool> openExternal(QWidget *contextWidget, QString link, std::option
   co_return opened;
 }
 
+QCoro::Task<void> platformOpenLink(QWidget *contextWidget, QString link) {
+  QPointer<QWidget> context(contextWidget);
+  const QString trimmed = link.trimmed();
+  // empty or unreadable addresses are openExternal's to explain; a readable one must be a web page
+  const QUrl url(absoluteLink(trimmed), QUrl::StrictMode);
+  if (!trimmed.isEmpty() && url.isValid() && !url.scheme().isEmpty()) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http"_s && scheme != u"https"_s) {
+      say(context, u"Only web links can be opened."_s);
+      co_return;
+    }
+  }
+  (void)co_await openExternal(context, trimmed);
+}
+
 QCoro::Task<bool> dial(QWidget *contextWidget, QString phone) {
   QPointer<QWidget> context(contextWidget);
   QString number;

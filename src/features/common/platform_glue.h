@@ -30,6 +30,9 @@ QCoro::Task<SavedFile> saveCsv(QString fileName, QString text);
 // in a snack bar of `context` (when it is still there) and give false.
 QCoro::Task<bool> openExternal(QWidget *context, QString link,
                                std::optional<QString> fileName = std::nullopt);
+// An address of the platform's pages (a portal, an admin site) opened outside the app. Only web
+// addresses go on to openExternal, which tells every problem in a snack bar of `context`.
+QCoro::Task<void> platformOpenLink(QWidget *context, QString link);
 // Opens "tel:" with the digits and "+" signs of `phone`.
 QCoro::Task<bool> dial(QWidget *context, QString phone);
 

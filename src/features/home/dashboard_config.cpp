@@ -177,8 +177,10 @@ RecentNoticesPanel::RecentNoticesPanel(const std::optional<std::vector<Announcem
 qint64 wholePartOf(const Json &overview, const char *key) {
   if (!overview.is_object()) return 0;
   const auto it = overview.find(key);
-  if (it == overview.end() || !it->is_number()) return 0;
-  return wholeNumber(it->get<double>()).value_or(0);
+  if (it == overview.end()) return 0;
+  // counts come as numbers or as their text ("340")
+  const std::optional<double> n = readNumber(*it);
+  return n ? wholeNumber(*n).value_or(0) : 0;
 }
 
 CommunicationSummaryPanel::CommunicationSummaryPanel(const Json &overview, qint64 assessments, QWidget *parent)

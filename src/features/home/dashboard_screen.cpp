@@ -377,8 +377,9 @@ QWidget *DashboardScreen::body() {
     add("Classes", member("classes"), "", false, "layers", StatTone::violet, "Configured", "/academics/class");
     add("Staff", member("staff"), "", false, "users", StatTone::emerald, "Total on roll", "/staff");
     add("Exam Avg", member("exam_avg_pct"), "%", false, "award", StatTone::amber, "Across assessments", "/exams");
-    add("Fee Collected", fees && fees->contains("total_collected") ? (*fees)["total_collected"] : Json(nullptr), "",
-        true, "wallet", StatTone::rose, "To date", "/billing");
+    if (fees) // a school without fees has no card, not a "—"
+      add("Fee Collected", fees->contains("total_collected") ? (*fees)["total_collected"] : Json(nullptr), "", true,
+          "wallet", StatTone::rose, "To date", "/billing");
     col->addWidget(new SectionTitle(u"The school"_s, std::nullopt, page));
     auto *grid = new StatGrid(stats, page);
     for (StatCard *card : grid->cards())

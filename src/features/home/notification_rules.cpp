@@ -1,5 +1,7 @@
 #include "features/home/notification_rules.h"
 
+#include "features/common/messages_unread.h"
+
 #include "features/home/home_bits.h"
 
 #include <QHash>
@@ -78,10 +80,6 @@ QString notificationAge(const QString &createdAt, const QDateTime &now) {
   return QString::number(d.day()) + u'/' + QString::number(d.month()) + u'/' + QString::number(d.year());
 }
 
-std::optional<QString> badgeText(qint64 count) {
-  if (count <= 0) return std::nullopt;
-  if (count >= 100) return u"99+"_s;
-  return QString::number(count);
-}
+std::optional<QString> badgeText(qint64 count) { return unreadBadgeLabel(count); }
 
 } // namespace kavrel::home

@@ -20,6 +20,9 @@ using namespace Qt::StringLiterals;
 
 QWidget *homePageFor(const QString &roleKey, QWidget *context) {
   if (roleKey == u"principal") return new DashboardScreen(true, context);
+  // a role with a desk of its own (the teacher's "/dashboard", which every staff role shares)
+  // lands there: the shell opens it when no home is given here
+  if (baseNativeBuildersFor(roleKey).count(u"/dashboard"_s)) return nullptr;
   AppScope *scope = AppScope::of(context);
   const QString role = scope && scope->session ? scope->session->role().value_or(roleKey) : roleKey;
   return new ShellTabScope(new RoleHome(role, context));

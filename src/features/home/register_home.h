@@ -7,7 +7,8 @@ class QWidget;
 namespace kavrel::home {
 
 void registerHomeScreens();
-// The home tab of a role: the principal's dashboard, else the role home.
+// The home tab of a role: the principal's dashboard; none for a role whose table has its own
+// "/dashboard" (the shell opens that); else the role home.
 QWidget *homePageFor(const QString &roleKey, QWidget *context);
 
 } // namespace kavrel::home

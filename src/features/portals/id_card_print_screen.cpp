@@ -50,7 +50,8 @@ private:
 };
 } // namespace
 
-IdCardPrintScreen::IdCardPrintScreen(IdCardData data, QWidget *parent) : QWidget(parent), data_(std::move(data)) {
+IdCardPrintScreen::IdCardPrintScreen(IdCardData data, std::optional<IdCardTemplate> tmpl, QWidget *parent)
+    : QWidget(parent), data_(std::move(data)), tmpl_(tmpl.value_or(IdCardTemplate::resolve())) {
   setObjectName(u"idCardPrint"_s);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -60,9 +61,8 @@ IdCardPrintScreen::IdCardPrintScreen(IdCardData data, QWidget *parent) : QWidget
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 20, 16, 24);
   col->setSpacing(16);
-  const IdCardTemplate tmpl = IdCardTemplate::resolve();
-  front_ = new IdCardView(tmpl, data_, IdCardSide::front);
-  back_ = new IdCardView(tmpl, data_, IdCardSide::back);
+  front_ = new IdCardView(tmpl_, data_, IdCardSide::front);
+  back_ = new IdCardView(tmpl_, data_, IdCardSide::back);
   auto *sides = new QWidget;
   auto *flow = new FlowLayout(sides, 16);
   flow->addWidget(new ScaledSide(front_));

@@ -15,8 +15,10 @@ namespace kavrel::portals {
 class IdCardPrintScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit IdCardPrintScreen(IdCardData data, QWidget *parent = nullptr);
+  // Drawn in `tmpl`, the school's card template; the built-in default without one.
+  explicit IdCardPrintScreen(IdCardData data, std::optional<IdCardTemplate> tmpl = std::nullopt, QWidget *parent = nullptr);
   const IdCardData &data() const { return data_; }
+  const IdCardTemplate &cardTemplate() const { return tmpl_; }
   QPushButton *printButton() const { return print_; }
   bool printing() const { return printing_; }
   // One side as PNG at three pixels a point, or nothing when it is not on screen.
@@ -27,6 +29,7 @@ public:
 
 private:
   IdCardData data_;
+  IdCardTemplate tmpl_;
   bool printing_ = false;
   QPointer<IdCardView> front_, back_;
   QPushButton *print_;

@@ -3,15 +3,20 @@
 #include "features/common/plain_text.h"
 #include "features/records/record_values.h"
 
+#include "core/finance/money_text.h"
+
 #include <algorithm>
 #include <set>
 
 namespace kavrel::records {
 
 namespace {
-QString shownAt(const Json &merged, const QString &key) {
+QString shownAt(const Json &merged, const QString &key, const QSet<QString> &money) {
   const auto it = merged.find(ss(key));
-  return it == merged.end() ? QString() : showRecordValue(*it);
+  if (it == merged.end()) return {};
+  if (money.contains(key))
+    if (const std::optional<double> n = readNumber(*it); n && isMoneyAmount(*n)) return inrExact(*n);
+  return showRecordValue(*it);
 }
 
 QString textFormAt(const Json &merged, const QString &key) {
@@ -20,15 +25,24 @@ QString textFormAt(const Json &merged, const QString &key) {
 }
 } // namespace
 
-QString rowTitle(const std::vector<RecordColumn> &columns, const Json &merged) {
-  const QString t = columns.empty() ? QString() : shownAt(merged, columns.front().key);
+QSet<QString> moneyFieldKeys(const RecordModuleConfig &config) {
+  static const QSet<QString> keys{u"amount"_s, u"balance"_s, u"cost"_s,  u"deposit"_s,
+                                  u"fee"_s,    u"mrp"_s,     u"price"_s, u"unit_cost"_s};
+  QSet<QString> out;
+  for (const RecordField &f : config.fields)
+    if (f.type == u"number" && keys.contains(f.key)) out.insert(f.key);
+  return out;
+}
+
+QString rowTitle(const std::vector<RecordColumn> &columns, const Json &merged, const QSet<QString> &money) {
+  const QString t = columns.empty() ? QString() : shownAt(merged, columns.front().key, money);
   return t.isEmpty() ? u"—"_s : t;
 }
 
-QString rowSubtitle(const std::vector<RecordColumn> &columns, const Json &merged) {
+QString rowSubtitle(const std::vector<RecordColumn> &columns, const Json &merged, const QSet<QString> &money) {
   QStringList parts;
   for (size_t i = 1; i < columns.size(); ++i) {
-    const QString v = shownAt(merged, columns[i].key);
+    const QString v = shownAt(merged, columns[i].key, money);
     if (!v.isEmpty()) parts << columns[i].label + u": "_s + v;
   }
   return parts.join(u"  ·  "_s);
@@ -37,6 +51,7 @@ QString rowSubtitle(const std::vector<RecordColumn> &columns, const Json &merged
 std::vector<RecordRowView> recordRowViews(const RecordModuleConfig &config, const RecordRows &rows,
                                           const Json &derived, const Json &enriched) {
   const std::vector<RecordColumn> columns = config.shownColumns();
+  const QSet<QString> money = moneyFieldKeys(config);
   QString imageKey;
   for (const RecordField &f : config.fields)
     if (f.type == u"imageFile" && !f.imageKey.isEmpty()) {
@@ -51,8 +66,8 @@ std::vector<RecordRowView> recordRowViews(const RecordModuleConfig &config, cons
     const Json id = row.is_object() ? row.value("id", Json()) : Json();
     v.id = id.is_null() ? QString() : textOf(id);
     v.merged = shownDataOf(row, derived, enriched);
-    v.title = rowTitle(columns, v.merged);
-    v.subtitle = rowSubtitle(columns, v.merged);
+    v.title = rowTitle(columns, v.merged, money);
+    v.subtitle = rowSubtitle(columns, v.merged, money);
     QStringList texts;
     for (const auto &[k, value] : v.merged.items()) texts << textOf(value);
     v.haystack = texts.join(u' ').toLower();

@@ -5,6 +5,7 @@
 #include "core/records/record_module.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <map>
 #include <vector>
 
@@ -20,8 +21,11 @@ struct RecordRowView {
   QString thumbnail; // the first inline picture's data URL, or empty
 };
 
-QString rowTitle(const std::vector<RecordColumn> &columns, const Json &merged);
-QString rowSubtitle(const std::vector<RecordColumn> &columns, const Json &merged);
+// The keys in `money` are amounts: a number there reads as rupees ("₹14,200").
+QString rowTitle(const std::vector<RecordColumn> &columns, const Json &merged, const QSet<QString> &money = {});
+QString rowSubtitle(const std::vector<RecordColumn> &columns, const Json &merged, const QSet<QString> &money = {});
+// The number fields of a module that hold rupees (amount, fee, price, cost …).
+QSet<QString> moneyFieldKeys(const RecordModuleConfig &config);
 std::vector<RecordRowView> recordRowViews(const RecordModuleConfig &config, const RecordRows &rows,
                                           const Json &derived, const Json &enriched);
 // Distinct non-empty text forms of `key` over every row, in code-unit order.

@@ -2,12 +2,14 @@
 
 #include "core/values/kv.h"
 #include "core/access/module_access.h"
+#include "core/registry/module_registry.h"
 #include "core/session/role_key.h"
 #include "core/session/session.h"
 #include "features/common/ask_ai_button.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/messages_unread.h"
 #include "features/common/shell_tab_scope.h"
 #include "features/shell/back_handler.h"
 #include "features/shell/module_builder.h"
@@ -80,9 +82,9 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   auto *line = new QHBoxLayout(bar);
   line->setContentsMargins(8, 0, 8, 0);
   line->setSpacing(4);
-  QToolButton *modules = kvBarButton(KvIcon::menu, u"shellModules"_s, u"Modules"_s, bar);
-  connect(modules, &QToolButton::clicked, this, &AppShell::openModules);
-  line->addWidget(modules);
+  modules_ = kvBarButton(KvIcon::menu, u"shellModules"_s, u"Modules"_s, bar);
+  connect(modules_, &QToolButton::clicked, this, &AppShell::openModules);
+  line->addWidget(modules_);
   title_ = new QLabel(bar);
   title_->setObjectName(u"shellTitle"_s);
   applyAppBarTitle(title_);
@@ -169,6 +171,13 @@ void AppShell::redraw() {
   chosen_ = chosen;
   if (navChanged) rebuildNav();
   rebuildActions();
+  // the roles whose modules hold the messages see the unread dot on the menu
+  const bool messages = std::any_of(roleModules(key()).begin(), roleModules(key()).end(),
+                                    [](const ModuleEntry &e) { return e.href == u"/messages"; });
+  if (messages && !modulesBadge_)
+    modulesBadge_ = new UnreadBadge(modules_, true, [m = modules_] { return m->rect().adjusted(10, 10, -10, -10); });
+  else if (!messages && modulesBadge_)
+    delete modulesBadge_.data();
   if (!shownTab_ || !(*shownTab_ == tabs_[size_t(chosen_)])) showPage();
   title_->setText(tabs_[size_t(chosen_)].label);
 

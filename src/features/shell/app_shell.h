@@ -81,6 +81,8 @@ private:
   QStackedLayout *stack_;
   QWidget *frame_;
   QLabel *title_;
+  QToolButton *modules_;
+  QPointer<QWidget> modulesBadge_;
   QWidget *actions_;
   QWidget *rail_;
   QWidget *divider_;

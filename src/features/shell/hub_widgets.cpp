@@ -3,6 +3,7 @@
 #include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/messages_unread.h"
 #include "features/common/plain_text.h"
 #include "features/shell/hub_model.h"
 
@@ -42,6 +43,14 @@ HubTile::HubTile(HubTileArgs args, QWidget *parent) : QAbstractButton(parent), a
   setCursor(Qt::PointingHandCursor);
   setFont(tileFont());
   if (args_.onTap) connect(this, &QAbstractButton::clicked, this, [this] { args_.onTap(); });
+  if (args_.unread) new UnreadBadge(this, false, [this] { return iconSquare(); });
+}
+
+QRect HubTile::iconSquare() const {
+  const QFontMetricsF fm(tileFont());
+  const double block = square + 8 + fm.height() * shownLines().size();
+  const double top = std::max(double(pad), (height() - block) / 2);
+  return QRectF((width() - square) / 2.0, top, square, square).toRect();
 }
 
 QStringList HubTile::shownLines() const {
@@ -84,9 +93,7 @@ void HubTile::paintEvent(QPaintEvent *) {
                   hasFocus() ? 1.5 : 1);
   const QFontMetricsF fm(tileFont());
   const QStringList lines = shownLines();
-  const double block = square + 8 + fm.height() * lines.size();
-  const double top = std::max(double(pad), (height() - block) / 2);
-  const QRectF sq((width() - square) / 2.0, top, square, square);
+  const QRectF sq(iconSquare());
   paintRoundedBox(p, sq, 12, Kv::brandTint, Kv::brandTint, 0);
   kvPaintIcon(p, args_.icon, QRectF(sq.center() - QPointF(glyph / 2.0, glyph / 2.0), QSizeF(glyph, glyph)),
               kvColor(Kv::brand));

@@ -26,6 +26,9 @@ public:
   QString label() const { return args_.label; }
   QString iconKey() const { return args_.icon; }
   bool dimmed() const { return args_.dimmed; }
+  bool unread() const { return args_.unread; }
+  // The icon square (the unread badge sits on its corner).
+  QRect iconSquare() const;
   // The name cut into at most two lines, the second ending in "…" when it had to be cut.
   QStringList shownLines() const;
 

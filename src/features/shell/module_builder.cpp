@@ -7,8 +7,8 @@ namespace kavrel {
 
 std::optional<ScreenBuilder> moduleBuilderFor(const QString &roleKey, const QString &href, const QString &title,
                                               const RouteTable &routes) {
-  // a screen built for this very href wins; older links otherwise become the href their module lives at now
-  if (auto it = routes.find(href); it != routes.end() && it->second) return it->second;
+  // an older link becomes the href its module lives at now before anything is looked up, so an
+  // alias and its module always open the same screen
   const QString h = canonicalModuleHref(roleKey, href);
   if (auto it = routes.find(h); it != routes.end() && it->second) return it->second;
   // then the generic screens of the records and forms engine; only the analytics screen reads `title`

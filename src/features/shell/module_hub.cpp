@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_controls.h"
+#include "features/common/messages_unread.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
@@ -230,6 +231,8 @@ QWidget *ModuleHub::moduleRow(const ModuleEntry &e) {
   row->setProperty("iconKey", groupIcon(e.title));
   row->setProperty("tappable", !soon);
   if (soon) setTextColor(static_cast<PlatformRow *>(row)->titleLabel(), Kv::muted);
+  if (e.href == u"/messages")
+    if (auto *box = row->findChild<PlatformIconBox *>()) new UnreadBadge(box, false, [box] { return box->rect(); });
   return row;
 }
 

@@ -3,6 +3,7 @@
 #include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/messages_unread.h"
 #include "features/common/plain_text.h"
 
 #include <QFontMetrics>
@@ -30,6 +31,14 @@ NavDestination::NavDestination(const ShellTab &tab, bool chosen, bool rail, QWid
   setProperty("iconKey", tab.icon);
   setFont(labelFont());
   setSizePolicy(rail ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Fixed); // one width down the rail
+  if (tab.href == u"/messages") new UnreadBadge(this, false, [this] { return iconRect(); });
+}
+
+QRect NavDestination::iconRect() const {
+  const int block = pillHeight + labelGap + QFontMetrics(labelFont()).height();
+  const int top = (height() - block) / 2;
+  const QPoint centre(width() / 2, top + pillHeight / 2);
+  return {centre.x() - iconSize / 2, centre.y() - iconSize / 2, iconSize, iconSize};
 }
 
 QSize NavDestination::sizeHint() const {

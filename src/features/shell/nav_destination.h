@@ -18,6 +18,8 @@ public:
   bool chosen() const { return isChecked(); }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // Where the icon is drawn (the unread badge sits on its corner).
+  QRect iconRect() const;
 
 protected:
   void paintEvent(QPaintEvent *) override;

@@ -273,6 +273,23 @@ TEST(ExamHalls, AllocationText) {
   EXPECT_EQ(values["h2"]["allocated"], "No sitting plan yet");
 }
 
+// A school with more plans than one page holds counts the seats of every page.
+TEST(ExamHalls, AllocationsReadEverySittingPlan) {
+  Api a;
+  const auto plan = [](int n) {
+    return row(std::to_string(n).c_str(), {{"exam_name", "Term 1"}, {"section_label", "7 A"},
+                                          {"allocations", Json::array({Json{{"hall_id", "h1"}}})}});
+  };
+  for (int page = 0; page < 2; ++page) {
+    Json items = Json::array();
+    for (int i = 0; i < (page ? 20 : 100); ++i) items.push_back(plan(page * 100 + i));
+    a.fake->reply("GET", u"/api/erp/records/exam-sitting-plan?limit=100&offset="_s + QString::number(page * 100), 200,
+                  Json{{"items", items}, {"meta", {{"total", 120}, {"pages", 2}, {"page", page + 1}, {"limit", 100}}}});
+  }
+  const Json values = test::run(records::hallAllocations(a.api, {row("h1", {{"capacity", 200}})}));
+  EXPECT_TRUE(qs(values["h1"]["allocated"].get<std::string>()).startsWith(u"120 / 200 seats"_s)) << values.dump();
+}
+
 TEST(RecordSavePipeline, TheConfigurationOutlivesTheCallersCopy) {
   Api a;
   QPromise<void> gate;

@@ -16,7 +16,7 @@ QStringList groupsInOrder(const std::vector<ModuleEntry> &entries) {
 } // namespace
 
 TEST(ModuleRegistry, RoleListSizesAndSpotChecks) {
-  EXPECT_EQ(roleModules(u"principal"_s).size(), 248u);
+  EXPECT_EQ(roleModules(u"principal"_s).size(), 250u); // with the class fees and the meetings register
   EXPECT_EQ(roleModules(u"teacher"_s).size(), 31u);
   EXPECT_EQ(roleModules(u"student"_s).size(), 26u);
   EXPECT_EQ(roleModules(u"parent"_s).size(), 25u);
@@ -82,6 +82,11 @@ TEST(ModuleRegistry, EntryOfAnHref) {
 
   EXPECT_EQ(moduleEntryFor(u"principal"_s, u"/staff/transfers"_s)->treeId, u"staff"_s);
   EXPECT_EQ(canonicalModuleHref(u"principal"_s, u"/notices?x=1"_s), u"/notices?x=1"_s);
+  // the principal's hub lists the class fees and the meetings register, each at its own href
+  for (const char16_t *href : {u"/fees/manage-class-fee", u"/meetings"}) {
+    ASSERT_TRUE(moduleEntryFor(u"principal"_s, QString::fromUtf16(href))) << QString::fromUtf16(href).toStdString();
+    EXPECT_EQ(canonicalModuleHref(u"principal"_s, QString::fromUtf16(href)), QString::fromUtf16(href));
+  }
   EXPECT_EQ(moduleEntryFor(u"teacher"_s, u"/driver"_s)->title, u"My Bus Route"_s);
 }
 

@@ -8,8 +8,10 @@
 #include "features/attendance/period_attendance_screen.h"
 #include "features/attendance/subject_attendance_screen.h"
 #include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +42,43 @@ TEST(PeriodTexts, HeadingsMarkedCountsAndStartingMarks) {
   EXPECT_EQ(startingMark(Json{{"status", "late"}, {"day_status", "absent"}}), u"late"_s);
   EXPECT_EQ(startingMark(Json{{"day_status", "absent"}}), u"absent"_s);
   EXPECT_EQ(startingMark(Json{{"day_status", "late"}}), u"present"_s);
+}
+
+// The tile's "Not marked" and "Marked" lines keep their amber and green under the app's
+// button style (which colours button text blue).
+TEST(PeriodScreen, TileStatusLinesKeepTheirColours) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(kvStyleSheet());
+  Desk d;
+  d.sw.signIn();
+  d.periods = Json::array({period("s5a", 1, {{"marked", 0}, {"strength", 2}}), period("s5a", 2, {{"marked", 2}, {"strength", 2}})});
+  auto *screen = d.sw.show(new PeriodAttendanceScreen(false));
+  settleLong();
+  screen->chooseSection(u"s5a"_s);
+  settleLong();
+  const auto inks = [&](const QString &text) {
+    QSet<QRgb> out;
+    for (QPushButton *tile : screen->findChildren<QPushButton *>(u"periodTile"_s))
+      for (QLabel *l : tile->findChildren<QLabel *>())
+        if (l->text() == text) {
+          const QImage img = l->grab().toImage();
+          for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) out.insert(img.pixel(x, y) | 0xFF000000u);
+        }
+    return out;
+  };
+  const auto near = [](const QSet<QRgb> &pixels, Argb want) {
+    const QColor w = kvColor(want);
+    for (QRgb p : pixels) {
+      const QColor c(p);
+      if (std::abs(c.red() - w.red()) + std::abs(c.green() - w.green()) + std::abs(c.blue() - w.blue()) < 30) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(near(inks(u"Not marked"_s), Kv::warnText));
+  EXPECT_TRUE(near(inks(u"Marked (2 of 2)"_s), Kv::okText));
+  EXPECT_FALSE(near(inks(u"Not marked"_s), Kv::brand));
+  qApp->setStyleSheet(before);
 }
 
 TEST(PeriodScreen, TheOfficeChoosesAClassAndSavesAPeriod) {

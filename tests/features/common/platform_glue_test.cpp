@@ -95,6 +95,24 @@ TEST_F(Glue, ProblemsAreToldInTheScreensSnackBar) {
   EXPECT_TRUE(snacks.empty());
 }
 
+TEST_F(Glue, PlatformLinksOpenOnlyWebPages) {
+  test::run(platformOpenLink(&screen, u"  portal.example/principal "_s));
+  EXPECT_EQ(openedUrl(), u"https://portal.example/principal"_s);
+  EXPECT_TRUE(snacks.empty());
+  for (const QString &link : {u"mailto:a@b.example"_s, u"tel:+91987"_s, u"data:text/plain;base64,YQ=="_s,
+                              u"file:///etc/passwd"_s}) {
+    test::run(platformOpenLink(&screen, link));
+    EXPECT_EQ(lastSnack(), u"Only web links can be opened."_s) << link.toStdString();
+  }
+  EXPECT_EQ(fakes.urls->opened.size(), 1u);
+  EXPECT_TRUE(fakes.share->shared.empty());
+  test::run(platformOpenLink(&screen, u""_s)); // the rest is openExternal's to tell
+  EXPECT_EQ(lastSnack(), u"There is nothing to open."_s);
+  fakes.urls->answer = false;
+  test::run(platformOpenLink(&screen, u"https://admin.example/admin"_s));
+  EXPECT_EQ(lastSnack(), u"Could not open admin.example."_s);
+}
+
 TEST_F(Glue, DataUrlsAreSavedAsFiles) {
   EXPECT_TRUE(open(u"data:application/pdf;base64,JVBERi0xLjQ="_s));
   ASSERT_EQ(fakes.share->shared.size(), 1u);

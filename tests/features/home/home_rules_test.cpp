@@ -52,6 +52,8 @@ TEST(DashboardPanels, OrdersAndFigures) {
   EXPECT_EQ(shareOfTotal(3, 0), 0);
   EXPECT_EQ(wholePartOf(parse(R"({"announcements": 12.9})"), "announcements"), 12);
   EXPECT_EQ(wholePartOf(parse(R"({})"), "announcements"), 0);
+  EXPECT_EQ(wholePartOf(parse(R"({"students": "340"})"), "students"), 340);
+  EXPECT_EQ(wholePartOf(parse(R"({"students": "many"})"), "students"), 0);
 }
 
 TEST(NotificationRules, LinksLengthsAgesAndBadge) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kavrel::home {
@@ -58,6 +59,17 @@ TEST_F(HomeScreens, DashboardWithEveryReadFailingSaysSoAndRetries) {
   EXPECT_FALSE(screen->state().error.has_value());
   EXPECT_TRUE(screen->findChild<StatGrid *>());
   EXPECT_EQ(Swr::peek(u"dash:overview"_s).value_or(Json())["students"], 512);
+  const auto labels = [&] {
+    QStringList out;
+    for (StatCard *card : screen->findChildren<StatCard *>()) out << card->stat().label;
+    return out;
+  };
+  EXPECT_FALSE(labels().contains(u"Fee Collected"_s)); // no fees: no card rather than a "—"
+  sw.fake->reply("GET", u"/api/analytics/overview"_s, 200,
+                 Json{{"students", 512}, {"fees", Json{{"total_billed", 900}, {"total_collected", 600}}}});
+  QTest::mouseClick(screen->findChild<QToolButton *>(u"refresh"_s), Qt::LeftButton);
+  settle(60);
+  EXPECT_TRUE(labels().contains(u"Fee Collected"_s));
 }
 
 TEST_F(HomeScreens, DashboardPaintsFromTheCacheBeforeAnyReply) {

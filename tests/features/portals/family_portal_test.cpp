@@ -427,11 +427,26 @@ TEST_F(FamilyScreens, ProfileExtrasAchievementsAndLanguage) {
   test::run(extras->chooseLanguage(u"ta-IN"_s));
   EXPECT_EQ(extras->language(), u"en-IN"_s);
   EXPECT_EQ(lastSnack(), u"Could not save your language."_s);
+  // the card is drawn in the school's own template, the built-in one when the school has none
   extras->openIdCard();
+  settle(10);
   ASSERT_EQ(sw.navigator.pushed.size(), 1);
   auto *card = qobject_cast<IdCardPrintScreen *>(sw.navigator.pushed.last());
   ASSERT_TRUE(card);
   EXPECT_EQ(card->data().holderName, u"Aarav"_s);
+  EXPECT_EQ(card->cardTemplate().theme, IdCardTemplate::resolve().theme);
+  delete card;
+  sw.fake->reply("GET", u"/api/erp/settings/id_card_template"_s, 200,
+                 Json{{"value", {{"theme", "classic"}, {"accent", "green"},
+                                 {"fields", Json::array({Json{{"key", "name"}, {"on", true}}, Json{{"key", "blood"}, {"on", false}}})}}}});
+  extras->openIdCard();
+  settle(10);
+  ASSERT_EQ(sw.navigator.pushed.size(), 2);
+  card = qobject_cast<IdCardPrintScreen *>(sw.navigator.pushed.last());
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->cardTemplate().theme, u"classic"_s);
+  EXPECT_EQ(card->cardTemplate().accent, opaque(0x10B981));
+  EXPECT_FALSE(card->cardTemplate().shows(u"blood"_s));
   delete card;
 }
 

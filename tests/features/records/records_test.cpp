@@ -8,6 +8,7 @@
 #include "features/common/snack.h"
 #include "features/records/record_form_sheet.h"
 #include "features/records/record_row_delegate.h"
+#include "features/records/record_rows.h"
 #include "features/records/record_values.h"
 #include "features/records/records_body.h"
 #include "features/records/stock_screens.h"
@@ -55,6 +56,25 @@ TEST(RecordValues, PicksLabelsAndShownValues) {
   EXPECT_EQ(showRecordValue(Json(true)), u"Yes"_s);
   EXPECT_EQ(showRecordValue(Json::array({"a", 2})), u"a, 2"_s);
   EXPECT_EQ(showRecordValue(Json(12.0)), u"12.0"_s);
+}
+
+// Amount columns read as rupees in the rows; counts and text stay as stored.
+TEST(RecordRows, AmountsReadAsRupees) {
+  RecordModuleConfig config;
+  config.fields = {{.key = u"head"_s, .label = u"Head"_s},
+                   {.key = u"amount"_s, .label = u"Amount"_s, .type = u"number"_s},
+                   {.key = u"qty"_s, .label = u"Quantity"_s, .type = u"number"_s}};
+  config.columns = {{u"head"_s, u"Head"_s}, {u"amount"_s, u"Amount"_s}, {u"qty"_s, u"Quantity"_s}};
+  const auto rows = recordRowViews(
+      config,
+      {Json{{"id", 1}, {"data", {{"head", "Electricity"}, {"amount", 14200}, {"qty", 1200}}}},
+       Json{{"id", 2}, {"data", {{"head", "Water"}, {"amount", "1250.5"}, {"qty", "n/a"}}}},
+       Json{{"id", 3}, {"data", {{"head", "Diesel"}, {"amount", "unknown"}}}}},
+      Json::object(), Json::object());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].subtitle, u"Amount: ₹14,200  ·  Quantity: 1200"_s);
+  EXPECT_EQ(rows[1].subtitle, u"Amount: ₹1,250.5  ·  Quantity: n/a"_s);
+  EXPECT_EQ(rows[2].subtitle, u"Amount: unknown"_s); // not a number: as stored, nothing lost
 }
 
 TEST(RecordValues, PictureTypesDataUrlsAndAddresses) {

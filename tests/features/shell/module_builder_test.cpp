@@ -50,6 +50,20 @@ TEST(ModuleBuilder, EveryEngineTableOpensAScreen) {
   EXPECT_TRUE(qobject_cast<QLabel *>(own.get()));
 }
 
+// An alias is looked up as its canonical href, in the route table too: a row kept under the
+// alias itself is never reached, so the old link and the module open the same screen.
+TEST(ModuleBuilder, AnAliasOpensTheScreenOfItsCanonicalHref) {
+  RouteTable routes{{u"/academic-calendar"_s, [](QWidget *) { return new QLabel(u"academic"_s); }},
+                    {u"/holiday/calendar"_s, [](QWidget *) { return new QLabel(u"other"_s); }}};
+  const auto opened = [&](const QString &key, const QString &href) {
+    std::unique_ptr<QWidget> w((*moduleBuilderFor(key, href, {}, routes))(nullptr));
+    return static_cast<QLabel *>(w.get())->text();
+  };
+  EXPECT_EQ(opened(u"principal"_s, u"/holiday/calendar"_s), u"academic"_s);
+  EXPECT_EQ(opened(u"principal"_s, u"/academic-calendar"_s), u"academic"_s);
+  EXPECT_EQ(opened(u"teacher"_s, u"/holiday/calendar"_s), u"other"_s); // only the principal has aliases
+}
+
 TEST(ModuleBuilder, ACertificatePageListsItsTypeFromTheService) {
   installFakePlugins();
   ShellWindow w;
