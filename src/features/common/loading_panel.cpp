@@ -15,6 +15,10 @@ void LoadingPanel::present(const Json &data) {
   if (present_) present_(*this, data);
 }
 
+QString LoadingPanel::failureText(const QString &message) const {
+  return failureText_ ? failureText_(message) : LoadingScreen::failureText(message);
+}
+
 // shown is not asked: the screen starts each load
 void LoadingPanel::showEvent(QShowEvent *e) { QWidget::showEvent(e); }
 

@@ -17,6 +17,8 @@ public:
   using Fetch = std::function<QCoro::Task<Json>()>;
   using Present = std::function<void(LoadingPanel &panel, const Json &data)>;
   LoadingPanel(Fetch fetch, Present present, QWidget *parent = nullptr);
+  // The sentence for a failure's message, where the part words it itself.
+  void setFailureText(std::function<QString(const QString &message)> text) { failureText_ = std::move(text); }
 
   using LoadingScreen::freshRead;
   using LoadingScreen::setContent;
@@ -31,10 +33,12 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   void showEvent(QShowEvent *e) override;
+  QString failureText(const QString &message) const override;
 
 private:
   Fetch fetch_;
   Present present_;
+  std::function<QString(const QString &)> failureText_;
 };
 
 } // namespace kavrel
