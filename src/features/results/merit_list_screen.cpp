@@ -188,7 +188,6 @@ void MeritListScreen::chooseExam(const QString &id) {
   state_.examId = id;
   section_.clear();
   state_.object.reset();
-  state_.error.reset();
   redrawPickers();
   load();
 }
@@ -213,20 +212,14 @@ QCoro::Task<void> MeritListScreen::load(bool fresh) {
 }
 
 QCoro::Task<Json> MeritListScreen::fetchList() {
-  Session *session = attendance::sessionOf(this);
-  if (!session || !state_.examId) throw ApiError(0, u"Not signed in."_s);
-  const QString exam = *state_.examId;
-  const QString path = u"/api/erp/exams/merit-list?exam_id="_s + exam;
+  const QString exam = state_.examId.value_or(QString());
   // Refresh, F5 and Retry read past the GET cache
   const bool fresh = std::exchange(fresh_, false) || panel_->freshRead();
-  ObjectRead read = co_await readObject(session->client, path, fresh, u"Could not load the merit list."_s);
-  if (read.problem) throw ApiError(0, *read.problem);
-  co_return Json{{"exam", ss(exam)}, {"list", read.reply.value_or(Json::object())}};
+  return fetchExamObject(this, exam, u"/api/erp/exams/merit-list?exam_id="_s + exam, fresh, u"Could not load the merit list."_s);
 }
 
 void MeritListScreen::presentList(const Json &data) {
-  // a reply for an exam no longer chosen is dropped
-  if (state_.examId == textAt(data, "exam")) state_.object = data.at("list");
+  takeExamObject(state_, data);
   redrawPickers();
   redraw();
 }
