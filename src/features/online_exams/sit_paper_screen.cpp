@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,8 +45,9 @@ QString optionCss(bool chosen) {
 
 } // namespace
 
-SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : LoadingScreen(parent), args_(std::move(args)) {
+SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
   setObjectName(u"sitPaperScreen"_s);
+  setProperty("loading", true);
   QPointer self(this);
   saver_ = new AnswerSaver(
       [self](Answers answers) -> QCoro::Task<void> {
@@ -59,14 +61,29 @@ SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : LoadingScre
   ticker_->setInterval(1000);
   connect(ticker_, &QTimer::timeout, this, [this] { tick(); });
 
-  setHeader(new KvAppBar({.title = args_.title}, this));
-  // opening starts the attempt: no retry and no refresh; the student opens the paper again
-  setFailureSentence(u"Could not open this paper."_s);
-  setRetry({}, RetryShape::none);
-  setRefreshable(false);
-  setLoadingText(u"Loading the paper"_s);
-  page_ = teacher::deskScroll(column_, 760);
-  setContent(page_);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(new KvAppBar({.title = args_.title}, this));
+  stack_ = new QStackedWidget(this);
+  outer->addWidget(stack_, 1);
+  auto *spinner = new QWidget(stack_);
+  auto *spin = new QVBoxLayout(spinner);
+  auto *bar = new QProgressBar(spinner);
+  bar->setRange(0, 0);
+  bar->setMaximumWidth(240);
+  bar->setAccessibleName(u"Loading the paper"_s);
+  spin->addWidget(bar, 0, Qt::AlignCenter);
+  stack_->addWidget(spinner);
+  auto *failed = new Note(u"Could not open this paper."_s, KvIcon::cloudOff, stack_);
+  failed->setObjectName(u"paperFailed"_s);
+  stack_->addWidget(failed);
+  auto *empty = new Note(u"This paper has no questions yet."_s, KvIcon::document, stack_);
+  empty->setObjectName(u"paperEmpty"_s);
+  stack_->addWidget(empty);
+
+  stack_->addWidget(teacher::deskScroll(column_, 760));
+  page_ = stack_->widget(3);
   auto *head = new QHBoxLayout;
   position_ = teacher::deskText(QString(), 14, 600, Kv::secondary, page_);
   position_->setObjectName(u"questionPosition"_s);
@@ -106,38 +123,45 @@ SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : LoadingScre
   answered_->setAlignment(Qt::AlignCenter);
   column_->addWidget(answered_);
   column_->addStretch(1);
+  stack_->setCurrentIndex(0);
 }
 
 void SitPaperScreen::showEvent(QShowEvent *e) {
-  if (!booted_) {
-    booted_ = true;
-    ticker_->start();
-  }
-  LoadingScreen::showEvent(e);
+  QWidget::showEvent(e);
+  if (booted_) return;
+  booted_ = true;
+  ticker_->start();
+  boot();
 }
 
-QCoro::Task<Json> SitPaperScreen::fetch() {
-  KavrelApi *api = exams::examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+QCoro::Task<void> SitPaperScreen::boot() {
   QPointer self(this);
-  const QString exam = args_.examId;
-  Json paper = co_await api->erp.takeExam(exam);
-  // a paper closed meanwhile starts no attempt
-  if (!self) throw std::runtime_error("closed");
-  Json attempt = co_await api->erp.startAttempt(exam);
-  co_return Json{{"paper", std::move(paper)}, {"attempt", std::move(attempt)}};
-}
-
-void SitPaperScreen::present(const Json &data) {
-  const Json &paper = data.at("paper");
-  const Json &attempt = data.at("attempt");
+  KavrelApi *api = exams::examsApi(this);
+  Json paper, attempt;
+  bool ok = api != nullptr;
+  if (ok) {
+    try {
+      paper = co_await api->erp.takeExam(args_.examId);
+      if (!self) co_return;
+      attempt = co_await api->erp.startAttempt(args_.examId);
+    } catch (const std::exception &) {
+      ok = false;
+    }
+  }
+  if (!self) co_return;
   loading_ = false;
+  setProperty("loading", false);
+  if (!ok) {
+    error_ = u"Could not open this paper."_s;
+    setProperty("loadError", *error_);
+    stack_->setCurrentIndex(1);
+    co_return;
+  }
   questions_.clear();
   for (const Json &q : academic::listOr(member(paper, "questions"))) questions_.push_back(q);
   attemptId_ = textAt(attempt, "id");
   deadline_ = paperDeadline(args_.durationMins, member(attempt, "started_at"), args_.scheduledAt);
   answers_ = restoredAnswers(attempt);
-  if (questions_.empty()) showEmpty({.text = u"This paper has no questions yet."_s, .icon = KvIcon::document});
   redraw();
 }
 
@@ -158,8 +182,12 @@ void SitPaperScreen::tick() {
 }
 
 void SitPaperScreen::redraw() {
-  // the load screen draws loading, the failure and a paper without questions
-  if (loading_ || error() || questions_.empty()) return;
+  if (loading_ || error_) return;
+  if (questions_.empty()) {
+    stack_->setCurrentIndex(2);
+    return;
+  }
+  stack_->setCurrentIndex(3);
   const int n = int(questions_.size());
   index_ = std::clamp(index_, 0, n - 1);
   position_->setText(u"Question "_s + QString::number(index_ + 1) + u" of "_s + QString::number(n));
