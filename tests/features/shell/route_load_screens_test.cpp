@@ -39,7 +39,9 @@ QSet<QString> listedClasses(const QString &path, QStringList &problems) {
   return out;
 }
 
-bool holdsLoadScreen(QWidget *w) { return qobject_cast<LoadingScreen *>(w) || w->findChild<LoadingScreen *>(); }
+bool holdsLoadScreen(QWidget *w) {
+  return qobject_cast<LoadingScreen *>(w) || w->findChild<LoadingScreen *>();
+}
 
 } // namespace
 
@@ -94,8 +96,9 @@ TEST(RouteLoadScreens, EveryRoutesScreenIsOrHoldsTheLoadScreen) {
   // a line stays while some route builds its screen without the load screen
   for (const QString &name : byDesign + notYet) {
     if (needed.contains(name)) continue;
-    problems << name + (needed.contains(u"!"_s + name) ? u" holds the load screen now; take it off its list"_s
-                                                       : u" is listed but no route builds it; take it off its list"_s);
+    problems << name + (needed.contains(u"!"_s + name)
+                            ? u" holds the load screen now; take it off its list"_s
+                            : u" is listed but no route builds it; take it off its list"_s);
   }
   EXPECT_GT(routes, 0);
   problems.sort();
