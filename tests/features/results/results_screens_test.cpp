@@ -64,6 +64,8 @@ struct ResultsScreens : kavrel::test::WithFakePlugins {
       if (body["dry_run"] == Json(false)) reply["saved"] = true;
       return sw.json(200, reply);
     }
+    if (path == u"/api/erp/exams/merit-list" && full.endsWith(u"=gone"_s)) return sw.json(404, {{"detail", "No such exam."}});
+    if (path == u"/api/erp/exams/merit-list" && full.endsWith(u"=odd"_s)) return sw.json(200, Json::array());
     if (path == u"/api/erp/exams/merit-list")
       return sw.json(200, {{"exam_name", ss(full.section(u'=', 1))}, {"class_name", "Class 5"}, {"sections", {"A"}},
                            {"subjects", {"Maths"}}, {"rows", Json::array()}});
@@ -214,6 +216,26 @@ TEST_F(ResultsScreens, ExamIdsAreEncodedInTheQuery) {
   settleLong();
   EXPECT_TRUE(reads.contains(u"/api/erp/exams/merit-list?exam_id=7%26class_id%3D1%20%23x"_s)) << reads.join(u' ').toStdString();
   EXPECT_TRUE(reads.contains(u"/api/erp/exams/analysis?exam_id=7%26class_id%3D1%20%23x"_s)) << reads.join(u' ').toStdString();
+}
+
+// The failure says the service's own words, else the merit list's sentence; the next exam clears it.
+TEST_F(ResultsScreens, MeritListFailuresSayWhatWentWrong) {
+  auto *screen = sw.show(new MeritListScreen);
+  const auto shownError = [screen] {
+    auto *l = screen->findChild<QLabel *>(u"loadError"_s);
+    return l && l->isVisibleTo(screen) ? l->text() : QString();
+  };
+  screen->chooseExam(u"gone"_s);
+  settleLong();
+  EXPECT_EQ(shownError(), u"No such exam."_s);
+  screen->chooseExam(u"odd"_s);
+  settleLong();
+  EXPECT_EQ(shownError(), u"Could not load the merit list."_s);
+  screen->chooseExam(u"B"_s);
+  settleLong();
+  EXPECT_FALSE(screen->error());
+  EXPECT_TRUE(shownError().isEmpty());
+  ASSERT_TRUE(screen->meritList());
 }
 
 TEST_F(ResultsScreens, ChildGradesReadsThePublishedRowsOfTheChild) {
