@@ -7,7 +7,7 @@
 #include "features/attendance/ae_common.h"
 #include "features/attendance/attendance_exams_module.h"
 #include "features/attendance/attendance_marks.h"
-#include "features/attendance/correction_screens.h"
+#include "features/attendance/attendance_correction_screen.h"
 #include "features/attendance/period_attendance_screen.h"
 #include "features/attendance/smart_card_screen.h"
 #include "features/attendance/subject_attendance_screen.h"
