@@ -131,6 +131,39 @@ void SubjectAttendancePanel::present(const Json &data) {
   }
 }
 
+// ---- a child's month -------------------------------------------------------------------------
+
+ChildMonthPanel::ChildMonthPanel(QString childId, QString month, bool fresh, Draw draw, QWidget *parent)
+    : LoadingScreen(parent), childId_(std::move(childId)), month_(std::move(month)), fresh_(fresh), draw_(std::move(draw)) {
+  setObjectName(u"childMonth"_s);
+  auto *holder = new QWidget;
+  box_ = new QVBoxLayout(holder);
+  box_->setContentsMargins(0, 0, 0, 0);
+  setContent(holder);
+}
+
+QString ChildMonthPanel::failureText(const QString &) const { return u"Could not load attendance."_s; }
+
+QCoro::Task<Json> ChildMonthPanel::fetch() {
+  Session *session = &signedIn(this);
+  ErpApi erp(fresh_ || freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  co_return co_await erp.childAttendanceDays(childId_, month_);
+}
+
+void ChildMonthPanel::present(const Json &data) {
+  reply_ = data;
+  redraw();
+}
+
+void ChildMonthPanel::redraw() {
+  if (body_) {
+    body_->hide();
+    body_->deleteLater();
+  }
+  body_ = reply_ ? draw_(*reply_, this) : nullptr;
+  if (body_) box_->addWidget(body_);
+}
+
 // ---- the screen -----------------------------------------------------------------------------
 
 MyAttendanceScreen::MyAttendanceScreen(bool family, QWidget *parent)
@@ -160,7 +193,6 @@ void MyAttendanceScreen::shiftMonth(int months) {
   if (family_) {
     month_ = month_.addMonths(months);
     reload();
-    render();
   } else {
     chosenMonth_ = shownMonth().addMonths(months);
     render();
@@ -175,7 +207,8 @@ void MyAttendanceScreen::chooseChild(const QString &id) {
 
 void MyAttendanceScreen::pickDay(const QString &key) {
   chosenDay_ = key;
-  render();
+  if (family_ && monthPanel_) monthPanel_->redraw(); // the month already read, drawn again
+  else render();
 }
 
 QString MyAttendanceScreen::failureText(const QString &) const {
@@ -203,25 +236,21 @@ QCoro::Task<Json> MyAttendanceScreen::fetch() {
     active_ = active;
     kidsLoaded_ = true;
   }
-  if (!active_) co_return fetched_.nothing();
-  const Json reply = co_await erp.childAttendanceDays(*active_, ymd(month_).left(7));
-  if (!self) co_return Json();
-  co_return fetched_.put(reply);
+  co_return fetched_.nothing(); // the month is read by its own panel, below the month row
 }
 
 void MyAttendanceScreen::present(const Json &data) {
   if (auto taken = fetched_.take(data)) {
-    if (family_) {
-      reply_ = std::move(*taken);
-    } else {
-      records_ = std::vector<Json>(taken->begin(), taken->end());
-      chosenMonth_.reset(); // back to the month of the latest record
-    }
+    records_ = std::vector<Json>(taken->begin(), taken->end());
+    chosenMonth_.reset(); // back to the month of the latest record
   }
   render();
   // the subject figures are read again with every load of the screen, not on a day's pick
   if (family_) {
-    if (panel_) panel_->deleteLater();
+    if (panel_) {
+      panel_->hide();
+      panel_->deleteLater();
+    }
     panel_ = nullptr;
     if (active_) {
       auto *panel = new SubjectAttendancePanel(*active_, this);
@@ -233,7 +262,12 @@ void MyAttendanceScreen::present(const Json &data) {
 }
 
 void MyAttendanceScreen::render() {
-  if (view_) view_->deleteLater();
+  if (view_) {
+    view_->hide(); // gone at once, not when the deferred delete runs
+    view_->deleteLater();
+  }
+  monthPanel_ = nullptr;
+  prev_ = next_ = nullptr;
   tiles_.clear();
   dayRows_.clear();
   summary_.clear();
@@ -338,8 +372,6 @@ QWidget *MyAttendanceScreen::familyView() {
   auto *row = new QHBoxLayout;
   prev_ = monthButton(KvIcon::back, u"Previous month"_s, w);
   next_ = monthButton(KvIcon::forward, u"Next month"_s, w);
-  prev_->setEnabled(!busy());
-  next_->setEnabled(!busy() && !(month_.year() == today().year() && month_.month() == today().month()));
   connect(prev_, &QToolButton::clicked, this, [this] { shiftMonth(-1); });
   connect(next_, &QToolButton::clicked, this, [this] { shiftMonth(1); });
   auto *title = plainLabel(monthTitle(month_), 15, 700, Kv::ink, w);
@@ -348,57 +380,84 @@ QWidget *MyAttendanceScreen::familyView() {
   row->addWidget(title, 1);
   row->addWidget(next_);
   column->addLayout(row);
-  if (reply_ && !busy()) {
-    const Json &r = *reply_;
-    const QList<CountTile> tiles{
-        {u"Days attended"_s, Json(ss(pctOrDash(r, "percent"))), KvIcon::checkCircle, Kv::brand},
-        {u"Periods attended"_s, Json(ss(pctOrDash(r, "periods_percent"))), KvIcon::layers, Kv::brand},
-        {u"Absent"_s, r.value("absent", Json(0)), KvIcon::close, inkOf(Mark::absent)},
-        {u"Not marked"_s, r.value("not_marked", Json(0)), KvIcon::warning, Kv::muted}};
-    for (const CountTile &t : tiles) tiles_ << t.label + u' ' + textOf(t.value);
-    column->addWidget(new CountTiles(tiles, std::nullopt, {}, w));
-    summary_ = textOf(r.value("marked", Json(0))) + u" of "_s + textOf(r.value("school_days", Json(0))) +
-               u" school days marked"_s;
-    if (fieldNumber(r, "periods_held").value_or(0) > 0)
-      summary_ += u" · "_s + textOf(r.value("periods_attended", Json(0))) + u" of "_s + textOf(r["periods_held"]) +
-                  u" periods attended"_s;
-    if (fieldNumber(r, "days_with_missed_periods").value_or(0) > 0)
-      summary_ += u" · "_s + textOf(r["days_with_missed_periods"]) + u" days with a period missed"_s;
-    column->addWidget(plainLabel(summary_, 13, 600, Kv::secondary, w));
-    std::vector<Json> days;
-    if (r.contains("days") && r["days"].is_array())
-      for (const Json &d : r["days"])
-        if (d.is_object()) days.push_back(d);
-    QHash<QString, Json> byKey;
-    for (const Json &d : days) byKey.insert(fieldText(d, "date"), d);
-    auto *card = new QWidget;
-    auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
-    if (!days.empty()) cardColumn->addWidget(plainLabel(u"Pick a day to see its periods, subject by subject."_s, 12.5, 400, Kv::muted, card));
-    const std::optional<QString> picked = pickedDay();
+  if (active_) {
     QPointer self(this);
-    cardColumn->addWidget(new MonthCalendar(month_.year(), month_.month(), byKey, picked, [self](QString key) {
-      if (self) self->pickDay(key);
-    }, card));
-    if (picked && byKey.contains(*picked)) cardColumn->addWidget(dayPanel(byKey.value(*picked), card));
-    column->addWidget(new KvCard(card));
-    if (days.empty()) {
-      column->addWidget(new PlatformRow({.icon = KvIcon::bell, .title = u"No school days this month yet"_s}, w));
-    } else {
-      column->addWidget(new PlatformSection(u"In "_s + monthName(month_.month()), {}, {}, w));
-      for (const Json &d : days) {
-        QStringList sub;
-        if (const QString extra = fieldText(d, "extra"); !extra.isEmpty()) sub << u"Extra school day ("_s + extra + u")"_s;
-        if (const QString line = attendancePeriodsLine(d); !line.isEmpty()) sub << line;
-        const QString day = platformShortDate(fieldText(d, "date"));
-        column->addWidget(new PlatformRow({.icon = KvIcon::bell, .title = day, .subtitle = sub.join(u" · "_s),
-                                           .trailing = new KvChip(attendanceDayLabel(d), dayTone(fieldText(d, "status")))},
-                                          w));
-        dayRows_ << day + u" " + attendanceDayLabel(d);
-      }
+    monthPanel_ = new ChildMonthPanel(*active_, ymd(month_).left(7), freshRead(), [self](const Json &reply, QWidget *parent) {
+      return self ? self->monthBody(reply, parent) : new QWidget(parent);
+    }, w);
+    connect(monthPanel_, &LoadingScreen::loaded, this, &MyAttendanceScreen::syncMonthButtons);
+    connect(monthPanel_, &LoadingScreen::failed, this, &MyAttendanceScreen::syncMonthButtons);
+    column->addWidget(monthPanel_);
+    monthPanel_->reload();
+  }
+  syncMonthButtons();
+  return w;
+}
+
+QWidget *MyAttendanceScreen::monthBody(const Json &r, QWidget *parent) {
+  reply_ = r;
+  tiles_.clear();
+  dayRows_.clear();
+  summary_.clear();
+  auto *w = new QWidget(parent);
+  auto *column = new QVBoxLayout(w);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  const QList<CountTile> tiles{
+      {u"Days attended"_s, Json(ss(pctOrDash(r, "percent"))), KvIcon::checkCircle, Kv::brand},
+      {u"Periods attended"_s, Json(ss(pctOrDash(r, "periods_percent"))), KvIcon::layers, Kv::brand},
+      {u"Absent"_s, r.value("absent", Json(0)), KvIcon::close, inkOf(Mark::absent)},
+      {u"Not marked"_s, r.value("not_marked", Json(0)), KvIcon::warning, Kv::muted}};
+  for (const CountTile &t : tiles) tiles_ << t.label + u' ' + textOf(t.value);
+  column->addWidget(new CountTiles(tiles, std::nullopt, {}, w));
+  summary_ = textOf(r.value("marked", Json(0))) + u" of "_s + textOf(r.value("school_days", Json(0))) +
+             u" school days marked"_s;
+  if (fieldNumber(r, "periods_held").value_or(0) > 0)
+    summary_ += u" · "_s + textOf(r.value("periods_attended", Json(0))) + u" of "_s + textOf(r["periods_held"]) +
+                u" periods attended"_s;
+  if (fieldNumber(r, "days_with_missed_periods").value_or(0) > 0)
+    summary_ += u" · "_s + textOf(r["days_with_missed_periods"]) + u" days with a period missed"_s;
+  column->addWidget(plainLabel(summary_, 13, 600, Kv::secondary, w));
+  std::vector<Json> days;
+  if (r.contains("days") && r["days"].is_array())
+    for (const Json &d : r["days"])
+      if (d.is_object()) days.push_back(d);
+  QHash<QString, Json> byKey;
+  for (const Json &d : days) byKey.insert(fieldText(d, "date"), d);
+  auto *card = new QWidget;
+  auto *cardColumn = new QVBoxLayout(card);
+  cardColumn->setContentsMargins(0, 0, 0, 0);
+  if (!days.empty()) cardColumn->addWidget(plainLabel(u"Pick a day to see its periods, subject by subject."_s, 12.5, 400, Kv::muted, card));
+  const std::optional<QString> picked = pickedDay();
+  QPointer self(this);
+  cardColumn->addWidget(new MonthCalendar(month_.year(), month_.month(), byKey, picked, [self](QString key) {
+    if (self) self->pickDay(key);
+  }, card));
+  if (picked && byKey.contains(*picked)) cardColumn->addWidget(dayPanel(byKey.value(*picked), card));
+  column->addWidget(new KvCard(card));
+  if (days.empty()) {
+    column->addWidget(new PlatformRow({.icon = KvIcon::bell, .title = u"No school days this month yet"_s}, w));
+  } else {
+    column->addWidget(new PlatformSection(u"In "_s + monthName(month_.month()), {}, {}, w));
+    for (const Json &d : days) {
+      QStringList sub;
+      if (const QString extra = fieldText(d, "extra"); !extra.isEmpty()) sub << u"Extra school day ("_s + extra + u")"_s;
+      if (const QString line = attendancePeriodsLine(d); !line.isEmpty()) sub << line;
+      const QString day = platformShortDate(fieldText(d, "date"));
+      column->addWidget(new PlatformRow({.icon = KvIcon::bell, .title = day, .subtitle = sub.join(u" · "_s),
+                                         .trailing = new KvChip(attendanceDayLabel(d), dayTone(fieldText(d, "status")))},
+                                        w));
+      dayRows_ << day + u" " + attendanceDayLabel(d);
     }
   }
   return w;
+}
+
+void MyAttendanceScreen::syncMonthButtons() {
+  if (!prev_ || !next_) return;
+  const bool busy = monthPanel_ && monthPanel_->busy();
+  prev_->setEnabled(!busy);
+  next_->setEnabled(!busy && !(month_.year() == today().year() && month_.month() == today().month()));
 }
 
 } // namespace kavrel::attendance

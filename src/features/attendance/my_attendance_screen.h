@@ -8,6 +8,7 @@
 #include "features/common/loading_screen.h"
 
 #include <QDate>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -40,6 +41,31 @@ private:
   QBoxLayout *rows_;
 };
 
+// One child's month under the month row. It loads on its own, so a month that fails to load
+// leaves the month row, the child switcher and the subject figures in place.
+class ChildMonthPanel : public LoadingScreen {
+  Q_OBJECT
+public:
+  using Draw = std::function<QWidget *(const Json &reply, QWidget *parent)>;
+  ChildMonthPanel(QString childId, QString month, bool fresh, Draw draw, QWidget *parent = nullptr);
+  const std::optional<Json> &reply() const { return reply_; }
+  // Draws the month again from the reply already read.
+  void redraw();
+
+protected:
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+  QString failureText(const QString &message) const override;
+
+private:
+  QString childId_, month_;
+  bool fresh_;
+  Draw draw_;
+  std::optional<Json> reply_;
+  QBoxLayout *box_;
+  QWidget *body_ = nullptr;
+};
+
 class MyAttendanceScreen : public LoadingScreen {
   Q_OBJECT
 public:
@@ -70,6 +96,8 @@ private:
   void render();
   QWidget *ownView();
   QWidget *familyView();
+  QWidget *monthBody(const Json &reply, QWidget *parent);
+  void syncMonthButtons();
 
   bool family_;
   // own mode
@@ -88,6 +116,7 @@ private:
   QBoxLayout *slot_;
   QWidget *view_ = nullptr;
   QWidget *panel_ = nullptr;
+  ChildMonthPanel *monthPanel_ = nullptr;
   QToolButton *prev_ = nullptr;
   QToolButton *next_ = nullptr;
   QStringList tiles_, dayRows_;
