@@ -10,11 +10,35 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel {
+
+namespace {
+
+QLabel *centredLine(const QString &name, QWidget *parent) {
+  auto *l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setAlignment(Qt::AlignCenter);
+  l->setFont(kvFont(13));
+  setTextColor(l, Kv::muted);
+  return l;
+}
+
+QVBoxLayout *statePage(QWidget *page) {
+  auto *box = new QVBoxLayout(page);
+  box->setContentsMargins(16, 34, 16, 34);
+  box->setSpacing(10);
+  box->addStretch(1);
+  return box;
+}
+
+} // namespace
 
 LoadingScreen::LoadingScreen(QWidget *parent) : QWidget(parent) {
   column_ = new QVBoxLayout(this);
@@ -31,31 +55,65 @@ LoadingScreen::LoadingScreen(QWidget *parent) : QWidget(parent) {
   column_->addWidget(progress_);
 
   stack_ = new QStackedWidget(this);
+
+  // the failure page stays the stack's first page: a screen without content shows it blank
+  // until its first load starts, as before
   failure_ = new QWidget(stack_);
   failure_->setObjectName(u"loadFailure"_s);
-  auto *failureBox = new QVBoxLayout(failure_);
-  failureBox->setContentsMargins(16, 34, 16, 34);
-  failureBox->setSpacing(10);
-  failureBox->addStretch(1);
+  auto *failureBox = statePage(failure_);
   auto *glyph = new QLabel(failure_);
   glyph->setPixmap(kvPixmap(KvIcon::cloudOff, Kv::muted, 30, devicePixelRatioF()));
   glyph->setAlignment(Qt::AlignCenter);
   failureBox->addWidget(glyph);
-  failureText_ = new QLabel(failure_);
-  failureText_->setObjectName(u"loadError"_s);
-  failureText_->setTextFormat(Qt::PlainText);
-  failureText_->setWordWrap(true);
-  failureText_->setAlignment(Qt::AlignCenter);
-  failureText_->setFont(kvFont(13));
-  setTextColor(failureText_, Kv::muted);
+  failureText_ = centredLine(u"loadError"_s, failure_);
   failureBox->addWidget(failureText_);
   retry_ = new QPushButton(u"Retry"_s, failure_);
   retry_->setObjectName(u"retry"_s);
+  retry_->setAccessibleName(u"Retry"_s);
   retry_->setProperty("kind", u"outlined"_s);
   retry_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   failureBox->addWidget(retry_, 0, Qt::AlignHCenter);
   failureBox->addStretch(2);
   stack_->addWidget(failure_);
+
+  loading_ = new QWidget(stack_);
+  loading_->setObjectName(u"loadingPage"_s);
+  auto *loadingBox = statePage(loading_);
+  spinner_ = new QProgressBar(loading_);
+  spinner_->setObjectName(u"loadingSpinner"_s);
+  spinner_->setRange(0, 0);
+  spinner_->setTextVisible(false);
+  spinner_->setMaximumWidth(240);
+  spinner_->setAccessibleName(u"Loading"_s);
+  loadingBox->addWidget(spinner_, 0, Qt::AlignHCenter);
+  loadingLine_ = centredLine(u"loadingText"_s, loading_);
+  loadingLine_->hide();
+  loadingBox->addWidget(loadingLine_);
+  loadingBox->addStretch(2);
+  stack_->addWidget(loading_);
+
+  empty_ = new QWidget(stack_);
+  empty_->setObjectName(u"loadEmpty"_s);
+  auto *emptyBox = statePage(empty_);
+  emptyGlyph_ = new QLabel(empty_);
+  emptyGlyph_->setAlignment(Qt::AlignCenter);
+  emptyBox->addWidget(emptyGlyph_);
+  emptyTitle_ = centredLine(u"loadEmptyTitle"_s, empty_);
+  emptyTitle_->setFont(kvFont(15, QFont::DemiBold));
+  setTextColor(emptyTitle_, Kv::ink);
+  emptyBox->addWidget(emptyTitle_);
+  emptyText_ = centredLine(u"loadEmptyText"_s, empty_);
+  emptyBox->addWidget(emptyText_);
+  emptyAction_ = new QPushButton(empty_);
+  emptyAction_->setObjectName(u"loadEmptyAction"_s);
+  emptyAction_->setProperty("kind", u"outlined"_s);
+  emptyAction_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  emptyBox->addWidget(emptyAction_, 0, Qt::AlignHCenter);
+  emptyBox->addStretch(2);
+  connect(emptyAction_, &QPushButton::clicked, this, [this] {
+    if (onEmptyAction_) onEmptyAction_();
+  });
+  stack_->addWidget(empty_);
   column_->addWidget(stack_, 1);
 
   refresh_ = new QToolButton(this);
@@ -69,19 +127,39 @@ LoadingScreen::LoadingScreen(QWidget *parent) : QWidget(parent) {
 
   auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
   f5->setContext(Qt::WidgetWithChildrenShortcut);
-  // what the user asks for (F5, Refresh, Retry) reads past the GET cache
-  const auto asked = [this] {
-    refreshAsked_ = true;
-    reload();
-  };
-  connect(f5, &QShortcut::activated, this, asked);
-  connect(refresh_, &QToolButton::clicked, this, asked);
-  connect(retry_, &QPushButton::clicked, this, asked);
+  connect(f5, &QShortcut::activated, this, [this] {
+    if (refreshable_) askedReload();
+  });
+  connect(refresh_, &QToolButton::clicked, this, &LoadingScreen::askedReload);
+  connect(retry_, &QPushButton::clicked, this, &LoadingScreen::askedReload);
 }
 
-QString LoadingScreen::failureText(const QString &message) const { return u"Could not load: "_s + message; }
+// what the user asks for (F5, Refresh, Retry) reads past the GET cache
+void LoadingScreen::askedReload() {
+  refreshAsked_ = true;
+  reload();
+}
+
+LoadingScreen::State LoadingScreen::state() const {
+  if (error_) return State::error;
+  if (!presented_) return State::loading;
+  return emptyAsked_ ? State::empty : State::filled;
+}
+
+QString LoadingScreen::failureText(const QString &message) const {
+  return sentence_ ? *sentence_ : u"Could not load: "_s + message;
+}
 
 void LoadingScreen::setHeader(QWidget *header) { column_->insertWidget(0, header); }
+
+void LoadingScreen::setToolbar(QWidget *toolbar) {
+  if (toolbar_) {
+    column_->removeWidget(toolbar_);
+    toolbar_->deleteLater();
+  }
+  toolbar_ = toolbar;
+  column_->insertWidget(column_->indexOf(stack_), toolbar_);
+}
 
 void LoadingScreen::setContent(QWidget *content) {
   if (content_) {
@@ -90,7 +168,57 @@ void LoadingScreen::setContent(QWidget *content) {
   }
   content_ = content;
   stack_->insertWidget(0, content_);
-  if (!error_) stack_->setCurrentWidget(content_);
+  const bool onLoadingPage = stack_->currentWidget() == loading_ && busy_ && !presented_;
+  if (!error_ && !emptyAsked_ && !onLoadingPage) stack_->setCurrentWidget(content_);
+}
+
+void LoadingScreen::setFailureSentence(const QString &sentence) { sentence_ = sentence; }
+
+void LoadingScreen::setRetry(const QString &label, RetryShape shape) {
+  const bool shown = shape != RetryShape::none && !label.isEmpty();
+  retry_->setText(label);
+  retry_->setAccessibleName(label);
+  retry_->setProperty("kind", shape == RetryShape::line ? u"text"_s : u"outlined"_s);
+  retry_->setVisible(shown);
+  // a restyled button picks up its kind's look
+  retry_->style()->unpolish(retry_);
+  retry_->style()->polish(retry_);
+}
+
+void LoadingScreen::setLoadingText(const QString &text) {
+  loadingText_ = text;
+  spinner_->setAccessibleName(text.isEmpty() ? u"Loading"_s : text);
+  progress_->setAccessibleName(text.isEmpty() ? u"Loading"_s : text);
+  loadingLine_->setText(text);
+  loadingLine_->setVisible(!text.isEmpty());
+}
+
+void LoadingScreen::setRefreshable(bool on) {
+  refreshable_ = on;
+  if (!on) refresh_->hide();
+}
+
+void LoadingScreen::showEmpty(const EmptyState &state) {
+  emptyAsked_ = true;
+  emptyGlyph_->setVisible(state.icon.has_value());
+  if (state.icon) emptyGlyph_->setPixmap(kvPixmap(*state.icon, Kv::muted, 30, devicePixelRatioF()));
+  emptyTitle_->setText(state.title);
+  emptyTitle_->setVisible(!state.title.isEmpty());
+  emptyText_->setText(state.text);
+  emptyText_->setVisible(!state.text.isEmpty());
+  empty_->setAccessibleName(state.title.isEmpty() ? state.text : state.title);
+  empty_->setAccessibleDescription(state.title.isEmpty() ? QString() : state.text);
+  onEmptyAction_ = state.action;
+  const bool act = state.action && !state.actionLabel.isEmpty();
+  emptyAction_->setText(state.actionLabel);
+  emptyAction_->setAccessibleName(state.actionLabel);
+  emptyAction_->setVisible(act);
+  if (!error_) showPage(empty_);
+}
+
+void LoadingScreen::showContent() {
+  emptyAsked_ = false;
+  if (!error_ && content_) showPage(content_);
 }
 
 void LoadingScreen::showEvent(QShowEvent *e) {
@@ -101,6 +229,8 @@ void LoadingScreen::showEvent(QShowEvent *e) {
   }
 }
 
+void LoadingScreen::showPage(QWidget *page) { stack_->setCurrentWidget(page); }
+
 void LoadingScreen::setBusy(bool busy) {
   busy_ = busy;
   progress_->setVisible(busy);
@@ -110,7 +240,8 @@ void LoadingScreen::setBusy(bool busy) {
 void LoadingScreen::showFailure(const QString &text) {
   error_ = text;
   failureText_->setText(text);
-  stack_->setCurrentWidget(failure_);
+  failure_->setAccessibleName(text);
+  showPage(failure_);
   Q_EMIT failed(text);
 }
 
@@ -118,6 +249,8 @@ QCoro::Task<void> LoadingScreen::reload() {
   started_ = true;
   const auto ticket = generation_.next();
   setBusy(true);
+  // before the first data: the loading page where the screen asks for it
+  if (!presented_ && (!content_ || !loadingText_.isEmpty())) showPage(loading_);
   freshRead_ = std::exchange(refreshAsked_, false);
   QPointer<LoadingScreen> self(this);
   Json data;
@@ -139,6 +272,7 @@ QCoro::Task<void> LoadingScreen::reload() {
     co_return;
   }
   error_.reset();
+  emptyAsked_ = false;
   try {
     present(data);
   } catch (const std::exception &e) {
@@ -146,7 +280,8 @@ QCoro::Task<void> LoadingScreen::reload() {
     showFailure(failureText(QString::fromUtf8(e.what())));
     co_return;
   }
-  if (content_) stack_->setCurrentWidget(content_);
+  presented_ = true;
+  if (!emptyAsked_ && content_) showPage(content_);
   Q_EMIT loaded();
 }
 

@@ -4,10 +4,12 @@
 #include "features/common/snack.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <deque>
 #include <gtest/gtest.h>
@@ -123,6 +125,135 @@ TEST(LoadingScreen, DeletedWhileLoading) {
   promise->finish();
   settle(); // nothing is touched after the screen went away
   SUCCEED();
+}
+
+namespace {
+
+// A probe that says "No houses yet." for an empty text and fixes its own failure sentence.
+class StatesScreen : public ProbeScreen {
+public:
+  using LoadingScreen::setFailureSentence;
+  using LoadingScreen::setLoadingText;
+  using LoadingScreen::setRefreshable;
+  using LoadingScreen::setRetry;
+  using LoadingScreen::showContent;
+  int added = 0;
+
+protected:
+  void present(const Json &data) override {
+    ProbeScreen::present(data);
+    if (data.get<std::string>().empty())
+      showEmpty({.text = u"No houses yet."_s, .title = u"Houses"_s, .actionLabel = u"Add a house"_s, .action = [this] { ++added; }});
+  }
+};
+
+QString visibleText(QWidget *root, const QString &name) {
+  auto *l = qobject_cast<QLabel *>(visibleChild(root, name));
+  return l ? l->text() : QString();
+}
+
+} // namespace
+
+TEST(LoadingScreen, DrawsEmptyThenFilledAndKeepsTheDataDuringAReload) {
+  StatesScreen screen;
+  screen.resize(400, 300);
+  screen.show();
+  EXPECT_EQ(screen.state(), LoadingScreen::State::loading);
+  screen.answer(0, "");
+  EXPECT_EQ(screen.state(), LoadingScreen::State::empty);
+  EXPECT_EQ(visibleText(&screen, u"loadEmptyText"_s), u"No houses yet."_s);
+  EXPECT_EQ(visibleText(&screen, u"loadEmptyTitle"_s), u"Houses"_s);
+  EXPECT_FALSE(screen.shown->isVisibleTo(&screen));
+  EXPECT_EQ(screen.findChild<QWidget *>(u"loadEmpty"_s)->accessibleName(), u"Houses"_s);
+  auto *add = qobject_cast<QPushButton *>(visibleChild(&screen, u"loadEmptyAction"_s));
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->accessibleName(), u"Add a house"_s);
+  add->click();
+  EXPECT_EQ(screen.added, 1);
+
+  screen.reload();
+  screen.answer(1, "Tagore");
+  EXPECT_EQ(screen.state(), LoadingScreen::State::filled);
+  EXPECT_TRUE(screen.shown->isVisibleTo(&screen));
+  EXPECT_FALSE(visibleChild(&screen, u"loadEmpty"_s));
+
+  // a reload keeps the rows on screen under the busy bar
+  screen.reload();
+  EXPECT_TRUE(screen.busy());
+  EXPECT_EQ(screen.state(), LoadingScreen::State::filled);
+  EXPECT_TRUE(screen.shown->isVisibleTo(&screen));
+  EXPECT_TRUE(visibleChild(&screen, u"busy"_s));
+  screen.answer(2, "Raman");
+  EXPECT_EQ(screen.shown->text(), u"Raman"_s);
+}
+
+// The failure sentence and retry each screen names; "Retry" where it names none.
+TEST(LoadingScreen, TheScreensOwnFailureSentenceAndRetry) {
+  struct Case {
+    std::optional<QString> sentence;
+    std::optional<std::pair<QString, RetryShape>> retry;
+    QString shownText;
+    QString retryText; // empty: no retry drawn
+    QString kind;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, u"Could not load: boom"_s, u"Retry"_s, u"outlined"_s},
+      {u"Could not load the exams."_s, std::pair{u"Try again"_s, RetryShape::button}, u"Could not load the exams."_s,
+       u"Try again"_s, u"outlined"_s},
+      {u"Could not load grades."_s, std::pair{u"Pull down to try again"_s, RetryShape::line}, u"Could not load grades."_s,
+       u"Pull down to try again"_s, u"text"_s},
+      {u"Could not load the datesheet."_s, std::pair{QString(), RetryShape::none}, u"Could not load the datesheet."_s,
+       QString(), QString()},
+  };
+  for (const Case &c : cases) {
+    StatesScreen screen;
+    if (c.sentence) screen.setFailureSentence(*c.sentence);
+    if (c.retry) screen.setRetry(c.retry->first, c.retry->second);
+    screen.resize(400, 300);
+    screen.show();
+    screen.fail(0, ApiError(500, u"boom"_s));
+    EXPECT_EQ(screen.state(), LoadingScreen::State::error);
+    EXPECT_EQ(screen.error(), c.shownText);
+    EXPECT_EQ(visibleText(&screen, u"loadError"_s), c.shownText);
+    EXPECT_EQ(screen.findChild<QWidget *>(u"loadFailure"_s)->accessibleName(), c.shownText);
+    auto *retry = qobject_cast<QPushButton *>(visibleChild(&screen, u"retry"_s));
+    if (c.retryText.isEmpty()) {
+      EXPECT_FALSE(retry) << c.shownText.toStdString();
+      continue;
+    }
+    ASSERT_TRUE(retry) << c.shownText.toStdString();
+    EXPECT_EQ(retry->text(), c.retryText);
+    EXPECT_EQ(retry->accessibleName(), c.retryText);
+    EXPECT_EQ(retry->property("kind").toString(), c.kind);
+    retry->click();
+    ASSERT_EQ(screen.waiting.size(), 2u);
+    screen.answer(1, "back");
+    EXPECT_EQ(screen.state(), LoadingScreen::State::filled);
+  }
+}
+
+TEST(LoadingScreen, ALoadingPageBeforeTheFirstDataAndNoF5WhereThereIsNoRefresh) {
+  StatesScreen screen;
+  screen.setLoadingText(u"Loading the datesheet"_s);
+  screen.setRefreshable(false);
+  screen.resize(400, 300);
+  screen.show();
+  EXPECT_TRUE(visibleChild(&screen, u"loadingPage"_s));
+  EXPECT_EQ(visibleText(&screen, u"loadingText"_s), u"Loading the datesheet"_s);
+  EXPECT_EQ(screen.findChild<QWidget *>(u"loadingSpinner"_s)->accessibleName(), u"Loading the datesheet"_s);
+  EXPECT_FALSE(screen.shown->isVisibleTo(&screen));
+  screen.answer(0, "Tagore");
+  EXPECT_FALSE(visibleChild(&screen, u"loadingPage"_s));
+  EXPECT_TRUE(screen.shown->isVisibleTo(&screen));
+  QApplication::setActiveWindow(&screen);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+  screen.shown->setFocusPolicy(Qt::StrongFocus);
+  screen.shown->setFocus();
+  QTest::keyClick(screen.shown, Qt::Key_F5);
+  EXPECT_EQ(screen.waiting.size(), 1u);
+  screen.setRefreshable(true);
+  QTest::keyClick(screen.shown, Qt::Key_F5);
+  EXPECT_EQ(screen.waiting.size(), 2u);
 }
 
 namespace {
