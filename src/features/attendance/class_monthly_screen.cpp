@@ -53,15 +53,11 @@ ClassMonthlyAttendanceScreen::ClassMonthlyAttendanceScreen(QWidget *parent)
   connect(monthButton_, &QPushButton::clicked, this, [this] { pickMonth(); });
   filterLine->addWidget(monthButton_);
   filterLine->addStretch(1);
-  auto *cardHolder = new QWidget(header);
-  auto *holderLine = new QHBoxLayout(cardHolder);
-  holderLine->setContentsMargins(16, 12, 16, 0);
-  auto *card = new KvCard(filters);
-  card->setMaximumWidth(960 - 32);
-  holderLine->addStretch(0);
-  holderLine->addWidget(card, 1);
-  holderLine->addStretch(0);
-  headerColumn->addWidget(cardHolder);
+  auto *band = new QWidget;
+  auto *bandLine = new QVBoxLayout(band);
+  bandLine->setContentsMargins(16, 12, 16, 0);
+  bandLine->addWidget(new KvCard(filters));
+  headerColumn->addWidget(readableBand(band, 960));
   setHeader(header);
 
   auto *page = new QWidget;

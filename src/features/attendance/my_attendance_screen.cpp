@@ -84,6 +84,9 @@ QToolButton *monthButton(KvIcon icon, const QString &tip, QWidget *parent) {
 SubjectAttendancePanel::SubjectAttendancePanel(QString childId, QWidget *parent)
     : LoadingScreen(parent), childId_(std::move(childId)) {
   setObjectName(u"subjectAttendance"_s);
+  setFailureSentence(u"Couldn't load subject attendance. Please try again later."_s);
+  setRetry({}, RetryShape::none); // read again with the screen's next load
+  setRefreshable(false);
   auto *body = new QWidget;
   auto *column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -91,10 +94,6 @@ SubjectAttendancePanel::SubjectAttendancePanel(QString childId, QWidget *parent)
   rows_ = new QVBoxLayout;
   column->addLayout(rows_);
   setContent(new KvCard(body, u"By subject, last 30 days"_s));
-}
-
-QString SubjectAttendancePanel::failureText(const QString &) const {
-  return u"Couldn't load subject attendance. Please try again later."_s;
 }
 
 QCoro::Task<Json> SubjectAttendancePanel::fetch() {
@@ -136,13 +135,14 @@ void SubjectAttendancePanel::present(const Json &data) {
 ChildMonthPanel::ChildMonthPanel(QString childId, QString month, bool fresh, Draw draw, QWidget *parent)
     : LoadingScreen(parent), childId_(std::move(childId)), month_(std::move(month)), fresh_(fresh), draw_(std::move(draw)) {
   setObjectName(u"childMonth"_s);
+  setFailureSentence(u"Could not load attendance."_s);
+  setRetry(u"Pull down to try again"_s, RetryShape::line);
+  setRefreshable(false); // F5 is the screen's, which reads the month again
   auto *holder = new QWidget;
   box_ = new QVBoxLayout(holder);
   box_->setContentsMargins(0, 0, 0, 0);
   setContent(holder);
 }
-
-QString ChildMonthPanel::failureText(const QString &) const { return u"Could not load attendance."_s; }
 
 QCoro::Task<Json> ChildMonthPanel::fetch() {
   Session *session = &signedIn(this);
@@ -169,6 +169,7 @@ void ChildMonthPanel::redraw() {
 MyAttendanceScreen::MyAttendanceScreen(bool family, QWidget *parent)
     : LoadingScreen(parent), family_(family), month_(QDate(today().year(), today().month(), 1)) {
   setObjectName(u"myAttendanceScreen"_s);
+  setRetry(u"Pull down to try again"_s, RetryShape::line);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = family_ ? u"Attendance"_s : u"My Attendance"_s, .actions = {refreshButton()}}, this));
   auto *page = new QWidget;

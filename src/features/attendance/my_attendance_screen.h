@@ -33,7 +33,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override;
 
 private:
   QString childId_;
@@ -55,7 +54,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override;
 
 private:
   QString childId_, month_;

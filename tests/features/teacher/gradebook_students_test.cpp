@@ -5,6 +5,7 @@
 #include "features/teacher/scripted_teacher.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace kavrel::teacher {
@@ -96,6 +97,39 @@ TEST_F(Gradebook, ShowsTheNewestExamWithMarksAndTheSheets) {
   EXPECT_TRUE(figures.contains(u"45 / 50"_s)) << figures.join(u" | "_s).toStdString();
   EXPECT_TRUE(figures.contains(u"Roll 1 · Exam 3"_s));
   EXPECT_TRUE(figures.contains(u"Quiz"_s));
+}
+
+struct Students : ScriptedTeacher {
+  void SetUp() override {
+    replies = {
+        {u"/api/erp/classes"_s, Json{{"items", Json::array({Json{{"id", "c1"}, {"name", "Class 8"}}})}}},
+        {u"/api/erp/sections"_s, Json{{"items", Json::array({Json{{"id", "s8"}, {"class_id", "c1"}, {"name", "A"}, {"class_teacher_id", "7"}}})}}},
+        {u"/api/erp/staff/me"_s, Json{{"id", "7"}, {"first_name", "Arjun"}, {"status", "active"}}},
+        {u"/api/erp/timetable"_s, Json{{"items", Json::array()}}},
+        {u"/api/erp/teaching-assignments/mine"_s, Json{{"items", Json::array()}}},
+    };
+    ScriptedTeacher::SetUp();
+  }
+};
+
+// the students' read fails first (it is not scripted), then a pull-down reads them again
+TEST_F(Students, AFailedListSaysSoAndLoadsAgain) {
+  auto *w = shown(new TeacherStudentsScreen);
+  settle(40);
+  ASSERT_TRUE(w->error());
+  EXPECT_EQ(*w->error(), u"We couldn't load your students."_s);
+  auto *retry = w->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->text(), u"Pull down to try again"_s);
+  EXPECT_TRUE(retry->isVisibleTo(w));
+  replies.insert(u"/api/erp/students"_s,
+                 Json{{"items", Json::array({Json{{"id", "p1"}, {"first_name", "Diya"}, {"section_id", "s8"}, {"roll_no", "1"}}})},
+                      {"meta", Json{{"has_next", false}}}});
+  retry->click();
+  settle(40);
+  EXPECT_FALSE(w->error());
+  ASSERT_EQ(w->shown().size(), 1u);
+  EXPECT_EQ(w->shown()[0].name(), u"Diya"_s);
 }
 
 } // namespace
