@@ -2,9 +2,10 @@
 // One taught section's formal exam marks, one subject at a time, as the server gives them, with
 // the section's class-test sheets and the ways into exam and class-test mark entry.
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 #include "features/teacher/teacher_data.h"
 
-#include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -12,6 +13,7 @@ class QVBoxLayout;
 
 namespace kavrel {
 class ApiClient;
+class PlatformAddButton;
 }
 
 namespace kavrel::teacher {
@@ -25,47 +27,83 @@ std::vector<Json> gradebookExams(const std::vector<Json> &ofSection, const std::
 // The distinct subject names of the result rows, sorted.
 QStringList gradebookSubjectNames(const std::vector<Json> &results);
 
-class GradebookScreen : public QWidget {
+// The marks below the gradebook's choices: a section's exams (the newest with marks tried first)
+// or one exam's results, read on their own so that a failed read leaves the choices, the sheets
+// and "Change exam" in place.
+class GradebookMarks : public LoadingScreen {
+  Q_OBJECT
+public:
+  struct Ask {
+    QString sectionId, classId;
+    std::optional<QString> examId; // only this exam's results
+  };
+  struct Got {
+    std::optional<std::vector<Json>> sheets, exams; // read with a section's exams
+    std::optional<QString> examId;
+    std::vector<Json> results;
+  };
+  explicit GradebookMarks(std::function<void(Got)> arrived, QWidget *parent = nullptr);
+  // Reads what is asked (nothing without an ask); a newer ask voids an older one.
+  QCoro::Task<void> ask(std::optional<Ask> ask, bool fresh);
+  QVBoxLayout *column() const { return column_; }
+  using LoadingScreen::showContent;
+  using LoadingScreen::showEmpty;
+
+protected:
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+
+private:
+  std::function<void(Got)> arrived_;
+  std::optional<Ask> ask_;
+  bool fresh_ = false;
+  std::optional<Got> got_;
+  QVBoxLayout *column_;
+};
+
+class GradebookScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit GradebookScreen(QWidget *parent = nullptr);
 
-  bool busy() const { return busy_; }
-  std::optional<QString> error() const { return error_; }
+  // the sections or the marks are being read
+  bool busy() const { return LoadingScreen::busy() || marks_->busy(); }
   std::optional<QString> sectionId() const { return sectionId_; }
   std::optional<QString> examId() const { return examId_; }
   const std::vector<Json> &exams() const { return exams_; }
   const std::vector<Json> &sheets() const { return sheets_; }
   QString subject() const { return subject_; }
+  GradebookMarks *marks() const { return marks_; }
 
   void chooseSection(const QString &id);
   void chooseSubject(const QString &name);
   QCoro::Task<void> loadResults(QString examId);
-  QCoro::Task<void> refresh();
   void openSheet(std::optional<Json> sheet);
   void enterExamMarks();
 
 protected:
-  void keyPressEvent(QKeyEvent *e) override;
-
-protected:
-  void showEvent(QShowEvent *e) override;
+  // The teacher's sections, read until they have been once; then the chosen section's marks.
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
-  bool started_ = false;
-  QCoro::Task<void> boot(bool fresh);
-  QCoro::Task<void> loadExams(bool fresh);
+  QCoro::Task<void> askExams(bool fresh);
   QCoro::Task<void> reloadSheets();
+  void apply(GradebookMarks::Got got);
   void setResults(std::vector<Json> rows);
   std::optional<Json> exam() const;
   void redraw();
+  void redrawMarks();
 
   QVBoxLayout *column_;
-  std::optional<TeacherSections> sections_;
-  std::optional<QString> sectionId_, examId_, error_;
+  QVBoxLayout *controls_;
+  GradebookMarks *marks_;
+  PlatformAddButton *add_;
+  std::optional<TeacherSections> sections_, fetched_;
+  std::optional<QString> sectionId_, examId_;
   std::vector<Json> exams_, results_, sheets_;
   QString subject_;
-  bool busy_ = true;
 };
 
 } // namespace kavrel::teacher

@@ -4,6 +4,7 @@
 #include "features/teacher/teacher_students_screen.h"
 #include "features/teacher/scripted_teacher.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -97,6 +98,29 @@ TEST_F(Gradebook, ShowsTheNewestExamWithMarksAndTheSheets) {
   EXPECT_TRUE(figures.contains(u"45 / 50"_s)) << figures.join(u" | "_s).toStdString();
   EXPECT_TRUE(figures.contains(u"Roll 1 · Exam 3"_s));
   EXPECT_TRUE(figures.contains(u"Quiz"_s));
+}
+
+// a failed exam leaves the choices and "Change exam" in place, so another exam can be picked
+TEST_F(Gradebook, AnExamThatFailsKeepsTheChoices) {
+  auto *w = shown(new GradebookScreen);
+  settle(40);
+  ASSERT_EQ(w->examId(), u"e3"_s);
+  replies.remove(u"/api/erp/exams/e2/results"_s); // one not tried at the start, so not cached
+  w->loadResults(u"e2"_s);
+  settle(40);
+  EXPECT_FALSE(w->error()); // the screen stands; its marks failed
+  EXPECT_EQ(w->marks()->error(), std::optional<QString>(u"Could not load the marks."_s));
+  QStringList texts;
+  for (QWidget *c : w->findChildren<QWidget *>())
+    if (c->isVisible())
+      if (auto *l = qobject_cast<QLabel *>(c)) texts << l->text();
+      else if (auto *b = qobject_cast<QAbstractButton *>(c)) texts << b->text();
+  EXPECT_TRUE(texts.contains(u"Change exam"_s)) << texts.join(u" | "_s).toStdString();
+  EXPECT_TRUE(texts.contains(u"Quiz"_s)); // the sheets stay
+  w->loadResults(u"e3"_s);
+  settle(40);
+  EXPECT_FALSE(w->marks()->error());
+  EXPECT_EQ(w->examId(), u"e3"_s);
 }
 
 struct Students : ScriptedTeacher {
