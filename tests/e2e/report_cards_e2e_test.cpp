@@ -10,7 +10,8 @@
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/exams/grading_setup_screen.h"
-#include "features/exams/manage_schedule_screen.h"
+#include "features/exams/exam_sheet.h"
+#include "features/exams/section_datesheet_screen.h"
 #include "features/exams/report_cards_screen.h"
 #include "features/print/print_button.h"
 

@@ -68,36 +68,26 @@ QString sheetTimes(const Json &paper) {
   return fmtClock(member(paper, "start_time")) + u" – "_s + fmtClock(member(paper, "end_time"));
 }
 
-AttendanceCardScreen::AttendanceCardScreen(QWidget *parent) : QWidget(parent) {
+AttendanceCardScreen::AttendanceCardScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"attendanceCardScreen"_s);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
   QPointer self(this);
   printAction_ = new PrintButton(u"Print / PDF"_s, [self] {
     if (self) self->print();
   });
   printAction_->setObjectName(u"printSheets"_s);
-  col->addWidget(new KvAppBar({.title = u"Exam Attendance Sheet"_s, .actions = {printAction_}}, this));
+  setHeader(new KvAppBar({.title = u"Exam Attendance Sheet"_s, .actions = {printAction_}}, this));
   auto *page = new QWidget;
   body_ = new QVBoxLayout(page);
   body_->setContentsMargins(16, 12, 16, 16);
   body_->setSpacing(10);
-  col->addWidget(readableScroll(page, 960), 1);
+  setContent(readableScroll(page, 960));
   redraw();
 }
 
-void AttendanceCardScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  boot();
-}
-
-QCoro::Task<void> AttendanceCardScreen::boot() {
+// every read gives an empty list when it fails: the pickers then offer nothing
+QCoro::Task<Json> AttendanceCardScreen::fetch() {
   KavrelApi *api = examsApi(this);
-  if (!api) co_return;
-  QPointer self(this);
+  if (!api) throw std::runtime_error("Not signed in.");
   auto years = orEmpty(api->erp.academicYears());
   auto classes = orEmpty(api->erp.classes());
   auto sections = orEmpty(api->erp.sections());
@@ -108,12 +98,16 @@ QCoro::Task<void> AttendanceCardScreen::boot() {
   std::vector<Json> s = co_await std::move(sections);
   std::vector<Json> h = co_await std::move(halls);
   std::vector<Json> p = co_await std::move(plans);
-  if (!self) co_return;
-  years_ = std::move(y);
-  classes_ = classesInOrder(c);
-  sections_ = std::move(s);
-  halls_ = namedRecords(h);
-  plans_ = namedRecords(p);
+  co_return Json{{"years", Json(y)}, {"classes", Json(c)}, {"sections", Json(s)}, {"halls", Json(h)}, {"plans", Json(p)}};
+}
+
+void AttendanceCardScreen::present(const Json &data) {
+  const auto list = [&data](const char *key) { return data.at(key).get<std::vector<Json>>(); };
+  years_ = list("years");
+  classes_ = classesInOrder(list("classes"));
+  sections_ = list("sections");
+  halls_ = namedRecords(list("halls"));
+  plans_ = namedRecords(list("plans"));
   yearId_ = currentYearId(years_);
   redraw();
 }

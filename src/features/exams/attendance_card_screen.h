@@ -2,8 +2,8 @@
 // The attendance sheets invigilators sign in the exam hall: one register per paper of an exam,
 // split into pages of a chosen number of rows, previewed and printed on the letterhead.
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -21,12 +21,12 @@ struct AttendanceSheet {
   Json candidates = Json::array();
 };
 
-class AttendanceCardScreen : public QWidget {
+class AttendanceCardScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit AttendanceCardScreen(QWidget *parent = nullptr);
 
-  QCoro::Task<void> boot();
+  QCoro::Task<void> boot() { return reload(); }
   QCoro::Task<void> loadExams();
   QCoro::Task<void> generate();
   QCoro::Task<void> print();
@@ -40,6 +40,7 @@ public:
   void setRows(const QString &first, const QString &other);
 
   const std::optional<AttendanceSheet> &sheet() const { return sheet_; }
+  // the failure of the last sheet built (the load screen keeps its own)
   const std::optional<QString> &error() const { return error_; }
   // "Unit Test 1 · 20 candidates · 2 papers · 3 pages per paper — 6 sheets to print"
   QString summary() const;
@@ -49,7 +50,8 @@ public:
   bool building() const { return building_; }
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
   void redraw();
@@ -61,7 +63,7 @@ private:
   std::vector<Json> years_, classes_, sections_, halls_, plans_, exams_;
   std::optional<QString> yearId_, classId_, sectionId_, hallId_, planId_, examId_;
   QString order_ = u"Name"_s, firstRows_ = u"7"_s, otherRows_ = u"9"_s;
-  bool building_ = false, started_ = false;
+  bool building_ = false;
   std::optional<QString> error_;
   std::optional<AttendanceSheet> sheet_;
   std::uint64_t examsAsked_ = 0;

@@ -49,57 +49,52 @@ QString rowNumberText(const Json &v) { return v.is_null() ? QString() : textOf(v
 
 } // namespace
 
-DatesheetScreen::DatesheetScreen(Json exam, QWidget *parent) : QWidget(parent), exam_(std::move(exam)) {
+DatesheetScreen::DatesheetScreen(Json exam, QWidget *parent) : LoadingScreen(parent), exam_(std::move(exam)) {
   setObjectName(u"datesheetScreen"_s);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addWidget(new KvAppBar({.title = u"Datesheet · "_s + textAt(exam_, "name", u"Exam"_s)}, this));
+  setHeader(new KvAppBar({.title = u"Datesheet · "_s + textAt(exam_, "name", u"Exam"_s)}, this));
+  // no retry and no refresh: a reload would drop the rows being edited
+  setFailureSentence(u"Could not load the datesheet."_s);
+  setRetry({}, RetryShape::none);
+  setRefreshable(false);
+  setLoadingText(u"Loading the datesheet"_s);
   listPage_ = new QWidget;
   list_ = new QVBoxLayout(listPage_);
   list_->setContentsMargins(16, 12, 16, 24);
   list_->setSpacing(10);
-  col->addWidget(readableScroll(listPage_, 860), 1);
-  redraw();
+  setContent(readableScroll(listPage_, 860));
 }
 
 void DatesheetScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  hours_.get(this);
-  load();
+  if (!started_) {
+    started_ = true;
+    hours_.get(this);
+  }
+  LoadingScreen::showEvent(e);
 }
 
-QCoro::Task<void> DatesheetScreen::load() {
+QCoro::Task<Json> DatesheetScreen::fetch() {
   KavrelApi *api = examsApi(this);
-  QPointer self(this);
-  loading_ = true;
-  error_.reset();
-  redraw();
-  try {
-    if (!api) throw std::runtime_error("Not signed in.");
-    const std::vector<Json> papers = co_await api->erp.examPapers(textAt(exam_, "id"));
-    QStringList keep;
-    for (const Json &p : papers) keep << textAt(p, "subject_id");
-    const Json choices = co_await examSubjects(*api, exam_, keep);
-    const Json classSubjects = co_await examSubjects(*api, exam_);
-    if (!self) co_return;
-    subjects_ = choices;
-    cap_ = datesheetSubjectCap(classSubjects);
-    rows_.clear();
-    for (const Json &p : papers) {
-      auto row = std::make_shared<DatesheetRow>();
-      row->data = datesheetRowFrom(p);
-      row->loadedDate = dayPart(row->data["paper_date"]);
-      rows_.push_back(row);
-    }
-    loaded_ = true;
-  } catch (const std::exception &) {
-    if (!self) co_return;
-    error_ = u"Could not load the datesheet."_s;
+  if (!api) throw std::runtime_error("Not signed in.");
+  const Json exam = exam_;
+  const std::vector<Json> papers = co_await api->erp.examPapers(textAt(exam, "id"));
+  QStringList keep;
+  for (const Json &p : papers) keep << textAt(p, "subject_id");
+  const Json choices = co_await examSubjects(*api, exam, keep);
+  const Json classSubjects = co_await examSubjects(*api, exam);
+  co_return Json{{"papers", Json(papers)}, {"subjects", choices}, {"cap", datesheetSubjectCap(classSubjects)}};
+}
+
+void DatesheetScreen::present(const Json &data) {
+  subjects_ = data.at("subjects");
+  cap_ = data.at("cap").get<int>();
+  rows_.clear();
+  for (const Json &p : data.at("papers")) {
+    auto row = std::make_shared<DatesheetRow>();
+    row->data = datesheetRowFrom(p);
+    row->loadedDate = dayPart(row->data["paper_date"]);
+    rows_.push_back(row);
   }
-  loading_ = false;
+  loaded_ = true;
   redraw();
 }
 
@@ -158,7 +153,7 @@ QCoro::Task<bool> DatesheetScreen::save() {
     if (!self) co_return false;
     saving_ = false;
     redraw();
-    showSnack(this, u"Couldn't save the datesheet — "_s + failureText(e));
+    showSnack(this, u"Couldn't save the datesheet — "_s + exams::failureText(e));
   }
   co_return false;
 }
@@ -301,20 +296,7 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
 void DatesheetScreen::redraw() {
   clearBox(list_);
   save_ = nullptr;
-  if (error_) {
-    list_->addWidget(new Note(*error_, KvIcon::cloudOff));
-    list_->addStretch(1);
-    return;
-  }
-  if (loading_) {
-    auto *p = new QProgressBar;
-    p->setRange(0, 0);
-    p->setMaximumWidth(240);
-    p->setAccessibleName(u"Loading the datesheet"_s);
-    list_->addWidget(p, 0, Qt::AlignHCenter);
-    list_->addStretch(1);
-    return;
-  }
+  if (!loaded_) return; // the load screen draws loading and the failure
   list_->addWidget(small(u"One row per subject. The exam's dates follow these papers."_s, listPage_, 12));
   if (rows_.empty()) list_->addWidget(new Note(u"No papers yet — add one per subject."_s));
   const QString today = hours_.hours.today().toString(u"yyyy-MM-dd"_s);

@@ -3,12 +3,12 @@
 // marks, sent whole to replace the exam's papers. Save stays off until the sheet was read, so
 // a failed read can never send an empty list over a real date sheet.
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 #include "features/exams/exams_kit.h"
 #include "core/academic/school_hours.h"
 
 #include <QDate>
 
-#include <QWidget>
 #include <memory>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -23,12 +23,12 @@ struct DatesheetRow {
   std::optional<QString> loadedDate; // none for a row added here
 };
 
-class DatesheetScreen : public QWidget {
+class DatesheetScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit DatesheetScreen(Json exam, QWidget *parent = nullptr);
 
-  QCoro::Task<void> load();
+  QCoro::Task<void> load() { return reload(); }
   void add();
   QCoro::Task<bool> save();
   const std::vector<std::shared_ptr<DatesheetRow>> &rows() const { return rows_; }
@@ -43,6 +43,8 @@ Q_SIGNALS:
 
 protected:
   void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
   void redraw();
@@ -54,8 +56,7 @@ private:
   std::vector<std::shared_ptr<DatesheetRow>> rows_;
   Json subjects_ = Json::array();
   int cap_ = 0;
-  bool loading_ = true, loaded_ = false, saving_ = false, started_ = false;
-  std::optional<QString> error_;
+  bool loaded_ = false, saving_ = false, started_ = false;
   SchoolHoursOnce hours_;
   QVBoxLayout *list_;
   QWidget *listPage_;

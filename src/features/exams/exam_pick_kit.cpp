@@ -19,15 +19,19 @@ std::vector<Choice> classChoices(const Json &classes) {
   return out;
 }
 
-std::vector<Choice> sectionChoices(const Json &sections, const std::optional<QString> &classId) {
+Json sectionsOfClass(const Json &sections, const std::optional<QString> &classId) {
   std::vector<Json> mine;
-  if (!classId) return {};
+  if (!classId) return Json::array();
   for (const Json &s : listOr(sections))
     if (textAt(s, "class_id") == *classId) mine.push_back(s);
   std::stable_sort(mine.begin(), mine.end(),
                    [](const Json &a, const Json &b) { return textAt(a, "name") < textAt(b, "name"); });
+  return Json(mine);
+}
+
+std::vector<Choice> sectionChoices(const Json &sections, const std::optional<QString> &classId) {
   std::vector<Choice> out;
-  for (const Json &s : mine) out.push_back({textAt(s, "id"), u"Section "_s + textAt(s, "name")});
+  for (const Json &s : sectionsOfClass(sections, classId)) out.push_back({textAt(s, "id"), u"Section "_s + textAt(s, "name")});
   return out;
 }
 

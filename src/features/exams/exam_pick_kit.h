@@ -19,6 +19,8 @@ namespace kavrel::exams {
 // Classes as received; the class's sections by name in character order, "Section " and name.
 std::vector<Choice> classChoices(const Json &classes);
 std::vector<Choice> sectionChoices(const Json &sections, const std::optional<QString> &classId);
+// The class's sections themselves, by name; none without a class.
+Json sectionsOfClass(const Json &sections, const std::optional<QString> &classId);
 // The eight formal exam types, and the four terms, in the order offered.
 const std::vector<Choice> &examTypeChoices();
 const QStringList &examTerms();

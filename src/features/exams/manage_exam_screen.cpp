@@ -61,15 +61,16 @@ QLabel *fact(const QString &label, const QString &value) {
 
 } // namespace
 
-ManageExamScreen::ManageExamScreen(QWidget *parent) : QWidget(parent) {
+ManageExamScreen::ManageExamScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"manageExamScreen"_s);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
+  // Refresh and F5 read the exam list again, not the sessions and classes
+  setRefreshable(false);
+  setFailureSentence(u"Could not load sessions and classes."_s);
+  setLoadingText(u"Loading sessions and classes"_s);
   auto *refresh = kvBarButton(KvIcon::refresh, u"refreshClassYearExams"_s, u"Refresh"_s);
   refresh->setShortcut(QKeySequence::Refresh);
   connect(refresh, &QToolButton::clicked, this, [this] { loadExams(true); });
-  col->addWidget(new KvAppBar({.title = u"Exams"_s, .actions = {refresh}}, this));
+  setHeader(new KvAppBar({.title = u"Exams"_s, .actions = {refresh}}, this));
   auto *page = new QWidget;
   auto *pc = new QVBoxLayout(page);
   pc->setContentsMargins(16, 12, 16, 88);
@@ -111,17 +112,10 @@ ManageExamScreen::ManageExamScreen(QWidget *parent) : QWidget(parent) {
   lc->addWidget(rows);
   pc->addWidget(listPart_);
   pc->addStretch(1);
-  col->addWidget(readableScroll(page, 960), 1);
+  setContent(readableScroll(page, 960));
   add_ = addFloatingButton(this, u"plus"_s, u"Add New Exam"_s, u"addClassYearExam"_s);
   connect(add_, &QPushButton::clicked, this, [this] { add(); });
   redraw();
-}
-
-void ManageExamScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  boot();
 }
 
 void ManageExamScreen::keyPressEvent(QKeyEvent *e) {
@@ -132,17 +126,25 @@ void ManageExamScreen::keyPressEvent(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
-QCoro::Task<void> ManageExamScreen::boot() {
-  KavrelApi *api = examsApi(this);
-  if (!api) co_return;
-  QPointer self(this);
+// each read gives an empty list when it fails; only both empty is a failure
+QCoro::Task<Json> ManageExamScreen::fetch() {
+  AppScope *scope = AppScope::of(this);
+  if (!scope || !scope->session) throw std::runtime_error("Not signed in.");
+  // Retry reads past the GET cache
+  auto api = std::make_shared<KavrelApi>(freshRead() ? scope->session->client.fresh() : scope->session->client);
   auto sessionsRead = tryLoad<ErpApi::List>([api] { return api->erp.academicYears(); });
   auto classesRead = tryLoad<ErpApi::List>([api] { return api->erp.classes(); });
   const auto sessions = co_await std::move(sessionsRead);
   const auto classes = co_await std::move(classesRead);
-  if (!self) co_return;
-  sessions_ = Json(sessions.value_or(ErpApi::List{}));
-  classes_ = Json(classesInOrder(classes.value_or(ErpApi::List{})));
+  const Json out{{"sessions", Json(sessions.value_or(ErpApi::List{}))},
+                 {"classes", Json(classesInOrder(classes.value_or(ErpApi::List{})))}};
+  if (out["sessions"].empty() && out["classes"].empty()) throw std::runtime_error("no sessions and no classes");
+  co_return out;
+}
+
+void ManageExamScreen::present(const Json &data) {
+  sessions_ = data.at("sessions");
+  classes_ = data.at("classes");
   sessionId_.reset();
   for (const Json &s : sessions_)
     if (isTrueAt(s, "is_current")) {
@@ -150,8 +152,6 @@ QCoro::Task<void> ManageExamScreen::boot() {
       break;
     }
   if (!sessionId_ && !sessions_.empty()) sessionId_ = textAt(sessions_[0], "id");
-  booting_ = false;
-  if (sessions_.empty() && classes_.empty()) error_ = u"Could not load sessions and classes."_s;
   redraw();
 }
 
@@ -350,24 +350,14 @@ QWidget *ManageExamScreen::rowCard(const Json &exam) {
 }
 
 void ManageExamScreen::redraw() {
-  setProperty("loading", booting_ || loadingExams_);
+  setProperty("loading", loadingExams_);
   setProperty("loadError", error_.value_or(QString()));
   clearBox(pickers_);
   clearBox(notes_);
   clearBox(controls_);
   clearBox(list_);
   add_->setVisible(classYearId_.has_value());
-  if (booting_) {
-    pickers_->addWidget(busyBar(u"Loading sessions and classes"_s), 0, Qt::AlignHCenter);
-    listPart_->hide();
-    return;
-  }
   QPointer self(this);
-  if (error_ && sessions_.empty() && classes_.empty()) {
-    auto *e = examText(*error_, nullptr, u"color: #E11D48;"_s);
-    e->setObjectName(u"classYearBootError"_s);
-    pickers_->addWidget(e);
-  }
   std::vector<Choice> sessions;
   for (const Json &s : sessions_) {
     const QString name = textAt(s, "name");

@@ -3,8 +3,8 @@
 // search, sort and paging, with the cap on internal exams, added and edited through the
 // class-year exam forms.
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -15,12 +15,12 @@ class QVBoxLayout;
 
 namespace kavrel::exams {
 
-class ManageExamScreen : public QWidget {
+class ManageExamScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit ManageExamScreen(QWidget *parent = nullptr);
 
-  QCoro::Task<void> boot();
+  QCoro::Task<void> boot() { return reload(); }
   QCoro::Task<void> loadClassYears();
   QCoro::Task<void> loadExams(bool fresh = false);
   void pickSession(const QString &id);
@@ -43,14 +43,15 @@ public:
   std::optional<qint64> cap() const;
   int internalUsed() const;
   const std::optional<QString> &error() const { return error_; }
-  bool booting() const { return booting_; }
+  bool booting() const { return state() == State::loading; }
   bool loadingExams() const { return loadingExams_; }
   const Json &exams() const { return exams_; }
   const Json &classYears() const { return classYears_; }
   const std::optional<QString> &classYearId() const { return classYearId_; }
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void keyPressEvent(QKeyEvent *e) override;
 
 private:
@@ -61,7 +62,7 @@ private:
   Json sessions_ = Json::array(), classes_ = Json::array(), classYears_ = Json::array(), exams_ = Json::array();
   std::optional<QString> sessionId_, classId_, classYearId_;
   QString query_, sortKey_ = u"name"_s;
-  bool ascending_ = true, booting_ = true, loadingExams_ = false, started_ = false;
+  bool ascending_ = true, loadingExams_ = false;
   int pageSize_ = 10, page_ = 1;
   std::optional<QString> error_;
   QVBoxLayout *pickers_, *notes_, *controls_, *list_;

@@ -8,6 +8,7 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/exams/exams_kit.h"
@@ -55,11 +56,15 @@ PublishResultsScreen::PublishResultsScreen(QWidget *parent) : QWidget(parent) {
                                        }},
                                   page);
   pc->addWidget(new KvCard(picker_));
-  auto *listBox = new QWidget(page);
+  panel_ = new LoadingPanel([this] { return fetchExams(); }, [this](LoadingPanel &, const Json &data) { presentExams(data); },
+                            page);
+  panel_->setLoadingText(u"Loading exams"_s);
+  auto *listBox = new QWidget;
   list_ = new QVBoxLayout(listBox);
   list_->setContentsMargins(0, 0, 0, 0);
   list_->setSpacing(8);
-  pc->addWidget(listBox);
+  panel_->setContent(listBox);
+  pc->addWidget(panel_);
   pc->addStretch(1);
   col->addWidget(readableScroll(page, 860), 1);
   auto *bar = new QWidget(this);
@@ -85,10 +90,8 @@ void PublishResultsScreen::chooseSection(std::optional<QString> id, QString labe
   sectionId_ = std::move(id);
   label_ = std::move(label);
   if (!scopeKnown()) {
-    load_.invalidate();
     exams_ = Json::array();
-    loading_ = false;
-    redraw();
+    redraw(); // a read still on its way is dropped when it lands
     return;
   }
   load();
@@ -96,24 +99,30 @@ void PublishResultsScreen::chooseSection(std::optional<QString> id, QString labe
 
 QCoro::Task<void> PublishResultsScreen::load(bool fresh) {
   if (!scopeKnown()) co_return;
-  const auto ticket = load_.next();
+  fresh_ = fresh;
+  all_->setEnabled(false);
+  co_await panel_->reload();
+}
+
+QCoro::Task<Json> PublishResultsScreen::fetchExams() {
   AppScope *scope = AppScope::of(this);
-  if (!scope || !scope->session) co_return;
-  loading_ = true;
-  redraw();
-  QPointer self(this);
+  if (!scope || !scope->session) throw std::runtime_error("Not signed in.");
   const QString section = sectionId_.value_or(QString());
+  const bool fresh = std::exchange(fresh_, false);
+  KavrelApi api(fresh ? scope->session->client.fresh() : scope->session->client);
   try {
-    KavrelApi api(fresh ? scope->session->client.fresh() : scope->session->client);
     ErpApi::ExamFilter filter;
     filter.sectionId = section;
     const auto exams = co_await api.erp.formalExams(filter);
-    if (!self || !load_.isCurrent(ticket)) co_return;
-    exams_ = Json(exams);
+    co_return Json{{"section", ss(section)}, {"exams", Json(exams)}};
   } catch (const std::exception &) {
-    if (!self || !load_.isCurrent(ticket)) co_return; // the list keeps what it held
   }
-  loading_ = false;
+  co_return Json{{"section", ss(section)}, {"kept", true}}; // the list keeps what it held
+}
+
+void PublishResultsScreen::presentExams(const Json &data) {
+  const bool current = scopeKnown() && textAt(data, "section") == sectionId_.value_or(QString());
+  if (current && !data.contains("kept")) exams_ = data.at("exams");
   redraw();
 }
 
@@ -182,23 +191,17 @@ QCoro::Task<void> PublishResultsScreen::publishAll() {
 
 void PublishResultsScreen::redraw() {
   clearBox(list_);
-  all_->setEnabled(!loading_ && !busy_ && scopeKnown());
+  all_->setEnabled(!panel_->busy() && !busy_ && scopeKnown());
   if (!scopeKnown()) {
-    list_->addWidget(new Note(u"That class & section could not be found, so nothing can be published for it."_s, KvIcon::warning));
-    return;
-  }
-  if (loading_) {
-    auto *p = new QProgressBar;
-    p->setRange(0, 0);
-    p->setMaximumWidth(240);
-    p->setAccessibleName(u"Loading exams"_s);
-    list_->addWidget(p, 0, Qt::AlignHCenter);
+    panel_->showEmpty(
+        {.text = u"That class & section could not be found, so nothing can be published for it."_s, .icon = KvIcon::warning});
     return;
   }
   if (exams_.empty()) {
-    list_->addWidget(new Note(u"No exams have been set up for that scope."_s));
+    panel_->showEmpty({.text = u"No exams have been set up for that scope."_s});
     return;
   }
+  panel_->showContent();
   QPointer self(this);
   for (const Json &exam : exams_) {
     auto *inner = new QWidget;

@@ -1,7 +1,6 @@
 #pragma once
 // The office's switch for what families see of an exam: results published or held back, one
 // exam at a time or every held-back result of the scope at once.
-#include "core/net/generation.h"
 #include "core/values/json.h"
 
 #include <QWidget>
@@ -10,6 +9,10 @@
 
 class QPushButton;
 class QVBoxLayout;
+
+namespace kavrel {
+class LoadingPanel;
+}
 
 namespace kavrel::exams {
 
@@ -31,17 +34,19 @@ protected:
   void showEvent(QShowEvent *e) override;
 
 private:
+  QCoro::Task<Json> fetchExams();
+  void presentExams(const Json &data);
   void redraw();
   // A label that names no section leaves no scope: "all" would mean the whole school.
   bool scopeKnown() const { return !label_ || sectionId_.has_value(); }
 
   SectionExamPicker *picker_;
+  LoadingPanel *panel_;
   QVBoxLayout *list_;
   QPushButton *all_;
   Json exams_ = Json::array();
   std::optional<QString> sectionId_, label_;
-  bool loading_ = true, busy_ = false, started_ = false;
-  Generation load_;
+  bool busy_ = false, started_ = false, fresh_ = false;
 };
 
 } // namespace kavrel::exams

@@ -57,40 +57,32 @@ QString schedulePaperMarks(const Json &paper) {
   return text;
 }
 
-PublishScheduleScreen::PublishScheduleScreen(QWidget *parent) : QWidget(parent) {
+PublishScheduleScreen::PublishScheduleScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"publishScheduleScreen"_s);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addWidget(new KvAppBar({.title = u"Publish Exam Schedule"_s}, this));
+  setHeader(new KvAppBar({.title = u"Publish Exam Schedule"_s}, this));
   auto *page = new QWidget;
   body_ = new QVBoxLayout(page);
   body_->setContentsMargins(16, 12, 16, 24);
   body_->setSpacing(10);
-  col->addWidget(readableScroll(page, 860), 1);
+  setContent(readableScroll(page, 860));
   redraw();
 }
 
-void PublishScheduleScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  boot();
-}
-
-QCoro::Task<void> PublishScheduleScreen::boot() {
+QCoro::Task<Json> PublishScheduleScreen::fetch() {
   KavrelApi *api = examsApi(this);
-  if (!api) co_return;
-  QPointer self(this);
+  if (!api) throw std::runtime_error("Not signed in.");
   try {
     const ErpApi::List classes = co_await api->erp.classes();
     const ErpApi::List sections = co_await api->erp.sections();
-    if (!self) co_return;
-    classes_ = Json(classes);
-    sections_ = Json(sections);
+    co_return Json{{"classes", Json(classes)}, {"sections", Json(sections)}};
   } catch (const std::exception &) {
-    if (!self) co_return; // both lists stay empty
   }
+  co_return Json{{"classes", Json::array()}, {"sections", Json::array()}}; // both lists stay empty
+}
+
+void PublishScheduleScreen::present(const Json &data) {
+  classes_ = data.at("classes");
+  sections_ = data.at("sections");
   redraw();
 }
 
@@ -141,7 +133,7 @@ QCoro::Task<void> PublishScheduleScreen::loadExams() {
     if (sectionId_ == section) exams_ = Json(exams);
   } catch (const std::exception &e) {
     if (!self) co_return;
-    showSnack(this, u"Could not load exams: "_s + failureText(e));
+    showSnack(this, u"Could not load exams: "_s + exams::failureText(e));
   }
   loading_ = false;
   redraw();
@@ -161,7 +153,7 @@ QCoro::Task<void> PublishScheduleScreen::loadPapers() {
     if (examId_ == examId) papers_ = sortPapers(Json(papers));
   } catch (const std::exception &e) {
     if (!self) co_return;
-    showSnack(this, u"Couldn't load this datesheet: "_s + failureText(e));
+    showSnack(this, u"Couldn't load this datesheet: "_s + exams::failureText(e));
   }
   loading_ = false;
   redraw();
@@ -189,7 +181,7 @@ QCoro::Task<void> PublishScheduleScreen::toggle(bool publish) {
     co_await std::move(again);
   } catch (const std::exception &e) {
     if (!self) co_return;
-    showSnack(this, failureText(e));
+    showSnack(this, exams::failureText(e));
   }
   if (!self) co_return;
   busy_ = false;

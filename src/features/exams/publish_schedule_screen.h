@@ -2,6 +2,7 @@
 // The office's switch for an exam's date sheet: published to students and parents, or back in
 // draft. Class, section and exam are picked in turn; the papers are listed, not edited.
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 
 #include <QWidget>
 #include <optional>
@@ -16,12 +17,12 @@ QString schedulePaperDetail(const Json &paper);
 // Max marks, then " / " and the pass marks when there are any.
 QString schedulePaperMarks(const Json &paper);
 
-class PublishScheduleScreen : public QWidget {
+class PublishScheduleScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit PublishScheduleScreen(QWidget *parent = nullptr);
 
-  QCoro::Task<void> boot();
+  QCoro::Task<void> boot() { return reload(); }
   void pickClass(const QString &id);
   void pickSection(const QString &id);
   void pickExam(const QString &id);
@@ -32,14 +33,15 @@ public:
   const Json &papers() const { return papers_; }
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
   void redraw();
 
   Json classes_ = Json::array(), sections_ = Json::array(), exams_ = Json::array(), papers_ = Json::array();
   std::optional<QString> classId_, sectionId_, examId_;
-  bool loading_ = false, busy_ = false, started_ = false;
+  bool loading_ = false, busy_ = false;
   QVBoxLayout *body_;
 };
 

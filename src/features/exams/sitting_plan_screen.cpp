@@ -26,34 +26,21 @@ namespace kavrel::exams {
 
 using namespace academic;
 
-SittingPlanScreen::SittingPlanScreen(QWidget *parent) : QWidget(parent) {
+SittingPlanScreen::SittingPlanScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"sittingPlanScreen"_s);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addWidget(new KvAppBar({.title = u"Seating Plan"_s}, this));
+  setHeader(new KvAppBar({.title = u"Seating Plan"_s}, this));
+  setFailureSentence(u"Couldn't load the classes and exam halls."_s);
+  setLoadingText(u"Loading the classes and exam halls"_s);
   auto *page = new QWidget;
   body_ = new QVBoxLayout(page);
   body_->setContentsMargins(16, 12, 16, 16);
   body_->setSpacing(10);
-  col->addWidget(readableScroll(page, 960), 1);
-  redraw();
+  setContent(readableScroll(page, 960));
 }
 
-void SittingPlanScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-QCoro::Task<void> SittingPlanScreen::load() {
+QCoro::Task<Json> SittingPlanScreen::fetch() {
   KavrelApi *api = examsApi(this);
-  if (!api) co_return;
-  QPointer self(this);
-  booting_ = true;
-  loadError_.reset();
-  redraw();
+  if (!api) throw std::runtime_error("Not signed in.");
   // the five reads go out together
   auto classesRead = api->erp.classes();
   auto sectionsRead = api->erp.sections();
@@ -80,17 +67,20 @@ QCoro::Task<void> SittingPlanScreen::load() {
   }
   const auto years = co_await std::move(yearsRead);
   const auto plans = co_await std::move(plansRead);
-  if (!self) co_return;
-  booting_ = false;
-  years_ = years.value_or(ErpApi::List());
-  plans_ = namedRecords(plans ? ApiClient::items(*plans) : std::vector<Json>());
-  if (failed) {
-    loadError_ = u"Couldn't load the classes and exam halls."_s;
-  } else {
-    classes_ = classes;
-    sections_ = sections;
-    halls_ = seatingHalls(halls);
-  }
+  if (failed) throw std::runtime_error("classes, sections or halls unread");
+  co_return Json{{"classes", Json(classes)},
+                 {"sections", Json(sections)},
+                 {"halls", Json(halls)},
+                 {"years", Json(years.value_or(ErpApi::List()))},
+                 {"plans", plans ? Json(ApiClient::items(*plans)) : Json::array()}};
+}
+
+void SittingPlanScreen::present(const Json &data) {
+  years_ = data.at("years").get<std::vector<Json>>();
+  plans_ = namedRecords(data.at("plans").get<std::vector<Json>>());
+  classes_ = data.at("classes").get<std::vector<Json>>();
+  sections_ = data.at("sections").get<std::vector<Json>>();
+  halls_ = seatingHalls(data.at("halls").get<std::vector<Json>>());
   yearId_ = currentYearId(years_);
   redraw();
 }
@@ -249,7 +239,7 @@ QCoro::Task<void> SittingPlanScreen::save() {
   } catch (const ApiError &e) {
     if (self) showSnack(this, e.message);
   } catch (const std::exception &e) {
-    if (self) showSnack(this, failureText(e));
+    if (self) showSnack(this, exams::failureText(e));
   }
   if (!self) co_return;
   saving_ = false;
@@ -366,26 +356,6 @@ void SittingPlanScreen::addSeats() {
 
 void SittingPlanScreen::redraw() {
   clearBox(body_);
-  if (booting_) {
-    addSpinner(body_, u"Loading the classes and exam halls"_s);
-    body_->addStretch(1);
-    return;
-  }
-  if (loadError_) {
-    auto *box = new QWidget;
-    auto *c = new QVBoxLayout(box);
-    c->addWidget(new Note(*loadError_, KvIcon::cloudOff));
-    auto *retry = new QPushButton(u"Retry"_s);
-    retry->setObjectName(u"retry"_s);
-    QPointer self(this);
-    connect(retry, &QPushButton::clicked, this, [self] {
-      if (self) self->load();
-    });
-    c->addWidget(retry, 0, Qt::AlignHCenter);
-    body_->addWidget(box);
-    body_->addStretch(1);
-    return;
-  }
   body_->addWidget(choicesCard());
   if (examId_) {
     body_->addWidget(hallsCard());

@@ -3,9 +3,9 @@
 // keeps the plan as the school's "exam-sitting-plan" record of that exam and section.
 #include "core/net/generation.h"
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 
 #include <QStringList>
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -13,12 +13,12 @@ class QVBoxLayout;
 
 namespace kavrel::exams {
 
-class SittingPlanScreen : public QWidget {
+class SittingPlanScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit SittingPlanScreen(QWidget *parent = nullptr);
 
-  QCoro::Task<void> load();
+  QCoro::Task<void> load() { return reload(); }
   QCoro::Task<void> loadSection();
   void chooseYear(const QString &id);
   void chooseClass(const QString &id);
@@ -40,7 +40,8 @@ public:
   bool saving() const { return saving_; }
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
   void redraw();
@@ -55,8 +56,8 @@ private:
   QString order_ = u"Name"_s;
   QStringList ticked_;
   std::optional<Json> allocations_;
-  std::optional<QString> message_, loadError_;
-  bool booting_ = true, saving_ = false, started_ = false;
+  std::optional<QString> message_;
+  bool saving_ = false;
   Generation sectionLoad_;
 };
 

@@ -10,6 +10,7 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
+#include "features/common/loading_panel.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/exams/datesheet_screen.h"
@@ -45,9 +46,17 @@ bool allMaps(const std::vector<Json> &list) {
 
 StaffExamsScreen::StaffExamsScreen(QWidget *parent) : QWidget(parent) {
   setObjectName(u"staffExamsScreen"_s);
-  auto *body = teacher::deskScroll(column_, 880);
   QPointer self(this);
-  scaffold_ = new PlatformScaffold(u"Exams"_s, body, [self] {
+  panel_ = new LoadingPanel([this] { return fetchDesk(std::exchange(fresh_, false)); },
+                            [this](LoadingPanel &, const Json &data) { presentDesk(data); });
+  // the note alone, without pull-down; the add button stays
+  panel_->setFailureSentence(u"Could not load the exams."_s);
+  panel_->setRetry({}, RetryShape::none);
+  panel_->setLoadingText(u"Loading the exams"_s);
+  panel_->setContent(teacher::deskScroll(column_, 880));
+  // the failure replaces the page's content: nothing of the lists stays behind it
+  connect(panel_, &LoadingScreen::failed, this, [this] { clearBox(column_); });
+  scaffold_ = new PlatformScaffold(u"Exams"_s, panel_, [self] {
     if (self) self->schedule();
   });
   auto *col = new QVBoxLayout(this);
@@ -71,79 +80,80 @@ void StaffExamsScreen::keyPressEvent(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
+bool StaffExamsScreen::busy() const { return panel_->busy(); }
+const std::optional<QString> &StaffExamsScreen::error() const { return panel_->error(); }
+
 QCoro::Task<void> StaffExamsScreen::load(bool fresh) {
+  fresh_ = fresh;
+  co_await panel_->reload();
+}
+
+QCoro::Task<Json> StaffExamsScreen::fetchDesk(bool fresh) {
   AppScope *scope = AppScope::of(this);
-  if (!scope || !scope->session) co_return;
-  const auto ticket = load_.next();
-  busy_ = true;
-  error_.reset();
-  redraw();
-  QPointer self(this);
+  if (!scope || !scope->session) throw std::runtime_error("Not signed in.");
   KavrelApi api(fresh ? scope->session->client.fresh() : scope->session->client);
+  auto examsRead = api.erp.formalExams();
+  auto sectionsRead = api.erp.sections();
+  auto classesRead = api.erp.classes();
+  auto staffRead = api.erp.myStaffRecord();
+  const std::vector<Json> exams = co_await std::move(examsRead);
+  const std::vector<Json> sections = co_await std::move(sectionsRead);
+  const std::vector<Json> classes = co_await std::move(classesRead);
+  std::optional<StaffRecord> staff;
   try {
-    auto examsRead = api.erp.formalExams();
-    auto sectionsRead = api.erp.sections();
-    auto classesRead = api.erp.classes();
-    auto staffRead = api.erp.myStaffRecord();
-    const std::vector<Json> exams = co_await std::move(examsRead);
-    const std::vector<Json> sections = co_await std::move(sectionsRead);
-    const std::vector<Json> classes = co_await std::move(classesRead);
-    std::optional<StaffRecord> staff;
-    try {
-      staff = co_await std::move(staffRead);
-    } catch (const std::exception &) {
-      // no staff record: the desk works without own sections
-    }
-    if (!self) co_return;
-    if (!allMaps(exams) || !allMaps(sections) || !allMaps(classes)) throw std::runtime_error("not a list of maps");
-    std::optional<QString> staffId;
-    if (staff) staffId = staff->id;
-    std::vector<Json> timetable;
-    if (staffId) {
-      try {
-        auto read = api.erp.timetableByTeacher(*staffId);
-        timetable = co_await std::move(read);
-      } catch (const std::exception &) {
-      }
-      if (!self) co_return;
-    }
-    const QStringList own = ownSectionIds(timetable, sections, staffId);
-    std::vector<Json> sheets, subjects;
-    auto sheetsRead = api.teacher.markSheets();
-    auto subjectsRead = api.erp.subjects();
-    try {
-      sheets = co_await std::move(sheetsRead);
-    } catch (const std::exception &) {
-    }
-    try {
-      subjects = co_await std::move(subjectsRead);
-    } catch (const std::exception &) {
-    }
-    if (!self || !load_.isCurrent(ticket)) co_return;
-    QHash<QString, QString> classNames;
-    for (const Json &c : classes) classNames.insert(textAt(c, "id"), textAt(c, "name"));
-    exams_ = exams;
-    markSheets_ = sheets;
-    subjectNames_.clear();
-    for (const Json &s : subjects) subjectNames_.insert(textAt(s, "id"), textAt(s, "name"));
-    staffId_ = staffId;
-    ownSectionIds_ = QSet<QString>(own.begin(), own.end());
-    ownSections_.clear();
-    ownClassIds_.clear();
-    for (const Json &s : sections)
-      if (ownSectionIds_.contains(textAt(s, "id"))) {
-        ownSections_.push_back(s);
-        ownClassIds_.insert(textAt(s, "class_id"));
-      }
-    classNames_ = classNames;
-    sectionLabels_.clear();
-    for (const Json &s : sections) sectionLabels_.insert(textAt(s, "id"), teacher::sectionShortLabel(s, classNames));
-    busy_ = false;
+    staff = co_await std::move(staffRead);
   } catch (const std::exception &) {
-    if (!self || !load_.isCurrent(ticket)) co_return;
-    error_ = u"Could not load the exams."_s;
-    busy_ = false;
+    // no staff record: the desk works without own sections
   }
+  if (!allMaps(exams) || !allMaps(sections) || !allMaps(classes)) throw std::runtime_error("not a list of maps");
+  std::vector<Json> timetable;
+  if (staff) {
+    try {
+      auto read = api.erp.timetableByTeacher(staff->id);
+      timetable = co_await std::move(read);
+    } catch (const std::exception &) {
+    }
+  }
+  std::vector<Json> sheets, subjects;
+  auto sheetsRead = api.teacher.markSheets();
+  auto subjectsRead = api.erp.subjects();
+  try {
+    sheets = co_await std::move(sheetsRead);
+  } catch (const std::exception &) {
+  }
+  try {
+    subjects = co_await std::move(subjectsRead);
+  } catch (const std::exception &) {
+  }
+  co_return Json{{"exams", Json(exams)},       {"sections", Json(sections)}, {"classes", Json(classes)},
+                 {"staff", staff ? Json(ss(staff->id)) : Json()},
+                 {"timetable", Json(timetable)}, {"sheets", Json(sheets)},     {"subjects", Json(subjects)}};
+}
+
+void StaffExamsScreen::presentDesk(const Json &data) {
+  const auto list = [&data](const char *key) { return data.at(key).get<std::vector<Json>>(); };
+  const std::vector<Json> sections = list("sections");
+  std::optional<QString> staffId;
+  if (data.at("staff").is_string()) staffId = textOf(data.at("staff"));
+  const QStringList own = ownSectionIds(list("timetable"), sections, staffId);
+  QHash<QString, QString> classNames;
+  for (const Json &c : list("classes")) classNames.insert(textAt(c, "id"), textAt(c, "name"));
+  exams_ = list("exams");
+  markSheets_ = list("sheets");
+  subjectNames_.clear();
+  for (const Json &s : list("subjects")) subjectNames_.insert(textAt(s, "id"), textAt(s, "name"));
+  staffId_ = staffId;
+  ownSectionIds_ = QSet<QString>(own.begin(), own.end());
+  ownSections_.clear();
+  ownClassIds_.clear();
+  for (const Json &s : sections)
+    if (ownSectionIds_.contains(textAt(s, "id"))) {
+      ownSections_.push_back(s);
+      ownClassIds_.insert(textAt(s, "class_id"));
+    }
+  classNames_ = classNames;
+  sectionLabels_.clear();
+  for (const Json &s : sections) sectionLabels_.insert(textAt(s, "id"), teacher::sectionShortLabel(s, classNames));
   redraw();
 }
 
@@ -247,14 +257,7 @@ void StaffExamsScreen::openReportCards() {
 }
 
 void StaffExamsScreen::redraw() {
-  setProperty("loading", busy_);
-  setProperty("loadError", error_.value_or(QString()));
   clearBox(column_);
-  if (error_) {
-    column_->addWidget(new Note(*error_, KvIcon::cloudOff));
-    column_->addStretch(1);
-    return;
-  }
   QPointer self(this);
   const QDate today = Clock::today();
   const std::vector<Json> mine = scheduled();
@@ -289,11 +292,6 @@ void StaffExamsScreen::redraw() {
   tileSelect->setAccessibleName(u"Status"_s);
   fl->addWidget(tileSelect, 1);
   column_->addWidget(filters);
-  if (busy_) {
-    column_->addWidget(busyBar(u"Loading the exams"_s), 0, Qt::AlignHCenter);
-    column_->addStretch(1);
-    return;
-  }
   const std::vector<Json> rows = shown();
   for (const Json &exam : rows) {
     const ChipText chip = staffExamChip(exam, today);

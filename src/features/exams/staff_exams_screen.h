@@ -3,7 +3,6 @@
 // status each, filters by type and status, an action sheet per exam, their class-test mark
 // sheets, and the way to the report cards of their classes.
 #include "core/academic/staff_exam_rules.h"
-#include "core/net/generation.h"
 #include "core/values/json.h"
 
 #include <QHash>
@@ -16,6 +15,7 @@
 class QVBoxLayout;
 
 namespace kavrel {
+class LoadingPanel;
 class PlatformScaffold;
 }
 
@@ -36,8 +36,8 @@ public:
 
   std::vector<Json> scheduled() const;
   std::vector<Json> shown() const;
-  bool busy() const { return busy_; }
-  const std::optional<QString> &error() const { return error_; }
+  bool busy() const;
+  const std::optional<QString> &error() const;
   const std::vector<Json> &ownSections() const { return ownSections_; }
   const std::optional<QString> &staffId() const { return staffId_; }
   PlatformScaffold *scaffold() const { return scaffold_; }
@@ -47,6 +47,8 @@ protected:
   void keyPressEvent(QKeyEvent *e) override;
 
 private:
+  QCoro::Task<Json> fetchDesk(bool fresh);
+  void presentDesk(const Json &data);
   void redraw();
   QString where(const Json &exam) const;
   QString title(const Json &exam) const;
@@ -56,9 +58,8 @@ private:
   QHash<QString, QString> sectionLabels_, classNames_, subjectNames_;
   std::optional<QString> staffId_, type_;
   academic::ExamTile tile_ = academic::ExamTile::total;
-  bool busy_ = true, started_ = false;
-  std::optional<QString> error_;
-  Generation load_;
+  bool started_ = false, fresh_ = false;
+  LoadingPanel *panel_;
   PlatformScaffold *scaffold_;
   QVBoxLayout *column_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "features/common/family_bits.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/loading_panel.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/exams/exams_kit.h"
@@ -92,9 +93,30 @@ MyExamsScreen::MyExamsScreen(bool parentView, QWidget *parent) : QWidget(parent)
   outer->setSpacing(0);
   auto *refresh = kvRefreshButton(this, u"refresh"_s, [this] { load(true); });
   outer->addWidget(new KvAppBar({.title = u"Exams & Report Cards"_s, .actions = {refresh}}, this));
-  outer->addWidget(teacher::deskScroll(column_, 880), 1);
+  QVBoxLayout *page = nullptr;
+  outer->addWidget(teacher::deskScroll(page, 880), 1);
+  auto *head = new QWidget;
+  column_ = new QVBoxLayout(head);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(8);
+  page->addWidget(head);
+  panel_ = new LoadingPanel([this] { return fetchExams(); }, [this](LoadingPanel &, const Json &data) { presentExams(data); });
+  panel_->setFailureText([](const QString &message) { return message; });
+  // Refresh (and F5) reads again, the children first when they failed
+  panel_->setRetry({}, RetryShape::none);
+  panel_->setLoadingText(u"Loading exams"_s);
+  auto *cards = new QWidget;
+  list_ = new QVBoxLayout(cards);
+  list_->setContentsMargins(0, 0, 0, 0);
+  list_->setSpacing(8);
+  panel_->setContent(cards);
+  page->addWidget(panel_);
+  page->addStretch(1);
   redraw();
 }
+
+bool MyExamsScreen::loading() const { return !booted_ || panel_->busy(); }
+const std::optional<QString> &MyExamsScreen::error() const { return panel_->error(); }
 
 void MyExamsScreen::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
@@ -117,9 +139,10 @@ QCoro::Task<void> MyExamsScreen::boot() {
     }
     if (!self) co_return;
     if (failure) {
-      error_ = failure;
-      loading_ = false;
-      redraw();
+      // the children's failure is the panel's to say
+      childrenError_ = failure;
+      booted_ = true;
+      co_await panel_->reload();
       co_return;
     }
     children_ = std::move(kids);
@@ -133,48 +156,53 @@ QCoro::Task<void> MyExamsScreen::boot() {
     childId_ = chosen.isEmpty() ? std::nullopt : std::optional(chosen);
     redraw();
   }
+  booted_ = true;
   co_await load();
 }
 
 QCoro::Task<void> MyExamsScreen::load(bool fresh) {
-  QPointer self(this);
+  if (!exams::examsApi(this)) co_return;
+  if (childrenError_) {
+    // the children come first: read them again
+    childrenError_.reset();
+    booted_ = false;
+    co_await boot();
+    co_return;
+  }
+  fresh_ = fresh;
+  co_await panel_->reload();
+}
+
+QCoro::Task<Json> MyExamsScreen::fetchExams() {
+  if (childrenError_) throw ApiError(0, *childrenError_);
   KavrelApi *api = exams::examsApi(this);
-  if (!api) co_return;
-  const quint64 ticket = ++ticket_;
+  if (!api) throw std::runtime_error("Not signed in.");
   const std::optional<QString> child = childId_;
-  loading_ = true;
-  error_.reset();
-  redraw();
+  const bool fresh = std::exchange(fresh_, false) || panel_->freshRead();
   ErpApi erp(fresh ? api->erp.client().fresh() : api->erp.client());
   std::vector<Json> exams, cards;
-  std::optional<QString> failure;
   if (!parentView_ || child) {
+    if (parentView_) exams = co_await erp.childExams(*child);
+    else exams = co_await erp.myFormalExams();
+    // no report cards when they cannot be read
     try {
-      if (parentView_) exams = co_await erp.childExams(*child);
-      else exams = co_await erp.myFormalExams();
-    } catch (const std::exception &e) {
-      failure = messageOf(e);
-    }
-    if (!self) co_return;
-    if (!failure) {
-      // no report cards when they cannot be read
-      try {
-        if (parentView_) cards = co_await erp.childReportCards(*child);
-        else cards = co_await erp.myReportCards();
-      } catch (...) {
-        cards.clear();
-      }
-      if (!self) co_return;
+      if (parentView_) cards = co_await erp.childReportCards(*child);
+      else cards = co_await erp.myReportCards();
+    } catch (...) {
+      cards.clear();
     }
   }
-  // a reply for another child, or for an older load, is dropped
-  if (ticket != ticket_ || childId_ != child) co_return;
-  if (failure) error_ = failure;
-  else {
-    exams_ = std::move(exams);
-    cards_ = std::move(cards);
+  co_return Json{{"child", child ? Json(ss(*child)) : Json()}, {"exams", Json(exams)}, {"cards", Json(cards)}};
+}
+
+void MyExamsScreen::presentExams(const Json &data) {
+  // a reply for another child is dropped (an older load the panel drops itself)
+  const std::optional<QString> child =
+      data.at("child").is_string() ? std::optional(textOf(data.at("child"))) : std::nullopt;
+  if (child == childId_) {
+    exams_ = data.at("exams").get<std::vector<Json>>();
+    cards_ = data.at("cards").get<std::vector<Json>>();
   }
-  loading_ = false;
   redraw();
 }
 
@@ -262,9 +290,6 @@ QWidget *MyExamsScreen::examCard(const Json &exam, QWidget *host) {
 }
 
 void MyExamsScreen::redraw() {
-  // the screen's own load, for those who wait on it
-  setProperty("loading", loading_);
-  setProperty("loadError", error_.value_or(QString()));
   teacher::clearColumn(column_);
   QWidget *host = column_->parentWidget();
   QPointer self(this);
@@ -339,34 +364,19 @@ void MyExamsScreen::redraw() {
       column_->addWidget(t);
     }
   }
-  if (loading_) {
-    auto *bar = new QProgressBar(host);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    bar->setAccessibleName(u"Loading exams"_s);
-    column_->addWidget(bar);
-  }
-  if (error_) {
-    auto *note = new Note(*error_, KvIcon::cloudOff, host);
-    note->setObjectName(u"examsError"_s);
-    column_->addWidget(note);
-  } else if (loading_ || !exams_.empty()) {
+  teacher::clearColumn(list_);
+  QWidget *cardsHost = list_->parentWidget();
+  if (panel_->error()) return; // the panel says what went wrong
+  if (!exams_.empty()) {
     const std::vector<Json> list = shown();
-    for (const Json &e : list) column_->addWidget(examCard(e, host));
-    if (!loading_ && list.empty()) {
-      static const QString empty[4] = {u"No exams scheduled."_s, u"No exams coming up — nothing is scheduled ahead of today."_s,
-                                       u"No exams held yet."_s, u"No results out yet."_s};
-      auto *note = new Note(empty[int(filter_)], KvIcon::bell, host);
-      note->setObjectName(u"examsEmpty"_s);
-      column_->addWidget(note);
-    }
-  } else {
-    auto *note = new Note(u"No exam schedule has been published yet."_s, KvIcon::bell, host);
-    note->setObjectName(u"examsEmpty"_s);
-    column_->addWidget(note);
+    for (const Json &e : list) list_->addWidget(examCard(e, cardsHost));
+    static const QString empty[4] = {u"No exams scheduled."_s, u"No exams coming up — nothing is scheduled ahead of today."_s,
+                                     u"No exams held yet."_s, u"No results out yet."_s};
+    if (list.empty()) panel_->showEmpty({.text = empty[int(filter_)], .icon = KvIcon::bell});
+    else panel_->showContent();
+  } else if (booted_ && !panel_->busy()) {
+    panel_->showEmpty({.text = u"No exam schedule has been published yet."_s, .icon = KvIcon::bell});
   }
-  column_->addStretch(1);
 }
 
 } // namespace kavrel::online_exams

@@ -15,6 +15,10 @@ class QLabel;
 class QProgressBar;
 class QVBoxLayout;
 
+namespace kavrel {
+class LoadingPanel;
+}
+
 namespace kavrel::online_exams {
 
 enum class ExamFilter { all, upcoming, held, published };
@@ -39,8 +43,8 @@ class MyExamsScreen : public QWidget {
 public:
   explicit MyExamsScreen(bool parentView, QWidget *parent = nullptr);
 
-  bool loading() const { return loading_; }
-  const std::optional<QString> &error() const { return error_; }
+  bool loading() const;
+  const std::optional<QString> &error() const;
   const std::vector<Json> &exams() const { return exams_; }
   const std::optional<QString> &childId() const { return childId_; }
   ExamFilter filter() const { return filter_; }
@@ -54,6 +58,8 @@ protected:
 
 private:
   QCoro::Task<void> boot();
+  QCoro::Task<Json> fetchExams();
+  void presentExams(const Json &data);
   void redraw();
   QWidget *examCard(const Json &exam, QWidget *host);
 
@@ -63,11 +69,13 @@ private:
   std::optional<QString> childId_;
   std::vector<Json> exams_;
   std::vector<Json> cards_;
-  bool loading_ = true;
-  std::optional<QString> error_;
+  bool booted_ = false, fresh_ = false;
+  std::optional<QString> childrenError_;
   ExamFilter filter_ = ExamFilter::all;
   quint64 ticket_ = 0;
-  QVBoxLayout *column_ = nullptr;
+  QVBoxLayout *column_ = nullptr; // the child picker, the banner and the tiles
+  LoadingPanel *panel_;
+  QVBoxLayout *list_ = nullptr; // the exam cards, under the panel's states
 };
 
 } // namespace kavrel::online_exams

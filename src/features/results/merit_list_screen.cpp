@@ -2,6 +2,7 @@
 
 #include "core/academic/json_read.h"
 #include "core/net/api_client.h"
+#include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "features/attendance/ae_common.h"
 #include "features/attendance/attendance_parts.h"
@@ -10,6 +11,7 @@
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/loading_panel.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
@@ -156,8 +158,16 @@ MeritListScreen::MeritListScreen(QWidget *parent) : QWidget(parent) {
   pickerSlot_ = new QVBoxLayout;
   fc->addLayout(pickerSlot_);
   page->addWidget(new KvCard(form, {}, {14, 14, 14, 14}, content));
-  bodySlot_ = new QVBoxLayout;
-  page->addLayout(bodySlot_);
+  panel_ = new LoadingPanel([this] { return fetchList(); }, [this](LoadingPanel &, const Json &data) { presentList(data); },
+                            content);
+  // the service's own message, else the screen's sentence
+  panel_->setFailureText([](const QString &message) { return message; });
+  panel_->setLoadingText(u"Loading the merit list…"_s);
+  auto *holder = new QWidget;
+  bodySlot_ = new QVBoxLayout(holder);
+  bodySlot_->setContentsMargins(0, 0, 0, 0);
+  panel_->setContent(holder);
+  page->addWidget(panel_);
   page->addStretch(1);
   column->addWidget(readableScroll(content, 960), 1);
   awards_ = addFloatingButton(this, u"award"_s, u"Give awards"_s, u"giveAwards"_s);
@@ -178,7 +188,6 @@ void MeritListScreen::chooseExam(const QString &id) {
   state_.examId = id;
   section_.clear();
   state_.object.reset();
-  state_.error.reset();
   redrawPickers();
   load();
 }
@@ -193,16 +202,26 @@ void MeritListScreen::setShow(const QString &show) {
   redraw();
 }
 
+const std::optional<QString> &MeritListScreen::error() const { return panel_->error(); }
+bool MeritListScreen::busy() const { return panel_->busy(); }
+
 QCoro::Task<void> MeritListScreen::load(bool fresh) {
   if (!state_.examId) co_return;
-  const QString path = u"/api/erp/exams/merit-list?exam_id="_s + *state_.examId;
-  QPointer self(this);
-  std::function<void()> redraw = [self] {
-    if (!self) return;
-    self->redrawPickers();
-    self->redraw();
-  };
-  co_await loadExamObject(this, &state_, path, fresh, u"Could not load the merit list."_s, redraw);
+  fresh_ = fresh;
+  co_await panel_->reload();
+}
+
+QCoro::Task<Json> MeritListScreen::fetchList() {
+  const QString exam = state_.examId.value_or(QString());
+  // Refresh, F5 and Retry read past the GET cache
+  const bool fresh = std::exchange(fresh_, false) || panel_->freshRead();
+  return fetchExamObject(this, exam, u"/api/erp/exams/merit-list?exam_id="_s + exam, fresh, u"Could not load the merit list."_s);
+}
+
+void MeritListScreen::presentList(const Json &data) {
+  takeExamObject(state_, data);
+  redrawPickers();
+  redraw();
 }
 
 QCoro::Task<void> MeritListScreen::exportCsvFile() {
@@ -361,16 +380,7 @@ void MeritListScreen::redraw() {
   export_->setVisible(state_.object.has_value() && !rows.empty());
   print_->setVisible(state_.object.has_value() && !rows.empty());
   awards_->setVisible(state_.object.has_value());
-  setProperty("loading", state_.busy);
   if (!state_.examId) return;
-  if (state_.error) {
-    col->addWidget(new Note(*state_.error, KvIcon::cloudOff, body_));
-    return;
-  }
-  if (state_.busy && !state_.object) {
-    col->addWidget(plainLabel(u"Loading the merit list…"_s, 13, 400, Kv::muted, body_));
-    return;
-  }
   if (!state_.object) return;
   QLabel *title = plainLabel(v.title(), 17, 800, Kv::ink, body_);
   title->setObjectName(u"meritTitle"_s);

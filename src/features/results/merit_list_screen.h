@@ -14,6 +14,10 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class LoadingPanel;
+}
+
 namespace kavrel::results {
 
 // What the screen reads of a merit-list reply; the filters act on its rows.
@@ -50,8 +54,8 @@ public:
 
   const std::optional<Json> &meritList() const { return state_.object; }
   MeritView view() const;
-  const std::optional<QString> &error() const { return state_.error; }
-  bool busy() const { return state_.busy; }
+  const std::optional<QString> &error() const;
+  bool busy() const;
   QToolButton *exportButton() const { return export_; }
   QToolButton *printButton() const { return print_; }
   QPushButton *awardsButton() const { return awards_; }
@@ -61,6 +65,8 @@ protected:
   void keyPressEvent(QKeyEvent *e) override;
 
 private:
+  QCoro::Task<Json> fetchList();
+  void presentList(const Json &data);
   void redraw();
   void redrawPickers();
   QWidget *rowCard(const MeritView &v, const Json &row, QWidget *parent);
@@ -72,8 +78,10 @@ private:
   QPushButton *awards_;
   QVBoxLayout *pickerSlot_;
   QWidget *pickers_ = nullptr;
+  LoadingPanel *panel_;
   QVBoxLayout *bodySlot_;
   QWidget *body_ = nullptr;
+  bool fresh_ = false;
 };
 
 } // namespace kavrel::results

@@ -7,6 +7,7 @@
 #include "features/attendance/attendance_parts.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/loading_panel.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -188,8 +189,16 @@ PerformanceAnalysisScreen::PerformanceAnalysisScreen(QWidget *parent) : QWidget(
   summary_->setObjectName(u"analysisSummary"_s);
   fc->addWidget(summary_);
   page->addWidget(new KvCard(form, {}, {14, 14, 14, 14}, content));
-  bodySlot_ = new QVBoxLayout;
-  page->addLayout(bodySlot_);
+  panel_ = new LoadingPanel([this] { return fetchAnalysis(); },
+                            [this](LoadingPanel &, const Json &data) { presentAnalysis(data); }, content);
+  // the service's own message, else the screen's sentence
+  panel_->setFailureText([](const QString &message) { return message; });
+  panel_->setLoadingText(u"Loading the analysis…"_s);
+  auto *holder = new QWidget;
+  bodySlot_ = new QVBoxLayout(holder);
+  bodySlot_->setContentsMargins(0, 0, 0, 0);
+  panel_->setContent(holder);
+  page->addWidget(panel_);
   page->addStretch(1);
   column->addWidget(readableScroll(content, 960), 1);
   redraw();
@@ -204,19 +213,28 @@ void PerformanceAnalysisScreen::chooseExam(const QString &id) {
   if (id.isEmpty()) return;
   state_.examId = id;
   state_.object.reset();
-  state_.error.reset();
   load();
 }
 
+const std::optional<QString> &PerformanceAnalysisScreen::error() const { return panel_->error(); }
+bool PerformanceAnalysisScreen::busy() const { return panel_->busy(); }
+
 QCoro::Task<void> PerformanceAnalysisScreen::load(bool fresh) {
   if (!state_.examId) co_return;
-  const QString path = u"/api/erp/exams/analysis?exam_id="_s + *state_.examId;
-  QPointer self(this);
-  std::function<void()> redraw = [self] {
-    if (!self) return;
-    self->redraw();
-  };
-  co_await loadExamObject(this, &state_, path, fresh, u"Could not load the analysis."_s, redraw);
+  fresh_ = fresh;
+  co_await panel_->reload();
+}
+
+QCoro::Task<Json> PerformanceAnalysisScreen::fetchAnalysis() {
+  const QString exam = state_.examId.value_or(QString());
+  // Refresh, F5 and Retry read past the GET cache
+  const bool fresh = std::exchange(fresh_, false) || panel_->freshRead();
+  return fetchExamObject(this, exam, u"/api/erp/exams/analysis?exam_id="_s + exam, fresh, u"Could not load the analysis."_s);
+}
+
+void PerformanceAnalysisScreen::presentAnalysis(const Json &data) {
+  takeExamObject(state_, data);
+  redraw();
 }
 
 QCoro::Task<void> PerformanceAnalysisScreen::print() {
@@ -253,17 +271,8 @@ void PerformanceAnalysisScreen::redraw() {
   bodySlot_->addWidget(body_);
   print_->setVisible(state_.object.has_value());
   summary_->setVisible(state_.object.has_value());
-  setProperty("loading", state_.busy);
   if (state_.object) setPlainText(static_cast<QLabel *>(summary_), analysisSummary(*state_.object));
   if (!state_.examId) return;
-  if (state_.error) {
-    col->addWidget(new Note(*state_.error, KvIcon::cloudOff, body_));
-    return;
-  }
-  if (state_.busy && !state_.object) {
-    col->addWidget(plainLabel(u"Loading the analysis…"_s, 13, 400, Kv::muted, body_));
-    return;
-  }
   if (!state_.object) return;
   const Json &a = *state_.object;
   QList<QWidget *> tiles;

@@ -14,6 +14,10 @@
 class QToolButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class LoadingPanel;
+}
+
 namespace kavrel::results {
 
 // Green from 75, dark from 50, red below; dark for a value that is no number.
@@ -43,7 +47,8 @@ public:
   QCoro::Task<void> print();
 
   const std::optional<Json> &analysis() const { return state_.object; }
-  const std::optional<QString> &error() const { return state_.error; }
+  const std::optional<QString> &error() const;
+  bool busy() const;
   QToolButton *printButton() const { return print_; }
   QWidget *body() const { return body_; }
 
@@ -52,7 +57,12 @@ protected:
 
 private:
   void redraw();
+  QCoro::Task<Json> fetchAnalysis();
+  void presentAnalysis(const Json &data);
+
   ExamObject state_;
+  LoadingPanel *panel_;
+  bool fresh_ = false;
   QToolButton *print_;
   QWidget *summary_;
   QVBoxLayout *bodySlot_;

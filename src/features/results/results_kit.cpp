@@ -2,6 +2,7 @@
 
 #include "core/academic/json_read.h"
 #include "core/net/api_client.h"
+#include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "features/attendance/ae_common.h"
 #include "features/attendance/attendance_parts.h"
@@ -29,22 +30,16 @@ QCoro::Task<ObjectRead> readObject(ApiClient &client, QString path, bool fresh, 
   co_return out;
 }
 
-QCoro::Task<void> loadExamObject(QWidget *screen, ExamObject *state, QString path, bool fresh, QString fallback,
-                                 std::function<void()> redraw) {
-  if (!state->examId) co_return;
+QCoro::Task<Json> fetchExamObject(const QWidget *screen, QString exam, QString path, bool fresh, QString fallback) {
   Session *session = attendance::sessionOf(screen);
-  if (!session) co_return;
-  QPointer<QWidget> self(screen);
-  const QString exam = *state->examId;
-  state->busy = true;
-  state->error.reset();
-  redraw();
+  if (!session) throw ApiError(0, u"Not signed in."_s);
   ObjectRead read = co_await readObject(session->client, path, fresh, fallback);
-  if (!self || state->examId != exam) co_return;
-  if (read.reply) state->object = std::move(read.reply);
-  state->error = read.problem;
-  state->busy = false;
-  redraw();
+  if (read.problem) throw ApiError(0, *read.problem);
+  co_return Json{{"exam", ss(exam)}, {"object", read.reply.value_or(Json::object())}};
+}
+
+void takeExamObject(ExamObject &state, const Json &data) {
+  if (state.examId == textOf(data.at("exam"))) state.object = data.at("object");
 }
 
 } // namespace kavrel::results

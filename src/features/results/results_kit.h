@@ -29,12 +29,11 @@ QCoro::Task<ObjectRead> readObject(ApiClient &client, QString path, bool fresh, 
 struct ExamObject {
   std::optional<QString> examId;
   std::optional<Json> object; // kept while a reload runs
-  std::optional<QString> error;
-  bool busy = false;
 };
-// Reads `path` for the chosen exam into `state`, which `screen` owns; `redraw` runs before and
-// after. A reply for an exam no longer chosen, or for a screen that has closed, is dropped.
-QCoro::Task<void> loadExamObject(QWidget *screen, ExamObject *state, QString path, bool fresh, QString fallback,
-                                 std::function<void()> redraw);
+// The load panel's read of `path` for `exam`: {"exam": the id, "object": the reply}; a failure
+// throws the service's message, else `fallback`.
+QCoro::Task<Json> fetchExamObject(const QWidget *screen, QString exam, QString path, bool fresh, QString fallback);
+// A reply for the exam still chosen goes into `state`; one for another exam is dropped.
+void takeExamObject(ExamObject &state, const Json &data);
 
 } // namespace kavrel::results

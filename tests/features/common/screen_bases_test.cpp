@@ -1,5 +1,6 @@
 #include "core/net/api_error.h"
 #include "features/common/form_sheet.h"
+#include "features/common/loading_panel.h"
 #include "features/common/loading_screen.h"
 #include "features/common/snack.h"
 #include "support/run_task.h"
@@ -254,6 +255,58 @@ TEST(LoadingScreen, ALoadingPageBeforeTheFirstDataAndNoF5WhereThereIsNoRefresh) 
   screen.setRefreshable(true);
   QTest::keyClick(screen.shown, Qt::Key_F5);
   EXPECT_EQ(screen.waiting.size(), 2u);
+}
+
+namespace {
+
+// The list under a screen's pickers: its own fetch, which the test answers.
+struct PanelHost {
+  std::deque<std::shared_ptr<QPromise<Json>>> waiting;
+  QStringList presented;
+  QCoro::Task<Json> fetch() {
+    auto promise = std::make_shared<QPromise<Json>>();
+    promise->start();
+    waiting.push_back(promise);
+    QFuture<Json> future = promise->future();
+    co_return co_await future;
+  }
+  void answer(std::size_t i, Json value) {
+    waiting[i]->addResult(value);
+    waiting[i]->finish();
+    settle();
+  }
+};
+
+} // namespace
+
+TEST(LoadingPanel, LoadsWhenAskedAndDrawsItsOwnStates) {
+  PanelHost host;
+  LoadingPanel panel([&host] { return host.fetch(); },
+                     [&host](LoadingPanel &p, const Json &data) {
+                       host.presented << qs(data.get<std::string>());
+                       if (host.presented.last().isEmpty()) p.showEmpty({.text = u"No exams for this section yet."_s});
+                     });
+  panel.setFailureSentence(u"Could not load this section's exams."_s);
+  panel.setLoadingText(u"Loading exams"_s);
+  panel.resize(400, 300);
+  panel.show();
+  settle();
+  EXPECT_TRUE(host.waiting.empty()); // nothing until the screen asks
+  EXPECT_FALSE(visibleChild(&panel, u"loadFailure"_s));
+  panel.reload();
+  EXPECT_TRUE(visibleChild(&panel, u"loadingPage"_s));
+  host.answer(0, "");
+  EXPECT_EQ(panel.state(), LoadingScreen::State::empty);
+  EXPECT_EQ(visibleText(&panel, u"loadEmptyText"_s), u"No exams for this section yet."_s);
+  panel.reload();
+  host.waiting[1]->setException(std::make_exception_ptr(ApiError(500, u"boom"_s)));
+  host.waiting[1]->finish();
+  settle();
+  EXPECT_EQ(visibleText(&panel, u"loadError"_s), u"Could not load this section's exams."_s);
+  qobject_cast<QPushButton *>(visibleChild(&panel, u"retry"_s))->click();
+  host.answer(2, "Unit Test");
+  EXPECT_EQ(panel.state(), LoadingScreen::State::filled);
+  EXPECT_EQ(host.presented, (QStringList{QString(), u"Unit Test"_s}));
 }
 
 namespace {

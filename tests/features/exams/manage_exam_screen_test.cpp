@@ -3,6 +3,8 @@
 #include "features/common/common_fixture.h"
 #include "features/exams/manage_exam_screen.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace kavrel::exams {
@@ -78,6 +80,37 @@ TEST_F(ClassYearExams, AFailedExamReadSaysSoAndTheNextLoadClearsIt) {
   settle(40);
   EXPECT_FALSE(screen->error());
   EXPECT_EQ(screen->footerText(), u"Showing 0 to 0 of 0 entries · 0/3 internal used"_s);
+}
+
+// With neither sessions nor classes nothing can be picked: the sentence stands alone with a
+// retry, which reads both again.
+TEST(ClassYearExamsBoot, NoSessionsAndNoClassesSaySoAndRetry) {
+  ScopedWindow sw;
+  sw.signIn(1);
+  const auto base = sw.fake->handler;
+  bool down = true;
+  sw.fake->handler = [&](const HttpRequest &r) -> test::Scripted {
+    const QString path = r.url.path();
+    if (path == u"/api/erp/academic-years"_s || path == u"/api/erp/classes"_s) {
+      if (down) return {500, R"({"detail": "down"})"};
+      return {200, path.endsWith(u"classes"_s) ? R"({"items": [{"id": "c5", "name": "Class 5"}]})" : R"({"items": []})"};
+    }
+    return base(r);
+  };
+  auto *screen = new ManageExamScreen;
+  screen->setParent(&sw.window);
+  sw.window.show();
+  screen->show();
+  settle(40);
+  auto *text = screen->findChild<QLabel *>(u"loadError"_s);
+  ASSERT_TRUE(text && text->isVisibleTo(screen));
+  EXPECT_EQ(text->text(), u"Could not load sessions and classes."_s);
+  EXPECT_FALSE(screen->booting());
+  down = false;
+  screen->findChild<QPushButton *>(u"retry"_s)->click();
+  settle(40);
+  EXPECT_FALSE(text->isVisibleTo(screen));
+  EXPECT_TRUE(screen->findChild<QWidget *>(u"classYearClass"_s)->isVisibleTo(screen));
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // papers it could not read.
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/exams/exam_sheet.h"
 #include "features/exams/manage_schedule_screen.h"
+#include "features/exams/section_datesheet_screen.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -368,6 +368,26 @@ TEST_F(OnlineDesk, ParentWithoutChildrenAsksForNoExams) {
   for (const HttpRequest &r : sw.fake->requests) EXPECT_FALSE(pathOnly(r).endsWith(u"/exams"_s)) << pathOnly(r).toStdString();
 }
 
+// The children's failure stands alone; Refresh reads the children again before their exams.
+TEST_F(OnlineDesk, ParentWhoseChildrenFailedRefreshesThemFirst) {
+  sw.signIn(1, "parent");
+  writes[u"GET /api/erp/guardians/me/children"_s] = {
+      {503, R"({"detail": "The school server is busy."})"},
+      {200, QByteArray::fromStdString(Json{{"items", Json::array({Json{{"id", "k1"}, {"first_name", "Zoya"}}})}}.dump())}};
+  replies[u"/api/erp/guardians/me/children/k1/exams"_s] = Json{{"items", Json::array({Json{{"id", "e1"}, {"name", "Unit Test 1"}}})}};
+  auto *screen = show(new MyExamsScreen(true));
+  settle(40);
+  EXPECT_FALSE(screen->loading());
+  EXPECT_EQ(screen->error(), u"The school server is busy."_s);
+  EXPECT_TRUE(texts(screen).contains(u"The school server is busy."_s));
+  (void)screen->load(true);
+  settle(60);
+  EXPECT_FALSE(screen->error());
+  EXPECT_EQ(screen->childId(), u"k1"_s);
+  ASSERT_EQ(screen->exams().size(), 1u);
+  EXPECT_FALSE(texts(screen).contains(u"The school server is busy."_s));
+}
+
 TEST_F(OnlineDesk, StudentTilesFilterAndTheBannerNamesReleasedTerms) {
   sw.signIn(1, "student");
   replies[u"/api/erp/exams/mine"_s] = Json{{"items", Json::array({Json{{"id", "e1"}, {"name", "Unit"}},

@@ -63,6 +63,8 @@ struct ResultsScreens : kavrel::test::WithFakePlugins {
       if (body["dry_run"] == Json(false)) reply["saved"] = true;
       return sw.json(200, reply);
     }
+    if (path == u"/api/erp/exams/merit-list" && full.endsWith(u"=gone"_s)) return sw.json(404, {{"detail", "No such exam."}});
+    if (path == u"/api/erp/exams/merit-list" && full.endsWith(u"=odd"_s)) return sw.json(200, Json::array());
     if (path == u"/api/erp/exams/merit-list")
       return sw.json(200, {{"exam_name", ss(full.section(u'=', 1))}, {"class_name", "Class 5"}, {"sections", {"A"}},
                            {"subjects", {"Maths"}}, {"rows", Json::array()}});
@@ -202,6 +204,26 @@ TEST_F(ResultsScreens, MeritListOfAnExamNoLongerChosenIsDropped) {
   EXPECT_EQ((*screen->meritList())["exam_name"], "B");
   EXPECT_TRUE(screen->awardsButton()->isVisibleTo(screen));
   EXPECT_FALSE(screen->exportButton()->isVisibleTo(screen)); // no rows
+}
+
+// The failure says the service's own words, else the merit list's sentence; the next exam clears it.
+TEST_F(ResultsScreens, MeritListFailuresSayWhatWentWrong) {
+  auto *screen = sw.show(new MeritListScreen);
+  const auto shownError = [screen] {
+    auto *l = screen->findChild<QLabel *>(u"loadError"_s);
+    return l && l->isVisibleTo(screen) ? l->text() : QString();
+  };
+  screen->chooseExam(u"gone"_s);
+  settleLong();
+  EXPECT_EQ(shownError(), u"No such exam."_s);
+  screen->chooseExam(u"odd"_s);
+  settleLong();
+  EXPECT_EQ(shownError(), u"Could not load the merit list."_s);
+  screen->chooseExam(u"B"_s);
+  settleLong();
+  EXPECT_FALSE(screen->error());
+  EXPECT_TRUE(shownError().isEmpty());
+  ASSERT_TRUE(screen->meritList());
 }
 
 TEST_F(ResultsScreens, ChildGradesReadsThePublishedRowsOfTheChild) {
