@@ -13,6 +13,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 
@@ -130,40 +131,6 @@ void SubjectAttendancePanel::present(const Json &data) {
   }
 }
 
-// ---- a child's month -------------------------------------------------------------------------
-
-ChildMonthPanel::ChildMonthPanel(QString childId, QString month, bool fresh, Draw draw, QWidget *parent)
-    : LoadingScreen(parent), childId_(std::move(childId)), month_(std::move(month)), fresh_(fresh), draw_(std::move(draw)) {
-  setObjectName(u"childMonth"_s);
-  setFailureSentence(u"Could not load attendance."_s);
-  setRetry(u"Pull down to try again"_s, RetryShape::line);
-  setRefreshable(false); // F5 is the screen's, which reads the month again
-  auto *holder = new QWidget;
-  box_ = new QVBoxLayout(holder);
-  box_->setContentsMargins(0, 0, 0, 0);
-  setContent(holder);
-}
-
-QCoro::Task<Json> ChildMonthPanel::fetch() {
-  Session *session = &signedIn(this);
-  ErpApi erp(fresh_ || freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
-  co_return co_await erp.childAttendanceDays(childId_, month_);
-}
-
-void ChildMonthPanel::present(const Json &data) {
-  reply_ = data;
-  redraw();
-}
-
-void ChildMonthPanel::redraw() {
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = reply_ ? draw_(*reply_, this) : nullptr;
-  if (body_) box_->addWidget(body_);
-}
-
 // ---- the screen -----------------------------------------------------------------------------
 
 MyAttendanceScreen::MyAttendanceScreen(bool family, QWidget *parent)
@@ -208,7 +175,7 @@ void MyAttendanceScreen::chooseChild(const QString &id) {
 
 void MyAttendanceScreen::pickDay(const QString &key) {
   chosenDay_ = key;
-  if (family_ && monthPanel_) monthPanel_->redraw(); // the month already read, drawn again
+  if (family_ && monthPanel_) redrawMonth(); // the month already read, drawn again
   else render();
 }
 
@@ -268,6 +235,8 @@ void MyAttendanceScreen::render() {
     view_->deleteLater();
   }
   monthPanel_ = nullptr;
+  monthBox_ = nullptr;
+  monthView_ = nullptr;
   prev_ = next_ = nullptr;
   tiles_.clear();
   dayRows_.clear();
@@ -382,10 +351,22 @@ QWidget *MyAttendanceScreen::familyView() {
   row->addWidget(next_);
   column->addLayout(row);
   if (active_) {
-    QPointer self(this);
-    monthPanel_ = new ChildMonthPanel(*active_, ymd(month_).left(7), freshRead(), [self](const Json &reply, QWidget *parent) {
-      return self ? self->monthBody(reply, parent) : new QWidget(parent);
-    }, w);
+    const QString child = *active_, month = ymd(month_).left(7);
+    const bool fresh = freshRead();
+    monthPanel_ = new LoadingPanel(
+        [this, child, month, fresh] { return fetchMonth(child, month, fresh || (monthPanel_ && monthPanel_->freshRead())); },
+        [this](LoadingPanel &, const Json &reply) {
+          reply_ = reply;
+          redrawMonth();
+        },
+        w);
+    monthPanel_->setObjectName(u"childMonth"_s);
+    monthPanel_->setFailureSentence(u"Could not load attendance."_s);
+    monthPanel_->setRetry(u"Pull down to try again"_s, RetryShape::line);
+    auto *holder = new QWidget;
+    monthBox_ = new QVBoxLayout(holder);
+    monthBox_->setContentsMargins(0, 0, 0, 0);
+    monthPanel_->setContent(holder);
     connect(monthPanel_, &LoadingScreen::loaded, this, &MyAttendanceScreen::syncMonthButtons);
     connect(monthPanel_, &LoadingScreen::failed, this, &MyAttendanceScreen::syncMonthButtons);
     column->addWidget(monthPanel_);
@@ -395,8 +376,23 @@ QWidget *MyAttendanceScreen::familyView() {
   return w;
 }
 
+QCoro::Task<Json> MyAttendanceScreen::fetchMonth(QString childId, QString month, bool fresh) {
+  Session *session = &signedIn(this);
+  ErpApi erp(fresh ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  co_return co_await erp.childAttendanceDays(childId, month);
+}
+
+void MyAttendanceScreen::redrawMonth() {
+  if (!monthBox_ || !reply_) return;
+  if (monthView_) {
+    monthView_->hide(); // gone at once, not when the deferred delete runs
+    monthView_->deleteLater();
+  }
+  monthView_ = monthBody(*reply_, monthBox_->parentWidget());
+  monthBox_->addWidget(monthView_);
+}
+
 QWidget *MyAttendanceScreen::monthBody(const Json &r, QWidget *parent) {
-  reply_ = r;
   tiles_.clear();
   dayRows_.clear();
   summary_.clear();

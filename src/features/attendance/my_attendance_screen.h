@@ -8,12 +8,15 @@
 #include "features/common/loading_screen.h"
 
 #include <QDate>
-#include <functional>
 #include <map>
 #include <optional>
 
 class QBoxLayout;
 class QToolButton;
+
+namespace kavrel {
+class LoadingPanel;
+}
 
 namespace kavrel::attendance {
 
@@ -38,30 +41,6 @@ private:
   QString childId_;
   QStringList lines_;
   QBoxLayout *rows_;
-};
-
-// One child's month under the month row. It loads on its own, so a month that fails to load
-// leaves the month row, the child switcher and the subject figures in place.
-class ChildMonthPanel : public LoadingScreen {
-  Q_OBJECT
-public:
-  using Draw = std::function<QWidget *(const Json &reply, QWidget *parent)>;
-  ChildMonthPanel(QString childId, QString month, bool fresh, Draw draw, QWidget *parent = nullptr);
-  const std::optional<Json> &reply() const { return reply_; }
-  // Draws the month again from the reply already read.
-  void redraw();
-
-protected:
-  QCoro::Task<Json> fetch() override;
-  void present(const Json &data) override;
-
-private:
-  QString childId_, month_;
-  bool fresh_;
-  Draw draw_;
-  std::optional<Json> reply_;
-  QBoxLayout *box_;
-  QWidget *body_ = nullptr;
 };
 
 class MyAttendanceScreen : public LoadingScreen {
@@ -94,6 +73,10 @@ private:
   void render();
   QWidget *ownView();
   QWidget *familyView();
+  // One child's month, read by its own panel under the month row, so a month that fails to load
+  // leaves the month row, the child switcher and the subject figures in place.
+  QCoro::Task<Json> fetchMonth(QString childId, QString month, bool fresh);
+  void redrawMonth();
   QWidget *monthBody(const Json &reply, QWidget *parent);
   void syncMonthButtons();
 
@@ -114,7 +97,9 @@ private:
   QBoxLayout *slot_;
   QWidget *view_ = nullptr;
   QWidget *panel_ = nullptr;
-  ChildMonthPanel *monthPanel_ = nullptr;
+  LoadingPanel *monthPanel_ = nullptr;
+  QBoxLayout *monthBox_ = nullptr;
+  QWidget *monthView_ = nullptr;
   QToolButton *prev_ = nullptr;
   QToolButton *next_ = nullptr;
   QStringList tiles_, dayRows_;

@@ -7,6 +7,7 @@
 #include "core/values/platform_format.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/loading_panel.h"
 #include "features/common/platform_widgets.h"
 #include "features/teacher/class_test_marks_screen.h"
 #include "features/teacher/desk_kit.h"
@@ -77,93 +78,6 @@ bool hasMarks(const std::vector<Json> &results) {
 
 } // namespace
 
-// ---- the marks ------------------------------------------------------------------------------
-
-GradebookMarks::GradebookMarks(std::function<void(Got)> arrived, QWidget *parent)
-    : LoadingScreen(parent), arrived_(std::move(arrived)) {
-  setObjectName(u"gradebookMarks"_s);
-  setFailureSentence(u"Could not load the marks."_s);
-  setRetry(u"Pull down to try again"_s, RetryShape::line);
-  setRefreshable(false); // F5 is the screen's
-  auto *rows = new QWidget;
-  column_ = new QVBoxLayout(rows);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(8);
-  setContent(rows);
-  // sheets read before the exams failed are still the section's
-  connect(this, &LoadingScreen::failed, this, [this] {
-    if (!got_) return;
-    Got partial = std::move(*got_);
-    got_.reset();
-    arrived_(std::move(partial));
-  });
-}
-
-QCoro::Task<void> GradebookMarks::ask(std::optional<Ask> ask, bool fresh) {
-  ask_ = std::move(ask);
-  fresh_ = fresh;
-  co_await reload();
-}
-
-QCoro::Task<Json> GradebookMarks::fetch() {
-  QPointer self(this);
-  const std::optional<Ask> a = ask_;
-  Session *session = sessionOf(this);
-  Got got;
-  if (!a || !session) {
-    got_ = std::move(got);
-    co_return Json::object();
-  }
-  ApiClient &client = fresh_ || freshRead() ? session->client.fresh() : session->client;
-  ErpApi erp(client);
-  if (a->examId) {
-    auto read = erp.formalExamResults(*a->examId);
-    got.results = co_await std::move(read);
-    got.examId = a->examId;
-    if (self) self->got_ = std::move(got);
-    co_return Json::object();
-  }
-  TeacherApi teacher(client);
-  std::vector<Json> sheets;
-  try {
-    auto read = teacher.markSheets(a->sectionId);
-    sheets = co_await std::move(read);
-  } catch (const std::exception &) {
-    sheets.clear(); // nothing said: the list is empty
-  }
-  got.sheets = std::move(sheets);
-  try {
-    auto ofSectionRead = erp.formalExams(ErpApi::ExamFilter{.sectionId = a->sectionId});
-    std::optional<QCoro::Task<std::vector<Json>>> ofClassRead;
-    if (!a->classId.isEmpty()) ofClassRead.emplace(erp.formalExams(ErpApi::ExamFilter{.classId = a->classId}));
-    std::vector<Json> ofSection = co_await std::move(ofSectionRead);
-    std::vector<Json> ofClass;
-    if (ofClassRead) ofClass = co_await std::move(*ofClassRead);
-    std::vector<Json> exams = gradebookExams(ofSection, ofClass, a->sectionId);
-    // the newest of the first four exams that has any marks in, else the last one tried
-    const size_t tries = std::min<size_t>(4, exams.size());
-    for (size_t i = 0; i < tries; ++i) {
-      got.examId = textAt(exams[i], "id");
-      auto read = erp.formalExamResults(*got.examId);
-      got.results = co_await std::move(read);
-      if (hasMarks(got.results)) break;
-    }
-    got.exams = std::move(exams);
-  } catch (...) {
-    if (self) self->got_ = Got{std::move(got.sheets), std::nullopt, std::nullopt, {}};
-    throw;
-  }
-  if (self) self->got_ = std::move(got);
-  co_return Json::object();
-}
-
-void GradebookMarks::present(const Json &) {
-  if (!got_) return;
-  Got got = std::move(*got_);
-  got_.reset();
-  arrived_(std::move(got));
-}
-
 // ---- the screen -----------------------------------------------------------------------------
 
 GradebookScreen::GradebookScreen(QWidget *parent) : LoadingScreen(parent) {
@@ -176,7 +90,28 @@ GradebookScreen::GradebookScreen(QWidget *parent) : LoadingScreen(parent) {
   controls_ = new QVBoxLayout;
   controls_->setSpacing(8);
   column_->addLayout(controls_);
-  marks_ = new GradebookMarks([this](GradebookMarks::Got got) { apply(std::move(got)); });
+  marks_ = new LoadingPanel([this] { return fetchMarks(ask_, askFresh_ || marks_->freshRead()); },
+                            [this](LoadingPanel &, const Json &) {
+                              if (!got_) return;
+                              MarksGot got = std::move(*got_);
+                              got_.reset();
+                              apply(std::move(got));
+                            });
+  marks_->setObjectName(u"gradebookMarks"_s);
+  marks_->setFailureSentence(u"Could not load the marks."_s);
+  marks_->setRetry(u"Pull down to try again"_s, RetryShape::line);
+  auto *rows = new QWidget;
+  marksColumn_ = new QVBoxLayout(rows);
+  marksColumn_->setContentsMargins(0, 0, 0, 0);
+  marksColumn_->setSpacing(8);
+  marks_->setContent(rows);
+  // sheets read before the exams failed are still the section's
+  connect(marks_, &LoadingScreen::failed, this, [this] {
+    if (!got_) return;
+    MarksGot partial = std::move(*got_);
+    got_.reset();
+    apply(std::move(partial));
+  });
   column_->addWidget(marks_);
   column_->addStretch(1);
   QPointer self(this);
@@ -235,21 +170,78 @@ void GradebookScreen::present(const Json &) {
   askExams(freshRead());
 }
 
+QCoro::Task<void> GradebookScreen::askMarks(std::optional<MarksAsk> ask, bool fresh) {
+  ask_ = std::move(ask);
+  askFresh_ = fresh;
+  return marks_->reload();
+}
+
+QCoro::Task<Json> GradebookScreen::fetchMarks(std::optional<MarksAsk> a, bool fresh) {
+  QPointer self(this);
+  Session *session = sessionOf(this);
+  MarksGot got;
+  if (!a || !session) {
+    got_ = std::move(got);
+    co_return Json::object();
+  }
+  ApiClient &client = fresh ? session->client.fresh() : session->client;
+  ErpApi erp(client);
+  if (a->examId) {
+    auto read = erp.formalExamResults(*a->examId);
+    got.results = co_await std::move(read);
+    got.examId = a->examId;
+    if (self) self->got_ = std::move(got);
+    co_return Json::object();
+  }
+  TeacherApi teacher(client);
+  std::vector<Json> sheets;
+  try {
+    auto read = teacher.markSheets(a->sectionId);
+    sheets = co_await std::move(read);
+  } catch (const std::exception &) {
+    sheets.clear(); // nothing said: the list is empty
+  }
+  got.sheets = std::move(sheets);
+  try {
+    auto ofSectionRead = erp.formalExams(ErpApi::ExamFilter{.sectionId = a->sectionId});
+    std::optional<QCoro::Task<std::vector<Json>>> ofClassRead;
+    if (!a->classId.isEmpty()) ofClassRead.emplace(erp.formalExams(ErpApi::ExamFilter{.classId = a->classId}));
+    std::vector<Json> ofSection = co_await std::move(ofSectionRead);
+    std::vector<Json> ofClass;
+    if (ofClassRead) ofClass = co_await std::move(*ofClassRead);
+    std::vector<Json> exams = gradebookExams(ofSection, ofClass, a->sectionId);
+    // the newest of the first four exams that has any marks in, else the last one tried
+    const size_t tries = std::min<size_t>(4, exams.size());
+    for (size_t i = 0; i < tries; ++i) {
+      got.examId = textAt(exams[i], "id");
+      auto read = erp.formalExamResults(*got.examId);
+      got.results = co_await std::move(read);
+      if (hasMarks(got.results)) break;
+    }
+    got.exams = std::move(exams);
+  } catch (...) {
+    if (self) self->got_ = MarksGot{std::move(got.sheets), std::nullopt, std::nullopt, {}};
+    throw;
+  }
+  if (self) self->got_ = std::move(got);
+  co_return Json::object();
+}
+
 QCoro::Task<void> GradebookScreen::askExams(bool fresh) {
-  if (!sectionId_ || !sections_) return marks_->ask(std::nullopt, fresh);
+  if (!sectionId_ || !sections_) return askMarks(std::nullopt, fresh);
   QString classId;
   for (const Json &s : sections_->sections)
     if (textAt(s, "id") == *sectionId_) classId = textAt(s, "class_id");
-  return marks_->ask(GradebookMarks::Ask{*sectionId_, classId, std::nullopt}, fresh);
+  return askMarks(MarksAsk{*sectionId_, classId, std::nullopt}, fresh);
 }
 
 QCoro::Task<void> GradebookScreen::loadResults(QString examId) {
   examId_ = examId;
   redraw();
-  return marks_->ask(GradebookMarks::Ask{sectionId_.value_or(QString()), QString(), examId}, false);
+  return askMarks(MarksAsk{sectionId_.value_or(QString()), QString(), examId}, false);
 }
 
-void GradebookScreen::apply(GradebookMarks::Got got) {
+void GradebookScreen::apply(MarksGot got) {
   if (got.sheets) sheets_ = std::move(*got.sheets);
   if (got.exams) {
     exams_ = std::move(*got.exams);
@@ -411,7 +403,7 @@ void GradebookScreen::redraw() {
 }
 
 void GradebookScreen::redrawMarks() {
-  QVBoxLayout *rows = marks_->column();
+  QVBoxLayout *rows = marksColumn_;
   clearColumn(rows);
   const QStringList names = gradebookSubjectNames(results_);
   const auto shown = exam();

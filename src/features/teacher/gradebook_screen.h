@@ -2,10 +2,9 @@
 // One taught section's formal exam marks, one subject at a time, as the server gives them, with
 // the section's class-test sheets and the ways into exam and class-test mark entry.
 #include "core/values/json.h"
-#include "features/common/loading_screen.h"
+#include "features/common/loading_panel.h"
 #include "features/teacher/teacher_data.h"
 
-#include <functional>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -27,40 +26,6 @@ std::vector<Json> gradebookExams(const std::vector<Json> &ofSection, const std::
 // The distinct subject names of the result rows, sorted.
 QStringList gradebookSubjectNames(const std::vector<Json> &results);
 
-// The marks below the gradebook's choices: a section's exams (the newest with marks tried first)
-// or one exam's results, read on their own so that a failed read leaves the choices, the sheets
-// and "Change exam" in place.
-class GradebookMarks : public LoadingScreen {
-  Q_OBJECT
-public:
-  struct Ask {
-    QString sectionId, classId;
-    std::optional<QString> examId; // only this exam's results
-  };
-  struct Got {
-    std::optional<std::vector<Json>> sheets, exams; // read with a section's exams
-    std::optional<QString> examId;
-    std::vector<Json> results;
-  };
-  explicit GradebookMarks(std::function<void(Got)> arrived, QWidget *parent = nullptr);
-  // Reads what is asked (nothing without an ask); a newer ask voids an older one.
-  QCoro::Task<void> ask(std::optional<Ask> ask, bool fresh);
-  QVBoxLayout *column() const { return column_; }
-  using LoadingScreen::showContent;
-  using LoadingScreen::showEmpty;
-
-protected:
-  QCoro::Task<Json> fetch() override;
-  void present(const Json &data) override;
-
-private:
-  std::function<void(Got)> arrived_;
-  std::optional<Ask> ask_;
-  bool fresh_ = false;
-  std::optional<Got> got_;
-  QVBoxLayout *column_;
-};
-
 class GradebookScreen : public LoadingScreen {
   Q_OBJECT
 public:
@@ -73,7 +38,9 @@ public:
   const std::vector<Json> &exams() const { return exams_; }
   const std::vector<Json> &sheets() const { return sheets_; }
   QString subject() const { return subject_; }
-  GradebookMarks *marks() const { return marks_; }
+  // The marks below the choices, read on their own so that a failed read leaves the choices, the
+  // sheets and "Change exam" in place.
+  LoadingPanel *marks() const { return marks_; }
 
   void chooseSection(const QString &id);
   void chooseSubject(const QString &name);
@@ -88,9 +55,21 @@ protected:
   void resizeEvent(QResizeEvent *e) override;
 
 private:
+  // What the marks read: a section's exams (the newest with marks tried first) or one exam's results.
+  struct MarksAsk {
+    QString sectionId, classId;
+    std::optional<QString> examId;
+  };
+  struct MarksGot {
+    std::optional<std::vector<Json>> sheets, exams; // read with a section's exams
+    std::optional<QString> examId;
+    std::vector<Json> results;
+  };
+  QCoro::Task<void> askMarks(std::optional<MarksAsk> ask, bool fresh);
+  QCoro::Task<Json> fetchMarks(std::optional<MarksAsk> ask, bool fresh);
   QCoro::Task<void> askExams(bool fresh);
   QCoro::Task<void> reloadSheets();
-  void apply(GradebookMarks::Got got);
+  void apply(MarksGot got);
   void setResults(std::vector<Json> rows);
   std::optional<Json> exam() const;
   void redraw();
@@ -98,7 +77,11 @@ private:
 
   QVBoxLayout *column_;
   QVBoxLayout *controls_;
-  GradebookMarks *marks_;
+  LoadingPanel *marks_;
+  QVBoxLayout *marksColumn_;
+  std::optional<MarksAsk> ask_;
+  bool askFresh_ = false;
+  std::optional<MarksGot> got_;
   PlatformAddButton *add_;
   std::optional<TeacherSections> sections_, fetched_;
   std::optional<QString> sectionId_, examId_;

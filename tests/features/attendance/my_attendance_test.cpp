@@ -4,6 +4,7 @@
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/my_attendance_screen.h"
 #include "features/common/family_bits.h"
+#include "features/common/loading_panel.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -150,7 +151,7 @@ TEST(MyAttendance, AFailedMonthKeepsTheMonthRowSwitcherAndSubjects) {
   down = true;
   screen->shiftMonth(-1);
   kavrel::test::settle(200);
-  auto *month = shownChild<ChildMonthPanel>(screen);
+  auto *month = shownChild<LoadingPanel>(screen);
   ASSERT_TRUE(month);
   EXPECT_EQ(month->error(), std::optional<QString>(u"Could not load attendance."_s));
   EXPECT_FALSE(screen->error()); // the screen itself stands
