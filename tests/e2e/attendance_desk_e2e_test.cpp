@@ -7,7 +7,7 @@
 #include "features/attendance/ae_common.h"
 #include "features/attendance/attendance_exams_module.h"
 #include "features/attendance/attendance_marks.h"
-#include "features/attendance/correction_screens.h"
+#include "features/attendance/attendance_correction_screen.h"
 #include "features/attendance/period_attendance_screen.h"
 #include "features/attendance/smart_card_screen.h"
 #include "features/attendance/subject_attendance_screen.h"
@@ -120,7 +120,7 @@ TEST_F(AttendanceDeskE2e, CorrectCardPeriodAndSubjectReport) {
   test::run(periods->save());
   EXPECT_EQ(periods->message(), u"Saved "_s + fieldText(first, "subject") + u": "_s + QString::number(students.size() - 1) +
                                     u" present, 0 late, 1 absent"_s);
-  ASSERT_TRUE(waitFor([&] { return periods->periods() && !periods->periods()->empty(); }));
+  ASSERT_TRUE(waitFor([&] { return !periods->busy() && periods->periods() && !periods->periods()->empty(); }));
   EXPECT_EQ(periodMarkedText(periods->periods()->front()), u"Marked ("_s + QString::number(students.size()) + u" of "_s +
                                                                QString::number(students.size()) + u")"_s);
 

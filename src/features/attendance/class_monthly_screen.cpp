@@ -38,12 +38,11 @@ ClassMonthlyAttendanceScreen::ClassMonthlyAttendanceScreen(QWidget *parent)
     : LoadingScreen(parent), month_(ymd(today()).left(7)) {
   setObjectName(u"classMonthlyScreen"_s);
   refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Class Attendance Report"_s, .actions = {refreshButton()}}, this));
-
-  auto *page = new QWidget;
-  auto *column = new QVBoxLayout(page);
-  column->setContentsMargins(16, 12, 16, 16);
-  column->setSpacing(10);
+  // the month stays above the body, so a failed month can be left for another
+  auto *header = new QWidget(this);
+  auto *headerColumn = new QVBoxLayout(header);
+  headerColumn->setContentsMargins(0, 0, 0, 0);
+  headerColumn->addWidget(new KvAppBar({.title = u"Class Attendance Report"_s, .actions = {refreshButton()}}, header));
   auto *filters = new QWidget;
   auto *filterLine = new QHBoxLayout(filters);
   filterLine->setContentsMargins(0, 0, 0, 0);
@@ -54,7 +53,17 @@ ClassMonthlyAttendanceScreen::ClassMonthlyAttendanceScreen(QWidget *parent)
   connect(monthButton_, &QPushButton::clicked, this, [this] { pickMonth(); });
   filterLine->addWidget(monthButton_);
   filterLine->addStretch(1);
-  column->addWidget(new KvCard(filters));
+  auto *band = new QWidget;
+  auto *bandLine = new QVBoxLayout(band);
+  bandLine->setContentsMargins(16, 12, 16, 0);
+  bandLine->addWidget(new KvCard(filters));
+  headerColumn->addWidget(readableBand(band, 960));
+  setHeader(header);
+
+  auto *page = new QWidget;
+  auto *column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 10, 16, 16);
+  column->setSpacing(10);
   tilesSlot_ = new QVBoxLayout;
   column->addLayout(tilesSlot_);
   rowsSlot_ = new QVBoxLayout;
@@ -65,6 +74,9 @@ ClassMonthlyAttendanceScreen::ClassMonthlyAttendanceScreen(QWidget *parent)
   setContent(scroll);
   rebuild();
 }
+
+// the failed read's own message, as the error note of this report reads
+QString ClassMonthlyAttendanceScreen::failureText(const QString &message) const { return message; }
 
 Tally ClassMonthlyAttendanceScreen::schoolTally() const {
   Tally sum;

@@ -33,6 +33,7 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
+  QString failureText(const QString &message) const override;
 
 private:
   void rebuild();

@@ -13,6 +13,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
@@ -86,6 +87,9 @@ QToolButton *monthButton(KvIcon icon, const QString &tip, QWidget *parent) {
 SubjectAttendancePanel::SubjectAttendancePanel(QString childId, QWidget *parent)
     : LoadingScreen(parent), childId_(std::move(childId)) {
   setObjectName(u"subjectAttendance"_s);
+  setFailureSentence(u"Couldn't load subject attendance. Please try again later."_s);
+  setRetry({}, RetryShape::none); // read again with the screen's next load
+  setRefreshable(false);
   auto *body = new QWidget;
   auto *column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -93,10 +97,6 @@ SubjectAttendancePanel::SubjectAttendancePanel(QString childId, QWidget *parent)
   rows_ = new QVBoxLayout;
   column->addLayout(rows_);
   setContent(new KvCard(body, u"By subject, last 30 days"_s));
-}
-
-QString SubjectAttendancePanel::failureText(const QString &) const {
-  return u"Couldn't load subject attendance. Please try again later."_s;
 }
 
 QCoro::Task<Json> SubjectAttendancePanel::fetch() {
@@ -138,6 +138,7 @@ void SubjectAttendancePanel::present(const Json &data) {
 MyAttendanceScreen::MyAttendanceScreen(bool family, QWidget *parent)
     : LoadingScreen(parent), family_(family), month_(QDate(today().year(), today().month(), 1)) {
   setObjectName(u"myAttendanceScreen"_s);
+  setRetry(u"Pull down to try again"_s, RetryShape::line);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = family_ ? u"Attendance"_s : u"My Attendance"_s, .actions = {refreshButton()}}, this));
   auto *page = new QWidget;
@@ -162,7 +163,6 @@ void MyAttendanceScreen::shiftMonth(int months) {
   if (family_) {
     month_ = month_.addMonths(months);
     reload();
-    render();
   } else {
     chosenMonth_ = shownMonth().addMonths(months);
     render();
@@ -177,7 +177,8 @@ void MyAttendanceScreen::chooseChild(const QString &id) {
 
 void MyAttendanceScreen::pickDay(const QString &key) {
   chosenDay_ = key;
-  render();
+  if (family_ && monthPanel_) redrawMonth(); // the month already read, drawn again
+  else render();
 }
 
 QString MyAttendanceScreen::failureText(const QString &) const {
@@ -205,25 +206,21 @@ QCoro::Task<Json> MyAttendanceScreen::fetch() {
     active_ = active;
     kidsLoaded_ = true;
   }
-  if (!active_) co_return fetched_.nothing();
-  const Json reply = co_await erp.childAttendanceDays(*active_, ymd(month_).left(7));
-  if (!self) co_return Json();
-  co_return fetched_.put(reply);
+  co_return fetched_.nothing(); // the month is read by its own panel, below the month row
 }
 
 void MyAttendanceScreen::present(const Json &data) {
   if (auto taken = fetched_.take(data)) {
-    if (family_) {
-      reply_ = std::move(*taken);
-    } else {
-      records_ = std::vector<Json>(taken->begin(), taken->end());
-      chosenMonth_.reset(); // back to the month of the latest record
-    }
+    records_ = std::vector<Json>(taken->begin(), taken->end());
+    chosenMonth_.reset(); // back to the month of the latest record
   }
   render();
   // the subject figures are read again with every load of the screen, not on a day's pick
   if (family_) {
-    if (panel_) panel_->deleteLater();
+    if (panel_) {
+      panel_->hide();
+      panel_->deleteLater();
+    }
     panel_ = nullptr;
     if (active_) {
       auto *panel = new SubjectAttendancePanel(*active_, this);
@@ -235,7 +232,14 @@ void MyAttendanceScreen::present(const Json &data) {
 }
 
 void MyAttendanceScreen::render() {
-  if (view_) view_->deleteLater();
+  if (view_) {
+    view_->hide(); // gone at once, not when the deferred delete runs
+    view_->deleteLater();
+  }
+  monthPanel_ = nullptr;
+  monthBox_ = nullptr;
+  monthView_ = nullptr;
+  prev_ = next_ = nullptr;
   tiles_.clear();
   dayRows_.clear();
   summary_.clear();
@@ -340,8 +344,6 @@ QWidget *MyAttendanceScreen::familyView() {
   auto *row = new QHBoxLayout;
   prev_ = monthButton(KvIcon::back, u"Previous month"_s, w);
   next_ = monthButton(KvIcon::forward, u"Next month"_s, w);
-  prev_->setEnabled(!busy());
-  next_->setEnabled(!busy() && !(month_.year() == today().year() && month_.month() == today().month()));
   connect(prev_, &QToolButton::clicked, this, [this] { shiftMonth(-1); });
   connect(next_, &QToolButton::clicked, this, [this] { shiftMonth(1); });
   auto *title = plainLabel(monthTitle(month_), 15, 700, Kv::ink, w);
@@ -350,57 +352,111 @@ QWidget *MyAttendanceScreen::familyView() {
   row->addWidget(title, 1);
   row->addWidget(next_);
   column->addLayout(row);
-  if (reply_ && !busy()) {
-    const Json &r = *reply_;
-    const QList<CountTile> tiles{
-        {u"Days attended"_s, Json(ss(pctOrDash(r, "percent"))), KvIcon::checkCircle, Kv::brand},
-        {u"Periods attended"_s, Json(ss(pctOrDash(r, "periods_percent"))), KvIcon::layers, Kv::brand},
-        {u"Absent"_s, r.value("absent", Json(0)), KvIcon::close, inkOf(Mark::absent)},
-        {u"Not marked"_s, r.value("not_marked", Json(0)), KvIcon::warning, Kv::muted}};
-    for (const CountTile &t : tiles) tiles_ << t.label + u' ' + textOf(t.value);
-    column->addWidget(new CountTiles(tiles, std::nullopt, {}, w));
-    summary_ = textOf(r.value("marked", Json(0))) + u" of "_s + textOf(r.value("school_days", Json(0))) +
-               u" school days marked"_s;
-    if (fieldNumber(r, "periods_held").value_or(0) > 0)
-      summary_ += u" · "_s + textOf(r.value("periods_attended", Json(0))) + u" of "_s + textOf(r["periods_held"]) +
-                  u" periods attended"_s;
-    if (fieldNumber(r, "days_with_missed_periods").value_or(0) > 0)
-      summary_ += u" · "_s + textOf(r["days_with_missed_periods"]) + u" days with a period missed"_s;
-    column->addWidget(plainLabel(summary_, 13, 600, Kv::secondary, w));
-    std::vector<Json> days;
-    if (r.contains("days") && r["days"].is_array())
-      for (const Json &d : r["days"])
-        if (d.is_object()) days.push_back(d);
-    QHash<QString, Json> byKey;
-    for (const Json &d : days) byKey.insert(fieldText(d, "date"), d);
-    auto *card = new QWidget;
-    auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
-    if (!days.empty()) cardColumn->addWidget(plainLabel(u"Pick a day to see its periods, subject by subject."_s, 12.5, 400, Kv::muted, card));
-    const std::optional<QString> picked = pickedDay();
-    QPointer self(this);
-    cardColumn->addWidget(new MonthCalendar(month_.year(), month_.month(), byKey, picked, [self](QString key) {
-      if (self) self->pickDay(key);
-    }, card));
-    if (picked && byKey.contains(*picked)) cardColumn->addWidget(dayPanel(byKey.value(*picked), card));
-    column->addWidget(new KvCard(card));
-    if (days.empty()) {
-      column->addWidget(new PlatformRow({.icon = KvIcon::bell, .title = u"No school days this month yet"_s}, w));
-    } else {
-      column->addWidget(new PlatformSection(u"In "_s + monthName(month_.month()), {}, {}, w));
-      for (const Json &d : days) {
-        QStringList sub;
-        if (const QString extra = fieldText(d, "extra"); !extra.isEmpty()) sub << u"Extra school day ("_s + extra + u")"_s;
-        if (const QString line = attendancePeriodsLine(d); !line.isEmpty()) sub << line;
-        const QString day = platformShortDate(fieldText(d, "date"));
-        column->addWidget(new PlatformRow({.icon = KvIcon::bell, .title = day, .subtitle = sub.join(u" · "_s),
-                                           .trailing = new KvChip(attendanceDayLabel(d), dayTone(fieldText(d, "status")))},
-                                          w));
-        dayRows_ << day + u" " + attendanceDayLabel(d);
-      }
+  if (active_) {
+    const QString child = *active_, month = ymd(month_).left(7);
+    const bool fresh = freshRead();
+    monthPanel_ = new LoadingPanel(
+        [this, child, month, fresh] { return fetchMonth(child, month, fresh || (monthPanel_ && monthPanel_->freshRead())); },
+        [this](LoadingPanel &, const Json &reply) {
+          reply_ = reply;
+          redrawMonth();
+        },
+        w);
+    monthPanel_->setObjectName(u"childMonth"_s);
+    monthPanel_->setFailureSentence(u"Could not load attendance."_s);
+    monthPanel_->setRetry(u"Pull down to try again"_s, RetryShape::line);
+    auto *holder = new QWidget;
+    monthBox_ = new QVBoxLayout(holder);
+    monthBox_->setContentsMargins(0, 0, 0, 0);
+    monthPanel_->setContent(holder);
+    connect(monthPanel_, &LoadingScreen::loaded, this, &MyAttendanceScreen::syncMonthButtons);
+    connect(monthPanel_, &LoadingScreen::failed, this, &MyAttendanceScreen::syncMonthButtons);
+    column->addWidget(monthPanel_);
+    monthPanel_->reload();
+  }
+  syncMonthButtons();
+  return w;
+}
+
+QCoro::Task<Json> MyAttendanceScreen::fetchMonth(QString childId, QString month, bool fresh) {
+  Session *session = &signedIn(this);
+  ErpApi erp(fresh ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  co_return co_await erp.childAttendanceDays(childId, month);
+}
+
+void MyAttendanceScreen::redrawMonth() {
+  if (!monthBox_ || !reply_) return;
+  if (monthView_) {
+    monthView_->hide(); // gone at once, not when the deferred delete runs
+    monthView_->deleteLater();
+  }
+  monthView_ = monthBody(*reply_, monthBox_->parentWidget());
+  monthBox_->addWidget(monthView_);
+}
+
+QWidget *MyAttendanceScreen::monthBody(const Json &r, QWidget *parent) {
+  tiles_.clear();
+  dayRows_.clear();
+  summary_.clear();
+  auto *w = new QWidget(parent);
+  auto *column = new QVBoxLayout(w);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  const QList<CountTile> tiles{
+      {u"Days attended"_s, Json(ss(pctOrDash(r, "percent"))), KvIcon::checkCircle, Kv::brand},
+      {u"Periods attended"_s, Json(ss(pctOrDash(r, "periods_percent"))), KvIcon::layers, Kv::brand},
+      {u"Absent"_s, r.value("absent", Json(0)), KvIcon::close, inkOf(Mark::absent)},
+      {u"Not marked"_s, r.value("not_marked", Json(0)), KvIcon::warning, Kv::muted}};
+  for (const CountTile &t : tiles) tiles_ << t.label + u' ' + textOf(t.value);
+  column->addWidget(new CountTiles(tiles, std::nullopt, {}, w));
+  summary_ = textOf(r.value("marked", Json(0))) + u" of "_s + textOf(r.value("school_days", Json(0))) +
+             u" school days marked"_s;
+  if (fieldNumber(r, "periods_held").value_or(0) > 0)
+    summary_ += u" · "_s + textOf(r.value("periods_attended", Json(0))) + u" of "_s + textOf(r["periods_held"]) +
+                u" periods attended"_s;
+  if (fieldNumber(r, "days_with_missed_periods").value_or(0) > 0)
+    summary_ += u" · "_s + textOf(r["days_with_missed_periods"]) + u" days with a period missed"_s;
+  column->addWidget(plainLabel(summary_, 13, 600, Kv::secondary, w));
+  std::vector<Json> days;
+  if (r.contains("days") && r["days"].is_array())
+    for (const Json &d : r["days"])
+      if (d.is_object()) days.push_back(d);
+  QHash<QString, Json> byKey;
+  for (const Json &d : days) byKey.insert(fieldText(d, "date"), d);
+  auto *card = new QWidget;
+  auto *cardColumn = new QVBoxLayout(card);
+  cardColumn->setContentsMargins(0, 0, 0, 0);
+  if (!days.empty()) cardColumn->addWidget(plainLabel(u"Pick a day to see its periods, subject by subject."_s, 12.5, 400, Kv::muted, card));
+  const std::optional<QString> picked = pickedDay();
+  QPointer self(this);
+  cardColumn->addWidget(new MonthCalendar(month_.year(), month_.month(), byKey, picked, [self](QString key) {
+    if (self) self->pickDay(key);
+  }, card));
+  if (picked && byKey.contains(*picked)) cardColumn->addWidget(dayPanel(byKey.value(*picked), card));
+  column->addWidget(new KvCard(card));
+  if (days.empty()) {
+    column->addWidget(new PlatformRow({.icon = KvIcon::bell, .title = u"No school days this month yet"_s}, w));
+  } else {
+    column->addWidget(new PlatformSection(u"In "_s + monthName(month_.month()), {}, {}, w));
+    for (const Json &d : days) {
+      QStringList sub;
+      if (const QString extra = fieldText(d, "extra"); !extra.isEmpty()) sub << u"Extra school day ("_s + extra + u")"_s;
+      if (const QString line = attendancePeriodsLine(d); !line.isEmpty()) sub << line;
+      const QString day = platformShortDate(fieldText(d, "date"));
+      column->addWidget(new PlatformRow({.icon = KvIcon::bell, .title = day, .subtitle = sub.join(u" · "_s),
+                                         .trailing = new KvChip(attendanceDayLabel(d), dayTone(fieldText(d, "status")))},
+                                        w));
+      dayRows_ << day + u" " + attendanceDayLabel(d);
     }
   }
   return w;
+}
+
+void MyAttendanceScreen::syncMonthButtons() {
+  if (!prev_ || !next_) return;
+  const bool busy = monthPanel_ && monthPanel_->busy();
+  prev_->setEnabled(!busy);
+  next_->setEnabled(!busy && !(month_.year() == today().year() && month_.month() == today().month()));
 }
 
 } // namespace kavrel::attendance

@@ -14,6 +14,10 @@
 class QBoxLayout;
 class QToolButton;
 
+namespace kavrel {
+class LoadingPanel;
+}
+
 namespace kavrel::attendance {
 
 // (present + late) of all records, to the nearest whole number; 0 with none.
@@ -32,7 +36,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override;
 
 private:
   QString childId_;
@@ -70,6 +73,12 @@ private:
   void render();
   QWidget *ownView();
   QWidget *familyView();
+  // One child's month, read by its own panel under the month row, so a month that fails to load
+  // leaves the month row, the child switcher and the subject figures in place.
+  QCoro::Task<Json> fetchMonth(QString childId, QString month, bool fresh);
+  void redrawMonth();
+  QWidget *monthBody(const Json &reply, QWidget *parent);
+  void syncMonthButtons();
 
   bool family_;
   // own mode
@@ -88,6 +97,9 @@ private:
   QBoxLayout *slot_;
   QWidget *view_ = nullptr;
   QWidget *panel_ = nullptr;
+  LoadingPanel *monthPanel_ = nullptr;
+  QBoxLayout *monthBox_ = nullptr;
+  QWidget *monthView_ = nullptr;
   QToolButton *prev_ = nullptr;
   QToolButton *next_ = nullptr;
   QStringList tiles_, dayRows_;

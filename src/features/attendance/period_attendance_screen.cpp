@@ -16,7 +16,6 @@
 #include "features/common/readable_scroll.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QPointer>
@@ -126,26 +125,31 @@ QString startingMark(const Json &student) {
   return fieldText(student, "day_status") == u"absent" ? u"absent"_s : u"present"_s;
 }
 
-PeriodAttendanceScreen::PeriodAttendanceScreen(bool mine, QWidget *parent) : QWidget(parent), mine_(mine), day_(QDate::currentDate()) {
+PeriodAttendanceScreen::PeriodAttendanceScreen(bool mine, QWidget *parent)
+    : LoadingScreen(parent), mine_(mine), day_(QDate::currentDate()) {
   setObjectName(u"periodAttendanceScreen"_s);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  refresh_ = refreshAction(this);
-  connect(refresh_, &QToolButton::clicked, this, [this] { loadPeriods(true); });
-  column->addWidget(new KvAppBar({.title = u"Period Attendance"_s, .actions = {refresh_}}, this));
+  setFailureSentence(u"Could not load the periods"_s);
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Period Attendance"_s, .actions = {refreshButton()}}, this));
+
+  // the class and the day stay above the periods, so a failed read can be left for another
+  auto *controls = new QWidget;
+  auto *top = new QVBoxLayout(controls);
+  top->setContentsMargins(16, 12, 16, 0);
+  top->setSpacing(12);
+  top->addWidget(plainLabel(mine ? u"Mark who is in each of your periods. Students marked absent for the day start as absent."_s
+                                 : u"Attendance in each period of the timetable, by subject, beside the daily register."_s,
+                            13, 400, Kv::muted, controls));
+  pickerSlot_ = new QVBoxLayout;
+  top->addLayout(pickerSlot_);
+  dayField_ = new DateField(u"Day"_s, day_, [this](QDate d) { setDay(d); }, QDate::currentDate(), controls);
+  top->addWidget(dayField_);
+  setToolbar(readableBand(controls, 960));
 
   auto *content = new QWidget;
   auto *page = new QVBoxLayout(content);
   page->setContentsMargins(16, 12, 16, 16);
   page->setSpacing(12);
-  page->addWidget(plainLabel(mine ? u"Mark who is in each of your periods. Students marked absent for the day start as absent."_s
-                                  : u"Attendance in each period of the timetable, by subject, beside the daily register."_s,
-                             13, 400, Kv::muted, content));
-  pickerSlot_ = new QVBoxLayout;
-  page->addLayout(pickerSlot_);
-  dayField_ = new DateField(u"Day"_s, day_, [this](QDate d) { setDay(d); }, QDate::currentDate(), content);
-  page->addWidget(dayField_);
   messageBox_ = plainLabel({}, 13, 500, Kv::ink, content);
   messageBox_->setObjectName(u"periodMessage"_s);
   messageBox_->setMargin(10);
@@ -169,9 +173,13 @@ PeriodAttendanceScreen::PeriodAttendanceScreen(bool mine, QWidget *parent) : QWi
   sheetSlot_ = new QVBoxLayout;
   page->addLayout(sheetSlot_);
   page->addStretch(1);
-  column->addWidget(readableScroll(content, 960), 1);
 
-  bar_ = new QWidget(this);
+  auto *body = new QWidget;
+  auto *bodyColumn = new QVBoxLayout(body);
+  bodyColumn->setContentsMargins(0, 0, 0, 0);
+  bodyColumn->setSpacing(0);
+  bodyColumn->addWidget(readableScroll(content, 960), 1);
+  bar_ = new QWidget(body);
   bar_->setObjectName(u"periodBar"_s);
   auto *bar = new QHBoxLayout(bar_);
   bar->setContentsMargins(16, 8, 16, 10);
@@ -186,29 +194,23 @@ PeriodAttendanceScreen::PeriodAttendanceScreen(bool mine, QWidget *parent) : QWi
   save_->setMinimumHeight(Kv::filledButtonHeight);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   bar->addWidget(save_, 1);
-  column->addWidget(bar_);
+  bodyColumn->addWidget(bar_);
+  setContent(body);
 
+  if (mine_) periods_.reset(); // a teacher's own periods are read at once
   showPeriods();
   showSheet();
 }
 
 void PeriodAttendanceScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true; // the session is reached through the window, once the screen is in one
-  if (mine_) {
-    loadPeriods();
-  } else {
+  LoadingScreen::showEvent(e); // the first load: a teacher's own periods, or nothing before a class
+  if (choicesAsked_) return;
+  choicesAsked_ = true; // the session is reached through the window, once the screen is in one
+  if (!mine_)
     loadSectionChoices(this, [this](std::vector<Choice> choices) {
       sections_ = std::move(choices);
       showPeriods();
     });
-  }
-}
-
-void PeriodAttendanceScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) loadPeriods(true);
-  else QWidget::keyPressEvent(e);
 }
 
 void PeriodAttendanceScreen::setDay(const QDate &day) {
@@ -223,44 +225,33 @@ void PeriodAttendanceScreen::chooseSection(const QString &id) {
   reset();
 }
 
+// another day or class: the tiles of the old choice never stand under the new one
 void PeriodAttendanceScreen::reset() {
   open_.reset();
   sheet_.reset();
   marks_.clear();
   sheetGen_.invalidate();
+  if (mine_ || section_) periods_.reset();
+  showPeriods();
   showSheet();
-  loadPeriods();
+  reload();
 }
 
-QCoro::Task<void> PeriodAttendanceScreen::loadPeriods(bool fresh) {
-  const auto ticket = periodsGen_.next();
-  if (!mine_ && !section_) {
-    periods_ = std::vector<Json>{};
-    showPeriods();
-    co_return;
-  }
+QCoro::Task<Json> PeriodAttendanceScreen::fetch() {
+  if (!mine_ && !section_) co_return fetched_.put({});
   Session *session = sessionOf(this);
-  if (!session) co_return;
+  if (!session) throw std::runtime_error("not signed in");
   QPointer self(this);
-  periods_.reset();
-  showPeriods();
   const QString path = u"/api/erp/period-attendance/periods?date="_s + isoDay(day_) + u"&"_s +
                        (mine_ ? u"mine=true"_s : u"section_id="_s + enc(*section_));
-  std::optional<std::vector<Json>> rows;
-  try {
-    ApiClient &client = fresh ? session->client.fresh() : session->client;
-    const Json reply = co_await client.get(path);
-    rows = ApiClient::items(reply);
-  } catch (...) {
-  }
-  // a reply for a day or section no longer chosen is dropped
-  if (!self || !self->periodsGen_.isCurrent(ticket)) co_return;
-  if (rows) {
-    periods_ = std::move(*rows);
-  } else {
-    periods_ = std::vector<Json>{};
-    message_ = u"Could not load the periods"_s;
-  }
+  ApiClient &client = freshRead() ? session->client.fresh() : session->client;
+  const Json reply = co_await client.get(path);
+  if (!self) co_return Json();
+  co_return fetched_.put(ApiClient::items(reply));
+}
+
+void PeriodAttendanceScreen::present(const Json &data) {
+  if (auto rows = fetched_.take(data)) periods_ = std::move(*rows);
   showPeriods();
 }
 
@@ -285,7 +276,7 @@ void PeriodAttendanceScreen::showPeriods() {
     delete item;
   }
   periodsBusy_->setVisible(!periods_);
-  setProperty("loading", !periods_ || (open_ && !sheet_ && message_.isEmpty()));
+  setProperty("loading", open_ && !sheet_ && message_.isEmpty());
   const bool none = periods_ && periods_->empty();
   empty_->setVisible(none);
   empty_->setText(mine_ ? u"You have no periods on the timetable for this day."_s
@@ -328,7 +319,7 @@ QCoro::Task<void> PeriodAttendanceScreen::open(Json row) {
     co_return;
   }
   sheet_ = std::move(*reply);
-  setProperty("loading", !periods_);
+  setProperty("loading", false);
   marks_.clear();
   if (sheet_->contains("students"))
     for (const Json &s : (*sheet_)["students"]) marks_.insert(fieldText(s, "student_id"), startingMark(s));
@@ -479,7 +470,7 @@ QCoro::Task<void> PeriodAttendanceScreen::save() {
   if (reply) {
     message_ = u"Saved "_s + fieldText(*reply, "subject") + u": "_s + fieldText(*reply, "present") + u" present, "_s +
                fieldText(*reply, "late") + u" late, "_s + fieldText(*reply, "absent") + u" absent"_s;
-    loadPeriods(true);
+    reload(); // the write cleared the GET cache, so the tiles read their new counts
   } else {
     message_ = problem;
     showPeriods();

@@ -6,11 +6,12 @@
 #include "core/net/generation.h"
 #include "core/values/json.h"
 #include "core/values/kv_rules.h"
+#include "features/attendance/handoff.h"
+#include "features/common/loading_screen.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
@@ -35,7 +36,7 @@ QString periodMarkedText(const Json &row);
 // A sheet student's starting mark: the stored one, else absent when away for the day, else present.
 QString startingMark(const Json &student);
 
-class PeriodAttendanceScreen : public QWidget {
+class PeriodAttendanceScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit PeriodAttendanceScreen(bool mine, QWidget *parent = nullptr);
@@ -43,7 +44,6 @@ public:
   bool mine() const { return mine_; }
   void setDay(const QDate &day);
   void chooseSection(const QString &id);
-  QCoro::Task<void> loadPeriods(bool fresh = false);
   QCoro::Task<void> open(Json row);
   void setMark(const QString &studentId, const QString &status);
   void allPresent();
@@ -60,7 +60,8 @@ public:
   QLabel *emptyNote() const { return empty_; }
 
 protected:
-  void keyPressEvent(QKeyEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void showEvent(QShowEvent *e) override;
 
 private:
@@ -79,8 +80,8 @@ private:
   QHash<QString, QString> marks_;
   QString message_;
   bool saving_ = false;
-  bool started_ = false;
-  Generation periodsGen_;
+  bool choicesAsked_ = false;
+  Handoff<std::vector<Json>> fetched_;
   Generation sheetGen_;
 
   QVBoxLayout *pickerSlot_;
@@ -99,7 +100,6 @@ private:
   QWidget *bar_;
   QPushButton *all_;
   QPushButton *save_;
-  QToolButton *refresh_;
 };
 
 } // namespace kavrel::attendance

@@ -2,6 +2,7 @@
 
 #include "core/api/kavrel_api.h"
 #include "core/net/api_client.h"
+#include "core/net/api_error.h"
 #include "core/net/try_load.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
@@ -20,7 +21,6 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QLineEdit>
@@ -100,23 +100,20 @@ SubjectTable subjectTable(const Json &report) {
 }
 
 SubjectAttendanceScreen::SubjectAttendanceScreen(QWidget *parent)
-    : QWidget(parent), from_(QDateTime::currentDateTime().addSecs(-2592000).date()), to_(QDate::currentDate()) {
+    : LoadingScreen(parent), from_(QDateTime::currentDateTime().addSecs(-2592000).date()), to_(QDate::currentDate()) {
   setObjectName(u"subjectAttendanceScreen"_s);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
   export_ = exportAction(u"Excel"_s, this);
   connect(export_, &QToolButton::clicked, this, [this] { exportTable(); });
-  refresh_ = refreshAction(this);
-  connect(refresh_, &QToolButton::clicked, this, [this] { load(true); });
-  column->addWidget(new KvAppBar({.title = u"Subject-wise Attendance"_s, .actions = {export_, refresh_}}, this));
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Subject-wise Attendance"_s, .actions = {export_, refreshButton()}}, this));
 
-  auto *content = new QWidget;
-  auto *page = new QVBoxLayout(content);
-  page->setContentsMargins(16, 12, 16, 16);
-  page->setSpacing(12);
-  page->addWidget(plainLabel(u"Each student's attendance in every subject, from the period register."_s, 13, 400, Kv::muted, content));
-  auto *filters = new QWidget(content);
+  // the choices stay above the report, so a failed read can be left for another class or range
+  auto *controls = new QWidget;
+  auto *top = new QVBoxLayout(controls);
+  top->setContentsMargins(16, 12, 16, 0);
+  top->setSpacing(12);
+  top->addWidget(plainLabel(u"Each student's attendance in every subject, from the period register."_s, 13, 400, Kv::muted, controls));
+  auto *filters = new QWidget(controls);
   auto *fc = new QVBoxLayout(filters);
   fc->setContentsMargins(0, 0, 0, 0);
   fc->setSpacing(8);
@@ -137,35 +134,39 @@ SubjectAttendanceScreen::SubjectAttendanceScreen(QWidget *parent)
   required_->setAccessibleName(u"Required (%)"_s);
   required_->setMaxLength(12);
   required_->setMaximumWidth(160);
-  connect(required_, &QLineEdit::editingFinished, this, [this] { load(); });
+  connect(required_, &QLineEdit::editingFinished, this, [this] { reload(); });
   fc->addWidget(required_);
-  page->addWidget(new KvCard(filters, {}, {14, 14, 14, 14}, content));
+  top->addWidget(new KvCard(filters, {}, {14, 14, 14, 14}, controls));
+  setToolbar(readableBand(controls, 960));
+
+  auto *content = new QWidget;
+  auto *page = new QVBoxLayout(content);
+  page->setContentsMargins(16, 12, 16, 16);
+  page->setSpacing(12);
   bodySlot_ = new QVBoxLayout;
   page->addLayout(bodySlot_);
   page->addStretch(1);
-  column->addWidget(readableScroll(content, 960), 1);
+  setContent(readableScroll(content, 960));
 
   showPicker();
   showReport();
 }
 
 void SubjectAttendanceScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true; // the session is reached through the window, once the screen is in one
+  LoadingScreen::showEvent(e);
+  if (choicesAsked_) return;
+  choicesAsked_ = true; // the session is reached through the window, once the screen is in one
   loadSectionChoices(this, [this](std::vector<Choice> choices) {
     sections_ = std::move(choices);
     showPicker();
   });
 }
 
-void SubjectAttendanceScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) load(true);
-  else QWidget::keyPressEvent(e);
-}
-
 void SubjectAttendanceScreen::showPicker() {
-  if (picker_) picker_->deleteLater();
+  if (picker_) {
+    picker_->hide(); // gone at once, not when the deferred delete runs
+    picker_->deleteLater();
+  }
   auto *picker = new KvPicker({.label = u"Class"_s,
                                .value = section_,
                                .choices = sections_,
@@ -182,55 +183,53 @@ void SubjectAttendanceScreen::chooseSection(const QString &id) {
   if (id.isEmpty()) return;
   section_ = id;
   report_.reset();
-  error_.reset();
   showReport();
-  load();
+  reload();
 }
 
 void SubjectAttendanceScreen::setFrom(const QDate &day) {
   from_ = day;
   fromField_->setValue(day);
-  load();
+  reload();
 }
 
 void SubjectAttendanceScreen::setTo(const QDate &day) {
   to_ = day;
   toField_->setValue(day);
-  load();
+  reload();
 }
 
-QCoro::Task<void> SubjectAttendanceScreen::load(bool fresh) {
-  if (!section_) co_return;
+// the server's own words, else the screen's sentence
+QString SubjectAttendanceScreen::failureText(const QString &message) const { return message; }
+
+QCoro::Task<Json> SubjectAttendanceScreen::fetch() {
+  if (!section_) co_return fetched_.nothing(); // nothing is read before a class is chosen
   Session *session = sessionOf(this);
-  if (!session) co_return;
+  if (!session) throw ApiError(0, u"Could not load the report."_s);
   QPointer self(this);
-  const auto ticket = gen_.next();
-  busy_ = true;
-  error_.reset();
-  showReport();
-  const QString section = *section_;
   const QDate from = from_, to = to_;
-  const QString path = u"/api/erp/period-attendance/report?section_id="_s + enc(section) + u"&from="_s + isoDay(from) +
+  const QString path = u"/api/erp/period-attendance/report?section_id="_s + enc(*section_) + u"&from="_s + isoDay(from) +
                        u"&to="_s + isoDay(to) + u"&below="_s + enc(requiredText(required_->text()));
-  std::optional<Json> reply;
-  std::optional<QString> problem;
+  Json got;
   try {
-    ApiClient &client = fresh ? session->client.fresh() : session->client;
-    Json got = co_await client.get(path);
-    if (got.is_object()) reply = std::move(got);
-    else problem = u"Could not load the report."_s;
+    ApiClient &client = freshRead() ? session->client.fresh() : session->client;
+    got = co_await client.get(path);
+  } catch (const ApiError &) {
+    throw;
   } catch (...) {
-    problem = errorText(std::current_exception(), u"Could not load the report."_s);
+    throw ApiError(0, u"Could not load the report."_s);
   }
-  // only the latest choice of section and range is shown
-  if (!self || !self->gen_.isCurrent(ticket)) co_return;
-  busy_ = false;
-  if (reply && self->section_ == section) {
-    report_ = std::move(*reply);
-    reportFrom_ = from;
-    reportTo_ = to;
+  if (!got.is_object()) throw ApiError(0, u"Could not load the report."_s);
+  if (!self) co_return Json();
+  co_return fetched_.put(Read{std::move(got), from, to});
+}
+
+void SubjectAttendanceScreen::present(const Json &data) {
+  if (auto read = fetched_.take(data)) {
+    report_ = std::move(read->report);
+    reportFrom_ = read->from;
+    reportTo_ = read->to;
   }
-  error_ = problem;
   showReport();
 }
 
@@ -259,16 +258,11 @@ void SubjectAttendanceScreen::showReport() {
   bodySlot_->addWidget(body_);
   const bool hasStudents = report_ && !listOf(*report_, "students").empty();
   export_->setVisible(hasStudents);
-  setProperty("loading", busy_);
-  if (!section_) return;
-  if (busy_ && !report_) {
-    col->addWidget(plainLabel(u"Loading the report…"_s, 13, 400, Kv::muted, body_));
+  if (!section_) {
+    showEmpty({.text = u"Choose a class to see its attendance in every subject."_s, .icon = KvIcon::school});
     return;
   }
-  if (error_) {
-    col->addWidget(new Note(*error_, KvIcon::cloudOff, body_));
-    return;
-  }
+  showContent();
   if (!report_) return;
   if (!hasStudents) {
     col->addWidget(new KvCard(new Note(u"No periods marked for this class in these dates. Teachers mark them in Period Attendance."_s),

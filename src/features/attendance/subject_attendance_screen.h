@@ -2,12 +2,12 @@
 // One section's attendance in every subject over a range of days, from the period register,
 // with the students under a required percentage picked out and the table exported as CSV.
 // A reply for a section or range no longer chosen is dropped.
-#include "core/net/generation.h"
 #include "core/values/json.h"
 #include "core/values/kv_rules.h"
+#include "features/attendance/handoff.h"
+#include "features/common/loading_screen.h"
 
 #include <QDate>
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
@@ -33,7 +33,7 @@ struct SubjectTable {
 };
 SubjectTable subjectTable(const Json &report);
 
-class SubjectAttendanceScreen : public QWidget {
+class SubjectAttendanceScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit SubjectAttendanceScreen(QWidget *parent = nullptr);
@@ -41,23 +41,26 @@ public:
   void chooseSection(const QString &id);
   void setFrom(const QDate &day);
   void setTo(const QDate &day);
-  QCoro::Task<void> load(bool fresh = false);
   QCoro::Task<void> exportTable();
 
   const std::vector<Choice> &sectionChoices() const { return sections_; }
   const std::optional<Json> &report() const { return report_; }
-  const std::optional<QString> &error() const { return error_; }
-  bool busy() const { return busy_; }
   QLineEdit *requiredField() const { return required_; }
   QToolButton *exportButton() const { return export_; }
   QWidget *body() const { return body_; }
   QString exportName() const;
 
 protected:
-  void keyPressEvent(QKeyEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+  QString failureText(const QString &message) const override;
   void showEvent(QShowEvent *e) override;
 
 private:
+  struct Read {
+    Json report;
+    QDate from, to;
+  };
   void showPicker();
   void showReport();
 
@@ -67,10 +70,8 @@ private:
   QDate to_;
   std::optional<Json> report_;
   QDate reportFrom_, reportTo_; // the range the held report was read for
-  std::optional<QString> error_;
-  bool busy_ = false;
-  bool started_ = false;
-  Generation gen_;
+  Handoff<Read> fetched_;
+  bool choicesAsked_ = false;
 
   QVBoxLayout *pickerSlot_;
   QWidget *picker_ = nullptr;
@@ -78,7 +79,6 @@ private:
   DateField *toField_;
   QLineEdit *required_;
   QToolButton *export_;
-  QToolButton *refresh_;
   QVBoxLayout *bodySlot_;
   QWidget *body_ = nullptr;
 };

@@ -5,11 +5,7 @@
 
 namespace kavrel {
 
-QScrollArea *readableScroll(QWidget *page, int maxWidth) {
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+QWidget *readableBand(QWidget *page, int maxWidth) {
   auto *holder = new QWidget;
   auto *line = new QHBoxLayout(holder);
   line->setContentsMargins(0, 0, 0, 0);
@@ -18,7 +14,15 @@ QScrollArea *readableScroll(QWidget *page, int maxWidth) {
   line->addStretch(0);
   line->addWidget(page, 1);
   line->addStretch(0);
-  scroll->setWidget(holder);
+  return holder;
+}
+
+QScrollArea *readableScroll(QWidget *page, int maxWidth) {
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(readableBand(page, maxWidth));
   return scroll;
 }
 

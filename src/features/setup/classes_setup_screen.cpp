@@ -137,6 +137,11 @@ std::vector<Choice> ClassesSetupScreen::teacherOptions() const {
   return out;
 }
 
+// the screen's own title over the failure's text
+QString ClassesSetupScreen::failureText(const QString &message) const {
+  return u"Couldn’t load the class structure\n"_s + message;
+}
+
 QCoro::Task<Json> ClassesSetupScreen::fetch() {
   ApiClient *base = sessionClient(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);

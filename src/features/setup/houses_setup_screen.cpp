@@ -77,6 +77,11 @@ HousesSetupScreen::HousesSetupScreen(QWidget *parent) : LoadingScreen(parent) {
   redraw();
 }
 
+// the screen's own title over the failure's text
+QString HousesSetupScreen::failureText(const QString &message) const {
+  return u"Couldn’t load houses\n"_s + message;
+}
+
 QCoro::Task<Json> HousesSetupScreen::fetch() {
   ApiClient *base = sessionClient(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);

@@ -40,6 +40,7 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
+  QString failureText(const QString &message) const override;
 
 private:
   using Write = std::function<QCoro::Task<Json>(ApiClient &)>;

@@ -7,6 +7,7 @@
 #include "core/values/platform_format.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/loading_panel.h"
 #include "features/common/platform_widgets.h"
 #include "features/teacher/class_test_marks_screen.h"
 #include "features/teacher/desk_kit.h"
@@ -14,11 +15,10 @@
 #include "features/teacher/teacher_parity.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -78,48 +78,66 @@ bool hasMarks(const std::vector<Json> &results) {
 
 } // namespace
 
-GradebookScreen::GradebookScreen(QWidget *parent) : QWidget(parent) {
+// ---- the screen -----------------------------------------------------------------------------
+
+GradebookScreen::GradebookScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"gradebookScreen"_s);
-  auto *body = deskScroll(column_, 880);
-  QPointer self(this);
-  auto *scaffold = new PlatformScaffold(u"Gradebook"_s, body, [self] {
-    if (!self) return;
-    showPlatformActions(self,
-                        {PlatformAction{false, KvIcon::document, u"Exam marks — a paper at a time"_s,
-                                        [self] {
-                                          if (self) self->enterExamMarks();
-                                        }},
-                         PlatformAction{false, KvIcon::plus, u"A class test"_s,
-                                        [self] {
-                                          if (self) self->openSheet(std::nullopt);
-                                        }}},
-                        u"Enter marks"_s);
+  setFailureSentence(u"Could not load your classes."_s);
+  setRetry(u"Pull down to try again"_s, RetryShape::line);
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Gradebook"_s, .actions = {refreshButton()}}, this));
+  setContent(deskScroll(column_, 880));
+  controls_ = new QVBoxLayout;
+  controls_->setSpacing(8);
+  column_->addLayout(controls_);
+  marks_ = new LoadingPanel([this] { return fetchMarks(ask_, askFresh_ || marks_->freshRead()); },
+                            [this](LoadingPanel &, const Json &) {
+                              if (!got_) return;
+                              MarksGot got = std::move(*got_);
+                              got_.reset();
+                              apply(std::move(got));
+                            });
+  marks_->setObjectName(u"gradebookMarks"_s);
+  marks_->setFailureSentence(u"Could not load the marks."_s);
+  marks_->setRetry(u"Pull down to try again"_s, RetryShape::line);
+  auto *rows = new QWidget;
+  marksColumn_ = new QVBoxLayout(rows);
+  marksColumn_->setContentsMargins(0, 0, 0, 0);
+  marksColumn_->setSpacing(8);
+  marks_->setContent(rows);
+  // sheets read before the exams failed are still the section's
+  connect(marks_, &LoadingScreen::failed, this, [this] {
+    if (!got_) return;
+    MarksGot partial = std::move(*got_);
+    got_.reset();
+    apply(std::move(partial));
   });
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(scaffold);
+  column_->addWidget(marks_);
+  column_->addStretch(1);
+  QPointer self(this);
+  add_ = new PlatformAddButton(
+      [self] {
+        if (!self) return;
+        showPlatformActions(self,
+                            {PlatformAction{false, KvIcon::document, u"Exam marks — a paper at a time"_s,
+                                            [self] {
+                                              if (self) self->enterExamMarks();
+                                            }},
+                             PlatformAction{false, KvIcon::plus, u"A class test"_s,
+                                            [self] {
+                                              if (self) self->openSheet(std::nullopt);
+                                            }}},
+                            u"Enter marks"_s);
+      },
+      u"Add"_s, this);
   redraw();
 }
 
-// the session is found through the window, so loading waits until the screen is shown
-void GradebookScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  boot(false);
-}
-
-void GradebookScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    refresh();
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> GradebookScreen::refresh() {
-  if (!sections_) co_await boot(true);
-  else co_await loadExams(true);
+void GradebookScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  add_->resize(add_->sizeHint());
+  add_->move(width() - add_->width() - 16, height() - add_->height() - 16);
+  add_->raise();
 }
 
 std::optional<Json> GradebookScreen::exam() const {
@@ -129,107 +147,109 @@ std::optional<Json> GradebookScreen::exam() const {
   return std::nullopt;
 }
 
-QCoro::Task<void> GradebookScreen::boot(bool fresh) {
+QCoro::Task<Json> GradebookScreen::fetch() {
+  if (sections_) co_return Json::object(); // read once; a refresh reads the marks again
   Session *session = sessionOf(this);
-  if (!session) co_return;
+  if (!session) throw std::runtime_error("not signed in");
   QPointer self(this);
-  busy_ = true;
-  error_.reset();
-  redraw();
-  try {
-    ErpApi erp(fresh ? session->client.fresh() : session->client);
-    auto read = loadTeacherSections(erp);
-    TeacherSections sections = co_await std::move(read);
-    if (!self) co_return;
-    sections_ = std::move(sections);
-    const auto pickable = sections_->pickable();
-    sectionId_ = pickable.empty() ? std::nullopt : std::optional(textAt(pickable.front(), "id"));
-    co_await loadExams(fresh);
-  } catch (const std::exception &) {
-    if (self) error_ = u"Could not load your classes."_s;
-  }
-  if (!self) co_return;
-  busy_ = false;
-  redraw();
+  ErpApi erp(freshRead() ? session->client.fresh() : session->client);
+  auto read = loadTeacherSections(erp);
+  TeacherSections sections = co_await std::move(read);
+  if (self) self->fetched_ = std::move(sections);
+  co_return Json::object();
 }
 
-QCoro::Task<void> GradebookScreen::loadExams(bool fresh) {
-  if (!sectionId_) co_return;
-  Session *session = sessionOf(this);
-  if (!session) co_return;
-  const QString sectionId = *sectionId_;
-  QPointer self(this);
-  busy_ = true;
-  error_.reset();
+void GradebookScreen::present(const Json &) {
+  if (fetched_) {
+    sections_ = std::move(fetched_);
+    fetched_.reset();
+    const auto pickable = sections_->pickable();
+    sectionId_ = pickable.empty() ? std::nullopt : std::optional(textAt(pickable.front(), "id"));
+  }
   redraw();
-  QString classId;
-  for (const Json &s : sections_->sections)
-    if (textAt(s, "id") == sectionId) classId = textAt(s, "class_id");
+  askExams(freshRead());
+}
+
+QCoro::Task<void> GradebookScreen::askMarks(std::optional<MarksAsk> ask, bool fresh) {
+  ask_ = std::move(ask);
+  askFresh_ = fresh;
+  return marks_->reload();
+}
+
+QCoro::Task<Json> GradebookScreen::fetchMarks(std::optional<MarksAsk> a, bool fresh) {
+  QPointer self(this);
+  Session *session = sessionOf(this);
+  MarksGot got;
+  if (!a || !session) {
+    got_ = std::move(got);
+    co_return Json::object();
+  }
   ApiClient &client = fresh ? session->client.fresh() : session->client;
   ErpApi erp(client);
+  if (a->examId) {
+    auto read = erp.formalExamResults(*a->examId);
+    got.results = co_await std::move(read);
+    got.examId = a->examId;
+    if (self) self->got_ = std::move(got);
+    co_return Json::object();
+  }
   TeacherApi teacher(client);
   std::vector<Json> sheets;
   try {
-    auto read = teacher.markSheets(sectionId);
+    auto read = teacher.markSheets(a->sectionId);
     sheets = co_await std::move(read);
   } catch (const std::exception &) {
     sheets.clear(); // nothing said: the list is empty
   }
-  if (!self) co_return;
-  if (sectionId_ == sectionId) sheets_ = std::move(sheets);
+  got.sheets = std::move(sheets);
   try {
-    auto a = erp.formalExams(ErpApi::ExamFilter{.sectionId = sectionId});
-    std::optional<QCoro::Task<std::vector<Json>>> b;
-    if (!classId.isEmpty()) b.emplace(erp.formalExams(ErpApi::ExamFilter{.classId = classId}));
-    std::vector<Json> ofSection = co_await std::move(a);
+    auto ofSectionRead = erp.formalExams(ErpApi::ExamFilter{.sectionId = a->sectionId});
+    std::optional<QCoro::Task<std::vector<Json>>> ofClassRead;
+    if (!a->classId.isEmpty()) ofClassRead.emplace(erp.formalExams(ErpApi::ExamFilter{.classId = a->classId}));
+    std::vector<Json> ofSection = co_await std::move(ofSectionRead);
     std::vector<Json> ofClass;
-    if (b) ofClass = co_await std::move(*b);
-    if (!self || sectionId_ != sectionId) co_return;
-    exams_ = gradebookExams(ofSection, ofClass, sectionId);
-    if (exams_.empty()) {
-      examId_.reset();
-      setResults({});
-    } else {
-      // the newest of the first four exams that has any marks in, else the last one tried
-      const size_t tries = std::min<size_t>(4, exams_.size());
-      std::vector<Json> rows;
-      QString chosen;
-      for (size_t i = 0; i < tries; ++i) {
-        chosen = textAt(exams_[i], "id");
-        auto read = erp.formalExamResults(chosen);
-        rows = co_await std::move(read);
-        if (!self || sectionId_ != sectionId) co_return;
-        if (hasMarks(rows)) break;
-      }
-      examId_ = chosen;
-      setResults(std::move(rows));
+    if (ofClassRead) ofClass = co_await std::move(*ofClassRead);
+    std::vector<Json> exams = gradebookExams(ofSection, ofClass, a->sectionId);
+    // the newest of the first four exams that has any marks in, else the last one tried
+    const size_t tries = std::min<size_t>(4, exams.size());
+    for (size_t i = 0; i < tries; ++i) {
+      got.examId = textAt(exams[i], "id");
+      auto read = erp.formalExamResults(*got.examId);
+      got.results = co_await std::move(read);
+      if (hasMarks(got.results)) break;
     }
-  } catch (const std::exception &) {
-    if (self) error_ = u"Could not load the marks."_s;
+    got.exams = std::move(exams);
+  } catch (...) {
+    if (self) self->got_ = MarksGot{std::move(got.sheets), std::nullopt, std::nullopt, {}};
+    throw;
   }
-  if (!self) co_return;
-  busy_ = false;
-  redraw();
+  if (self) self->got_ = std::move(got);
+  co_return Json::object();
+}
+
+QCoro::Task<void> GradebookScreen::askExams(bool fresh) {
+  if (!sectionId_ || !sections_) return askMarks(std::nullopt, fresh);
+  QString classId;
+  for (const Json &s : sections_->sections)
+    if (textAt(s, "id") == *sectionId_) classId = textAt(s, "class_id");
+  return askMarks(MarksAsk{*sectionId_, classId, std::nullopt}, fresh);
 }
 
 QCoro::Task<void> GradebookScreen::loadResults(QString examId) {
-  Session *session = sessionOf(this);
-  if (!session) co_return;
-  QPointer self(this);
-  busy_ = true;
   examId_ = examId;
-  error_.reset();
   redraw();
-  try {
-    auto read = session->api.erp.formalExamResults(examId);
-    std::vector<Json> rows = co_await std::move(read);
-    if (!self) co_return;
-    if (examId_ == examId) setResults(std::move(rows));
-  } catch (const std::exception &) {
-    if (self) error_ = u"Could not load the marks."_s;
+  return askMarks(MarksAsk{sectionId_.value_or(QString()), QString(), examId}, false);
+}
+
+void GradebookScreen::apply(MarksGot got) {
+  if (got.sheets) sheets_ = std::move(*got.sheets);
+  if (got.exams) {
+    exams_ = std::move(*got.exams);
+    examId_ = got.examId;
+    setResults(std::move(got.results));
+  } else if (got.examId && examId_ == got.examId) {
+    setResults(std::move(got.results));
   }
-  if (!self) co_return;
-  busy_ = false;
   redraw();
 }
 
@@ -239,9 +259,15 @@ void GradebookScreen::setResults(std::vector<Json> rows) {
   if (!names.contains(subject_)) subject_ = names.isEmpty() ? QString() : names.front();
 }
 
+// another section's marks never stand under this one's choice
 void GradebookScreen::chooseSection(const QString &id) {
   sectionId_ = id;
-  loadExams(false);
+  exams_.clear();
+  examId_.reset();
+  sheets_.clear();
+  setResults({});
+  redraw();
+  askExams(false);
 }
 
 void GradebookScreen::chooseSubject(const QString &name) {
@@ -255,7 +281,7 @@ void GradebookScreen::enterExamMarks() {
   connect(page, &QObject::destroyed, this, [self] {
     if (!self) return;
     if (self->examId_) self->loadResults(*self->examId_);
-    else self->loadExams(false);
+    else self->askExams(false);
   });
   pushPage(this, page);
 }
@@ -287,8 +313,7 @@ QCoro::Task<void> GradebookScreen::reloadSheets() {
 }
 
 void GradebookScreen::redraw() {
-  setProperty("loading", busy_); // the atlas waits while it is set
-  clearColumn(column_);
+  clearColumn(controls_);
   QWidget *host = column_->parentWidget();
   QPointer self(this);
 
@@ -327,14 +352,14 @@ void GradebookScreen::redraw() {
     pick->setAccessibleName(u"Subject"_s);
     sl->addWidget(pick, 1);
   }
-  column_->addWidget(selects);
+  controls_->addWidget(selects);
 
-  if (sectionId_ && !busy_) {
-    column_->addWidget(new PlatformSection(u"Class test sheets"_s, u"New sheet"_s, [self] {
+  if (sectionId_ && !marks_->busy()) {
+    controls_->addWidget(new PlatformSection(u"Class test sheets"_s, u"New sheet"_s, [self] {
       if (self) self->openSheet(std::nullopt);
     }));
     if (sheets_.empty())
-      column_->addWidget(new PlatformRow({.icon = KvIcon::document, .title = u"No sheets saved for this class yet"_s,
+      controls_->addWidget(new PlatformRow({.icon = KvIcon::document, .title = u"No sheets saved for this class yet"_s,
                                           .subtitle = u"Tap New sheet to record a class test"_s}));
     for (const Json &sheet : sheets_) {
       QStringList parts;
@@ -348,7 +373,7 @@ void GradebookScreen::redraw() {
                                      if (self) self->openSheet(sheet);
                                    }});
       row->setObjectName(u"gradebookSheet"_s);
-      column_->addWidget(row);
+      controls_->addWidget(row);
     }
   }
 
@@ -372,57 +397,63 @@ void GradebookScreen::redraw() {
         }
         showPlatformActions(self, actions, u"Pick an exam"_s);
       };
-    column_->addWidget(new PlatformSection(name.isEmpty() ? u"Exam"_s : name, change ? u"Change exam"_s : QString(), change));
+    controls_->addWidget(new PlatformSection(name.isEmpty() ? u"Exam"_s : name, change ? u"Change exam"_s : QString(), change));
   }
+  redrawMarks();
+}
 
-  if (busy_) {
-    column_->addWidget(deskSpinner(host));
-  } else if (error_) {
-    column_->addWidget(deskErrorRow(*error_, [self] {
-      if (self) self->refresh();
-    }, host));
-  } else if (!sectionId_) {
-    column_->addWidget(new PlatformRow({.icon = KvIcon::school, .title = u"No classes yet"_s,
-                                        .subtitle = u"You have no sections on your timetable"_s}));
-  } else if (exams_.empty()) {
-    column_->addWidget(new PlatformRow({.icon = KvIcon::document, .title = u"No exams for this class yet"_s,
-                                        .subtitle = u"Tap + to record a class test"_s}));
-  } else if (!results_.empty() && !names.isEmpty()) {
-    const QString examName = shown ? textAt(*shown, "name") : QString();
-    for (const Json &r : results_) {
-      QStringList parts;
-      const QString roll = textAt(r, "roll_no");
-      const QString who = roll.isEmpty() ? textAt(r, "admission_no") : u"Roll "_s + roll;
-      if (!who.isEmpty()) parts << who;
-      if (!examName.isEmpty()) parts << examName;
-      std::optional<Json> entry;
-      for (const Json &s : academic::listOr(member(r, "subjects")))
-        if (textAt(s, "subject") == subject_) {
-          entry = s;
-          break;
-        }
-      QWidget *trailing;
-      if (!entry) {
-        trailing = deskText(u"—"_s, 14, 600, Kv::secondary);
-      } else if (academic::isTrueAt(*entry, "is_absent")) {
-        trailing = new KvChip(u"Absent"_s, KvTone::danger);
-      } else if (member(*entry, "marks_obtained").is_null()) {
-        trailing = new KvChip(u"Not marked"_s, KvTone::neutral);
-      } else {
-        trailing = platformFigure(gradebookFigure(member(*entry, "marks_obtained")) + u" / "_s +
-                                  gradebookFigure(member(*entry, "max_marks")));
-      }
-      const QString student = member(r, "student_name").is_null() ? u"Student"_s : textAt(r, "student_name");
-      auto *row = new PlatformRow({.icon = KvIcon::person, .title = student, .subtitle = parts.join(u" · "_s),
-                                   .trailing = trailing});
-      row->setObjectName(u"gradebookRow"_s);
-      column_->addWidget(row);
-    }
-  } else {
-    column_->addWidget(new PlatformRow({.icon = KvIcon::document, .title = u"No marks in yet"_s,
-                                        .subtitle = u"Tap + to enter them"_s}));
+void GradebookScreen::redrawMarks() {
+  QVBoxLayout *rows = marksColumn_;
+  clearColumn(rows);
+  const QStringList names = gradebookSubjectNames(results_);
+  const auto shown = exam();
+  if (!sections_) { // nothing read yet
+    marks_->showContent();
+    return;
   }
-  column_->addStretch(1);
+  if (!sectionId_) {
+    marks_->showEmpty({.text = u"You have no sections on your timetable"_s, .title = u"No classes yet"_s, .icon = KvIcon::school});
+    return;
+  }
+  if (exams_.empty()) {
+    marks_->showEmpty({.text = u"Tap + to record a class test"_s, .title = u"No exams for this class yet"_s, .icon = KvIcon::document});
+    return;
+  }
+  if (results_.empty() || names.isEmpty()) {
+    marks_->showEmpty({.text = u"Tap + to enter them"_s, .title = u"No marks in yet"_s, .icon = KvIcon::document});
+    return;
+  }
+  marks_->showContent();
+  const QString examName = shown ? textAt(*shown, "name") : QString();
+  for (const Json &r : results_) {
+    QStringList parts;
+    const QString roll = textAt(r, "roll_no");
+    const QString who = roll.isEmpty() ? textAt(r, "admission_no") : u"Roll "_s + roll;
+    if (!who.isEmpty()) parts << who;
+    if (!examName.isEmpty()) parts << examName;
+    std::optional<Json> entry;
+    for (const Json &s : academic::listOr(member(r, "subjects")))
+      if (textAt(s, "subject") == subject_) {
+        entry = s;
+        break;
+      }
+    QWidget *trailing;
+    if (!entry) {
+      trailing = deskText(u"—"_s, 14, 600, Kv::secondary);
+    } else if (academic::isTrueAt(*entry, "is_absent")) {
+      trailing = new KvChip(u"Absent"_s, KvTone::danger);
+    } else if (member(*entry, "marks_obtained").is_null()) {
+      trailing = new KvChip(u"Not marked"_s, KvTone::neutral);
+    } else {
+      trailing = platformFigure(gradebookFigure(member(*entry, "marks_obtained")) + u" / "_s +
+                                gradebookFigure(member(*entry, "max_marks")));
+    }
+    const QString student = member(r, "student_name").is_null() ? u"Student"_s : textAt(r, "student_name");
+    auto *row = new PlatformRow({.icon = KvIcon::person, .title = student, .subtitle = parts.join(u" · "_s),
+                                 .trailing = trailing});
+    row->setObjectName(u"gradebookRow"_s);
+    rows->addWidget(row);
+  }
 }
 
 } // namespace kavrel::teacher

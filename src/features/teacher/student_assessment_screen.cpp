@@ -11,11 +11,11 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/teacher/desk_kit.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -81,76 +81,68 @@ std::vector<Json> ratingsBy(const std::vector<Json> &ratings, const std::optiona
 
 // ---- the class overview ----------------------------------------------------------------------
 
-StudentAssessmentScreen::StudentAssessmentScreen(QWidget *parent) : QWidget(parent) {
+StudentAssessmentScreen::StudentAssessmentScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"studentAssessmentScreen"_s);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(new PlatformScaffold(u"Student ratings"_s, deskScroll(column_, 880)));
-  redraw();
+  setRetry(u"Pull down to try again"_s, RetryShape::line);
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Student ratings"_s, .actions = {refreshButton()}}, this));
+  setContent(deskScroll(column_, 880));
+  redrawHeading();
 }
 
-void StudentAssessmentScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  boot();
+// the step that failed is named; the service's own words are not shown here
+QString StudentAssessmentScreen::failureText(const QString &) const {
+  return classesFailed_ ? u"Could not load your classes."_s : u"Couldn't load this class's ratings."_s;
 }
 
-void StudentAssessmentScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> StudentAssessmentScreen::boot() {
+// The teacher's sections are read once; until they are, every load (a pull-down too) reads them
+// first. Then the picked section's ratings.
+QCoro::Task<Json> StudentAssessmentScreen::fetch() {
   Session *session = sessionOf(this);
+  classesFailed_ = !session;
+  if (!session) throw std::runtime_error("not signed in");
   QPointer self(this);
-  if (session) {
+  Loaded got{sections_, sectionId_, {}};
+  if (!got.sections) {
     try {
       auto read = loadTeacherSections(session->api.erp);
-      TeacherSections sections = co_await std::move(read);
-      if (!self) co_return;
-      sections_ = std::move(sections);
-      const auto pickable = sections_->pickable();
-      sectionId_ = pickable.empty() ? std::nullopt : std::optional(textAt(pickable.front(), "id"));
-      co_await load(false);
+      got.sections = co_await std::move(read);
     } catch (const std::exception &) {
-      if (self) error_ = u"Could not load your classes."_s;
+      if (self) self->classesFailed_ = true;
+      throw;
     }
+    const auto pickable = got.sections->pickable();
+    got.sectionId = pickable.empty() ? std::nullopt : std::optional(textAt(pickable.front(), "id"));
   }
-  if (!self) co_return;
-  busy_ = false;
+  if (got.sectionId) {
+    ErpApi erp(freshRead() ? session->client.fresh() : session->client);
+    auto read = erp.sectionRatings(*got.sectionId);
+    got.rows = co_await std::move(read);
+  }
+  if (self) self->fetched_ = std::move(got);
+  co_return Json::object();
+}
+
+void StudentAssessmentScreen::present(const Json &) {
+  if (fetched_) {
+    sections_ = std::move(fetched_->sections);
+    sectionId_ = std::move(fetched_->sectionId);
+    rows_ = std::move(fetched_->rows);
+    fetched_.reset();
+  }
+  redrawHeading();
   redraw();
 }
 
-QCoro::Task<void> StudentAssessmentScreen::load(bool fresh) {
-  Session *session = sessionOf(this);
-  if (!sectionId_ || !session) co_return;
-  const QString sectionId = *sectionId_;
-  QPointer self(this);
-  busy_ = true;
-  error_.reset();
-  redraw();
-  try {
-    ErpApi erp(fresh ? session->client.fresh() : session->client);
-    auto read = erp.sectionRatings(sectionId);
-    std::vector<Json> rows = co_await std::move(read);
-    if (!self) co_return;
-    if (sectionId_ == sectionId) rows_ = std::move(rows);
-  } catch (const std::exception &) {
-    if (self) error_ = u"Couldn't load this class's ratings."_s;
-  }
-  if (!self) co_return;
-  busy_ = false;
-  redraw();
+void StudentAssessmentScreen::pickSection(const QString &id) {
+  sectionId_ = id;
+  rows_.clear();
+  redrawHeading();
+  reload();
 }
 
-void StudentAssessmentScreen::redraw() {
-  setProperty("loading", busy_); // the atlas waits while it is set
-  clearColumn(column_);
-  QWidget *host = column_->parentWidget();
+// The class heading stays above every state, so another class can be picked after a failure.
+void StudentAssessmentScreen::redrawHeading() {
   QPointer self(this);
   const std::vector<Json> pickable = sections_ ? sections_->pickable() : std::vector<Json>{};
   std::function<void()> change;
@@ -162,41 +154,43 @@ void StudentAssessmentScreen::redraw() {
         const QString id = textAt(s, "id");
         actions.push_back({false, self->sectionId_ == id ? KvIcon::checkCircle : KvIcon::chevron,
                            u"Class "_s + self->sections_->of(id), [self, id] {
-                             if (!self) return;
-                             self->sectionId_ = id;
-                             self->load(false);
+                             if (self) self->pickSection(id);
                            }});
       }
       showPlatformActions(self, actions, u"Pick a class"_s);
     };
-  column_->addWidget(new PlatformSection(sectionId_ ? u"Class "_s + sections_->of(*sectionId_) : u"No class"_s,
-                                         change ? u"Change"_s : QString(), change));
-  if (busy_) {
-    column_->addWidget(deskSpinner(host));
-  } else if (error_) {
-    column_->addWidget(deskErrorRow(*error_, [self] {
-      if (self) self->load(true);
-    }, host));
-  } else if (rows_.empty()) {
-    column_->addWidget(new PlatformRow({.icon = KvIcon::users, .title = u"Nobody in this class"_s}));
-  } else {
-    for (const Json &r : rows_) {
-      const OverallChip chip = overallChip(r);
-      const QString name = member(r, "student_name").is_null() ? u"Student"_s : textAt(r, "student_name");
-      const QString id = textAt(r, "student_id");
-      auto *row = new PlatformRow({.icon = KvIcon::person, .title = name, .subtitle = ratedLine(r),
-                                   .trailing = new KvChip(chip.text, chip.tone),
-                                   .onTap = [self, id, name] {
-                                     if (!self) return;
-                                     auto *editor = new StudentRatingEditor(id, name);
-                                     connect(editor, &StudentRatingEditor::saved, self, [self] {
-                                       if (self) self->load(false);
-                                     });
-                                     pushPage(self, editor);
-                                   }});
-      row->setObjectName(u"ratingRow"_s);
-      column_->addWidget(row);
-    }
+  auto *band = new QWidget;
+  auto *line = new QVBoxLayout(band);
+  line->setContentsMargins(16, 12, 16, 0);
+  line->addWidget(new PlatformSection(sectionId_ && sections_ ? u"Class "_s + sections_->of(*sectionId_) : u"No class"_s,
+                                      change ? u"Change"_s : QString(), change, band));
+  setToolbar(readableBand(band, 880));
+}
+
+void StudentAssessmentScreen::redraw() {
+  clearColumn(column_);
+  QPointer self(this);
+  if (rows_.empty()) {
+    showEmpty({.text = {}, .title = u"Nobody in this class"_s, .icon = KvIcon::users});
+    return;
+  }
+  showContent();
+  for (const Json &r : rows_) {
+    const OverallChip chip = overallChip(r);
+    const QString name = member(r, "student_name").is_null() ? u"Student"_s : textAt(r, "student_name");
+    const QString id = textAt(r, "student_id");
+    auto *row = new PlatformRow({.icon = KvIcon::person, .title = name, .subtitle = ratedLine(r),
+                                 .trailing = new KvChip(chip.text, chip.tone),
+                                 .onTap = [self, id, name] {
+                                   if (!self) return;
+                                   auto *editor = new StudentRatingEditor(id, name);
+                                   connect(editor, &StudentRatingEditor::saved, self, [self] {
+                                     if (self) self->reload();
+                                   });
+                                   pushPage(self, editor);
+                                 }});
+    row->setObjectName(u"ratingRow"_s);
+    column_->addWidget(row);
   }
   column_->addStretch(1);
 }

@@ -4,6 +4,7 @@
 // the editor sets one student's stars and remarks for a term and lists the ratings given.
 #include "core/values/json.h"
 #include "core/values/kv.h"
+#include "features/common/loading_screen.h"
 #include "features/teacher/teacher_data.h"
 
 #include <QWidget>
@@ -38,30 +39,34 @@ struct OverallChip {
 OverallChip overallChip(const Json &row);
 std::vector<Json> ratingsBy(const std::vector<Json> &ratings, const std::optional<QString> &userId);
 
-class StudentAssessmentScreen : public QWidget {
+class StudentAssessmentScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit StudentAssessmentScreen(QWidget *parent = nullptr);
-  bool busy() const { return busy_; }
-  std::optional<QString> error() const { return error_; }
   std::optional<QString> sectionId() const { return sectionId_; }
   const std::vector<Json> &rows() const { return rows_; }
-  QCoro::Task<void> load(bool fresh = false);
+  void pickSection(const QString &id);
 
 protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+  QString failureText(const QString &message) const override;
 
 private:
-  QCoro::Task<void> boot();
+  struct Loaded {
+    std::optional<TeacherSections> sections;
+    std::optional<QString> sectionId;
+    std::vector<Json> rows;
+  };
+  void redrawHeading();
   void redraw();
 
-  bool started_ = false;
   QVBoxLayout *column_;
   std::optional<TeacherSections> sections_;
-  std::optional<QString> sectionId_, error_;
+  std::optional<QString> sectionId_;
   std::vector<Json> rows_;
-  bool busy_ = true;
+  std::optional<Loaded> fetched_;
+  bool classesFailed_ = false;
 };
 
 class StudentRatingEditor : public QWidget {

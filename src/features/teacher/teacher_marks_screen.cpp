@@ -18,9 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -45,16 +43,16 @@ QString plural(qsizetype n, const QString &word) {
 
 } // namespace
 
-TeacherMarksScreen::TeacherMarksScreen(QWidget *parent) : QWidget(parent) {
+TeacherMarksScreen::TeacherMarksScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"teacherMarksScreen"_s);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addWidget(new KvAppBar({.title = u"Marks Entry"_s}, this));
+  setRetry({}, RetryShape::none); // choosing the paper again reads it again
+  setRefreshable(false);
+  setHeader(new KvAppBar({.title = u"Marks Entry"_s}, this));
 
+  // the pickers stay above the sheet, so a sheet that failed can be left for another paper
   auto *page = new QWidget(this);
   auto *pc = new QVBoxLayout(page);
-  pc->setContentsMargins(16, 12, 16, 8);
+  pc->setContentsMargins(16, 12, 16, 0);
   pc->setSpacing(10);
   pc->addWidget(plainLine(u"Enter exam marks for the subjects you teach. Grades follow the school's grading scheme."_s,
                           u"color: #6B7690; font-size: 12.5pt;"_s, page));
@@ -70,28 +68,19 @@ TeacherMarksScreen::TeacherMarksScreen(QWidget *parent) : QWidget(parent) {
   pickers_->setSpacing(10);
   card_ = new KvCard(choose, {}, {14, 14, 14, 14}, page);
   pc->addWidget(card_);
+  setToolbar(page);
 
-  body_ = new QStackedWidget(page);
-  body_->addWidget(new QWidget); // nothing chosen
-  noteBox_ = new QWidget;
-  new QVBoxLayout(noteBox_);
-  body_->addWidget(noteBox_);
-  auto *spinner = new QWidget;
-  auto *sl = new QVBoxLayout(spinner);
-  auto *progress = new QProgressBar;
-  progress->setRange(0, 0);
-  progress->setMaximumWidth(240);
-  progress->setAccessibleName(u"Loading the mark sheet"_s);
-  sl->addWidget(progress, 0, Qt::AlignHCenter | Qt::AlignTop);
-  body_->addWidget(spinner);
-
-  auto *sheetPage = new QWidget;
-  auto *sp = new QVBoxLayout(sheetPage);
-  sp->setContentsMargins(0, 0, 0, 0);
+  auto *content = new QWidget;
+  auto *cc = new QVBoxLayout(content);
+  cc->setContentsMargins(0, 0, 0, 0);
+  cc->setSpacing(0);
+  sheetPage_ = new QWidget(content);
+  auto *sp = new QVBoxLayout(sheetPage_);
+  sp->setContentsMargins(16, 10, 16, 8);
   sp->setSpacing(8);
   banner_ = plainLine({}, u"background: #FFF4D6; color: #7A5200; border: 1px solid #F2C94C; border-radius: 8px; "
                           "padding: 8px 10px; font-size: 12.5pt;"_s,
-                      sheetPage);
+                      sheetPage_);
   banner_->setObjectName(u"lockBanner"_s);
   banner_->setAccessibleName(u"Marks locked"_s);
   sp->addWidget(banner_);
@@ -115,11 +104,9 @@ TeacherMarksScreen::TeacherMarksScreen(QWidget *parent) : QWidget(parent) {
   table_->setColumnWidth(TeacherMarkModel::Absent, 90);
   table_->setColumnWidth(TeacherMarkModel::Grade, 64);
   sp->addWidget(table_, 1);
-  body_->addWidget(sheetPage);
-  pc->addWidget(body_, 1);
-  col->addWidget(page, 1);
+  cc->addWidget(sheetPage_, 1);
 
-  bar_ = new QWidget(this);
+  bar_ = new QWidget(content);
   bar_->setObjectName(u"teacherMarkBar"_s);
   auto *bl = new QHBoxLayout(bar_);
   bl->setContentsMargins(16, 8, 16, 12);
@@ -132,19 +119,25 @@ TeacherMarksScreen::TeacherMarksScreen(QWidget *parent) : QWidget(parent) {
   save_->setObjectName(u"saveTeacherMarks"_s);
   save_->setProperty("kind", u"filled"_s);
   bl->addWidget(save_);
-  col->addWidget(bar_);
+  cc->addWidget(bar_);
+  setContent(content);
 
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   connect(model_, &TeacherMarkModel::edited, this, [this] { redraw(); });
+  // a sheet that failed is gone: nothing typed on the one before can be saved to this paper
+  connect(this, &LoadingScreen::failed, this, [this] {
+    sheet_.reset();
+    redraw();
+  });
   redrawPickers();
   redraw();
 }
 
 // the session is found through the window, so loading waits until the screen is shown
 void TeacherMarksScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
+  LoadingScreen::showEvent(e);
+  if (examsAsked_) return;
+  examsAsked_ = true;
   loadExams();
 }
 
@@ -238,10 +231,8 @@ void TeacherMarksScreen::pickExam(std::optional<QString> examId) {
   papers_.clear();
   paperId_.reset();
   sheet_.reset();
-  error_.reset();
-  sheetLoading_ = false;
-  sheetLoad_.invalidate();
   papersLoading_ = examId_.has_value();
+  reload(); // voids a sheet still on its way
   redrawPickers();
   redraw();
   if (examId_) loadPapers(*examId_);
@@ -267,36 +258,42 @@ QCoro::Task<void> TeacherMarksScreen::loadPapers(QString examId) {
 }
 
 QCoro::Task<void> TeacherMarksScreen::loadSheet(QString paperId) {
-  const auto ticket = sheetLoad_.next();
   paperId_ = paperId;
-  sheetLoading_ = true;
-  error_.reset();
-  redraw();
+  auto loading = reload();
+  redraw(); // Save stays off while the sheet loads
+  co_await std::move(loading);
+}
+
+QString TeacherMarksScreen::failureText(const QString &message) const { return message; }
+
+QCoro::Task<Json> TeacherMarksScreen::fetch() {
+  if (!paperId_) co_return Json();
+  const QString paperId = *paperId_;
   Session *session = sessionOf(this);
-  QPointer self(this);
+  if (!session) throw ApiError(0, u"Couldn't load the mark sheet."_s);
+  Json reply;
   try {
-    if (!session) throw std::runtime_error("not signed in");
     auto read = session->api.erp.paperMarks(paperId);
-    Json reply = co_await std::move(read);
-    if (!self || !sheetLoad_.isCurrent(ticket) || paperId_ != paperId) co_return;
+    reply = co_await std::move(read);
     checkMarkSheet(reply);
-    sheet_ = std::move(reply);
-    model_->load(academic::markSheetRows(*sheet_), maximum(), locked());
-  } catch (const ApiError &e) {
-    if (!self || !sheetLoad_.isCurrent(ticket) || paperId_ != paperId) co_return;
-    sheet_.reset();
-    error_ = e.message;
+  } catch (const ApiError &) {
+    throw;
   } catch (const std::exception &) {
-    if (!self || !sheetLoad_.isCurrent(ticket) || paperId_ != paperId) co_return;
-    sheet_.reset();
-    error_ = u"Couldn't load the mark sheet."_s;
+    throw ApiError(0, u"Couldn't load the mark sheet."_s); // also a reply of the wrong shape
   }
-  sheetLoading_ = false;
+  co_return Json{{"paper", ss(paperId)}, {"sheet", std::move(reply)}};
+}
+
+void TeacherMarksScreen::present(const Json &data) {
+  if (data.is_object() && data.contains("sheet") && paperId_ && textAt(data, "paper") == *paperId_) {
+    sheet_ = data["sheet"];
+    model_->load(academic::markSheetRows(*sheet_), maximum(), locked());
+  }
   redraw();
 }
 
 QCoro::Task<void> TeacherMarksScreen::save() {
-  if (!paperId_ || !sheet_ || saving_ || sheetLoading_ || locked()) co_return;
+  if (!paperId_ || !sheet_ || saving_ || sheetLoading() || locked()) co_return;
   const std::vector<Json> changed = changedRows();
   if (changed.empty()) co_return;
   if (auto bad = firstBadRow(model_->rows(), model_->entries(), maximum())) {
@@ -331,7 +328,7 @@ QCoro::Task<void> TeacherMarksScreen::save() {
 }
 
 void TeacherMarksScreen::redrawPickers() {
-  setProperty("loading", examsLoading_ || papersLoading_ || sheetLoading_ || saving_);
+  setProperty("loading", examsLoading_ || papersLoading_ || saving_); // the sheet's load is the screen's own
   while (QLayoutItem *item = pickers_->takeAt(0)) {
     if (QWidget *w = item->widget()) {
       w->hide(); // gone at once, not when the deferred delete runs
@@ -376,34 +373,21 @@ void TeacherMarksScreen::redrawPickers() {
 }
 
 void TeacherMarksScreen::redraw() {
-  setProperty("loading", examsLoading_ || papersLoading_ || sheetLoading_ || saving_);
+  setProperty("loading", examsLoading_ || papersLoading_ || saving_);
   noStaffNote_->setVisible(noStaff_);
   card_->setVisible(!noStaff_);
-  auto showNote = [&](const QString &text, KvIcon icon) {
-    if (!note_ || note_->text() != text) {
-      delete note_;
-      note_ = new Note(text, icon, noteBox_);
-      note_->setObjectName(u"teacherMarkNote"_s);
-      noteBox_->layout()->addWidget(note_);
-    }
-    body_->setCurrentWidget(noteBox_);
-  };
   const auto paper = selectedPaper();
   const std::vector<Json> &rows = model_->rows();
-  if (noStaff_ || !paperId_) {
-    body_->setCurrentIndex(0);
-  } else if (sheetLoading_ && !sheet_) {
-    body_->setCurrentIndex(2);
-  } else if (error_) {
-    showNote(*error_, KvIcon::cloudOff);
-  } else if (sheetLoading_) {
-    body_->setCurrentIndex(2);
-  } else if (sheet_ && rows.empty()) {
+  sheetPage_->setVisible(!noStaff_ && paperId_ && sheet_ && !rows.empty());
+  if (!noStaff_ && paperId_ && sheet_ && rows.empty()) {
     const QString subject = paper ? textAt(*paper, "subject_name") : QString();
-    showNote(u"You don't mark "_s + (subject.isEmpty() ? u"this subject"_s : subject) +
-                 u" for any section sitting this exam."_s,
-             KvIcon::users);
-  } else if (sheet_) {
+    showEmpty({.text = u"You don't mark "_s + (subject.isEmpty() ? u"this subject"_s : subject) +
+                       u" for any section sitting this exam."_s,
+               .icon = KvIcon::users});
+  } else {
+    showContent();
+  }
+  if (sheet_ && !rows.empty()) {
     const bool isLocked = locked();
     const auto exam = selectedExam();
     if (isLocked) {
@@ -413,7 +397,6 @@ void TeacherMarksScreen::redraw() {
                        u" Ask the principal to unlock them for a correction."_s);
     }
     banner_->setVisible(isLocked);
-    body_->setCurrentIndex(3);
   }
 
   const bool hasRows = sheet_.has_value() && !rows.empty();
@@ -432,7 +415,7 @@ void TeacherMarksScreen::redraw() {
   const auto changed = changedRows();
   save_->setText(changed.empty() ? u"Save"_s : u"Save "_s + plural(qsizetype(changed.size()), u"change"_s));
   if (saving_) save_->setText(u"Saving…"_s);
-  save_->setEnabled(hasRows && !locked() && !saving_ && !sheetLoading_ && !changed.empty() && !bad);
+  save_->setEnabled(hasRows && !locked() && !saving_ && !sheetLoading() && !changed.empty() && !bad);
 }
 
 } // namespace kavrel::teacher

@@ -5,14 +5,13 @@
 // first such student is named; a locked sheet cannot be edited.
 #include "core/net/generation.h"
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
 
@@ -25,7 +24,7 @@ namespace kavrel::teacher {
 
 class TeacherMarkModel;
 
-class TeacherMarksScreen : public QWidget {
+class TeacherMarksScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit TeacherMarksScreen(QWidget *parent = nullptr);
@@ -34,10 +33,10 @@ public:
   const std::vector<Json> &papers() const { return papers_; }
   bool examsLoading() const { return examsLoading_; }
   bool papersLoading() const { return papersLoading_; }
-  bool sheetLoading() const { return sheetLoading_; }
+  bool sheetLoading() const { return paperId_ && busy(); }
   bool saving() const { return saving_; }
   bool noStaff() const { return noStaff_; }
-  std::optional<QString> loadError() const { return error_; }
+  std::optional<QString> loadError() const { return error(); }
   bool sheetLoaded() const { return sheet_.has_value(); }
   TeacherMarkModel *model() const { return model_; }
   QTableView *table() const { return table_; }
@@ -53,10 +52,14 @@ public:
   QCoro::Task<void> save();
 
 protected:
+  // The sheet of the chosen paper; nothing before a paper is chosen.
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+  QString failureText(const QString &message) const override;
   void showEvent(QShowEvent *e) override;
 
 private:
-  bool started_ = false;
+  bool examsAsked_ = false;
   QCoro::Task<void> loadExams();
   QCoro::Task<void> loadPapers(QString examId);
   std::optional<Json> selectedExam() const;
@@ -67,9 +70,7 @@ private:
   QVBoxLayout *pickers_;
   QWidget *card_;
   Note *noStaffNote_;
-  QStackedWidget *body_;
-  QWidget *noteBox_;
-  Note *note_ = nullptr;
+  QWidget *sheetPage_;
   QLabel *banner_;
   QTableView *table_;
   TeacherMarkModel *model_;
@@ -77,12 +78,12 @@ private:
   QLabel *message_;
   QPushButton *save_;
 
-  bool noStaff_ = false, examsLoading_ = true, papersLoading_ = false, sheetLoading_ = false, saving_ = false;
+  bool noStaff_ = false, examsLoading_ = true, papersLoading_ = false, saving_ = false;
   std::vector<Json> exams_, papers_;
-  std::optional<QString> examId_, paperId_, error_;
-  std::optional<Json> sheet_;
+  std::optional<QString> examId_, paperId_;
+  std::optional<Json> sheet_, fetched_;
   size_t shownExamCount_ = size_t(-1), shownPaperCount_ = size_t(-1);
-  Generation papersLoad_, sheetLoad_;
+  Generation papersLoad_;
 };
 
 } // namespace kavrel::teacher

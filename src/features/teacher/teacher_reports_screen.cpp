@@ -6,6 +6,7 @@
 #include "core/values/clock.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_table.h"
@@ -18,13 +19,13 @@
 #include "features/teacher/desk_kit.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::teacher {
@@ -178,39 +179,21 @@ private:
 
 } // namespace
 
-TeacherReportsScreen::TeacherReportsScreen(QWidget *parent) : QWidget(parent) {
+TeacherReportsScreen::TeacherReportsScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"teacherReportsScreen"_s);
-  auto *body = deskScroll(column_, 880);
-  auto *scaffold = new PlatformScaffold(u"Reports"_s, body);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(scaffold);
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Reports"_s, .actions = {refreshButton()}}, this));
+  setContent(deskScroll(column_, 880));
   redraw();
 }
 
-void TeacherReportsScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load(false);
-}
-
-void TeacherReportsScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> TeacherReportsScreen::load(bool fresh) {
+// Each read fails on its own and leaves its figure out, so the load as a whole does not fail.
+QCoro::Task<Json> TeacherReportsScreen::fetch() {
   Session *session = sessionOf(this);
-  if (!session) co_return;
+  if (!session) throw std::runtime_error("not signed in");
   QPointer self(this);
-  fresh_ = fresh;
-  loading_ = true;
-  redraw();
-  ErpApi erp(fresh ? session->client.fresh() : session->client);
+  fresh_ = freshRead();
+  ErpApi erp(fresh_ ? session->client.fresh() : session->client);
   std::optional<TeacherSections> sections;
   try {
     auto read = loadTeacherSections(erp);
@@ -225,18 +208,12 @@ QCoro::Task<void> TeacherReportsScreen::load(bool fresh) {
     for (const Json &c : classes) names.insert(textAt(c, "id"), textAt(c, "name"));
   } catch (const std::exception &) {
   }
-  if (!self) co_return;
-  cache_.clear();
-  sections_ = std::move(sections);
-  classNames_ = std::move(names);
-  if (sectionId_) showReport(kind_);
-
   QSet<QString> mine;
-  if (sections_)
-    for (const Json &s : sections_->pickable()) mine.insert(textAt(s, "id"));
+  if (sections)
+    for (const Json &s : sections->pickable()) mine.insert(textAt(s, "id"));
   const QDate today = Clock::today();
   const std::optional<QString> staffId =
-      sections_ && sections_->staff ? std::optional(sections_->staff->id) : std::nullopt;
+      sections && sections->staff ? std::optional(sections->staff->id) : std::nullopt;
 
   // the three dashboard reads run together; each failure is its own
   auto attendance = [](ErpApi erp, QSet<QString> mine, QDate today) -> QCoro::Task<std::pair<AttendanceFigures, std::vector<AtRisk>>> {
@@ -291,15 +268,28 @@ QCoro::Task<void> TeacherReportsScreen::load(bool fresh) {
   auto att = co_await std::move(a);
   auto ex = co_await std::move(b);
   auto hw = co_await std::move(c);
-  if (!self) co_return;
-  monthPct_ = att.first.month;
-  week_ = att.first.week;
-  atRisk_ = std::move(att.second);
-  examAvg_ = ex.first;
-  examName_ = ex.second;
-  homework_ = hw;
-  loading_ = false;
+  if (self)
+    self->fetched_ = Loaded{std::move(sections), std::move(names), att.first.month, ex.first, hw, ex.second,
+                            std::move(att.second), att.first.week};
+  co_return Json::object();
+}
+
+void TeacherReportsScreen::present(const Json &) {
+  if (!fetched_) return;
+  Loaded got = std::move(*fetched_);
+  fetched_.reset();
+  cache_.clear();
+  sections_ = std::move(got.sections);
+  classNames_ = std::move(got.classNames);
+  monthPct_ = got.monthPct;
+  week_ = got.week;
+  atRisk_ = std::move(got.atRisk);
+  examAvg_ = got.examAvg;
+  examName_ = got.examName;
+  homework_ = got.homework;
+  loaded_ = true;
   redraw();
+  if (sectionId_) showReport(kind_);
 }
 
 std::vector<Json> TeacherReportsScreen::mySections() const {
@@ -453,11 +443,10 @@ void TeacherReportsScreen::showAtRisk() {
 }
 
 void TeacherReportsScreen::redraw() {
-  setProperty("loading", loading_ || reportBusy_); // the atlas waits while it is set
+  setProperty("loading", reportBusy_); // the atlas waits while it is set
   clearColumn(column_);
   QWidget *host = column_->parentWidget();
   QPointer self(this);
-  if (loading_) column_->addWidget(deskSpinner(host));
 
   const auto dash = [](std::optional<int> v, const QString &suffix) {
     return v ? QString::number(*v) + suffix : u"—"_s;
@@ -475,7 +464,7 @@ void TeacherReportsScreen::redraw() {
                 [self] {
                   if (self) openModuleByHref(self, u"/assignments"_s);
                 }},
-       DashTile{KvIcon::warning, loading_ ? u"—"_s : QString::number(atRisk_.size()), u"At risk"_s, u"Review"_s,
+       DashTile{KvIcon::warning, !loaded_ ? u"—"_s : QString::number(atRisk_.size()), u"At risk"_s, u"Review"_s,
                 [self] {
                   if (self) self->showAtRisk();
                 }}},

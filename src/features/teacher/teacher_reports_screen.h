@@ -3,6 +3,7 @@
 // attendance, the latest exam's average, homework set, students at risk, this week's bars),
 // then the four class reports of one chosen section, shown in a card and exported as CSV.
 #include "core/values/kv_rules.h"
+#include "features/common/loading_screen.h"
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_reports.h"
 
@@ -20,12 +21,12 @@ struct AtRisk {
   int pct = 0;
 };
 
-class TeacherReportsScreen : public QWidget {
+class TeacherReportsScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit TeacherReportsScreen(QWidget *parent = nullptr);
 
-  bool loading() const { return loading_; }
+  bool loading() const { return !loaded_ || busy(); }
   bool reportBusy() const { return reportBusy_; }
   bool reportFailed() const { return reportFailed_; }
   const std::optional<ReportTable> &shownReport() const { return shown_; }
@@ -41,27 +42,34 @@ public:
   QCoro::Task<void> showReport(QString key);
   // Asks first unless `ask` is off (tests); returns the file name written, empty when none.
   QCoro::Task<QString> exportReport(QString key, bool ask = true);
-  QCoro::Task<void> load(bool fresh = false);
 
 protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
+  struct Loaded {
+    std::optional<TeacherSections> sections;
+    QHash<QString, QString> classNames;
+    std::optional<int> monthPct, examAvg, homework;
+    QString examName;
+    std::vector<AtRisk> atRisk;
+    std::array<std::optional<int>, 7> week;
+  };
   std::vector<Json> mySections() const;
   QString sectionName() const;
   QCoro::Task<ReportTable> table(QString key, QString sectionId);
   void showAtRisk();
   void redraw();
 
-  bool started_ = false;
   QVBoxLayout *column_;
   std::optional<TeacherSections> sections_;
   QHash<QString, QString> classNames_;
   std::optional<QString> classId_, sectionId_;
   QString kind_ = QStringLiteral("roster");
   std::optional<ReportTable> shown_;
-  bool reportBusy_ = false, reportFailed_ = false, loading_ = true;
+  bool reportBusy_ = false, reportFailed_ = false, loaded_ = false;
+  std::optional<Loaded> fetched_;
   std::optional<QString> exporting_;
   QHash<QString, ReportTable> cache_;
   std::optional<int> monthPct_, examAvg_, homework_;

@@ -13,10 +13,10 @@
 #include "features/teacher/filter_tiles.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::teacher {
@@ -74,53 +74,35 @@ QString numText(const Json &v) {
 
 } // namespace
 
-TeacherStudentsScreen::TeacherStudentsScreen(QWidget *parent) : QWidget(parent) {
+TeacherStudentsScreen::TeacherStudentsScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"teacherStudentsScreen"_s);
-  auto *body = deskScroll(column_, 880);
-  auto *scaffold = new PlatformScaffold(u"My Students"_s, body);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(scaffold);
-  redraw();
+  setFailureSentence(u"We couldn't load your students."_s);
+  setRetry(u"Pull down to try again"_s, RetryShape::line);
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"My Students"_s, .actions = {refreshButton()}}, this));
+  setContent(deskScroll(column_, 880));
 }
 
-// the session is found through the window, so loading waits until the screen is shown
-void TeacherStudentsScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load(false);
-}
-
-void TeacherStudentsScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> TeacherStudentsScreen::load(bool fresh) {
+QCoro::Task<Json> TeacherStudentsScreen::fetch() {
   Session *session = sessionOf(this);
-  if (!session) co_return;
+  if (!session) throw std::runtime_error("not signed in");
   QPointer self(this);
-  busy_ = true;
-  error_.reset();
-  redraw();
-  try {
-    ErpApi erp(fresh ? session->client.fresh() : session->client);
-    auto a = loadTeacherSections(erp);
-    TeacherSections sections = co_await std::move(a);
-    auto b = loadMyStudents(erp, sections);
-    std::vector<StudentRecord> students = co_await std::move(b);
-    if (!self) co_return;
-    sections_ = std::move(sections);
-    students_ = std::move(students);
-  } catch (const std::exception &) {
-    if (!self) co_return;
-    error_ = u"We couldn't load your students."_s;
+  ErpApi erp(freshRead() ? session->client.fresh() : session->client);
+  auto a = loadTeacherSections(erp);
+  TeacherSections sections = co_await std::move(a);
+  auto b = loadMyStudents(erp, sections);
+  std::vector<StudentRecord> students = co_await std::move(b);
+  if (self) self->fetched_ = Loaded{std::move(sections), std::move(students)};
+  co_return Json::object();
+}
+
+// the sections and students of an earlier load stay, but the failure is shown in their place
+void TeacherStudentsScreen::present(const Json &) {
+  if (fetched_) {
+    sections_ = std::move(fetched_->sections);
+    students_ = std::move(fetched_->students);
+    fetched_.reset();
   }
-  busy_ = false;
   redraw();
 }
 
@@ -203,29 +185,16 @@ void TeacherStudentsScreen::pickClass() {
 }
 
 void TeacherStudentsScreen::redraw() {
-  setProperty("loading", busy_); // the atlas waits while it is set
   clearColumn(column_);
   list_ = nullptr;
   QWidget *host = column_->parentWidget();
   QPointer self(this);
-  if (busy_) {
-    column_->addWidget(deskSpinner(host));
-    column_->addStretch(1);
-    return;
-  }
-  if (error_) {
-    column_->addWidget(deskErrorRow(*error_, [self] {
-      if (self) self->load(true);
-    }, host));
-    column_->addStretch(1);
-    return;
-  }
   if (sections_ && !sections_->staff) {
-    column_->addWidget(new PlatformRow({.icon = KvIcon::warning, .title = u"Your login isn't linked to a staff record yet"_s,
-                                        .subtitle = u"So we can't load your students."_s}));
-    column_->addStretch(1);
+    showEmpty({.text = u"So we can't load your students."_s, .title = u"Your login isn't linked to a staff record yet"_s,
+               .icon = KvIcon::warning});
     return;
   }
+  showContent();
   const StudentsScope sc = scope();
   const int led = sections_ ? int(sections_->classTeacherIds.size()) : 0;
   QString sentence;

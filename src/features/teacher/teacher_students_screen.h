@@ -5,6 +5,7 @@
 #include "core/values/json.h"
 #include "core/values/models.h"
 #include "features/teacher/teacher_data.h"
+#include "features/common/loading_screen.h"
 #include "features/teacher/teacher_parity.h"
 
 #include <QWidget>
@@ -24,13 +25,11 @@ struct AttendanceTally {
 };
 AttendanceTally attendanceTally(const std::vector<Json> &rows, const QString &studentId);
 
-class TeacherStudentsScreen : public QWidget {
+class TeacherStudentsScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit TeacherStudentsScreen(QWidget *parent = nullptr);
 
-  bool busy() const { return busy_; }
-  std::optional<QString> error() const { return error_; }
   StudentsScope scope() const;
   // the students shown now, in their order
   std::vector<StudentRecord> shown() const;
@@ -38,16 +37,16 @@ public:
   void pickSection(std::optional<QString> sectionId);
   void setGender(GenderTile gender);
   void setSearch(const QString &text);
-  QCoro::Task<void> load(bool fresh = false);
 
 protected:
-  void keyPressEvent(QKeyEvent *e) override;
-
-protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
-  bool started_ = false;
+  struct Loaded {
+    TeacherSections sections;
+    std::vector<StudentRecord> students;
+  };
   std::vector<Json> mySections() const;
   void pickClass();
   void redraw();
@@ -57,8 +56,8 @@ private:
   QVBoxLayout *list_ = nullptr;
   std::optional<TeacherSections> sections_;
   std::vector<StudentRecord> students_;
-  bool busy_ = true;
-  std::optional<QString> error_, picked_;
+  std::optional<Loaded> fetched_;
+  std::optional<QString> picked_;
   QString search_;
   GenderTile gender_ = GenderTile::all;
   std::optional<StudentsView> view_;

@@ -3,7 +3,8 @@
 #include "desk_fixture.h"
 #include "core/values/field_read.h"
 #include "features/attendance/attendance_marks.h"
-#include "features/attendance/correction_screens.h"
+#include "features/attendance/attendance_correction_screen.h"
+#include "features/attendance/late_early_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>

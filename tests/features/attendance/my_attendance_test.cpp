@@ -3,6 +3,8 @@
 #include "features/attendance/attendance_calendar.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/my_attendance_screen.h"
+#include "features/common/family_bits.h"
+#include "features/common/loading_panel.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -121,6 +123,52 @@ TEST(MyAttendance, AChildsMonthWithItsDaysAndSubjects) {
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->lines(), (QStringList{u"Maths: 74.5% 3 of 4"_s, u"Art: No periods marked"_s}));
   EXPECT_FALSE(screen->nextButton()->isEnabled()); // the current month
+}
+
+// what a redraw replaced waits for its deletion, hidden
+template <typename W> W *shownChild(QWidget *root) {
+  for (W *w : root->findChildren<W *>())
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
+TEST(MyAttendance, AFailedMonthKeepsTheMonthRowSwitcherAndSubjects) {
+  SchoolWindow sw;
+  sw.role = u"parent"_s;
+  sw.signIn();
+  bool down = false;
+  auto answer = sw.fake().handler;
+  sw.fake().handler = [&down, answer](const HttpRequest &r) {
+    if (down && kavrel::test::FakeTransport::pathOf(r).contains(u"/attendance/days"_s))
+      return kavrel::test::Scripted{500, R"({"detail":"down"})"};
+    return answer(r);
+  };
+  sw.children = Json::array({test::student(u"k1"_s, u"Aarav"_s, u"s5a"_s, u"3"_s), test::student(u"k2"_s, u"Diya"_s, u"s6a"_s, u"4"_s)});
+  sw.childMonth = Json{{"days", {{{"date", "2024-06-03"}, {"status", "present"}}}}, {"percent", 100}, {"marked", 1}, {"school_days", 1}};
+  auto *screen = sw.show(new MyAttendanceScreen(true));
+  kavrel::test::settle(200);
+  ASSERT_FALSE(screen->tileTexts().isEmpty());
+  down = true;
+  screen->shiftMonth(-1);
+  kavrel::test::settle(200);
+  auto *month = shownChild<LoadingPanel>(screen);
+  ASSERT_TRUE(month);
+  EXPECT_EQ(month->error(), std::optional<QString>(u"Could not load attendance."_s));
+  EXPECT_FALSE(screen->error()); // the screen itself stands
+  EXPECT_TRUE(screen->tileTexts().isEmpty());
+  // the month row, the child switcher and the subject figures stay, so another month or child can be tried
+  QToolButton *previous = nullptr;
+  for (QToolButton *b : screen->findChildren<QToolButton *>())
+    if (b->toolTip() == u"Previous month"_s && b->isVisible()) previous = b;
+  ASSERT_TRUE(previous);
+  EXPECT_TRUE(previous->isEnabled());
+  EXPECT_TRUE(screen->nextButton()->isEnabled());
+  EXPECT_TRUE(shownChild<ChildSwitcher>(screen));
+  EXPECT_TRUE(shownChild<SubjectAttendancePanel>(screen));
+  down = false;
+  screen->shiftMonth(1);
+  kavrel::test::settle(200);
+  EXPECT_EQ(screen->tileTexts().value(0), u"Days attended 100%"_s);
 }
 
 TEST(MyAttendance, AGuardianWithoutChildren) {

@@ -235,6 +235,28 @@ TEST(SubjectReport, AClassIsReadWithTheRequiredPercentAndStaleRepliesAreDropped)
   EXPECT_TRUE(screen->exportName().startsWith(u"subject-attendance-2025-02-01-"_s));
 }
 
+TEST(SubjectReport, AReportThatFailsLeavesTheClassAndDatesToChooseAgain) {
+  Desk d;
+  d.sw.signIn();
+  d.subjectReport = Json::array(); // not a report
+  auto *screen = d.sw.show(new SubjectAttendanceScreen);
+  settleLong();
+  screen->chooseSection(u"s5a"_s);
+  settleLong();
+  EXPECT_EQ(screen->error(), std::optional<QString>(u"Could not load the report."_s));
+  QWidget *picker = nullptr; // a redrawn picker waits hidden for its deletion
+  for (QWidget *w : screen->findChildren<QWidget *>(u"classPicker"_s))
+    if (w->isVisible()) picker = w;
+  ASSERT_TRUE(picker);
+  EXPECT_TRUE(picker->isEnabled());
+  EXPECT_TRUE(screen->findChild<QWidget *>(u"fromField"_s)->isVisible());
+  d.subjectReport = report();
+  screen->chooseSection(u"s5b"_s);
+  settleLong();
+  EXPECT_FALSE(screen->error());
+  EXPECT_EQ(screen->body()->findChildren<QWidget *>(u"studentCard"_s).size(), 2);
+}
+
 TEST(AbsenceAlerts, OnlyAbsenceAlertsWithTheirDeliveryState) {
   EXPECT_EQ(deliveryState(u"not_configured"_s).label, u"In-app only"_s);
   EXPECT_EQ(deliveryState(u"failed"_s).tone, KvTone::danger);

@@ -6,6 +6,7 @@
 #include "features/attendance/class_monthly_screen.h"
 #include "features/attendance/monthly_report_screen.h"
 
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -86,6 +87,35 @@ TEST_F(Reports, TheClassReportTotalsEveryClass) {
   screen->openClass(u"c5"_s);
   ASSERT_EQ(sw.navigator.pushed.size(), 1);
   EXPECT_EQ(static_cast<AttendanceMonthlyReportScreen *>(sw.navigator.pushed[0])->month(), screen->month());
+}
+
+TEST_F(Reports, AFailedMonthOfTheClassReportKeepsTheMonthButton) {
+  bool down = false;
+  auto answer = sw.fake().handler;
+  sw.fake().handler = [&down, answer](const HttpRequest &r) {
+    if (down && FakeTransport::pathOf(r).startsWith(u"/api/erp/attendance/range"_s))
+      return kavrel::test::Scripted{500, R"({"detail":"The attendance service is down"})"};
+    return answer(r);
+  };
+  sw.rangeRows = Json::array({{{"person_id", "a1"}, {"section_id", "s5a"}, {"status", "present"}}});
+  auto *screen = sw.show(new ClassMonthlyAttendanceScreen);
+  settleLong();
+  auto *month = screen->findChild<QPushButton *>(u"monthButton"_s);
+  ASSERT_TRUE(month);
+  down = true;
+  screen->setMonth(u"2024-05"_s);
+  settleLong();
+  ASSERT_TRUE(screen->error());
+  EXPECT_EQ(*screen->error(), u"The attendance service is down"_s);
+  // only the body gives way: another month can still be chosen
+  EXPECT_TRUE(month->isVisibleTo(&sw.window));
+  EXPECT_TRUE(month->isEnabled());
+  down = false;
+  screen->setMonth(u"2024-04"_s);
+  settleLong();
+  EXPECT_FALSE(screen->error());
+  EXPECT_EQ(screen->schoolTally(), (Tally{1, 0, 0}));
+  EXPECT_TRUE(screen->findChild<QWidget *>(u"schoolTiles"_s)->isVisibleTo(&sw.window));
 }
 
 TEST_F(Reports, TheMonthGridShowsLettersHolidaysAndExportsWhatIsShown) {

@@ -128,6 +128,22 @@ TEST_F(SetupScreens, ClassesShowFillAndSaveTheDraft) {
   EXPECT_TRUE(shown(screen, u"pendingCard"_s).isEmpty()); // read again from the server
 }
 
+TEST_F(SetupScreens, AFailedLoadSaysWhichStructureItCouldNotRead) {
+  answers[u"GET /api/erp/classes?limit=100"_s] = {500, J(R"({"detail":"Database unavailable"})")};
+  answers[u"GET /api/erp/houses?limit=100"_s] = {500, J(R"({"detail":"Database unavailable"})")};
+  struct Case {
+    LoadingScreen *screen;
+    QString title;
+  } cases[] = {{show(new ClassesSetupScreen), u"Couldn’t load the class structure"_s},
+               {show(new HousesSetupScreen), u"Couldn’t load houses"_s}};
+  for (const Case &c : cases) {
+    ASSERT_TRUE(c.screen->error()) << c.title.toStdString();
+    EXPECT_EQ(*c.screen->error(), c.title + u"\nDatabase unavailable"_s);
+    EXPECT_EQ(texts(c.screen, u"loadError"_s), QStringList{c.title + u"\nDatabase unavailable"_s});
+    EXPECT_EQ(shown(c.screen, u"retry"_s).size(), 1);
+  }
+}
+
 TEST_F(SetupScreens, AFailedSaveIsListed) {
   scriptClasses(*this);
   auto *screen = show(new ClassesSetupScreen);

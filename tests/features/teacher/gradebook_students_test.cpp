@@ -4,7 +4,9 @@
 #include "features/teacher/teacher_students_screen.h"
 #include "features/teacher/scripted_teacher.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace kavrel::teacher {
@@ -96,6 +98,62 @@ TEST_F(Gradebook, ShowsTheNewestExamWithMarksAndTheSheets) {
   EXPECT_TRUE(figures.contains(u"45 / 50"_s)) << figures.join(u" | "_s).toStdString();
   EXPECT_TRUE(figures.contains(u"Roll 1 · Exam 3"_s));
   EXPECT_TRUE(figures.contains(u"Quiz"_s));
+}
+
+// a failed exam leaves the choices and "Change exam" in place, so another exam can be picked
+TEST_F(Gradebook, AnExamThatFailsKeepsTheChoices) {
+  auto *w = shown(new GradebookScreen);
+  settle(40);
+  ASSERT_EQ(w->examId(), u"e3"_s);
+  replies.remove(u"/api/erp/exams/e2/results"_s); // one not tried at the start, so not cached
+  w->loadResults(u"e2"_s);
+  settle(40);
+  EXPECT_FALSE(w->error()); // the screen stands; its marks failed
+  EXPECT_EQ(w->marks()->error(), std::optional<QString>(u"Could not load the marks."_s));
+  QStringList texts;
+  for (QWidget *c : w->findChildren<QWidget *>())
+    if (c->isVisible())
+      if (auto *l = qobject_cast<QLabel *>(c)) texts << l->text();
+      else if (auto *b = qobject_cast<QAbstractButton *>(c)) texts << b->text();
+  EXPECT_TRUE(texts.contains(u"Change exam"_s)) << texts.join(u" | "_s).toStdString();
+  EXPECT_TRUE(texts.contains(u"Quiz"_s)); // the sheets stay
+  w->loadResults(u"e3"_s);
+  settle(40);
+  EXPECT_FALSE(w->marks()->error());
+  EXPECT_EQ(w->examId(), u"e3"_s);
+}
+
+struct Students : ScriptedTeacher {
+  void SetUp() override {
+    replies = {
+        {u"/api/erp/classes"_s, Json{{"items", Json::array({Json{{"id", "c1"}, {"name", "Class 8"}}})}}},
+        {u"/api/erp/sections"_s, Json{{"items", Json::array({Json{{"id", "s8"}, {"class_id", "c1"}, {"name", "A"}, {"class_teacher_id", "7"}}})}}},
+        {u"/api/erp/staff/me"_s, Json{{"id", "7"}, {"first_name", "Arjun"}, {"status", "active"}}},
+        {u"/api/erp/timetable"_s, Json{{"items", Json::array()}}},
+        {u"/api/erp/teaching-assignments/mine"_s, Json{{"items", Json::array()}}},
+    };
+    ScriptedTeacher::SetUp();
+  }
+};
+
+// the students' read fails first (it is not scripted), then a pull-down reads them again
+TEST_F(Students, AFailedListSaysSoAndLoadsAgain) {
+  auto *w = shown(new TeacherStudentsScreen);
+  settle(40);
+  ASSERT_TRUE(w->error());
+  EXPECT_EQ(*w->error(), u"We couldn't load your students."_s);
+  auto *retry = w->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->text(), u"Pull down to try again"_s);
+  EXPECT_TRUE(retry->isVisibleTo(w));
+  replies.insert(u"/api/erp/students"_s,
+                 Json{{"items", Json::array({Json{{"id", "p1"}, {"first_name", "Diya"}, {"section_id", "s8"}, {"roll_no", "1"}}})},
+                      {"meta", Json{{"has_next", false}}}});
+  retry->click();
+  settle(40);
+  EXPECT_FALSE(w->error());
+  ASSERT_EQ(w->shown().size(), 1u);
+  EXPECT_EQ(w->shown()[0].name(), u"Diya"_s);
 }
 
 } // namespace

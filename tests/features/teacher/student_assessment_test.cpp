@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace kavrel::teacher {
 namespace {
@@ -27,6 +28,43 @@ TEST(RatingRules, BandsChipsAndLines) {
   const std::vector<Json> given{Json{{"is_mine", true}}, Json{{"rated_by", 9}}, Json{{"rated_by", "3"}}};
   EXPECT_EQ(ratingsBy(given, u"9"_s).size(), 2u);
   EXPECT_EQ(ratingsBy(given, std::nullopt).size(), 1u);
+}
+
+struct Ratings : ScriptedTeacher {
+  void SetUp() override {
+    replies = {
+        {u"/api/erp/classes"_s, Json{{"items", Json::array({Json{{"id", "c1"}, {"name", "Class 8"}}})}}},
+        {u"/api/erp/staff/me"_s, Json{{"id", "7"}, {"first_name", "Arjun"}, {"status", "active"}}},
+        {u"/api/erp/timetable"_s, Json{{"items", Json::array()}}},
+        {u"/api/erp/teaching-assignments/mine"_s, Json{{"items", Json::array()}}},
+        {u"/api/erp/student-ratings/section/s8"_s, Json{{"items", Json::array({Json{{"student_id", "p1"}, {"student_name", "Diya"}}})}}},
+    };
+    ScriptedTeacher::SetUp();
+  }
+};
+
+// the sections fail to load first (they are not scripted); a pull-down reads them again before the ratings
+TEST_F(Ratings, AFailedStartLoadsTheClassesAgain) {
+  auto *w = shown(new StudentAssessmentScreen);
+  settle(40);
+  ASSERT_TRUE(w->error());
+  EXPECT_EQ(*w->error(), u"Could not load your classes."_s);
+  replies.insert(u"/api/erp/sections"_s,
+                 Json{{"items", Json::array({Json{{"id", "s8"}, {"class_id", "c1"}, {"name", "A"}, {"class_teacher_id", "7"}}})}});
+  auto *retry = w->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->text(), u"Pull down to try again"_s);
+  retry->click();
+  settle(40);
+  EXPECT_FALSE(w->error());
+  EXPECT_EQ(w->sectionId(), std::optional<QString>(u"s8"_s));
+  ASSERT_EQ(w->rows().size(), 1u);
+
+  // a class whose ratings fail names that step
+  replies.remove(u"/api/erp/student-ratings/section/s8"_s);
+  w->refreshButton()->click(); // past the GET cache
+  settle(40);
+  EXPECT_EQ(w->error(), std::optional<QString>(u"Couldn't load this class's ratings."_s));
 }
 
 struct RatingEditor : ScriptedTeacher {
