@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/finance/payment_texts.h"
 #include "e2e/standin_fixture.h"
+#include "e2e/switchable_transport.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_screen.h"
@@ -382,6 +383,72 @@ TEST_F(FeesE2e, AStoppedBulkPaymentIsFinishedByItsRetry) {
         EXPECT_EQ(inv.status, u"paid") << s.name().toStdString();
       }
     EXPECT_EQ(raised, 1) << s.name().toStdString();
+  }
+}
+
+// The invoice of the first student is raised, its reply lost; then its payment's reply is lost:
+// each Submit again goes on from there, and every student ends with one paid invoice.
+TEST_F(FeesE2e, ABulkPaymentRetriedAfterLostRepliesRaisesAndPaysEachInvoiceOnce) {
+  auto losing = std::make_shared<LosesReplies>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  app = std::make_unique<AppState>(AppState::Options{losing, &storage, dir.path() + u"/lossy"_s});
+  test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+  ASSERT_EQ(app->session().stage(), SessionStage::ready);
+  scope->session = &app->session();
+  const auto lose = [&](const QString &pathEnd, int count) {
+    losing->pathEnd = pathEnd;
+    losing->toLose = count;
+    losing->lost = 0;
+  };
+  auto *form = new fees::FeeStudentFormScreen(fees::FeeFormAction::payment, &window);
+  form->resize(window.size());
+  form->show();
+  ASSERT_TRUE(waitUntil([&] { return (!form->busy() && !form->targets().empty()) || form->error(); }));
+  ASSERT_FALSE(form->error()) << form->error()->toStdString();
+  form->setSession(form->findChild<QComboBox *>(u"formSession"_s)->itemText(0));
+  form->setMode(u"Class Wise Student"_s);
+  auto *classes = form->findChild<QComboBox *>(u"formClass"_s);
+  QString smallest;
+  size_t size = 0;
+  for (int i = 0; i < classes->count(); ++i) {
+    form->setClass(classes->itemText(i));
+    const size_t count = form->classStudents().size();
+    if (count >= 2 && (smallest.isEmpty() || count < size)) {
+      smallest = classes->itemText(i);
+      size = count;
+    }
+  }
+  ASSERT_FALSE(smallest.isEmpty());
+  form->setClass(smallest);
+  form->setFeeType(u"Excursion Fee"_s);
+  form->findChild<QLineEdit *>(u"formAmount"_s)->setText(u"180"_s);
+  std::vector<StudentRecord> targets;
+  for (const StudentRecord *t : form->targets()) targets.push_back(*t);
+  const auto submitOnce = [&] {
+    auto run = form->submit();
+    answerYes();
+    test::run(std::move(run));
+  };
+  lose(u"/api/payments/invoices"_s, 1);
+  submitOnce();
+  ASSERT_EQ(losing->lost, 1);
+  ASSERT_TRUE(form->errorText().has_value());
+  lose(u"/pay"_s, 1);
+  submitOnce();
+  ASSERT_EQ(losing->lost, 1);
+  ASSERT_TRUE(form->errorText().has_value());
+  lose({}, 0);
+  submitOnce();
+  ASSERT_TRUE(form->resultText().has_value()) << form->errorText().value_or(QString()).toStdString();
+  EXPECT_EQ(*form->resultText(), QString::number(size) + u" students · ₹"_s + QString::number(180 * size) + u" collected."_s);
+  for (const StudentRecord &t : targets) {
+    int raised = 0;
+    for (const Invoice &inv : test::run(PaymentsApi(app->client().fresh()).invoicesForStudent(t.id)))
+      if (inv.title == u"Excursion Fee") {
+        ++raised;
+        EXPECT_EQ(inv.status, u"paid") << t.name().toStdString();
+        EXPECT_EQ(test::run(PaymentsApi(app->client().fresh()).invoicePayments(inv.id)).size(), 1u) << t.name().toStdString();
+      }
+    EXPECT_EQ(raised, 1) << t.name().toStdString();
   }
 }
 

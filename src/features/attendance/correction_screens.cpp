@@ -16,6 +16,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -535,13 +536,14 @@ QCoro::Task<void> AttendanceCorrectionScreen::submit() {
   data["reason"] = ss(reason);
   std::optional<QString> problem;
   try {
-    ErpApi erp(session->client);
+    ErpApi erp(onceParts(this, session->client));
     Json records = Json::array();
     records.push_back(record);
     co_await erp.markAttendanceBulk(records);
     Json body = Json::object();
     body["data"] = data;
-    co_await session->client.post(correctionPath, body);
+    co_await onceParts(this, session->client).post(correctionPath, body);
+    onceDone(this);
   } catch (const ApiError &e) {
     problem = e.message;
   } catch (...) {
@@ -936,13 +938,14 @@ QCoro::Task<void> LateEarlyScreen::submit() {
   data["threshold"] = ss(type == u"Late In" ? thresholds_.late : thresholds_.early);
   std::optional<QString> problem;
   try {
-    ErpApi erp(session->client);
+    ErpApi erp(onceParts(this, session->client));
     Json records = Json::array();
     records.push_back(record);
     co_await erp.markAttendanceBulk(records);
     Json body = Json::object();
     body["data"] = data;
-    co_await session->client.post(lateEarlyPath, body);
+    co_await onceParts(this, session->client).post(lateEarlyPath, body);
+    onceDone(this);
   } catch (const ApiError &e) {
     problem = e.message;
   } catch (...) {

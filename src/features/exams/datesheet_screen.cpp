@@ -10,6 +10,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 
 #include <QGridLayout>
@@ -145,7 +146,8 @@ QCoro::Task<bool> DatesheetScreen::save() {
   saving_ = true;
   redraw();
   try {
-    auto write = api->erp.saveExamPapers(textAt(exam_, "id"), datesheetBody(data));
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.saveExamPapers(textAt(exam_, "id"), datesheetBody(data));
     co_await std::move(write);
     if (!self) co_return true;
     saving_ = false;

@@ -22,6 +22,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 #include "platform/dialog_wait.h"
 
@@ -251,7 +252,8 @@ QCoro::Task<void> ManageScheduleScreen::deleteExam(Json exam) {
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   try {
-    auto write = api->erp.deleteFormalExam(textAt(exam, "id"));
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.deleteFormalExam(textAt(exam, "id"));
     co_await std::move(write);
     if (!self) co_return;
     load();
@@ -501,7 +503,8 @@ QCoro::Task<bool> ExamSheet::save() {
     const std::vector<Json> bodies =
         examCreateBodies(name, type_, *term_, scope_->text().trimmed(), start_, end_, ids, counts);
     for (const Json &body : bodies) {
-      auto write = api->erp.createFormalExam(body);
+      ErpApi onceApi(once(this, api->client));
+      auto write = onceApi.createFormalExam(body);
       co_await std::move(write);
       if (!self) co_return false;
     }
@@ -742,7 +745,8 @@ QCoro::Task<bool> SectionDatesheetScreen::save() {
   for (const auto &r : rows_) data.push_back(r->data);
   bool ok = false;
   try {
-    auto write = api->erp.saveExamPapers(textAt(exam_, "id"), sectionDatesheetBody(data));
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.saveExamPapers(textAt(exam_, "id"), sectionDatesheetBody(data));
     co_await std::move(write);
     if (!self) co_return true;
     showSnack(this, u"Datesheet saved"_s);

@@ -5,6 +5,7 @@
 #include "core/values/models.h"
 #include "features/common/snack.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>
@@ -100,7 +101,7 @@ QCoro::Task<std::optional<Json>> recordDecision(QWidget *context, ApiClient &cli
   std::optional<QString> failure;
   Json reply;
   try {
-    reply = co_await client.patch(path, body);
+    reply = co_await once(context, client).patch(path, body);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {

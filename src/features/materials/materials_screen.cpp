@@ -16,6 +16,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/common/once_writes.h"
 #include "features/materials/material_preview.h"
 #include "features/materials/material_rules.h"
 #include "features/teacher/desk_kit.h"
@@ -378,7 +379,7 @@ QCoro::Task<void> MaterialUploadSheet::upload() {
   QPointer self(this);
   std::exception_ptr failure;
   try {
-    co_await ErpApi(session->client).createCourseMaterial(std::move(body));
+    co_await ErpApi(once(this, session->client)).createCourseMaterial(std::move(body));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -855,7 +856,7 @@ QCoro::Task<void> MaterialsScreen::rename(Json m) {
   try {
     Json body = Json::object();
     body["title"] = ss(*typed);
-    co_await TeacherApi(session->client).updateCourseMaterial(materialText(m, "id"), std::move(body));
+    co_await TeacherApi(once(this, session->client)).updateCourseMaterial(materialText(m, "id"), std::move(body));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -885,7 +886,7 @@ QCoro::Task<void> MaterialsScreen::setClass(Json m) {
   body["visible_to_students"] = !chosen->isEmpty();
   std::exception_ptr failure;
   try {
-    co_await TeacherApi(session->client).updateCourseMaterial(materialText(m, "id"), body);
+    co_await TeacherApi(once(this, session->client)).updateCourseMaterial(materialText(m, "id"), body);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -912,7 +913,7 @@ QCoro::Task<void> MaterialsScreen::remove(Json m) {
   if (!session) co_return;
   bool failed = false;
   try {
-    co_await AiStudioApi(session->client).deleteNote(materialText(m, "id"));
+    co_await AiStudioApi(once(this, session->client)).deleteNote(materialText(m, "id"));
   } catch (...) {
     failed = true;
   }
