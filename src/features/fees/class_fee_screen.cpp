@@ -445,7 +445,7 @@ QCoro::Task<void> ClassFeeSheet::submit(Json values) {
   Json body = classFeeBody(amount, qs(values["due"].get<std::string>()), qs(values["feeType"].get<std::string>()), class_, session_);
   // switched off travels in the create itself: one request, so a retry never leaves a second item
   body["is_active"] = values["active"];
-  PaymentsApi api(once(this, *base));
+  PaymentsApi api(sheetWrites(*base));
   if (fee_) co_await api.updateFeeItem(fee_->id, body);
   else co_await api.createFeeItem(body);
   finishWith(fee_ ? u"Class fee updated"_s : u"Class fee added"_s);
