@@ -76,7 +76,7 @@ Reply Router::once(const Route &route, const Request &request) const {
   if (key.isEmpty() || !request.auth || request.method == "GET") return route.handler(request);
   const QString id = request.auth->userId + u'\n' + QString::fromLatin1(key);
   if (auto it = answered_.constFind(id); it != answered_.cend()) {
-    if (it->method != request.method || it->path != request.path)
+    if (it->method != request.method || it->path != request.path || it->body != request.body)
       invalid(422, u"This Idempotency-Key was used for another request."_s, u"idempotency_key_reused"_s);
     return it->reply;
   }
@@ -87,7 +87,7 @@ Reply Router::once(const Route &route, const Request &request) const {
     reply = {e.status, e.body};
   }
   // a failure of the server itself wrote nothing: the next attempt runs again
-  if (reply.status < 500) answered_.insert(id, {request.method, request.path, reply});
+  if (reply.status < 500) answered_.insert(id, {request.method, request.path, request.body, reply});
   return reply;
 }
 

@@ -24,7 +24,7 @@ public:
   void add(const QByteArray &method, const QString &pattern, Access access, Handler handler);
   // `request.params` and `request.auth` are filled here. A write that carries an
   // "Idempotency-Key" already seen from the same user gets the first answer again and runs
-  // no handler; the same key on another method or path is refused.
+  // no handler; the same key on another method, path or body is refused.
   Reply dispatch(Request request) const;
 
 private:
@@ -37,6 +37,7 @@ private:
   struct Answered {
     QByteArray method;
     QString path;
+    Json body;
     Reply reply;
   };
   static bool matches(const Route &route, const QStringList &segments, QStringList &params);

@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/finance/payment_texts.h"
 #include "e2e/standin_fixture.h"
+#include "e2e/switchable_transport.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_screen.h"
@@ -82,6 +83,55 @@ protected:
   std::unique_ptr<AppState> app;
   QWidget window;
   AppScope *scope = new AppScope;
+
+  // Signs in again, reaching the stand-in through `transport`.
+  void signInOver(std::shared_ptr<HttpTransport> transport, const QString &folder) {
+    app = std::make_unique<AppState>(AppState::Options{std::move(transport), &storage, dir.path() + folder});
+    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    scope->session = &app->session();
+  }
+  // The bulk payment form over the smallest class of `least` students at least (a short run),
+  // for an "Excursion Fee" of `amount`; the students it will bill.
+  std::vector<StudentRecord> bulkPayment(fees::FeeStudentFormScreen *&form, size_t least, const QString &amount) {
+    form = new fees::FeeStudentFormScreen(fees::FeeFormAction::payment, &window);
+    form->resize(window.size());
+    form->show();
+    EXPECT_TRUE(waitUntil([&] { return (!form->busy() && !form->targets().empty()) || form->error(); }));
+    EXPECT_FALSE(form->error()) << form->error().value_or(QString()).toStdString();
+    form->setSession(form->findChild<QComboBox *>(u"formSession"_s)->itemText(0));
+    form->setMode(u"Class Wise Student"_s);
+    auto *classes = form->findChild<QComboBox *>(u"formClass"_s);
+    QString smallest;
+    size_t size = 0;
+    for (int i = 0; i < classes->count(); ++i) {
+      form->setClass(classes->itemText(i));
+      const size_t n = form->classStudents().size();
+      if (n >= least && (smallest.isEmpty() || n < size)) {
+        smallest = classes->itemText(i);
+        size = n;
+      }
+    }
+    EXPECT_FALSE(smallest.isEmpty());
+    form->setClass(smallest);
+    form->setFeeType(u"Excursion Fee"_s);
+    form->findChild<QLineEdit *>(u"formAmount"_s)->setText(amount);
+    std::vector<StudentRecord> targets;
+    for (const StudentRecord *t : form->targets()) targets.push_back(*t);
+    return targets;
+  }
+  // Each student holds one "Excursion Fee" invoice, paid.
+  void expectOnePaidExcursionFee(const std::vector<StudentRecord> &targets) {
+    for (const StudentRecord &t : targets) {
+      int raised = 0;
+      for (const Invoice &inv : test::run(PaymentsApi(app->client().fresh()).invoicesForStudent(t.id)))
+        if (inv.title == u"Excursion Fee") {
+          ++raised;
+          EXPECT_EQ(inv.status, u"paid") << t.name().toStdString();
+        }
+      EXPECT_EQ(raised, 1) << t.name().toStdString();
+    }
+  }
 };
 
 TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
@@ -331,37 +381,11 @@ private:
 // A bulk payment stopped part-way names the invoice it left unpaid; the retry pays it and the
 // students left, and nobody ends up billed twice.
 TEST_F(FeesE2e, AStoppedBulkPaymentIsFinishedByItsRetry) {
-  auto failing = std::make_shared<FailSecondPayment>(
-      std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
-  app = std::make_unique<AppState>(AppState::Options{failing, &storage, dir.path() + u"/retry"_s});
-  test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-  ASSERT_EQ(app->session().stage(), SessionStage::ready);
-  scope->session = &app->session();
-  auto *form = new fees::FeeStudentFormScreen(fees::FeeFormAction::payment, &window);
-  form->resize(window.size());
-  form->show();
-  ASSERT_TRUE(waitUntil([&] { return (!form->busy() && !form->targets().empty()) || form->error(); }));
-  ASSERT_FALSE(form->error()) << form->error()->toStdString();
-  form->setSession(form->findChild<QComboBox *>(u"formSession"_s)->itemText(0));
-  form->setMode(u"Class Wise Student"_s);
-  // the smallest class with three students at least keeps the run short
-  auto *classes = form->findChild<QComboBox *>(u"formClass"_s);
-  QString smallest;
-  size_t size = 0;
-  for (int i = 0; i < classes->count(); ++i) {
-    form->setClass(classes->itemText(i));
-    const size_t n = form->classStudents().size();
-    if (n >= 3 && (smallest.isEmpty() || n < size)) {
-      smallest = classes->itemText(i);
-      size = n;
-    }
-  }
-  ASSERT_FALSE(smallest.isEmpty());
-  form->setClass(smallest);
-  form->setFeeType(u"Excursion Fee"_s);
-  form->findChild<QLineEdit *>(u"formAmount"_s)->setText(u"250"_s);
-  std::vector<StudentRecord> targets;
-  for (const StudentRecord *s : form->targets()) targets.push_back(*s);
+  signInOver(std::make_shared<FailSecondPayment>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port())),
+             u"/retry"_s);
+  fees::FeeStudentFormScreen *form = nullptr;
+  const std::vector<StudentRecord> targets = bulkPayment(form, 3, u"250"_s);
+  const size_t size = targets.size();
   auto first = form->submit();
   answerYes();
   test::run(std::move(first));
@@ -374,15 +398,44 @@ TEST_F(FeesE2e, AStoppedBulkPaymentIsFinishedByItsRetry) {
   test::run(std::move(retry));
   ASSERT_TRUE(form->resultText().has_value()) << form->errorText().value_or(QString()).toStdString();
   EXPECT_EQ(*form->resultText(), QString::number(size) + u" students · ₹"_s + QString::number(250 * size) + u" collected."_s);
-  for (const StudentRecord &s : targets) {
-    int raised = 0;
-    for (const Invoice &inv : test::run(PaymentsApi(app->client().fresh()).invoicesForStudent(s.id)))
-      if (inv.title == u"Excursion Fee") {
-        ++raised;
-        EXPECT_EQ(inv.status, u"paid") << s.name().toStdString();
-      }
-    EXPECT_EQ(raised, 1) << s.name().toStdString();
-  }
+  expectOnePaidExcursionFee(targets);
+}
+
+// The invoice of the first student is raised, its reply lost; then its payment's reply is lost:
+// each Submit again goes on from there, and every student ends with one paid invoice.
+TEST_F(FeesE2e, ABulkPaymentRetriedAfterLostRepliesRaisesAndPaysEachInvoiceOnce) {
+  auto losing = std::make_shared<LosesReplies>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  signInOver(losing, u"/lossy"_s);
+  const auto lose = [&](const QString &pathEnd, int count) {
+    losing->pathEnd = pathEnd;
+    losing->toLose = count;
+    losing->lost = 0;
+  };
+  fees::FeeStudentFormScreen *form = nullptr;
+  const std::vector<StudentRecord> targets = bulkPayment(form, 2, u"180"_s);
+  const size_t size = targets.size();
+  const auto submitOnce = [&] {
+    auto run = form->submit();
+    answerYes();
+    test::run(std::move(run));
+  };
+  lose(u"/api/payments/invoices"_s, 1);
+  submitOnce();
+  ASSERT_EQ(losing->lost, 1);
+  ASSERT_TRUE(form->errorText().has_value());
+  lose(u"/pay"_s, 1);
+  submitOnce();
+  ASSERT_EQ(losing->lost, 1);
+  ASSERT_TRUE(form->errorText().has_value());
+  lose({}, 0);
+  submitOnce();
+  ASSERT_TRUE(form->resultText().has_value()) << form->errorText().value_or(QString()).toStdString();
+  EXPECT_EQ(*form->resultText(), QString::number(size) + u" students · ₹"_s + QString::number(180 * size) + u" collected."_s);
+  expectOnePaidExcursionFee(targets);
+  for (const StudentRecord &t : targets)
+    for (const Invoice &inv : test::run(PaymentsApi(app->client().fresh()).invoicesForStudent(t.id)))
+      if (inv.title == u"Excursion Fee")
+        EXPECT_EQ(test::run(PaymentsApi(app->client().fresh()).invoicePayments(inv.id)).size(), 1u) << t.name().toStdString();
 }
 
 TEST_F(FeesE2e, ABulkDiscountTakesAPercentageOffOneStudentsDues) {

@@ -5,6 +5,7 @@
 #include "core/values/clock.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
+#include "e2e/switchable_transport.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
@@ -195,6 +196,38 @@ TEST_F(LedgerE2e, TheServerRefusesWhatDoesNotBalance) {
     }
     EXPECT_EQ(status, 422) << body.dump();
   }
+}
+
+// A voucher saved again after its reply was lost is posted once.
+TEST_F(LedgerE2e, AVoucherSavedAgainAfterALostReplyIsPostedOnce) {
+  auto losing = std::make_shared<LosesReplies>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  app = std::make_unique<AppState>(AppState::Options{losing, &storage, dir.path() + u"/lossy"_s});
+  test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+  ASSERT_EQ(app->session().stage(), SessionStage::ready);
+  scope->session = &app->session();
+  auto *v = openVouchers();
+  ASSERT_TRUE(waitUntil([&] { return v->reply() && !v->ledgerBusy() && !v->accounts().empty(); }));
+  const qint64 before = qint64(n(*v->reply(), "total"));
+  auto composing = v->compose(u"receipt"_s);
+  VoucherForm *form = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (form = window.findChild<VoucherForm *>()) != nullptr; }));
+  choose(form, u"otherPicker"_s, 0);
+  form->amountField()->setText(u"740.00"_s);
+  form->narrationField()->setPlainText(u"Hall hire for the district quiz"_s);
+  losing->pathEnd = u"/api/erp/ledger/entries"_s;
+  losing->toLose = 1;
+  auto *save = form->findChild<QPushButton *>(u"voucherSave"_s);
+  save->click();
+  ASSERT_TRUE(waitUntil([&] { return form->error().has_value(); }));
+  EXPECT_EQ(losing->lost, 1);
+  ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }));
+  save->click();
+  test::run(std::move(composing));
+  ASSERT_TRUE(waitUntil([&] { return v->reply() && !v->ledgerBusy() && qint64(n(*v->reply(), "total")) >= before + 1; }));
+  EXPECT_EQ(qint64(n(*v->reply(), "total")), before + 1);
+  int named = 0;
+  for (const Json &e : rows(*v->reply(), "items")) named += s(e, "narration") == u"Hall hire for the district quiz";
+  EXPECT_EQ(named, 1);
 }
 
 } // namespace

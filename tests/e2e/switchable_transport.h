@@ -25,6 +25,31 @@ public:
   }
 };
 
+// A transport whose chosen writes reach the live stand-in and are stored there, but whose
+// replies are lost on the way back: the client sees no answer.
+class LosesReplies : public HttpTransport {
+public:
+  explicit LosesReplies(std::shared_ptr<HttpTransport> live) : live(std::move(live)) {}
+  std::shared_ptr<HttpTransport> live;
+  QByteArray method = "POST";
+  QString pathEnd;    // the writes whose path ends so
+  int toLose = 0;     // how many replies of those are still to be lost
+  int lost = 0;
+  QByteArray lostBody; // what the last lost reply carried
+  QCoro::Task<HttpReply> send(HttpRequest r) override {
+    const bool chosen = r.method == method && !pathEnd.isEmpty() && r.url.path().endsWith(pathEnd);
+    HttpReply reply = co_await live->send(std::move(r));
+    if (chosen && toLose > 0) {
+      --toLose;
+      ++lost;
+      lostBody = reply.body;
+      throw TransportError(false);
+    }
+    co_return reply;
+  }
+  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest r) override { return live->open(std::move(r)); }
+};
+
 inline quint16 closedPort() {
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost, 0);

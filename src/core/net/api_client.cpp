@@ -103,12 +103,37 @@ QCoro::Task<std::optional<Json>> JsonLines::next() {
 ApiClient::ApiClient(std::shared_ptr<HttpTransport> inner, QObject *parent)
     : QObject(parent), inner_(inner ? std::move(inner) : makeNetworkTransport()) {}
 
-ApiClient::ApiClient(ViewOf view) : QObject(view.base), base_(view.base) {}
+ApiClient::ApiClient(ViewOf view) : QObject(view.base), base_(view.base), freshReads_(true) {}
 
 ApiClient &ApiClient::fresh() {
-  if (base_) return *this;
+  if (base_) {
+    if (freshReads_) return *this;
+    return onceKeys_ ? root().fresh().keyedBy(onceKeys_) : root().fresh();
+  }
   if (!freshView_) freshView_ = new ApiClient(ViewOf{this}); // a child: it ends with this client
   return *freshView_;
+}
+
+ApiClient &ApiClient::keyedBy(const std::shared_ptr<OnceKeys> &keys) {
+  ApiClient &base = root();
+  const bool fresh = freshReads_;
+  const ms now = Clock::steady();
+  ApiClient *found = nullptr;
+  std::erase_if(base.keyedViews_, [&](KeyedView &v) {
+    const auto held = v.keys.lock();
+    if (held && held == keys && v.view->freshReads_ == fresh) found = v.view;
+    if (held) return false;
+    if (!v.goneSince) v.goneSince = now;
+    if (now - *v.goneSince < keyedViewGrace) return false;
+    delete v.view;
+    return true;
+  });
+  if (found) return *found;
+  auto *view = new ApiClient(ViewOf{&base}); // a child: it ends with the base at the latest
+  view->freshReads_ = fresh;
+  view->onceKeys_ = keys;
+  base.keyedViews_.push_back({keys, view, std::nullopt});
+  return *view;
 }
 
 bool ApiClient::isCacheable(const QString &path) { return !containsAny(path, kUncached); }
@@ -366,27 +391,46 @@ std::optional<QByteArray> jsonBody(const std::optional<Json> &body) {
 }
 } // namespace
 
+QCoro::Task<Json> ApiClient::send(Call call) {
+  // a key given by hand wins: the caller keeps it
+  if (onceKeys_ && call.idempotencyKey.isEmpty()) return root().keyedWrite(std::move(call), onceKeys_);
+  return root().write(std::move(call));
+}
+
+QCoro::Task<Json> ApiClient::keyedWrite(Call call, std::shared_ptr<OnceKeys> keys) {
+  const QByteArray what = OnceKeys::what(call.method, call.path, call.onceBody.value_or(call.body.value_or(QByteArray())));
+  call.idempotencyKey = keys->keyFor(what).toUtf8();
+  try {
+    Json reply = co_await write(std::move(call));
+    if (keys->perWrite()) keys->answered(what);
+    co_return reply;
+  } catch (const ApiError &e) {
+    // a refusal stored nothing, and may not hold next time; no answer, or a failure of the
+    // server itself, may have stored it, so the retry carries the same key
+    if (e.status >= 400 && e.status < 500) keys->answered(what);
+    throw;
+  }
+}
+
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body) {
-  return root().write(Call{"POST", std::move(path), jsonBody(body)});
+  return send(Call{"POST", std::move(path), jsonBody(body)});
 }
-QCoro::Task<Json> ApiClient::put(QString path, Json body) {
-  return root().write(Call{"PUT", std::move(path), jsonBody(body)});
-}
+QCoro::Task<Json> ApiClient::put(QString path, Json body) { return send(Call{"PUT", std::move(path), jsonBody(body)}); }
 QCoro::Task<Json> ApiClient::patch(QString path, std::optional<Json> body) {
-  return root().write(Call{"PATCH", std::move(path), jsonBody(body)});
+  return send(Call{"PATCH", std::move(path), jsonBody(body)});
 }
-QCoro::Task<Json> ApiClient::del(QString path) { return root().write(Call{"DELETE", std::move(path), std::nullopt}); }
+QCoro::Task<Json> ApiClient::del(QString path) { return send(Call{"DELETE", std::move(path), std::nullopt}); }
 
 QCoro::Task<Json> ApiClient::writeOnce(QByteArray method, QString path, std::optional<Json> body, QString key) {
   Call c{std::move(method), std::move(path), jsonBody(body)};
   c.idempotencyKey = key.toUtf8();
-  return root().write(std::move(c));
+  return send(std::move(c));
 }
 
 QCoro::Task<Json> ApiClient::postSlow(QString path, Json body, ms limit) {
   Call c{"POST", std::move(path), jsonBody(body)};
   c.limit = limit;
-  return root().write(std::move(c));
+  return send(std::move(c));
 }
 
 QCoro::Task<Json> ApiClient::postAs(QString path, Json body, std::optional<QString> bearer) {
@@ -421,7 +465,11 @@ QCoro::Task<Json> ApiClient::postMultipart(Fields fields, QByteArray bytes, QStr
   Call c{"POST", u"/api/content/library/admin/resources"_s, body};
   c.contentType = type;
   c.limit = 180s;
-  co_return co_await root().write(std::move(c));
+  // the boundary differs on every call; the write is its fields and file
+  QByteArray what = type.left(type.indexOf(';')) + '\n' + fileName.toUtf8() + '\n' + contentType.toUtf8();
+  for (const auto &f : fields) what += '\n' + f.first.toUtf8() + '=' + f.second.toUtf8();
+  c.onceBody = what + '\n' + bytes;
+  co_return co_await send(std::move(c));
 }
 
 QCoro::Task<std::unique_ptr<JsonLines>> ApiClient::postLines(Json body) {
@@ -519,7 +567,7 @@ Joined<QByteArray> ApiClient::fetch(const QString &path) {
   return joined;
 }
 
-QCoro::Task<Json> ApiClient::get(QString path) { return root().read(std::move(path), base_ != nullptr); }
+QCoro::Task<Json> ApiClient::get(QString path) { return root().read(std::move(path), freshReads_); }
 
 QCoro::Task<Json> ApiClient::read(QString path, bool fresh) {
   if (!isCacheable(path)) {

@@ -6,6 +6,7 @@
 #include "core/net/http_transport.h"
 #include "core/values/json.h"
 #include "core/net/shared_task.h"
+#include "core/net/once_key.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -93,6 +94,11 @@ public:
   // hand it to the reads that must see the server's current state. Token, cache and every
   // other call are this client's own; other reads of the app are not affected.
   ApiClient &fresh();
+  // A view of this client whose writes (post, put, patch, delete, multipart) carry the keys of
+  // `keys` as "Idempotency-Key": a retried write is stored once. Reads, token and cache are
+  // this client's own. One view per key set; it lasts while the set does, and a while after,
+  // so a write still under way on it ends safely.
+  ApiClient &keyedBy(const std::shared_ptr<OnceKeys> &keys);
 
   static std::vector<Json> items(const Json &reply);
   static std::optional<PageMeta> meta(const Json &reply);
@@ -129,6 +135,7 @@ private:
     bool explicitBearer = false;
     std::optional<QString> bearer;
     QByteArray idempotencyKey;
+    std::optional<QByteArray> onceBody; // what names the write for its key, when not the body
   };
   struct CacheEntry {
     ms storedAt;
@@ -141,6 +148,9 @@ private:
 
   QCoro::Task<HttpReply> exchange(Call call, bool retry = false);
   QCoro::Task<Json> write(Call call);
+  // A write of this client or view: keyed when the view has keys.
+  QCoro::Task<Json> send(Call call);
+  QCoro::Task<Json> keyedWrite(Call call, std::shared_ptr<OnceKeys> keys);
   QCoro::Task<void> dueRenewal(QString path);
   QCoro::Task<std::optional<QString>> runRefresh(quint64 serial);
   QCoro::Task<Json> read(QString path, bool fresh);
@@ -153,11 +163,21 @@ private:
     ApiClient *base;
   };
   explicit ApiClient(ViewOf view);
+  struct KeyedView {
+    std::weak_ptr<OnceKeys> keys;
+    ApiClient *view;
+    std::optional<ms> goneSince;
+  };
+  // A view outlives its key set by this long: a facade may still hold it between two writes.
+  static constexpr ms keyedViewGrace{15 * 60'000};
   ApiClient &root() { return base_ ? *base_ : *this; }
   const ApiClient &root() const { return base_ ? *base_ : *this; }
 
   ApiClient *base_ = nullptr; // set on a fresh view: everything is the base's
   ApiClient *freshView_ = nullptr;
+  std::shared_ptr<OnceKeys> onceKeys_; // set on a keyed view
+  bool freshReads_ = false;            // a fresh view, or a keyed view of one
+  std::vector<KeyedView> keyedViews_;
 
   std::shared_ptr<HttpTransport> inner_;
   std::optional<QString> token_;

@@ -19,6 +19,7 @@
 #include "features/common/paste_dialog.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/common/once_writes.h"
 #include "platform/dialog_wait.h"
 
 #include <QHBoxLayout>
@@ -363,7 +364,7 @@ QCoro::Task<QString> AcademicListScreen::save(std::optional<Json> row, Json body
   const AcademicListConfig c = config_;
   if (row) {
     const QString id = row->is_object() ? textOf(row->value("id", Json(""))) : QString();
-    co_await client->patch(c.writePath + u'/' + encodeComponent(id), outgoingBody(c, body));
+    co_await once(this, *client).patch(c.writePath + u'/' + encodeComponent(id), outgoingBody(c, body));
     co_return u"Saved"_s;
   }
   const Json created = createBody(c, body, selections_);
@@ -373,10 +374,10 @@ QCoro::Task<QString> AcademicListScreen::save(std::optional<Json> row, Json body
       const bool reached = co_await scope->outbox->send(c.writePath, created, queuedLabel(c, body));
       co_return reached ? u"Saved"_s : queuedSentence;
     }
-    co_await client->post(c.writePath, created);
+    co_await once(this, *client).post(c.writePath, created);
     co_return u"Saved"_s;
   }
-  const Json reply = co_await client->post(c.writePath, created);
+  const Json reply = co_await once(this, *client).post(c.writePath, created);
   if (!reply.is_object()) co_return u"Saved"_s;
   try {
     const std::optional<QString> phrase = co_await c.afterCreate(*client, reply, body);
@@ -430,7 +431,7 @@ QCoro::Task<void> AcademicListScreen::deleteRow(int row) {
   if (!client) co_return;
   const QString id = textOf(r.value("id", Json("")));
   try {
-    co_await client->del(config_.writePath + u'/' + encodeComponent(id));
+    co_await once(this, *client).del(config_.writePath + u'/' + encodeComponent(id));
   } catch (const std::exception &e) {
     if (self) showSnack(this, u"Could not delete: "_s + errorText(e));
     co_return;

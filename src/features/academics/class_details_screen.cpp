@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -164,7 +165,7 @@ QCoro::Task<void> ClassDetailsScreen::loadRows() {
   rowsError_.reset();
   redrawRows();
   QPointer<ClassDetailsScreen> self(this);
-  ErpApi erp(*client);
+  ErpApi erp(once(this, *client));
   std::optional<QString> failure;
   std::vector<Json> read;
   try {
@@ -311,7 +312,7 @@ QCoro::Task<void> ClassDetailsScreen::save() {
   save_->setText(u"Saving…"_s);
   save_->setEnabled(false);
   QPointer<ClassDetailsScreen> self(this);
-  ErpApi erp(*client);
+  ErpApi erp(once(this, *client));
   std::optional<QString> failure;
   try {
     co_await erp.saveClassDetails(body);

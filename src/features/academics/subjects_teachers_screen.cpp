@@ -12,6 +12,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/shell/open_by_href.h"
 
 #include <QCheckBox>
@@ -207,7 +208,7 @@ QCoro::Task<void> SubjectsTeachersScreen::loadUnmatched() {
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   QPointer<SubjectsTeachersScreen> self(this);
-  ErpApi erp(*client);
+  ErpApi erp(once(this, *client));
   try {
     std::vector<UnmatchedMapping> got = co_await erp.unmatchedSubjectMappings();
     if (!self) co_return;
@@ -408,6 +409,7 @@ QCoro::Task<void> SubjectsTeachersScreen::setPrimary(QString sectionId, QString 
   if (pick->staffId == before) co_return; // the same teacher again, or no teacher for an empty cell
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
+  client = &once(this, *client);
   savingCell_ = teachingCellKey(sectionId, subjectId);
   const std::optional<QString> staffId = pick->staffId;
   const std::function<QCoro::Task<Json>()> request = [client, sectionId, staffId, subjectId]() -> QCoro::Task<Json> {
@@ -438,6 +440,7 @@ QCoro::Task<void> SubjectsTeachersScreen::addOther(QString sectionId, QString su
   if (!self || !pick || !pick->staffId) co_return;
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
+  client = &once(this, *client);
   acting_ = true;
   const QString role = pick->role, staffId = *pick->staffId;
   const std::function<QCoro::Task<Json>()> request = [client, role, sectionId, staffId, subjectId]() -> QCoro::Task<Json> {
@@ -453,6 +456,7 @@ QCoro::Task<void> SubjectsTeachersScreen::end(QString assignmentId) {
   if (acting_) co_return;
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
+  client = &once(this, *client);
   acting_ = true;
   const std::function<QCoro::Task<Json>()> request = [client, assignmentId]() -> QCoro::Task<Json> {
     ErpApi erp(*client);

@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ NotificationPrefsScreen::NotificationPrefsScreen(QWidget *parent) : LoadingScree
 QCoro::Task<Json> NotificationPrefsScreen::fetch() {
   AppScope *scope = AppScope::of(this);
   if (!scope || !scope->session) throw std::runtime_error("Not signed in.");
-  ErpApi api(scope->session->client);
+  ErpApi api(once(this, scope->session->client));
   try {
     co_return co_await api.preference();
   } catch (const ApiError &e) {
@@ -141,7 +142,7 @@ QCoro::Task<void> NotificationPrefsScreen::save(Toggles next) {
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    ErpApi api(scope->session->client);
+    ErpApi api(once(this, scope->session->client));
     co_await api.putPreference(sent);
   } catch (const ApiError &e) {
     failure = e.message;

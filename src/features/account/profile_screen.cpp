@@ -16,6 +16,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/privacy_rows.h"
 #include "features/common/profile_blocks.h"
+#include "features/common/once_writes.h"
 #include "features/shell/app_shell.h"
 #include "platform/dialog_wait.h"
 
@@ -207,7 +208,7 @@ QCoro::Task<bool> ProfileScreen::editPhone(QWidget *context) {
       data_.staff->phone.value_or(QString()),
       [held](QString phone) -> QCoro::Task<void> {
         if (!held) throw std::runtime_error("Not signed in.");
-        ErpApi api(held->client);
+        ErpApi api(once(&held->client, held->client));
         co_await api.updateMyStaffRecord(phone);
       },
       context);

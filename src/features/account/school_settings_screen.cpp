@@ -12,6 +12,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/once_writes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -242,7 +243,7 @@ QCoro::Task<void> SchoolSettingsScreen::save() {
   body["name"] = ss(name_->text().trimmed());
   body["status"] = ss(status_);
   try {
-    TenancyApi api(scope->session->client);
+    TenancyApi api(once(this, scope->session->client));
     co_await api.updateSchool(id, body);
   } catch (const ApiError &e) {
     failure = e.message;

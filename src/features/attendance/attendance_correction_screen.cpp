@@ -1,4 +1,5 @@
 #include "features/attendance/attendance_correction_screen.h"
+#include "features/common/once_writes.h"
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
@@ -385,13 +386,14 @@ QCoro::Task<void> AttendanceCorrectionScreen::submit() {
   data["reason"] = ss(reason);
   std::optional<QString> problem;
   try {
-    ErpApi erp(session->client);
+    ErpApi erp(onceParts(this, session->client));
     Json records = Json::array();
     records.push_back(record);
     co_await erp.markAttendanceBulk(records);
     Json body = Json::object();
     body["data"] = data;
-    co_await session->client.post(correctionPath, body);
+    co_await onceParts(this, session->client).post(correctionPath, body);
+    onceDone(this);
   } catch (const ApiError &e) {
     problem = e.message;
   } catch (...) {

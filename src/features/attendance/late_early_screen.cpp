@@ -1,4 +1,5 @@
 #include "features/attendance/late_early_screen.h"
+#include "features/common/once_writes.h"
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
@@ -364,13 +365,14 @@ QCoro::Task<void> LateEarlyScreen::submit() {
   data["threshold"] = ss(type == u"Late In" ? thresholds_.late : thresholds_.early);
   std::optional<QString> problem;
   try {
-    ErpApi erp(session->client);
+    ErpApi erp(onceParts(this, session->client));
     Json records = Json::array();
     records.push_back(record);
     co_await erp.markAttendanceBulk(records);
     Json body = Json::object();
     body["data"] = data;
-    co_await session->client.post(lateEarlyPath, body);
+    co_await onceParts(this, session->client).post(lateEarlyPath, body);
+    onceDone(this);
   } catch (const ApiError &e) {
     problem = e.message;
   } catch (...) {

@@ -14,6 +14,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/once_writes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -459,7 +460,7 @@ QCoro::Task<void> PeriodAttendanceScreen::save() {
   std::optional<Json> reply;
   QString problem;
   try {
-    Json got = co_await session->client.put(u"/api/erp/period-attendance/sheet"_s, body);
+    Json got = co_await once(this, session->client).put(u"/api/erp/period-attendance/sheet"_s, body);
     if (got.is_object()) reply = std::move(got);
     else problem = u"Could not save"_s;
   } catch (...) {

@@ -12,6 +12,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/once_writes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -201,7 +202,7 @@ QCoro::Task<CardScan> SmartCardAttendanceScreen::scan(QString code) {
   record["status"] = "present";
   record["section_id"] = found->sectionId ? Json(ss(*found->sectionId)) : Json(nullptr);
   try {
-    ErpApi erp(session->client);
+    ErpApi erp(once(this, session->client));
     Json records = Json::array();
     records.push_back(record);
     co_await erp.markAttendanceBulk(records);

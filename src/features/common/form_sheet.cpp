@@ -4,6 +4,7 @@
 #include "core/net/api_error.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/common/snack.h"
 
 #include <QHBoxLayout>
@@ -85,6 +86,8 @@ Json FormSheet::values() const {
   return out;
 }
 
+ApiClient &FormSheet::sheetWrites(ApiClient &client) { return onceParts(this, client); }
+
 std::optional<QString> FormSheet::firstProblem(const Json &) const { return std::nullopt; }
 
 QString FormSheet::failureText(const QString &message) const { return u"Could not save: "_s + message; }
@@ -124,6 +127,7 @@ QCoro::Task<void> FormSheet::submitForm() {
     else showSnack(this, text);
     co_return;
   }
+  onceDone(this);
   Q_EMIT submitted();
   accept();
 }

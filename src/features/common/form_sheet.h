@@ -2,7 +2,8 @@
 // The base of every form sheet. It owns its fields (in the order added), the first-problem
 // sentence (checked before anything is sent; an empty one stops the send and shows nothing,
 // for forms that mark their fields themselves) and submit: a failure keeps the form open and
-// shows "Could not save: " and the error in a snack bar.
+// shows "Could not save: " and the error in a snack bar. Its writes go through `sheetWrites`, so
+// a submit retried after a lost reply is stored once; a submit that succeeded starts anew.
 #include "core/values/json.h"
 #include "features/common/bottom_sheet.h"
 
@@ -16,6 +17,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kavrel {
+
+class ApiClient;
 
 class FormSheet : public BottomSheet {
   Q_OBJECT
@@ -39,6 +42,9 @@ public:
 
   // What the submit button runs: check, then send.
   QCoro::Task<void> submitForm();
+
+  // `client` through this form's write keys (one set for all that a submit writes).
+  ApiClient &sheetWrites(ApiClient &client);
 
 Q_SIGNALS:
   void submitted();

@@ -13,6 +13,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
 
@@ -228,7 +229,7 @@ QCoro::Task<void> AllSubjectsMarksScreen::save() {
   QPointer self(this);
   try {
     for (const PaperMarks &p : papers) {
-      auto write = api->client.put(u"/api/erp/exams/papers/"_s + QString::fromUtf8(QUrl::toPercentEncoding(p.paperId)) +
+      auto write = once(this, api->client).put(u"/api/erp/exams/papers/"_s + QString::fromUtf8(QUrl::toPercentEncoding(p.paperId)) +
                                          u"/marks"_s,
                                      p.body);
       co_await std::move(write);

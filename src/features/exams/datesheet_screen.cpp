@@ -11,6 +11,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 
 #include <QGridLayout>
@@ -141,7 +142,8 @@ QCoro::Task<bool> DatesheetScreen::save() {
   saving_ = true;
   redraw();
   try {
-    auto write = api->erp.saveExamPapers(textAt(exam_, "id"), datesheetBody(data));
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.saveExamPapers(textAt(exam_, "id"), datesheetBody(data));
     co_await std::move(write);
     if (!self) co_return true;
     saving_ = false;

@@ -9,6 +9,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exam_hall_kit.h"
 #include "features/exams/exams_kit.h"
 
@@ -263,7 +264,8 @@ QCoro::Task<void> ExamAttendanceScreen::save() {
   saving_ = true;
   redraw();
   try {
-    auto write = api->erp.saveExamAttendance(examId, body);
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.saveExamAttendance(examId, body);
     co_await std::move(write);
     if (!self) co_return;
     showSnack(this, u"Attendance saved ✓"_s);

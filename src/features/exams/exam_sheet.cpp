@@ -1,4 +1,5 @@
 #include "features/exams/exam_sheet.h"
+#include "features/common/once_writes.h"
 
 #include "core/academic/datesheet_rules.h"
 #include "core/academic/exam_choices.h"
@@ -184,7 +185,8 @@ QCoro::Task<bool> ExamSheet::save() {
     const std::vector<Json> bodies =
         examCreateBodies(name, type_, *term_, scope_->text().trimmed(), start_, end_, ids, counts);
     for (const Json &body : bodies) {
-      auto write = api->erp.createFormalExam(body);
+      ErpApi onceApi(once(this, api->client));
+      auto write = onceApi.createFormalExam(body);
       co_await std::move(write);
       if (!self) co_return false;
     }

@@ -21,6 +21,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/common/once_writes.h"
 #include "features/exams/datesheet_screen.h"
 #include "features/exams/exams_kit.h"
 #include "features/exams/mark_entry_screen.h"
@@ -297,7 +298,8 @@ QCoro::Task<void> ExamsScreen::publishResults(Json exam) {
   try {
     Json body = Json::object();
     body["result_status"] = "published";
-    auto write = api->erp.updateFormalExam(textAt(exam, "id"), body);
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.updateFormalExam(textAt(exam, "id"), body);
     co_await std::move(write);
     if (!self) co_return;
     showSnack(this, u"Results published"_s);
@@ -333,7 +335,8 @@ QCoro::Task<void> ExamsScreen::publishDrafts() {
     for (const QString &id : ids) {
       // never without a section: an empty id would publish the whole school's drafts
       if (id.isEmpty()) continue;
-      auto write = api->erp.publishExamResults(id);
+      ErpApi onceApi(once(this, api->client));
+      auto write = onceApi.publishExamResults(id);
       const Json reply = co_await std::move(write);
       total += countOf(member(reply, "published"));
     }
@@ -361,7 +364,8 @@ QCoro::Task<void> ExamsScreen::remove(Json exam) {
   if (!self || !go) co_return;
   setBusy(true);
   try {
-    auto write = api->erp.deleteFormalExam(textAt(exam, "id"));
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.deleteFormalExam(textAt(exam, "id"));
     co_await std::move(write);
     if (!self) co_return;
     reload();

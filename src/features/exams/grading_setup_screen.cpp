@@ -16,6 +16,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 
 #include <QCheckBox>
@@ -172,7 +173,8 @@ QCoro::Task<void> GradingSetupScreen::remove(Json scheme) {
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   try {
-    auto write = api->erp.deleteGradingScheme(textAt(scheme, "id"));
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.deleteGradingScheme(textAt(scheme, "id"));
     co_await std::move(write);
     if (!self) co_return;
     reload();
@@ -388,10 +390,12 @@ QCoro::Task<bool> SchemeEditor::save() {
       gradingSchemeBody(name_->text(), description_->text(), isDefault_->isChecked(), isEnabled_->isChecked(), entries);
   try {
     if (scheme_) {
-      auto write = api->erp.updateGradingScheme(textAt(*scheme_, "id"), body);
+      ErpApi onceApi(once(this, api->client));
+      auto write = onceApi.updateGradingScheme(textAt(*scheme_, "id"), body);
       co_await std::move(write);
     } else {
-      auto write = api->erp.createGradingScheme(body);
+      ErpApi onceApi(once(this, api->client));
+      auto write = onceApi.createGradingScheme(body);
       co_await std::move(write);
     }
     if (!self) co_return true;

@@ -1,4 +1,5 @@
 #include "features/exams/manage_schedule_screen.h"
+#include "features/common/once_writes.h"
 
 #include "core/academic/datesheet_rules.h"
 #include "core/academic/exam_choices.h"
@@ -171,7 +172,8 @@ QCoro::Task<void> ManageScheduleScreen::deleteExam(Json exam) {
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   try {
-    auto write = api->erp.deleteFormalExam(textAt(exam, "id"));
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.deleteFormalExam(textAt(exam, "id"));
     co_await std::move(write);
     if (!self) co_return;
     load();

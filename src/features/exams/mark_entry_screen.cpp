@@ -7,6 +7,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 #include "features/exams/mark_sheet_model.h"
 #include "features/exams/section_exam_picker.h"
@@ -231,7 +232,8 @@ QCoro::Task<void> MarkEntryScreen::save() {
   redraw();
   QPointer self(this);
   try {
-    auto write = api->erp.savePaperMarks(paperId, body["marks"]);
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.savePaperMarks(paperId, body["marks"]);
     co_await std::move(write);
     if (!self) co_return;
     showSnack(this, u"Marks saved"_s);

@@ -11,6 +11,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
 
@@ -199,7 +200,8 @@ QCoro::Task<void> NonSubjectResultScreen::save() {
     showSnack(this, u"The saved grades could not be read, so nothing was saved. Check the connection and save again."_s);
   } else {
     try {
-      auto write = api->erp.putSetting(kDocument, coScholasticDocument(stored, section, term, grades));
+      ErpApi onceApi(once(this, api->client));
+      auto write = onceApi.putSetting(kDocument, coScholasticDocument(stored, section, term, grades));
       co_await std::move(write);
       if (!self) co_return;
       showSnack(this, u"Non-subject results saved"_s);

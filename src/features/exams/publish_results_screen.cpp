@@ -11,6 +11,7 @@
 #include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 #include "features/exams/section_exam_picker.h"
 
@@ -143,7 +144,8 @@ QCoro::Task<void> PublishResultsScreen::toggleOne(Json exam) {
   try {
     Json body = Json::object();
     body["result_status"] = published ? "not_published" : "published";
-    auto write = api->erp.updateFormalExam(textAt(exam, "id"), body);
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.updateFormalExam(textAt(exam, "id"), body);
     co_await std::move(write);
     if (!self) co_return;
     co_await load();
@@ -169,7 +171,8 @@ QCoro::Task<void> PublishResultsScreen::publishAll() {
   busy_ = true;
   redraw();
   try {
-    auto write = api->erp.publishExamResults(sectionId_);
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.publishExamResults(sectionId_);
     const Json reply = co_await std::move(write);
     if (!self) co_return;
     QString text = u"Published "_s + QString::number(countOf(member(reply, "published")));

@@ -12,6 +12,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 
 #include <QHBoxLayout>
@@ -168,10 +169,12 @@ QCoro::Task<void> PublishScheduleScreen::toggle(bool publish) {
   redraw();
   try {
     if (publish) {
-      auto write = api->erp.publishExamSchedule(*examId_);
+      ErpApi onceApi(once(this, api->client));
+      auto write = onceApi.publishExamSchedule(*examId_);
       co_await std::move(write);
     } else {
-      auto write = api->erp.unpublishExamSchedule(*examId_);
+      ErpApi onceApi(once(this, api->client));
+      auto write = onceApi.unpublishExamSchedule(*examId_);
       co_await std::move(write);
     }
     if (!self) co_return;

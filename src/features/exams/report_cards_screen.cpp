@@ -18,6 +18,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 #include "features/exams/report_card_view.h"
 #include "features/exams/section_exam_picker.h"
@@ -311,7 +312,8 @@ QCoro::Task<void> ReportCardsScreen::release(bool publish) {
   redraw();
   try {
     const QString said = label();
-    auto write = api->erp.setReportCardRelease(section, term, publish);
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.setReportCardRelease(section, term, publish);
     co_await std::move(write);
     if (!self) co_return;
     showSnack(this, publish ? u"Report cards released for "_s + said + u". Students and parents can see them now."_s
@@ -348,7 +350,8 @@ QCoro::Task<void> ReportCardsScreen::issue(std::optional<QString> reissueReason)
   if (!studentId_.isEmpty()) students = QStringList{studentId_};
   const QString verify = AppConfig::portalFor(u"principal"_s) + u"/verify"_s;
   try {
-    auto send = api->erp.issueReportCards(reissueReason, reissueReason.has_value(), *sectionId_, students, term_, verify);
+    ErpApi onceApi(once(this, api->client));
+    auto send = onceApi.issueReportCards(reissueReason, reissueReason.has_value(), *sectionId_, students, term_, verify);
     ReportCardIssue result = co_await std::move(send);
     if (!self) co_return;
     issue_ = std::move(result);

@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exam_pick_kit.h"
 
 #include <QHBoxLayout>
@@ -159,7 +160,8 @@ QCoro::Task<bool> ScheduleExamForm::save() {
   busy_ = true;
   redraw();
   try {
-    auto write = api->erp.createFormalExam(body);
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.createFormalExam(body);
     const Json exam = co_await std::move(write);
     if (!self) co_return false;
     QWidget *below = parentWidget();

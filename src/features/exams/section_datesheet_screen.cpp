@@ -1,4 +1,5 @@
 #include "features/exams/section_datesheet_screen.h"
+#include "features/common/once_writes.h"
 
 #include "core/academic/datesheet_rows.h"
 #include "core/academic/datesheet_rules.h"
@@ -256,7 +257,8 @@ QCoro::Task<bool> SectionDatesheetScreen::save() {
   for (const auto &r : rows_) data.push_back(r->data);
   bool ok = false;
   try {
-    auto write = api->erp.saveExamPapers(textAt(exam_, "id"), sectionDatesheetBody(data));
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.saveExamPapers(textAt(exam_, "id"), sectionDatesheetBody(data));
     co_await std::move(write);
     if (!self) co_return true;
     showSnack(this, u"Datesheet saved"_s);

@@ -11,6 +11,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exam_hall_kit.h"
 #include "features/exams/exams_kit.h"
 
@@ -227,10 +228,10 @@ QCoro::Task<void> SittingPlanScreen::save() {
   QPointer self(this);
   try {
     if (storedId.isEmpty()) {
-      auto write = api->client.post(u"/api/erp/records/exam-sitting-plan"_s, body);
+      auto write = once(this, api->client).post(u"/api/erp/records/exam-sitting-plan"_s, body);
       co_await std::move(write);
     } else {
-      auto write = api->client.patch(u"/api/erp/records/exam-sitting-plan/"_s + encodeComponent(storedId), body);
+      auto write = once(this, api->client).patch(u"/api/erp/records/exam-sitting-plan/"_s + encodeComponent(storedId), body);
       co_await std::move(write);
     }
     if (!self) co_return;

@@ -13,6 +13,7 @@
 #include "features/common/loading_panel.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/datesheet_screen.h"
 #include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
@@ -239,7 +240,8 @@ QCoro::Task<void> StaffExamsScreen::remove(Json exam) {
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   try {
-    auto write = api->erp.deleteFormalExam(textAt(exam, "id"));
+    ErpApi onceApi(once(this, api->client));
+    auto write = onceApi.deleteFormalExam(textAt(exam, "id"));
     co_await std::move(write);
     if (!self) co_return;
     showSnack(this, u"Exam removed"_s);

@@ -14,6 +14,7 @@
 #include "features/common/snack.h"
 #include "features/common/platform_glue.h"
 #include "features/common/table_export.h"
+#include "features/common/once_writes.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/fee_run_dialog.h"
 #include "features/fees/fee_widgets.h"
@@ -429,7 +430,8 @@ QCoro::Task<void> BillingScreen::remind(int row) {
   if (!c) co_return;
   QPointer<QWidget> near(window());
   const QString name = inv.studentName && !inv.studentName->isEmpty() ? *inv.studentName : u"this invoice"_s;
-  auto send = PaymentsApi(*c).sendReminders({inv.id});
+  PaymentsApi onceApi(once(this, *c));
+  auto send = onceApi.sendReminders({inv.id});
   std::optional<qint64> sent;
   try {
     sent = co_await std::move(send);
@@ -456,7 +458,8 @@ QCoro::Task<void> BillingScreen::remindAll() {
   if (!self || !yes) co_return;
   ApiClient *c = client();
   if (!c) co_return;
-  auto send = PaymentsApi(*c).sendReminders(ids);
+  PaymentsApi onceApi(once(this, *c));
+  auto send = onceApi.sendReminders(ids);
   std::optional<qint64> sent;
   try {
     sent = co_await std::move(send);
@@ -479,7 +482,8 @@ QCoro::Task<void> BillingScreen::cancel(int row) {
   if (!self || !yes) co_return;
   ApiClient *c = client();
   if (!c) co_return;
-  auto call = PaymentsApi(*c).cancelInvoice(id);
+  PaymentsApi onceApi(once(this, *c));
+  auto call = onceApi.cancelInvoice(id);
   std::optional<QString> failure;
   try {
     co_await std::move(call);

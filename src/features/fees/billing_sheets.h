@@ -1,6 +1,7 @@
 #pragma once
 // The billing screen's four sheets: record a payment, raise a bill, add a fee item and
 // collect a fee in one step. Each closes with true once it saved something.
+#include "core/net/once_key.h"
 #include "core/values/models.h"
 #include "features/common/bottom_sheet.h"
 #include "features/fees/fee_widgets.h"
@@ -42,7 +43,7 @@ private:
   QLineEdit *reference_;
   QLabel *problem_;
   QPushButton *submit_;
-  OnceKey key_;
+  OnceKey once_;
   bool busy_ = false;
 };
 
@@ -70,7 +71,7 @@ private:
   QPushButton *dueButton_;
   QLabel *problem_;
   QPushButton *submit_;
-  OnceKey key_;
+  OnceKey once_;
   bool busy_ = false;
 };
 
@@ -91,7 +92,7 @@ private:
   QLabel *problem_;
   QPushButton *submit_;
   std::optional<QDate> due_;
-  OnceKey key_;
+  OnceKey once_;
   bool busy_ = false;
 };
 
@@ -123,7 +124,7 @@ private:
   QPushButton *dateButton_;
   QLabel *problem_;
   QPushButton *submit_;
-  OnceKey issueKey_, payKey_;
+  OnceKey once_{OnceKey::Span::submission};
   std::optional<QString> issued_;
   Json issuedFor_; // the invoice body the remembered invoice was issued with
   bool busy_ = false;

@@ -15,6 +15,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_run_dialog.h"
 #include "features/fees/fee_widgets.h"
@@ -301,7 +302,7 @@ QCoro::Task<void> ClassFeeScreen::remove(ClassFee fee) {
   if (!self || !yes) co_return;
   std::optional<QString> failure;
   try {
-    co_await PaymentsApi(*base).deleteFeeItem(fee.id);
+    co_await PaymentsApi(once(this, *base)).deleteFeeItem(fee.id);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (const std::exception &e) {
@@ -355,7 +356,7 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
       }
     }
     if (targets.empty()) throw ApiError(0, u"No students found in "_s + fee.className);
-    const Json reply = co_await PaymentsApi(*base).assignFeeItem(fee.id, targets);
+    const Json reply = co_await PaymentsApi(once(this, *base)).assignFeeItem(fee.id, targets);
     const qint64 created = reply.is_object() ? readWhole(reply.value("created", Json(0))).value_or(0) : 0;
     const qint64 skipped = reply.is_object() ? readWhole(reply.value("skipped", Json(0))).value_or(0) : 0;
     outcome = classFeeApplied(fee.feeType, created, skipped, fee.className);
@@ -447,7 +448,7 @@ QCoro::Task<void> ClassFeeSheet::submit(Json values) {
   Json body = classFeeBody(amount, qs(values["due"].get<std::string>()), qs(values["feeType"].get<std::string>()), class_, session_);
   // switched off travels in the create itself: one request, so a retry never leaves a second item
   body["is_active"] = values["active"];
-  PaymentsApi api(*base);
+  PaymentsApi api(sheetWrites(*base));
   if (fee_) co_await api.updateFeeItem(fee_->id, body);
   else co_await api.createFeeItem(body);
   finishWith(fee_ ? u"Class fee updated"_s : u"Class fee added"_s);

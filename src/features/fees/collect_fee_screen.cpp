@@ -414,7 +414,7 @@ QCoro::Task<void> CollectFeeScreen::collect() {
   collecting_ = true;
   message_.reset();
   redraw();
-  PaymentsApi api(*client);
+  PaymentsApi api(once_.through(*client));
   std::vector<ReceiptItem> items;
   QStringList numbers;
   std::optional<QString> error;
@@ -423,12 +423,10 @@ QCoro::Task<void> CollectFeeScreen::collect() {
       if (a.line.lateFee > 0) {
         Json fine{{"amount", amountJson(a.line.lateFee)},
                   {"reason", ss(a.line.lateFeeRule.value_or(u"Late fee"_s))}};
-        auto post = api.fineInvoice(a.line.id, fine, keys_[u"fine "_s + a.line.id].keyFor(u"POST"_s, a.line.id, fine));
+        auto post = api.fineInvoice(a.line.id, fine);
         co_await std::move(post);
       }
-      Json body{{"amount", amountJson(a.pay)}, {"method", ss(mode)}, {"reference", ss(reference)}};
-      auto pay = api.payInvoice(a.line.id, amountJson(a.pay), mode, reference,
-                                keys_[u"pay "_s + a.line.id].keyFor(u"POST"_s, a.line.id, body));
+      auto pay = api.payInvoice(a.line.id, amountJson(a.pay), mode, reference);
       const Json reply = co_await std::move(pay);
       numbers << receiptNoOf(reply);
       items.push_back({a.pay, a.line.lateFee, a.line.title});
@@ -439,7 +437,7 @@ QCoro::Task<void> CollectFeeScreen::collect() {
   }
   if (!self) co_return;
   if (!error) {
-    keys_.clear();
+    once_.forget();
     const QString klass = finder_->classSectionOf(student.sectionId.value_or(QString()));
     receipt_ = FeeReceipt{numbers.join(u", "_s), mode,         reference, student.name(), student.admissionNo,
                           klass,                 session_,     Clock::now(), items};

@@ -2,6 +2,7 @@
 // Fee collection at the counter: pick a student, see each invoice as a due line with its late
 // fee, tick the lines, take the amount and print the receipt.
 #include "core/finance/due_lines.h"
+#include "core/net/once_key.h"
 #include "core/values/models.h"
 #include "features/fees/fee_receipt.h"
 #include "features/fees/fee_widgets.h"
@@ -79,7 +80,7 @@ private:
   std::optional<QString> message_;
   bool collecting_ = false;
   std::optional<FeeReceipt> receipt_;
-  QHash<QString, OnceKey> keys_;
+  OnceKey once_{OnceKey::Span::submission};
   quint64 loadSerial_ = 0;
 };
 

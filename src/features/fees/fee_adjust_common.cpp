@@ -7,6 +7,7 @@
 #include "features/common/snack.h"
 #include "features/common/kv_theme.h"
 #include "features/fees/note_dialog.h"
+#include "features/common/once_writes.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>
@@ -51,7 +52,7 @@ QCoro::Task<std::optional<Json>> recordDecision(QWidget *context, ApiClient &cli
   std::optional<QString> failure;
   Json reply;
   try {
-    reply = co_await client.patch(path, body);
+    reply = co_await once(context, client).patch(path, body);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {

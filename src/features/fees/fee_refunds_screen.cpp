@@ -13,6 +13,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_adjust_common.h"
@@ -534,7 +535,7 @@ QCoro::Task<void> FeeRefundsScreen::request() {
   std::optional<QString> failure;
   Json reply;
   try {
-    reply = co_await base->post(u"/api/payments/refunds"_s, body);
+    reply = co_await once(this, *base).post(u"/api/payments/refunds"_s, body);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {

@@ -12,6 +12,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/once_writes.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/class_fee_screen.h"
 #include "features/fees/fee_adjust_common.h"
@@ -415,12 +416,15 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
   const double value = *amount;
   std::optional<QString> failure;
   std::optional<QString> stranded; // an invoice raised just before its payment failed
-  PaymentsApi payments(*client);
+  // one key set for the whole run: a submit again after a lost reply replays the invoice,
+  // payment or discount the server already stored rather than making another
+  ApiClient &writes = onceParts(this, *client);
+  PaymentsApi payments(writes);
   const QString reason = feeType.isEmpty() ? u"Bulk discount"_s : feeType;
   for (const StudentRecord &s : people) {
     try {
       if (action == FeeFormAction::discount) {
-        co_await discountStudent(client, s, value, percent, reason, &progress);
+        co_await discountStudent(&writes, s, value, percent, reason, &progress);
         if (progress.touchedStudents.contains(s.id)) ++progress.done;
         else ++progress.skipped;
       } else {
@@ -456,6 +460,7 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
   }
   if (!self) co_return;
   busy_ = false;
+  if (!failure) onceDone(this);
   if (failure) {
     progress_ = progress;
     error_ = u"Stopped after "_s + QString::number(progress.done) + u": "_s + *failure;

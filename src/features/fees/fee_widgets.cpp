@@ -204,15 +204,6 @@ QCoro::Task<bool> askYesNo(QWidget *parent, const QString &title, const QString 
   co_return chosen;
 }
 
-QString OnceKey::keyFor(const QString &method, const QString &path, const Json &body) {
-  const QString what = method + u' ' + path + u' ' + qs(body.dump());
-  if (what != last_ || key_.isEmpty()) {
-    last_ = what;
-    key_ = PendingWrite::newKey();
-  }
-  return key_;
-}
-
 QString failureMessage(std::exception_ptr failure, const QString &otherwise) {
   try {
     std::rethrow_exception(failure);

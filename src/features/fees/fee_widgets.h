@@ -69,16 +69,4 @@ QString ymd(const QDate &d);
 QCoro::Task<bool> askYesNo(QWidget *parent, const QString &title, const QString &text, const QString &no,
                            const QString &yes);
 
-// The "Idempotency-Key" of one intended write: the same while the write is the same (a retry
-// after a lost reply is stored once), a new one when what is written changes.
-class OnceKey {
-public:
-  QString keyFor(const QString &method, const QString &path, const Json &body);
-  void forget() { last_.clear(); }
-
-private:
-  QString last_;
-  QString key_;
-};
-
 } // namespace kavrel::fees

@@ -287,16 +287,14 @@ QCoro::Task<void> MonthlyFeeScreen::collect() {
   message_.reset();
   redraw();
   const QString reference = reference_->text().trimmed();
-  PaymentsApi api(*client);
+  PaymentsApi api(once_.through(*client));
   qint64 collected = 0;
   std::optional<QString> error;
   for (const DueMonth &m : chosen) {
     for (const DueLine &l : m.lines) {
       const qint64 rest = paiseOf(l.amount) - paiseOf(l.paid);
       if (rest <= 0) continue;
-      Json body{{"amount", amountJson(rupeesOf(rest))}, {"method", ss(mode)}, {"reference", ss(reference)}};
-      auto pay = api.payInvoice(l.id, amountJson(rupeesOf(rest)), mode, reference,
-                                keys_[l.id].keyFor(u"POST"_s, l.id, body));
+      auto pay = api.payInvoice(l.id, amountJson(rupeesOf(rest)), mode, reference);
       try {
         co_await std::move(pay);
         collected += rest;
@@ -309,7 +307,7 @@ QCoro::Task<void> MonthlyFeeScreen::collect() {
   }
   if (!self) co_return;
   if (!error) {
-    keys_.clear();
+    once_.forget();
     showSnack(this, labels.join(u", "_s) + u" settled — "_s + inrExact(rupeesOf(collected)) + u" for "_s +
                         count(chosen.size(), u"month"_s));
     selected_.clear();

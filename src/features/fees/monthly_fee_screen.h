@@ -2,6 +2,7 @@
 // Monthly fee collection: a student's invoices by the month they fall due; ticked months are
 // paid in full, one payment per open invoice.
 #include "core/finance/due_lines.h"
+#include "core/net/once_key.h"
 #include "core/values/models.h"
 #include "features/fees/fee_widgets.h"
 
@@ -55,7 +56,7 @@ private:
   std::optional<QString> message_;
   bool collecting_ = false;
   quint64 serial_ = 0;
-  QHash<QString, OnceKey> keys_;
+  OnceKey once_{OnceKey::Span::submission};
 };
 
 } // namespace kavrel::fees

@@ -103,10 +103,9 @@ QCoro::Task<void> PaySheet::save() {
   const QString reference = reference_->text().trimmed();
   Json body{{"amount", amountJson(*amount.amount)}, {"method", ss(mode)}};
   if (!reference.isEmpty()) body["reference"] = ss(reference);
-  const QString key = key_.keyFor(u"POST"_s, invoice_.id, body);
   std::optional<QString> failure;
-  PaymentsApi api(*client);
-  auto call = api.payInvoice(invoice_.id, amountJson(*amount.amount), mode, reference, key);
+  PaymentsApi api(once_.through(*client));
+  auto call = api.payInvoice(invoice_.id, amountJson(*amount.amount), mode, reference);
   try {
     co_await std::move(call);
   } catch (const std::exception &e) {
@@ -118,6 +117,7 @@ QCoro::Task<void> PaySheet::save() {
     showProblem(problem_, failure);
     co_return;
   }
+  once_.forget();
   showSnack(parentWidget(), u"Payment recorded"_s);
   finishWith(true);
 }
@@ -264,20 +264,18 @@ QCoro::Task<void> CollectFeeSheet::save() {
             {"amount", amountJson(*amount.amount)}};
   if (date_) body["due_date"] = ss(ymd(*date_));
   const QString reference = reference_->text().trimmed();
-  PaymentsApi api(*client);
+  PaymentsApi api(once_.through(*client));
   std::optional<QString> failure;
   try {
     // a payment that failed after its invoice was issued is retried on that same invoice
     if (!issued_ || issuedFor_ != body) {
-      auto issue = api.issueInvoice(body, issueKey_.keyFor(u"POST"_s, u"invoices"_s, body));
+      auto issue = api.issueInvoice(body);
       const Json made = co_await std::move(issue);
       if (!self) co_return;
       issued_ = textOf(made.value("id", Json()));
       issuedFor_ = body;
     }
-    Json payBody{{"amount", amountJson(*amount.amount)}, {"method", ss(mode)}, {"reference", ss(reference)}};
-    auto pay = api.payInvoice(*issued_, amountJson(*amount.amount), mode, reference,
-                              payKey_.keyFor(u"POST"_s, *issued_, payBody));
+    auto pay = api.payInvoice(*issued_, amountJson(*amount.amount), mode, reference);
     co_await std::move(pay);
   } catch (const std::exception &e) {
     failure = u"Could not save the fee: "_s + messageOf(e);
@@ -291,6 +289,7 @@ QCoro::Task<void> CollectFeeSheet::save() {
     co_return;
   }
   issued_.reset();
+  once_.forget();
   showSnack(parentWidget(), u"Collected "_s + inrWhole(*amount.amount) + u" from "_s + student.firstName);
   finishWith(true);
 }

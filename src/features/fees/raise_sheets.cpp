@@ -177,8 +177,8 @@ QCoro::Task<void> RaiseSheet::raise() {
   QPointer<RaiseSheet> self(this);
   QPointer<QWidget> opener(parentWidget());
   std::optional<QString> failure;
-  PaymentsApi api(*client);
-  auto call = api.issueInvoice(body, key_.keyFor(u"POST"_s, u"invoices"_s, body));
+  PaymentsApi api(once_.through(*client));
+  auto call = api.issueInvoice(body);
   try {
     co_await std::move(call);
   } catch (const std::exception &e) {
@@ -262,7 +262,7 @@ QCoro::Task<void> FeeItemSheet::save() {
   QPointer<FeeItemSheet> self(this);
   QPointer<QWidget> opener(parentWidget());
   std::optional<QString> failure;
-  PaymentsApi api(*client);
+  PaymentsApi api(once_.through(*client));
   auto call = api.createFeeItem(body);
   try {
     co_await std::move(call);

@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_widgets.h"
 
@@ -225,7 +226,7 @@ QCoro::Task<void> ReceiptsScreen::revert(int row) {
   AppScope *scope = AppScope::of(this);
   if (!scope || !scope->session) co_return;
   reverting_ = true;
-  PaymentsApi api(scope->session->client);
+  PaymentsApi api(once(this, scope->session->client));
   std::optional<QString> failure;
   try {
     co_await api.revertPayment(text(payment, "id"));

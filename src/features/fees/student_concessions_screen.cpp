@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
@@ -609,7 +610,7 @@ QCoro::Task<void> StudentConcessionsScreen::award() {
   std::optional<QString> failure;
   Json reply;
   try {
-    reply = co_await base->post(u"/api/payments/students/"_s + encodeComponent(who.id) + u"/concessions"_s, body);
+    reply = co_await once(this, *base).post(u"/api/payments/students/"_s + encodeComponent(who.id) + u"/concessions"_s, body);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {

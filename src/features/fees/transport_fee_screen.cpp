@@ -15,6 +15,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees/fee_widgets.h"
 
 #include <QComboBox>
@@ -213,14 +214,14 @@ QCoro::Task<void> TransportFeeScreen::remove(Json row) {
   try {
     if (!feeItemId.isEmpty()) {
       try {
-        co_await PaymentsApi(*base).deleteFeeItem(feeItemId);
+        co_await PaymentsApi(once(this, *base)).deleteFeeItem(feeItemId);
       } catch (const ApiError &e) {
         // removed by an earlier try whose row delete failed: carry on with the row
         if (e.status != 404) throw;
       }
       itemGone = true;
     }
-    co_await base->del(recordsPath + u'/' + QString::fromUtf8(QUrl::toPercentEncoding(fieldText(row, "id"))));
+    co_await once(this, *base).del(recordsPath + u'/' + QString::fromUtf8(QUrl::toPercentEncoding(fieldText(row, "id"))));
   } catch (...) {
     failure = failureMessage(std::current_exception(), u"Could not delete the transport fee."_s);
   }

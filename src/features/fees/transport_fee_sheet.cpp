@@ -2,6 +2,7 @@
 #include "core/forms/form_problem.h"
 #include "core/values/field_read.h"
 #include "features/common/kv_controls.h"
+#include "features/common/once_writes.h"
 #include "features/fees/fee_widgets.h"
 #include "features/fees/transport_fee_screen.h"
 
@@ -110,13 +111,13 @@ QCoro::Task<void> TransportFeeSheet::submit(Json) {
   const Json body{{"data", data}};
   try {
     if (!row_) {
-      co_await base->post(u"/api/erp/records/fee-transport-fee"_s, body);
+      co_await once(this, *base).post(u"/api/erp/records/fee-transport-fee"_s, body);
     } else {
       const QString feeItemId = fieldText(old_, "feeItemId");
       if (!feeItemId.isEmpty()) {
         const Json item{{"name", ss(transportFeeItemName(data))}, {"amount", data.at("amount")}, {"is_active", in.enabled}};
         try {
-          co_await PaymentsApi(*base).updateFeeItem(feeItemId, item);
+          co_await PaymentsApi(once(this, *base)).updateFeeItem(feeItemId, item);
         } catch (...) {
           // the row is still saved, and the screen says the fee item was not
           itemFailure = failureMessage(std::current_exception(), u"Could not update its fee item."_s);
@@ -124,7 +125,7 @@ QCoro::Task<void> TransportFeeSheet::submit(Json) {
       }
       const QString path =
           u"/api/erp/records/fee-transport-fee/"_s + QString::fromUtf8(QUrl::toPercentEncoding(fieldText(*row_, "id")));
-      co_await base->patch(path, body);
+      co_await once(this, *base).patch(path, body);
     }
   } catch (...) {
     throw FormProblem(failureMessage(std::current_exception(), u"Could not save the transport fee."_s));

@@ -9,6 +9,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees/fee_student_finder.h"
 #include "features/fees_extra/fee_registers.h"
 #include "features/fees_extra/fx_common.h"
@@ -275,7 +276,7 @@ QCoro::Task<void> ChequeRegisterScreen::act(QString path, Json body) {
   acting_ = true;
   drawRows();
   QPointer<ChequeRegisterScreen> self(this);
-  auto call = fxTryObject(fxClient(this).post(path, body), u"Could not update the cheque"_s);
+  auto call = fxTryObject(once(this, fxClient(this)).post(path, body), u"Could not update the cheque"_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;
   if (out.ok()) {
@@ -406,7 +407,7 @@ QCoro::Task<void> ReceiveChequePage::save() {
   body["amount"] = whole && double(*whole) == amount ? Json(*whole) : Json(amount);
   body["cheque_date"] = ss(chequeDate_);
   QPointer<ReceiveChequePage> self(this);
-  auto call = fxTryObject(fxClient(this).post(u"/api/payments/cheques"_s, body), u"Could not enter the cheque"_s);
+  auto call = fxTryObject(once(this, fxClient(this)).post(u"/api/payments/cheques"_s, body), u"Could not enter the cheque"_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;
   saving_ = false;

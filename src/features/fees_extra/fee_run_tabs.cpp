@@ -8,6 +8,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees/fee_student_finder.h"
 #include "features/fees_extra/fx_common.h"
 #include "features/fees_extra/fx_layout.h"
@@ -152,7 +153,7 @@ QCoro::Task<void> AwardsTab::award() {
   body["reason"] = reason.isEmpty() ? Json(nullptr) : Json(ss(reason));
   QPointer<AwardsTab> self(this);
   const QString path = u"/api/payments/students/"_s + encodeComponent(student_->id) + u"/concessions"_s;
-  auto call = fxTry(fxClient(this).post(path, body), u"Could not award that."_s);
+  auto call = fxTry(once(this, fxClient(this)).post(path, body), u"Could not award that."_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;
   saving_ = false;
@@ -186,7 +187,7 @@ QCoro::Task<void> AwardsTab::decide(Json award, QString status) {
   Json body = Json::object();
   body["status"] = ss(status);
   const QString path = u"/api/payments/student-concessions/"_s + encodeComponent(fxText(award, "id"));
-  auto call = fxTry(fxClient(this).patch(path, body), u"Could not update that."_s);
+  auto call = fxTry(once(this, fxClient(this)).patch(path, body), u"Could not update that."_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;
   if (!out.ok()) {
@@ -335,7 +336,7 @@ QCoro::Task<void> GenerateTab::run(bool trial) {
   redraw();
   QPointer<GenerateTab> self(this);
   const Json body = runBody(sent, trial);
-  auto call = fxTryObject(fxClient(this).post(u"/api/payments/fee-structures/generate"_s, body), u"Could not generate."_s);
+  auto call = fxTryObject(once(this, fxClient(this)).post(u"/api/payments/fee-structures/generate"_s, body), u"Could not generate."_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;
   busy_ = false;
@@ -469,7 +470,7 @@ QCoro::Task<void> LateFeesTab::run(bool trial) {
   Json body = Json::object();
   body["as_of"] = ss(sent);
   body["dry_run"] = trial;
-  auto call = fxTryObject(fxClient(this).post(u"/api/payments/late-fees/apply"_s, body), u"Could not run the late fees."_s);
+  auto call = fxTryObject(once(this, fxClient(this)).post(u"/api/payments/late-fees/apply"_s, body), u"Could not run the late fees."_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;
   busy_ = false;

@@ -5,6 +5,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees_extra/fee_reports.h"
 #include "features/fees_extra/fx_common.h"
 #include "features/fees_extra/fx_layout.h"
@@ -302,7 +303,7 @@ QCoro::Task<void> FeeSettingsScreen::save(QString section) {
   saving_ = section;
   syncButtons();
   QPointer<FeeSettingsScreen> self(this);
-  ErpApi erp(fxClient(this));
+  ErpApi erp(once(this, fxClient(this)));
   auto call = fxTry(erp.putSetting(s.key, s.document), u"Could not save"_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;

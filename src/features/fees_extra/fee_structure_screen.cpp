@@ -9,6 +9,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees_extra/fee_run_tabs.h"
 #include "features/fees_extra/fx_common.h"
 #include "features/fees_extra/fx_layout.h"
@@ -142,7 +143,7 @@ QCoro::Task<void> FxFormSheet::save() {
   }
   FxOutcome out;
   if (client) {
-    auto call = fxTry(client->post(path_, r.body), u"Could not save that."_s);
+    auto call = fxTry(once(this, *client).post(path_, r.body), u"Could not save that."_s);
     out = co_await std::move(call);
   } else {
     out.error = u"Could not save that."_s;
@@ -293,7 +294,7 @@ QWidget *FeeStructureScreen::activeToggle(const Json &row, const QString &collec
     write(
         [self, path, active]() -> QCoro::Task<Json> {
           if (!self) throw ApiError(0, u"Could not save that."_s);
-          return fxClient(self).patch(path, Json{{"is_active", !active}});
+          return once(self, fxClient(self)).patch(path, Json{{"is_active", !active}});
         },
         name + (active ? u" switched off."_s : u" switched on."_s));
   });
@@ -307,7 +308,7 @@ QWidget *FeeStructureScreen::removeButton(const QString &path, const QString &ti
     write(
         [self, path]() -> QCoro::Task<Json> {
           if (!self) throw ApiError(0, u"Could not save that."_s);
-          return fxClient(self).del(path);
+          return once(self, fxClient(self)).del(path);
         },
         u"Removed."_s);
   });

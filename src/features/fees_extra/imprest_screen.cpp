@@ -6,6 +6,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees/fee_student_finder.h"
 #include "features/fees_extra/fee_registers.h"
 #include "features/fees_extra/fx_common.h"
@@ -343,7 +344,7 @@ QCoro::Task<void> ImprestStatementPage::add() {
   draw();
   const Json body = imprestEntryBody(kind_, amount_->text(), mode_, reference_->text(), for_->text());
   QPointer<ImprestStatementPage> self(this);
-  auto call = fxTryObject(fxClient(this).post(path(), body), u"Could not save"_s);
+  auto call = fxTryObject(once(this, fxClient(this)).post(path(), body), u"Could not save"_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;
   saving_ = false;
@@ -372,7 +373,7 @@ QCoro::Task<void> ImprestStatementPage::cancel(Json entry) {
   Json body = Json::object();
   body["reason"] = ss(answer->reason);
   const QString path = u"/api/payments/imprest/entries/"_s + encodeComponent(fxText(entry, "id")) + u"/cancel"_s;
-  auto call = fxTryObject(fxClient(this).post(path, body), u"Could not cancel"_s);
+  auto call = fxTryObject(once(this, fxClient(this)).post(path, body), u"Could not cancel"_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;
   if (!out.ok()) {

@@ -8,6 +8,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/fees_extra/fee_registers.h"
 #include "features/fees_extra/fx_common.h"
 #include "features/fees_extra/fx_layout.h"
@@ -199,7 +200,7 @@ QCoro::Task<void> PaymentReceiptsScreen::revert(Json row) {
   if (!self || !yes) co_return;
   reverting_ = true;
   drawRows();
-  PaymentsApi api(fxClient(this));
+  PaymentsApi api(once(this, fxClient(this)));
   auto call = fxTryObject(api.revertPayment(fxText(row, "id")), u"Could not revert the receipt"_s);
   const FxOutcome out = co_await std::move(call);
   if (!self) co_return;

@@ -10,6 +10,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/tap_frame.h"
+#include "features/common/once_writes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -347,7 +348,7 @@ QCoro::Task<void> BankReconciliationScreen::clear(Json line, std::optional<QStri
   std::optional<QString> problem;
   bool saved = false;
   try {
-    ApiClient &client = ledgerClient(this);
+    ApiClient &client = once(this, ledgerClient(this));
     auto call = client.patch(u"/api/erp/ledger/lines/"_s + encodeComponent(id) + u"/clear"_s, clearBody(on, ref));
     co_await std::move(call);
     saved = true;

@@ -7,6 +7,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/once_writes.h"
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/plan_widgets.h"
@@ -421,7 +422,7 @@ QCoro::Task<void> BudgetPlan::save() {
       [this]() -> QCoro::Task<void> {
         QPointer<BudgetPlan> self(this);
         const Json body = planSaveBody(reply_, notes_->toPlainText(), planRows());
-        auto call = ledgerClient(this).put(u"/api/erp/budget"_s, body);
+        auto call = once(this, ledgerClient(this)).put(u"/api/erp/budget"_s, body);
         const Json reply = co_await std::move(call);
         if (!reply.is_object()) throw std::runtime_error("not an object");
         if (self) onSaved_(u"Budget saved as a draft ("_s + s(reply, "lines") + u" heads)"_s);
@@ -434,7 +435,7 @@ QCoro::Task<void> BudgetPlan::approve() {
       [this]() -> QCoro::Task<void> {
         if (!budgetId_) co_return;
         QPointer<BudgetPlan> self(this);
-        auto call = ledgerClient(this).post(u"/api/erp/budget/"_s + encodeComponent(*budgetId_) + u"/approve"_s);
+        auto call = once(this, ledgerClient(this)).post(u"/api/erp/budget/"_s + encodeComponent(*budgetId_) + u"/approve"_s);
         co_await std::move(call);
         if (self) onSaved_(u"Budget approved"_s);
       },
@@ -451,7 +452,7 @@ QCoro::Task<void> BudgetPlan::reopen() {
         if (!reason || !self) co_return;
         Json body = Json::object();
         body["reason"] = ss(*reason);
-        auto call = ledgerClient(this).post(u"/api/erp/budget/"_s + encodeComponent(*budgetId_) + u"/reopen"_s, body);
+        auto call = once(this, ledgerClient(this)).post(u"/api/erp/budget/"_s + encodeComponent(*budgetId_) + u"/reopen"_s, body);
         co_await std::move(call);
         if (self) onSaved_(u"Budget reopened as a draft"_s);
       },

@@ -4,6 +4,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/capex_rules.h"
 #include "features/finance_ledger/ledger_common.h"
@@ -138,7 +139,7 @@ QCoro::Task<void> CapexFormSheet::save() {
   std::exception_ptr failure;
   Json reply;
   try {
-    ApiClient &api = ledgerClient(this);
+    ApiClient &api = once(this, ledgerClient(this));
     auto call = created ? api.post(u"/api/erp/capex"_s, body) : api.put(u"/api/erp/capex/"_s + encodeComponent(s(x_, "id")), body);
     reply = co_await std::move(call);
   } catch (...) {
@@ -205,7 +206,7 @@ QCoro::Task<void> CapexDecideSheet::go(QString decision) {
   std::exception_ptr failure;
   Json reply;
   try {
-    auto call = ledgerClient(this).post(u"/api/erp/capex/"_s + encodeComponent(s(p_, "id")) + u"/decide"_s, body);
+    auto call = once(this, ledgerClient(this)).post(u"/api/erp/capex/"_s + encodeComponent(s(p_, "id")) + u"/decide"_s, body);
     reply = co_await std::move(call);
   } catch (...) {
     failure = std::current_exception();
@@ -263,7 +264,7 @@ QCoro::Task<void> CapexProgressSheet::save() {
   std::exception_ptr failure;
   Json reply;
   try {
-    auto call = ledgerClient(this).post(u"/api/erp/capex/"_s + encodeComponent(s(p_, "id")) + u"/progress"_s, body);
+    auto call = once(this, ledgerClient(this)).post(u"/api/erp/capex/"_s + encodeComponent(s(p_, "id")) + u"/progress"_s, body);
     reply = co_await std::move(call);
   } catch (...) {
     failure = std::current_exception();

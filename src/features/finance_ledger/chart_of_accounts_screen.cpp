@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/tap_frame.h"
+#include "features/common/once_writes.h"
 #include "features/finance_ledger/ledger_screen.h"
 
 #include <QCheckBox>
@@ -309,7 +310,7 @@ QCoro::Task<void> ChartOfAccountsScreen::toggle(Json a) {
   const bool enable = !isActive(a);
   QString problem;
   try {
-    ApiClient &c = ledgerClient(this);
+    ApiClient &c = once(this, ledgerClient(this));
     auto call = c.patch(u"/api/erp/ledger/accounts/"_s + encodeComponent(s(member(a, "id"))), Json{{"active", enable}});
     co_await std::move(call);
   } catch (const ApiError &e) {
@@ -483,7 +484,7 @@ QCoro::Task<void> AccountForm::save() {
   QPointer<AccountForm> self(this);
   QString problem;
   try {
-    ApiClient &c = ledgerClient(this);
+    ApiClient &c = once(this, ledgerClient(this));
     const Json &id = member(account_, "id");
     if (id.is_null()) {
       auto call = c.post(u"/api/erp/ledger/accounts"_s, body);

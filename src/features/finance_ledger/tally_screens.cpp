@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_glue.h"
 #include "features/common/tap_frame.h"
+#include "features/common/once_writes.h"
 #include "features/finance_ledger/finance_ledger_module.h"
 
 #include <QCheckBox>
@@ -245,7 +246,7 @@ QCoro::Task<void> TallyImportScreen::run(bool commit) {
   std::optional<Json> reply;
   std::optional<QString> problem;
   try {
-    ApiClient &client = ledgerClient(this);
+    ApiClient &client = once(this, ledgerClient(this));
     auto call = client.postSlow(u"/api/erp/ledger/import/tally"_s, std::move(body), std::chrono::seconds(180));
     Json got = co_await std::move(call);
     if (got.is_object()) reply = std::move(got);

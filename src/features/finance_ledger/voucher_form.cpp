@@ -12,6 +12,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/once_writes.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -449,7 +450,7 @@ QCoro::Task<void> VoucherForm::submit() {
   std::optional<QString> problem;
   Json reply;
   try {
-    auto call = ledgerClient(this).post(u"/api/erp/ledger/entries"_s, o.body);
+    auto call = once(this, ledgerClient(this)).post(u"/api/erp/ledger/entries"_s, o.body);
     reply = co_await std::move(call);
   } catch (const ApiError &e) {
     problem = e.message;

@@ -10,6 +10,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/table_export.h"
+#include "features/common/once_writes.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -410,7 +411,7 @@ QCoro::Task<void> VouchersScreen::reverse(Json e) {
   std::optional<QString> problem;
   Json reply;
   try {
-    auto call = ledgerClient(this).post(u"/api/erp/ledger/entries/"_s + encodeComponent(s(e, "id")) + u"/reverse"_s);
+    auto call = once(this, ledgerClient(this)).post(u"/api/erp/ledger/entries/"_s + encodeComponent(s(e, "id")) + u"/reverse"_s);
     reply = co_await std::move(call);
   } catch (const ApiError &err) {
     problem = err.message;

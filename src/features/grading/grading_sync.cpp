@@ -1,4 +1,5 @@
 #include "features/grading/grading_sync.h"
+#include "features/common/once_writes.h"
 
 #include "core/api/erp_api.h"
 #include "core/net/api_client.h"
@@ -12,7 +13,7 @@ QCoro::Task<void> syncGradingScheme(ApiClient &client, Json grades) {
   ErpApi fresh(client.fresh());
   const ErpApi::List schemes = co_await fresh.gradingSchemes();
   const std::optional<Json> picked = pickGradingScheme(schemes);
-  ErpApi erp(client);
+  ErpApi erp(once(&client, client));
   if (!picked) {
     co_await erp.createGradingScheme(newGradingSchemeBody(bands));
     co_return;

@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/home/home_bits.h"
 #include "features/home/notification_rules.h"
 
@@ -135,7 +136,8 @@ QCoro::Task<void> NotificationsScreen::open(Json n) {
   if (!session) co_return;
   const QString id = textAt(n, "id");
   if (unread(n)) {
-    auto mark = CommApi(session->client).markNotificationRead(id);
+    CommApi onceApi(once(this, session->client));
+    auto mark = onceApi.markNotificationRead(id);
     try {
       co_await std::move(mark);
       notifyCommChanged();
@@ -158,7 +160,8 @@ QCoro::Task<void> NotificationsScreen::readAll() {
   Session *session = sessionOf(this);
   if (!session) co_return;
   markAll_->setEnabled(false);
-  auto request = CommApi(session->client).markAllNotificationsRead();
+  CommApi onceApi(once(this, session->client));
+  auto request = onceApi.markAllNotificationsRead();
   std::optional<QString> problem;
   try {
     co_await std::move(request);

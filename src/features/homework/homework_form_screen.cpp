@@ -9,6 +9,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/homework/homework_kit.h"
 #include "features/homework/homework_logic.h"
 #include "features/teacher/desk_kit.h"
@@ -627,7 +628,7 @@ QCoro::Task<void> HomeworkFormScreen::save() {
       extras.maxMarks = marks;
       extras.teacherId = st_.ownStaffId ? st_.ownStaffId : st_.teacherId;
       extras.totalStudents = total;
-      co_await api->erp.createHomework(st_.allowUpload, notes_->toPlainText(), nonEmpty(st_.dueDate), st_.notify && !draft, status,
+      co_await ErpApi(once(this, api->client)).createHomework(st_.allowUpload, notes_->toPlainText(), nonEmpty(st_.dueDate), st_.notify && !draft, status,
                                        *st_.sectionId, st_.subjectId, st_.taskType, title_->text().trimmed(), extras);
     } else {
       Json body = Json::object();
@@ -646,7 +647,7 @@ QCoro::Task<void> HomeworkFormScreen::save() {
       Json files = Json::array();
       for (const Json &a : st_.attachments) files.push_back(a);
       body["attachments"] = files;
-      co_await api->erp.updateHomework(textAt(*args_.task, "id"), body);
+      co_await ErpApi(once(this, api->client)).updateHomework(textAt(*args_.task, "id"), body);
     }
     ok = true;
   } catch (...) {

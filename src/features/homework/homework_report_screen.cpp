@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/homework/homework_kit.h"
 #include "features/teacher/desk_kit.h"
 
@@ -461,7 +462,7 @@ QCoro::Task<void> HomeworkReportScreen::save() {
   const QString homework = rosterFor_;
   std::vector<QCoro::Task<Json>> sends;
   for (const QString &id : changed)
-    sends.push_back(api->client.post(u"/api/erp/homework/"_s + encodeComponent(homework) + u"/submissions/"_s + encodeComponent(id),
+    sends.push_back(once(this, api->client).post(u"/api/erp/homework/"_s + encodeComponent(homework) + u"/submissions/"_s + encodeComponent(id),
                                      hwRecordBody(lineOf(id))));
   std::exception_ptr failure;
   for (QCoro::Task<Json> &t : sends) {

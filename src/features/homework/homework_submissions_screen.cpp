@@ -10,6 +10,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/homework/homework_kit.h"
 #include "features/homework/homework_logic.h"
 #include "features/teacher/desk_kit.h"
@@ -93,7 +94,7 @@ QCoro::Task<void> MarkSheet::save() {
   QPointer self(this);
   std::exception_ptr failure;
   try {
-    co_await api->erp.reviewHomeworkSubmission(textAt(submission_, "id"), body);
+    co_await ErpApi(once(this, api->client)).reviewHomeworkSubmission(textAt(submission_, "id"), body);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -127,7 +128,7 @@ QCoro::Task<void> MarkSheet::askAi() {
   QPointer self(this);
   std::exception_ptr failure;
   try {
-    co_await api->erp.aiGradeHomeworkSubmission(textAt(submission_, "id"));
+    co_await ErpApi(once(this, api->client)).aiGradeHomeworkSubmission(textAt(submission_, "id"));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -320,7 +321,7 @@ QCoro::Task<void> HomeworkSubmissionsScreen::aiCheckAll() {
   std::exception_ptr failure;
   Json reply;
   try {
-    reply = co_await api->erp.aiCheckHomework(textAt(homework_, "id"));
+    reply = co_await ErpApi(once(this, api->client)).aiCheckHomework(textAt(homework_, "id"));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -13,6 +13,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/homework/homework_form_screen.h"
 #include "features/homework/homework_kit.h"
 #include "features/homework/homework_report_screen.h"
@@ -128,7 +129,7 @@ QCoro::Task<void> editHomework(QWidget *context, KavrelApi &api, Json row) {
   if (!ctx || !body) co_return;
   std::exception_ptr failure;
   try {
-    co_await api.erp.updateHomework(textAt(row, "id"), *body);
+    co_await ErpApi(once(&api.client, api.client)).updateHomework(textAt(row, "id"), *body);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -437,7 +438,7 @@ QCoro::Task<void> MarkHomeworkScreen::deleteRow(Json row) {
   if (!api) co_return;
   bool ok = true;
   try {
-    co_await api->erp.deleteHomework(textAt(row, "id"));
+    co_await ErpApi(once(this, api->client)).deleteHomework(textAt(row, "id"));
   } catch (...) {
     ok = false;
   }
@@ -493,7 +494,7 @@ QCoro::Task<void> MarkHomeworkScreen::checkEverything() {
     bool ok = true;
     Json reply;
     try {
-      reply = co_await api->erp.aiCheckHomework(textAt(r, "id"));
+      reply = co_await ErpApi(once(this, api->client)).aiCheckHomework(textAt(r, "id"));
     } catch (...) {
       ok = false;
     }

@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/homework/homework_kit.h"
 #include "features/teacher/desk_kit.h"
 
@@ -151,7 +152,7 @@ QCoro::Task<void> HandInSheet::send() {
   std::optional<QString> failure;
   Json reply;
   try {
-    reply = co_await api->erp.submitHomework(textAt(homework_, "id"), body);
+    reply = co_await ErpApi(once(this, api->client)).submitHomework(textAt(homework_, "id"), body);
   } catch (const ApiError &e) {
     failure = e.message.isEmpty() ? u"Could not hand in: "_s + QString::fromUtf8(e.what()) : e.message;
   } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 // The staff and student import kinds: their row rules, bodies and runners.
 #include "features/imports/import_specs.h"
+#include "features/common/once_writes.h"
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
@@ -35,7 +36,7 @@ QCoro::Task<bool> importStaff(ApiClient &client, QStringList cells, int index) {
   const std::optional<Json> body = staffImportBody(cells, index);
   if (!body) co_return false;
   try {
-    ErpApi api(client);
+    ErpApi api(once(&client, client));
     co_await api.createStaff(*body);
   } catch (...) {
     co_return false;
@@ -46,7 +47,7 @@ QCoro::Task<bool> importStaff(ApiClient &client, QStringList cells, int index) {
 QCoro::Task<void> importStudentNamed(ApiClient &client, NamedRow row, int rowNumber, ImportPlacement placement) {
   const Json body = uploadStudentBody(row, rowNumber, placement);
   try {
-    ErpApi api(client);
+    ErpApi api(once(&client, client));
     co_await api.createStudent(body, u"import"_s);
   } catch (const ApiError &e) {
     if (e.status == 409)
@@ -69,7 +70,7 @@ QCoro::Task<bool> importStudent(ApiClient &client, QStringList cells, int index)
   body["status"] = "active";
   body["profile"] = Json{{"phone", ss(at(1))}, {"email", ss(at(2))}};
   try {
-    ErpApi api(client);
+    ErpApi api(once(&client, client));
     co_await api.createStudent(body, u"import"_s);
   } catch (...) {
     co_return false;

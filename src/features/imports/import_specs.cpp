@@ -1,4 +1,5 @@
 #include "features/imports/import_specs.h"
+#include "features/common/once_writes.h"
 
 #include "core/net/api_error.h"
 
@@ -79,7 +80,7 @@ QCoro::Task<bool> importEnquiry(ApiClient &client, QStringList cells, int) {
   body["source"] = ss(enquiryImportSource(at(5)));
   body["parent_name"] = ss(at(6));
   try {
-    co_await client.post(u"/api/erp/admissions"_s, body);
+    co_await once(&client, client).post(u"/api/erp/admissions"_s, body);
   } catch (...) {
     co_return false;
   }
@@ -88,7 +89,7 @@ QCoro::Task<bool> importEnquiry(ApiClient &client, QStringList cells, int) {
 
 QCoro::Task<void> importEnquiryNamed(ApiClient &client, NamedRow row, int, ImportPlacement) {
   try {
-    co_await client.post(u"/api/erp/admissions"_s, enquiryImportBody(row));
+    co_await once(&client, client).post(u"/api/erp/admissions"_s, enquiryImportBody(row));
   } catch (const ApiError &e) {
     throw std::runtime_error(e.message.toStdString());
   }

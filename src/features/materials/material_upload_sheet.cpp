@@ -1,4 +1,5 @@
 #include "features/materials/material_upload_sheet.h"
+#include "features/common/once_writes.h"
 
 #include "core/api/erp_api.h"
 #include "core/session/session.h"
@@ -123,7 +124,7 @@ QCoro::Task<void> MaterialUploadSheet::upload() {
   QPointer self(this);
   std::exception_ptr failure;
   try {
-    co_await ErpApi(session->client).createCourseMaterial(std::move(body));
+    co_await ErpApi(once(this, session->client)).createCourseMaterial(std::move(body));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -1,4 +1,5 @@
 #include "features/materials/materials_screen.h"
+#include "features/common/once_writes.h"
 
 #include "core/api/ai_studio_ops.h"
 #include "core/api/erp_api.h"
@@ -559,7 +560,7 @@ QCoro::Task<void> MaterialsScreen::rename(Json m) {
   try {
     Json body = Json::object();
     body["title"] = ss(*typed);
-    co_await TeacherApi(session->client).updateCourseMaterial(materialText(m, "id"), std::move(body));
+    co_await TeacherApi(once(this, session->client)).updateCourseMaterial(materialText(m, "id"), std::move(body));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -589,7 +590,7 @@ QCoro::Task<void> MaterialsScreen::setClass(Json m) {
   body["visible_to_students"] = !chosen->isEmpty();
   std::exception_ptr failure;
   try {
-    co_await TeacherApi(session->client).updateCourseMaterial(materialText(m, "id"), body);
+    co_await TeacherApi(once(this, session->client)).updateCourseMaterial(materialText(m, "id"), body);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -616,7 +617,7 @@ QCoro::Task<void> MaterialsScreen::remove(Json m) {
   if (!session) co_return;
   bool failed = false;
   try {
-    co_await AiStudioApi(session->client).deleteNote(materialText(m, "id"));
+    co_await AiStudioApi(once(this, session->client)).deleteNote(materialText(m, "id"));
   } catch (...) {
     failed = true;
   }

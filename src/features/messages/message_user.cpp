@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/messages/thread_screen.h"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ QCoro::Task<void> messageUser(QWidget *context, QString name, QString line, QStr
   if (!app || !app->session) co_return;
   QString why;
   try {
-    Json conversation = co_await app->session->api.comm.startConversation(userId);
+    Json conversation = co_await CommApi(once(&app->session->api.client, app->session->api.client)).startConversation(userId);
     if (!ctx) co_return;
     const QString id = academic::textAt(conversation, "id");
     if (id.isEmpty()) throw ApiError(0, u"the service gave no conversation"_s);

@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/once_writes.h"
 #include "features/portals/family_page.h"
 #include "features/portals/portal_panels.h"
 
@@ -146,7 +147,7 @@ QCoro::Task<void> ThreadScreen::sendTyped() {
   send_->setText(u"Sending…"_s);
   sendError_->hide();
   try {
-    Json sent = co_await app->session->api.comm.sendMessage(id_, text);
+    Json sent = co_await CommApi(once(this, app->session->api.client)).sendMessage(id_, text);
     if (!self) co_return;
     composer_->clear();
     if (sent.is_object()) messages_.push_back(sent);

@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 #include "features/online_exams/online_kit.h"
 #include "features/teacher/desk_kit.h"
@@ -154,7 +155,7 @@ QCoro::Task<void> QuestionSheet::save() {
   const Json body = questionBody(question_->toPlainText(), fields(), marked_, marks_->text(), position_);
   std::optional<QString> failure;
   try {
-    co_await api->erp.addExamQuestion(paperId_, body);
+    co_await ErpApi(once(this, api->client)).addExamQuestion(paperId_, body);
   } catch (const std::exception &e) {
     failure = messageOf(e);
   }
@@ -282,7 +283,7 @@ QCoro::Task<void> ExamQuestionsScreen::remove(const Json &question) {
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    co_await api->erp.deleteExamQuestion(textAt(question, "id"));
+    co_await ErpApi(once(this, api->client)).deleteExamQuestion(textAt(question, "id"));
   } catch (const std::exception &e) {
     failure = messageOf(e);
   }
@@ -307,7 +308,7 @@ QCoro::Task<void> ExamQuestionsScreen::publish() {
   body["total_marks"] = totalMarks(questions_);
   std::optional<QString> failure;
   try {
-    co_await api->erp.updateOnlineExam(textAt(paper_, "id"), body);
+    co_await ErpApi(once(this, api->client)).updateOnlineExam(textAt(paper_, "id"), body);
   } catch (const std::exception &e) {
     failure = messageOf(e);
   }

@@ -7,6 +7,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 #include "features/online_exams/online_kit.h"
 #include "features/teacher/desk_kit.h"
@@ -187,8 +188,8 @@ QCoro::Task<void> OnlineExamSheet::save() {
   const Json body = onlinePaperBody(*sectionId_, title_->text(), examType_, opens_, duration_->text(), pass_->text());
   std::optional<QString> failure;
   try {
-    if (paper_) co_await api->erp.updateOnlineExam(textAt(*paper_, "id"), body);
-    else co_await api->erp.scheduleOnlineExam(body);
+    if (paper_) co_await ErpApi(once(this, api->client)).updateOnlineExam(textAt(*paper_, "id"), body);
+    else co_await ErpApi(once(this, api->client)).scheduleOnlineExam(body);
   } catch (const std::exception &e) {
     failure = messageOf(e);
   }

@@ -13,6 +13,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
 #include "features/online_exams/exam_questions_screen.h"
 #include "features/online_exams/online_exam_results_screen.h"
@@ -288,7 +289,7 @@ QCoro::Task<void> OnlineExamsScreen::setStatus(Json paper, QString status) {
   body["status"] = ss(status);
   std::optional<QString> failure;
   try {
-    co_await api->erp.updateOnlineExam(textAt(paper, "id"), body);
+    co_await ErpApi(once(this, api->client)).updateOnlineExam(textAt(paper, "id"), body);
   } catch (const std::exception &e) {
     failure = messageOf(e);
   }
@@ -314,7 +315,7 @@ QCoro::Task<void> OnlineExamsScreen::confirmDelete(Json paper) {
   if (!api) co_return;
   std::optional<QString> failure;
   try {
-    co_await api->erp.deleteOnlineExam(textAt(paper, "id"));
+    co_await ErpApi(once(this, api->client)).deleteOnlineExam(textAt(paper, "id"));
   } catch (const std::exception &e) {
     failure = messageOf(e);
   }

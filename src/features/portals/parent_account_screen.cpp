@@ -15,6 +15,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/privacy_rows.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/once_writes.h"
 #include "features/messages/message_user.h"
 #include "features/portals/family_page.h"
 #include "features/portals/parent_data_export.h"
@@ -309,7 +310,7 @@ void ParentAccountScreen::set(const Json &patch) {
       }
       bool saved = false;
       try {
-        co_await api.family.putPreference(u"parent-portal"_s, parentPrefBody(stored, change));
+        co_await FamilyApi(once(&api.client, api.client)).putPreference(u"parent-portal"_s, parentPrefBody(stored, change));
         saved = true;
       } catch (...) {
       }

@@ -13,6 +13,7 @@
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/portals/portal_panels.h"
 #include "features/teacher/ptm_rules.h"
 
@@ -326,7 +327,7 @@ QCoro::Task<void> PtmRequestSheet::send() {
   const QString instant = hours.instantOf(*moment_).toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s);
   std::optional<QString> failure;
   try {
-    co_await app->session->api.erp.requestPtmMeeting(mode_, instant, child_, *teacher_, topic);
+    co_await ErpApi(once(this, app->session->api.client)).requestPtmMeeting(mode_, instant, child_, *teacher_, topic);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {

@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/portals/id_card_print_screen.h"
 #include "features/portals/portal_panels.h"
 #include "features/shell/open_by_href.h"
@@ -233,7 +234,7 @@ QCoro::Task<void> StudentProfileExtras::chooseLanguage(QString code) {
   try {
     Json doc = Json::object();
     doc["code"] = ss(code);
-    co_await app->session->api.family.putPreference(u"language"_s, std::move(doc));
+    co_await FamilyApi(once(this, app->session->api.client)).putPreference(u"language"_s, std::move(doc));
     saved = true;
   } catch (...) {
   }

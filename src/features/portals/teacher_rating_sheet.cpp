@@ -6,6 +6,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/portals/portal_panels.h"
 
 #include <QHBoxLayout>
@@ -136,7 +137,7 @@ QCoro::Task<void> TeacherRatingSheet::send() {
   const QString role = app->session->role() == std::optional<QString>(u"parent"_s) ? u"parent"_s : u"student"_s;
   bool ok = false;
   try {
-    co_await app->session->api.comm.submitTeacherFeedback(category_, comment, rating_, role, teacher_.staffId);
+    co_await CommApi(once(this, app->session->api.client)).submitTeacherFeedback(category_, comment, rating_, role, teacher_.staffId);
     ok = true;
   } catch (...) {
   }

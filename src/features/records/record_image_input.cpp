@@ -8,6 +8,7 @@
 #include "features/common/photo_field.h"
 #include "features/common/platform_glue.h"
 #include "features/common/plain_text.h"
+#include "features/common/once_writes.h"
 #include "features/records/record_values.h"
 
 #include <QHBoxLayout>
@@ -132,7 +133,7 @@ QCoro::Task<void> RecordImageInput::pick() {
   try {
     const QString path = u"/api/erp/site/media"_s;
     const Json body{{"filename", ss(file->name)}, {"content_type", ss(type)}, {"data_b64", file->bytes.toBase64().toStdString()}};
-    const Json reply = co_await scope->session->client.post(path, body);
+    const Json reply = co_await once(this, scope->session->client).post(path, body);
     const Json u = reply.is_object() ? reply.value("url", Json("")) : Json("");
     url = u.is_null() ? QString() : textOf(u);
   } catch (const ApiError &e) {

@@ -15,6 +15,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/records/record_actions.h"
 #include "features/records/record_form_sheet.h"
 #include "features/records/record_row_delegate.h"
@@ -83,7 +84,7 @@ QCoro::Task<bool> addSave(QPointer<RecordsBody> self, RecordModuleConfig config,
     // that did reach the server stores it once
     const QString label = config.title + u" · new entry"_s;
     if (outbox) reached = co_await outbox->send(config.recordPath(), body, label);
-    else co_await client->post(config.recordPath(), body);
+    else co_await once(client, *client).post(config.recordPath(), body);
   } catch (const ApiError &e) {
     if (e.status >= 1 && e.status <= 499) throw FormProblem(u"Not saved: "_s + e.message);
     throw;
@@ -107,7 +108,7 @@ QCoro::Task<bool> editSave(QPointer<RecordsBody> self, RecordModuleConfig config
   const QString id = textOf(row.value("id", Json("")));
   const QString path = config.recordPath() + u'/' + encodeComponent(id);
   const Json patchBody{{"data", *save.values}};
-  co_await client->patch(path, patchBody);
+  co_await once(client, *client).patch(path, patchBody);
   if (self) self->reloadAfterWrite();
   co_return true;
 }
@@ -463,7 +464,7 @@ QCoro::Task<void> RecordsBody::patch(QString id, Json data) {
   const QString path = config_.recordPath() + u'/' + encodeComponent(id);
   try {
     const Json body{{"data", std::move(data)}};
-    co_await client->patch(path, body);
+    co_await once(this, *client).patch(path, body);
   } catch (...) {
     if (self) showSnack(self, u"Could not save: "_s + errorText(std::current_exception()));
     co_return;
@@ -502,7 +503,7 @@ QCoro::Task<void> RecordsBody::remove(QString id) {
   if (co_await askChoice(this, confirm) != ChoiceAnswer::confirmed || !self) co_return;
   try {
     const QString path = config_.recordPath() + u'/' + encodeComponent(id);
-    co_await client->del(path);
+    co_await once(this, *client).del(path);
   } catch (...) {
     if (self) showSnack(self, u"Could not delete: "_s + errorText(std::current_exception()));
     co_return;

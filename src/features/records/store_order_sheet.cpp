@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/once_writes.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>
@@ -413,8 +414,8 @@ QCoro::Task<void> StoreOrderSheet::submit() {
   try {
     const Json body{{"data", data}};
     const QString path = row_ ? u"/api/erp/records/orders/"_s + encodeComponent(asTrimmed(*row_, "id")) : u"/api/erp/records/orders"_s;
-    if (row_) co_await c->patch(path, body);
-    else co_await c->post(path, body);
+    if (row_) co_await once(this, *c).patch(path, body);
+    else co_await once(this, *c).post(path, body);
   } catch (const ApiError &e) {
     failure = e.message.isEmpty() ? u"Could not save. Please try again."_s : e.message;
   } catch (...) {

@@ -9,6 +9,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/once_writes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -138,7 +139,7 @@ QCoro::Task<void> MeritAwardsSheet::run(bool dryRun) {
   redraw();
   try {
     Json body = awardsBody(examId_, top_, toppers_, distinction_->text(), dryRun);
-    Json reply = co_await session->client.post(u"/api/erp/exams/awards"_s, std::move(body));
+    Json reply = co_await once(this, session->client).post(u"/api/erp/exams/awards"_s, std::move(body));
     if (!self) co_return;
     if (dryRun) {
       preview_ = std::move(reply);

@@ -17,6 +17,7 @@
 #include "features/common/platform_glue.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -234,7 +235,7 @@ QCoro::Task<void> UploadMarksScreen::pickSheet() {
     redraw();
     Json body{{"rows", sheet.rows}, {"dry_run", true}};
     const QString path = u"/api/erp/exams/"_s + shapes::idPart(examId) + u"/marks-import"_s;
-    Json reply = co_await session->client.post(path, std::move(body));
+    Json reply = co_await once(this, session->client).post(path, std::move(body));
     if (self) self->result_ = std::move(reply);
   } catch (const MarksSheetError &e) {
     if (self) self->error_ = e.message;
@@ -256,7 +257,7 @@ QCoro::Task<void> UploadMarksScreen::save() {
   try {
     Json body{{"rows", parsed_->rows}, {"dry_run", false}};
     const QString path = u"/api/erp/exams/"_s + shapes::idPart(*examId_) + u"/marks-import"_s;
-    Json reply = co_await session->client.post(path, std::move(body));
+    Json reply = co_await once(this, session->client).post(path, std::move(body));
     if (!self) co_return;
     result_ = reply;
     if (academic::isTrueAt(reply, "saved"))

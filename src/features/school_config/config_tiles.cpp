@@ -7,6 +7,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/setup/setup_kit.h"
 
 #include <QCheckBox>
@@ -211,7 +212,7 @@ QCoro::Task<std::optional<QString>> writeOverStored(QWidget *screen, QString pat
     if (!alive) co_return std::nullopt; // nothing is written for a screen that has closed
     Json body = Json::object();
     body["value"] = change(std::move(stored));
-    QCoro::Task<Json> write = client->put(path, std::move(body));
+    QCoro::Task<Json> write = once(screen, *client).put(path, std::move(body));
     co_await std::move(write);
   } catch (const std::exception &e) {
     failure = setup::failureText(e);

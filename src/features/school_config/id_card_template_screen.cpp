@@ -13,6 +13,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/school_config/id_card_sample.h"
 
 #include <QApplication>
@@ -501,7 +502,8 @@ QCoro::Task<bool> IdCardTemplateScreen::save(std::optional<QString> message) {
     Json fresh = Json::object();
     if (stored && stored->is_object())
       if (auto v = stored->find("value"); v != stored->end() && v->is_object()) fresh = *v;
-    auto write = ErpApi(session->client).putSetting(documentKey, mergeIdTemplate(fresh, design, fields));
+    ErpApi onceApi(once(this, session->client));
+    auto write = onceApi.putSetting(documentKey, mergeIdTemplate(fresh, design, fields));
     co_await std::move(write);
   } catch (...) {
     failure = std::current_exception();

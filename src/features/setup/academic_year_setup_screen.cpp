@@ -18,6 +18,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/common/once_writes.h"
 #include "features/records/record_form_sheet.h"
 #include "features/setup/holidays_screen.h"
 #include "features/setup/setup_kit.h"
@@ -434,7 +435,7 @@ QCoro::Task<bool> AcademicYearSetupScreen::write(ClientWrite request, QString su
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    co_await request(*client);
+    co_await request(once(this, *client));
   } catch (const std::exception &e) {
     failure = setup::failureText(e);
   }

@@ -14,6 +14,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/setup/class_dialogs.h"
 #include "features/setup/setup_kit.h"
 #include "platform/dialog_wait.h"
@@ -396,10 +397,11 @@ QCoro::Task<void> ClassesSetupScreen::save() {
   saving_ = true;
   redraw();
   QPointer self(this);
-  const ClassesSend send = [client](QByteArray method, QString path, std::optional<Json> body) -> QCoro::Task<Json> {
-    if (method == "POST") return client->post(path, body);
-    if (method == "PATCH") return client->patch(path, body);
-    if (method == "DELETE") return client->del(path);
+  ApiClient &onceWrites = once(this, *client);
+  const ClassesSend send = [client, &onceWrites](QByteArray method, QString path, std::optional<Json> body) -> QCoro::Task<Json> {
+    if (method == "POST") return onceWrites.post(path, body);
+    if (method == "PATCH") return onceWrites.patch(path, body);
+    if (method == "DELETE") return onceWrites.del(path);
     return client->get(path);
   };
   ApplyResult result = co_await applyClassesDraft(draft_, send);

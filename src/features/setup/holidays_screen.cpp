@@ -12,6 +12,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/records/record_form_sheet.h"
 #include "features/setup/setup_kit.h"
 
@@ -149,7 +150,7 @@ QCoro::Task<void> HolidaysScreen::write(std::function<QCoro::Task<Json>(ApiClien
   if (!client) co_return;
   QPointer self(this);
   try {
-    co_await request(*client);
+    co_await request(once(this, *client));
   } catch (const std::exception &e) {
     if (self) showSnack(self, setup::failureText(e));
     co_return;

@@ -12,6 +12,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/common/once_writes.h"
 #include "features/setup/house_dialogs.h"
 #include "features/setup/setup_kit.h"
 
@@ -246,7 +247,7 @@ QCoro::Task<void> HousesSetupScreen::write(Write action, QString message) {
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    co_await action(*client);
+    co_await action(once(this, *client));
   } catch (const std::exception &e) {
     failure = setup::failureText(e);
   }
@@ -396,11 +397,11 @@ QCoro::Task<void> HousesSetupScreen::importHouses() {
     try {
       if (entry.id) {
         const QString path = u"/api/erp/houses/"_s + encodeComponent(*entry.id);
-        co_await client->patch(path, entry.body);
+        co_await onceParts(this, *client).patch(path, entry.body);
         ++updated;
       } else {
         const QString path = u"/api/erp/houses"_s;
-        co_await client->post(path, entry.body);
+        co_await onceParts(this, *client).post(path, entry.body);
         ++created;
       }
     } catch (const std::exception &e) {
@@ -409,6 +410,8 @@ QCoro::Task<void> HousesSetupScreen::importHouses() {
     if (!self) co_return; // closed: the rest is not sent
     if (failure) break;
   }
+  // a retry of an import that stopped part-way replays the houses already made
+  if (!failure) onceDone(this);
   showSnack(this, failure ? *failure
                           : u"Imported "_s + QString::number(created) + u" new · updated "_s + QString::number(updated));
   co_await reload();

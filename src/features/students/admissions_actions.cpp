@@ -17,6 +17,7 @@
 #include "features/common/paste_dialog.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/common/once_writes.h"
 #include "features/imports/import_screen.h"
 #include "features/shell/engine_form_screen.h"
 #include "features/shell/open_by_href.h"
@@ -80,7 +81,7 @@ QCoro::Task<void> AdmissionsScreen::patch(Json row, Json body, QString message) 
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    ErpApi api(*c);
+    ErpApi api(once(this, *c));
     co_await api.updateAdmission(fieldText(row, "id"), body);
   } catch (...) {
     failure = currentFailure();
@@ -125,7 +126,7 @@ QCoro::Task<void> AdmissionsScreen::drop(Json row) {
   if (!self || !yes) co_return;
   std::optional<QString> failure;
   try {
-    ErpApi api(*c);
+    ErpApi api(once(this, *c));
     co_await api.deleteAdmission(fieldText(row, "id"));
   } catch (...) {
     failure = currentFailure();
@@ -151,7 +152,7 @@ QCoro::Task<void> AdmissionsScreen::enrol(Json row) {
   Json reply;
   std::optional<QString> failure;
   try {
-    ErpApi api(*c);
+    ErpApi api(once(this, *c));
     reply = co_await api.enrollAdmission(fieldText(row, "id"), *body);
   } catch (...) {
     failure = currentFailure();
@@ -174,7 +175,7 @@ QCoro::Task<void> AdmissionsScreen::raiseFee(Json row, Json reply) {
   const bool already = reply.is_object() && reply.contains("already_enrolled") && reply["already_enrolled"].is_boolean() &&
                        reply["already_enrolled"].get<bool>();
   if (!already) {
-    ErpApi api(*c);
+    ErpApi api(once(this, *c));
     const auto stored = co_await orNothing(api.setting(u"admission_settings"_s));
     if (!self) co_return;
     if (!stored) {
@@ -346,7 +347,7 @@ QCoro::Task<AdmissionsScreen::ImportRun> AdmissionsScreen::sendImport(std::vecto
   std::optional<QString> failure;
   for (const Json &body : bodies) {
     try {
-      co_await c->post(u"/api/erp/admissions"_s, body);
+      co_await once(this, *c).post(u"/api/erp/admissions"_s, body);
       ++sent;
     } catch (...) {
       failure = currentFailure();

@@ -6,6 +6,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/students/family_rules.h"
 #include "features/students/student_picker.h"
 #include "features/students/ui_bits.h"
@@ -99,7 +100,7 @@ QCoro::Task<void> GuardianSheet::save() {
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    ErpApi api(client_);
+    ErpApi api(once(this, client_));
     if (record_)
       co_await api.updateGuardian(fieldText(*record_, "id"), body);
     else

@@ -13,6 +13,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/students/family_rules.h"
 #include "features/students/student_picker.h"
 #include "features/students/ui_bits.h"
@@ -202,7 +203,7 @@ QCoro::Task<void> BookSheet::submit() {
     const QString at = bookingIso(when_);
     const QString title = title_->text().trimmed();
     const std::optional<QString> student = picker_->picked();
-    ErpApi api(client_);
+    ErpApi api(once(this, client_));
     co_await api.createPtmMeeting(mode_, at, student, title, topic);
   } catch (...) {
     failure = currentFailure();
@@ -263,7 +264,7 @@ QCoro::Task<void> CloseSheet::submit() {
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    ErpApi api(client_);
+    ErpApi api(once(this, client_));
     co_await api.updatePtmMeeting(fieldText(meeting_, "id"), body);
   } catch (...) {
     failure = currentFailure();

@@ -9,6 +9,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
+#include "features/common/once_writes.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 
@@ -260,7 +261,7 @@ QCoro::Task<void> RecordEntrySheet::attach(PickedFile file) {
     body["content_type"] = ss(type);
     body["file_data"] = ss(u"data:"_s + type + u";base64,"_s + QString::fromLatin1(file.bytes.toBase64()));
     try {
-      const Json reply = co_await client_.post(u"/api/erp/students/"_s + encodeComponent(studentId_) + u"/documents"_s, body);
+      const Json reply = co_await once(this, client_).post(u"/api/erp/students/"_s + encodeComponent(studentId_) + u"/documents"_s, body);
       entry = Json::object();
       entry["document_id"] = ss(fieldText(reply, "id"));
       entry["file_name"] = ss(fieldText(reply, "file_name").isEmpty() ? file.name : fieldText(reply, "file_name"));
@@ -299,7 +300,7 @@ QCoro::Task<void> RecordEntrySheet::save() {
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    ErpApi api(client_);
+    ErpApi api(once(this, client_));
     if (record_)
       co_await api.updateStudentRecord(fieldText(*record_, "id"), recordUpdateBody(kind_, values()));
     else

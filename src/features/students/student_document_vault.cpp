@@ -13,6 +13,7 @@
 #include "features/common/platform_glue.h"
 #include "features/common/profile_blocks.h"
 #include "features/students/record_rules.h"
+#include "features/common/once_writes.h"
 #include "features/students/student_progress.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
@@ -239,7 +240,7 @@ QCoro::Task<void> StudentDocumentVault::setStatus(Json row, QString status, QStr
   body["status"] = ss(status);
   if (!note.isEmpty()) body["note"] = ss(note);
   try {
-    Json reply = co_await c->patch(u"/api/erp/student-documents/"_s + shapes::idPart(text(row, "id")), body);
+    Json reply = co_await once(this, *c).patch(u"/api/erp/student-documents/"_s + shapes::idPart(text(row, "id")), body);
     if (!self) co_return;
     if (!reply.is_object()) reply = Json::object();
     const QString title = reply.contains("title") && !reply["title"].is_null() ? text(reply, "title") : text(row, "title");
@@ -443,7 +444,7 @@ QCoro::Task<void> UploadDialog::send() {
   const Json body = uploadBody(kind_, title_->text(), *file_, validUntil_);
   QPointer self(this);
   try {
-    const Json reply = co_await client_.post(u"/api/erp/students/"_s + shapes::idPart(studentId_) + u"/documents"_s, body);
+    const Json reply = co_await once(this, client_).post(u"/api/erp/students/"_s + shapes::idPart(studentId_) + u"/documents"_s, body);
     if (!self) co_return;
     result_ = reply.is_object() && reply.contains("title") && !reply["title"].is_null() ? text(reply, "title") : file_->name;
     accept();

@@ -12,6 +12,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 
@@ -252,7 +253,8 @@ QCoro::Task<void> QuickAddSheet::save() {
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    ErpApi api(client_);
+    // a retry after a part-way failure replays the student made, and numbers the rolls again
+    ErpApi api(onceParts(this, client_));
     co_await api.createStudent(body);
     if (section) {
       const std::vector<StudentRecord> rows = co_await api.students(100, *section);
@@ -260,9 +262,10 @@ QCoro::Task<void> QuickAddSheet::save() {
       for (const RollChange &c : changes) {
         Json patch = Json::object();
         patch["roll_no"] = ss(c.roll);
-        co_await client_.patch(u"/api/erp/students/"_s + shapes::idPart(c.id), patch);
+        co_await onceParts(this, client_).patch(u"/api/erp/students/"_s + shapes::idPart(c.id), patch);
       }
     }
+    onceDone(this);
   } catch (...) {
     failure = currentFailure();
   }

@@ -18,6 +18,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/students/record_entry_sheet.h"
 #include "features/students/ui_bits.h"
 
@@ -307,7 +308,7 @@ QCoro::Task<void> StudentRecordsScreen::loadCascadeSections(QString classId) {
   ApiClient *c = client();
   if (!c) co_return;
   QPointer self(this);
-  ErpApi api(*c);
+  ErpApi api(once(this, *c));
   const auto rows = co_await orNothing(api.sectionsOfClass(classId));
   if (!self || classFilter_ != classId) co_return;
   cascadeSections_.clear();
@@ -593,7 +594,7 @@ QCoro::Task<void> StudentRecordsScreen::deleteOne(Json entry) {
   rebuild();
   bool failed = false;
   try {
-    ErpApi api(*c);
+    ErpApi api(once(this, *c));
     co_await api.deleteStudentRecord(fieldText(entry, "id"));
   } catch (...) {
     failed = true;
@@ -639,7 +640,7 @@ QCoro::Task<void> StudentRecordsScreen::bulkDelete() {
   QStringList reasons, notDeleted;
   for (const QString &id : ids) {
     try {
-      co_await c->del(u"/api/erp/student-records/"_s + encodeComponent(id));
+      co_await once(this, *c).del(u"/api/erp/student-records/"_s + encodeComponent(id));
       ++deleted;
     } catch (const ApiError &e) {
       reasons << e.message;

@@ -12,6 +12,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/class_test_rules.h"
 #include "features/teacher/desk_kit.h"
 
@@ -742,30 +743,37 @@ QCoro::Task<void> ClassTestMarksScreen::save() {
     sends.push_back({r.student.id, Json{{"student_id", ss(r.student.id)}, {"marks_obtained", *typed},
                                         {"grade_letter", ss(classTestLetter(v / m * 100))}}});
   }
+  // every write of a save through one key set: a retry after a lost reply replays what was stored
+  ApiClient &onceWrites = onceParts(this, session->api.client);
+  LmsApi lms(onceWrites);
+  TeacherApi teacher(onceWrites);
+  std::optional<QString> openId = sheetId_;
+  if (!openId && madeSheet_ && madeSheet_->first == sectionId) openId = madeSheet_->second;
   try {
     QString savedId;
-    if (!sheetId_) {
+    if (!openId) {
       ClassTestDraft draft{.title = title, .examType = type_, .maxMarks = qint64(roundHalfAway(m)), .subjectId = subjectId_,
                            .examDate = dateText_.isEmpty() ? std::nullopt : std::optional(dateText_),
                            .sectionId = sectionId, .classId = classId_};
-      auto create = session->api.lms.createExam(draft);
+      auto create = lms.createExam(draft);
       const Json created = co_await std::move(create);
       savedId = textAt(created, "id");
+      if (self && !savedId.isEmpty()) madeSheet_ = std::pair{sectionId, savedId};
       if (m != std::trunc(m)) {
         // the new sheet is created with a whole maximum; it is set to the one the marks are
         // graded against before any result is sent
-        auto fix = session->api.teacher.updateMarkSheet(savedId, body);
+        auto fix = teacher.updateMarkSheet(savedId, body);
         co_await std::move(fix);
       }
     } else {
-      auto update = session->api.teacher.updateMarkSheet(*sheetId_, body);
+      auto update = teacher.updateMarkSheet(*openId, body);
       const Json updated = co_await std::move(update);
       savedId = textAt(updated, "id");
-      if (savedId.isEmpty()) savedId = *sheetId_;
+      if (savedId.isEmpty()) savedId = *openId;
     }
     int count = 0;
     for (const Send &s : sends) {
-      auto post = session->api.client.post(u"/api/lms/exams/"_s + shapes::idPart(savedId) + u"/results"_s, s.body);
+      auto post = onceWrites.post(u"/api/lms/exams/"_s + shapes::idPart(savedId) + u"/results"_s, s.body);
       co_await std::move(post);
       ++count;
     }
@@ -777,6 +785,8 @@ QCoro::Task<void> ClassTestMarksScreen::save() {
       reloaded.reset(); // the save is done; the list stays
     }
     if (!self) co_return;
+    onceDone(this);
+    madeSheet_.reset();
     sheetId_ = savedId;
     if (reloaded && sectionId_ == sectionId) sheets_ = std::move(*reloaded);
     setAppBar();

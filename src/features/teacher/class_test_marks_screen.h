@@ -107,6 +107,9 @@ private:
   std::vector<ExamTitle> titles_;
   bool booting_ = true, studentsLoading_ = false, titlesLoading_ = false, saving_ = false, otherTitle_ = false, focusTitle_ = false;
   std::optional<QString> classId_, sectionId_, subjectId_, sheetId_;
+  // A sheet made by a save that failed before all its results were stored: the next save of
+  // that section continues it rather than making another.
+  std::optional<std::pair<QString, QString>> madeSheet_; // section id, sheet id
   QString type_ = u"unit"_s, dateText_;
   std::vector<Row> rows_;
   QSet<QString> absent_;

@@ -12,6 +12,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/teacher_desk_rules.h"
 #include "platform/dialog_wait.h"
@@ -273,7 +274,7 @@ QCoro::Task<void> CourseDetailScreen::addLesson(QString title, QString body) {
   if (!body.trimmed().isEmpty()) payload["body"] = ss(body.trimmed());
   payload["is_published"] = true;
   try {
-    co_await LmsApi(session->client).createLesson(id(), payload);
+    co_await LmsApi(once(this, session->client)).createLesson(id(), payload);
   } catch (const ApiError &e) {
     if (self) showSnack(self, e.message.isEmpty() ? u"Could not add the lesson."_s : e.message);
     co_return;
@@ -290,7 +291,7 @@ QCoro::Task<void> CourseDetailScreen::addAssignment(QString title, QString maxPo
   QPointer self(this);
   Json payload{{"title", ss(title.trimmed())}, {"max_points", maxPointsOf(maxPoints)}};
   try {
-    co_await LmsApi(session->client).createAssignment(id(), payload);
+    co_await LmsApi(once(this, session->client)).createAssignment(id(), payload);
   } catch (const ApiError &e) {
     if (self) showSnack(self, e.message.isEmpty() ? u"Could not add the assignment."_s : e.message);
     co_return;

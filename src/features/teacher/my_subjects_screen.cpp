@@ -12,6 +12,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 #include "platform/dialog_wait.h"
 
@@ -554,7 +555,7 @@ QCoro::Task<void> SubjectCoursesTab::create() {
       save->setText(u"Creating…"_s);
       bool ok = true;
       try {
-        co_await LmsApi(*client).createCourse(body);
+        co_await LmsApi(once(client, *client)).createCourse(body);
       } catch (...) {
         ok = false;
       }

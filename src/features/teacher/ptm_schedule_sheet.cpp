@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/ptm_rules.h"
 #include "features/teacher/teacher_desk_rules.h"
@@ -317,8 +318,8 @@ QCoro::Task<void> PtmScheduleSheet::save() {
   QPointer self(this);
   std::optional<QString> failure;
   try {
-    if (isNew()) co_await session->client.post(u"/api/erp/ptm/meetings"_s, body);
-    else co_await ErpApi(session->client).updatePtmMeeting(textAt(*meeting_, "id"), body);
+    if (isNew()) co_await once(this, session->client).post(u"/api/erp/ptm/meetings"_s, body);
+    else co_await ErpApi(once(this, session->client)).updatePtmMeeting(textAt(*meeting_, "id"), body);
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {

@@ -13,6 +13,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 
 #include <QHBoxLayout>
@@ -447,7 +448,8 @@ QCoro::Task<void> StudentRatingEditor::save() {
   saving_ = true;
   redrawStars();
   try {
-    auto write = session->api.erp.saveStudentRatings(maps);
+    ErpApi onceApi(once(this, session->api.client));
+    auto write = onceApi.saveStudentRatings(maps);
     co_await std::move(write);
     if (!self) co_return;
     showSnack(this, u"Assessment saved — the child and their parents can see it"_s);

@@ -15,6 +15,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/privacy_rows.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/shell/app_shell.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/teacher_data.h"
@@ -341,7 +342,7 @@ QCoro::Task<void> TeacherAccountScreen::editPhone() {
       staff_->phone.value_or(QString()),
       [held](QString phone) -> QCoro::Task<void> {
         if (!held) throw std::runtime_error("Not signed in.");
-        co_await ErpApi(held->client).updateMyStaffRecord(phone);
+        co_await ErpApi(once(&held->client, held->client)).updateMyStaffRecord(phone);
       },
       this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/once_writes.h"
 #include "features/shell/open_by_href.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/teacher_data.h"
@@ -294,7 +295,7 @@ QCoro::Task<void> TeacherHomeScreen::openNotice(QString announcementId) {
   if (it == map.end() || !session) co_return;
   const QString notification = qs(it->get<std::string>());
   try {
-    co_await CommApi(session->client).markNotificationRead(notification);
+    co_await CommApi(once(this, session->client)).markNotificationRead(notification);
   } catch (...) {
     co_return; // the notice stays unread
   }

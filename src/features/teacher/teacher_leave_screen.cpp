@@ -13,6 +13,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/filter_tiles.h"
 #include "features/teacher/teacher_desk_rules.h"
@@ -196,7 +197,7 @@ QCoro::Task<void> LeaveApplySheet::submit() {
             {"reason", ss(reason_->toPlainText().trimmed())}};
   std::optional<QString> failure;
   try {
-    co_await ErpApi(session->client).applyLeave(body);
+    co_await ErpApi(once(this, session->client)).applyLeave(body);
   } catch (const ApiError &e) {
     failure = e.status == 403 || e.message.isEmpty() ? QString() : e.message;
   } catch (...) {

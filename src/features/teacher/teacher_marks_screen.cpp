@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_mark_model.h"
@@ -311,7 +312,8 @@ QCoro::Task<void> TeacherMarksScreen::save() {
   redraw();
   QPointer self(this);
   try {
-    auto write = session->api.erp.savePaperMarks(paperId, payload);
+    ErpApi onceApi(once(this, session->api.client));
+    auto write = onceApi.savePaperMarks(paperId, payload);
     co_await std::move(write);
     if (self) {
       showSnack(this, u"Saved "_s + plural(qsizetype(payload.size()), u"mark"_s));

@@ -12,6 +12,7 @@
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/filter_tiles.h"
 #include "features/teacher/ptm_schedule_sheet.h"
@@ -342,7 +343,7 @@ QCoro::Task<void> TeacherMeetingsScreen::change(Json m, Json body, QString done,
   if (!session) co_return;
   QPointer self(this);
   try {
-    co_await ErpApi(session->client).updatePtmMeeting(textAt(m, "id"), body);
+    co_await ErpApi(once(this, session->client)).updatePtmMeeting(textAt(m, "id"), body);
   } catch (const ApiError &e) {
     if (self) showSnack(self, apiMessage && !e.message.isEmpty() ? e.message : u"Could not update the meeting."_s);
     co_return;

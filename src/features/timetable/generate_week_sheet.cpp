@@ -7,6 +7,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/kv_controls.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 #include "features/timetable/sheet_parts.h"
 
@@ -129,7 +130,7 @@ QCoro::Task<void> GenerateWeekSheet::run() {
   sync();
   QPointer self(this);
   QPointer<QWidget> opener = opener_;
-  ErpApi erp(session->client);
+  ErpApi erp(once(this, session->client));
   Json reply;
   std::exception_ptr failure;
   try {

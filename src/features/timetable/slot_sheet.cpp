@@ -6,6 +6,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
+#include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 #include "features/timetable/sheet_parts.h"
 #include "features/timetable/week_grid.h"
@@ -193,7 +194,7 @@ QCoro::Task<std::optional<SlotSheet::Failure>> SlotSheet::send(std::function<QCo
   QPointer self(this);
   std::optional<Failure> failure;
   try {
-    auto sent = request(ErpApi(session->client));
+    auto sent = request(ErpApi(once(this, session->client)));
     co_await std::move(sent);
   } catch (const ApiError &e) {
     failure = Failure{true, e.message};

@@ -154,5 +154,47 @@ TEST_F(ClassTest, PickingAFormalExamTitleSetsItsTypeAndFailuresKeepTheEntries) {
   EXPECT_EQ(w->markField(u"a"_s)->text(), u"50");
 }
 
+// A save that stopped after the sheet was made goes on with that sheet: no second sheet, and the
+// result already stored is sent again under its first key, so the server keeps it once.
+TEST_F(ClassTest, ASaveStoppedPartWayIsContinuedByTheNext) {
+  auto *w = openSection();
+  w->titleField()->setText(u"Fractions"_s);
+  w->markField(u"a"_s)->setText(u"6"_s);
+  w->markField(u"c"_s)->setText(u"9"_s);
+  std::vector<std::pair<QString, QByteArray>> keys; // method+path, key
+  bool cut = true;
+  write = [&](const HttpRequest &r) -> std::optional<test::Scripted> {
+    const QString path = pathOnly(r);
+    if (!path.startsWith(u"/api/lms/exams"_s)) return std::nullopt;
+    const Json body = Json::parse(r.body.toStdString());
+    keys.emplace_back(QString::fromLatin1(r.method) + u' ' + path, r.header("Idempotency-Key"));
+    if (r.method == "POST" && path == u"/api/lms/exams") return test::Scripted{201, R"({"id":"new1"})"};
+    if (r.method == "PATCH") return test::Scripted{200, R"({"id":"new1"})"};
+    if (cut && body.value("student_id", "") == "c") return test::Scripted{.fail = true}; // no answer
+    return test::Scripted{201, R"({"ok":true})"};
+  };
+  w->saveButton()->click();
+  settle(60);
+  EXPECT_FALSE(w->openSheetId());
+  ASSERT_EQ(keys.size(), 3u);
+  cut = false;
+  w->titleField()->setText(u"Fractions test"_s);
+  w->saveButton()->click();
+  settle(60);
+  ASSERT_EQ(keys.size(), 6u);
+  EXPECT_EQ(keys[3].first, u"PATCH /api/lms/exams/new1");
+  EXPECT_EQ(keys[4].first, u"POST /api/lms/exams/new1/results");
+  EXPECT_EQ(keys[4].second, keys[1].second);
+  EXPECT_EQ(keys[5].second, keys[2].second); // the result whose answer was lost
+  for (const auto &k : keys) EXPECT_FALSE(k.second.isEmpty()) << k.first.toStdString();
+  EXPECT_EQ(w->openSheetId(), u"new1"_s);
+  EXPECT_EQ(lastSnack(), u"Saved 2 marks to “Fractions test” ✓");
+  // saved: the next save of the same marks is a new write
+  w->saveButton()->click();
+  settle(60);
+  ASSERT_EQ(keys.size(), 9u);
+  EXPECT_NE(keys[7].second, keys[4].second);
+}
+
 } // namespace
 } // namespace kavrel::teacher
