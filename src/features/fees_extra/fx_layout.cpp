@@ -1,10 +1,12 @@
 #include "features/fees_extra/fx_layout.h"
 
+#include "features/common/clamp_text.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QComboBox>
 #include <QToolButton>
 
@@ -55,6 +57,7 @@ void fxShrinkable(QWidget *button) {
   // a long label never widens the page past a narrow window; the tooltip keeps it whole
   button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
   button->setMinimumWidth(0);
+  if (auto *push = qobject_cast<QPushButton *>(button)) return twoLineButton(push);
   if (auto *b = qobject_cast<QAbstractButton *>(button)) b->setToolTip(b->text());
 }
 
