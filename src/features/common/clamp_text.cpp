@@ -41,23 +41,25 @@ void ClampText::resizeEvent(QResizeEvent *e) {
 
 QString ClampText::elide(int w) const {
   const QFontMetrics fm(font());
-  // what wraps within its lines is shown as it is, so the text stays the text
-  const QRect wrapped = fm.boundingRect(QRect(0, 0, std::max(1, w), 1 << 20), Qt::TextWordWrap, full_);
-  if (wrapped.width() <= w && wrapped.height() <= fm.lineSpacing() * lines_ + 1) return full_;
   QString out, rest = full_;
+  bool whole = true; // every line broke at a space and the last one fits
   for (int i = 0; i < lines_ && !rest.isEmpty(); ++i) {
     if (i == lines_ - 1 || fm.horizontalAdvance(rest) <= w) {
-      out += (out.isEmpty() ? QString() : u"\n"_s) + fm.elidedText(rest, Qt::ElideRight, w);
+      const QString last = fm.elidedText(rest, Qt::ElideRight, w);
+      whole = whole && last == rest;
+      out += (out.isEmpty() ? QString() : u"\n"_s) + last;
       break;
     }
     int n = static_cast<int>(rest.size());
     while (n > 1 && fm.horizontalAdvance(rest.left(n)) > w) --n;
     const qsizetype space = rest.left(n).lastIndexOf(u' ');
     if (space > 0) n = static_cast<int>(space);
+    else whole = false;
     out += (out.isEmpty() ? QString() : u"\n"_s) + rest.left(n);
     rest = rest.mid(n).trimmed();
   }
-  return out;
+  // what wraps within its lines is shown as it is, so the text stays the text
+  return whole ? full_ : out;
 }
 
 namespace {
