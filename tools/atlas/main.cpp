@@ -110,12 +110,13 @@ public:
   int failures() const { return int(failures_.size()); }
   QStringList rendered() const { return rendered_; }
 
-  // Entries of the allow-list that nothing needed any more are failures too.
+  // Entries of the lists that nothing needed any more are failures too, which no entry excuses.
   void staleAllowances() {
-    for (const QString &what : allowed_.unused()) fail(what, u"is allowed to fail but passed; take it off the allow-list"_s);
-    for (const QString &what : empty_.unused()) fail(what, u"is listed as empty by design but was not empty; take it off empty.txt"_s);
+    for (const QString &what : allowed_.unused()) failOutright(what, u"is allowed to fail but passed; take it off the allow-list"_s);
+    for (const QString &what : empty_.unused())
+      failOutright(what, u"is listed as empty by design but was not empty; take it off empty.txt"_s);
     for (const QString &what : linked_.unused())
-      fail(what, u"is listed as reached by a link but a hub or rail reaches it, or it is no route; take it off linked.txt"_s);
+      failOutright(what, u"is listed as reached by a link but a hub or rail reaches it, or it is no route; take it off linked.txt"_s);
   }
 
   void signInScreens() {
@@ -849,6 +850,9 @@ private:
       QTextStream(stderr) << "allowed " << what << ": " << why << " (" << *reason << ")" << Qt::endl;
       return;
     }
+    failOutright(what, why);
+  }
+  void failOutright(const QString &what, const QString &why) {
     failures_ << what + u": "_s + why;
     QTextStream(stderr) << "FAIL " << what << ": " << why << Qt::endl;
   }
