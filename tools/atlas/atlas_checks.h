@@ -31,6 +31,8 @@ public:
   QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override;
   // "GET /api/… answered 404" for each refusal since the last take.
   static QStringList take();
+  // Requests sent and not yet answered.
+  static int inFlight();
 
 private:
   std::shared_ptr<HttpTransport> inner_;
@@ -54,7 +56,25 @@ private:
 // a feature group that did not load); empty when there is none.
 QStringList failureStates(const QWidget *root);
 
-// True while anything visible in `root` is still loading.
+// True while anything visible in `root` is still loading: a load screen or a page that says
+// so, a busy bar, a feature group on its way, a read of the service in flight, or an animation
+// that ends (the sign-in tabs' slide).
 bool stillLoading(const QWidget *root);
+
+// What a user would see as wrong in the window of `root` at its present width, one sentence per
+// widget at fault:
+//  - a widget reaching past the window's right edge; the insides of tables and lists, and of a
+//    widget whose "sideways" property is true (a strip that scrolls sideways by design), may;
+//  - a label or button whose text needs more room than it has, neither wrapped nor ending in
+//    "…"; a widget that cuts its own text with "…" as it paints says so with an "elides" property.
+QStringList layoutFaults(const QWidget *root);
+
+// The empty states visible in `root`: a widget whose "emptyState" property is true, or whose
+// object name says it is one ("tableEmpty", "emptyText", "profileEmpty"…), with its text.
+QStringList emptyStates(const QWidget *root);
+
+// The hrefs of `routes` that nothing in `reached` opens (hrefs as the hub, rail and links give
+// them, already resolved to the route table's rows).
+QStringList unreachedRoutes(const QStringList &routes, const QSet<QString> &reached);
 
 } // namespace kavrel::atlas

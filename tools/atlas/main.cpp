@@ -1,9 +1,13 @@
 // The screen atlas: starts the stand-in with its demo school, signs in as each demo account and
 // renders the sign-in screens, the shell, the module hub, every built route of the role and
 // every hub module the module builder serves into PNG files at 1280x800 and 390 wide, off
-// screen. It exits non-zero when a built route shows its error state or the not-built page, or
-// when a screen warns about a layout or a missing resource, unless the allow-list names it.
-//   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE]
+// screen, once its reads have settled. It exits non-zero, naming the role, the screen and the
+// width, when a screen shows its error state, the not-built page or an empty state (unless
+// empty.txt says why it is empty by design), when a widget reaches past the window's edge or a
+// text is cut without "…", when Qt warns about a layout, a painter or a missing resource, and
+// when a built route is reached by no hub, rail or link of its role (linked.txt names the
+// links); unless the allow-list names the screen. An entry of any list that nothing needed fails.
+//   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE]
 #include "atlas_checks.h"
 #include "core/net/http_transport.h"
 #include "core/registry/module_registry.h"
@@ -100,14 +104,19 @@ const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"}, 
 
 class Atlas {
 public:
-  Atlas(QDir out, quint16 port, atlas::Allowed allowed) : out_(std::move(out)), port_(port), allowed_(std::move(allowed)) {}
+  Atlas(QDir out, quint16 port, atlas::Allowed allowed, atlas::Allowed empty, atlas::Allowed linked)
+      : out_(std::move(out)), port_(port), allowed_(std::move(allowed)), empty_(std::move(empty)), linked_(std::move(linked)) {}
 
   int failures() const { return int(failures_.size()); }
   QStringList rendered() const { return rendered_; }
 
-  // Entries of the allow-list that nothing needed any more are failures too.
+  // Entries of the lists that nothing needed any more are failures too, which no entry excuses.
   void staleAllowances() {
-    for (const QString &what : allowed_.unused()) fail(what, u"is allowed to fail but passed; take it off the allow-list"_s);
+    for (const QString &what : allowed_.unused()) failOutright(what, u"is allowed to fail but passed; take it off the allow-list"_s);
+    for (const QString &what : empty_.unused())
+      failOutright(what, u"is listed as empty by design but was not empty; take it off empty.txt"_s);
+    for (const QString &what : linked_.unused())
+      failOutright(what, u"is listed as reached by a link but a hub or rail reaches it, or it is no route; take it off linked.txt"_s);
   }
 
   void signInScreens() {
@@ -128,19 +137,21 @@ public:
     QString trouble = await(signIn(session, QString::fromLatin1(account.role)));
     if (trouble.isEmpty() && session.stage() == SessionStage::needsSchool) {
       // the platform administrator belongs to no school: it picks the demo school
-      shoot(*app, folder, u"school-picker"_s, false);
+      shoot(*app, folder, u"school-picker"_s, true);
       trouble = await(enterDemoSchool(session));
     }
     if (!trouble.isEmpty()) return fail(folder, u"could not sign in: "_s + trouble);
     if (!waitForStage(*app, SessionStage::ready)) return fail(folder, u"the shell never showed"_s);
     auto *shell = app->findChild<AppShell *>();
     if (!shell) return fail(folder, u"no shell"_s);
-    shoot(*app, folder, u"home"_s, false);
+    shoot(*app, folder, u"home"_s, true);
 
     shell->openModules();
     shoot(*app, folder, u"hub"_s, true);
     const auto *hub = app->findChild<ModuleHub *>();
     const std::vector<ModuleEntry> listed = hub ? hub->visible() : std::vector<ModuleEntry>{};
+    const std::vector<ModuleEntry> all = hub ? hub->modules() : std::vector<ModuleEntry>{};
+    const std::vector<TreeGroup> office = hub ? hub->officeGroups() : std::vector<TreeGroup>{};
     shell->popToRoot();
 
     const QString key = roleKey(app->state().session().role());
@@ -166,6 +177,7 @@ public:
     }
     rendered_ << folder + u": "_s + QString::number(modules) + u" hub module(s), "_s + QString::number(passed) + u" passed"_s;
 
+    reachable(*shell, folder, key, routes, all, office);
     for (const auto &[href, builder] : routes) {
       QWidget *screen = builder ? builder(shell) : nullptr;
       if (!screen) {
@@ -196,6 +208,35 @@ public:
     if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
     if (key == u"teacher") teacherExamDesk(*app, *shell, folder);
     if (key == u"student") onlinePaperPages(*app, *shell, folder, true);
+  }
+
+  // Every route of the table is opened by a module of the hub (or its office pages), a tab of
+  // the rail or a link that linked.txt names.
+  void reachable(const AppShell &shell, const QString &folder, const QString &key, const RouteTable &routes,
+                 const std::vector<ModuleEntry> &modules, const std::vector<TreeGroup> &office) {
+    QSet<QString> reached;
+    const auto reach = [&](const QString &href) {
+      reached.insert(href);
+      reached.insert(canonicalModuleHref(key, href));
+      if (const std::optional<ModuleLink> link = resolveModuleLink(key, href, key == u"parent"))
+        reached << link->buildHref << link->entry.href;
+    };
+    for (const ModuleEntry &e : modules) reach(e.href);
+    for (const ShellTab &tab : shell.tabs())
+      if (tab.href) reach(*tab.href);
+    for (const TreeGroup &g : office)
+      for (const TreePage &p : g.pages) reach(p.path);
+    QStringList hrefs;
+    // a row under an alias is reached with the module it names
+    for (const auto &[href, builder] : routes) {
+      const std::optional<QString> alias = pageAliasFor(key, href, key == u"parent");
+      if (!reached.contains(canonicalModuleHref(key, href)) && !(alias && reached.contains(*alias))) hrefs << href;
+    }
+    for (const QString &href : atlas::unreachedRoutes(hrefs, reached)) {
+      const QString what = folder + u"/route"_s + slug(href);
+      if (linked_.reasonFor(what)) continue;
+      fail(what, u"no hub, rail or link of the role reaches the route table's row \""_s + href + u"\""_s);
+    }
   }
 
   // The cash account's ledger, as the chart of accounts and the statements open it.
@@ -773,21 +814,33 @@ private:
     QStringList refused;
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
       app.resize(size);
-      const bool settled = QTest::qWaitFor([&] { return !atlas::stillLoading(&app); }, settleMs);
+      const QString at = u"at "_s + QString::number(size.width()) + u" wide: "_s;
+      // settled when nothing has loaded for a few rounds of events in a row: a read that
+      // ends often starts the next (a list, then its details)
+      int quiet = 0;
+      const bool settled = QTest::qWaitFor([&] { return atlas::stillLoading(&app) ? (quiet = 0, false) : ++quiet >= 3; }, settleMs);
       // two rounds of events let layouts that change with the width settle
       QTest::qWait(0);
       QCoreApplication::processEvents();
       const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
       if (!app.grab().save(file)) fail(what, u"could not write "_s + file);
-      if (!settled) fail(what, u"still loading after 20 s"_s);
+      if (!settled) fail(what, at + u"still loading after 20 s"_s);
       refused << atlas::RefusalLog::take();
-      if (checked)
+      if (checked) {
         for (const QString &state : atlas::failureStates(&app))
-          fail(what, refused.isEmpty() ? state : state + u" ("_s + refused.join(u"; "_s) + u")"_s);
+          fail(what, at + (refused.isEmpty() ? state : state + u" ("_s + refused.join(u"; "_s) + u")"_s));
+        const QStringList emptyStates = atlas::emptyStates(&app);
+        if (!emptyStates.isEmpty() && !empty_.reasonFor(what))
+          for (const QString &state : emptyStates) fail(what, at + state + u", though the demo school has its data"_s);
+      }
+      // a row of like widgets is one fault; the first few name it
+      const QStringList layout = atlas::layoutFaults(&app);
+      for (qsizetype i = 0; i < std::min<qsizetype>(layout.size(), 4); ++i) fail(what, at + layout[i]);
+      if (layout.size() > 4) fail(what, at + QString::number(layout.size() - 4) + u" more widgets cut or past the edge"_s);
       QStringList faults;
       for (const QString &message : atlas::Messages::take())
         if (atlas::Messages::isFault(message) && !faults.contains(message)) faults << message;
-      for (const QString &message : faults) fail(what, u"Qt warned: "_s + message);
+      for (const QString &message : faults) fail(what, at + u"Qt warned: "_s + message);
     }
   }
 
@@ -797,6 +850,9 @@ private:
       QTextStream(stderr) << "allowed " << what << ": " << why << " (" << *reason << ")" << Qt::endl;
       return;
     }
+    failOutright(what, why);
+  }
+  void failOutright(const QString &what, const QString &why) {
     failures_ << what + u": "_s + why;
     QTextStream(stderr) << "FAIL " << what << ": " << why << Qt::endl;
   }
@@ -804,6 +860,8 @@ private:
   QDir out_;
   quint16 port_;
   atlas::Allowed allowed_;
+  atlas::Allowed empty_;  // screens empty by design
+  atlas::Allowed linked_; // routes reached by a link of another screen
   QStringList rendered_;
   QSet<QString> troubled_; // what failed, allowed or not
   std::unique_ptr<MemorySecureStorage> storage_;
@@ -829,7 +887,11 @@ int main(int argc, char **argv) {
                                          QStringLiteral(KAVREL_STANDIN_PATH));
   const QCommandLineOption allowedOption(u"allowed"_s, u"Screens allowed to fail, one a line with the reason."_s, u"FILE"_s,
                                          QStringLiteral(KAVREL_ATLAS_ALLOWED_PATH));
-  args.addOptions({outOption, standinOption, allowedOption});
+  const QCommandLineOption emptyOption(u"empty"_s, u"Screens empty by design, one a line with the reason."_s, u"FILE"_s,
+                                       QStringLiteral(KAVREL_ATLAS_EMPTY_PATH));
+  const QCommandLineOption linkedOption(u"linked"_s, u"Routes that only a link reaches, one a line with the link."_s, u"FILE"_s,
+                                        QStringLiteral(KAVREL_ATLAS_LINKED_PATH));
+  args.addOptions({outOption, standinOption, allowedOption, emptyOption, linkedOption});
   args.process(app);
 
   QTemporaryDir scratch;
@@ -859,11 +921,13 @@ int main(int argc, char **argv) {
 
   QString trouble;
   atlas::Allowed allowed = atlas::Allowed::read(args.value(allowedOption), trouble);
+  atlas::Allowed empty = trouble.isEmpty() ? atlas::Allowed::read(args.value(emptyOption), trouble) : atlas::Allowed();
+  atlas::Allowed linked = trouble.isEmpty() ? atlas::Allowed::read(args.value(linkedOption), trouble) : atlas::Allowed();
   if (!trouble.isEmpty()) {
     QTextStream(stderr) << trouble << Qt::endl;
     return 2;
   }
-  Atlas atlas(out, standin.port(), std::move(allowed));
+  Atlas atlas(out, standin.port(), std::move(allowed), std::move(empty), std::move(linked));
   atlas.signInScreens();
   for (const Account &account : accounts) atlas.role(account);
   atlas.staleAllowances();

@@ -105,16 +105,18 @@ SchoolSettingsScreen::SchoolSettingsScreen(QWidget *parent) : LoadingScreen(pare
   lbox->addWidget(textLine(u"Give this link ID and your ERP sign-in email to Kavrel AI to connect your school. Staff "
                            "and students then open Kavrel AI from the ERP straight into your school."_s,
                            link));
-  auto *idLine = new QHBoxLayout;
+  // the ID cannot wrap, so the button goes below it: side by side they are wider than a phone
+  auto *idLine = new QVBoxLayout;
+  idLine->setSpacing(8);
   linkId_ = textLine({}, link, Kv::ink);
   linkId_->setObjectName(u"linkId"_s);
-  linkId_->setFont(QFont(u"monospace"_s, 12));
+  linkId_->setFont(QFont(u"monospace"_s, 10)); // a whole ID on one line of a phone
   linkId_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   idLine->addWidget(linkId_, 1);
   copyButton_ = new QPushButton(u"Copy"_s, link);
   copyButton_->setObjectName(u"copyLinkId"_s);
   copyButton_->setProperty("kind", u"tonal"_s);
-  idLine->addWidget(copyButton_);
+  idLine->addWidget(copyButton_, 0, Qt::AlignLeft);
   lbox->addLayout(idLine);
   linkCard_ = new KvCard(link, u"Kavrel AI link"_s);
   box->addWidget(linkCard_);

@@ -78,12 +78,17 @@ void PortalCard::paintEvent(QPaintEvent *) {
   border.setAlphaF(float(0.2 + 0.8 * m));
   p.setPen(QPen(border, 1 + 0.6 * m));
   p.drawRoundedRect(box, 16, 16);
-  const QRectF tile(box.left() + 12, box.center().y() - 20, 40, 40);
-  p.setPen(Qt::NoPen);
-  p.setBrush(wash(c, 0.16));
-  p.drawRoundedRect(tile, 12, 12);
-  paintAuthIcon(p, portal_.icon, tile.adjusted(9, 9, -9, -9), c);
-  const double textLeft = tile.right() + 12;
+  // half a phone's width: the portal's name has the icon's room, since the name is what tells
+  // the cards apart
+  const bool narrow = box.width() < 200;
+  const QRectF tile(box.left() + 12, box.center().y() - 20, narrow ? 0 : 40, 40);
+  if (!narrow) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(wash(c, 0.16));
+    p.drawRoundedRect(tile, 12, 12);
+    paintAuthIcon(p, portal_.icon, tile.adjusted(9, 9, -9, -9), c);
+  }
+  const double textLeft = narrow ? tile.left() + 2 : tile.right() + 12;
   const QRectF textBox(textLeft, box.top(), box.right() - 30 - textLeft, box.height());
   QFont title = kvFont(14.5, 700);
   p.setFont(title);

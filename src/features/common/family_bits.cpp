@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kTileHeight = 66;
 constexpr int kTileGap = 8;
+constexpr int kNarrowTile = 200;      // narrower tiles take the narrow layout
+constexpr int kNarrowTileHeight = 84; // icon and value, then two lines of label
+
+int tileHeight(double tileWidth) { return tileWidth < kNarrowTile ? kNarrowTileHeight : kTileHeight; }
 
 class CountTileWidget : public QWidget {
 public:
@@ -34,19 +38,12 @@ protected:
     const double bw = ring ? 1.6 : 1;
     paintRoundedBox(p, QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 16, Kv::white,
                     ring ? tile_.color : Kv::rim, bw);
+    if (width() < kNarrowTile) return paintNarrow(p);
     const QRectF square(12, (height() - 34) / 2.0, 34, 34);
-    const Argb tint = withAlpha(tile_.color, 0x1A);
-    paintRoundedBox(p, square, 10, tint, tint, 0);
-    p.drawPixmap(QPointF(square.x() + 8, square.y() + 8), kvPixmap(tile_.icon, tile_.color, 18, devicePixelRatioF()));
+    paintIcon(p, square, 18);
     const double left = square.right() + 10;
     const double w = std::max(10.0, width() - left - 10);
-    QFont vf = kvHeadFont(Kv::head(18));
-    const QString value = textOf(tile_.value);
-    const int natural = QFontMetrics(vf).horizontalAdvance(value);
-    if (natural > w) vf.setPointSizeF(std::max(8.0, vf.pointSizeF() * w / natural));
-    p.setFont(vf);
-    p.setPen(kvColor(Kv::head(18).color));
-    p.drawText(QRectF(left, height() / 2.0 - 22, w, 24), Qt::AlignLeft | Qt::AlignBottom, value);
+    paintValue(p, QRectF(left, height() / 2.0 - 22, w, 24), Qt::AlignBottom);
     const QFont lf = kvFont(12);
     p.setFont(lf);
     p.setPen(kvColor(Kv::secondary));
@@ -58,6 +55,51 @@ protected:
   }
 
 private:
+  void paintIcon(QPainter &p, const QRectF &square, int glyph) {
+    const Argb tint = withAlpha(tile_.color, 0x1A);
+    paintRoundedBox(p, square, square.width() > 30 ? 10 : 9, tint, tint, 0);
+    const double inset = (square.width() - glyph) / 2;
+    p.drawPixmap(QPointF(square.x() + inset, square.y() + inset), kvPixmap(tile_.icon, tile_.color, glyph, devicePixelRatioF()));
+  }
+  // The value on one line of `box`, in a smaller type when it would not fit.
+  void paintValue(QPainter &p, const QRectF &box, Qt::Alignment vertical) {
+    QFont vf = kvHeadFont(Kv::head(18));
+    const QString value = textOf(tile_.value);
+    const int natural = QFontMetrics(vf).horizontalAdvance(value);
+    if (natural > box.width()) vf.setPointSizeF(std::max(8.0, vf.pointSizeF() * box.width() / natural));
+    p.setFont(vf);
+    p.setPen(kvColor(Kv::head(18).color));
+    p.drawText(box, Qt::AlignLeft | vertical, value);
+  }
+  // A third of a phone: the icon beside the value, the label under both on up to two lines,
+  // since the label is what tells the tiles apart.
+  void paintNarrow(QPainter &p) {
+    const QRectF square(10, 10, 28, 28);
+    paintIcon(p, square, 16);
+    const double left = square.right() + 8;
+    paintValue(p, QRectF(left, square.top(), std::max(10.0, width() - left - 10), square.height()), Qt::AlignVCenter);
+    const QFont lf = kvFont(12);
+    const QFontMetrics fm(lf);
+    const int room = std::max(10, width() - 20);
+    // the first line takes the words that fit, the second the rest, cut with "…"
+    QString first = tile_.label, rest;
+    if (fm.horizontalAdvance(first) > room) {
+      qsizetype cut = first.lastIndexOf(u' ');
+      while (cut > 0 && fm.horizontalAdvance(first.left(cut)) > room) cut = first.lastIndexOf(u' ', cut - 1);
+      if (cut > 0) {
+        rest = first.mid(cut + 1);
+        first = first.left(cut);
+      }
+    }
+    p.setFont(lf);
+    p.setPen(kvColor(Kv::secondary));
+    const double top = square.bottom() + 6;
+    p.drawText(QRectF(10, top, room, fm.height()), Qt::AlignLeft | Qt::AlignTop, fm.elidedText(first, Qt::ElideRight, room));
+    if (!rest.isEmpty())
+      p.drawText(QRectF(10, top + fm.lineSpacing(), room, fm.height()), Qt::AlignLeft | Qt::AlignTop,
+                 fm.elidedText(rest, Qt::ElideRight, room));
+  }
+
   CountTile tile_;
   bool selected_;
   std::function<void()> onTap_;
@@ -79,6 +121,7 @@ ChildSwitcher::ChildSwitcher(QList<ChildEntry> children, std::optional<QString> 
   outer->setContentsMargins(0, 0, 0, 12);
   auto *scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setProperty("sideways", true); // many children scroll sideways
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setFixedHeight(36);
@@ -147,7 +190,8 @@ int CountTiles::heightForWidth(int width) const {
   if (tiles_.isEmpty()) return 0;
   const int perLine = countTilesPerLine(static_cast<int>(tiles_.size()), width);
   const int lines = static_cast<int>((tiles_.size() + perLine - 1) / perLine);
-  return lines * kTileHeight + (lines - 1) * kTileGap;
+  const int h = tileHeight((width - (perLine - 1) * kTileGap) / static_cast<double>(perLine));
+  return lines * h + (lines - 1) * kTileGap;
 }
 
 void CountTiles::resizeEvent(QResizeEvent *) {
@@ -158,7 +202,7 @@ void CountTiles::resizeEvent(QResizeEvent *) {
     const int line = i / perLine, col = i % perLine;
     const int x = static_cast<int>(std::round(col * (w + kTileGap)));
     const int x2 = static_cast<int>(std::round(col * (w + kTileGap) + w));
-    tiles_[i]->setGeometry(x, line * (kTileHeight + kTileGap), x2 - x, kTileHeight);
+    tiles_[i]->setGeometry(x, line * (tileHeight(w) + kTileGap), x2 - x, tileHeight(w));
   }
 }
 

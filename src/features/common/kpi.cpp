@@ -42,10 +42,23 @@ KpiTile::KpiTile(const QString &label, const QString &value, std::optional<KvIco
   box->addStretch(1);
 }
 
+void fitFigure(QLabel *label, const QFont &base, const QString &full, int room) {
+  // a long figure ("₹3,21,82,000") takes a smaller type before it is cut with "…", since its
+  // last digits are what tell two tiles apart
+  QFont font = base;
+  for (const double scale : {1.0, 0.88, 0.76, 0.66}) {
+    font = base;
+    if (base.pixelSize() > 0) font.setPixelSize(int(std::lround(base.pixelSize() * scale)));
+    else font.setPointSizeF(base.pointSizeF() * scale);
+    if (QFontMetrics(font).horizontalAdvance(full) <= room) break;
+  }
+  if (label->font() != font) label->setFont(font);
+  label->setText(QFontMetrics(font).elidedText(full, Qt::ElideRight, room));
+}
+
 void KpiTile::resizeEvent(QResizeEvent *) {
-  // one line, cut with an ellipsis
-  const int room = std::max(0, width() - 24);
-  value_->setText(value_->fontMetrics().elidedText(fullValue_, Qt::ElideRight, room));
+  if (!baseFont_) baseFont_ = value_->font();
+  fitFigure(value_, *baseFont_, fullValue_, std::max(0, width() - 24));
 }
 
 void KpiTile::paintEvent(QPaintEvent *) {

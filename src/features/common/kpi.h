@@ -3,6 +3,7 @@
 #include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 
+#include <QFont>
 #include <QLayout>
 #include <QList>
 #include <QWidget>
@@ -11,6 +12,10 @@
 class QLabel;
 
 namespace kavrel {
+
+// Puts a figure on one line of `room` points: in `base`, or a smaller type when it does not fit,
+// cut with "…" only when even that is too wide.
+void fitFigure(QLabel *label, const QFont &base, const QString &full, int room);
 
 class KpiTile : public QWidget {
   Q_OBJECT
@@ -26,6 +31,7 @@ protected:
 
 private:
   QString fullValue_;
+  std::optional<QFont> baseFont_; // the value's type before a narrow tile shrinks it
   QLabel *value_;
   QLabel *label_;
 };

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,16 +25,35 @@ namespace {
 // so the actions beside it always keep their room.
 class AppBarTitle : public QLabel {
 public:
-  using QLabel::QLabel;
+  AppBarTitle(const QString &text, QWidget *parent) : QLabel(text, parent) { setProperty("elides", true); }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
-    p.setFont(font());
     p.setPen(palette().color(foregroundRole()));
     const QRect r = contentsRect();
-    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    const QString full = text();
+    // too long for the line: two lines in a smaller type ("Late Arrivals & / Early Leaving")
+    // before "…", where the bar is tall enough
+    QFont small = font();
+    if (small.pixelSize() > 0) small.setPixelSize(std::max(1, small.pixelSize() * 4 / 5));
+    else small.setPointSizeF(small.pointSizeF() * 0.8);
+    const QFontMetrics sm(small);
+    const qsizetype space = full.indexOf(u' ');
+    if (fontMetrics().horizontalAdvance(full) > r.width() && space > 0 && 2 * sm.lineSpacing() <= r.height()) {
+      qsizetype cut = full.lastIndexOf(u' ');
+      while (cut > space && sm.horizontalAdvance(full.left(cut)) > r.width()) cut = full.lastIndexOf(u' ', cut - 1);
+      p.setFont(small);
+      const int top = r.top() + (r.height() - 2 * sm.lineSpacing()) / 2;
+      p.drawText(QRect(r.left(), top, r.width(), sm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+                 sm.elidedText(full.left(cut), Qt::ElideRight, r.width()));
+      p.drawText(QRect(r.left(), top + sm.lineSpacing(), r.width(), sm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+                 sm.elidedText(full.mid(cut + 1), Qt::ElideRight, r.width()));
+      return;
+    }
+    p.setFont(font());
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(full, Qt::ElideRight, r.width()));
   }
 };
 

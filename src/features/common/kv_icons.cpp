@@ -60,6 +60,8 @@ QImage tinted(const QString &key, const QColor &color, QSize pixels) {
 }
 
 QImage render(const QString &key, const QColor &color, QSize pixels) {
+  // an icon asked for at no size (a button squeezed to nothing) has nothing to paint on
+  if (pixels.isEmpty()) return QImage();
   QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   if (QSvgRenderer *r = rendererFor(key)) {

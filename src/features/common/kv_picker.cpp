@@ -6,6 +6,8 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace kavrel {
@@ -61,6 +63,13 @@ void fill(QWidget *self, QWidget *field) {
 }
 
 } // namespace
+
+void KvComboBox::initStyleOption(QStyleOptionComboBox *option) const {
+  QComboBox::initStyleOption(option);
+  // room for the drop-down mark painted at the right
+  const int room = style()->subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxEditField, this).width() - 28;
+  if (room > 0) option->currentText = option->fontMetrics.elidedText(option->currentText, Qt::ElideRight, room);
+}
 
 void KvComboBox::paintEvent(QPaintEvent *e) {
   QComboBox::paintEvent(e);

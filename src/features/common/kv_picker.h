@@ -17,7 +17,12 @@ namespace kavrel {
 class KvComboBox : public QComboBox {
   Q_OBJECT
 public:
-  using QComboBox::QComboBox;
+  // A long choice ("Half Yearly Examination · Class 10 A") is cut with "…" in the field, so a
+  // row of pickers keeps to a narrow window; the list shows it whole.
+  explicit KvComboBox(QWidget *parent = nullptr) : QComboBox(parent) {
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(6);
+  }
   bool openable = true;
   void showPopup() override {
     if (openable) QComboBox::showPopup();
@@ -25,6 +30,8 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *e) override;
+  // the shown choice ends in "…" where the field is narrower than it
+  void initStyleOption(QStyleOptionComboBox *option) const override;
 };
 
 struct KvPickerArgs {

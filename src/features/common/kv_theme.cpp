@@ -129,6 +129,11 @@ QString kvStyleSheet() {
          " font-weight: 700; padding: 6px 11px; }"_s.arg(rim, ink);
   css += u"QTabBar::tab { padding: 10px 16px; color: %1; border: none; }"
          " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"_s.arg(muted, brand);
+  // a tab strip too wide for the window scrolls with two plain arrows on white, each a
+  // finger's width, not the platform's slivers over the last tab
+  css += u"QTabBar::scroller { width: 72px; }"
+         " QTabBar QToolButton { background: white; border: none; border-left: 1px solid %1; }"
+         " QTabBar QToolButton:hover { background: %2; }"_s.arg(rim, tint);
   css += u"QToolTip { background: %1; color: white; border: none; padding: 4px 8px; }"_s.arg(ink);
   css += u"QScrollArea { background: transparent; border: none; }"_s;
   css +=

@@ -138,9 +138,14 @@ void PlatformSegments::paintEvent(QPaintEvent *) {
   }
   for (int i = 0; i < labels_.size(); ++i) {
     const bool on = i == selected_;
-    p.setFont(kvFont(13.5, on ? 700 : 500));
+    // a narrow window takes a smaller type first, then "…", so labels never run into each other
+    const QRectF box = segmentRect(i).adjusted(4, 0, -4, 0);
+    QFont font = kvFont(13.5, on ? 700 : 500);
+    for (const double size : {12.0, 10.5})
+      if (QFontMetricsF(font).horizontalAdvance(labels_[i]) > box.width()) font = kvFont(size, on ? 700 : 500);
+    p.setFont(font);
     p.setPen(kvColor(on ? Kv::brand : Kv::secondary));
-    p.drawText(segmentRect(i), Qt::AlignCenter, labels_[i]);
+    p.drawText(box, Qt::AlignCenter, QFontMetricsF(font).elidedText(labels_[i], Qt::ElideRight, box.width()));
   }
 }
 

@@ -1,5 +1,6 @@
 // Scaffold, add button, icon box, rows, figures, sections, stat strip, hints, share bars and
 // dashboard tiles.
+#include "features/common/clamp_text.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/plain_text.h"
 #include "features/common/kv_theme.h"
@@ -29,12 +30,6 @@ QLabel *textLabel(const QString &text, double size, int weight, Argb color, QWid
   return l;
 }
 
-// One line, cut with an ellipsis at the label's width; a cut text keeps the whole in its tooltip.
-void elide(QLabel *label, const QString &full) {
-  const QString shown = label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, label->width()));
-  label->setText(shown);
-  label->setToolTip(plainToolTip(shown == full ? QString() : full));
-}
 } // namespace
 
 PlatformScaffold::PlatformScaffold(const QString &title, QWidget *body, std::function<void()> onAdd,
@@ -134,14 +129,16 @@ PlatformRow::PlatformRow(PlatformRowArgs args, QWidget *parent) : QWidget(parent
   line->addWidget(lead, 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
-  title_ = new QLabel(args_.title, this);
+  // two lines each before "…": "Tuition Fee — Term 1" and "… Term 2" differ at their ends
+  title_ = new ClampText(args_.title, 2, this);
   title_->setObjectName(u"rowTitle"_s);
-  title_->setTextFormat(Qt::PlainText);
   applyHead(title_, Kv::head(15.5, {.weight = 600}));
   title_->setMinimumWidth(1);
   texts->addWidget(title_);
   if (!args_.subtitle.isEmpty()) {
-    subtitle_ = textLabel(args_.subtitle, 13, 400, Kv::secondary, this);
+    subtitle_ = new ClampText(args_.subtitle, 2, this);
+    subtitle_->setFont(kvFont(13));
+    setTextColor(subtitle_, Kv::secondary);
     subtitle_->setObjectName(u"rowSubtitle"_s);
     subtitle_->setMinimumWidth(1);
     texts->addWidget(subtitle_);
@@ -150,10 +147,7 @@ PlatformRow::PlatformRow(PlatformRowArgs args, QWidget *parent) : QWidget(parent
   if (args_.trailing) line->addWidget(args_.trailing, 0, Qt::AlignVCenter);
 }
 
-void PlatformRow::resizeEvent(QResizeEvent *) {
-  elide(title_, args_.title);
-  if (subtitle_) elide(subtitle_, args_.subtitle);
-}
+void PlatformRow::resizeEvent(QResizeEvent *) {} // the texts cut themselves
 
 void PlatformRow::click() {
   if (args_.onTap) args_.onTap();
@@ -358,6 +352,8 @@ DashTileGrid::DashTileGrid(const QList<DashTile> &tiles, QWidget *parent) : QWid
   // the grid lives on an inner widget, so the parent layout asks this one for its height
   inner_ = new QWidget(this);
   auto *grid = new QGridLayout(inner_);
+  // the grid is given its width: its cards' wish for more would push the inner widget past it
+  grid->setSizeConstraint(QLayout::SetNoConstraint);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(12);

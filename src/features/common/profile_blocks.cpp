@@ -1,5 +1,6 @@
 #include "features/common/profile_blocks.h"
 
+#include "features/common/clamp_text.h"
 #include "features/common/image_rules.h"
 #include "features/common/kv_theme.h"
 #include "features/common/net_image.h"
@@ -36,47 +37,6 @@ QLabel *iconLabel(KvIcon icon, Argb color, int size, QWidget *parent) {
   return l;
 }
 
-// A text cut with "…" after `lines` lines.
-class ElidedText : public QLabel {
-public:
-  ElidedText(const QString &t, int lines, QWidget *parent) : QLabel(parent), full_(t), lines_(lines) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setText(t);
-  }
-  int heightForWidth(int w) const override {
-    const int full = QLabel::heightForWidth(w);
-    return std::min(full, fontMetrics().lineSpacing() * lines_);
-  }
-
-protected:
-  void resizeEvent(QResizeEvent *e) override {
-    QLabel::resizeEvent(e);
-    const QString cut = elide(width());
-    if (cut != text()) setText(cut);
-  }
-
-private:
-  QString elide(int w) const {
-    const QFontMetrics fm(font());
-    QString out, rest = full_;
-    for (int i = 0; i < lines_ && !rest.isEmpty(); ++i) {
-      if (i == lines_ - 1 || fm.horizontalAdvance(rest) <= w) {
-        out += (out.isEmpty() ? QString() : u"\n"_s) + fm.elidedText(rest, Qt::ElideRight, w);
-        break;
-      }
-      int n = static_cast<int>(rest.size());
-      while (n > 1 && fm.horizontalAdvance(rest.left(n)) > w) --n;
-      const qsizetype space = rest.left(n).lastIndexOf(u' ');
-      if (space > 0) n = static_cast<int>(space);
-      out += (out.isEmpty() ? QString() : u"\n"_s) + rest.left(n);
-      rest = rest.mid(n).trimmed();
-    }
-    return out;
-  }
-  QString full_;
-  int lines_;
-};
 
 } // namespace
 
@@ -109,7 +69,7 @@ ProfilePanel::ProfilePanel(QWidget *body, std::optional<QString> title, std::opt
       row->addWidget(iconLabel(*icon, Kv::brand, 18, header_));
       row->addSpacing(8);
     }
-    auto *t = plainLabel(*title, header_);
+    auto *t = new ClampText(*title, 2, header_); // the action beside it keeps its room on a phone
     t->setObjectName(u"profilePanelTitle"_s);
     applyHead(t, Kv::head(15.5));
     row->addWidget(t, 1);
@@ -177,7 +137,7 @@ ProfileIconRow::ProfileIconRow(KvIcon icon, const QString &label, const QString 
   auto *col = new QVBoxLayout;
   col->setSpacing(2);
   col->addWidget(text(label, 11.5, 400, Kv::muted, this));
-  QLabel *v = wrap ? plainLabel(value, this) : new ElidedText(value, 2, this);
+  QLabel *v = wrap ? plainLabel(value, this) : new ClampText(value, 2, this);
   v->setWordWrap(true);
   v->setObjectName(u"profileIconValue"_s);
   v->setFont(kvFont(13.5, 600));
@@ -193,18 +153,18 @@ ProfileStatTile::ProfileStatTile(const QString &label, const QString &value, KvI
   auto *col = new QVBoxLayout(this);
   col->setContentsMargins(12, 12, 12 + 34 + 6, 12);
   col->setSpacing(0);
-  auto *l = new ElidedText(label, 2, this);
+  auto *l = new ClampText(label, 2, this);
   l->setFont(kvFont(11.5));
   setTextColor(l, Kv::muted);
   col->addWidget(l);
   col->addSpacing(4);
-  auto *v = plainLabel({}, this);
+  // a word value ("Computer Science") takes a second line on a narrow tile before "…"
+  auto *v = new ClampText(value, 2, this);
   applyHead(v, Kv::head(18));
   v->setObjectName(u"profileStatValue"_s);
-  v->setText(value);
   col->addWidget(v);
   if (!note.isEmpty()) {
-    note_ = new ElidedText(note, 2, this);
+    note_ = new ClampText(note, 2, this);
     note_->setObjectName(u"profileStatNote"_s);
     note_->setFont(kvFont(11, alert ? 600 : 400));
     setTextColor(note_, alert ? Kv::danger : Kv::muted);
@@ -276,6 +236,7 @@ ProfileTabs::ProfileTabs(QList<ProfileTab> tabs, const QString &selected, std::f
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(1, 1, 1, 12 + 1);
   auto *scroll = new QScrollArea(this);
+  scroll->setProperty("sideways", true); // the tabs scroll sideways where they do not fit
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -226,6 +226,7 @@ void PublishResultsScreen::redraw() {
     if (!textAt(exam, "result_status").isEmpty()) parts << textAt(exam, "result_status");
     if (!parts.isEmpty()) texts->addWidget(examText(parts.join(u"  ·  "_s), inner, u"color: #6B7690;"_s));
     row->addLayout(texts, 1);
+    // under the exam's lines, so a phone keeps the name, the state and the button in sight
     auto *button = new QPushButton(published ? u"Hold back"_s : u"Publish this exam"_s, inner);
     button->setObjectName(u"toggleResult"_s);
     button->setProperty("kind", u"outlined"_s);
@@ -234,7 +235,8 @@ void PublishResultsScreen::redraw() {
     connect(button, &QPushButton::clicked, this, [self, exam] {
       if (self) self->toggleOne(exam);
     });
-    row->addWidget(button, 0, Qt::AlignVCenter);
+    texts->addSpacing(6);
+    texts->addWidget(button, 0, Qt::AlignLeft);
     auto *card = new KvCard(inner);
     card->setObjectName(u"resultCard"_s);
     list_->addWidget(card);

@@ -143,6 +143,7 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
 
   auto *chipScroll = new QScrollArea(top);
   chipScroll->setFrameShape(QFrame::NoFrame);
+  chipScroll->setProperty("sideways", true); // the status chips scroll sideways on a phone
   chipScroll->setWidgetResizable(true);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

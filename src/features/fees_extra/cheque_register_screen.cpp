@@ -122,6 +122,7 @@ void ChequeRegisterScreen::drawChips() {
   }
   line->addStretch(1);
   auto *scroll = new QScrollArea;
+  scroll->setProperty("sideways", true); // the filter chips scroll sideways on a phone
   scroll->setWidget(row);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

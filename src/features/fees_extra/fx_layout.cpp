@@ -2,12 +2,14 @@
 
 #include "core/finance/money_text.h"
 #include "core/values/bounded_number.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QComboBox>
 #include <QToolButton>
 
@@ -74,6 +76,7 @@ void fxShrinkable(QWidget *button) {
   // a long label never widens the page past a narrow window; the tooltip keeps it whole
   button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
   button->setMinimumWidth(0);
+  if (auto *push = qobject_cast<QPushButton *>(button)) return twoLineButton(push);
   if (auto *b = qobject_cast<QAbstractButton *>(button)) b->setToolTip(plainToolTip(b->text()));
 }
 

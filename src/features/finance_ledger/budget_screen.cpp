@@ -83,6 +83,7 @@ public:
 
     strip_ = new QScrollArea;
     strip_->setObjectName(u"budgetMonthStrip"_s);
+    strip_->setProperty("sideways", true);
     strip_->setFrameShape(QFrame::NoFrame);
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_->setWidgetResizable(true);

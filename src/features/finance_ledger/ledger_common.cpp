@@ -645,6 +645,7 @@ DateButton::DateButton(DateButtonArgs args, QWidget *parent) : QWidget(parent), 
   row->setSpacing(4);
   button_ = new DatePickButton(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)), shownText());
   button_->setObjectName(u"dateButtonPick"_s);
+  button_->setProperty("elides", true); // it drops its icon, then cuts with "…", as it paints
   button_->setProperty("kind", u"outlined"_s);
   // less side room than other outlined buttons, so a whole date fits two to a row at 390
   button_->setStyleSheet(u"QPushButton { padding: 0 10px; }"_s);

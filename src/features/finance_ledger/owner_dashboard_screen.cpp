@@ -197,6 +197,7 @@ class BarStrip : public QScrollArea {
 public:
   explicit BarStrip(std::vector<Json> months) : count_(int(months.size())), bars_(new Bars(std::move(months))) {
     setObjectName(u"ownerBarStrip"_s);
+    setProperty("sideways", true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,5 +1,6 @@
 #include "features/finance_ledger/plan_widgets.h"
 
+#include "features/common/kpi.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/finance_ledger/budget_rules.h"
@@ -80,7 +81,7 @@ PlanKpi::PlanKpi(const QString &label, const QString &value, const QString &sub,
 
 void PlanKpi::resizeEvent(QResizeEvent *) {
   const int room = std::max(0, width() - 24);
-  value_->setText(value_->fontMetrics().elidedText(fullValue_, Qt::ElideRight, room));
+  fitFigure(value_, kvHeadFont(Kv::head(17)), fullValue_, room);
   // at most three lines under the value
   const QString sub = elideLines(fullSub_, sub_->font(), room, 3);
   if (sub != sub_->text()) sub_->setText(sub);

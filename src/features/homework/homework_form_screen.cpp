@@ -4,6 +4,7 @@
 #include "core/net/api_error.h"
 #include "core/net/try_load.h"
 #include "core/session/session.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -476,6 +477,7 @@ void HomeworkFormScreen::build() {
   auto *upload = new QPushButton(principal ? u"Upload files (jpg, png, pdf — max 2MB each)"_s : u"Attach a PDF or image (5 MB each)"_s,
                                  options_);
   upload->setObjectName(u"uploadFiles"_s);
+  twoLineButton(upload);
   connect(upload, &QPushButton::clicked, this, [self] {
     if (self) self->addFiles();
   });

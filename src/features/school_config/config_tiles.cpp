@@ -224,6 +224,16 @@ TileGrid::TileGrid(int cellWidth, QWidget *parent) : QWidget(parent), cellWidth_
   grid_ = new QGridLayout(this);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(8);
+  // the columns follow the width, so the width may not follow the columns: without this a
+  // grid laid out wide could never narrow again
+  grid_->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+QSize TileGrid::minimumSizeHint() const {
+  int height = 0;
+  for (const QPointer<QWidget> &w : tiles_)
+    if (w) height += w->minimumSizeHint().height() + 8;
+  return {std::min(cellWidth_, 160), columns_ > 1 ? grid_->minimumSize().height() : std::max(0, height - 8)};
 }
 
 void TileGrid::setTiles(const QList<QWidget *> &tiles) {

@@ -102,6 +102,7 @@ public:
   explicit TileGrid(int cellWidth, QWidget *parent = nullptr);
   // Replaces the tiles (the old ones are deleted).
   void setTiles(const QList<QWidget *> &tiles);
+  QSize minimumSizeHint() const override;
 
 protected:
   void resizeEvent(QResizeEvent *e) override;

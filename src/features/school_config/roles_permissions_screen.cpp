@@ -222,6 +222,7 @@ QWidget *RolesPermissionsScreen::buildMatrix() {
   // the table scrolls sideways where the card is narrower than it
   auto *sideways = new QScrollArea;
   sideways->setObjectName(u"matrixScroll"_s);
+  sideways->setProperty("sideways", true);
   sideways->setFrameShape(QFrame::NoFrame);
   sideways->setWidgetResizable(true);
   sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

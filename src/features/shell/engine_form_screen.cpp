@@ -75,6 +75,7 @@ public:
       input->setAccessibleName(f.label);
       auto *label = new QLabel(f.required ? f.label + u" *"_s : f.label);
       label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true); // "Documents (PDF, DOC or JPEG, max 2MB each)" on a phone
       form_->addRow(label, input);
       inputs_.push_back({f, input});
     }

@@ -363,8 +363,10 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   if (!f.sRoll.isEmpty()) chips->addWidget(new ProfileChip(u"Roll "_s + f.sRoll));
   if (f.sessions.size() >= 2) {
     auto *picker = new QComboBox;
-    // as wide as its longest session, never wider than a narrow window's card allows
+    // as wide as its longest session where there is room; a narrow card cuts it with "…"
+    // rather than letting it widen the page
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    picker->setMinimumWidth(1);
     picker->setMaximumWidth(width() < 600 ? 240 : 420);
     picker->setObjectName(u"profile-session"_s);
     picker->setAccessibleName(u"Session"_s);

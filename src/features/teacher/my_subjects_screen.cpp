@@ -5,6 +5,7 @@
 #include "core/api/teacher_ops.h"
 #include "core/net/try_load.h"
 #include "core/session/session.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -43,15 +44,18 @@ QString sectionsChip(QStringList names) {
 
 QWidget *chipLine(const QList<KvChip *> &chips, const QString &lead, QWidget *parent) {
   auto *w = new QWidget(parent);
-  auto *line = new QHBoxLayout(w);
+  // the class and the chips go on as many lines as a phone needs
+  auto *line = new FlowLayout(w, 6);
   line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(6);
-  if (!lead.isEmpty()) line->addWidget(deskText(lead, 13, 400, Kv::secondary, w));
+  if (!lead.isEmpty()) {
+    QLabel *classLabel = deskText(lead, 13, 400, Kv::secondary, w);
+    classLabel->setWordWrap(false);
+    line->addWidget(classLabel);
+  }
   for (KvChip *c : chips) {
     c->setParent(w);
     line->addWidget(c);
   }
-  line->addStretch(1);
   return w;
 }
 } // namespace

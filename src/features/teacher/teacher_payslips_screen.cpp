@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/values/platform_format.h"
 #include "features/common/bottom_sheet.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -225,7 +226,8 @@ void TeacherPayslipsScreen::redraw() {
   figures->setObjectName(u"payslipFigures"_s);
   column_->addWidget(figures);
   column_->addWidget(new PlatformSection(u"Payslip history"_s, QString(), {}, host));
-  auto *buttons = new QHBoxLayout;
+  // the two exports go on two lines where one is too narrow for both
+  auto *buttons = new FlowLayout(nullptr, 8);
   auto *pdf = new QPushButton(kvIcon(KvIcon::document, Kv::brand), u"Export PDF"_s, host);
   pdf->setObjectName(u"historyPdf"_s);
   pdf->setProperty("kind", u"outlined"_s);
@@ -240,7 +242,6 @@ void TeacherPayslipsScreen::redraw() {
   });
   buttons->addWidget(pdf);
   buttons->addWidget(xls);
-  buttons->addStretch(1);
   auto *buttonRow = new QWidget(host);
   buttonRow->setLayout(buttons);
   buttons->setContentsMargins(0, 0, 0, 4);

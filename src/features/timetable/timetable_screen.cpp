@@ -248,6 +248,7 @@ void TimetableScreen::redraw() {
     });
     auto *sideways = new QScrollArea(host);
     sideways->setObjectName(u"weekScroll"_s);
+    sideways->setProperty("sideways", true);
     sideways->setFrameShape(QFrame::NoFrame);
     sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sideways->setWidget(grid_);

@@ -2,12 +2,15 @@
 #include "features/common/cp_kit.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_table.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -100,6 +103,53 @@ TEST(KpiRow, FourALineAbove520Points) {
   EXPECT_EQ(tiles[0]->width(), 124);
   EXPECT_GT(tiles[4]->y(), tiles[0]->y());
   EXPECT_EQ(tiles[4]->x(), 0);
+}
+
+TEST(KpiTile, ALongFigureTakesASmallerTypeBeforeItIsCut) {
+  struct Case { QString value; int width; bool whole; };
+  const Case cases[] = {
+      {u"₹3,21,82,000"_s, 170, true},           // a phone's two tiles a line: smaller, whole
+      {u"504"_s, 170, true},                     // short: as it was
+      {u"₹3,21,82,00,000.00 and more"_s, 120, false}, // too long even so: "…"
+  };
+  for (const Case &c : cases) {
+    KpiTile tile(u"Billed"_s, c.value);
+    tile.show();
+    tile.resize(c.width, 100);
+    const QLabel *value = tile.valueLabel();
+    EXPECT_EQ(value->text() == c.value, c.whole) << value->text().toStdString();
+    if (!c.whole) EXPECT_TRUE(value->text().endsWith(u"…"_s));
+    EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), c.width - 24);
+    if (c.value == u"504"_s) EXPECT_EQ(value->font(), kvHeadFont(Kv::head(19)));
+  }
+}
+
+TEST(PlatformRow, ALongTitleTakesTwoLinesBeforeItIsCut) {
+  const QString title = u"Tuition Fee — Term 2 2026-27"_s;
+  PlatformRow row({.title = title, .subtitle = u"₹30,000 · paid ₹0 · due ₹30,000 · by 31 Oct"_s});
+  row.show();
+  const QFontMetrics fm(row.titleLabel()->font());
+  row.resize(fm.horizontalAdvance(title) * 2 / 3 + 100, 120); // room for the title on two lines
+  QApplication::processEvents();
+  EXPECT_EQ(row.titleLabel()->text(), title); // wrapped, not cut
+  EXPECT_GT(row.titleLabel()->height(), fm.lineSpacing());
+  EXPECT_TRUE(row.titleLabel()->toolTip().isEmpty());
+  row.resize(fm.horizontalAdvance(u"Tuition"_s) + 100, 120); // not even two lines
+  QApplication::processEvents();
+  EXPECT_TRUE(row.titleLabel()->text().endsWith(u"…"_s)) << row.titleLabel()->text().toStdString();
+  EXPECT_EQ(row.titleLabel()->toolTip(), title);
+  EXPECT_EQ(row.titleLabel()->accessibleName(), title);
+}
+
+TEST(KvIcons, AnIconAskedForAtNoSizePaintsNothingAndWarnsNothing) {
+  static QStringList warned;
+  warned.clear();
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { warned << m; });
+  EXPECT_TRUE(kvPixmap(KvIcon::search, Kv::muted, 0).isNull());
+  EXPECT_TRUE(kvKeyPixmap(u"search"_s, Qt::black, 0, 2.0).isNull());
+  EXPECT_FALSE(kvPixmap(KvIcon::search, Kv::muted, 24).isNull());
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(warned.isEmpty()) << warned.join(u"; "_s).toStdString();
 }
 
 TEST(StarredCaption, RequiredStarAndSpokenLabel) {

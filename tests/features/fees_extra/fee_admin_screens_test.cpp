@@ -9,12 +9,14 @@
 #include "features/fees_extra/fee_run_tabs.h"
 #include "features/fees_extra/fee_structure_screen.h"
 #include "features/fees_extra/fx_common.h"
+#include "features/fees_extra/fx_layout.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace kavrel::fees_extra {
@@ -50,6 +52,31 @@ struct FeeAdminScreens : ::testing::Test {
     return s;
   }
 };
+
+TEST(FxShrinkable, ANarrowButtonKeepsItsCountAndAmountOnTwoLines) {
+  QWidget holder;
+  auto *column = new QVBoxLayout(&holder);
+  const QString label = u"Raise 504 invoice(s) for ₹18,10,850"_s;
+  auto *button = new QPushButton(label);
+  button->setProperty("kind", u"outlined"_s);
+  fxShrinkable(button);
+  column->addWidget(button);
+  holder.show();
+  holder.resize(800, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(button->text(), label);
+  holder.resize(button->fontMetrics().horizontalAdvance(label) * 2 / 3 + 60, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(button->text().count(u'\n'), 1) << button->text().toStdString();
+  EXPECT_EQ(QString(button->text()).replace(u'\n', u' '), label);
+  EXPECT_EQ(button->toolTip(), label);
+  holder.resize(60, 200); // not even one word a line: cut with "…"
+  QApplication::processEvents();
+  EXPECT_TRUE(button->text().endsWith(u"…"_s)) << button->text().toStdString();
+  holder.resize(800, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(button->text(), label);
+}
 
 TEST_F(FeeAdminScreens, TheRealFeeRunSendsExactlyWhatTheTrialShowed) {
   const QString path = u"/api/payments/fee-structures/generate"_s;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace kavrel::school_config {
@@ -109,6 +110,29 @@ PermCell *cell(QWidget *screen, const QString &name) {
   for (auto *c : screen->findChildren<PermCell *>())
     if (c->accessibleName() == name) return c;
   return nullptr;
+}
+
+TEST(TileGrid, NarrowsBackToOneColumnAfterAWideLayout) {
+  QWidget page;
+  auto *column = new QVBoxLayout(&page);
+  auto *grid = new TileGrid(200);
+  QList<QWidget *> tiles;
+  for (int i = 0; i < 4; ++i) {
+    auto *tile = new QLabel(u"Role %1"_s.arg(i));
+    tile->setMinimumWidth(150);
+    tiles << tile;
+  }
+  grid->setTiles(tiles);
+  column->addWidget(grid);
+  page.show();
+  page.resize(1000, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(tiles[3]->y(), tiles[0]->y()); // four a line
+  page.resize(300, 600);
+  QApplication::processEvents();
+  EXPECT_LE(grid->width(), 300);
+  EXPECT_EQ(tiles[1]->x(), tiles[0]->x()); // one a line
+  EXPECT_GT(tiles[1]->y(), tiles[0]->y());
 }
 
 TEST_F(ConfigScreens, RolesToggleAndSaveOverTheFreshDocument) {
