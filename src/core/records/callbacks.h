@@ -54,6 +54,8 @@ public:
   bool resolves(const QString &name) const;
   bool isScreenOwned(const QString &name) const;
   QStringList screensWithoutBody() const;
+  // Every name the screen layer is expected to answer.
+  const QStringList &screenNames() const { return screens_; }
 
 private:
   CallbackRegistry();

@@ -123,6 +123,7 @@ QHash<QString, DocListTool> &docListTools() {
 } // namespace
 
 void provideDocListTool(const QString &name, DocListTool tool) { docListTools().insert(name, std::move(tool)); }
+bool docListToolProvided(const QString &name) { return docListTools().contains(name); }
 
 DocListScreen::DocListScreen(DocListConsole console, QWidget *parent) : LoadingScreen(parent), console_(std::move(console)) {
   setObjectName(u"docListScreen"_s);

@@ -31,6 +31,7 @@ class RecordRowDelegate;
 using DocToolApply = std::function<QCoro::Task<void>(DocChange change, QString message)>;
 using DocListTool = std::function<QCoro::Task<void>(QWidget *context, Json document, DocToolApply apply)>;
 void provideDocListTool(const QString &name, DocListTool tool);
+bool docListToolProvided(const QString &name);
 
 class DocListScreen : public LoadingScreen {
   Q_OBJECT

@@ -1,5 +1,7 @@
 #include "features/records/record_actions.h"
 
+#include "features/records/doc_list_screen.h"
+
 #include "core/api/kavrel_api.h"
 #include "core/files/file_save.h"
 #include "core/finance/expense_voucher.h"
@@ -114,6 +116,10 @@ const RecordEditor *recordEditor(const QString &name) {
   static const QHash<QString, RecordEditor> editors{{u"openStoreOrderEditor"_s, openStoreOrderEditor}};
   auto it = editors.constFind(name);
   return it == editors.constEnd() ? nullptr : &*it;
+}
+
+bool screenCallbackAnswered(const QString &name) {
+  return screenActions().contains(name) || recordEditor(name) || docListToolProvided(name);
 }
 
 bool recordCallbackRuns(const QString &name) {

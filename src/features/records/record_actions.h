@@ -28,6 +28,8 @@ void provideScreenAction(const QString &name, ScreenAction action);
 
 // Whether a tool or row action of this name can run on this screen.
 bool recordCallbackRuns(const QString &name);
+// Whether a screen answers this callback name: an action, an editor or a document-list tool.
+bool screenCallbackAnswered(const QString &name);
 // Runs a tool (data: {"rows": merged rows in scope}) or a row action (data: the row's merged
 // data). Failures reach the caller.
 QCoro::Task<void> runRecordCallback(QWidget *context, KavrelApi &api, QString name, Json data);
