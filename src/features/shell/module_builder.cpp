@@ -7,8 +7,9 @@ namespace kavrel {
 
 std::optional<ScreenBuilder> moduleBuilderFor(const QString &roleKey, const QString &href, const QString &title,
                                               const RouteTable &routes) {
-  // an older link becomes the href its module lives at now before anything is looked up, so an
-  // alias and its module always open the same screen
+  // a screen built for this very href wins (a set-up page living at an older module's href);
+  // other older links become the href their module lives at now
+  if (auto it = routes.find(href); it != routes.end() && it->second) return it->second;
   const QString h = canonicalModuleHref(roleKey, href);
   if (auto it = routes.find(h); it != routes.end() && it->second) return it->second;
   // then the generic screens of the records and forms engine; only the analytics screen reads `title`

@@ -36,8 +36,6 @@ void registerTeacherScreens() {
   registerRoute(t, u"/holidays"_s, [](QWidget *) -> QWidget * { return new StaffCalendarScreen(true, true, u"holiday"_s); });
   registerRoute(u"principal"_s, u"/academic-calendar"_s,
                 [](QWidget *) -> QWidget * { return new StaffCalendarScreen(true, false, u"all"_s); });
-  registerRoute(u"principal"_s, u"/holiday/calendar"_s,
-                [](QWidget *) -> QWidget * { return new StaffCalendarScreen(false, false, u"all"_s); });
   registerRoute(t, u"/gradebook"_s, [](QWidget *) -> QWidget * { return new GradebookScreen; });
   registerRoute(t, u"/students"_s, [](QWidget *) -> QWidget * { return new TeacherStudentsScreen; });
   registerRoute(t, u"/student-ratings"_s, [](QWidget *) -> QWidget * { return new StudentAssessmentScreen; });

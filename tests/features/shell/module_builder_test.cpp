@@ -12,6 +12,8 @@
 #include "features/shell/shell_pages.h"
 #include "shell_fixture.h"
 
+#include "features/shell/feature_library.h"
+#include "features/shell/route_table.h"
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -50,18 +52,31 @@ TEST(ModuleBuilder, EveryEngineTableOpensAScreen) {
   EXPECT_TRUE(qobject_cast<QLabel *>(own.get()));
 }
 
-// An alias is looked up as its canonical href, in the route table too: a row kept under the
-// alias itself is never reached, so the old link and the module open the same screen.
+// An old link opens the screen of the href its module lives at now, unless a screen was built
+// for that very link (a set-up page kept at an older module's href).
 TEST(ModuleBuilder, AnAliasOpensTheScreenOfItsCanonicalHref) {
   RouteTable routes{{u"/academic-calendar"_s, [](QWidget *) { return new QLabel(u"academic"_s); }},
-                    {u"/holiday/calendar"_s, [](QWidget *) { return new QLabel(u"other"_s); }}};
+                    {u"/setup/grading"_s, [](QWidget *) { return new QLabel(u"grading"_s); }},
+                    {u"/exam-management/grading-setup"_s, [](QWidget *) { return new QLabel(u"exam grading"_s); }}};
   const auto opened = [&](const QString &key, const QString &href) {
     std::unique_ptr<QWidget> w((*moduleBuilderFor(key, href, {}, routes))(nullptr));
     return static_cast<QLabel *>(w.get())->text();
   };
   EXPECT_EQ(opened(u"principal"_s, u"/holiday/calendar"_s), u"academic"_s);
   EXPECT_EQ(opened(u"principal"_s, u"/academic-calendar"_s), u"academic"_s);
-  EXPECT_EQ(opened(u"teacher"_s, u"/holiday/calendar"_s), u"other"_s); // only the principal has aliases
+  EXPECT_EQ(opened(u"principal"_s, u"/setup/grading"_s), u"grading"_s);
+}
+
+// The principal's two calendar links open one calendar, as the client registers its screens.
+TEST(ModuleBuilder, BothCalendarLinksOpenTheAcademicCalendar) {
+  useFeatureLibrary(u"kavrel_features"_s, u"kavrel_register_features"_s);
+  ASSERT_TRUE(ensureFeatures());
+  const RouteTable &routes = nativeBuildersFor(u"principal"_s);
+  const auto builder = [&](const QString &href) { return moduleBuilderFor(u"principal"_s, href, {}, routes); };
+  ASSERT_TRUE(builder(u"/holiday/calendar"_s));
+  std::unique_ptr<QWidget> a((*builder(u"/holiday/calendar"_s))(nullptr)), b((*builder(u"/academic-calendar"_s))(nullptr));
+  EXPECT_STREQ(a->metaObject()->className(), b->metaObject()->className());
+  EXPECT_EQ(a->objectName(), b->objectName());
 }
 
 TEST(ModuleBuilder, ACertificatePageListsItsTypeFromTheService) {
