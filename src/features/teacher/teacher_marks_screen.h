@@ -5,6 +5,7 @@
 // first such student is named; a locked sheet cannot be edited.
 #include "core/net/generation.h"
 #include "core/values/json.h"
+#include "features/teacher/teacher_data.h"
 
 #include <QWidget>
 #include <optional>
@@ -44,6 +45,10 @@ public:
   QPushButton *saveButton() const { return save_; }
   QLabel *barMessage() const { return message_; }
   QString bannerText() const;
+  // Whom the open sheet is for: class and section, exam and subject.
+  QString sheetHeading() const;
+  // An exam as the picker names it: its name and whom it is for.
+  QString examLabel(const Json &exam) const;
   std::vector<Json> changedRows() const;
   double maximum() const;
   bool locked() const;
@@ -70,6 +75,7 @@ private:
   QStackedWidget *body_;
   QWidget *noteBox_;
   Note *note_ = nullptr;
+  QLabel *heading_;
   QLabel *banner_;
   QTableView *table_;
   TeacherMarkModel *model_;
@@ -78,6 +84,7 @@ private:
   QPushButton *save_;
 
   bool noStaff_ = false, examsLoading_ = true, papersLoading_ = false, sheetLoading_ = false, saving_ = false;
+  TeacherSections taught_;
   std::vector<Json> exams_, papers_;
   std::optional<QString> examId_, paperId_, error_;
   std::optional<Json> sheet_;
