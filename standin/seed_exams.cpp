@@ -4,6 +4,8 @@
 #include "seed_parts.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <cmath>
 
 namespace kavrel::standin::seeding {
 
@@ -78,6 +80,14 @@ void seedGradingSchemes(School &s) {
   s.db.runMany(u"INSERT INTO grading_schemes (id, school_id, data, seq) VALUES (?, ?, ?, ?)"_s, rows);
 }
 
+// Draw `r` of 0..top as a mark: 0 falls just under the pass mark, the rest run from 40 % (never
+// under the pass mark) to the maximum, rounded to whole marks.
+double markAbovePass(int r, int top, int maxMarks, int passMarks) {
+  if (r == 0) return double(std::max(0, passMarks - 1));
+  const double low = std::max(double(passMarks), std::round(maxMarks * 0.4));
+  return std::round(low + (maxMarks - low) * double(r) / double(top));
+}
+
 } // namespace
 
 void seedExams(School &s) {
@@ -140,9 +150,11 @@ void seedExams(School &s) {
         // the unit test is marked whole, the half-yearly's first two papers; the rest wait
         if (i < plan.markedPapers)
           for (const QString &student : students) {
-            const bool absent = s.draw.chance(3);
-            const double mark =
-                plan.maxMarks == 80 ? double(20 + s.draw.below(61)) : double(plan.maxMarks * (30 + s.draw.below(71)) / 100);
+            // a believable class: about one paper in a hundred missed and one under its pass
+            // mark, the rest spread from just above it to full marks (one draw each, as before)
+            const bool absent = s.draw.chance(1);
+            const double mark = plan.maxMarks == 80 ? markAbovePass(s.draw.below(61), 60, plan.maxMarks, plan.passMarks)
+                                                    : markAbovePass(s.draw.below(71), 70, plan.maxMarks, plan.passMarks);
             marks.push_back({s.id, paperId, student, absent ? QVariant(QMetaType::fromType<double>()) : QVariant(mark),
                              absent ? 1 : 0, QVariant(QMetaType::fromType<QString>())});
           }

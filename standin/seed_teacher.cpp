@@ -420,6 +420,7 @@ void seedTeacherDesk(School &s, const QDate &today) {
     }
 
   // ---- courses of the demo teacher ----
+  const SectionInfo *mathsCourseSection = nullptr;
   for (const Assignment &a : assignments) {
     if (a.teacher != demoTeacher || a.subject->name != u"Mathematics") continue;
     const QString courseId = newId();
@@ -437,8 +438,22 @@ void seedTeacherDesk(School &s, const QDate &today) {
            Json{{"id", str(courseId)}, {"title", str(u"Mathematics — Class "_s + a.section->className.mid(6) + u'-' + a.section->name)},
                 {"description", "Weekly practice sets and revision notes"}, {"status", "published"},
                 {"section_id", str(a.section->id)}, {"subject_id", str(a.subject->id)}, {"teacher_id", str(demoTeacher)}});
+    mathsCourseSection = a.section;
     break;
   }
+  // the demo student's section has a course for each subject of its class, so the student's
+  // "Enrolled subjects" counts what the timetable and subject lists show
+  if (demoSection)
+    for (const Subject &sub : subjects) {
+      if ((!sub.classId.isEmpty() && sub.classId != demoSection->classId) || (sub.name == u"Mathematics" && mathsCourseSection == demoSection)) continue;
+      const QString teacher = teacherOf.value(demoSection->id + u'|' + sub.id);
+      addRow(s, "course", teacher.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(teacher),
+             Json{{"id", str(newId())},
+                  {"title", str(sub.name + u" — Class "_s + demoSection->className.mid(6) + u'-' + demoSection->name)},
+                  {"description", "Notes and practice for the term"}, {"status", "published"},
+                  {"section_id", str(demoSection->id)}, {"subject_id", str(sub.id)},
+                  {"teacher_id", teacher.isEmpty() ? Json() : Json(str(teacher))}});
+    }
 
   // ---- what the office keeps in each staff profile ----
   {

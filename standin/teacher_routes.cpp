@@ -379,10 +379,11 @@ Reply librarySyllabus(Service &s, const Request &r) {
 }
 
 Reply courses(Service &s, const Request &r) {
-  const auto teacher = r.arg(u"teacher_id"_s);
+  const auto teacher = r.arg(u"teacher_id"_s), section = r.arg(u"section_id"_s);
   Json rows = Json::array();
   for (const Row &row : rowsOf(s, r, u"course"_s))
-    if (!teacher || text(row.data, "teacher_id") == *teacher) rows.push_back(row.data);
+    if ((!teacher || text(row.data, "teacher_id") == *teacher) && (!section || text(row.data, "section_id") == *section))
+      rows.push_back(row.data);
   return {200, paged(r, rows)};
 }
 

@@ -1,5 +1,6 @@
 // The student's home and timetable and the parent's children overview against the stand-in,
 // and the family figures laid out alike by two stand-ins seeded apart.
+#include "core/api/kavrel_api.h"
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
@@ -58,6 +59,15 @@ TEST_F(FamilyScreensE2e, StudentHomeAndTimetableFillFromTheirOwnReads) {
   EXPECT_TRUE(any(shown, [](const QString &t) { return t.startsWith(u"Across "_s); }));
   EXPECT_TRUE(any(shown, [](const QString &t) { return t.contains(u"Class "_s); })); // the section in the greeting
   EXPECT_FALSE(shown.contains(u"No results published yet."_s));
+
+  // "Enrolled subjects" counts the section's courses: one per subject the timetable shows
+  KavrelApi api(app->session().client);
+  const Json profile = test::run(api.erp.myStudentProfile());
+  const QString section = textOf(profile["student"]["section_id"]);
+  QSet<QString> taught;
+  for (const Json &row : test::run(api.erp.myTimetable()))
+    if (!row.value("is_break", false)) taught.insert(textOf(row["subject"]));
+  EXPECT_EQ(test::run(api.lms.courses(section)).size(), size_t(taught.size()));
 
   auto *timetable = open(new portals::StudentTimetableScreen(false));
   ASSERT_TRUE(waitUntil([&] { return !timetable->busy(); }));

@@ -68,6 +68,17 @@ TEST_F(ReportCardsE2e, TermCardsAreIssuedReprintedReissuedAndReleased) {
   ASSERT_FALSE(reply.cards.isEmpty());
   EXPECT_GT(reply.withResults(), 0);
   EXPECT_TRUE(screen->printAction()->isVisibleTo(screen));
+  // a believable class: most pass, and every "Fail" carries the subject it failed in
+  int failed = 0, graded = 0;
+  for (const auto &card : reply.cards) {
+    if (!card.hasResults()) continue;
+    ++graded;
+    if (card.result != u"Fail"_s) continue;
+    ++failed;
+    EXPECT_TRUE(std::any_of(card.subjects.begin(), card.subjects.end(), [](const auto &s) { return !s.passed; }))
+        << card.studentName.toStdString();
+  }
+  EXPECT_LE(failed * 4, graded) << failed << " of " << graded << " fail";
 
   // one student's card, numbered; the second issue hands back the stored copy
   QString student;

@@ -7,6 +7,8 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/plain_text.h"
+#include "features/common/kv_theme.h"
+#include "features/common/table_export.h"
 #include "features/imports/import_screen.h"
 #include "features/imports/import_specs.h"
 #include "features/students/student_list_tools.h"
@@ -50,6 +52,8 @@ StudentListScreen::StudentListScreen(QWidget *parent) : LoadingScreen(parent) {
   menu->addAction(kvIcon(KvIcon::person, Kv::ink), u"Quick add student"_s, this, [this] { runTool(u"quickAdd"_s); });
   menu->addAction(kvIcon(KvIcon::uploadFile, Kv::ink), u"Import students"_s, this, [this] { runTool(u"import"_s); });
   more_->setMenu(menu);
+  QAction *exportCsvAction = menu->addAction(kvKeyIcon(u"download"_s, kvColor(Kv::ink)), u"Export CSV"_s, this, [this] { exportShown(); });
+  exportCsvAction->setObjectName(u"exportStudents"_s);
   setHeader(new KvAppBar({.title = u"Students"_s, .actions = {refreshButton(), more_}}, this));
   refreshButton()->show();
 
@@ -106,7 +110,11 @@ QCoro::Task<Json> StudentListScreen::fetch() {
   const std::optional<ErpApi::List> sectionList = co_await std::move(sections);
   QHash<QString, QString> classOf;
   if (sectionList)
-    for (const Json &s : *sectionList) classOf.insert(fieldText(s, "id"), fieldText(s, "class_name") + u" - "_s + fieldText(s, "name"));
+    for (const Json &s : *sectionList) {
+      QStringList parts{fieldText(s, "class_name"), fieldText(s, "name")};
+      parts.removeAll(QString()); // a section read without its class name shows no dangling " - "
+      classOf.insert(fieldText(s, "id"), parts.join(u" - "_s));
+    }
   Json out = Json::array();
   for (const StudentRecord &s : rows) {
     Json j = Json::object();
@@ -143,6 +151,18 @@ void StudentListScreen::viewStudent(int shownRow) {
   if (!i.isValid()) return;
   const QString id = i.data(Qt::UserRole).toString();
   if (!id.isEmpty()) push(this, new StudentProfileScreen(id));
+}
+
+QCoro::Task<void> StudentListScreen::exportShown() {
+  QStringList header;
+  for (int c = 0; c < proxy_->columnCount(); ++c) header << proxy_->headerData(c, Qt::Horizontal).toString();
+  ExportRows rows;
+  for (int r = 0; r < proxy_->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < proxy_->columnCount(); ++c) cells << proxy_->index(r, c).data().toString();
+    rows << cells;
+  }
+  co_await exportCsv(this, u"students.csv"_s, header, rows);
 }
 
 QCoro::Task<void> StudentListScreen::runTool(QString tool) {

@@ -21,6 +21,8 @@ public:
   // The profile of the student on a shown row.
   void viewStudent(int shownRow);
   QToolButton *moreButton() const { return more_; }
+  // The rows as shown (searched and sorted) saved as "students.csv".
+  QCoro::Task<void> exportShown();
 
 protected:
   QCoro::Task<Json> fetch() override;

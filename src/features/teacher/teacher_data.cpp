@@ -47,6 +47,36 @@ QString sectionShortLabel(const Json &section, const QHash<QString, QString> &cl
   return parts.join(u'-');
 }
 
+QString examForLabel(const Json &exam, const TeacherSections &sections) {
+  if (const QString section = sections.of(idText(exam, "section_id")); !section.isEmpty()) return section;
+  return sections.classNames.value(idText(exam, "class_id"));
+}
+
+QSet<QString> examSubjectsTaught(const Json &exam, const TeacherSections &sections) {
+  const QString section = idText(exam, "section_id"), cls = idText(exam, "class_id");
+  QSet<QString> inScope;
+  if (!section.isEmpty()) inScope.insert(section);
+  else
+    for (const Json &s : sections.sections)
+      if (!cls.isEmpty() && idText(s, "class_id") == cls && sections.taughtIds.contains(idText(s, "id")))
+        inScope.insert(idText(s, "id"));
+  QSet<QString> out;
+  auto add = [&](const std::vector<Json> &rows) {
+    for (const Json &r : rows)
+      if (inScope.contains(idText(r, "section_id")))
+        if (const QString subject = idText(r, "subject_id"); !subject.isEmpty()) out.insert(subject);
+  };
+  add(sections.assignments);
+  add(sections.timetable);
+  return out;
+}
+
+std::vector<Json> papersTaught(std::vector<Json> papers, const QSet<QString> &subjectIds) {
+  if (subjectIds.isEmpty()) return papers;
+  std::erase_if(papers, [&](const Json &p) { return !subjectIds.contains(idText(p, "subject_id")); });
+  return papers;
+}
+
 QString rollLine(const StudentRecord &student) {
   QString roll = student.rollNo.value_or(QString());
   if (roll.isEmpty()) roll = student.prof("roll_no");
@@ -66,9 +96,8 @@ TeacherSections buildTeacherSections(std::optional<StaffRecord> staff, const std
   TeacherSections out;
   out.staff = std::move(staff);
   out.sections = inClassOrder(sections, classes);
-  QHash<QString, QString> classNames;
-  for (const Json &c : classes) classNames.insert(idText(c, "id"), idText(c, "name"));
-  for (const Json &s : out.sections) out.labels.insert(idText(s, "id"), sectionShortLabel(s, classNames));
+  for (const Json &c : classes) out.classNames.insert(idText(c, "id"), idText(c, "name"));
+  for (const Json &s : out.sections) out.labels.insert(idText(s, "id"), sectionShortLabel(s, out.classNames));
   if (out.staff) {
     const QString me = out.staff->id;
     for (const Json &s : out.sections) {

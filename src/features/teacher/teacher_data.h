@@ -22,6 +22,7 @@ struct TeacherSections {
   std::optional<StaffRecord> staff;
   std::vector<Json> sections; // class order
   QHash<QString, QString> labels; // section id -> short label
+  QHash<QString, QString> classNames; // class id -> name
   QSet<QString> taughtIds;
   QSet<QString> classTeacherIds;
   std::vector<Json> timetable;
@@ -46,6 +47,16 @@ QCoro::Task<std::vector<StudentRecord>> loadMyStudents(ErpApi &erp, const Teache
 TeacherSections buildTeacherSections(std::optional<StaffRecord> staff, const std::vector<Json> &classes,
                                      const std::vector<Json> &sections, std::vector<Json> timetable,
                                      std::vector<Json> assignments);
+
+// Whom an exam is for: its section's short label, else its class's name; "" when neither is known.
+// Exams of several sections share one name, so a list of names alone cannot tell them apart.
+QString examForLabel(const Json &exam, const TeacherSections &sections);
+
+// The subjects the teacher's assignments and timetable give for an exam's section (all taught
+// sections of its class when it names none); empty when nothing says which subjects they take.
+QSet<QString> examSubjectsTaught(const Json &exam, const TeacherSections &sections);
+// The papers of the subjects the teacher takes; all of them when those subjects are not known.
+std::vector<Json> papersTaught(std::vector<Json> papers, const QSet<QString> &subjectIds);
 
 // "Class 5" + "A" -> "5-A"; an empty part is left out.
 QString sectionShortLabel(const Json &section, const QHash<QString, QString> &classNames);

@@ -1,15 +1,56 @@
 #include "features/teacher/teacher_mark_model.h"
 
 #include "core/academic/json_read.h"
+#include "core/values/bounded_number.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QPointer>
+#include <QToolTip>
+#include <QValidator>
 
 namespace kavrel::teacher {
 
 using academic::textAt;
+
+namespace {
+
+// Refuses a keystroke that takes the mark past the paper's maximum (or past two decimals) and
+// says why on the cell; a lone point or "4." stays allowed while typing.
+class MarkValidator : public QValidator {
+public:
+  MarkValidator(double maximum, QLineEdit *line) : QValidator(line), max_(maximum), line_(line) {}
+
+  State validate(QString &input, int &) const override {
+    if (markDigits(input) != input) return Invalid;
+    say({});
+    if (input.isEmpty() || max_ <= 0) return Acceptable; // no maximum: the sheet's own range check says it
+    const BoundedNumber n = readBounded(input, u"Marks"_s, markRule(max_));
+    if (n.ok()) return Acceptable;
+    if (n.fault == NumberFault::aboveMax || n.fault == NumberFault::decimals) {
+      say(n.fault == NumberFault::aboveMax ? u"Marks go up to "_s + maximumLabel(max_) + u" on this paper"_s
+                                           : *n.problem);
+      return Invalid;
+    }
+    return Intermediate;
+  }
+
+private:
+  void say(const QString &why) const {
+    if (!line_ || line_->property("refusal").toString() == why) return;
+    line_->setProperty("refusal", why);
+    line_->setToolTip(why.toHtmlEscaped());
+    line_->setAccessibleDescription(why);
+    if (why.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(line_->mapToGlobal(QPoint(0, line_->height())), why, line_);
+  }
+
+  double max_;
+  QPointer<QLineEdit> line_;
+};
+
+} // namespace
 
 QString markDigits(const QString &typed) {
   QString out;
@@ -145,7 +186,8 @@ QWidget *TeacherMarkDelegate::createEditor(QWidget *parent, const QStyleOptionVi
   QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
   if (auto *line = qobject_cast<QLineEdit *>(w)) {
     if (index.column() == TeacherMarkModel::Marks) {
-      line->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), line));
+      const auto *model = qobject_cast<const TeacherMarkModel *>(index.model());
+      line->setValidator(new MarkValidator(model ? model->maximum() : 0, line));
       line->setAlignment(Qt::AlignCenter);
       line->setObjectName(u"markField"_s);
     } else if (index.column() == TeacherMarkModel::Remarks) {

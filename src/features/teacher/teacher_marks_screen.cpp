@@ -79,6 +79,9 @@ TeacherMarksScreen::TeacherMarksScreen(QWidget *parent) : LoadingScreen(parent) 
   auto *sp = new QVBoxLayout(sheetPage_);
   sp->setContentsMargins(16, 10, 16, 8);
   sp->setSpacing(8);
+  heading_ = plainLine({}, u"color: #1B2440; font-size: 13.5pt; font-weight: 600;"_s, sheetPage_);
+  heading_->setObjectName(u"markSheetHeading"_s);
+  sp->addWidget(heading_);
   banner_ = plainLine({}, u"background: #FFF4D6; color: #7A5200; border: 1px solid #F2C94C; border-radius: 8px; "
                           "padding: 8px 10px; font-size: 12.5pt;"_s,
                       sheetPage_);
@@ -100,10 +103,9 @@ TeacherMarksScreen::TeacherMarksScreen(QWidget *parent) : LoadingScreen(parent) 
   h->setSectionResizeMode(TeacherMarkModel::Student, QHeaderView::Stretch);
   h->setSectionResizeMode(TeacherMarkModel::Remarks, QHeaderView::Stretch);
   h->setMinimumSectionSize(60);
-  table_->setColumnWidth(TeacherMarkModel::Roll, 76);
-  table_->setColumnWidth(TeacherMarkModel::Marks, 90);
-  table_->setColumnWidth(TeacherMarkModel::Absent, 90);
-  table_->setColumnWidth(TeacherMarkModel::Grade, 64);
+  // the narrow columns take what their header and cells need, so "Marks /25" is never cut
+  for (int c : {TeacherMarkModel::Roll, TeacherMarkModel::Marks, TeacherMarkModel::Absent, TeacherMarkModel::Grade})
+    h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   sp->addWidget(table_, 1);
   cc->addWidget(sheetPage_, 1);
 
@@ -168,6 +170,24 @@ double TeacherMarksScreen::maximum() const {
 
 std::vector<Json> TeacherMarksScreen::changedRows() const { return changedMarkRows(model_->rows(), model_->entries()); }
 
+QString TeacherMarksScreen::examLabel(const Json &exam) const {
+  const QString name = textAt(exam, "name"), forWhom = examForLabel(exam, taught_);
+  return forWhom.isEmpty() ? name : name + u" · "_s + forWhom;
+}
+
+QString TeacherMarksScreen::sheetHeading() const {
+  const auto exam = selectedExam();
+  const auto paper = selectedPaper();
+  QStringList parts;
+  if (exam) {
+    if (const QString forWhom = examForLabel(*exam, taught_); !forWhom.isEmpty()) parts << forWhom;
+    if (const QString name = textAt(*exam, "name"); !name.isEmpty()) parts << name;
+  }
+  if (paper)
+    if (const QString subject = textAt(*paper, "subject_name"); !subject.isEmpty()) parts << subject;
+  return parts.join(u" · "_s);
+}
+
 QString TeacherMarksScreen::bannerText() const { return banner_->isHidden() ? QString() : banner_->text(); }
 
 QCoro::Task<void> TeacherMarksScreen::loadExams() {
@@ -194,6 +214,7 @@ QCoro::Task<void> TeacherMarksScreen::loadExams() {
     redraw();
     co_return;
   }
+  taught_ = *sections;
   QStringList sectionIds, classIds;
   for (const Json &s : sections->sections) {
     const QString id = textAt(s, "id");
@@ -252,7 +273,8 @@ QCoro::Task<void> TeacherMarksScreen::loadPapers(QString examId) {
     papers.clear(); // the picker reads "This exam has no papers yet"
   }
   if (!self || !papersLoad_.isCurrent(ticket) || examId_ != examId) co_return;
-  papers_ = std::move(papers);
+  const auto exam = selectedExam();
+  papers_ = exam ? papersTaught(std::move(papers), examSubjectsTaught(*exam, taught_)) : std::move(papers);
   papersLoading_ = false;
   redrawPickers();
   redraw();
@@ -340,7 +362,7 @@ void TeacherMarksScreen::redrawPickers() {
   }
   QPointer self(this);
   std::vector<Choice> exams;
-  for (const Json &e : exams_) exams.push_back({textAt(e, "id"), textAt(e, "name")});
+  for (const Json &e : exams_) exams.push_back({textAt(e, "id"), examLabel(e)});
   KvPickerArgs ea{.label = u"Exam"_s,
                   .value = examId_,
                   .choices = exams,
@@ -399,6 +421,9 @@ void TeacherMarksScreen::redraw() {
                        u" Ask the principal to unlock them for a correction."_s);
     }
     banner_->setVisible(isLocked);
+    heading_->setText(sheetHeading());
+    heading_->setAccessibleName(u"Mark sheet for "_s + heading_->text());
+    heading_->setVisible(!heading_->text().isEmpty());
   }
 
   const bool hasRows = sheet_.has_value() && !rows.empty();

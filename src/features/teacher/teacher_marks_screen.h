@@ -6,6 +6,7 @@
 #include "core/net/generation.h"
 #include "core/values/json.h"
 #include "features/common/loading_screen.h"
+#include "features/teacher/teacher_data.h"
 
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -43,6 +44,10 @@ public:
   QPushButton *saveButton() const { return save_; }
   QLabel *barMessage() const { return message_; }
   QString bannerText() const;
+  // Whom the open sheet is for: class and section, exam and subject.
+  QString sheetHeading() const;
+  // An exam as the picker names it: its name and whom it is for.
+  QString examLabel(const Json &exam) const;
   std::vector<Json> changedRows() const;
   double maximum() const;
   bool locked() const;
@@ -71,6 +76,7 @@ private:
   QWidget *card_;
   Note *noStaffNote_;
   QWidget *sheetPage_;
+  QLabel *heading_;
   QLabel *banner_;
   QTableView *table_;
   TeacherMarkModel *model_;
@@ -79,6 +85,7 @@ private:
   QPushButton *save_;
 
   bool noStaff_ = false, examsLoading_ = true, papersLoading_ = false, saving_ = false;
+  TeacherSections taught_;
   std::vector<Json> exams_, papers_;
   std::optional<QString> examId_, paperId_;
   std::optional<Json> sheet_, fetched_;

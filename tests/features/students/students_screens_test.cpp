@@ -13,8 +13,11 @@
 #include "features/students/meetings_screen.h"
 #include "features/students/parents_screen.h"
 #include "features/students/record_entry_sheet.h"
+#include "features/students/student_list_screen.h"
 #include "features/students/student_records_screen.h"
+#include "support/fake_plugins.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -160,6 +163,21 @@ TEST_F(StudentScreens, SelectingEveryMatchingEntryAsksForTheTypedWord) {
   ask->findChild<QPushButton *>(u"confirmCancel"_s)->click();
   settle();
   EXPECT_EQ(sw.fake->count("DELETE", u"/api/erp/student-records/e0"_s), 0);
+}
+
+TEST_F(StudentScreens, TheStudentListExportsTheRowsAsSearched) {
+  test::FakePlugins fakes = test::installFakePlugins();
+  auto *list = show(new StudentListScreen);
+  ASSERT_EQ(list->shownRows(), 2);
+  auto *exportAction = list->findChild<QAction *>(u"exportStudents"_s);
+  ASSERT_TRUE(exportAction);
+  list->findChild<QLineEdit *>(u"search"_s)->setText(u"vikram"_s);
+  exportAction->trigger();
+  settle(20);
+  ASSERT_EQ(fakes.share->shared.size(), 1u);
+  EXPECT_EQ(fakes.share->shared[0].fileName, u"students.csv"_s);
+  EXPECT_EQ(QString::fromUtf8(fakes.share->shared[0].bytes).toStdString(), "Name,Admission No,Roll No,Class,Status\nVikram Nair,A2,,A,");
+  Plugins::resetForTest();
 }
 
 TEST_F(StudentScreens, TheEntrySheetChecksAndSendsTheNewEntry) {

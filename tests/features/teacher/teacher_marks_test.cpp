@@ -6,8 +6,11 @@
 #include "features/teacher/teacher_marks_screen.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QValidator>
 #include <gtest/gtest.h>
 
 namespace kavrel::teacher {
@@ -166,6 +169,69 @@ TEST_F(TeacherMarks, EmptySheetsFailedSheetsAndAnotherPaperWhileLoading) {
   EXPECT_FALSE(w->saveButton()->isEnabled());
   settle(40);
   EXPECT_TRUE(puts.empty());
+}
+
+TEST_F(TeacherMarks, EveryExamAndSheetNamesTheClassAndSectionItIsFor) {
+  // one exam name set for two sections and for a whole class
+  replies[u"/api/erp/exams"_s] =
+      Json{{"items", Json::array({Json{{"id", "u11"}, {"name", "Unit Test 3"}, {"section_id", 11}, {"class_id", 1}, {"start_date", "2027-01-18"}},
+                                  Json{{"id", "u21"}, {"name", "Unit Test 3"}, {"section_id", "21"}, {"class_id", 2}, {"start_date", "2027-01-18"}},
+                                  Json{{"id", "c2"}, {"name", "Unit Test 3"}, {"class_id", 2}, {"start_date", "2027-01-18"}},
+                                  Json{{"id", "e1"}, {"name", "Half Yearly"}, {"start_date", "2026-09-21"}}})}};
+  replies[u"/api/erp/exams/u21/papers"_s] = replies.value(u"/api/erp/exams/e1/papers"_s);
+  auto *w = open();
+  QStringList labels;
+  for (const Json &e : w->exams()) labels << w->examLabel(e);
+  labels.sort();
+  EXPECT_EQ(labels, (QStringList{u"Half Yearly"_s, u"Unit Test 3 · 8-A"_s, u"Unit Test 3 · 9-B"_s, u"Unit Test 3 · Class 9"_s}));
+
+  w->pickExam(u"u21"_s);
+  settle(40);
+  w->loadSheet(u"p1"_s);
+  settle(40);
+  auto *heading = w->findChild<QLabel *>(u"markSheetHeading"_s);
+  ASSERT_TRUE(heading);
+  EXPECT_TRUE(heading->isVisibleTo(w));
+  EXPECT_EQ(heading->text(), u"9-B · Unit Test 3 · Maths");
+}
+
+TEST_F(TeacherMarks, PapersAreTheSubjectsTheTeacherTakesInThatSection) {
+  replies[u"/api/erp/teaching-assignments/mine"_s] =
+      Json{{"items", Json::array({Json{{"section_id", 21}, {"subject_id", "maths"}}, Json{{"section_id", 11}, {"subject_id", "art"}}})}};
+  replies[u"/api/erp/exams"_s] = Json{{"items", Json::array({Json{{"id", "u21"}, {"name", "Unit Test 3"}, {"section_id", 21}},
+                                                             Json{{"id", "u22"}, {"name", "Unit Test 3"}, {"section_id", 22}}})}};
+  const Json papers{{"items", Json::array({Json{{"id", "p1"}, {"subject_id", "maths"}, {"subject_name", "Maths"}, {"max_marks", 50}},
+                                           Json{{"id", "p2"}, {"subject_id", "art"}, {"subject_name", "Art"}, {"max_marks", 20}}})}};
+  replies[u"/api/erp/exams/u21/papers"_s] = papers;
+  replies[u"/api/erp/exams/u22/papers"_s] = papers;
+  auto *w = open();
+  w->pickExam(u"u21"_s);
+  settle(40);
+  ASSERT_EQ(w->papers().size(), 1u); // Art is taught in 8-A, not here
+  EXPECT_EQ(w->papers()[0]["id"], "p1");
+  w->pickExam(u"u22"_s); // nothing says what the teacher takes in 9-C: every paper
+  settle(40);
+  EXPECT_EQ(w->papers().size(), 2u);
+}
+
+TEST_F(TeacherMarks, AMarkPastTheMaximumIsRefusedAsItIsTypedAndTheCellSaysWhy) {
+  auto *w = openPaper("e1", "p1");
+  const QModelIndex cell = w->model()->index(1, TeacherMarkModel::Marks);
+  w->table()->setCurrentIndex(cell); // the grid opens the editor on the current cell
+  auto *field = w->table()->findChild<QLineEdit *>(u"markField"_s);
+  ASSERT_TRUE(field);
+  QTest::keyClicks(field, u"5a7"_s); // 57 is past 50: the 7 is refused, the letter dropped
+  EXPECT_EQ(field->text(), u"5");
+  EXPECT_EQ(field->property("refusal").toString(), u"Marks go up to 50 on this paper");
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClicks(field, u"42.256"_s); // a third decimal is refused too
+  EXPECT_EQ(field->text(), u"42.25");
+  EXPECT_FALSE(field->property("refusal").toString().isEmpty());
+  EXPECT_TRUE(field->hasAcceptableInput());
+  QTest::keyClick(field, Qt::Key_Return);
+  settle(10); // the grid commits on its next turn
+  EXPECT_EQ(w->model()->entries().value(u"s2"_s).marks, u"42.25");
+  EXPECT_TRUE(w->saveButton()->isEnabled());
 }
 
 } // namespace
