@@ -5,6 +5,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 
+#include <cmath>
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -242,12 +243,18 @@ void WeekGrid::paintEvent(QPaintEvent *ev) {
       }
       p.setFont(title);
       p.setPen(kvColor(c.kind == WeekCell::Kind::pause ? breakText : Kv::ink));
-      p.drawText(QRectF(inner.x(), inner.y(), inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                 titleMetrics.elidedText(c.title, Qt::ElideRight, inner.width()));
+      // a long subject name ("Environmental Studies") takes a second line rather than being cut
+      const bool twoLines = titleMetrics.horizontalAdvance(c.title) > inner.width();
+      const qreal titleHeight = twoLines ? std::ceil(2 * titleMetrics.lineSpacing()) : 18;
+      if (twoLines)
+        p.drawText(QRectF(inner.x(), inner.y(), inner.width(), titleHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                   titleMetrics.elidedText(c.title, Qt::ElideRight, inner.width() * 2 - titleMetrics.averageCharWidth()));
+      else
+        p.drawText(QRectF(inner.x(), inner.y(), inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, c.title);
       if (c.kind == WeekCell::Kind::lesson) {
         p.setFont(small);
         p.setPen(kvColor(Kv::secondary));
-        p.drawText(QRectF(inner.x(), inner.y() + 18, inner.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(inner.x(), inner.y() + titleHeight, inner.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                    smallMetrics.elidedText(c.teacher, Qt::ElideRight, inner.width()));
       }
       if (!c.time.isEmpty()) {

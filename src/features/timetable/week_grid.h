@@ -43,7 +43,7 @@ class WeekGrid : public QWidget {
 public:
   static constexpr int headWidth = 80; // room for a break's own name (two lines)
   static constexpr int cellWidth = 150; // room for a subject name such as "Computer Science"
-  static constexpr int cellHeight = 62;
+  static constexpr int cellHeight = 90; // a subject name on two lines, the teacher and the time
   static constexpr int headHeight = 34;
   static const QStringList dayHeads;
 
