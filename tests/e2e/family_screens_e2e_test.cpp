@@ -72,7 +72,8 @@ TEST_F(FamilyScreensE2e, StudentHomeAndTimetableFillFromTheirOwnReads) {
   auto *timetable = open(new portals::StudentTimetableScreen(false));
   ASSERT_TRUE(waitUntil([&] { return !timetable->busy(); }));
   timetable->selectDay(0);
-  QTest::qWait(20);
+  // the day's rows are laid a turn of the event loop after the choice; a loaded machine takes longer
+  waitUntil([&] { return texts(timetable).contains(u"08:30"_s); });
   EXPECT_FALSE(texts(timetable).contains(u"Could not load your timetable."_s));
   EXPECT_FALSE(texts(timetable).contains(u"No classes on Monday"_s));
   const QStringList monday = texts(timetable);

@@ -105,7 +105,7 @@ void MessagesUnread::setCount(qint64 n) {
 }
 
 UnreadBadge::UnreadBadge(QWidget *host, bool dot, std::function<QRect()> iconRect)
-    : QWidget(host), host_(host), dot_(dot), iconRect_(std::move(iconRect)) {
+    : QWidget(host), host_(host), hostType_(host->metaObject()), dot_(dot), iconRect_(std::move(iconRect)) {
   setObjectName(u"unreadBadge"_s);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -147,8 +147,10 @@ void UnreadBadge::shown(bool on) {
   }
 }
 
+bool UnreadBadge::hostWhole() const { return host_ && host_->metaObject() == hostType_; }
+
 void UnreadBadge::place() {
-  if (!host_) return;
+  if (!hostWhole()) return;
   const QRect icon = iconRect_ ? iconRect_() : host_->rect();
   const QString text = label().value_or(QString());
   const int h = dot_ ? 10 : 16;
@@ -162,8 +164,9 @@ void UnreadBadge::place() {
 
 void UnreadBadge::showCount() {
   const qint64 n = MessagesUnread::instance().count();
+  if (!hostWhole()) return;
   setVisible(n >= 1);
-  if (host_) host_->setAccessibleDescription(unreadSpokenLabel(n));
+  host_->setAccessibleDescription(unreadSpokenLabel(n));
   place();
   update();
 }

@@ -69,8 +69,11 @@ private:
   void place();
   void shown(bool on);
   void showCount();
+  // False while the host is being destroyed: its own parts are gone, so the icon's place with them.
+  bool hostWhole() const;
 
   QPointer<QWidget> host_;
+  const QMetaObject *hostType_;
   bool dot_;
   std::function<QRect()> iconRect_;
   bool attachedHere_ = false;

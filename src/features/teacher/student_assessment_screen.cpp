@@ -103,6 +103,8 @@ QCoro::Task<Json> StudentAssessmentScreen::fetch() {
   classesFailed_ = !session;
   if (!session) throw std::runtime_error("not signed in");
   QPointer self(this);
+  // read before the first await: the screen may be gone once it returns
+  const bool fresh = freshRead();
   Loaded got{sections_, sectionId_, {}};
   if (!got.sections) {
     try {
@@ -116,7 +118,7 @@ QCoro::Task<Json> StudentAssessmentScreen::fetch() {
     got.sectionId = pickable.empty() ? std::nullopt : std::optional(textAt(pickable.front(), "id"));
   }
   if (got.sectionId) {
-    ErpApi erp(freshRead() ? session->client.fresh() : session->client);
+    ErpApi erp(fresh ? session->client.fresh() : session->client);
     auto read = erp.sectionRatings(*got.sectionId);
     got.rows = co_await std::move(read);
   }
