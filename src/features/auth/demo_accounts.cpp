@@ -18,17 +18,14 @@ namespace kavrel::auth {
 
 namespace {
 
-QString tokenOf(const Json &reply) {
+// A token of a sign-in reply by its key; empty when the reply has none.
+QString tokenAt(const Json &reply, const char *key) {
   if (!reply.is_object()) return {};
-  auto it = reply.find("access_token");
+  auto it = reply.find(key);
   return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
-
-QString refreshTokenOf(const Json &reply) {
-  if (!reply.is_object()) return {};
-  auto it = reply.find("refresh_token");
-  return it != reply.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
+QString tokenOf(const Json &reply) { return tokenAt(reply, "access_token"); }
+QString refreshTokenOf(const Json &reply) { return tokenAt(reply, "refresh_token"); }
 
 QString stamp(const QDateTime &t) { return t.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s); }
 
