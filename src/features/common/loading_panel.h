@@ -26,6 +26,7 @@ public:
   using LoadingScreen::setLoadingText;
   using LoadingScreen::setRefreshable;
   using LoadingScreen::setRetry;
+  using LoadingScreen::setToolbar;
   using LoadingScreen::showContent;
   using LoadingScreen::showEmpty;
 

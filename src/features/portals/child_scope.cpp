@@ -20,6 +20,13 @@ const ChildInfo *ChildScope::child() const {
 
 QCoro::Task<void> ChildScope::loadKids() {
   QPointer<ChildScope> self(this);
+  co_await readKids();
+  if (!self || !owner_ || kidsError_) co_return;
+  if (hook_) co_await hook_();
+}
+
+QCoro::Task<void> ChildScope::readKids() {
+  QPointer<ChildScope> self(this);
   std::vector<ChildInfo> children;
   QString chosen;
   try {
@@ -43,7 +50,6 @@ QCoro::Task<void> ChildScope::loadKids() {
   kidsLoaded_ = true;
   kidsError_.reset();
   Q_EMIT changed();
-  if (hook_) co_await hook_();
 }
 
 ChildSwitcher *ChildScope::childSwitcher(QWidget *parent) {

@@ -35,6 +35,8 @@ public:
   // children as they were, sets the error and runs no hook, so no child read goes out without
   // a child to read.
   QCoro::Task<void> loadKids();
+  // The same read without the hook, for a screen whose own load goes on to the child.
+  QCoro::Task<void> readKids();
   // The switcher over the current children (nothing drawn for fewer than two).
   ChildSwitcher *childSwitcher(QWidget *parent = nullptr);
 

@@ -60,12 +60,8 @@ QString childLine(const ChildInfo &child, const ChildFigures &f) {
 }
 
 ParentChildrenScreen::ParentChildrenScreen(QWidget *parent) : FamilyPage(u"parentChildren"_s, 880, u"Children"_s, parent) {
-  draw();
+  body()->setLoadingText(u"Loading your children"_s);
 }
-
-void ParentChildrenScreen::start() { (void)load(false); }
-
-QCoro::Task<void> ParentChildrenScreen::refresh() { return load(true); }
 
 void ParentChildrenScreen::figure(const QString &childId, std::optional<double> due, std::optional<qint64> exams,
                                   std::optional<qint64> pending) {
@@ -76,25 +72,29 @@ void ParentChildrenScreen::figure(const QString &childId, std::optional<double> 
   scheduleDraw();
 }
 
-QCoro::Task<void> ParentChildrenScreen::load(bool fresh) {
+QCoro::Task<void> ParentChildrenScreen::read(bool fresh) {
   QPointer<ParentChildrenScreen> self(this);
-  busy_ = true;
-  error_.reset();
-  scheduleDraw();
+  const auto ticket = this->ticket();
+  std::optional<std::vector<ChildInfo>> read;
+  auto api = apiFor(fresh);
   try {
-    AppScope *app = AppScope::of(this);
-    if (!app || !app->session) throw std::runtime_error("no session");
-    auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
+    if (!api) throw std::runtime_error("no session");
     std::vector<ChildInfo> kids = co_await loadChildren(*api);
-    if (!self) co_return;
-    children_ = std::move(kids);
+    read = std::move(kids);
+  } catch (...) {
+  }
+  if (!self || !current(ticket)) co_return;
+  if (!read) fail(u"Could not load your children."_s);
+  {
+    children_ = std::move(*read);
     scheduleDraw();
     const auto [monday, saturday] = schoolWeek();
     const QString first = ymd(monday), last = ymd(saturday), today = isoDate(Clock::today());
     auto attendance = std::make_shared<std::vector<std::optional<WeekRow>>>(children_.size());
     auto homework = std::make_shared<std::vector<std::optional<WeekRow>>>(children_.size());
     auto next = std::make_shared<std::optional<NextExam>>();
-    const auto task = [self, api, first, last, today, attendance, homework, next](std::size_t i, ChildInfo kid) -> QCoro::Task<void> {
+    const auto task = [self, ticket, api, first, last, today, attendance, homework, next](std::size_t i,
+                                                                                         ChildInfo kid) -> QCoro::Task<void> {
       const QString id = kid.id(), given = kid.firstName();
       try {
         const std::vector<Json> rows = co_await api->erp.childAttendance(id);
@@ -121,7 +121,7 @@ QCoro::Task<void> ParentChildrenScreen::load(bool fresh) {
       if (!self) co_return;
       try {
         const std::vector<Json> rows = co_await api->erp.childHomework(id);
-        if (!self) co_return;
+        if (!self || !self->current(ticket)) co_return;
         const qint64 n = qint64(pendingWork(rows).size());
         self->figure(id, std::nullopt, std::nullopt, n);
         (*homework)[i] = WeekRow{u"homework"_s, u"Homework"_s, given + u" \u00B7 "_s + QString::number(n) + u" pending"_s,
@@ -131,7 +131,7 @@ QCoro::Task<void> ParentChildrenScreen::load(bool fresh) {
       if (!self) co_return;
       try {
         const std::vector<Json> rows = co_await api->erp.childExams(id);
-        if (!self) co_return;
+        if (!self || !self->current(ticket)) co_return;
         const std::vector<Json> ahead = home::examsAhead(rows);
         self->figure(id, std::nullopt, qint64(ahead.size()), std::nullopt);
         for (const Json &e : ahead) {
@@ -148,7 +148,7 @@ QCoro::Task<void> ParentChildrenScreen::load(bool fresh) {
       if (!self) co_return;
       try {
         const Json fees = co_await api->erp.childFees(id);
-        if (!self) co_return;
+        if (!self || !self->current(ticket)) co_return;
         const std::optional<double> due =
             fees.is_object() && fees.contains("outstanding") ? readNumber(academic::textAt(fees, "outstanding").trimmed()) : std::nullopt;
         self->figure(id, due, std::nullopt, std::nullopt);
@@ -158,7 +158,7 @@ QCoro::Task<void> ParentChildrenScreen::load(bool fresh) {
     std::vector<QCoro::Task<void>> running;
     for (std::size_t i = 0; i < children_.size(); ++i) running.push_back(task(i, children_[i]));
     for (auto &t : running) co_await std::move(t);
-    if (!self) co_return;
+    if (!self || !current(ticket)) co_return;
     std::vector<WeekRow> week;
     for (const auto &r : *attendance)
       if (r) week.push_back(*r);
@@ -170,13 +170,7 @@ QCoro::Task<void> ParentChildrenScreen::load(bool fresh) {
     else
       week.push_back({u"exam"_s, u"Exams"_s, u"Nothing scheduled"_s, u"None"_s, KvTone::neutral});
     week_ = std::move(week);
-  } catch (...) {
-    if (!self) co_return;
-    error_ = u"Could not load your children."_s;
   }
-  if (!self) co_return;
-  busy_ = false;
-  scheduleDraw();
 }
 
 QWidget *ParentChildrenScreen::totals() const {
@@ -199,23 +193,10 @@ void ParentChildrenScreen::draw() {
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
   col->setSpacing(10);
-  const auto bar = [&](const QString &name) {
-    auto *b = new QProgressBar;
-    b->setObjectName(u"childrenBusy"_s);
-    b->setRange(0, 0);
-    b->setFixedHeight(3);
-    b->setTextVisible(false);
-    b->setAccessibleName(name);
-    col->addWidget(b);
-  };
-  if (busy_ && children_.empty() && !error_) {
-    bar(u"Loading your children"_s);
-  } else if (error_) {
-    col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
-  } else if (children_.empty()) {
-    col->addWidget(new PlatformRow(
-        {.icon = KvIcon::users, .title = u"No children linked yet"_s, .subtitle = u"Ask the school office to link your child"_s}));
+  if (children_.empty()) {
+    setEmpty(EmptyState{.text = u"Ask the school office to link your child"_s, .title = u"No children linked yet"_s, .icon = KvIcon::users});
   } else {
+    setEmpty(std::nullopt);
     col->addWidget(totals());
     for (const ChildInfo &kid : children_) {
       const auto it = figures_.find(kid.id());
@@ -240,7 +221,7 @@ void ParentChildrenScreen::draw() {
     range->setWordWrap(false);
     heading->addWidget(range);
     col->addLayout(heading);
-    if (busy_) bar(u"Loading this week"_s);
+    if (busy()) col->addWidget(familyBusyBar(u"childrenBusy"_s, u"Loading this week"_s));
     for (const WeekRow &w : week_)
       col->addWidget(new PlatformRow({.title = w.title,
                                       .subtitle = w.subtitle,
@@ -248,7 +229,7 @@ void ParentChildrenScreen::draw() {
                                       .leading = new PlatformIconBox(w.icon, 36)}));
   }
   col->addStretch(1);
-  setPage(page, busy_);
+  setPage(page, false);
 }
 
 } // namespace kavrel::portals

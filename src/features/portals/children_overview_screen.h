@@ -30,9 +30,6 @@ class ParentChildrenScreen : public FamilyPage {
   Q_OBJECT
 public:
   explicit ParentChildrenScreen(QWidget *parent = nullptr);
-  bool busy() const { return busy_; }
-  const std::optional<QString> &error() const { return error_; }
-  QCoro::Task<void> refresh() override;
 
   struct WeekRow {
     QString icon, title, subtitle, status;
@@ -40,19 +37,16 @@ public:
   };
 
 protected:
-  void start() override;
+  QCoro::Task<void> read(bool fresh) override;
   void draw() override;
 
 private:
-  QCoro::Task<void> load(bool fresh);
   void figure(const QString &childId, std::optional<double> due, std::optional<qint64> exams, std::optional<qint64> pending);
   QWidget *totals() const;
 
   std::vector<ChildInfo> children_;
   std::vector<WeekRow> week_;
   std::map<QString, ChildFigures> figures_;
-  bool busy_ = true;
-  std::optional<QString> error_;
 };
 
 } // namespace kavrel::portals

@@ -6,6 +6,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
@@ -19,13 +20,15 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
+#include <utility>
 
 namespace kavrel::portals {
 
 using namespace Qt::StringLiterals;
 
 FamilyPage::FamilyPage(const QString &objectName, int readableWidth, std::optional<QString> title, QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent), readableWidth_(readableWidth) {
   setObjectName(objectName);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -33,11 +36,53 @@ FamilyPage::FamilyPage(const QString &objectName, int readableWidth, std::option
   QToolButton *refreshButton = familyRefreshButton(this, [this] { (void)refresh(); });
   if (title) column->addWidget(new KvAppBar({.title = *title, .actions = {refreshButton}}, this));
   else refreshButton->hide();
+  body_ = new LoadingPanel([this] { return fetchBody(); }, [this](LoadingPanel &, const Json &) {
+    loaded_ = true;
+    draw();
+  }, this);
+  body_->setObjectName(u"familyBody"_s);
+  body_->setRetry(u"Pull down to try again"_s, RetryShape::line);
+  body_->setFailureText([this](const QString &message) {
+    return sentences_.contains(message) ? message : u"Could not load: "_s + message;
+  });
   holder_ = new QWidget;
   auto *holder = new QVBoxLayout(holder_);
   holder->setContentsMargins(0, 0, 0, 0);
   scroll_ = readableScroll(holder_, readableWidth);
-  column->addWidget(scroll_, 1);
+  body_->setContent(scroll_);
+  column->addWidget(body_, 1);
+}
+
+bool FamilyPage::busy() const { return body_->busy() || body_->state() == LoadingScreen::State::loading; }
+
+const std::optional<QString> &FamilyPage::error() const { return body_->error(); }
+
+QCoro::Task<void> FamilyPage::load(bool fresh) {
+  freshNext_ = fresh;
+  return body_->reload();
+}
+
+// the panel's load: the screen's reads under a ticket of their own
+QCoro::Task<Json> FamilyPage::fetchBody() {
+  const bool fresh = std::exchange(freshNext_, false) || body_->freshRead();
+  ++ticket_;
+  co_await read(fresh);
+  co_return Json();
+}
+
+void FamilyPage::fail(const QString &sentence) {
+  sentences_.insert(sentence);
+  throw std::runtime_error(sentence.toStdString());
+}
+
+void FamilyPage::setEmpty(const std::optional<EmptyState> &empty) {
+  if (!loaded_) return; // nothing is known to be empty before the first load
+  if (empty) body_->showEmpty(*empty);
+  else body_->showContent();
+}
+
+void FamilyPage::setControls(QWidget *controls) {
+  body_->setToolbar(controls ? readableBand(controls, readableWidth_) : new QWidget);
 }
 
 QProgressBar *familyBusyBar(const QString &objectName, const QString &spoken) {

@@ -83,17 +83,7 @@ MyTeachersScreen::MyTeachersScreen(bool family, QWidget *parent)
     scope_ = new ChildScope(this, [this]() { return load(false); });
     connect(scope_, &ChildScope::changed, this, &MyTeachersScreen::scheduleDraw);
   }
-  draw();
-}
-
-void MyTeachersScreen::start() {
-  if (family_) (void)scope_->loadKids();
-  else (void)load(false);
-}
-
-QCoro::Task<void> MyTeachersScreen::refresh() {
-  if (family_ && !scope_->activeId()) return scope_->loadKids();
-  return load(true);
+  body()->setLoadingText(u"Loading the teachers"_s);
 }
 
 void MyTeachersScreen::onRated(const QString &staffId, double rating) {
@@ -101,23 +91,21 @@ void MyTeachersScreen::onRated(const QString &staffId, double rating) {
   scheduleDraw();
 }
 
-QCoro::Task<void> MyTeachersScreen::load(bool fresh) {
+QCoro::Task<void> MyTeachersScreen::read(bool fresh) {
   QPointer<MyTeachersScreen> self(this);
-  if (family_ && !scope_->activeId()) {
-    busy_ = false;
-    scheduleDraw();
-    co_return;
+  const auto ticket = this->ticket();
+  const QString failure = family_ ? u"Couldn't load the teachers."_s : u"Couldn't load your teachers."_s;
+  auto api = apiFor(fresh);
+  if (!api) fail(failure);
+  // family mode: the children first, and without them no child read goes out
+  if (family_ && (!scope_->kidsLoaded() || scope_->kidsError() || (fresh && !scope_->activeId()))) {
+    co_await scope_->readKids();
+    if (!self) co_return;
+    if (scope_->kidsError()) fail(*scope_->kidsError());
   }
-  AppScope *app = AppScope::of(this);
-  if (!app || !app->session) co_return;
-  const int generation = ++generation_;
+  if (family_ && !scope_->activeId()) co_return;
   const std::optional<QString> child = family_ ? scope_->activeId() : std::nullopt;
-  busy_ = true;
-  error_.reset();
-  scheduleDraw();
-  auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
   std::optional<MyTeachers> got;
-  bool failed = false;
   try {
     if (child) {
       MyTeachers t = co_await api->erp.childTeachers(*child);
@@ -127,7 +115,6 @@ QCoro::Task<void> MyTeachersScreen::load(bool fresh) {
       got = std::move(t);
     }
   } catch (...) {
-    failed = true;
   }
   if (!self) co_return;
   std::map<QString, double> ratings;
@@ -137,12 +124,10 @@ QCoro::Task<void> MyTeachersScreen::load(bool fresh) {
   } catch (...) {
   }
   // a newer load (another child chosen meanwhile) makes this one void
-  if (!self || generation != generation_) co_return;
-  if (got) teachers_ = std::move(got);
+  if (!self || !current(ticket)) co_return;
   ratings_ = std::move(ratings);
-  if (failed) error_ = family_ ? u"Couldn't load the teachers."_s : u"Couldn't load your teachers."_s;
-  busy_ = false;
-  scheduleDraw();
+  if (!got) fail(failure);
+  teachers_ = std::move(got);
 }
 
 QWidget *MyTeachersScreen::actions(const MyTeacher &t, const QString &line) {
@@ -196,42 +181,35 @@ QWidget *MyTeachersScreen::actions(const MyTeacher &t, const QString &line) {
 }
 
 void MyTeachersScreen::draw() {
-  auto *page = new QWidget;
-  page->setObjectName(u"teachersPage"_s);
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
+  // the introduction and the switcher stay above the teachers, whatever they show
+  auto *controls = new QWidget;
+  auto *top = new QVBoxLayout(controls);
+  top->setContentsMargins(16, 12, 16, 0);
+  top->setSpacing(10);
   QString intro = u"Your class teacher and who teaches you each subject."_s;
   if (family_) {
     const ChildInfo *kid = scope_->child();
     intro = kid ? kid->name() + u"'s class teacher and subject teachers."_s : u"Your child's class teacher and subject teachers."_s;
   }
-  col->addWidget(plainLabel(intro, 13, 400, Kv::secondary));
-  if (family_) col->addWidget(scope_->childSwitcher());
-  const auto spinner = [&] {
-    col->addWidget(familyBusyBar(u"teachersBusy"_s, u"Loading the teachers"_s));
-  };
+  top->addWidget(plainLabel(intro, 13, 400, Kv::secondary));
+  if (family_) top->addWidget(scope_->childSwitcher());
+  setControls(controls);
+
+  auto *page = new QWidget;
+  page->setObjectName(u"teachersPage"_s);
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 10, 16, 24);
+  col->setSpacing(10);
   const auto muted = [&](const QString &text) {
     QLabel *l = plainLabel(text, 12, 400, Kv::muted);
     col->addWidget(l);
     return l;
   };
-  bool loading = busy_;
+  std::optional<EmptyState> empty;
   if (family_ && scope_->kidsLoaded() && scope_->kids().empty() && !scope_->kidsError()) {
-    loading = false;
-    col->addWidget(new PlatformRow(
-        {.icon = KvIcon::users, .title = u"No child is linked to your account yet"_s, .subtitle = u"Please contact the school office"_s}));
-  } else if (family_ && scope_->kidsError()) {
-    loading = false;
-    col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *scope_->kidsError(), .subtitle = u"Pull down to try again"_s}));
-  } else if (busy_ || (family_ && !scope_->kidsLoaded())) {
-    loading = true;
-    spinner();
-  } else if (error_) {
-    col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
+    empty = EmptyState{.text = u"Please contact the school office"_s, .title = u"No child is linked to your account yet"_s, .icon = KvIcon::users};
   } else if (!teachers_ || !teachers_->classLabel) {
-    col->addWidget(new PlatformRow(
-        {.icon = KvIcon::school, .title = u"Not placed in a class yet"_s, .subtitle = u"So there are no teachers to show"_s}));
+    empty = EmptyState{.text = u"So there are no teachers to show"_s, .title = u"Not placed in a class yet"_s, .icon = KvIcon::school};
   } else {
     const MyTeachers &m = *teachers_;
     auto *lead = new PlatformRow({.icon = KvIcon::person,
@@ -276,7 +254,8 @@ void MyTeachersScreen::draw() {
     muted(u"Rate a teacher to tell the school office how their teaching is going. The school sees your rating; the teacher does not."_s);
   }
   col->addStretch(1);
-  setPage(page, loading);
+  setPage(page, false);
+  setEmpty(empty);
 }
 
 } // namespace kavrel::portals

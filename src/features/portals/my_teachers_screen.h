@@ -24,29 +24,22 @@ class MyTeachersScreen : public FamilyPage {
   Q_OBJECT
 public:
   explicit MyTeachersScreen(bool family, QWidget *parent = nullptr);
-  bool busy() const { return busy_; }
   ChildScope *children() const { return scope_; }
   const std::optional<MyTeachers> &teachers() const { return teachers_; }
   const std::map<QString, double> &ratings() const { return ratings_; }
-  const std::optional<QString> &error() const { return error_; }
   void onRated(const QString &staffId, double rating);
-  QCoro::Task<void> refresh() override;
 
 protected:
-  void start() override;
+  QCoro::Task<void> read(bool fresh) override;
   void draw() override;
 
 private:
-  QCoro::Task<void> load(bool fresh);
   QWidget *actions(const MyTeacher &t, const QString &line);
 
   bool family_;
   ChildScope *scope_ = nullptr;
   std::optional<MyTeachers> teachers_;
   std::map<QString, double> ratings_;
-  bool busy_ = true;
-  std::optional<QString> error_;
-  int generation_ = 0;
 };
 
 } // namespace kavrel::portals

@@ -12,6 +12,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/privacy_rows.h"
 #include "features/common/readable_scroll.h"
@@ -29,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -186,13 +188,33 @@ ParentAccountScreen::ParentAccountScreen(ParentAccountTab tab, QWidget *parent) 
   headerColumn->addWidget(tabs_);
   column->addWidget(header);
 
-  holder_ = new QWidget;
-  auto *holder = new QVBoxLayout(holder_);
-  holder->setContentsMargins(0, 0, 0, 0);
-  scroll_ = readableScroll(holder_, 960);
-  column->addWidget(scroll_, 1);
+  sides_ = new QStackedWidget;
+  profileSide_ = side(false);
+  profileSide_.panel->setObjectName(u"profilePanel"_s);
+  profileSide_.panel->setLoadingText(u"Loading your details"_s);
+  prefsSide_ = side(true);
+  prefsSide_.panel->setObjectName(u"prefsPanel"_s);
+  prefsSide_.panel->setLoadingText(u"Loading your settings"_s);
+  prefsSide_.panel->setFailureSentence(u"Couldn't load your settings. Check your connection and try again."_s);
+  prefsSide_.panel->setRetry(u"Try again"_s);
+  column->addWidget(sides_, 1);
   draw();
 }
+
+ParentAccountScreen::Side ParentAccountScreen::side(bool prefs) {
+  Side s;
+  s.holder = new QWidget;
+  auto *holder = new QVBoxLayout(s.holder);
+  holder->setContentsMargins(0, 0, 0, 0);
+  s.scroll = readableScroll(s.holder, 960);
+  s.panel = new LoadingPanel(prefs ? LoadingPanel::Fetch([this] { return fetchPrefs(); }) : LoadingPanel::Fetch([this] { return fetchProfile(); }),
+                             [this](LoadingPanel &, const Json &) { draw(); }, sides_);
+  s.panel->setContent(s.scroll);
+  sides_->addWidget(s.panel);
+  return s;
+}
+
+bool ParentAccountScreen::onPrefsSide() const { return tab_ != ParentAccountTab::profile && tab_ != ParentAccountTab::security; }
 
 void ParentAccountScreen::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
@@ -206,7 +228,8 @@ void ParentAccountScreen::showEvent(QShowEvent *e) {
 void ParentAccountScreen::selectTab(ParentAccountTab tab) {
   tab_ = tab;
   if (tabs_->currentIndex() != int(tab)) tabs_->setCurrentIndex(int(tab));
-  scroll_->verticalScrollBar()->setValue(0);
+  shownSide().scroll->verticalScrollBar()->setValue(0);
+  sides_->setCurrentWidget(shownSide().panel);
   scheduleDraw();
 }
 
@@ -234,14 +257,20 @@ void ParentAccountScreen::scheduleDraw() {
 }
 
 QCoro::Task<void> ParentAccountScreen::loadProfile(bool fresh) {
+  freshProfile_ = fresh;
+  return profileSide_.panel->reload();
+}
+
+QCoro::Task<Json> ParentAccountScreen::fetchProfile() {
   QPointer<ParentAccountScreen> self(this);
   AppScope *app = AppScope::of(this);
-  if (!app || !app->session) co_return;
+  if (!app || !app->session) co_return Json();
+  const bool fresh = std::exchange(freshProfile_, false) || profileSide_.panel->freshRead();
   auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
   profileLoading_ = true;
   scheduleDraw();
   std::optional<Json> record = co_await api->erp.myGuardianProfile();
-  if (!self) co_return;
+  if (!self) co_return Json();
   profile_ = record;
   profileLoading_ = false;
   scheduleDraw();
@@ -250,39 +279,45 @@ QCoro::Task<void> ParentAccountScreen::loadProfile(bool fresh) {
     QStringList ids;
     for (const ChildInfo &k : kids) ids << k.id();
     const QString chosen = co_await ActiveChild::choose(ids);
-    if (!self) co_return;
+    if (!self) co_return Json();
     children_ = std::move(kids);
     defaultChild_ = chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
     childrenFailed_ = false;
   } catch (...) {
-    if (!self) co_return;
+    if (!self) co_return Json();
     childrenFailed_ = true;
   }
-  scheduleDraw();
+  co_return Json();
 }
 
-QCoro::Task<void> ParentAccountScreen::loadPrefs() {
+QCoro::Task<void> ParentAccountScreen::loadPrefs() { return prefsSide_.panel->reload(); }
+
+QCoro::Task<Json> ParentAccountScreen::fetchPrefs() {
   QPointer<ParentAccountScreen> self(this);
   AppScope *app = AppScope::of(this);
-  if (!app || !app->session) co_return;
+  if (!app || !app->session) co_return Json();
   loadFailed_ = false;
   document_.reset();
   scheduleDraw();
   KavrelApi api(app->session->client.fresh());
   try {
     Json doc = co_await api.family.preference(u"parent-portal"_s);
-    if (!self) co_return;
+    if (!self) co_return Json();
     document_ = doc.is_object() ? doc : Json::object();
   } catch (const ApiError &e) {
-    if (!self) co_return;
+    if (!self) co_return Json();
     // nothing stored yet is an empty document, not a failure
-    if (e.status == 404) document_ = Json::object();
-    else loadFailed_ = true;
+    if (e.status != 404) {
+      loadFailed_ = true;
+      throw;
+    }
+    document_ = Json::object();
   } catch (...) {
-    if (!self) co_return;
+    if (!self) co_return Json();
     loadFailed_ = true;
+    throw;
   }
-  scheduleDraw();
+  co_return Json();
 }
 
 Json ParentAccountScreen::values() const { return parentPrefValues(document_.value_or(Json::object())); }
@@ -354,26 +389,11 @@ void ParentAccountScreen::draw() {
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
   col->setSpacing(12);
-  bool loading = false;
-  const auto spinner = [&](const QString &name) {
-    col->addWidget(familyBusyBar(u"accountBusy"_s, name));
-    loading = true;
-  };
   if (tab_ == ParentAccountTab::profile) {
-    if (profileLoading_) spinner(u"Loading your details"_s);
-    else drawProfile(col);
+    if (!profileLoading_) drawProfile(col);
   } else if (tab_ == ParentAccountTab::security) {
     drawSecurity(col);
-  } else if (loadFailed_) {
-    col->addWidget(new Note(u"Couldn't load your settings. Check your connection and try again."_s, KvIcon::cloudOff));
-    auto *again = new QPushButton(QIcon(kvPixmap(KvIcon::refresh, Kv::brand, 18, 2.0)), u"Try again"_s);
-    again->setObjectName(u"prefsTryAgain"_s);
-    again->setProperty("kind", u"outlined"_s);
-    connect(again, &QPushButton::clicked, this, [this] { (void)loadPrefs(); });
-    col->addWidget(again, 0, Qt::AlignHCenter);
-  } else if (!document_) {
-    spinner(u"Loading your settings"_s);
-  } else {
+  } else if (document_) {
     const Json v = values();
     if (tab_ == ParentAccountTab::notifications) drawNotifications(col, v);
     else if (tab_ == ParentAccountTab::preferences) drawPreferences(col, v);
@@ -381,15 +401,17 @@ void ParentAccountScreen::draw() {
     else drawPrivacy(col, v);
   }
   col->addStretch(1);
-  const int scrolled = scroll_->verticalScrollBar()->value();
-  if (content_) {
-    content_->setParent(nullptr);
-    content_->deleteLater();
+  Side &shown = shownSide();
+  sides_->setCurrentWidget(shown.panel);
+  const int scrolled = shown.scroll->verticalScrollBar()->value();
+  if (shown.content) {
+    shown.content->setParent(nullptr);
+    shown.content->deleteLater();
   }
-  content_ = page;
-  holder_->layout()->addWidget(page);
-  scroll_->verticalScrollBar()->setValue(scrolled);
-  setProperty("loading", loading || profileLoading_);
+  shown.content = page;
+  shown.holder->layout()->addWidget(page);
+  shown.scroll->verticalScrollBar()->setValue(scrolled);
+  setProperty("loading", profileLoading_ || (onPrefsSide() && !document_ && !loadFailed_));
   Q_EMIT drawn();
 }
 

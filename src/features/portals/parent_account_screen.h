@@ -13,8 +13,13 @@
 
 class QLabel;
 class QScrollArea;
+class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
+
+namespace kavrel {
+class LoadingPanel;
+}
 
 namespace kavrel::portals {
 
@@ -83,6 +88,19 @@ private:
   void drawPrivacy(QVBoxLayout *col, const Json &v);
   QWidget *select(const QString &key, const Json &v);
   QWidget *toggle(const QString &id, bool on, const QString &key, const QString &spoken);
+  // The profile and security tabs load with the profile, the four others with the preferences:
+  // each set draws its own loading and failure.
+  struct Side {
+    LoadingPanel *panel;
+    QScrollArea *scroll;
+    QWidget *holder;
+    QWidget *content = nullptr;
+  };
+  Side side(bool prefs);
+  bool onPrefsSide() const;
+  Side &shownSide() { return onPrefsSide() ? prefsSide_ : profileSide_; }
+  QCoro::Task<Json> fetchProfile();
+  QCoro::Task<Json> fetchPrefs();
 
   ParentAccountTab tab_;
   bool started_ = false;
@@ -95,12 +113,12 @@ private:
   std::optional<Json> document_;
   bool loadFailed_ = false;
   bool exporting_ = false;
+  bool freshProfile_ = false;
   std::shared_ptr<Saves> saves_;
   QTabBar *tabs_;
   QLabel *status_;
-  QScrollArea *scroll_;
-  QWidget *holder_;
-  QWidget *content_ = nullptr;
+  QStackedWidget *sides_;
+  Side profileSide_, prefsSide_;
 };
 
 } // namespace kavrel::portals

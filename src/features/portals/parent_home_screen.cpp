@@ -32,21 +32,33 @@ using namespace Qt::StringLiterals;
 ParentHomeScreen::ParentHomeScreen(QWidget *parent) : FamilyPage(u"parentHome"_s, 880, std::nullopt, parent) {
   scope_ = new ChildScope(this, [this]() { return onChildChanged(); });
   connect(scope_, &ChildScope::changed, this, &ParentHomeScreen::scheduleDraw);
+  // kept across redraws, as the children's load is
+  kidsPanel_ = new LoadingPanel([this] { return fetchKids(); }, [this](LoadingPanel &, const Json &) { (void)onChildChanged(); }, this);
+  kidsPanel_->setObjectName(u"childrenPanel"_s);
+  kidsPanel_->setFailureSentence(ChildScope::loadFailure);
+  kidsPanel_->setRetry(u"Pull down to try again"_s, RetryShape::line);
+  kidsPanel_->setLoadingText(u"Loading your children"_s);
+  kidsHolder_ = new QWidget;
+  auto *holder = new QVBoxLayout(kidsHolder_);
+  holder->setContentsMargins(0, 0, 0, 0);
+  holder->setSpacing(8);
+  kidsPanel_->setContent(kidsHolder_);
   draw();
 }
 
-void ParentHomeScreen::start() {
-  (void)scope_->loadKids();
-  (void)loadShared();
-}
-
-QCoro::Task<void> ParentHomeScreen::refresh() {
+QCoro::Task<void> ParentHomeScreen::read(bool) {
   QPointer<ParentHomeScreen> self(this);
-  auto kids = scope_->loadKids();
   auto shared = loadShared();
-  co_await std::move(kids);
+  co_await kidsPanel_->reload();
   if (!self) co_return;
   co_await std::move(shared);
+}
+
+QCoro::Task<Json> ParentHomeScreen::fetchKids() {
+  QPointer<ParentHomeScreen> self(this);
+  co_await scope_->readKids();
+  if (self && scope_->kidsError()) throw std::runtime_error(scope_->kidsError()->toStdString());
+  co_return Json();
 }
 
 QCoro::Task<void> ParentHomeScreen::loadShared() {
@@ -77,11 +89,11 @@ void ParentHomeScreen::apply(const QString &childId, const std::function<void(Fi
 QCoro::Task<void> ParentHomeScreen::onChildChanged() {
   QPointer<ParentHomeScreen> self(this);
   const std::optional<QString> id = scope_->activeId();
-  busy_ = true;
+  figuresBusy_ = true;
   figures_ = {};
   scheduleDraw();
   if (!id || id->isEmpty()) {
-    busy_ = false;
+    figuresBusy_ = false;
     co_return;
   }
   AppScope *app = AppScope::of(this);
@@ -116,7 +128,7 @@ QCoro::Task<void> ParentHomeScreen::onChildChanged() {
   co_await std::move(e);
   co_await std::move(g);
   if (!self) co_return;
-  busy_ = false;
+  figuresBusy_ = false;
   scheduleDraw();
 }
 
@@ -126,30 +138,19 @@ void ParentHomeScreen::openChild(const ChildInfo &child) {
 }
 
 QWidget *ParentHomeScreen::childrenBlock() {
-  auto *block = new QWidget;
-  auto *col = new QVBoxLayout(block);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(8);
-  if (!scope_->kidsLoaded()) {
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setFixedHeight(4);
-    bar->setTextVisible(false);
-    bar->setAccessibleName(u"Loading your children"_s);
-    col->addWidget(bar);
-  } else if (scope_->kidsError()) {
-    auto *retry = new QPushButton(u"Retry"_s);
-    retry->setObjectName(u"childrenRetry"_s);
-    retry->setAccessibleName(u"Retry loading your children"_s);
-    connect(retry, &QPushButton::clicked, this, [this] { (void)refresh(); });
-    col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff,
-                                    .title = *scope_->kidsError(),
-                                    .subtitle = u"Pull down to try again"_s,
-                                    .trailing = retry}));
-  } else if (scope_->kids().empty()) {
-    col->addWidget(new PlatformRow(
-        {.icon = KvIcon::users, .title = u"No children linked yet"_s, .subtitle = u"Ask the school office to link your child"_s}));
+  QLayout *col = kidsHolder_->layout();
+  while (QLayoutItem *item = col->takeAt(0)) {
+    if (QWidget *w = item->widget()) {
+      w->hide(); // gone at once, not when the deferred delete runs
+      w->deleteLater();
+    }
+    delete item;
+  }
+  if (scope_->kidsLoaded() && !scope_->kidsError() && scope_->kids().empty()) {
+    kidsPanel_->showEmpty(
+        {.text = u"Ask the school office to link your child"_s, .title = u"No children linked yet"_s, .icon = KvIcon::users});
   } else {
+    kidsPanel_->showContent();
     col->addWidget(scope_->childSwitcher());
     for (const ChildInfo &kid : scope_->kids()) {
       const bool active = scope_->activeId() == kid.id();
@@ -164,7 +165,7 @@ QWidget *ParentHomeScreen::childrenBlock() {
       col->addWidget(row);
     }
   }
-  return block;
+  return kidsPanel_;
 }
 
 QWidget *ParentHomeScreen::tiles() {
@@ -215,7 +216,7 @@ void ParentHomeScreen::draw() {
 
   col->addWidget(new PlatformSection(u"Your children"_s, u"See all"_s, [this] { openModuleByHref(this, u"/my-children"_s); }));
   col->addWidget(childrenBlock());
-  if (busy_ && kid) {
+  if (figuresBusy_ && kid) {
     auto *bar = new QProgressBar;
     bar->setObjectName(u"childBusy"_s);
     bar->setRange(0, 0);
@@ -257,7 +258,7 @@ void ParentHomeScreen::draw() {
   col->addStretch(1);
 
   // the atlas waits for this before taking its picture
-  setPage(page, !scope_->kidsLoaded() || (busy_ && kid));
+  setPage(page, !scope_->kidsLoaded() || (figuresBusy_ && kid));
 }
 
 } // namespace kavrel::portals

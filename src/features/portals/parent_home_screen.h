@@ -19,12 +19,15 @@ class ParentHomeScreen : public FamilyPage {
 public:
   explicit ParentHomeScreen(QWidget *parent = nullptr);
   ChildScope *children() const { return scope_; }
-  bool busy() const { return busy_; }
-  // Children, the child's figures and the shared reads again (F5 and Retry).
-  QCoro::Task<void> refresh() override;
+  // The children block, loading on its own with the screen's load: a failure there leaves the
+  // rest of the page as it was.
+  LoadingPanel *childrenPanel() const { return kidsPanel_; }
+  // Also while the active child's figures load.
+  bool busy() const override { return FamilyPage::busy() || figuresBusy_; }
 
 protected:
-  void start() override;
+  // The children and the shared reads; the child's figures follow the children.
+  QCoro::Task<void> read(bool fresh) override;
   void draw() override;
 
 private:
@@ -35,6 +38,7 @@ private:
   };
   QCoro::Task<void> loadShared();
   QCoro::Task<void> onChildChanged();
+  QCoro::Task<Json> fetchKids();
   // Applies `change` only while `childId` is still the shown child.
   void apply(const QString &childId, const std::function<void(Figures &)> &change);
   void openChild(const ChildInfo &child);
@@ -45,7 +49,9 @@ private:
   Figures figures_;
   std::optional<std::vector<Announcement>> announcements_;
   std::optional<qint64> unread_;
-  bool busy_ = true;
+  bool figuresBusy_ = false;
+  LoadingPanel *kidsPanel_;
+  QWidget *kidsHolder_;
 };
 
 } // namespace kavrel::portals

@@ -347,20 +347,15 @@ QCoro::Task<void> PtmRequestSheet::send() {
 // ---- the page ----
 
 ParentMeetingsScreen::ParentMeetingsScreen(QWidget *parent) : FamilyPage(u"parentMeetings"_s, 880, u"Parent Meetings (PTM)"_s, parent) {
+  body()->setLoadingText(u"Loading meetings"_s);
   draw();
 }
 
-void ParentMeetingsScreen::start() { (void)load(false); }
-
-QCoro::Task<void> ParentMeetingsScreen::refresh() { return load(true); }
-
-QCoro::Task<void> ParentMeetingsScreen::load(bool fresh) {
+QCoro::Task<void> ParentMeetingsScreen::read(bool fresh) {
   QPointer<ParentMeetingsScreen> self(this);
+  const auto ticket = this->ticket();
   auto api = apiFor(fresh);
-  if (!api) co_return;
-  busy_ = true;
-  error_.reset();
-  scheduleDraw();
+  if (!api) fail(u"Couldn't load meetings."_s);
   auto meetingsRead = api->erp.myPtm();
   auto kidsRead = loadChildren(*api);
   bool failed = false;
@@ -378,12 +373,10 @@ QCoro::Task<void> ParentMeetingsScreen::load(bool fresh) {
   } catch (...) {
     failed = true;
   }
-  if (!self) co_return;
+  if (!self || !current(ticket)) co_return;
   if (meetings) meetings_ = std::move(*meetings);
   if (kids) children_ = std::move(*kids);
-  if (failed) error_ = u"Couldn't load meetings."_s;
-  busy_ = false;
-  scheduleDraw();
+  if (failed) fail(u"Couldn't load meetings."_s);
 }
 
 QCoro::Task<void> ParentMeetingsScreen::request() {
@@ -468,12 +461,12 @@ QWidget *ParentMeetingsScreen::row(const Json &m) {
 }
 
 void ParentMeetingsScreen::draw() {
-  auto *page = new QWidget;
-  page->setObjectName(u"meetingsPage"_s);
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
-  col->addWidget(plainLabel(u"Meetings with your child's teachers, and the ones you have asked for."_s, 13, 400, Kv::secondary));
+  // the introduction and the request stay above the list, whatever the list shows
+  auto *controls = new QWidget;
+  auto *top = new QVBoxLayout(controls);
+  top->setContentsMargins(16, 12, 16, 0);
+  top->setSpacing(10);
+  top->addWidget(plainLabel(u"Meetings with your child's teachers, and the ones you have asked for."_s, 13, 400, Kv::secondary));
   if (!children_.empty()) {
     auto *ask = new QPushButton(QIcon(kvPixmap(KvIcon::plus, Kv::brand, 18, 2.0)), u"Request a meeting"_s);
     ask->setObjectName(u"requestMeeting"_s);
@@ -482,28 +475,32 @@ void ParentMeetingsScreen::draw() {
     auto *line = new QHBoxLayout;
     line->addWidget(ask);
     line->addStretch(1);
-    col->addLayout(line);
+    top->addLayout(line);
   }
-  if (busy_) {
-    col->addWidget(familyBusyBar(u"meetingsBusy"_s, u"Loading meetings"_s));
-  } else if (error_) {
-    col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
-  } else {
-    std::vector<Json> requested, others;
-    for (const Json &m : meetings_) (textAt(m, "status") == u"requested" ? requested : others).push_back(m);
-    if (!requested.empty()) {
-      col->addWidget(new PlatformSection(u"Your requests"_s));
-      for (const Json &m : requested) col->addWidget(row(m));
-    }
-    col->addWidget(new PlatformSection(u"Meetings"_s));
-    const std::vector<Json> ordered = orderedMeetings(others, Clock::now());
-    if (ordered.empty())
-      col->addWidget(new PlatformRow({.icon = KvIcon::users, .title = u"No meetings yet"_s,
-                                      .subtitle = u"Meetings a teacher sets up, or confirms, appear here"_s}));
-    for (const Json &m : ordered) col->addWidget(row(m));
+  setControls(controls);
+
+  auto *page = new QWidget;
+  page->setObjectName(u"meetingsPage"_s);
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 10, 16, 24);
+  col->setSpacing(10);
+  std::vector<Json> requested, others;
+  for (const Json &m : meetings_) (textAt(m, "status") == u"requested" ? requested : others).push_back(m);
+  if (!requested.empty()) {
+    col->addWidget(new PlatformSection(u"Your requests"_s));
+    for (const Json &m : requested) col->addWidget(row(m));
   }
+  col->addWidget(new PlatformSection(u"Meetings"_s));
+  const std::vector<Json> ordered = orderedMeetings(others, Clock::now());
+  if (ordered.empty() && !requested.empty())
+    col->addWidget(new PlatformRow({.icon = KvIcon::users, .title = u"No meetings yet"_s,
+                                    .subtitle = u"Meetings a teacher sets up, or confirms, appear here"_s}));
+  for (const Json &m : ordered) col->addWidget(row(m));
   col->addStretch(1);
-  setPage(page, busy_);
+  setPage(page, false);
+  if (meetings_.empty())
+    setEmpty(EmptyState{.text = u"Meetings a teacher sets up, or confirms, appear here"_s, .title = u"No meetings yet"_s, .icon = KvIcon::users});
+  else setEmpty(std::nullopt);
 }
 
 } // namespace kavrel::portals

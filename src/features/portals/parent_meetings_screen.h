@@ -92,26 +92,20 @@ class ParentMeetingsScreen : public FamilyPage {
   Q_OBJECT
 public:
   explicit ParentMeetingsScreen(QWidget *parent = nullptr);
-  bool busy() const { return busy_; }
   const std::vector<Json> &meetings() const { return meetings_; }
   const std::vector<ChildInfo> &kids() const { return children_; }
-  const std::optional<QString> &error() const { return error_; }
-  QCoro::Task<void> refresh() override;
   QCoro::Task<void> request();
   QCoro::Task<void> details(Json meeting);
 
 protected:
-  void start() override;
+  QCoro::Task<void> read(bool fresh) override;
   void draw() override;
 
 private:
-  QCoro::Task<void> load(bool fresh);
   QWidget *row(const Json &meeting);
 
   std::vector<Json> meetings_;
   std::vector<ChildInfo> children_;
-  bool busy_ = true;
-  std::optional<QString> error_;
 };
 
 } // namespace kavrel::portals

@@ -51,21 +51,15 @@ StudentHomeScreen::StudentHomeScreen(QWidget *parent) : FamilyPage(u"studentHome
   draw();
 }
 
-void StudentHomeScreen::start() { (void)load(false); }
-
-QCoro::Task<void> StudentHomeScreen::refresh() { return load(true); }
-
 void StudentHomeScreen::showChange(const std::function<void(State &)> &change) {
   change(state_);
   scheduleDraw();
 }
 
-QCoro::Task<void> StudentHomeScreen::load(bool fresh) {
+QCoro::Task<void> StudentHomeScreen::read(bool fresh) {
   QPointer<QWidget> self(this);
   AppScope *app = AppScope::of(this);
   if (!app || !app->session) co_return;
-  busy_ = true;
-  scheduleDraw();
   // a refresh reads past the GET cache; the facades live as long as this load
   auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
   auto attendance = one(self, api->erp.myAttendance(), [this](std::vector<Json> rows) {
@@ -115,9 +109,6 @@ QCoro::Task<void> StudentHomeScreen::load(bool fresh) {
   co_await std::move(notices);
   co_await std::move(courses);
   co_await std::move(timetable);
-  if (!self) co_return;
-  busy_ = false;
-  scheduleDraw();
 }
 
 QWidget *StudentHomeScreen::tiles() {
@@ -214,15 +205,6 @@ void StudentHomeScreen::draw() {
   col->addWidget(new home::HomeHero(greetingFor(fullName), sub.join(u" \u00B7 "_s)));
   col->addWidget(chip_, 0, Qt::AlignLeft);
   chip_->show();
-  if (busy()) {
-    auto *bar = new QProgressBar;
-    bar->setObjectName(u"studentBusy"_s);
-    bar->setRange(0, 0);
-    bar->setFixedHeight(3);
-    bar->setTextVisible(false);
-    bar->setAccessibleName(u"Loading your day"_s);
-    col->addWidget(bar);
-  }
   col->addWidget(tiles());
 
   const auto more = [this](const char16_t *href) { return [this, href] { openModuleByHref(this, QString::fromUtf16(href)); }; };

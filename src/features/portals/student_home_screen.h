@@ -16,12 +16,10 @@ class StudentHomeScreen : public FamilyPage {
   Q_OBJECT
 public:
   explicit StudentHomeScreen(QWidget *parent = nullptr);
-  bool busy() const { return busy_; }
-  // The eight reads again, past the GET cache (F5 and Refresh).
-  QCoro::Task<void> refresh() override;
 
 protected:
-  void start() override;
+  // The eight reads; a read that fails leaves its item as it was, and the load never fails.
+  QCoro::Task<void> read(bool fresh) override;
   void draw() override;
 
 private:
@@ -34,14 +32,12 @@ private:
     std::vector<Json> today;
     QString section;
   };
-  QCoro::Task<void> load(bool fresh);
   void showChange(const std::function<void(State &)> &change);
   QWidget *tiles();
   QList<QWidget *> todayRows() const;
   QList<QWidget *> dueRows() const;
 
   State state_;
-  bool busy_ = true; // from creation until a load has settled
   QWidget *chip_ = nullptr;
 };
 

@@ -63,12 +63,8 @@ StudentLibraryScreen::StudentLibraryScreen(QWidget *parent) : FamilyPage(u"stude
   field->setAccessibleName(u"Search the catalogue"_s);
   field->hide();
   searchField_ = field;
-  draw();
+  body()->setLoadingText(u"Loading the library"_s);
 }
-
-void StudentLibraryScreen::start() { (void)load(false); }
-
-QCoro::Task<void> StudentLibraryScreen::refresh() { return load(true); }
 
 void StudentLibraryScreen::selectTab(int tab) {
   tab_ = tab == 1 ? 1 : 0;
@@ -80,13 +76,11 @@ void StudentLibraryScreen::setSearch(const QString &text) {
   scheduleDraw();
 }
 
-QCoro::Task<void> StudentLibraryScreen::load(bool fresh) {
+QCoro::Task<void> StudentLibraryScreen::read(bool fresh) {
   QPointer<StudentLibraryScreen> self(this);
+  const auto ticket = this->ticket();
   auto api = apiFor(fresh);
-  if (!api) co_return;
-  busy_ = true;
-  error_.reset();
-  scheduleDraw();
+  if (!api) fail(u"Could not reach the library."_s);
   auto books = api->erp.libraryCatalogue();
   auto loans = api->erp.myLoans();
   int failures = 0;
@@ -101,12 +95,10 @@ QCoro::Task<void> StudentLibraryScreen::load(bool fresh) {
   } catch (...) {
     ++failures;
   }
-  if (!self) co_return;
+  if (!self || !current(ticket)) co_return;
+  if (failures == 2) fail(u"Could not reach the library."_s);
   catalogue_ = std::move(catalogue);
   loans_ = std::move(mine);
-  if (failures == 2) error_ = u"Could not reach the library."_s;
-  busy_ = false;
-  scheduleDraw();
 }
 
 void StudentLibraryScreen::draw() {
@@ -116,7 +108,7 @@ void StudentLibraryScreen::draw() {
   col->setContentsMargins(16, 12, 16, 24);
   col->setSpacing(10);
   const QString today = Clock::now().toString(Qt::ISODate).left(10);
-  if (!busy_ && !error_) {
+  {
     qint64 out = 0, overdue = 0;
     double fines = 0;
     for (const Json &l : loans_) {
@@ -139,11 +131,7 @@ void StudentLibraryScreen::draw() {
   segments->setObjectName(u"libraryTabs"_s);
   segments->setAccessibleName(u"Catalogue or my loans"_s);
   col->addWidget(segments);
-  if (busy_) {
-    col->addWidget(familyBusyBar(u"libraryBusy"_s, u"Loading the library"_s));
-  } else if (error_) {
-    col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
-  } else if (tab_ == 0) {
+  if (tab_ == 0) {
     std::vector<Json> shown;
     for (const Json &b : catalogue_)
       if (libraryMatches({textAt(b, "title"), textAt(b, "author"), textAt(b, "category")}, search_)) shown.push_back(b);
@@ -184,7 +172,10 @@ void StudentLibraryScreen::draw() {
       col->addWidget(new PlatformRow({.icon = KvIcon::document, .title = u"No books out"_s, .subtitle = u"Borrow one from the library desk"_s}));
   }
   col->addStretch(1);
-  setPage(page, busy_);
+  setPage(page, false);
+  if (catalogue_.empty() && loans_.empty())
+    setEmpty(EmptyState{.text = u"The catalogue is empty"_s, .icon = KvIcon::search});
+  else setEmpty(std::nullopt);
   if (typing) searchField_->setFocus();
 }
 

@@ -25,24 +25,18 @@ class StudentLibraryScreen : public FamilyPage {
   Q_OBJECT
 public:
   explicit StudentLibraryScreen(QWidget *parent = nullptr);
-  bool busy() const { return busy_; }
-  const std::optional<QString> &error() const { return error_; }
   void selectTab(int tab);
   void setSearch(const QString &text);
-  QCoro::Task<void> refresh() override;
 
 protected:
-  void start() override;
+  QCoro::Task<void> read(bool fresh) override;
   void draw() override;
 
 private:
-  QCoro::Task<void> load(bool fresh);
 
   std::vector<Json> catalogue_, loans_;
   int tab_ = 0;
   QString search_;
-  bool busy_ = true;
-  std::optional<QString> error_;
   QWidget *searchField_ = nullptr;
 };
 

@@ -24,39 +24,34 @@ namespace kavrel::portals {
 
 using namespace Qt::StringLiterals;
 
-StudentResultsScreen::StudentResultsScreen(QWidget *parent) : FamilyPage(u"studentResults"_s, 880, u"My results"_s, parent) { draw(); }
+StudentResultsScreen::StudentResultsScreen(QWidget *parent) : FamilyPage(u"studentResults"_s, 880, u"My results"_s, parent) {
+  body()->setLoadingText(u"Loading your results"_s);
+}
 
-void StudentResultsScreen::start() { (void)load(false); }
-
-QCoro::Task<void> StudentResultsScreen::refresh() { return load(true); }
-
-QCoro::Task<void> StudentResultsScreen::load(bool fresh) {
+QCoro::Task<void> StudentResultsScreen::read(bool fresh) {
   QPointer<StudentResultsScreen> self(this);
+  const auto mine = ticket();
   auto api = apiFor(fresh);
-  if (!api) co_return;
-  busy_ = true;
-  error_.reset();
-  scheduleDraw();
+  if (!api) fail(u"Could not load your results."_s);
+  std::optional<std::vector<Json>> published;
   try {
     const std::vector<Json> rows = co_await api->lms.myGrades();
-    if (!self) co_return;
-    std::vector<Json> published;
+    published.emplace();
     for (const Json &r : rows)
-      if (!academic::isFalseAt(r, "published")) published.push_back(r);
-    grades_ = std::move(published);
-  } catch (...) {
-    if (!self) co_return;
-    error_ = u"Could not load your results."_s;
-  }
-  try {
-    const std::vector<Json> cards = co_await api->erp.myReportCards();
-    if (!self) co_return;
-    terms_ = academic::releasedTerms(Json(cards));
+      if (!academic::isFalseAt(r, "published")) published->push_back(r);
   } catch (...) {
   }
   if (!self) co_return;
-  busy_ = false;
-  scheduleDraw();
+  QStringList terms;
+  try {
+    const std::vector<Json> cards = co_await api->erp.myReportCards();
+    terms = academic::releasedTerms(Json(cards));
+  } catch (...) {
+  }
+  if (!self || !current(mine)) co_return;
+  terms_ = std::move(terms);
+  if (!published) fail(u"Could not load your results."_s);
+  grades_ = std::move(*published);
 }
 
 void StudentResultsScreen::draw() {
@@ -87,7 +82,7 @@ void StudentResultsScreen::draw() {
                                   Json(ss(stats.best ? QString::number(stats.best->pct) + u'%' : u"\u2014"_s)), KvIcon::graduationCap,
                                   Kv::warnText}}));
 
-  if (!busy_ && !error_) {
+  {
     AppScope *app = AppScope::of(this);
     QString school = u"School"_s;
     if (app && app->session && app->session->membership()) school = app->session->membership()->schoolName;
@@ -99,18 +94,18 @@ void StudentResultsScreen::draw() {
     }));
   }
   col->addWidget(new PlatformSection(u"Exam results"_s, u"Exams"_s, [this] { openModuleByHref(this, u"/exams"_s); }));
-  if (busy_) {
-    col->addWidget(familyBusyBar(u"resultsBusy"_s, u"Loading your results"_s));
-  } else if (error_) {
-    col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
-  } else if (grades_.empty()) {
+  if (grades_.empty()) {
     col->addWidget(new PlatformRow(
         {.icon = KvIcon::award, .title = u"No results yet"_s, .subtitle = u"Marks show here once your teachers publish them"_s}));
   } else {
     for (QWidget *card : resultCards(grades_)) col->addWidget(card);
   }
   col->addStretch(1);
-  setPage(page, busy_);
+  setPage(page, false);
+  // with nothing published and no report card released there is nothing to draw the figures of
+  if (grades_.empty() && terms_.isEmpty())
+    setEmpty(EmptyState{.text = u"Marks show here once your teachers publish them"_s, .title = u"No results yet"_s, .icon = KvIcon::award});
+  else setEmpty(std::nullopt);
 }
 
 } // namespace kavrel::portals

@@ -15,23 +15,16 @@ class StudentResultsScreen : public FamilyPage {
   Q_OBJECT
 public:
   explicit StudentResultsScreen(QWidget *parent = nullptr);
-  bool busy() const { return busy_; }
   const std::vector<Json> &grades() const { return grades_; }
   const QStringList &terms() const { return terms_; }
-  const std::optional<QString> &error() const { return error_; }
-  QCoro::Task<void> refresh() override;
 
 protected:
-  void start() override;
+  QCoro::Task<void> read(bool fresh) override;
   void draw() override;
 
 private:
-  QCoro::Task<void> load(bool fresh);
-
   std::vector<Json> grades_;
   QStringList terms_;
-  bool busy_ = true;
-  std::optional<QString> error_;
 };
 
 } // namespace kavrel::portals

@@ -86,16 +86,8 @@ StudentTimetableScreen::StudentTimetableScreen(bool family, QWidget *parent)
     scope_ = new ChildScope(this, [this]() { return load(false); });
     connect(scope_, &ChildScope::changed, this, &StudentTimetableScreen::scheduleDraw);
   }
-  draw();
+  body()->setLoadingText(u"Loading the timetable"_s);
 }
-
-void StudentTimetableScreen::start() {
-  // family mode: the children first; their load runs ours (and without them ours never runs)
-  if (family_) (void)scope_->loadKids();
-  else (void)load(false);
-}
-
-QCoro::Task<void> StudentTimetableScreen::refresh() { return load(true); }
 
 int StudentTimetableScreen::dayCount() const { return family_ ? timetableDayCount(rows_) : 6; }
 
@@ -114,14 +106,18 @@ void StudentTimetableScreen::thisWeek() {
   scheduleDraw();
 }
 
-QCoro::Task<void> StudentTimetableScreen::load(bool fresh) {
+QCoro::Task<void> StudentTimetableScreen::read(bool fresh) {
   QPointer<StudentTimetableScreen> self(this);
-  AppScope *app = AppScope::of(this);
-  if (!app || !app->session) co_return;
-  busy_ = true;
-  error_.reset();
-  scheduleDraw();
-  auto api = std::make_shared<KavrelApi>(fresh ? app->session->client.fresh() : app->session->client);
+  const auto ticket = this->ticket();
+  const QString failure = u"Could not load your timetable."_s;
+  auto api = apiFor(fresh);
+  if (!api) fail(failure);
+  // family mode: the children first, and without them no child read goes out
+  if (family_ && (!scope_->kidsLoaded() || scope_->kidsError())) {
+    co_await scope_->readKids();
+    if (!self) co_return;
+    if (scope_->kidsError()) fail(*scope_->kidsError());
+  }
   const std::optional<QString> child = family_ ? scope_->activeId() : std::nullopt;
   bool failed = false;
   std::vector<Json> rows, calendar, exams;
@@ -141,45 +137,27 @@ QCoro::Task<void> StudentTimetableScreen::load(bool fresh) {
       if (child) exams = co_await api->erp.childExams(*child);
     } catch (...) {
     }
-    if (!self) co_return;
-    // a reply for a child no longer shown is dropped
-    if (scope_->activeId() == child) {
-      if (!failed) rows_ = std::move(rows);
-      calendar_ = std::move(calendar);
-      exams_ = std::move(exams);
-      selected_ = std::clamp(selected_, 0, dayCount() - 1);
-    }
   } else {
     try {
       rows = co_await api->erp.myTimetable();
-      if (!self) co_return;
-      rows_ = std::move(rows);
     } catch (...) {
       failed = true;
     }
-    if (!self) co_return;
   }
-  if (failed && (!family_ || scope_->activeId() == child)) error_ = u"Could not load your timetable."_s;
-  busy_ = false;
-  scheduleDraw();
+  // a reply for a child no longer shown, or of a voided load, is dropped
+  if (!self || !current(ticket) || (family_ && scope_->activeId() != child)) co_return;
+  if (failed) fail(failure);
+  rows_ = std::move(rows);
+  calendar_ = std::move(calendar);
+  exams_ = std::move(exams);
+  selected_ = std::clamp(selected_, 0, dayCount() - 1);
 }
 
-void StudentTimetableScreen::draw() {
-  auto *page = new QWidget;
-  page->setObjectName(u"timetablePage"_s);
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
+QWidget *StudentTimetableScreen::controls(int days, int day, const QStringList &labels) {
+  auto *box = new QWidget;
+  auto *col = new QVBoxLayout(box);
+  col->setContentsMargins(16, 12, 16, 0);
   col->setSpacing(10);
-
-  const int days = dayCount();
-  const int day = std::clamp(selected_, 0, days - 1);
-  const QDate today = Clock::today();
-  const std::map<int, DayNote> notes = family_ ? weekNotes(monday_, calendar_, exams_) : std::map<int, DayNote>{};
-  const auto noteOf = [&](int i) -> const DayNote * {
-    const auto it = notes.find(i);
-    return it == notes.end() ? nullptr : &it->second;
-  };
-
   if (family_) {
     col->addWidget(scope_->childSwitcher());
     const QDate last = monday_.addDays(days - 1);
@@ -195,7 +173,7 @@ void StudentTimetableScreen::draw() {
     connect(prev, &QPushButton::clicked, this, [this] { moveWeek(-1); });
     week->addWidget(prev);
     week->addStretch(1);
-    if (monday_ != mondayOf(today)) {
+    if (monday_ != mondayOf(Clock::today())) {
       auto *back = new QPushButton(u"This week"_s);
       back->setObjectName(u"thisWeek"_s);
       connect(back, &QPushButton::clicked, this, [this] { thisWeek(); });
@@ -208,6 +186,28 @@ void StudentTimetableScreen::draw() {
     week->addWidget(next);
     col->addLayout(week);
   }
+  auto *picker = new PlatformSelect(labels[day], labels, day, [this](int i) { selectDay(i); });
+  picker->setObjectName(u"dayPicker"_s);
+  picker->setAccessibleName(u"Day"_s);
+  col->addWidget(picker);
+  return box;
+}
+
+void StudentTimetableScreen::draw() {
+  auto *page = new QWidget;
+  page->setObjectName(u"timetablePage"_s);
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 10, 16, 24);
+  col->setSpacing(10);
+
+  const int days = dayCount();
+  const int day = std::clamp(selected_, 0, days - 1);
+  const QDate today = Clock::today();
+  const std::map<int, DayNote> notes = family_ ? weekNotes(monday_, calendar_, exams_) : std::map<int, DayNote>{};
+  const auto noteOf = [&](int i) -> const DayNote * {
+    const auto it = notes.find(i);
+    return it == notes.end() ? nullptr : &it->second;
+  };
 
   QStringList labels;
   for (int i = 0; i < days; ++i) {
@@ -223,10 +223,8 @@ void StudentTimetableScreen::draw() {
     }
     labels << label;
   }
-  auto *picker = new PlatformSelect(labels[day], labels, day, [this](int i) { selectDay(i); });
-  picker->setObjectName(u"dayPicker"_s);
-  picker->setAccessibleName(u"Day"_s);
-  col->addWidget(picker);
+  // the switcher, the week and the day stay above the periods, whatever they show
+  setControls(controls(days, day, labels));
 
   const DayNote *note = noteOf(day);
   if (note && note->holiday)
@@ -238,17 +236,7 @@ void StudentTimetableScreen::draw() {
                           opaque(0xB45309)));
 
   const std::vector<Json> periods = periodsOn(rows_, day, true);
-  if (busy_) {
-    auto *spin = new QProgressBar;
-    spin->setObjectName(u"timetableBusy"_s);
-    spin->setRange(0, 0);
-    spin->setFixedHeight(4);
-    spin->setTextVisible(false);
-    spin->setAccessibleName(u"Loading the timetable"_s);
-    col->addWidget(spin);
-  } else if (error_) {
-    col->addWidget(new PlatformRow({.icon = KvIcon::cloudOff, .title = *error_, .subtitle = u"Pull down to try again"_s}));
-  } else if (!periods.empty()) {
+  if (!periods.empty()) {
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -276,7 +264,7 @@ void StudentTimetableScreen::draw() {
   }
   col->addStretch(1);
 
-  setPage(page, busy());
+  setPage(page, false);
 }
 
 } // namespace kavrel::portals

@@ -21,7 +21,6 @@ class StudentTimetableScreen : public FamilyPage {
   Q_OBJECT
 public:
   explicit StudentTimetableScreen(bool family, QWidget *parent = nullptr);
-  bool busy() const { return busy_; }
   ChildScope *children() const { return scope_; }
   int selectedDay() const { return selected_; }
   QDate shownMonday() const { return monday_; }
@@ -29,23 +28,19 @@ public:
   void selectDay(int day);
   void moveWeek(int weeks);
   void thisWeek();
-  // The load again past the GET cache (F5 and Refresh).
-  QCoro::Task<void> refresh() override;
 
 protected:
-  void start() override;
+  QCoro::Task<void> read(bool fresh) override;
   void draw() override;
 
 private:
-  QCoro::Task<void> load(bool fresh);
+  QWidget *controls(int days, int day, const QStringList &labels);
 
   bool family_;
   ChildScope *scope_ = nullptr;
   std::vector<Json> rows_, calendar_, exams_;
   QDate monday_;
   int selected_ = 0;
-  bool busy_ = true;
-  std::optional<QString> error_;
 };
 
 } // namespace kavrel::portals

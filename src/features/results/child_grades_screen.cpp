@@ -182,121 +182,85 @@ AssignmentGradesCard::AssignmentGradesCard(const std::optional<Json> &reply, boo
   outer->addWidget(new KvCard(inner, u"Assignment Grades"_s));
 }
 
-ChildGradesScreen::ChildGradesScreen(QWidget *parent) : QWidget(parent) {
-  setObjectName(u"childGradesScreen"_s);
-  scope_ = new portals::ChildScope(this, [this]() { return onChildChanged(); });
-  connect(scope_, &portals::ChildScope::changed, this, [this] { redraw(); });
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  auto *refreshButton = kvRefreshButton(this, u"refresh"_s, [this] { refresh(); });
-  outer->addWidget(new KvAppBar({.title = u"Grades & Performance"_s, .actions = {refreshButton}}, this));
-  outer->addWidget(teacher::deskScroll(column_, 880), 1);
-  redraw();
+ChildGradesScreen::ChildGradesScreen(QWidget *parent)
+    : FamilyPage(u"childGradesScreen"_s, 880, u"Grades & Performance"_s, parent) {
+  scope_ = new portals::ChildScope(this, [this]() { return load(false); });
+  connect(scope_, &portals::ChildScope::changed, this, &ChildGradesScreen::scheduleDraw);
+  body()->setLoadingText(u"Loading grades"_s);
 }
 
-void ChildGradesScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  scope_->loadKids();
-}
-
-QCoro::Task<void> ChildGradesScreen::refresh() {
-  // no active child: the pull only ends the wait, so the children's error shows
-  if (scope_->kidsError() && !scope_->activeId()) {
-    busy_ = false;
-    redraw();
-    co_await scope_->loadKids();
-    co_return;
-  }
-  co_await loadFor(true);
-}
-
-QCoro::Task<void> ChildGradesScreen::onChildChanged() { return loadFor(false); }
-
-QCoro::Task<void> ChildGradesScreen::loadFor(bool fresh) {
+QCoro::Task<void> ChildGradesScreen::read(bool fresh) {
   QPointer self(this);
-  const std::optional<QString> child = scope_->activeId();
-  if (!child || child->isEmpty()) {
-    busy_ = false;
-    redraw();
-    co_return;
+  const auto ticket = this->ticket();
+  // the children first, and without them no child read goes out
+  if (!scope_->kidsLoaded() || scope_->kidsError()) {
+    co_await scope_->readKids();
+    if (!self) co_return;
+    if (scope_->kidsError()) fail(*scope_->kidsError());
   }
+  const std::optional<QString> child = scope_->activeId();
+  if (!child || child->isEmpty()) co_return;
   Session *session = attendance::sessionOf(this);
-  if (!session) co_return;
-  const quint64 ticket = ++ticket_;
-  busy_ = true;
-  error_.reset();
-  terms_.clear();
-  assignments_.reset();
-  assignmentsFailed_ = false;
-  redraw();
-  ErpApi freshApi(session->client.fresh());
-  ErpApi &erp = fresh ? freshApi : session->api.erp;
-  const auto current = [&] { return self && ticket == self->ticket_ && self->scope_->activeId() == child; };
+  if (!session) fail(u"Could not load grades."_s);
+  ErpApi erp(fresh ? session->client.fresh() : session->client);
+  // the other reads still run when the grades fail
+  std::optional<std::vector<Json>> grades;
   try {
     std::vector<Json> got = co_await erp.childGrades(*child);
-    if (!current()) co_return;
-    rows_.clear();
+    grades.emplace();
     for (const Json &r : got)
-      if (!academic::isFalseAt(r, "published")) rows_.push_back(r);
+      if (!academic::isFalseAt(r, "published")) grades->push_back(r);
   } catch (...) {
-    if (!current()) co_return;
-    error_ = u"Could not load grades."_s;
   }
-  redraw();
+  if (!self) co_return;
+  std::optional<Json> assignments;
   try {
     Json got = co_await erp.childAssignmentGrades(*child);
-    if (!current()) co_return;
-    assignments_ = std::move(got);
+    assignments = std::move(got);
   } catch (...) {
-    if (!current()) co_return;
-    assignmentsFailed_ = true;
   }
-  redraw();
+  if (!self) co_return;
+  QStringList terms;
   try {
     std::vector<Json> cards = co_await erp.childReportCards(*child);
-    if (!current()) co_return;
     Json list = Json::array();
     for (const Json &c : cards) list.push_back(c);
-    terms_ = academic::releasedTerms(list);
+    terms = academic::releasedTerms(list);
   } catch (...) {
-    if (!current()) co_return;
   }
-  busy_ = false;
-  redraw();
+  // a reply for a child no longer shown, or of a voided load, is dropped
+  if (!self || !current(ticket) || scope_->activeId() != child) co_return;
+  terms_ = std::move(terms);
+  assignments_ = std::move(assignments);
+  assignmentsFailed_ = !assignments_;
+  if (!grades) fail(u"Could not load grades."_s);
+  rows_ = std::move(*grades);
 }
 
-void ChildGradesScreen::redraw() {
-  setProperty("loading", busy_ && !scope_->kidsError());
-  teacher::clearColumn(column_);
+void ChildGradesScreen::draw() {
   card_ = nullptr;
-  QWidget *host = column_->parentWidget();
+  // the introduction and the switcher stay above the grades, whatever they show
+  auto *controls = new QWidget;
+  auto *top = new QVBoxLayout(controls);
+  top->setContentsMargins(16, 12, 16, 0);
+  top->setSpacing(10);
   const portals::ChildInfo *kid = scope_->child();
   QLabel *subtitle = plainLabel(kid ? kid->name() + u"'s exam results, as published by their teachers."_s
                                     : u"Your child's exam results, as published by their teachers."_s,
-                                14, 500, Kv::secondary, host);
+                                14, 500, Kv::secondary, controls);
   subtitle->setObjectName(u"gradesSubtitle"_s);
-  column_->addWidget(subtitle);
-  if (scope_->kidsLoaded() && !scope_->kids().empty()) column_->addWidget(scope_->childSwitcher(host));
+  top->addWidget(subtitle);
+  if (scope_->kidsLoaded() && !scope_->kids().empty()) top->addWidget(scope_->childSwitcher(controls));
+  setControls(controls);
+
+  auto *page = new QWidget;
+  page->setObjectName(u"gradesPage"_s);
+  auto *column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 10, 16, 24);
+  column->setSpacing(12);
   if (scope_->kidsLoaded() && scope_->kids().empty() && !scope_->kidsError()) {
-    column_->addWidget(teacher::deskNoteRow(u"users"_s, u"No child is linked to your account yet"_s,
-                                            u"Please contact the school office"_s, host));
-    column_->addStretch(1);
-    return;
-  }
-  if (busy_) {
-    column_->addWidget(teacher::deskSpinner(host));
-    column_->addStretch(1);
-    return;
-  }
-  if (error_ || scope_->kidsError()) {
-    QWidget *row = teacher::deskNoteRow(u"cloud-off"_s, error_.value_or(scope_->kidsError().value_or(QString())),
-                                        u"Pull down to try again"_s, host);
-    row->setObjectName(u"gradesError"_s);
-    column_->addWidget(row);
-    column_->addStretch(1);
+    setPage(page, false);
+    setEmpty(EmptyState{.text = u"Please contact the school office"_s, .title = u"No child is linked to your account yet"_s, .icon = KvIcon::users});
     return;
   }
   const GradeStats stats = gradeStats(rows_);
@@ -306,23 +270,25 @@ void ChildGradesScreen::redraw() {
     tiles.push_back({u"Best subject · "_s + QString::number(stats.best->pct) + u"%"_s, Json(ss(stats.best->label)),
                      KvIcon::graduationCap, opaque(0x7C3AED)});
   else tiles.push_back({u"Best subject"_s, Json("—"), KvIcon::graduationCap, opaque(0x7C3AED)});
-  auto *countTiles = new CountTiles(tiles, std::nullopt, {}, host);
+  auto *countTiles = new CountTiles(tiles, std::nullopt, {}, page);
   countTiles->setObjectName(u"gradeTiles"_s);
-  column_->addWidget(countTiles);
-  column_->addWidget(new PlatformSection(u"Exam results"_s, {}, {}, host));
+  column->addWidget(countTiles);
+  column->addWidget(new PlatformSection(u"Exam results"_s, {}, {}, page));
   if (rows_.empty())
-    column_->addWidget(teacher::deskNoteRow(u"badge"_s, u"No grades published yet"_s,
-                                            u"Marks show here once the school publishes them"_s, host));
-  else column_->addWidget(new ResultRows(rows_, host));
-  column_->addWidget(new AssignmentGradesCard(assignments_, assignmentsFailed_, host));
+    column->addWidget(teacher::deskNoteRow(u"badge"_s, u"No grades published yet"_s,
+                                           u"Marks show here once the school publishes them"_s, page));
+  else column->addWidget(new ResultRows(rows_, page));
+  column->addWidget(new AssignmentGradesCard(assignments_, assignmentsFailed_, page));
   if (kid) {
     QPointer<Session> s(attendance::sessionOf(this));
     const QString child = kid->id();
-    card_ = new FamilyReportCard(schoolOf(this), terms_, [s, child](QString term) { return childCard(s, child, term); }, host);
+    card_ = new FamilyReportCard(schoolOf(this), terms_, [s, child](QString term) { return childCard(s, child, term); }, page);
     card_->setObjectName(u"report-card-"_s + child);
-    column_->addWidget(card_);
+    column->addWidget(card_);
   }
-  column_->addStretch(1);
+  column->addStretch(1);
+  setPage(page, false);
+  setEmpty(std::nullopt);
 }
 
 } // namespace kavrel::results

@@ -2,6 +2,7 @@
 // The parent's view of one child's results: published exam marks with summary tiles, the
 // marks of graded assignments and the report card by term.
 #include "core/values/json.h"
+#include "features/portals/family_page.h"
 
 #include <QWidget>
 #include <optional>
@@ -31,34 +32,25 @@ public:
   AssignmentGradesCard(const std::optional<Json> &reply, bool failed, QWidget *parent = nullptr);
 };
 
-class ChildGradesScreen : public QWidget {
+class ChildGradesScreen : public portals::FamilyPage {
   Q_OBJECT
 public:
   explicit ChildGradesScreen(QWidget *parent = nullptr);
   portals::ChildScope *scope() const { return scope_; }
   const std::vector<Json> &rows() const { return rows_; }
   const QStringList &terms() const { return terms_; }
-  bool busy() const { return busy_; }
-  const std::optional<QString> &error() const { return error_; }
   FamilyReportCard *reportCard() const { return card_; }
-  QCoro::Task<void> onChildChanged();
-  QCoro::Task<void> refresh();
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<void> read(bool fresh) override;
+  void draw() override;
 
 private:
-  QCoro::Task<void> loadFor(bool fresh);
-  void redraw();
   portals::ChildScope *scope_;
   std::vector<Json> rows_;
   QStringList terms_;
   std::optional<Json> assignments_;
   bool assignmentsFailed_ = false;
-  bool busy_ = true, started_ = false, fresh_ = false;
-  std::optional<QString> error_;
-  quint64 ticket_ = 0;
-  QVBoxLayout *column_ = nullptr;
   FamilyReportCard *card_ = nullptr;
 };
 

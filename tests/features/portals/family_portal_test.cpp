@@ -257,6 +257,51 @@ TEST_F(FamilyScreens, TeachersShowRatingsOnceKeyedByStaff) {
   EXPECT_TRUE(texts(screen).contains(u"Not placed in a class yet"_s));
 }
 
+// a family page whose child's read fails keeps its controls above the body and loads again on retry
+TEST_F(FamilyScreens, AFailedChildReadKeepsTheSwitcherAndRetries) {
+  sw.signIn(1, "parent");
+  ActiveChild::set(u"a"_s);
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200,
+                 Json{{"items", {{{"id", "a"}, {"first_name", "Aarav"}}, {{"id", "b"}, {"first_name", "Diya"}}}}});
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children/a/teachers"_s, 500, Json{{"detail", "down"}});
+  sw.fake->reply("GET", u"/api/comm/teacher-feedback/mine"_s, 200, Json{{"items", Json::array()}});
+  auto *screen = open(new MyTeachersScreen(true));
+  ASSERT_FALSE(screen->busy());
+  EXPECT_EQ(screen->body()->state(), LoadingScreen::State::error);
+  EXPECT_EQ(screen->error(), u"Couldn't load the teachers."_s);
+  auto *switcher = screen->findChild<ChildSwitcher *>();
+  ASSERT_TRUE(switcher);
+  EXPECT_TRUE(switcher->isVisibleTo(screen));
+  EXPECT_TRUE(texts(screen).contains(u"Aarav's class teacher and subject teachers."_s));
+  EXPECT_FALSE(screen->findChild<QWidget *>(u"classTeacherRow"_s));
+  auto *retry = screen->body()->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->text(), u"Pull down to try again"_s);
+
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children/a/teachers"_s, 200,
+                 Json{{"class_label", "Class 8-A"}, {"class_teacher", {{"staff_id", "t1"}, {"name", "Meera Iyer"}}}});
+  QTest::mouseClick(retry, Qt::LeftButton);
+  settle(60);
+  EXPECT_EQ(screen->body()->state(), LoadingScreen::State::filled);
+  EXPECT_FALSE(screen->error());
+  EXPECT_TRUE(texts(screen).contains(u"Meera Iyer"_s));
+  EXPECT_EQ(sent("GET", u"/api/erp/guardians/me/children/a/teachers"_s).size(), 2);
+}
+
+// a child with no class: the body's empty state, with the switcher still above it
+TEST_F(FamilyScreens, AChildWithoutAClassShowsTheEmptyState) {
+  sw.signIn(1, "parent");
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200,
+                 Json{{"items", {{{"id", "a"}, {"first_name", "Aarav"}}, {{"id", "b"}, {"first_name", "Diya"}}}}});
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children/a/teachers"_s, 200, Json{{"subjects", Json::array()}});
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children/b/teachers"_s, 200, Json{{"subjects", Json::array()}});
+  sw.fake->reply("GET", u"/api/comm/teacher-feedback/mine"_s, 200, Json{{"items", Json::array()}});
+  auto *screen = open(new MyTeachersScreen(true));
+  EXPECT_EQ(screen->body()->state(), LoadingScreen::State::empty);
+  EXPECT_TRUE(texts(screen).contains(u"Not placed in a class yet"_s));
+  EXPECT_TRUE(screen->findChild<ChildSwitcher *>()->isVisibleTo(screen));
+}
+
 TEST_F(FamilyScreens, RatingSheetChecksAndSendsInOrder) {
   sw.signIn(1, "parent");
   sw.fake->reply("POST", u"/api/comm/teacher-feedback"_s, 201, Json::object());

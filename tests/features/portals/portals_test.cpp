@@ -195,8 +195,12 @@ TEST_F(PortalScreens, FailedChildrenShowRetryAndReadNoChild) {
   EXPECT_EQ(screen->children()->kidsError(), ChildScope::loadFailure);
   EXPECT_EQ(childReads(), 0); // never ".../children//homework"
   EXPECT_TRUE(texts(screen).contains(u"Could not load your children."_s));
-  auto *retry = screen->findChild<QPushButton *>(u"childrenRetry"_s);
+  // the children block fails on its own: the rest of the home stays
+  EXPECT_EQ(screen->childrenPanel()->state(), LoadingScreen::State::error);
+  EXPECT_TRUE(texts(screen).contains(u"Announcements"_s));
+  auto *retry = screen->childrenPanel()->findChild<QPushButton *>(u"retry"_s);
   ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->text(), u"Pull down to try again"_s);
   sw.fake->reply("GET", kidsPath, 200, Json{{"items", {kid("a", "Aarav", "sa")}}});
   QTest::mouseClick(retry, Qt::LeftButton);
   settle(60);
