@@ -1,4 +1,5 @@
 #include "features/attendance/attendance_correction_screen.h"
+#include "features/attendance/report_parts.h"
 #include "features/common/once_writes.h"
 
 #include "core/api/erp_api.h"
@@ -82,13 +83,7 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : Loadin
   col->addWidget(errorLabels_[u"person"_s]);
 
   col->addWidget(fieldCaption(u"Date"_s, form));
-  dateButton_ = outlinedButton(u"calendar"_s, u"dateButton"_s, form);
-  dateButton_->setAccessibleName(u"Date"_s);
-  connect(dateButton_, &QPushButton::clicked, this, [this]() -> QCoro::Task<void> {
-    QPointer self(this);
-    const auto picked = co_await pickDate(this, {.initial = date_, .first = QDate(2015, 1, 1), .last = today()});
-    if (self && picked) setDate(*picked);
-  });
+  dateButton_ = new DateButton({}, date_, [this](QDate d) { setDate(d); }, form, DateReach::today);
   col->addWidget(dateButton_, 0, Qt::AlignLeft);
   errorLabels_[u"date"_s] = errorLine(form, u"dateError"_s);
   col->addWidget(errorLabels_[u"date"_s]);
@@ -249,7 +244,7 @@ void AttendanceCorrectionScreen::rebuildPickers() {
   to->setObjectName(u"toPicker"_s);
   toPicker_ = to;
   toSlot_->addWidget(toPicker_);
-  dateButton_->setText(ymd(date_));
+  dateButton_->setDay(date_);
 }
 
 void AttendanceCorrectionScreen::setPersonType(const QString &type) {
@@ -299,7 +294,7 @@ void AttendanceCorrectionScreen::choosePerson(const QString &id) {
 void AttendanceCorrectionScreen::setDate(const QDate &day) {
   if (day == date_) return;
   date_ = day;
-  dateButton_->setText(ymd(date_));
+  dateButton_->setDay(date_);
   refreshCurrent();
 }
 

@@ -22,6 +22,8 @@ class PlatformSegments;
 
 namespace kavrel::attendance {
 
+class DateButton;
+
 // Field key ("person", "date", "to", "reason") -> sentence; empty when the correction may go.
 std::map<QString, QString> correctionErrors(const QString &current, const QString &date,
                                             const std::optional<QString> &personId, const QString &personType,
@@ -87,7 +89,7 @@ private:
   PlatformSegments *segments_;
   QBoxLayout *pickerSlot_;
   QWidget *pickers_ = nullptr;
-  QPushButton *dateButton_;
+  DateButton *dateButton_;
   QLabel *currentText_;
   QBoxLayout *badgeSlot_;
   QWidget *badge_ = nullptr;

@@ -1,4 +1,5 @@
 #include "features/attendance/late_early_screen.h"
+#include "features/attendance/report_parts.h"
 #include "features/common/once_writes.h"
 
 #include "core/api/erp_api.h"
@@ -100,13 +101,7 @@ LateEarlyScreen::LateEarlyScreen(QWidget *parent) : LoadingScreen(parent), date_
   col->addWidget(errorLabels_[u"person"_s]);
   auto *when = new QHBoxLayout;
   when->setSpacing(8);
-  dateButton_ = outlinedButton(u"calendar"_s, u"dateButton"_s, form);
-  dateButton_->setAccessibleName(u"Date"_s);
-  connect(dateButton_, &QPushButton::clicked, this, [this]() -> QCoro::Task<void> {
-    QPointer self(this);
-    const auto picked = co_await pickDate(this, {.initial = date_, .first = QDate(2015, 1, 1), .last = today()});
-    if (self && picked) setDate(*picked);
-  });
+  dateButton_ = new DateButton({}, date_, [this](QDate d) { setDate(d); }, form, DateReach::today);
   when->addWidget(dateButton_, 1);
   timeButton_ = outlinedButton(u"clock"_s, u"timeButton"_s, form);
   timeButton_->setAccessibleName(u"Time"_s);
@@ -247,7 +242,7 @@ void LateEarlyScreen::rebuildPickers() {
   type->setObjectName(u"typePicker"_s);
   typePicker_ = type;
   typeSlot_->addWidget(typePicker_);
-  dateButton_->setText(ymd(date_));
+  dateButton_->setDay(date_);
   timeButton_->setText(time_ ? time_->toString(u"HH:mm"_s) : u"Time"_s);
   caption_->setText(u"Late threshold "_s + thresholds_.late + u" · Early-out threshold "_s + thresholds_.early +
                     u" — from Attendance → Settings"_s + (thresholds_.lateFromRule ? QString() : u" (default)"_s));
@@ -262,7 +257,7 @@ void LateEarlyScreen::choosePerson(const QString &id) {
 void LateEarlyScreen::setDate(const QDate &day) {
   if (day == date_) return;
   date_ = day;
-  dateButton_->setText(ymd(date_));
+  dateButton_->setDay(date_);
   refreshCurrent();
 }
 

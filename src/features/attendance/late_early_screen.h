@@ -18,6 +18,8 @@ class QPushButton;
 
 namespace kavrel::attendance {
 
+class DateButton;
+
 struct Thresholds {
   QString late = u"09:00"_s;
   QString early = u"16:00"_s;
@@ -90,7 +92,7 @@ private:
   QLabel *caption_;
   QBoxLayout *personSlot_;
   QWidget *personPicker_ = nullptr;
-  QPushButton *dateButton_;
+  DateButton *dateButton_;
   QPushButton *timeButton_;
   QBoxLayout *typeSlot_;
   QWidget *typePicker_ = nullptr;

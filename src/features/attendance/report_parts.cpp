@@ -11,15 +11,17 @@
 
 namespace kavrel::attendance {
 
-DateButton::DateButton(QString label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent)
-    : QPushButton(parent), label_(std::move(label)), onPicked_(std::move(onPicked)) {
+DateButton::DateButton(QString label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent, DateReach reach)
+    : QPushButton(parent), label_(std::move(label)), onPicked_(std::move(onPicked)), reach_(reach) {
+  setObjectName(u"dateButton"_s);
   setProperty("kind", u"outlined"_s);
-  setIcon(kvKeyIcon(u"attendance"_s, kvColor(Kv::brand)));
+  setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
+  setMinimumHeight(40);
   setDay(day);
   connect(this, &QPushButton::clicked, this, [this]() -> void {
     [](QPointer<DateButton> self) -> QCoro::Task<void> {
-      const auto picked =
-          co_await pickDate(self, {.initial = self->day_, .first = QDate(2015, 1, 1), .last = QDate(2100, 1, 1)});
+      const QDate last = self->reach_ == DateReach::today ? today() : QDate(2100, 1, 1);
+      const auto picked = co_await pickDate(self, {.initial = self->day_, .first = QDate(2015, 1, 1), .last = last});
       if (!self || !picked) co_return;
       self->setDay(*picked);
       if (self->onPicked_) self->onPicked_(*picked);
@@ -29,8 +31,8 @@ DateButton::DateButton(QString label, QDate day, std::function<void(QDate)> onPi
 
 void DateButton::setDay(const QDate &day) {
   day_ = day;
-  setText(label_ + u' ' + ymd(day_));
-  setAccessibleName(text());
+  setText(label_.isEmpty() ? ymd(day_) : label_ + u' ' + ymd(day_));
+  setAccessibleName(label_.isEmpty() ? u"Date "_s + text() : text());
 }
 
 QPushButton *searchButton(const QString &text, QWidget *parent) {

@@ -12,11 +12,17 @@ class QVBoxLayout;
 
 namespace kavrel::attendance {
 
-// "From 2024-08-01" with a calendar icon; a picked day (1 Jan 2015 to 1 Jan 2100) is handed on.
+// How far ahead a date button lets the user pick: the reports' far end, or only up to today
+// for a record of something that has happened.
+enum class DateReach { farAhead, today };
+
+// "From 2024-08-01" with a calendar icon, or the day alone without a label; a picked day (from
+// 1 Jan 2015 to the reach) is handed on.
 class DateButton : public QPushButton {
   Q_OBJECT
 public:
-  DateButton(QString label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent = nullptr);
+  DateButton(QString label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent = nullptr,
+             DateReach reach = DateReach::farAhead);
   void setDay(const QDate &day);
   QDate day() const { return day_; }
 
@@ -24,6 +30,7 @@ private:
   QString label_;
   QDate day_;
   std::function<void(QDate)> onPicked_;
+  DateReach reach_;
 };
 
 QPushButton *searchButton(const QString &text, QWidget *parent);

@@ -121,16 +121,22 @@ void StudentLibraryScreen::draw() {
                                    {u"Fines"_s, Json(ss(platformInr(fines))), KvIcon::wallet, fines > 0 ? Kv::warnText : Kv::okText},
                                    {u"Catalogue"_s, Json(qint64(catalogue_.size())), KvIcon::layers, Kv::brand}}));
   }
+  // the search and the tabs stay above the list, whatever it shows
   const bool typing = searchField_->hasFocus();
-  searchField_->setParent(page);
+  auto *controls = new QWidget;
+  auto *top = new QVBoxLayout(controls);
+  top->setContentsMargins(16, 10, 16, 0);
+  top->setSpacing(10);
+  searchField_->setParent(controls);
   searchField_->show();
-  col->addWidget(searchField_);
+  top->addWidget(searchField_);
   QString loansLabel = u"My loans"_s;
   if (!loans_.empty()) loansLabel += u" ("_s + QString::number(loans_.size()) + u")"_s;
   auto *segments = new PlatformSegments({u"Catalogue"_s, loansLabel}, tab_, [this](int i) { selectTab(i); });
   segments->setObjectName(u"libraryTabs"_s);
   segments->setAccessibleName(u"Catalogue or my loans"_s);
-  col->addWidget(segments);
+  top->addWidget(segments);
+  setControls(controls);
   if (tab_ == 0) {
     std::vector<Json> shown;
     for (const Json &b : catalogue_)

@@ -2,7 +2,9 @@
 // and headings named after the search on screen.
 #include "attendance_fixture.h"
 #include "core/values/field_read.h"
+#include "features/attendance/attendance_marks.h"
 #include "features/attendance/range_reports.h"
+#include "features/common/date_pick.h"
 
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -99,6 +101,46 @@ TEST_F(RangeReports, OneEmployeesDaysWithTheirNotes) {
   screen->choose(u"e2"_s);
   screen->setRange(QDate(2024, 9, 1), QDate(2024, 9, 30));
   EXPECT_EQ(screen->heading(), u"Anita · 2024-08-01 → 2024-08-31"_s);
+}
+
+} // namespace
+} // namespace kavrel::attendance
+
+namespace kavrel::attendance {
+namespace {
+
+// The one date button: a report's range end may look ahead, a record of what happened stops at
+// today; either hands the picked day on and shows it.
+TEST(DateButtons, ReachLabelAndPickedDay) {
+  test::SchoolWindow sw;
+  sw.signIn();
+  struct Case {
+    QString label;
+    DateReach reach;
+    QDate last;
+    QString text;
+  };
+  const Case cases[] = {{u"From"_s, DateReach::farAhead, QDate(2100, 1, 1), u"From 2024-08-03"_s},
+                        {QString(), DateReach::today, today(), u"2024-08-03"_s}};
+  for (const Case &c : cases) {
+    std::optional<DatePickArgs> asked;
+    datePickHooksForTest().date = [&](const DatePickArgs &a) -> std::optional<QDate> {
+      asked = a;
+      return QDate(2024, 8, 3);
+    };
+    std::optional<QDate> handed;
+    auto *button = new DateButton(c.label, QDate(2024, 8, 1), [&](QDate d) { handed = d; }, sw.show(new QWidget), c.reach);
+    button->click();
+    kavrel::test::settle(10);
+    ASSERT_TRUE(asked) << c.text.toStdString();
+    EXPECT_EQ(asked->first, QDate(2015, 1, 1));
+    EXPECT_EQ(asked->last, c.last);
+    EXPECT_EQ(asked->initial, QDate(2024, 8, 1));
+    EXPECT_EQ(handed, QDate(2024, 8, 3));
+    EXPECT_EQ(button->text(), c.text);
+    EXPECT_TRUE(button->accessibleName().endsWith(u"2024-08-03"_s));
+  }
+  datePickHooksForTest() = {};
 }
 
 } // namespace

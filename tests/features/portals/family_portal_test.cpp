@@ -359,6 +359,10 @@ TEST_F(FamilyScreens, LibraryTilesSortAndEmptyTabs) {
   test::run(screen->refresh());
   settle(10);
   EXPECT_TRUE(texts(screen).contains(u"Could not reach the library."_s));
+  // the search and the tabs stay above the failed list
+  EXPECT_TRUE(screen->findChild<QWidget *>(u"librarySearch"_s)->isVisibleTo(screen));
+  EXPECT_TRUE(screen->findChild<QWidget *>(u"libraryTabs"_s)->isVisibleTo(screen));
+  EXPECT_FALSE(screen->findChild<CountTiles *>()->isVisibleTo(screen));
 }
 
 TEST_F(FamilyScreens, MeetingRequestChecksBeforeSending) {
