@@ -19,7 +19,6 @@ class QToolButton;
 namespace kavrel {
 class DashTileGrid;
 class KavrelApi;
-class LoadingPanel;
 }
 
 namespace kavrel::portals {
