@@ -401,6 +401,36 @@ TEST_F(FamilyScreens, MeetingRequestChecksBeforeSending) {
   sheet->deleteLater();
 }
 
+// the preferences' read fails on its own side: its sentence and "Try again" there, the profile
+// tab unharmed; a missing document is an empty one, not a failure
+TEST_F(FamilyScreens, AccountPreferencesFailApartFromTheProfile) {
+  sw.signIn(1, "parent");
+  sw.fake->reply("GET", u"/api/erp/guardians/me"_s, 404, Json{{"detail", "none"}});
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200, Json{{"items", Json::array()}});
+  sw.fake->reply("GET", u"/api/erp/preferences/parent-portal"_s, 500, Json{{"detail", "down"}});
+  auto *screen = open(new ParentAccountScreen(ParentAccountTab::privacy));
+  auto *prefs = screen->findChild<LoadingPanel *>(u"prefsPanel"_s);
+  auto *profile = screen->findChild<LoadingPanel *>(u"profilePanel"_s);
+  ASSERT_TRUE(prefs && profile);
+  EXPECT_TRUE(screen->prefsFailed());
+  EXPECT_EQ(prefs->state(), LoadingScreen::State::error);
+  EXPECT_TRUE(texts(screen).contains(u"Couldn't load your settings. Check your connection and try again."_s));
+  auto *again = prefs->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(again && again->isVisibleTo(screen));
+  EXPECT_EQ(again->text(), u"Try again"_s);
+  screen->selectTab(ParentAccountTab::profile);
+  settle(10);
+  EXPECT_EQ(profile->state(), LoadingScreen::State::filled);
+  EXPECT_FALSE(screen->profileLoading());
+  screen->selectTab(ParentAccountTab::privacy);
+  sw.fake->reply("GET", u"/api/erp/preferences/parent-portal"_s, 404, Json{{"detail", "none"}});
+  QTest::mouseClick(again, Qt::LeftButton);
+  settle(60);
+  EXPECT_FALSE(screen->prefsFailed());
+  EXPECT_EQ(prefs->state(), LoadingScreen::State::filled);
+  EXPECT_EQ(screen->document(), Json::object());
+}
+
 TEST_F(FamilyScreens, PreferencesSaveInOrderOverTheStoredDocument) {
   sw.signIn(1, "parent");
   sw.fake->reply("GET", u"/api/erp/guardians/me"_s, 404, Json{{"detail", "none"}});
