@@ -129,6 +129,13 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : Loadin
   showLog();
 }
 
+namespace {
+void newestFirst(std::vector<Json> &rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Json &a, const Json &b) { return fieldText(a, "created_at") > fieldText(b, "created_at"); });
+}
+} // namespace
+
 QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
   Session *session = &signedIn(this);
   QPointer self(this);
@@ -143,12 +150,7 @@ QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
     loaded = Pickers(std::move(staff), std::move(classes), std::move(sections));
   } catch (...) {
   }
-  std::optional<std::vector<Json>> log;
-  try {
-    const Json reply = co_await session->client.fresh().get(correctionPath + u"?limit=100"_s);
-    log = ApiClient::items(reply);
-  } catch (...) {
-  }
+  std::optional<std::vector<Json>> log = co_await readLog(*session, correctionPath);
   if (!self) co_return Json();
   if (loaded) {
     auto &[staff, classes, sections] = *loaded;
@@ -171,8 +173,7 @@ QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
 void AttendanceCorrectionScreen::present(const Json &) {
   if (fetchedLogOk_) {
     log_ = std::move(fetchedLog_);
-    std::stable_sort(log_.begin(), log_.end(),
-                     [](const Json &a, const Json &b) { return fieldText(a, "created_at") > fieldText(b, "created_at"); });
+    newestFirst(log_);
   }
   logLoading_ = false;
   rebuildPickers();
@@ -184,16 +185,10 @@ QCoro::Task<void> AttendanceCorrectionScreen::loadLog() {
   Session *session = sessionOf(this);
   if (!session) co_return;
   logLoading_ = true;
-  std::optional<std::vector<Json>> rows;
-  try {
-    const Json reply = co_await session->client.fresh().get(correctionPath + u"?limit=100"_s);
-    rows = ApiClient::items(reply);
-  } catch (...) {
-  }
+  std::optional<std::vector<Json>> rows = co_await readLog(*session, correctionPath);
   if (!self) co_return;
   if (rows) {
-    std::stable_sort(rows->begin(), rows->end(),
-                     [](const Json &a, const Json &b) { return fieldText(a, "created_at") > fieldText(b, "created_at"); });
+    newestFirst(*rows);
     log_ = std::move(*rows);
   }
   logLoading_ = false;

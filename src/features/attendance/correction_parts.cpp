@@ -147,6 +147,15 @@ Json recordData(const Json &row) {
   return Json::object();
 }
 
+QCoro::Task<std::optional<std::vector<Json>>> readLog(Session &session, QString path) {
+  try {
+    const Json reply = co_await session.client.fresh().get(path + u"?limit=100"_s);
+    co_return ApiClient::items(reply);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
 QCoro::Task<QString> currentMark(Session &session, QString personType, QString personId, QString date) {
   ErpApi erp(session.client.fresh());
   const std::vector<Json> rows = co_await erp.attendanceOn(date, personType);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 class QBoxLayout;
 class QLabel;
@@ -25,6 +27,9 @@ Json recordData(const Json &row);
 
 // The status of the person on the day (fresh from the server), "" when not marked. Throws.
 QCoro::Task<QString> currentMark(Session &session, QString personType, QString personId, QString date);
+// A page's log of entries at `path` (the first 100, fresh from the server); nothing when it
+// cannot be read, so the log shown before stays.
+QCoro::Task<std::optional<std::vector<Json>>> readLog(Session &session, QString path);
 
 // A pill coloured by the status key; the label, else capMark of the status.
 class MarkBadge : public KvChip {

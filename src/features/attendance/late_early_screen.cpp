@@ -164,12 +164,7 @@ QCoro::Task<Json> LateEarlyScreen::fetch() {
     rules = ApiClient::items(reply);
   } catch (...) {
   }
-  std::optional<std::vector<Json>> log;
-  try {
-    const Json reply = co_await session->client.fresh().get(lateEarlyPath + u"?limit=100"_s);
-    log = ApiClient::items(reply);
-  } catch (...) {
-  }
+  std::optional<std::vector<Json>> log = co_await readLog(*session, lateEarlyPath);
   if (!self) co_return Json();
   std::vector<StaffRecord> people = staff.value_or(std::vector<StaffRecord>{});
   std::stable_sort(people.begin(), people.end(), [](const StaffRecord &a, const StaffRecord &b) { return a.name() < b.name(); });
@@ -207,12 +202,7 @@ QCoro::Task<void> LateEarlyScreen::loadLog() {
   Session *session = sessionOf(this);
   if (!session) co_return;
   logLoading_ = true;
-  std::optional<std::vector<Json>> rows;
-  try {
-    const Json reply = co_await session->client.fresh().get(lateEarlyPath + u"?limit=100"_s);
-    rows = ApiClient::items(reply);
-  } catch (...) {
-  }
+  std::optional<std::vector<Json>> rows = co_await readLog(*session, lateEarlyPath);
   if (!self) co_return;
   if (rows) {
     sortLateEarly(*rows);
