@@ -411,15 +411,8 @@ QCoro::Task<void> AttendanceCorrectionScreen::submit() {
 }
 
 void AttendanceCorrectionScreen::showLog() {
-  logTitle_->setText(u"Correction log · "_s + QString::number(log_.size()));
-  clearColumn(logBox_);
-  auto *col = static_cast<QVBoxLayout *>(logBox_->layout());
-  if (log_.empty()) {
-    QLabel *none = plainLabel(logLoading_ ? u"Loading…"_s : u"No corrections logged yet."_s, 13, 400, Kv::muted, logBox_);
-    none->setObjectName(u"logEmpty"_s);
-    col->addWidget(none);
-    return;
-  }
+  QVBoxLayout *col = restartLog(logBox_, logTitle_, u"Correction log"_s, qsizetype(log_.size()), logLoading_, u"No corrections logged yet."_s);
+  if (!col) return;
   for (const Json &row : log_) {
     const Json d = recordData(row);
     auto *line = new QWidget(logBox_);

@@ -121,6 +121,18 @@ KvCard *logCard(const QString &title, const QString &name, QWidget *&box, QWidge
   return new KvCard(pane, title, {14, 14, 14, 14}, parent);
 }
 
+QVBoxLayout *restartLog(QWidget *box, QLabel *title, const QString &titleText, qsizetype rows, bool loading,
+                        const QString &none) {
+  title->setText(titleText + u" · "_s + QString::number(rows));
+  clearColumn(box);
+  auto *col = static_cast<QVBoxLayout *>(box->layout());
+  if (rows > 0) return col;
+  QLabel *said = plainLabel(loading ? u"Loading…"_s : none, 13, 400, Kv::muted, box);
+  said->setObjectName(u"logEmpty"_s);
+  col->addWidget(said);
+  return nullptr;
+}
+
 QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent) {
   auto *b = new QPushButton(text, parent);
   b->setObjectName(name);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +65,10 @@ struct CurrentRow {
 CurrentRow currentRow(QWidget *parent, std::function<void()> onRetry);
 // A card over an empty column the log fills; its title label is handed back.
 KvCard *logCard(const QString &title, const QString &name, QWidget *&box, QWidget *parent);
+// Empties the log's column and titles its card with the count; with no rows it says `none`, or
+// that the log is loading, and gives nothing, else the column the rows go into.
+QVBoxLayout *restartLog(QWidget *box, QLabel *title, const QString &titleText, qsizetype rows, bool loading,
+                        const QString &none);
 QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent);
 QLineEdit *reasonEdit(const QString &hint, QWidget *parent);
 

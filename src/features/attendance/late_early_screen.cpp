@@ -386,15 +386,8 @@ QCoro::Task<void> LateEarlyScreen::submit() {
 }
 
 void LateEarlyScreen::showLog() {
-  logTitle_->setText(u"Entries · "_s + QString::number(log_.size()));
-  clearColumn(logBox_);
-  auto *col = static_cast<QVBoxLayout *>(logBox_->layout());
-  if (log_.empty()) {
-    QLabel *none = plainLabel(logLoading_ ? u"Loading…"_s : u"No late / early entries yet."_s, 13, 400, Kv::muted, logBox_);
-    none->setObjectName(u"logEmpty"_s);
-    col->addWidget(none);
-    return;
-  }
+  QVBoxLayout *col = restartLog(logBox_, logTitle_, u"Entries"_s, qsizetype(log_.size()), logLoading_, u"No late / early entries yet."_s);
+  if (!col) return;
   for (const Json &row : log_) {
     const Json d = recordData(row);
     const QString person = fieldText(d, "person"), number = fieldText(d, "employee_no"), type = fieldText(d, "type");
