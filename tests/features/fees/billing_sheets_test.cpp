@@ -316,6 +316,7 @@ TEST_F(FeeSheets, CountersSayAFailedReadAndReadAgainOnRetry) {
     auto *retry = panel->template findChild<QPushButton *>(u"retry"_s);
     ASSERT_TRUE(retry && retry->isVisibleTo(&screen));
     EXPECT_EQ(retry->text(), u"Retry");
+    if (!qEnvironmentVariableIsEmpty("KAVREL_SHOT")) screen.grab().save(u"/tmp/"_s + screen.objectName() + u"-failed.png"_s);
     sw.fake->reply("GET", path, 200, Json{{"items", Json::array()}});
     retry->click();
     for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
@@ -324,6 +325,7 @@ TEST_F(FeeSheets, CountersSayAFailedReadAndReadAgainOnRetry) {
     ASSERT_TRUE(said);
     EXPECT_EQ(said->text(), empty);
     EXPECT_TRUE(said->isVisibleTo(&screen));
+    if (!qEnvironmentVariableIsEmpty("KAVREL_SHOT")) screen.grab().save(u"/tmp/"_s + screen.objectName() + u"-empty.png"_s);
   };
   {
     MonthlyFeeScreen monthly(&sw.window);
