@@ -55,7 +55,14 @@ std::map<QString, QString> correctionErrors(const QString &current, const QStrin
   return e;
 }
 
-AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : LoadingScreen(parent), date_(today()) {
+namespace {
+void newestFirst(std::vector<Json> &rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Json &a, const Json &b) { return fieldText(a, "created_at") > fieldText(b, "created_at"); });
+}
+} // namespace
+
+AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : LoadingScreen(parent), date_(today()), log_(&newestFirst) {
   setObjectName(u"attendanceCorrectionScreen"_s);
   setHeader(new KvAppBar({.title = u"Attendance Correction"_s, .actions = {refreshButton()}}, this));
 
@@ -129,13 +136,6 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : Loadin
   showLog();
 }
 
-namespace {
-void newestFirst(std::vector<Json> &rows) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Json &a, const Json &b) { return fieldText(a, "created_at") > fieldText(b, "created_at"); });
-}
-} // namespace
-
 QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
   Session *session = &signedIn(this);
   QPointer self(this);
@@ -165,17 +165,12 @@ QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
       sections_.push_back({fieldText(s, "id"), classNames.value(classId) + u" · "_s + fieldText(s, "name")});
     }
   }
-  fetchedLogOk_ = bool(log);
-  if (log) fetchedLog_ = std::move(*log);
+  fetchedLog_ = std::move(log);
   co_return Json::object();
 }
 
 void AttendanceCorrectionScreen::present(const Json &) {
-  if (fetchedLogOk_) {
-    log_ = std::move(fetchedLog_);
-    newestFirst(log_);
-  }
-  logLoading_ = false;
+  log_.take(std::exchange(fetchedLog_, std::nullopt));
   rebuildPickers();
   showLog();
 }
@@ -184,14 +179,10 @@ QCoro::Task<void> AttendanceCorrectionScreen::loadLog() {
   QPointer self(this);
   Session *session = sessionOf(this);
   if (!session) co_return;
-  logLoading_ = true;
+  log_.start();
   std::optional<std::vector<Json>> rows = co_await readLog(*session, correctionPath);
   if (!self) co_return;
-  if (rows) {
-    newestFirst(*rows);
-    log_ = std::move(*rows);
-  }
-  logLoading_ = false;
+  log_.take(std::move(rows));
   showLog();
 }
 
@@ -411,9 +402,9 @@ QCoro::Task<void> AttendanceCorrectionScreen::submit() {
 }
 
 void AttendanceCorrectionScreen::showLog() {
-  QVBoxLayout *col = restartLog(logBox_, logTitle_, u"Correction log"_s, qsizetype(log_.size()), logLoading_, u"No corrections logged yet."_s);
+  QVBoxLayout *col = restartLog(logBox_, logTitle_, u"Correction log"_s, qsizetype(log_.rows().size()), log_.loading(), u"No corrections logged yet."_s);
   if (!col) return;
-  for (const Json &row : log_) {
+  for (const Json &row : log_.rows()) {
     const Json d = recordData(row);
     auto *line = new QWidget(logBox_);
     line->setObjectName(u"correctionRow"_s);

@@ -159,6 +159,13 @@ Json recordData(const Json &row) {
   return Json::object();
 }
 
+void EntryLog::take(std::optional<std::vector<Json>> rows) {
+  loading_ = false;
+  if (!rows) return;
+  order_(*rows);
+  rows_ = std::move(*rows);
+}
+
 QCoro::Task<std::optional<std::vector<Json>>> readLog(Session &session, QString path) {
   try {
     const Json reply = co_await session.client.fresh().get(path + u"?limit=100"_s);

@@ -39,6 +39,23 @@ public:
   MarkBadge(const QString &status, const QString &label = {}, QWidget *parent = nullptr);
 };
 
+// A page's log of entries as last read, in the page's order. fetch() reads it and present()
+// takes the read; a read that failed keeps the rows shown before.
+class EntryLog {
+public:
+  using Order = void (*)(std::vector<Json> &rows);
+  explicit EntryLog(Order order) : order_(order) {}
+  const std::vector<Json> &rows() const { return rows_; }
+  bool loading() const { return loading_; }
+  void start() { loading_ = true; }
+  void take(std::optional<std::vector<Json>> rows);
+
+private:
+  Order order_;
+  std::vector<Json> rows_;
+  bool loading_ = true;
+};
+
 // The state of the shown person's current mark: a save needs it read.
 enum class MarkRead { none, loading, read, failed };
 
