@@ -90,14 +90,11 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   connect(change, &QPushButton::clicked, this, [this] { finder_->pick(std::nullopt); });
   head->addWidget(change, 0, Qt::AlignTop);
   sb->addLayout(head);
-  panel_ = new LoadingPanel([this] { return fetchInvoices(student_ ? student_->id : QString()); },
-                            [this](LoadingPanel &panel, const Json &) { present(panel); }, summary_);
-  panel_->setObjectName(u"collectInvoices"_s);
-  panel_->setFailureSentence(u"Could not load invoices for this student."_s);
-  auto *invoices = new QWidget;
-  auto *il = new QVBoxLayout(invoices);
-  il->setContentsMargins(0, 0, 0, 0);
-  il->setSpacing(10);
+  QVBoxLayout *il = nullptr;
+  panel_ = studentInvoicesPanel([this] { return fetchInvoices(student_ ? student_->id : QString()); },
+                                [this](LoadingPanel &panel, const Json &) { present(panel); }, u"collectInvoices"_s,
+                                u"Could not load invoices for this student."_s, il, summary_);
+  QWidget *invoices = il->parentWidget();
   figures_ = new QWidget(invoices);
   new QVBoxLayout(figures_);
   figures_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -153,7 +150,6 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   cl->addWidget(receiptLine_);
   collectCard_ = new KvCard(cc, u"Collect"_s, {14, 14, 14, 14}, invoices);
   il->addWidget(collectCard_);
-  panel_->setContent(invoices);
   sb->addWidget(panel_);
   column->addWidget(summary_);
   column->addStretch(1);

@@ -65,14 +65,11 @@ MonthlyFeeScreen::MonthlyFeeScreen(QWidget *parent) : QWidget(parent) {
   connect(change, &QPushButton::clicked, this, [this] { finder_->pick(std::nullopt); });
   head->addWidget(change, 0, Qt::AlignTop);
   bb->addLayout(head);
-  panel_ = new LoadingPanel([this] { return fetchInvoices(student_ ? student_->id : QString()); },
-                            [this](LoadingPanel &panel, const Json &data) { present(panel, data); }, body_);
-  panel_->setObjectName(u"monthlyMonths"_s);
-  panel_->setFailureSentence(u"Could not load this student's months."_s);
-  auto *months = new QWidget;
-  auto *ml = new QVBoxLayout(months);
-  ml->setContentsMargins(0, 0, 0, 0);
-  ml->setSpacing(10);
+  QVBoxLayout *ml = nullptr;
+  panel_ = studentInvoicesPanel([this] { return fetchInvoices(student_ ? student_->id : QString()); },
+                                [this](LoadingPanel &panel, const Json &data) { present(panel, data); }, u"monthlyMonths"_s,
+                                u"Could not load this student's months."_s, ml, body_);
+  QWidget *months = ml->parentWidget();
   all_ = new QCheckBox(u"Every month with dues"_s, months);
   all_->setObjectName(u"everyMonth"_s);
   connect(all_, &QCheckBox::clicked, this, [this] {
@@ -110,7 +107,6 @@ MonthlyFeeScreen::MonthlyFeeScreen(QWidget *parent) : QWidget(parent) {
   cl->addWidget(collect_);
   collectCard_ = new KvCard(cc, u"Collect"_s, {14, 14, 14, 14}, months);
   ml->addWidget(collectCard_);
-  panel_->setContent(months);
   bb->addWidget(panel_);
   column->addWidget(body_);
   column->addStretch(1);
