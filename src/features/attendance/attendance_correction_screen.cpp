@@ -56,7 +56,14 @@ std::map<QString, QString> correctionErrors(const QString &current, const QStrin
   return e;
 }
 
-AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : LoadingScreen(parent), date_(today()) {
+namespace {
+void newestFirst(std::vector<Json> &rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Json &a, const Json &b) { return fieldText(a, "created_at") > fieldText(b, "created_at"); });
+}
+} // namespace
+
+AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : LoadingScreen(parent), date_(today()), log_(&newestFirst) {
   setObjectName(u"attendanceCorrectionScreen"_s);
   setHeader(new KvAppBar({.title = u"Attendance Correction"_s, .actions = {refreshButton()}}, this));
 
@@ -138,12 +145,7 @@ QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
     loaded = Pickers(std::move(staff), std::move(classes), std::move(sections));
   } catch (...) {
   }
-  std::optional<std::vector<Json>> log;
-  try {
-    const Json reply = co_await session->client.fresh().get(correctionPath + u"?limit=100"_s);
-    log = ApiClient::items(reply);
-  } catch (...) {
-  }
+  std::optional<std::vector<Json>> log = co_await readLog(*session, correctionPath);
   if (!self) co_return Json();
   if (loaded) {
     auto &[staff, classes, sections] = *loaded;
@@ -158,18 +160,12 @@ QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
       sections_.push_back({fieldText(s, "id"), classNames.value(classId) + u" · "_s + fieldText(s, "name")});
     }
   }
-  fetchedLogOk_ = bool(log);
-  if (log) fetchedLog_ = std::move(*log);
+  fetchedLog_ = std::move(log);
   co_return Json::object();
 }
 
 void AttendanceCorrectionScreen::present(const Json &) {
-  if (fetchedLogOk_) {
-    log_ = std::move(fetchedLog_);
-    std::stable_sort(log_.begin(), log_.end(),
-                     [](const Json &a, const Json &b) { return fieldText(a, "created_at") > fieldText(b, "created_at"); });
-  }
-  logLoading_ = false;
+  log_.take(std::exchange(fetchedLog_, std::nullopt));
   rebuildPickers();
   showLog();
 }
@@ -178,20 +174,10 @@ QCoro::Task<void> AttendanceCorrectionScreen::loadLog() {
   QPointer self(this);
   Session *session = sessionOf(this);
   if (!session) co_return;
-  logLoading_ = true;
-  std::optional<std::vector<Json>> rows;
-  try {
-    const Json reply = co_await session->client.fresh().get(correctionPath + u"?limit=100"_s);
-    rows = ApiClient::items(reply);
-  } catch (...) {
-  }
+  log_.start();
+  std::optional<std::vector<Json>> rows = co_await readLog(*session, correctionPath);
   if (!self) co_return;
-  if (rows) {
-    std::stable_sort(rows->begin(), rows->end(),
-                     [](const Json &a, const Json &b) { return fieldText(a, "created_at") > fieldText(b, "created_at"); });
-    log_ = std::move(*rows);
-  }
-  logLoading_ = false;
+  log_.take(std::move(rows));
   showLog();
 }
 
@@ -411,16 +397,9 @@ QCoro::Task<void> AttendanceCorrectionScreen::submit() {
 }
 
 void AttendanceCorrectionScreen::showLog() {
-  logTitle_->setText(u"Correction log · "_s + QString::number(log_.size()));
-  clearColumn(logBox_);
-  auto *col = static_cast<QVBoxLayout *>(logBox_->layout());
-  if (log_.empty()) {
-    QLabel *none = plainLabel(logLoading_ ? u"Loading…"_s : u"No corrections logged yet."_s, 13, 400, Kv::muted, logBox_);
-    none->setObjectName(u"logEmpty"_s);
-    col->addWidget(none);
-    return;
-  }
-  for (const Json &row : log_) {
+  QVBoxLayout *col = restartLog(logBox_, logTitle_, u"Correction log"_s, qsizetype(log_.rows().size()), log_.loading(), u"No corrections logged yet."_s);
+  if (!col) return;
+  for (const Json &row : log_.rows()) {
     const Json d = recordData(row);
     auto *line = new QWidget(logBox_);
     line->setObjectName(u"correctionRow"_s);

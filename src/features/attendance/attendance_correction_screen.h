@@ -51,7 +51,7 @@ public:
   QString current() const { return current_; }
   MarkRead markRead() const { return markRead_; }
   const std::map<QString, QString> &errors() const { return errors_; }
-  const std::vector<Json> &logRows() const { return log_; }
+  const std::vector<Json> &logRows() const { return log_.rows(); }
   QLineEdit *reasonField() const { return reason_; }
   QPushButton *saveButton() const { return save_; }
   QLabel *currentLine() const { return currentText_; }
@@ -81,10 +81,8 @@ private:
   std::optional<QString> status_;
   std::map<QString, QString> errors_;
   bool saving_ = false;
-  std::vector<Json> log_;
-  bool logLoading_ = true;
-  std::vector<Json> fetchedLog_;
-  bool fetchedLogOk_ = false;
+  EntryLog log_;
+  std::optional<std::vector<Json>> fetchedLog_;
 
   PlatformSegments *segments_;
   QBoxLayout *pickerSlot_;

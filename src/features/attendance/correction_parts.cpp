@@ -121,6 +121,18 @@ KvCard *logCard(const QString &title, const QString &name, QWidget *&box, QWidge
   return new KvCard(pane, title, {14, 14, 14, 14}, parent);
 }
 
+QVBoxLayout *restartLog(QWidget *box, QLabel *title, const QString &titleText, qsizetype rows, bool loading,
+                        const QString &none) {
+  title->setText(titleText + u" · "_s + QString::number(rows));
+  clearColumn(box);
+  auto *col = static_cast<QVBoxLayout *>(box->layout());
+  if (rows > 0) return col;
+  QLabel *said = plainLabel(loading ? u"Loading…"_s : none, 13, 400, Kv::muted, box);
+  said->setObjectName(u"logEmpty"_s);
+  col->addWidget(said);
+  return nullptr;
+}
+
 QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent) {
   auto *b = new QPushButton(text, parent);
   b->setObjectName(name);
@@ -145,6 +157,22 @@ const QString unreadSentence = u"The current mark couldn't be read — try again
 Json recordData(const Json &row) {
   if (row.is_object() && row.contains("data") && row["data"].is_object()) return row["data"];
   return Json::object();
+}
+
+void EntryLog::take(std::optional<std::vector<Json>> rows) {
+  loading_ = false;
+  if (!rows) return;
+  order_(*rows);
+  rows_ = std::move(*rows);
+}
+
+QCoro::Task<std::optional<std::vector<Json>>> readLog(Session &session, QString path) {
+  try {
+    const Json reply = co_await session.client.fresh().get(path + u"?limit=100"_s);
+    co_return ApiClient::items(reply);
+  } catch (...) {
+    co_return std::nullopt;
+  }
 }
 
 QCoro::Task<QString> currentMark(Session &session, QString personType, QString personId, QString date) {

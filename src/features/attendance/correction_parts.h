@@ -7,8 +7,11 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 class QBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,12 +28,32 @@ Json recordData(const Json &row);
 
 // The status of the person on the day (fresh from the server), "" when not marked. Throws.
 QCoro::Task<QString> currentMark(Session &session, QString personType, QString personId, QString date);
+// A page's log of entries at `path` (the first 100, fresh from the server); nothing when it
+// cannot be read, so the log shown before stays.
+QCoro::Task<std::optional<std::vector<Json>>> readLog(Session &session, QString path);
 
 // A pill coloured by the status key; the label, else capMark of the status.
 class MarkBadge : public KvChip {
   Q_OBJECT
 public:
   MarkBadge(const QString &status, const QString &label = {}, QWidget *parent = nullptr);
+};
+
+// A page's log of entries as last read, in the page's order. fetch() reads it and present()
+// takes the read; a read that failed keeps the rows shown before.
+class EntryLog {
+public:
+  using Order = void (*)(std::vector<Json> &rows);
+  explicit EntryLog(Order order) : order_(order) {}
+  const std::vector<Json> &rows() const { return rows_; }
+  bool loading() const { return loading_; }
+  void start() { loading_ = true; }
+  void take(std::optional<std::vector<Json>> rows);
+
+private:
+  Order order_;
+  std::vector<Json> rows_;
+  bool loading_ = true;
 };
 
 // The state of the shown person's current mark: a save needs it read.
@@ -59,6 +82,10 @@ struct CurrentRow {
 CurrentRow currentRow(QWidget *parent, std::function<void()> onRetry);
 // A card over an empty column the log fills; its title label is handed back.
 KvCard *logCard(const QString &title, const QString &name, QWidget *&box, QWidget *parent);
+// Empties the log's column and titles its card with the count; with no rows it says `none`, or
+// that the log is loading, and gives nothing, else the column the rows go into.
+QVBoxLayout *restartLog(QWidget *box, QLabel *title, const QString &titleText, qsizetype rows, bool loading,
+                        const QString &none);
 QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent);
 QLineEdit *reasonEdit(const QString &hint, QWidget *parent);
 

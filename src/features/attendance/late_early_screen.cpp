@@ -80,7 +80,17 @@ Outcome lateEarlyOutcome(const QString &current, const QString &type, const Thre
   return {status, time + u" is not before the early-out threshold "_s + t.early + u"; logged for the record."_s};
 }
 
-LateEarlyScreen::LateEarlyScreen(QWidget *parent) : LoadingScreen(parent), date_(today()) {
+namespace {
+void sortLateEarly(std::vector<Json> &rows) {
+  const auto key = [](const Json &r) -> QString {
+    const Json d = recordData(r);
+    return fieldText(d, "date") + fieldText(d, "time");
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) { return key(a) > key(b); });
+}
+} // namespace
+
+LateEarlyScreen::LateEarlyScreen(QWidget *parent) : LoadingScreen(parent), date_(today()), log_(&sortLateEarly) {
   setObjectName(u"lateEarlyScreen"_s);
   setHeader(new KvAppBar({.title = u"Late Arrivals & Early Leaves"_s, .actions = {refreshButton()}}, this));
   auto *content = new QWidget;
@@ -159,39 +169,19 @@ QCoro::Task<Json> LateEarlyScreen::fetch() {
     rules = ApiClient::items(reply);
   } catch (...) {
   }
-  std::optional<std::vector<Json>> log;
-  try {
-    const Json reply = co_await session->client.fresh().get(lateEarlyPath + u"?limit=100"_s);
-    log = ApiClient::items(reply);
-  } catch (...) {
-  }
+  std::optional<std::vector<Json>> log = co_await readLog(*session, lateEarlyPath);
   if (!self) co_return Json();
   std::vector<StaffRecord> people = staff.value_or(std::vector<StaffRecord>{});
   std::stable_sort(people.begin(), people.end(), [](const StaffRecord &a, const StaffRecord &b) { return a.name() < b.name(); });
   staff_ = std::move(people);
   fetchedRules_ = rules.value_or(std::vector<Json>{});
-  fetchedLogOk_ = bool(log);
-  if (log) fetchedLog_ = std::move(*log);
+  fetchedLog_ = std::move(log);
   co_return Json::object();
 }
 
-namespace {
-void sortLateEarly(std::vector<Json> &rows) {
-  const auto key = [](const Json &r) -> QString {
-    const Json d = recordData(r);
-    return fieldText(d, "date") + fieldText(d, "time");
-  };
-  std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) { return key(a) > key(b); });
-}
-} // namespace
-
 void LateEarlyScreen::present(const Json &) {
   thresholds_ = lateEarlyThresholds(fetchedRules_);
-  if (fetchedLogOk_) {
-    log_ = std::move(fetchedLog_);
-    sortLateEarly(log_);
-  }
-  logLoading_ = false;
+  log_.take(std::exchange(fetchedLog_, std::nullopt));
   rebuildPickers();
   showCurrent();
   showLog();
@@ -201,19 +191,10 @@ QCoro::Task<void> LateEarlyScreen::loadLog() {
   QPointer self(this);
   Session *session = sessionOf(this);
   if (!session) co_return;
-  logLoading_ = true;
-  std::optional<std::vector<Json>> rows;
-  try {
-    const Json reply = co_await session->client.fresh().get(lateEarlyPath + u"?limit=100"_s);
-    rows = ApiClient::items(reply);
-  } catch (...) {
-  }
+  log_.start();
+  std::optional<std::vector<Json>> rows = co_await readLog(*session, lateEarlyPath);
   if (!self) co_return;
-  if (rows) {
-    sortLateEarly(*rows);
-    log_ = std::move(*rows);
-  }
-  logLoading_ = false;
+  log_.take(std::move(rows));
   showLog();
 }
 
@@ -391,16 +372,9 @@ QCoro::Task<void> LateEarlyScreen::submit() {
 }
 
 void LateEarlyScreen::showLog() {
-  logTitle_->setText(u"Entries · "_s + QString::number(log_.size()));
-  clearColumn(logBox_);
-  auto *col = static_cast<QVBoxLayout *>(logBox_->layout());
-  if (log_.empty()) {
-    QLabel *none = plainLabel(logLoading_ ? u"Loading…"_s : u"No late / early entries yet."_s, 13, 400, Kv::muted, logBox_);
-    none->setObjectName(u"logEmpty"_s);
-    col->addWidget(none);
-    return;
-  }
-  for (const Json &row : log_) {
+  QVBoxLayout *col = restartLog(logBox_, logTitle_, u"Entries"_s, qsizetype(log_.rows().size()), log_.loading(), u"No late / early entries yet."_s);
+  if (!col) return;
+  for (const Json &row : log_.rows()) {
     const Json d = recordData(row);
     const QString person = fieldText(d, "person"), number = fieldText(d, "employee_no"), type = fieldText(d, "type");
     QStringList sub{QString(fieldText(d, "date") + u' ' + fieldText(d, "time")).trimmed(), type};

@@ -56,7 +56,7 @@ public:
   QString current() const { return current_; }
   MarkRead markRead() const { return markRead_; }
   const std::map<QString, QString> &errors() const { return errors_; }
-  const std::vector<Json> &logRows() const { return log_; }
+  const std::vector<Json> &logRows() const { return log_.rows(); }
   QLabel *caption() const { return caption_; }
   QLabel *outcomeBox() const { return outcome_; }
   QLineEdit *reasonField() const { return reason_; }
@@ -83,10 +83,8 @@ private:
   Thresholds thresholds_;
   std::map<QString, QString> errors_;
   bool saving_ = false;
-  std::vector<Json> log_;
-  bool logLoading_ = true;
-  std::vector<Json> fetchedLog_;
-  bool fetchedLogOk_ = false;
+  EntryLog log_;
+  std::optional<std::vector<Json>> fetchedLog_;
   std::vector<Json> fetchedRules_;
 
   QLabel *caption_;

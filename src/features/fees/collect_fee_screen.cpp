@@ -10,6 +10,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_sheets.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -90,15 +90,16 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   connect(change, &QPushButton::clicked, this, [this] { finder_->pick(std::nullopt); });
   head->addWidget(change, 0, Qt::AlignTop);
   sb->addLayout(head);
-  stateBox_ = new QWidget(summary_);
-  new QVBoxLayout(stateBox_);
-  stateBox_->layout()->setContentsMargins(0, 0, 0, 0);
-  sb->addWidget(stateBox_);
-  figures_ = new QWidget(summary_);
+  QVBoxLayout *il = nullptr;
+  panel_ = studentInvoicesPanel([this] { return fetchInvoices(student_ ? student_->id : QString()); },
+                                [this](LoadingPanel &panel, const Json &) { present(panel); }, u"collectInvoices"_s,
+                                u"Could not load invoices for this student."_s, il, summary_);
+  QWidget *invoices = il->parentWidget();
+  figures_ = new QWidget(invoices);
   new QVBoxLayout(figures_);
   figures_->layout()->setContentsMargins(0, 0, 0, 0);
-  sb->addWidget(figures_);
-  all_ = new QCheckBox(u"Collect against every open invoice"_s, summary_);
+  il->addWidget(figures_);
+  all_ = new QCheckBox(u"Collect against every open invoice"_s, invoices);
   all_->setObjectName(u"collectAll"_s);
   connect(all_, &QCheckBox::clicked, this, [this] {
     std::vector<DueLine> open;
@@ -112,14 +113,14 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
     syncAmount();
     redraw();
   });
-  sb->addWidget(all_);
-  linesBox_ = new QWidget(summary_);
+  il->addWidget(all_);
+  linesBox_ = new QWidget(invoices);
   auto *ll = new QVBoxLayout(linesBox_);
   ll->setContentsMargins(0, 0, 0, 0);
   ll->setSpacing(0);
-  sb->addWidget(linesBox_);
+  il->addWidget(linesBox_);
 
-  auto *cc = new QWidget(summary_);
+  auto *cc = new QWidget(invoices);
   auto *cl = new QVBoxLayout(cc);
   cl->setContentsMargins(0, 0, 0, 0);
   cl->setSpacing(8);
@@ -147,8 +148,9 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   receiptLine_ = plainLine(QString(), cc, 13, 600, Kv::okText);
   receiptLine_->setObjectName(u"receiptLine"_s);
   cl->addWidget(receiptLine_);
-  collectCard_ = new KvCard(cc, u"Collect"_s, {14, 14, 14, 14}, summary_);
-  sb->addWidget(collectCard_);
+  collectCard_ = new KvCard(cc, u"Collect"_s, {14, 14, 14, 14}, invoices);
+  il->addWidget(collectCard_);
+  sb->addWidget(panel_);
   column->addWidget(summary_);
   column->addStretch(1);
   outer->addWidget(readableScroll(page, 960), 1);
@@ -194,8 +196,7 @@ void CollectFeeScreen::pick(std::optional<StudentRecord> student) {
   amountEdited_ = false;
   amount_->clear();
   message_.reset();
-  loadError_.reset();
-  ++loadSerial_;
+  panel_->showContent(); // blank under the busy bar, not the last student's empty page
   redraw();
   if (student_) loadInvoices();
 }
@@ -214,42 +215,43 @@ void CollectFeeScreen::syncAmount() {
   amount_->setText(total > 0 ? plainAmount(total) : QString());
 }
 
+bool CollectFeeScreen::loading() const { return panel_->busy(); }
+
 QCoro::Task<void> CollectFeeScreen::loadInvoices() {
   if (!student_) co_return;
+  co_await panel_->reload();
+}
+
+QCoro::Task<Json> CollectFeeScreen::fetchInvoices(QString studentId) {
   ApiClient *client = clientOf(this);
-  if (!client) co_return;
-  const quint64 serial = ++loadSerial_;
-  const QString studentId = student_->id;
-  loading_ = true;
-  loadError_.reset();
-  redraw();
+  if (!client || studentId.isEmpty()) co_return Json::object();
   QPointer<CollectFeeScreen> self(this);
   auto invoices = PaymentsApi(client->fresh()).invoicesForStudent(studentId);
   auto rules = client->get(u"/api/erp/records/pay-late-fee-rule?limit=100"_s);
-  std::optional<std::vector<Invoice>> got;
+  Read read;
+  read.studentId = studentId;
+  read.invoices = co_await std::move(invoices);
   std::vector<Json> ruleRows;
-  try {
-    got = co_await std::move(invoices);
-  } catch (...) {
-    got.reset();
-  }
   try {
     ruleRows = ApiClient::items(co_await std::move(rules));
   } catch (...) {
     ruleRows.clear(); // no rules: no late fees, and nothing to tell
   }
-  if (!self || serial != loadSerial_) co_return;
-  loading_ = false;
-  if (!got) {
-    loadError_ = u"Could not load invoices for this student."_s;
-  } else {
-    invoices_ = std::move(*got);
-    rules_.clear();
-    for (const Json &row : ruleRows)
-      rules_.push_back(LateFeeRule::fromData(row.is_object() ? row.value("data", Json::object()) : Json::object()));
-    syncAmount();
-  }
+  for (const Json &row : ruleRows)
+    read.rules.push_back(LateFeeRule::fromData(row.is_object() ? row.value("data", Json::object()) : Json::object()));
+  if (self) self->read_ = std::move(read);
+  co_return Json::object();
+}
+
+void CollectFeeScreen::present(LoadingPanel &panel) {
+  auto read = std::exchange(read_, std::nullopt);
+  // a read for a student no longer picked is dropped
+  if (!read || !student_ || read->studentId != student_->id) return;
+  invoices_ = std::move(read->invoices);
+  rules_ = std::move(read->rules);
+  syncAmount();
   redraw();
+  if (invoices_.empty()) panel.showEmpty({.text = u"No invoices raised for this student yet."_s});
 }
 
 QWidget *CollectFeeScreen::lineCard(const DueLine &line, QWidget *parent) {
@@ -326,21 +328,7 @@ void CollectFeeScreen::redraw() {
                         : klass.startsWith(u"Class "_s, Qt::CaseInsensitive) ? u" · "_s + klass
                                                                    : u" · Class "_s + klass;
   subtitle_->setText(u"Adm No "_s + student_->admissionNo + place);
-  clearBox(stateBox_);
-  const bool filled = !loading_ && !loadError_ && !invoices_.empty();
-  if (loading_) {
-    auto *bar = new QProgressBar(stateBox_);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    bar->setAccessibleName(u"Loading invoices"_s);
-    stateBox_->layout()->addWidget(bar);
-  } else if (loadError_) {
-    stateBox_->layout()->addWidget(new Note(*loadError_, KvIcon::cloudOff, stateBox_));
-  } else if (invoices_.empty()) {
-    stateBox_->layout()->addWidget(new Note(u"No invoices raised for this student yet."_s, KvIcon::document, stateBox_));
-  }
-  stateBox_->setVisible(!filled);
+  const bool filled = !invoices_.empty();
   figures_->setVisible(filled);
   linesBox_->setVisible(filled);
   collectCard_->setVisible(filled);

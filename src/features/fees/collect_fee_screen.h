@@ -18,6 +18,10 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class LoadingPanel;
+}
+
 namespace kavrel::fees {
 
 class FeeStudentFinder;
@@ -32,7 +36,7 @@ public:
 
   FeeStudentFinder *finder() const { return finder_; }
   const std::optional<StudentRecord> &student() const { return student_; }
-  bool loading() const { return loading_; }
+  bool loading() const;
   bool collecting() const { return collecting_; }
   const std::optional<QString> &message() const { return message_; }
   const std::optional<FeeReceipt> &lastReceipt() const { return receipt_; }
@@ -46,6 +50,14 @@ public:
   QCoro::Task<void> collect();
 
 private:
+  struct Read {
+    QString studentId;
+    std::vector<Invoice> invoices;
+    std::vector<LateFeeRule> rules;
+  };
+  // The picked student's invoices and the late fee rules, read under the heading.
+  QCoro::Task<Json> fetchInvoices(QString studentId);
+  void present(LoadingPanel &panel);
   void syncAmount();
   void redraw();
   void rebuildLines();
@@ -55,7 +67,7 @@ private:
   QWidget *summary_;
   QLabel *title_;
   QLabel *subtitle_;
-  QWidget *stateBox_;
+  LoadingPanel *panel_;
   QWidget *figures_;
   QCheckBox *all_;
   QWidget *linesBox_;
@@ -73,15 +85,13 @@ private:
   QString session_;
   std::vector<Invoice> invoices_;
   std::vector<LateFeeRule> rules_;
-  bool loading_ = false;
-  std::optional<QString> loadError_;
+  std::optional<Read> read_; // fetch() to present()
   QSet<QString> unticked_;
   bool amountEdited_ = false;
   std::optional<QString> message_;
   bool collecting_ = false;
   std::optional<FeeReceipt> receipt_;
   OnceKey once_{OnceKey::Span::submission};
-  quint64 loadSerial_ = 0;
 };
 
 } // namespace kavrel::fees

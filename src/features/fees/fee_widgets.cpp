@@ -1,5 +1,7 @@
 #include "features/fees/fee_widgets.h"
 
+#include "features/common/loading_panel.h"
+
 #include "core/finance/payment_texts.h"
 #include "core/net/api_error.h"
 #include "core/net/pending_write.h"
@@ -19,6 +21,20 @@
 #include <QVBoxLayout>
 
 namespace kavrel::fees {
+
+LoadingPanel *studentInvoicesPanel(std::function<QCoro::Task<Json>()> fetch,
+                                   std::function<void(LoadingPanel &panel, const Json &data)> present,
+                                   const QString &name, const QString &failure, QVBoxLayout *&column, QWidget *parent) {
+  auto *panel = new LoadingPanel(std::move(fetch), std::move(present), parent);
+  panel->setObjectName(name);
+  panel->setFailureSentence(failure);
+  auto *content = new QWidget;
+  column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  panel->setContent(content);
+  return panel;
+}
 
 QLabel *heading(const QString &text, QWidget *parent, double size) {
   auto *l = new QLabel(text, parent);

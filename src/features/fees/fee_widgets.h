@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace kavrel {
 class ApiClient;
+class LoadingPanel;
 }
 
 namespace kavrel::fees {
@@ -28,6 +29,12 @@ QString failureMessage(std::exception_ptr failure, const QString &otherwise);
 
 // The signed-in session's client, reached from any widget under the app scope; null without one.
 ApiClient *clientOf(const QWidget *w);
+
+// The load panel of a picked student's invoices, under the student's heading: `failure` is the
+// screen's own sentence; `column` is the panel's content, where its parts go.
+LoadingPanel *studentInvoicesPanel(std::function<QCoro::Task<Json>()> fetch,
+                                   std::function<void(LoadingPanel &panel, const Json &data)> present,
+                                   const QString &name, const QString &failure, QVBoxLayout *&column, QWidget *parent);
 
 QLabel *heading(const QString &text, QWidget *parent, double size = 18);
 // A wrapping plain-text line.

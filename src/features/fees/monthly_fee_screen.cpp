@@ -7,6 +7,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_sheets.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -65,15 +65,16 @@ MonthlyFeeScreen::MonthlyFeeScreen(QWidget *parent) : QWidget(parent) {
   connect(change, &QPushButton::clicked, this, [this] { finder_->pick(std::nullopt); });
   head->addWidget(change, 0, Qt::AlignTop);
   bb->addLayout(head);
-  stateBox_ = new QWidget(body_);
-  new QVBoxLayout(stateBox_);
-  stateBox_->layout()->setContentsMargins(0, 0, 0, 0);
-  bb->addWidget(stateBox_);
-  all_ = new QCheckBox(u"Every month with dues"_s, body_);
+  QVBoxLayout *ml = nullptr;
+  panel_ = studentInvoicesPanel([this] { return fetchInvoices(student_ ? student_->id : QString()); },
+                                [this](LoadingPanel &panel, const Json &data) { present(panel, data); }, u"monthlyMonths"_s,
+                                u"Could not load this student's months."_s, ml, body_);
+  QWidget *months = ml->parentWidget();
+  all_ = new QCheckBox(u"Every month with dues"_s, months);
   all_->setObjectName(u"everyMonth"_s);
   connect(all_, &QCheckBox::clicked, this, [this] {
     QStringList withDues;
-    for (const DueMonth &m : months())
+    for (const DueMonth &m : this->months())
       if (m.due() > 0) withDues << m.key;
     bool allSelected = true;
     for (const QString &k : withDues) allSelected = allSelected && selected_.contains(k);
@@ -83,13 +84,13 @@ MonthlyFeeScreen::MonthlyFeeScreen(QWidget *parent) : QWidget(parent) {
     message_.reset();
     redraw();
   });
-  bb->addWidget(all_);
-  monthsBox_ = new QWidget(body_);
+  ml->addWidget(all_);
+  monthsBox_ = new QWidget(months);
   new QVBoxLayout(monthsBox_);
   monthsBox_->layout()->setContentsMargins(0, 0, 0, 0);
-  bb->addWidget(monthsBox_);
+  ml->addWidget(monthsBox_);
 
-  auto *cc = new QWidget(body_);
+  auto *cc = new QWidget(months);
   auto *cl = new QVBoxLayout(cc);
   cl->setContentsMargins(0, 0, 0, 0);
   const ModeWithReference paid = addModeWithReference(cl, u"monthlyReference"_s, cc, [this] {
@@ -104,8 +105,9 @@ MonthlyFeeScreen::MonthlyFeeScreen(QWidget *parent) : QWidget(parent) {
   cl->addWidget(status_);
   collect_ = filledButton(u"Collect"_s, u"monthlyCollect"_s, cc);
   cl->addWidget(collect_);
-  collectCard_ = new KvCard(cc, u"Collect"_s, {14, 14, 14, 14}, body_);
-  bb->addWidget(collectCard_);
+  collectCard_ = new KvCard(cc, u"Collect"_s, {14, 14, 14, 14}, months);
+  ml->addWidget(collectCard_);
+  bb->addWidget(panel_);
   column->addWidget(body_);
   column->addStretch(1);
   outer->addWidget(readableScroll(page, 960), 1);
@@ -130,36 +132,40 @@ void MonthlyFeeScreen::toggle(const QString &key) {
   redraw();
 }
 
+bool MonthlyFeeScreen::loading() const { return panel_->busy(); }
+
 void MonthlyFeeScreen::pick(std::optional<StudentRecord> student) {
   student_ = std::move(student);
   invoices_.clear();
   selected_.clear();
   message_.reset();
-  ++serial_;
+  panel_->showContent(); // blank under the busy bar, not the last student's empty page
   redraw();
   if (student_) load();
 }
 
 QCoro::Task<void> MonthlyFeeScreen::load() {
   if (!student_) co_return;
+  co_await panel_->reload();
+}
+
+QCoro::Task<Json> MonthlyFeeScreen::fetchInvoices(QString studentId) {
   ApiClient *client = clientOf(this);
-  if (!client) co_return;
-  const quint64 serial = ++serial_;
-  loading_ = true;
-  redraw();
+  if (!client || studentId.isEmpty()) co_return Json::object();
   QPointer<MonthlyFeeScreen> self(this);
-  auto read = PaymentsApi(client->fresh()).invoicesForStudent(student_->id);
-  std::optional<std::vector<Invoice>> got;
-  try {
-    got = co_await std::move(read);
-  } catch (...) {
-    got.reset();
-  }
-  if (!self || serial != serial_) co_return;
-  loading_ = false;
-  if (got) invoices_ = std::move(*got);
-  else message_ = u"Could not load this student's months."_s;
+  auto read = PaymentsApi(client->fresh()).invoicesForStudent(studentId);
+  std::vector<Invoice> got = co_await std::move(read);
+  if (self) self->read_ = {studentId, std::move(got)};
+  co_return Json::object();
+}
+
+void MonthlyFeeScreen::present(LoadingPanel &panel, const Json &) {
+  auto read = std::exchange(read_, std::nullopt);
+  // a read for a student no longer picked is dropped
+  if (!read || !student_ || read->first != student_->id) return;
+  invoices_ = std::move(read->second);
   redraw();
+  if (months().empty()) panel.showEmpty({.text = u"No dated fee invoices for this student."_s});
 }
 
 void MonthlyFeeScreen::redraw() {
@@ -176,20 +182,8 @@ void MonthlyFeeScreen::redraw() {
   QString title = student_->name() + u" · "_s + student_->admissionNo;
   if (const QString k = finder_->classOf(student_->sectionId.value_or(QString())); !k.isEmpty()) title += u" · "_s + k;
   title_->setText(title + u" · "_s + inrExact(rupeesOf(outstanding)) + u" outstanding across "_s + count(withDues, u"month"_s));
-  clearBox(stateBox_);
   clearBox(monthsBox_);
-  const bool filled = !loading_ && !all.empty();
-  if (loading_) {
-    auto *bar = new QProgressBar(stateBox_);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    bar->setAccessibleName(u"Loading months"_s);
-    stateBox_->layout()->addWidget(bar);
-  } else if (all.empty()) {
-    stateBox_->layout()->addWidget(new Note(u"No dated fee invoices for this student."_s, KvIcon::document, stateBox_));
-  }
-  stateBox_->setVisible(!filled);
+  const bool filled = !all.empty();
   monthsBox_->setVisible(filled);
   collectCard_->setVisible(filled);
   bool allSelected = withDues > 0;

@@ -15,6 +15,10 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace kavrel {
+class LoadingPanel;
+}
+
 namespace kavrel::fees {
 
 class FeeStudentFinder;
@@ -25,7 +29,7 @@ public:
   explicit MonthlyFeeScreen(QWidget *parent = nullptr);
 
   FeeStudentFinder *finder() const { return finder_; }
-  bool loading() const { return loading_; }
+  bool loading() const;
   const std::optional<QString> &message() const { return message_; }
   std::vector<DueMonth> months() const;
   const QSet<QString> &selected() const { return selected_; }
@@ -35,11 +39,14 @@ public:
   QCoro::Task<void> collect();
 
 private:
+  // The picked student's invoices, read under the heading; fetch() names the student it read.
+  QCoro::Task<Json> fetchInvoices(QString studentId);
+  void present(LoadingPanel &panel, const Json &data);
   void redraw();
   FeeStudentFinder *finder_;
   QWidget *body_;
   QLabel *title_;
-  QWidget *stateBox_;
+  LoadingPanel *panel_;
   QCheckBox *all_;
   QWidget *monthsBox_;
   QWidget *collectCard_;
@@ -51,11 +58,10 @@ private:
 
   std::optional<StudentRecord> student_;
   std::vector<Invoice> invoices_;
-  bool loading_ = false;
+  std::optional<std::pair<QString, std::vector<Invoice>>> read_; // fetch() to present()
   QSet<QString> selected_;
   std::optional<QString> message_;
   bool collecting_ = false;
-  quint64 serial_ = 0;
   OnceKey once_{OnceKey::Span::submission};
 };
 

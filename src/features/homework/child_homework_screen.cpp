@@ -10,6 +10,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/platform_widgets.h"
 #include "features/homework/homework_kit.h"
 #include "features/homework/homework_logic.h"
@@ -43,65 +44,80 @@ bool lateOf(const Json &t) { return t.is_object() && t.value("is_late", Json(fal
 
 } // namespace
 
-ChildHomeworkScreen::ChildHomeworkScreen(QWidget *parent) : QWidget(parent) {
+ChildHomeworkScreen::ChildHomeworkScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"childHomeworkScreen"_s);
+  setRetry(u"Pull down to try again"_s, RetryShape::line);
   scope_ = new portals::ChildScope(this, [this]() { return onChildChanged(); });
-  connect(scope_, &portals::ChildScope::changed, this, [this] { redraw(); });
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  auto *refreshButton = kvRefreshButton(this, u"refresh"_s, [this] { refresh(); });
-  outer->addWidget(new KvAppBar({.title = u"Assignments"_s, .actions = {refreshButton}}, this));
-  outer->addWidget(teacher::deskScroll(column_, 880), 1);
+  connect(scope_, &portals::ChildScope::changed, this, [this] { redrawTop(); });
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Assignments"_s, .actions = {refreshButton()}}, this));
+  // the subtitle and the child switcher stay above a failed or empty read
+  auto *top = new QWidget;
+  top_ = new QVBoxLayout(top);
+  top_->setContentsMargins(16, 16, 16, 0);
+  top_->setSpacing(8);
+  setToolbar(readableBand(top, 880));
+  setContent(teacher::deskScroll(column_, 880));
+  redrawTop();
   redraw();
 }
 
-void ChildHomeworkScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  scope_->loadKids();
-}
+QCoro::Task<void> ChildHomeworkScreen::refresh() { co_await reload(); }
 
-QCoro::Task<void> ChildHomeworkScreen::refresh() {
-  // a failed children read is retried; otherwise only the child's tasks are read again
-  if (scope_->kidsError()) {
-    co_await scope_->loadKids();
-    co_return;
-  }
-  co_await onChildChanged();
-}
-
+// the switcher's pick reads the new child's tasks; the children's own read runs inside fetch()
 QCoro::Task<void> ChildHomeworkScreen::onChildChanged() {
-  QPointer self(this);
-  const std::optional<QString> child = scope_->activeId();
-  if (!child || child->isEmpty()) {
-    // never a path with an empty child id
-    loading_ = false;
-    redraw();
-    co_return;
-  }
-  KavrelApi *api = apiOf(this);
-  if (!api) co_return;
-  const quint64 ticket = ++ticket_;
-  loading_ = true;
-  error_.reset();
+  if (readingKids_) co_return;
+  // the list always belongs to the child named in the subtitle
+  tasks_.clear();
   redraw();
-  std::optional<std::vector<Json>> rows;
-  try {
-    rows = co_await api->erp.childHomework(*child);
-  } catch (...) {
+  co_await reload();
+}
+
+QCoro::Task<Json> ChildHomeworkScreen::fetch() {
+  QPointer self(this);
+  kidsFailed_ = false;
+  // a failed children read is retried; otherwise only the child's tasks are read again
+  if (!scope_->kidsLoaded() || scope_->kidsError()) {
+    readingKids_ = true;
+    co_await scope_->loadKids();
+    if (!self) co_return Json::object();
+    readingKids_ = false;
+    if (scope_->kidsError()) {
+      kidsFailed_ = true;
+      throw std::runtime_error(scope_->kidsError()->toStdString());
+    }
+  }
+  const std::optional<QString> child = scope_->activeId();
+  // never a path with an empty child id
+  if (!child || child->isEmpty()) co_return Json::object();
+  KavrelApi *api = apiOf(this);
+  if (!api) throw std::runtime_error("not signed in");
+  auto read = api->erp.childHomework(*child);
+  std::vector<Json> rows = co_await std::move(read);
+  if (self) self->read_ = Read{*child, std::move(rows)};
+  co_return Json::object();
+}
+
+void ChildHomeworkScreen::present(const Json &) {
+  std::optional<Read> read = std::exchange(read_, std::nullopt);
+  if (scope_->kids().empty()) {
+    showEmpty({.text = u"Their assignments appear once the school links them"_s,
+               .title = u"No child is linked to your account yet"_s,
+               .icon = KvIcon::users});
+    return;
   }
   // a reply for a child who is no longer shown is dropped
-  if (!self || ticket != ticket_ || scope_->activeId() != child) co_return;
-  if (rows) {
-    tasks_ = *rows;
+  if (read && scope_->activeId() == read->child) {
+    tasks_ = std::move(read->tasks);
     subject_.clear();
-  } else {
-    error_ = u"Could not load assignments."_s;
   }
-  loading_ = false;
   redraw();
+  if (tasks_.empty())
+    showEmpty({.text = u"When teachers give homework, it'll show up here"_s, .title = u"Nothing assigned yet"_s});
+}
+
+QString ChildHomeworkScreen::failureText(const QString &) const {
+  return kidsFailed_ ? portals::ChildScope::loadFailure : u"Could not load assignments."_s;
 }
 
 std::vector<Json> ChildHomeworkScreen::listed() const {
@@ -136,40 +152,24 @@ void ChildHomeworkScreen::setSearch(const QString &text) {
   redrawList();
 }
 
-void ChildHomeworkScreen::redraw() {
-  setProperty("loading", !scope_->kidsLoaded() || (loading_ && !scope_->kidsError()));
-  setProperty("loadError", scope_->kidsError() ? *scope_->kidsError() : error_.value_or(QString()));
-  teacher::clearColumn(column_);
-  list_ = nullptr;
-  QWidget *host = column_->parentWidget();
+void ChildHomeworkScreen::redrawTop() {
+  teacher::clearColumn(top_);
+  QWidget *host = top_->parentWidget();
   const portals::ChildInfo *kid = scope_->child();
   auto *subtitle = teacher::deskText(kid ? u"Homework and assignments for "_s + kid->name() + u"."_s
                                          : u"Homework and assignments given to your child's class."_s,
                                      14, 500, Kv::secondary, host);
   subtitle->setObjectName(u"childSubtitle"_s);
   subtitle->setWordWrap(true);
-  column_->addWidget(subtitle);
-  if (scope_->kidsLoaded() && !scope_->kids().empty()) column_->addWidget(scope_->childSwitcher(host));
+  top_->addWidget(subtitle);
+  if (scope_->kidsLoaded() && !scope_->kids().empty()) top_->addWidget(scope_->childSwitcher(host));
+}
+
+void ChildHomeworkScreen::redraw() {
+  teacher::clearColumn(column_);
+  list_ = nullptr;
+  QWidget *host = column_->parentWidget();
   QPointer self(this);
-  if (scope_->kidsLoaded() && scope_->kids().empty() && !scope_->kidsError()) {
-    column_->addWidget(teacher::deskNoteRow(u"users"_s, u"No child is linked to your account yet"_s,
-                                            u"Their assignments appear once the school links them"_s, host));
-    column_->addStretch(1);
-    return;
-  }
-  // a failed children read is said at once, never left spinning
-  if (scope_->kidsError() || (!loading_ && error_)) {
-    column_->addWidget(teacher::deskErrorRow(error_.value_or(*scope_->kidsError()), [self] {
-      if (self) self->refresh();
-    }, host));
-    column_->addStretch(1);
-    return;
-  }
-  if (loading_) {
-    column_->addWidget(teacher::deskSpinner(host));
-    column_->addStretch(1);
-    return;
-  }
   int counts[4] = {int(tasks_.size()), 0, 0, 0};
   for (const Json &t : tasks_) {
     const QString s = textAt(t, "status");
@@ -236,10 +236,6 @@ void ChildHomeworkScreen::redrawList() {
   if (!list_) return;
   teacher::clearColumn(list_);
   QWidget *host = list_->parentWidget();
-  if (tasks_.empty()) {
-    list_->addWidget(teacher::deskNoteRow(u"inbox"_s, u"Nothing assigned yet"_s, u"When teachers give homework, it'll show up here"_s, host));
-    return;
-  }
   const std::vector<Json> shown = listed();
   if (shown.empty()) {
     list_->addWidget(teacher::deskNoteRow(u"search"_s, u"Nothing matches"_s, u"Change the search or the filters"_s, host));

@@ -8,6 +8,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
@@ -88,6 +89,13 @@ HomeworkReportScreen::HomeworkReportScreen(std::optional<Json> task, QWidget *pa
   });
   outer->addWidget(new KvAppBar({.title = u"Homework report"_s, .actions = {refresh}}, this));
   outer->addWidget(teacher::deskScroll(column_, 880), 1);
+  // the roster under the filters; a failed start or task read leaves it asking for a homework
+  const teacher::DeskPanel desk = teacher::deskPanel(
+      column_, [this] { return fetchBody(std::exchange(stage_, Stage::roster)); },
+      [this](LoadingPanel &, const Json &) { presentBody(); }, u"reportRoster"_s, u"Could not load the class roster."_s);
+  filters_ = desk.filters;
+  panel_ = desk.panel;
+  rows_ = desk.rows;
   save_ = new QPushButton(this);
   save_->setObjectName(u"saveReport"_s);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
@@ -101,7 +109,6 @@ HomeworkReportScreen::HomeworkReportScreen(std::optional<Json> task, QWidget *pa
 void HomeworkReportScreen::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   if (started_) return;
-  started_ = true;
   boot();
 }
 
@@ -112,10 +119,38 @@ bool HomeworkReportScreen::isTeacher() const {
   return !others.contains(role);
 }
 
-QCoro::Task<void> HomeworkReportScreen::boot() {
+bool HomeworkReportScreen::busy() const { return !started_ || panel_->busy(); }
+
+QCoro::Task<void> HomeworkReportScreen::boot() { co_await loadFrom(Stage::start); }
+
+QCoro::Task<void> HomeworkReportScreen::loadTasks() { co_await loadFrom(Stage::tasks); }
+
+QCoro::Task<void> HomeworkReportScreen::loadRoster() { co_await loadFrom(Stage::roster); }
+
+QCoro::Task<void> HomeworkReportScreen::loadFrom(Stage stage) {
+  started_ = true;
+  stage_ = stage;
+  co_await panel_->reload();
+}
+
+QCoro::Task<Json> HomeworkReportScreen::fetchBody(Stage from) {
+  QPointer self(this);
+  if (from == Stage::start) {
+    const bool current = co_await readStart();
+    if (!self || !current) co_return Json::object();
+  }
+  if (from != Stage::roster) {
+    const bool current = co_await readTasks();
+    if (!self || !current) co_return Json::object();
+  }
+  co_await readRoster();
+  co_return Json::object();
+}
+
+QCoro::Task<bool> HomeworkReportScreen::readStart() {
   QPointer self(this);
   KavrelApi *api = apiOf(this);
-  if (!api) co_return;
+  if (!api) co_return false;
   ErpApi &erp = api->erp;
   auto secs = tryLoad<teacher::TeacherSections>([&erp] { return teacher::loadTeacherSections(erp); });
   auto years = tryLoad<std::vector<Json>>([&erp] { return erp.academicYears(); });
@@ -123,12 +158,9 @@ QCoro::Task<void> HomeworkReportScreen::boot() {
   std::optional<teacher::TeacherSections> s = co_await std::move(secs);
   std::optional<std::vector<Json>> y = co_await std::move(years);
   std::optional<std::vector<Json>> sub = co_await std::move(subjects);
-  if (!self) co_return;
-  if (!s || !y || !sub) {
-    busy_ = false;
-    redraw();
-    co_return;
-  }
+  if (!self) co_return false;
+  // a failed start leaves the filters empty and the body asking for a homework
+  if (!s || !y || !sub) co_return true;
   sections_ = *s;
   years_ = *y;
   subjects_ = *sub;
@@ -145,20 +177,19 @@ QCoro::Task<void> HomeworkReportScreen::boot() {
   } else if (!pickable_.empty()) {
     sectionId_ = textAt(pickable_.front(), "id");
   }
-  co_await loadTasks();
+  co_return true;
 }
 
-QCoro::Task<void> HomeworkReportScreen::loadTasks() {
+QCoro::Task<bool> HomeworkReportScreen::readTasks() {
   QPointer self(this);
   if (!sectionId_ || sectionId_->isEmpty()) {
     tasks_.clear();
     homeworkId_.reset();
-    busy_ = false;
     redraw();
-    co_return;
+    co_return true;
   }
   KavrelApi *api = apiOf(this);
-  if (!api) co_return;
+  if (!api) co_return false;
   const quint64 ticket = ++tasksTicket_;
   tasksLoading_ = true;
   redraw();
@@ -174,7 +205,8 @@ QCoro::Task<void> HomeworkReportScreen::loadTasks() {
   } catch (...) {
     ok = false;
   }
-  if (!self || ticket != tasksTicket_) co_return;
+  if (!self || ticket != tasksTicket_) co_return false;
+  tasksLoading_ = false;
   if (ok && isTeacher() && sections_.staff) {
     std::vector<Json> own;
     for (const Json &t : read)
@@ -184,11 +216,7 @@ QCoro::Task<void> HomeworkReportScreen::loadTasks() {
   tasks_ = ok ? read : std::vector<Json>{};
   const bool has = homeworkId_ && std::any_of(tasks_.begin(), tasks_.end(), [this](const Json &t) { return textAt(t, "id") == *homeworkId_; });
   if (!has) homeworkId_ = tasks_.empty() ? std::nullopt : nonEmpty(textAt(tasks_.front(), "id"));
-  co_await loadRoster();
-  if (!self || ticket != tasksTicket_) co_return;
-  tasksLoading_ = false;
-  busy_ = false;
-  redraw();
+  co_return true;
 }
 
 std::optional<Json> HomeworkReportScreen::chosen() const {
@@ -198,7 +226,7 @@ std::optional<Json> HomeworkReportScreen::chosen() const {
   return std::nullopt;
 }
 
-QCoro::Task<void> HomeworkReportScreen::loadRoster() {
+QCoro::Task<bool> HomeworkReportScreen::readRoster() {
   QPointer self(this);
   const std::optional<Json> hw = chosen();
   // whatever was on screen belonged to another homework: it goes at once
@@ -206,38 +234,43 @@ QCoro::Task<void> HomeworkReportScreen::loadRoster() {
   stored_.clear();
   lines_.clear();
   rosterFor_.clear();
-  if (!hw) {
-    redraw();
-    co_return;
-  }
-  KavrelApi *api = apiOf(this);
-  if (!api) co_return;
-  const quint64 ticket = ++rosterTicket_;
-  busy_ = true;
   redraw();
+  if (!hw) co_return true;
+  KavrelApi *api = apiOf(this);
+  if (!api) co_return false;
+  const quint64 ticket = ++rosterTicket_;
   const QString section = textAt(*hw, "section_id");
   auto students = api->erp.allStudents(section.isEmpty() ? std::nullopt : std::optional<QString>(section));
   auto handIns = api->erp.homeworkSubmissions(textAt(*hw, "id"));
   std::optional<std::vector<StudentRecord>> people;
   std::optional<std::vector<Json>> subs;
+  std::exception_ptr failure;
   try {
     people = co_await std::move(students);
   } catch (...) {
+    failure = std::current_exception();
   }
   try {
     subs = co_await std::move(handIns);
   } catch (...) {
+    if (!failure) failure = std::current_exception();
   }
-  if (!self || ticket != rosterTicket_) co_return;
-  busy_ = false;
-  if (people && subs) {
-    roster_ = *people;
-    for (const Json &s : *subs) stored_.insert(textAt(s, "student_id"), s);
-    for (const StudentRecord &st : roster_)
-      lines_.insert(st.id, HwReportRow::of(stored_.contains(st.id) ? std::optional<Json>(stored_.value(st.id)) : std::nullopt));
-    rosterFor_ = textAt(*hw, "id");
-  }
+  if (!self || ticket != rosterTicket_) co_return false;
+  // lines are only ever kept for the homework they were read for
+  if (failure) std::rethrow_exception(failure);
+  roster_ = *people;
+  for (const Json &s : *subs) stored_.insert(textAt(s, "student_id"), s);
+  for (const StudentRecord &st : roster_)
+    lines_.insert(st.id, HwReportRow::of(stored_.contains(st.id) ? std::optional<Json>(stored_.value(st.id)) : std::nullopt));
+  rosterFor_ = textAt(*hw, "id");
+  co_return true;
+}
+
+void HomeworkReportScreen::presentBody() {
   redraw();
+  if (!chosen()) panel_->showEmpty({.text = u"Its class roster opens here"_s, .title = u"Pick a homework task"_s});
+  else if (roster_.empty())
+    panel_->showEmpty({.text = {}, .title = u"No students in this section"_s, .icon = KvIcon::users});
 }
 
 HwReportRow HomeworkReportScreen::lineOf(const QString &studentId) const {
@@ -283,9 +316,9 @@ void HomeworkReportScreen::chooseHomework(const QString &id) {
 }
 
 void HomeworkReportScreen::redraw() {
-  setProperty("loading", busy_ || tasksLoading_);
-  teacher::clearColumn(column_);
-  QWidget *host = column_->parentWidget();
+  teacher::clearColumn(filters_);
+  teacher::clearColumn(rows_);
+  QWidget *host = filters_->parentWidget();
   QPointer self(this);
   // ---- filters ----
   // a widget, not a bare layout, so that the next redraw removes the pair with it
@@ -321,7 +354,7 @@ void HomeworkReportScreen::redraw() {
   section->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   section->setObjectName(u"sectionFilter"_s);
   pair->addWidget(section, 1);
-  column_->addWidget(pairBox);
+  filters_->addWidget(pairBox);
   std::vector<QString> subjectIds{QString()};
   for (const Json &s : subjects_) subjectIds.push_back(textAt(s, "id"));
   auto *subject = platformSelect<QString>(subjectId_, subjectIds,
@@ -337,14 +370,14 @@ void HomeworkReportScreen::redraw() {
                                           host);
   subject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   subject->setObjectName(u"subjectFilter"_s);
-  column_->addWidget(subject);
+  filters_->addWidget(subject);
   if (tasks_.empty()) {
     const QString why = tasksLoading_ ? u"Loading…"_s
                         : (!sectionId_ || sectionId_->isEmpty()) ? u"Select a section first"_s
                                                                   : u"No homework for this section"_s;
     auto *field = new PlatformTapField(why, [] {}, KvIcon::dropDown, host);
     field->setObjectName(u"homeworkField"_s);
-    column_->addWidget(field);
+    filters_->addWidget(field);
   } else {
     std::vector<QString> ids{QString()};
     for (const Json &t : tasks_) ids.push_back(textAt(t, "id"));
@@ -365,39 +398,28 @@ void HomeworkReportScreen::redraw() {
                                          host);
     pick->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   pick->setObjectName(u"homeworkFilter"_s);
-    column_->addWidget(pick);
+    filters_->addWidget(pick);
   }
   const std::optional<Json> hw = chosen();
   // ---- summary ----
-  if (hw && !roster_.empty() && !busy_) {
-    column_->addWidget(teacher::deskText(QString::number(wholeOf(hw->value("submissions_count", Json(0)))) + u"/"_s +
+  // the summary and the rows belong to the roster read for the chosen homework
+  QWidget *rowsHost = rows_->parentWidget();
+  if (hw && !roster_.empty() && rosterFor_ == *homeworkId_) {
+    rows_->addWidget(teacher::deskText(QString::number(wholeOf(hw->value("submissions_count", Json(0)))) + u"/"_s +
                                              QString::number(wholeOf(hw->value("total_students", Json(0)))) + u" submitted"_s,
-                                         14, 600, Kv::secondary, host));
+                                         14, 600, Kv::secondary, rowsHost));
     qint64 counts[3] = {0, 0, 0};
     for (const StudentRecord &st : roster_) ++counts[int(lineOf(st.id).mark)];
     QList<StripItem> items;
     for (HwMark m : {HwMark::completed, HwMark::late, HwMark::notSubmitted})
       items << StripItem{dotOf(m), hwMarkLabel(m) + u" · "_s + QString::number(percentOf(counts[int(m)], qint64(roster_.size()))) + u"%"_s,
                          QString::number(counts[int(m)])};
-    auto *strip = new PlatformStatStrip(items, host);
+    auto *strip = new PlatformStatStrip(items, rowsHost);
     // the labels may take two lines on a narrow window
     for (QLabel *l : strip->findChildren<QLabel *>())
       if (l->objectName() != u"stripValue") l->setWordWrap(true);
     strip->setObjectName(u"reportStrip"_s);
-    column_->addWidget(strip);
-  }
-  // ---- body ----
-  if (busy_) {
-    column_->addWidget(teacher::deskSpinner(host));
-  } else if (!hw) {
-    column_->addWidget(teacher::deskNoteRow(u"homework"_s, u"Pick a homework task"_s, u"Its class roster opens here"_s, host));
-  } else if (rosterFor_ != *homeworkId_) {
-    column_->addWidget(teacher::deskErrorRow(u"Could not load the class roster."_s, [self] {
-      if (self) self->loadRoster();
-    }, host));
-  } else if (roster_.empty()) {
-    column_->addWidget(teacher::deskNoteRow(u"users"_s, u"No students in this section"_s, QString(), host));
-  } else {
+    rows_->addWidget(strip);
     const QStringList changed = changedStudents();
     for (const StudentRecord &st : roster_) {
       const HwReportRow line = lineOf(st.id);
@@ -408,7 +430,7 @@ void HomeworkReportScreen::redraw() {
       if (!line.grade.isEmpty()) parts << u"grade "_s + line.grade;
       if (!line.feedback.isEmpty()) parts << line.feedback;
       parts.removeAll(QString());
-      auto *trail = new QWidget(host);
+      auto *trail = new QWidget(rowsHost);
       auto *tl = new QHBoxLayout(trail);
       tl->setContentsMargins(0, 0, 0, 0);
       tl->setSpacing(6);
@@ -424,13 +446,13 @@ void HomeworkReportScreen::redraw() {
                                    .onTap = [self, student] {
                                      if (self) self->edit(student);
                                    }},
-                                  host);
+                                  rowsHost);
       row->setObjectName(u"reportRow"_s);
       row->setAccessibleName(st.name());
-      column_->addWidget(row);
+      rows_->addWidget(row);
     }
   }
-  column_->addStretch(1);
+  rows_->addStretch(1);
   const int n = int(changedStudents().size());
   save_->setVisible(n > 0);
   save_->setText(saving_ ? u"Saving…"_s : u"Save Report · "_s + QString::number(n) + (n == 1 ? u" change"_s : u" changes"_s));

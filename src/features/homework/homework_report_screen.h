@@ -13,6 +13,10 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class LoadingPanel;
+}
+
 namespace kavrel::homework {
 
 class PlatformSegmentsHost;
@@ -37,7 +41,7 @@ class HomeworkReportScreen : public QWidget {
 public:
   explicit HomeworkReportScreen(std::optional<Json> task = std::nullopt, QWidget *parent = nullptr);
 
-  bool busy() const { return busy_; }
+  bool busy() const;
   const std::vector<Json> &tasks() const { return tasks_; }
   const std::vector<StudentRecord> &roster() const { return roster_; }
   std::optional<QString> homeworkId() const { return homeworkId_; }
@@ -61,6 +65,15 @@ protected:
   void showEvent(QShowEvent *e) override;
 
 private:
+  // Where a load of the body starts: every later step runs after it, ending with the roster.
+  enum class Stage { start, tasks, roster };
+  QCoro::Task<void> loadFrom(Stage stage);
+  QCoro::Task<Json> fetchBody(Stage from);
+  // Each step leaves its results on the screen; false when a newer load took over.
+  QCoro::Task<bool> readStart();
+  QCoro::Task<bool> readTasks();
+  QCoro::Task<bool> readRoster();
+  void presentBody();
   bool isTeacher() const;
   void redraw();
   std::optional<Json> chosen() const;
@@ -74,9 +87,13 @@ private:
   QHash<QString, Json> stored_;
   QHash<QString, HwReportRow> lines_;
   QString rosterFor_; // the homework the roster and lines belong to
-  bool busy_ = true, tasksLoading_ = false, saving_ = false, started_ = false;
+  bool tasksLoading_ = false, saving_ = false, started_ = false;
   quint64 rosterTicket_ = 0, tasksTicket_ = 0;
+  Stage stage_ = Stage::start;
   QVBoxLayout *column_ = nullptr;
+  QVBoxLayout *filters_ = nullptr;
+  LoadingPanel *panel_ = nullptr;
+  QVBoxLayout *rows_ = nullptr;
   QPushButton *save_ = nullptr;
 };
 

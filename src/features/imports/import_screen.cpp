@@ -63,12 +63,10 @@ void sortByRow(QStringList &sentences) {
 }
 } // namespace
 
-ImportScreen::ImportScreen(ImportSpec spec, QWidget *parent) : QWidget(parent), spec_(std::move(spec)) {
+ImportScreen::ImportScreen(ImportSpec spec, QWidget *parent) : LoadingScreen(parent), spec_(std::move(spec)) {
   setObjectName(u"importScreen"_s);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(new KvAppBar({.title = spec_.title}, this));
+  setRefreshable(false);
+  setHeader(new KvAppBar({.title = spec_.title}, this));
   auto *page = new QWidget;
   auto *column = new QVBoxLayout(page);
   column->setContentsMargins(16, 12, 16, 24);
@@ -114,31 +112,46 @@ ImportScreen::ImportScreen(ImportSpec spec, QWidget *parent) : QWidget(parent), 
   previewBox_ = new QVBoxLayout;
   column->addLayout(previewBox_);
   column->addStretch(1);
-  QScrollArea *scroll = readableScroll(page, 900);
-  outer->addWidget(scroll, 1);
-  if (spec_.needsPlacement) {
-    placement_.insert(u"feePlan"_s, u"REGULAR"_s);
-    loadPlacement();
-  }
+  setContent(readableScroll(page, 900));
+  if (spec_.needsPlacement) placement_.insert(u"feePlan"_s, u"REGULAR"_s);
   rebuild();
-  loadRecent();
 }
 
-QCoro::Task<void> ImportScreen::loadPlacement() {
-  ApiClient *c = client();
-  if (!c) co_return;
+QCoro::Task<Json> ImportScreen::fetch() {
   QPointer self(this);
-  ErpApi api(*c);
-  auto years = students::orNothing(c->get(u"/api/erp/academic-years?limit=100"_s));
-  auto classes = students::orNothing(api.classes());
-  auto sections = students::orNothing(api.sections());
-  const std::optional<Json> y = co_await std::move(years);
-  const std::optional<ErpApi::List> k = co_await std::move(classes);
-  const std::optional<ErpApi::List> s = co_await std::move(sections);
-  if (!self) co_return;
-  if (y) years_ = ApiClient::items(*y);
-  if (k) classes_ = classesInOrder(*k);
-  if (s) sections_ = *s;
+  const QString key = recentKey();
+  ApiClient *c = spec_.needsPlacement ? client() : nullptr;
+  Read read;
+  try {
+    auto stored = secureStorage().read(key);
+    if (const std::optional<QString> text = co_await std::move(stored))
+      if (auto parsed = tryParseJson(text->toStdString()); parsed && parsed->is_array()) read.recent = std::move(*parsed);
+  } catch (...) {
+  }
+  if (c) {
+    ErpApi api(*c);
+    auto years = students::orNothing(c->get(u"/api/erp/academic-years?limit=100"_s));
+    auto classes = students::orNothing(api.classes());
+    auto sections = students::orNothing(api.sections());
+    read.years = co_await std::move(years);
+    read.classes = co_await std::move(classes);
+    read.sections = co_await std::move(sections);
+  }
+  if (self) self->read_ = std::move(read);
+  co_return Json::object();
+}
+
+void ImportScreen::present(const Json &) {
+  if (!read_) return;
+  Read read = std::move(*std::exchange(read_, std::nullopt));
+  if (read.recent) {
+    recent_ = Json::array();
+    for (const Json &r : *read.recent)
+      if (r.is_object()) recent_.push_back(r);
+  }
+  if (read.years) years_ = ApiClient::items(*read.years);
+  if (read.classes) classes_ = classesInOrder(*read.classes);
+  if (read.sections) sections_ = *read.sections;
   for (const Json &year : years_)
     if (year.contains("is_current") && year["is_current"].is_boolean() && year["is_current"].get<bool>())
       placement_.insert(u"session"_s, fieldText(year, "name"));
@@ -234,7 +247,7 @@ void ImportScreen::setText(const QString &text, const QString &fileName) {
 }
 
 QCoro::Task<void> ImportScreen::choose() {
-  if (busy_) co_return;
+  if (importing_) co_return;
   QPointer self(this);
   QStringList types{u"csv"_s, u"txt"_s};
   if (spec_.acceptsXlsx) types << u"xlsx"_s;
@@ -293,7 +306,7 @@ void ImportScreen::rebuild() {
   clearBox(topBox_);
   clearBox(previewBox_);
   const NamedImport n = named();
-  const int ready = busy_ ? 0 : int(n.rows.size());
+  const int ready = importing_ ? 0 : int(n.rows.size());
 
   auto *drop = new QPushButton;
   drop->setObjectName(u"dropZone"_s);
@@ -305,11 +318,11 @@ void ImportScreen::rebuild() {
   drop->setText(dropText);
   drop->setAccessibleName(QString(dropText).replace(u'\n', u". "_s));
   drop->setIcon(kvKeyIcon(ready > 0 ? u"check-circle"_s : u"upload"_s, kvColor(Kv::brand)));
-  drop->setEnabled(!busy_);
+  drop->setEnabled(!importing_);
   connect(drop, &QPushButton::clicked, this, [this] { choose(); });
   topBox_->addWidget(drop);
 
-  if (busy_) {
+  if (importing_) {
     auto *bar = new QProgressBar;
     bar->setRange(0, std::max(1, total_));
     bar->setValue(done_);
@@ -322,7 +335,7 @@ void ImportScreen::rebuild() {
     msg->setObjectName(u"resultMessage"_s);
     topBox_->addWidget(boxed(msg, Kv::okFill, Kv::okFill));
   }
-  if (!busy_ && !parseCsv(text_).isEmpty() && n.error) {
+  if (!importing_ && !parseCsv(text_).isEmpty() && n.error) {
     auto *e = textLabel(*n.error, 13, 600, Kv::danger, true);
     e->setObjectName(u"headerError"_s);
     topBox_->addWidget(e);
@@ -362,9 +375,9 @@ void ImportScreen::rebuild() {
     }
   }
   if (spec_.needsPlacement) topBox_->addWidget(placementCard());
-  auto *main = textButton(busy_ ? u"Importing…"_s : ready > 0 ? u"Upload "_s + plural(ready, u"row"_s) : u"Choose file"_s,
+  auto *main = textButton(importing_ ? u"Importing…"_s : ready > 0 ? u"Upload "_s + plural(ready, u"row"_s) : u"Choose file"_s,
                           u"mainButton"_s, u"filled"_s);
-  main->setEnabled(!busy_);
+  main->setEnabled(!importing_);
   connect(main, &QPushButton::clicked, this, [this, ready] {
     if (ready > 0)
       run();
@@ -394,7 +407,7 @@ void ImportScreen::rebuild() {
   auto *sample = textButton(u"Sample row"_s, u"sampleRow"_s, u"outlined"_s);
   connect(sample, &QPushButton::clicked, this, [this] { saveSample(); });
   auto *pasteToggle = textButton(pasteShown_ ? u"Hide paste"_s : u"Paste rows instead"_s, u"pasteToggle"_s, u"outlined"_s);
-  pasteToggle->setEnabled(!busy_);
+  pasteToggle->setEnabled(!importing_);
   connect(pasteToggle, &QPushButton::clicked, this, [this] {
     pasteShown_ = !pasteShown_;
     rebuild();
@@ -454,14 +467,14 @@ QWidget *ImportScreen::previewCard(const NamedImport &n) {
 
 QCoro::Task<void> ImportScreen::run() {
   ApiClient *c = client();
-  if (!c || busy_) co_return;
+  if (!c || importing_) co_return;
   const NamedImport n = named();
   if (n.rows.empty()) co_return;
   QStringList sentences = spec_.check ? spec_.check(n.rows, n.firstRow) : QStringList();
   QSet<int> refused;
   for (const QString &s : sentences)
     if (const int r = rowNumberOf(s)) refused.insert(r);
-  busy_ = true;
+  importing_ = true;
   done_ = 0;
   total_ = int(n.rows.size());
   result_.reset();
@@ -495,28 +508,12 @@ QCoro::Task<void> ImportScreen::run() {
   }
   sortByRow(sentences);
   const int notImported = int(n.rows.size()) - imported;
-  busy_ = false;
+  importing_ = false;
   problems_ = sentences;
   result_ = u"Imported "_s + plural(imported, u"row"_s) + (notImported >= 1 ? u" · "_s + QString::number(notImported) + u" not imported"_s : QString());
   const QString name = fileName_.value_or(u"Pasted rows"_s);
   setText(QString());
   co_await remember(name, int(n.rows.size()), notImported);
-}
-
-QCoro::Task<void> ImportScreen::loadRecent() {
-  QPointer self(this);
-  std::optional<QString> stored;
-  try {
-    stored = co_await secureStorage().read(recentKey());
-  } catch (...) {
-  }
-  if (!self || !stored) co_return;
-  const auto parsed = tryParseJson(stored->toStdString());
-  if (!parsed || !parsed->is_array()) co_return;
-  recent_ = Json::array();
-  for (const Json &r : *parsed)
-    if (r.is_object()) recent_.push_back(r);
-  rebuild();
 }
 
 QCoro::Task<void> ImportScreen::remember(QString name, int rows, int skipped) {

@@ -11,6 +11,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/pdf_view_page.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
@@ -46,9 +47,6 @@
 namespace kavrel::materials {
 
 using teacher::clearColumn;
-using teacher::deskErrorRow;
-using teacher::deskNoteRow;
-using teacher::deskSpinner;
 using teacher::deskText;
 using teacher::sessionOf;
 using teacher::sheetHeading;
@@ -125,6 +123,16 @@ QCoro::Task<std::optional<QString>> askTitle(QWidget *context, QString current) 
 MaterialsScreen::MaterialsScreen(QString category, QWidget *parent) : QWidget(parent), category_(std::move(category)) {
   setObjectName(u"materialsScreen"_s);
   QWidget *body = teacher::deskScroll(column_, 980);
+  const teacher::DeskPanel desk = teacher::deskPanel(
+      column_, [this] { return fetchMaterials(category_); },
+      [this](LoadingPanel &, const Json &) {
+        if (read_) materials_ = std::move(*std::exchange(read_, std::nullopt));
+        redraw();
+      },
+      u"materialsList"_s, u"Could not load the materials."_s);
+  filters_ = desk.filters;
+  panel_ = desk.panel;
+  list_ = desk.rows;
   QPointer self(this);
   scaffold_ = new PlatformScaffold(category_ == u"lesson_plan" ? u"Lesson Plans"_s : u"Resources"_s, body, [self] {
     if (self) self->add();
@@ -167,34 +175,25 @@ QCoro::Task<void> MaterialsScreen::loadSections() {
   redraw();
 }
 
+bool MaterialsScreen::busy() const { return !started_ || panel_->busy(); }
+
+const std::optional<QString> &MaterialsScreen::error() const { return panel_->error(); }
+
 QCoro::Task<void> MaterialsScreen::load() {
+  started_ = true;
+  co_await panel_->reload();
+}
+
+QCoro::Task<Json> MaterialsScreen::fetchMaterials(QString category) {
   Session *session = sessionOf(this);
-  const int turn = ++loadTurn_;
-  loading_ = true;
-  error_.reset();
-  redraw();
-  if (!session) {
-    loading_ = false;
-    error_ = u"Could not load the materials."_s;
-    redraw();
-    co_return;
-  }
+  if (!session) throw std::runtime_error("not signed in");
   QPointer self(this);
-  std::optional<std::vector<Json>> rows;
-  try {
-    rows = co_await TeacherApi(session->client.fresh()).courseMaterialsFor(category_);
-  } catch (...) {
-  }
-  if (!self || turn != loadTurn_) co_return;
-  loading_ = false;
-  if (rows) {
-    materials_.clear();
-    for (Json &m : *rows)
-      if (m.is_object()) materials_.push_back(std::move(m));
-  } else {
-    error_ = u"Could not load the materials."_s;
-  }
-  redraw();
+  auto read = TeacherApi(session->client.fresh()).courseMaterialsFor(category);
+  std::vector<Json> rows;
+  for (Json &m : co_await std::move(read))
+    if (m.is_object()) rows.push_back(std::move(m));
+  if (self) self->read_ = std::move(rows);
+  co_return Json::object();
 }
 
 std::vector<Json> MaterialsScreen::filtered() const {
@@ -279,12 +278,11 @@ void MaterialsScreen::showMore() {
 
 void MaterialsScreen::redraw() {
   // the search field keeps its focus and text across redraws: it is taken out and put back
-  if (searchBox_) column_->removeWidget(searchBox_);
-  clearColumn(column_);
-  QWidget *host = column_->parentWidget();
+  if (searchBox_) filters_->removeWidget(searchBox_);
+  clearColumn(filters_);
+  clearColumn(list_);
+  QWidget *host = filters_->parentWidget();
   QPointer self(this);
-  setProperty("loading", loading_);
-  setProperty("loadError", !loading_ && error_ ? *error_ : QString());
 
   QStringList labels;
   int selected = 0;
@@ -297,7 +295,7 @@ void MaterialsScreen::redraw() {
   }, host);
   segments->setObjectName(u"materialCategory"_s);
   segments->setAccessibleName(u"Category"_s);
-  column_->addWidget(segments);
+  filters_->addWidget(segments);
 
   int pdfs = 0, images = 0;
   double total = 0;
@@ -311,7 +309,7 @@ void MaterialsScreen::redraw() {
       if (self) self->setTypeFilter(self->type_ == filter ? u"All Types"_s : filter);
     };
   };
-  column_->addWidget(new teacher::FilterTiles(
+  filters_->addWidget(new teacher::FilterTiles(
       {{u"layers"_s, category_ == u"lesson_plan" ? u"Total lesson plans"_s : u"Total resources"_s,
         type_ == u"All Types", [self] { if (self) self->setTypeFilter(u"All Types"_s); },
         QString::number(materials_.size())},
@@ -329,7 +327,7 @@ void MaterialsScreen::redraw() {
     search->setAccessibleName(u"Search by title or file name"_s);
     searchBox_ = search;
   }
-  column_->addWidget(searchBox_);
+  filters_->addWidget(searchBox_);
 
   auto *rowBox = new QWidget(host);
   auto *row = new QHBoxLayout(rowBox);
@@ -369,31 +367,29 @@ void MaterialsScreen::redraw() {
   row->addWidget(typeSelect, 1);
   row->addWidget(shareSelect, 1);
   row->addWidget(view);
-  column_->addWidget(rowBox);
+  filters_->addWidget(rowBox);
 
   const std::vector<Json> passing = filtered();
-  if (loading_) {
-    column_->addWidget(deskSpinner(host));
-  } else if (error_) {
-    column_->addWidget(deskErrorRow(*error_, [self] { if (self) self->load(); }, host));
-  } else if (materials_.empty()) {
-    column_->addWidget(deskNoteRow(u"inbox"_s, u"No "_s + materialNoun(category_).toLower() + u"s yet"_s,
-                                   u"Tap + to upload one"_s, host));
+  QWidget *listHost = list_->parentWidget();
+  if (materials_.empty()) {
+    panel_->showEmpty({.text = u"Tap + to upload one"_s, .title = u"No "_s + materialNoun(category_).toLower() + u"s yet"_s,
+                       .icon = KvIcon::document});
   } else if (passing.empty()) {
-    column_->addWidget(deskNoteRow(u"search"_s, u"Nothing matches"_s, u"Change the search or the filter"_s, host));
+    panel_->showEmpty({.text = u"Change the search or the filter"_s, .title = u"Nothing matches"_s, .icon = KvIcon::search});
   } else {
+    panel_->showContent();
     const std::vector<Json> shown(passing.begin(), passing.begin() + std::min<size_t>(passing.size(), size_t(shown_)));
-    column_->addWidget(grid_ ? gridBody(shown, host) : listBody(shown, host));
+    list_->addWidget(grid_ ? gridBody(shown, listHost) : listBody(shown, listHost));
   }
-  if (!loading_ && !error_ && size_t(shown_) < passing.size()) {
-    auto *more = new QPushButton(u"Show more (%1 of %2)"_s.arg(shown_).arg(passing.size()), host);
+  if (size_t(shown_) < passing.size()) {
+    auto *more = new QPushButton(u"Show more (%1 of %2)"_s.arg(shown_).arg(passing.size()), listHost);
     more->setObjectName(u"showMore"_s);
     connect(more, &QPushButton::clicked, this, [self] {
       if (self) self->showMore();
     });
-    column_->addWidget(more, 0, Qt::AlignHCenter);
+    list_->addWidget(more, 0, Qt::AlignHCenter);
   }
-  column_->addStretch(1);
+  list_->addStretch(1);
   Q_EMIT redrawn();
 }
 

@@ -12,6 +12,7 @@
 class QVBoxLayout;
 
 namespace kavrel {
+class LoadingPanel;
 class PlatformScaffold;
 }
 
@@ -24,8 +25,8 @@ class MaterialsScreen : public QWidget {
 public:
   explicit MaterialsScreen(QString category, QWidget *parent = nullptr);
 
-  bool busy() const { return loading_; }
-  const std::optional<QString> &error() const { return error_; }
+  bool busy() const;
+  const std::optional<QString> &error() const;
   QString category() const { return category_; }
   // What passes the filters, sorted; the first shown-count of it are on screen.
   std::vector<Json> filtered() const;
@@ -65,15 +66,16 @@ private:
   QCoro::Task<std::optional<Fetched>> fetchFile(Json material);
   QCoro::Task<void> fetchAnd(Json material, bool show);
   QCoro::Task<void> loadSections();
+  // The category's materials, read for the list under the filters.
+  QCoro::Task<Json> fetchMaterials(QString category);
   void redraw();
   QWidget *listBody(const std::vector<Json> &shown, QWidget *host);
   QWidget *gridBody(const std::vector<Json> &shown, QWidget *host);
 
   QString category_;
   std::vector<Json> materials_;
-  bool loading_ = true;
+  std::optional<std::vector<Json>> read_; // fetch() to present()
   bool started_ = false;
-  std::optional<QString> error_;
   QString search_;
   QString type_ = u"All Types"_s;
   bool sizeSort_ = false;
@@ -82,11 +84,13 @@ private:
   std::optional<QString> busyId_;
   QString sharing_;
   std::optional<TeacherSections> sections_;
-  int loadTurn_ = 0;
   bool wide_ = true;
 
   PlatformScaffold *scaffold_;
   QVBoxLayout *column_;
+  QVBoxLayout *filters_;
+  LoadingPanel *panel_;
+  QVBoxLayout *list_;
   QWidget *searchBox_ = nullptr;
 };
 

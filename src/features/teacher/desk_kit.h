@@ -3,6 +3,7 @@
 // scroll area, headings, the cloud-off error row, plain-text labels and pushing a page.
 #include "core/values/kv.h"
 #include "features/common/kv_icons.h"
+#include "features/common/loading_panel.h"
 
 #include <QString>
 #include <functional>
@@ -29,6 +30,16 @@ ApiClient &readClient(Session &session, bool &readOnce);
 QScrollArea *deskScroll(QVBoxLayout *&column, int maxWidth = 880);
 // Removes and deletes everything in the column.
 void clearColumn(QVBoxLayout *column);
+
+// A desk column in two: the filters, redrawn whole, and under them the load panel of the list,
+// whose rows are a column of their own; a failed read offers "Pull down to try again".
+struct DeskPanel {
+  QVBoxLayout *filters;
+  LoadingPanel *panel;
+  QVBoxLayout *rows;
+};
+DeskPanel deskPanel(QVBoxLayout *column, LoadingPanel::Fetch fetch, LoadingPanel::Present present,
+                    const QString &name, const QString &failure);
 
 QLabel *deskText(const QString &text, double size, int weight, Argb color, QWidget *parent = nullptr);
 QLabel *deskHeading(const QString &text, QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 // that a money write is never made twice.
 #include "core/values/clock.h"
 #include "features/common/common_fixture.h"
+#include "features/common/loading_screen.h"
 #include "support/clock_guard.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_sheets.h"
@@ -296,6 +297,64 @@ TEST_F(FeeSheets, MonthlyFeesPayTickedMonthsInFullAndTellWhatWasRecorded) {
   EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/t/pay"_s)[0]), (Json{{"amount", 1500}, {"method", "cash"}}));
   EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/b/pay"_s)[0]), (Json{{"amount", 500}, {"method", "cash"}}));
   EXPECT_EQ(screen.message(), std::optional<QString>(u"Could not collect the fees: Down. (₹1,500 was recorded before it failed)"_s));
+}
+
+// Both counters read the picked student's invoices under the heading: a failed read says so in
+// the screen's own words with a retry, the retry reads again, and no invoices are said as such.
+TEST_F(FeeSheets, CountersSayAFailedReadAndReadAgainOnRetry) {
+  const QString path = u"/api/payments/invoices?limit=100&student_id=st1"_s;
+  const auto check = [&](auto &screen, const QString &failure, const QString &empty) {
+    sw.fake->reply("GET", path, 503, Json{{"detail", "down"}});
+    screen.resize(800, 600);
+    screen.show();
+    screen.pick(student("st1", "Asha", "A-1"));
+    for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
+    auto *panel = screen.template findChild<LoadingScreen *>();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->state(), LoadingScreen::State::error);
+    EXPECT_EQ(*panel->error(), failure);
+    auto *retry = panel->template findChild<QPushButton *>(u"retry"_s);
+    ASSERT_TRUE(retry && retry->isVisibleTo(&screen));
+    EXPECT_EQ(retry->text(), u"Retry");
+    if (!qEnvironmentVariableIsEmpty("KAVREL_SHOT")) screen.grab().save(u"/tmp/"_s + screen.objectName() + u"-failed.png"_s);
+    sw.fake->reply("GET", path, 200, Json{{"items", Json::array()}});
+    retry->click();
+    for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
+    EXPECT_EQ(panel->state(), LoadingScreen::State::empty);
+    auto *said = panel->template findChild<QLabel *>(u"loadEmptyText"_s);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->text(), empty);
+    EXPECT_TRUE(said->isVisibleTo(&screen));
+    if (!qEnvironmentVariableIsEmpty("KAVREL_SHOT")) screen.grab().save(u"/tmp/"_s + screen.objectName() + u"-empty.png"_s);
+  };
+  {
+    MonthlyFeeScreen monthly(&sw.window);
+    check(monthly, u"Could not load this student's months."_s, u"No dated fee invoices for this student."_s);
+  }
+  {
+    CollectFeeScreen counter(&sw.window);
+    check(counter, u"Could not load invoices for this student."_s, u"No invoices raised for this student yet."_s);
+  }
+}
+
+// A reply for a student no longer picked is dropped: the screen shows the one picked last.
+TEST_F(FeeSheets, MonthlyFeesKeepOnlyThePickedStudentsMonths) {
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st1"_s, 200,
+                 Json{{"items", {{{"id", "a"}, {"title", "Tuition Fee"}, {"amount", 100}, {"status", "pending"}, {"due_date", "2025-04-10"}}}}});
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st2"_s, 200,
+                 Json{{"items", {{{"id", "b"}, {"title", "Tuition Fee"}, {"amount", 200}, {"status", "pending"}, {"due_date", "2025-05-10"}}}}});
+  MonthlyFeeScreen screen(&sw.window);
+  screen.show();
+  screen.pick(student("st1", "Asha", "A-1"));
+  screen.pick(student("st2", "Ravi", "A-2"));
+  for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
+  const auto months = screen.months();
+  ASSERT_EQ(months.size(), 1u);
+  EXPECT_EQ(months[0].key, u"2025-05");
+  screen.pick(student("st1", "Asha", "A-1"));
+  screen.pick(std::nullopt);
+  for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
+  EXPECT_TRUE(screen.months().empty()) << "a read for a student put down is not shown";
 }
 
 } // namespace

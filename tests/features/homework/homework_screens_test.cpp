@@ -6,6 +6,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/family_bits.h"
 #include "features/common/kv_controls.h"
+#include "features/common/loading_screen.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/homework/child_homework_screen.h"
@@ -411,6 +412,32 @@ TEST_F(HomeworkDesk, ReportSavesChangedLinesAndCountsShares) {
   EXPECT_EQ(lastSnack(), u"Homework report updated for 1 student ✓"_s);
 }
 
+// A roster that cannot be read is said under the filters, which stay; the retry reads it again.
+TEST_F(HomeworkDesk, ReportSaysAFailedRosterAndReadsItAgainOnRetry) {
+  sw.signIn(1, "teacher");
+  replies.insert(u"/api/erp/teaching-assignments/mine"_s, Json{{"items", Json::array()}});
+  replies.insert(u"/api/erp/homework"_s, Json{{"items", Json::array({Json{{"id", "h1"}, {"title", "A"}, {"section_id", 11}}})}});
+  replies.insert(u"/api/erp/homework/h1/submissions"_s, Json{{"items", Json::array()}});
+  writes.insert(u"GET /api/erp/students"_s, test::Scripted{503, R"({"detail":"down"})"});
+  auto *report = show(new HomeworkReportScreen(Json{{"id", "h1"}, {"section_id", 11}}));
+  for (int i = 0; i < 100 && report->busy(); ++i) settle(2);
+  auto *panel = report->findChild<LoadingScreen *>();
+  ASSERT_TRUE(panel);
+  ASSERT_EQ(panel->state(), LoadingScreen::State::error);
+  EXPECT_EQ(*panel->error(), u"Could not load the class roster.");
+  EXPECT_TRUE(report->roster().empty());
+  EXPECT_TRUE(report->findChild<QWidget *>(u"sectionFilter"_s)->isVisibleTo(report));
+  auto *retry = panel->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry && retry->isVisibleTo(report));
+  EXPECT_EQ(retry->text(), u"Pull down to try again");
+  writes.remove(u"GET /api/erp/students"_s);
+  retry->click();
+  for (int i = 0; i < 100 && report->busy(); ++i) settle(2);
+  EXPECT_EQ(panel->state(), LoadingScreen::State::filled);
+  EXPECT_EQ(report->roster().size(), 2u);
+  EXPECT_EQ(report->findChildren<QWidget *>(u"reportRow"_s).size(), 2);
+}
+
 // ---- the parent's view ---------------------------------------------------------------------
 
 TEST_F(HomeworkDesk, ParentViewWaitsForTheActiveChildAndDropsAnotherChildsReply) {
@@ -436,6 +463,46 @@ TEST_F(HomeworkDesk, ParentViewWaitsForTheActiveChildAndDropsAnotherChildsReply)
   EXPECT_EQ(grades, QStringList{u"Marked · 9"_s});
   screen->setStatus(u"active"_s);
   EXPECT_TRUE(screen->listed().empty()) << "due_soon is listed only under All";
+}
+
+// The children and the child's tasks fail in words of their own; the retry reads again what failed.
+TEST_F(HomeworkDesk, ParentViewSaysWhatFailedAndReadsItAgain) {
+  sw.signIn(1, "parent");
+  writes.insert(u"GET /api/erp/guardians/me/children"_s, test::Scripted{503, R"({"detail":"down"})"});
+  auto *screen = show(new ChildHomeworkScreen);
+  for (int i = 0; i < 100 && screen->loading(); ++i) settle(2);
+  ASSERT_EQ(screen->state(), LoadingScreen::State::error);
+  EXPECT_EQ(*screen->error(), u"Could not load your children.");
+  auto *retry = screen->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry && retry->isVisibleTo(screen));
+  EXPECT_EQ(retry->text(), u"Pull down to try again");
+
+  writes.remove(u"GET /api/erp/guardians/me/children"_s);
+  replies.insert(u"/api/erp/guardians/me/children"_s,
+                 Json{{"items", Json::array({Json{{"id", "c1"}, {"first_name", "Aarav"}, {"admission_no", "1"}, {"status", "active"}}})}});
+  writes.insert(u"GET /api/erp/guardians/me/children/c1/homework"_s, test::Scripted{503, R"({"detail":"down"})"});
+  retry->click();
+  for (int i = 0; i < 100 && screen->loading(); ++i) settle(2);
+  ASSERT_EQ(screen->state(), LoadingScreen::State::error);
+  EXPECT_EQ(*screen->error(), u"Could not load assignments.");
+  // the child the list is for is still named above the failure
+  auto *subtitle = screen->findChild<QLabel *>(u"childSubtitle"_s);
+  ASSERT_TRUE(subtitle && subtitle->isVisibleTo(screen));
+  EXPECT_TRUE(subtitle->text().contains(u"Aarav"_s));
+
+  const auto childReads = [&] {
+    int n = 0;
+    for (const HttpRequest &r : sw.fake->requests) n += pathOnly(r) == u"/api/erp/guardians/me/children";
+    return n;
+  };
+  const int readsBefore = childReads();
+  writes.remove(u"GET /api/erp/guardians/me/children/c1/homework"_s);
+  replies.insert(u"/api/erp/guardians/me/children/c1/homework"_s, Json{{"items", Json::array({Json{{"title", "Maps"}, {"status", "active"}}})}});
+  retry->click();
+  for (int i = 0; i < 100 && screen->loading(); ++i) settle(2);
+  EXPECT_EQ(screen->state(), LoadingScreen::State::filled);
+  EXPECT_EQ(screen->tasks().size(), 1u);
+  EXPECT_EQ(childReads(), readsBefore) << "the children are not read again once they arrived";
 }
 
 TEST_F(HomeworkDesk, ParentWithNoChildReadsNoChildPath) {

@@ -76,3 +76,53 @@ TEST_F(MaterialSheets, UploadSheetKeepsAnEarlierPickAfterARefusal) {
   sheet.titleField()->setText(u"   "_s);
   EXPECT_FALSE(sheet.uploadButton()->isEnabled());
 }
+
+#include "features/common/common_fixture.h"
+#include "features/common/loading_screen.h"
+
+#include <QLabel>
+
+namespace {
+
+// The shelf under its filters: a failed read is said with a retry while the category stays to
+// choose; an empty shelf and a search that matches nothing each say so in their own words.
+TEST(MaterialsShelf, SaysAFailedReadAnEmptyShelfAndNoMatch) {
+  test::ScopedWindow sw;
+  sw.signIn(1, "teacher");
+  const QString lessons = u"/api/erp/course-materials?category=lesson_plan&mine_only=true"_s;
+  sw.fake->reply("GET", lessons, 503, Json{{"detail", "down"}});
+  auto *screen = new MaterialsScreen(u"lesson_plan"_s, &sw.window);
+  screen->resize(1000, 800);
+  sw.window.resize(1000, 800);
+  sw.window.show();
+  screen->show();
+  for (int i = 0; i < 100 && screen->busy(); ++i) test::settle(2);
+  ASSERT_EQ(screen->error(), std::optional<QString>(u"Could not load the materials."_s));
+  auto *panel = screen->findChild<LoadingScreen *>();
+  ASSERT_TRUE(panel);
+  auto *retry = panel->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry && retry->isVisibleTo(screen));
+  EXPECT_EQ(retry->text(), u"Pull down to try again");
+  EXPECT_TRUE(screen->findChild<QWidget *>(u"materialCategory"_s)->isVisibleTo(screen));
+
+  sw.fake->reply("GET", lessons, 200, Json{{"items", Json::array()}});
+  retry->click();
+  for (int i = 0; i < 100 && screen->busy(); ++i) test::settle(2);
+  EXPECT_FALSE(screen->error());
+  ASSERT_EQ(panel->state(), LoadingScreen::State::empty);
+  EXPECT_EQ(panel->findChild<QLabel *>(u"loadEmptyTitle"_s)->text(), u"No lesson plans yet");
+
+  sw.fake->reply("GET", lessons, 200,
+                 Json{{"items", Json::array({Json{{"id", "m1"}, {"title", "Fractions"}, {"file_name", "fractions.pdf"}}})}});
+  test::run(screen->load());
+  EXPECT_EQ(panel->state(), LoadingScreen::State::filled);
+  ASSERT_EQ(screen->filtered().size(), 1u);
+  screen->setSearch(u"volcano"_s);
+  ASSERT_EQ(panel->state(), LoadingScreen::State::empty);
+  EXPECT_EQ(panel->findChild<QLabel *>(u"loadEmptyTitle"_s)->text(), u"Nothing matches");
+  screen->setSearch(QString());
+  EXPECT_EQ(panel->state(), LoadingScreen::State::filled);
+  delete screen;
+}
+
+} // namespace

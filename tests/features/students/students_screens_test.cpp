@@ -5,8 +5,11 @@
 #include "features/common/common_fixture.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/date_pick.h"
+#include "features/common/kv_picker.h"
+#include "features/common/loading_screen.h"
 #include "features/common/snack.h"
 #include "features/imports/import_screen.h"
+#include "features/imports/import_specs.h"
 #include "features/students/admissions_screen.h"
 #include "features/students/family_rules.h"
 #include "features/students/guardian_sheet.h"
@@ -436,6 +439,21 @@ TEST_F(StudentScreens, TheEnquiryUploadSendsGoodRowsAndListsTheRest) {
   EXPECT_EQ(screen->result(), u"Imported 1 row · 1 not imported"_s);
   EXPECT_EQ(screen->problems(), (QStringList{u"Row 3: Applicant Name is required."_s,
                                              u"Row 3: \"123\" is not a valid 10-digit Indian mobile number."_s}));
+}
+
+// Routes build the import page without a parent: it reads its placement lists once it is shown
+// inside the app, so the session, class and section are there to choose.
+TEST_F(StudentScreens, TheStudentImportReadsItsPlacementOnceShown) {
+  sw.fake->reply("GET", u"/api/erp/academic-years?limit=100"_s, 200,
+                 Json{{"items", Json::array({Json{{"id", "y1"}, {"name", "2026-27"}, {"is_current", true}}})}});
+  auto *screen = new ImportScreen(studentImportSpec());
+  show(screen);
+  for (int i = 0; i < 100 && screen->busy(); ++i) settle(2);
+  EXPECT_EQ(screen->state(), LoadingScreen::State::filled);
+  EXPECT_EQ(screen->placement().value(u"session"_s), u"2026-27");
+  auto *classes = screen->findChild<KvPicker *>(u"importClass"_s);
+  ASSERT_TRUE(classes);
+  EXPECT_GE(classes->combo()->findText(u"Class 5"_s), 0);
 }
 
 TEST_F(StudentScreens, EditingAGuardianSendsAllFiveKeysTrimmed) {
