@@ -11,9 +11,12 @@
 #include <vector>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+
+namespace kavrel {
+class LoadingPanel;
+}
 
 namespace kavrel::results {
 
@@ -30,6 +33,7 @@ public:
   const std::optional<std::vector<Json>> &papers() const { return papers_; }
   const std::optional<ParsedSheet> &parsed() const { return parsed_; }
   const std::optional<Json> &importResult() const { return result_; }
+  // The sheet's problem (its reading or its check); the papers' failure stands on their panel.
   const QString &errorText() const { return error_; }
   QPushButton *templateButton() const { return template_; }
   QPushButton *uploadButton() const { return upload_; }
@@ -37,7 +41,8 @@ public:
   QWidget *checkCard() const { return check_; }
 
 private:
-  QCoro::Task<void> loadPapers(QString examId);
+  QCoro::Task<Json> fetchPapers();
+  void presentPapers(const Json &data);
   void redraw();
   QWidget *buildCheckCard();
 
@@ -52,8 +57,7 @@ private:
   QPushButton *template_;
   QPushButton *upload_;
   QPushButton *save_;
-  QProgressBar *progress_;
-  QLabel *noSubjects_;
+  LoadingPanel *panel_;
   QLabel *hint_;
   QLabel *errorLabel_;
   QVBoxLayout *checkSlot_;
