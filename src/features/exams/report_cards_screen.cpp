@@ -564,8 +564,9 @@ void ReportCardsScreen::redraw() {
                                 .labelAbove = true});
   student->setObjectName(u"pickStudent"_s);
   choices_->addWidget(student);
+  panel_->setVisible(sectionId_.has_value()); // the card keeps to its pickers until a section is chosen
   if (!ready()) {
-    panel_->showContent(); // blank until a section is chosen; the busy bar while it is read
+    panel_->showContent(); // the busy bar while the section is read
     return;
   }
   if (shown.isEmpty()) {

@@ -21,11 +21,13 @@
 #include "features/common/once_writes.h"
 
 #include <QFont>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -104,7 +106,9 @@ UploadMarksScreen::UploadMarksScreen(QWidget *parent) : QWidget(parent) {
       std::nullopt, [this](QString id, std::optional<Json> exam) { chooseExam(id, exam); }, false, form);
   picker->setObjectName(u"examPicker"_s);
   fc->addWidget(picker);
-  auto *buttons = new QHBoxLayout;
+  // side by side, one above the other on a phone
+  buttons_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  auto *buttons = buttons_;
   buttons->setSpacing(8);
   template_ = new QPushButton(kvKeyIcon(u"download"_s, kvColor(Kv::brand)), u"Template"_s, form);
   template_->setObjectName(u"marksTemplate"_s);
@@ -151,6 +155,11 @@ UploadMarksScreen::UploadMarksScreen(QWidget *parent) : QWidget(parent) {
   bl->addWidget(save_, 1);
   column->addWidget(bottom);
   redraw();
+}
+
+void UploadMarksScreen::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  buttons_->setDirection(width() >= 480 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void UploadMarksScreen::chooseExam(const QString &id, const std::optional<Json> &exam) {

@@ -10,6 +10,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -40,6 +41,9 @@ public:
   QPushButton *saveButton() const { return save_; }
   QWidget *checkCard() const { return check_; }
 
+protected:
+  void resizeEvent(QResizeEvent *e) override;
+
 private:
   QCoro::Task<Json> fetchPapers();
   void presentPapers(const Json &data);
@@ -54,6 +58,7 @@ private:
   QString error_;
   bool building_ = false, checking_ = false, saving_ = false;
 
+  QBoxLayout *buttons_;
   QPushButton *template_;
   QPushButton *upload_;
   QPushButton *save_;
