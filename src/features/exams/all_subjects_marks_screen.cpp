@@ -11,6 +11,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
+#include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
@@ -52,14 +52,16 @@ AllSubjectsMarksScreen::AllSubjectsMarksScreen(QWidget *parent) : QWidget(parent
   pickers_->setContentsMargins(0, 0, 0, 0);
   pickers_->setSpacing(10);
   pc->addWidget(new KvCard(pickBox));
-  progress_ = thinProgress(u"Loading the marks"_s, page);
-  progress_->hide();
-  pc->addWidget(progress_);
-  auto *gridBox = new QWidget(page);
+  panel_ = new LoadingPanel([this] { return fetchGrid(); }, [this](LoadingPanel &, const Json &data) { presentGrid(data); },
+                            page);
+  panel_->setObjectName(u"gridPanel"_s);
+  panel_->setLoadingText(u"Loading the marks"_s);
+  auto *gridBox = new QWidget;
   grid_ = new QVBoxLayout(gridBox);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(10);
-  pc->addWidget(gridBox);
+  panel_->setContent(gridBox);
+  pc->addWidget(panel_);
   pc->addStretch(1);
   fieldHome_ = new QWidget(this);
   fieldHome_->hide();
@@ -81,6 +83,8 @@ AllSubjectsMarksScreen::AllSubjectsMarksScreen(QWidget *parent) : QWidget(parent
 QString AllSubjectsMarksScreen::key(const QString &studentId, const QString &paperId) {
   return gridKey(studentId, paperId);
 }
+
+bool AllSubjectsMarksScreen::loading() const { return panel_->busy(); }
 
 void AllSubjectsMarksScreen::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
@@ -114,10 +118,9 @@ void AllSubjectsMarksScreen::pickClass(const QString &id) {
   rows_.clear();
   exams_ = Json::array();
   examsLoad_.invalidate();
-  gridLoad_.invalidate();
-  loading_ = false;
   redrawPickers();
   redrawGrid();
+  clearFailure();
 }
 
 QCoro::Task<void> AllSubjectsMarksScreen::pickSection(QString id) {
@@ -125,10 +128,9 @@ QCoro::Task<void> AllSubjectsMarksScreen::pickSection(QString id) {
   sectionId_ = id;
   examId_.reset();
   rows_.clear();
-  gridLoad_.invalidate();
-  loading_ = false;
   redrawPickers();
   redrawGrid();
+  clearFailure();
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   const auto ticket = examsLoad_.next();
@@ -154,42 +156,71 @@ QCoro::Task<void> AllSubjectsMarksScreen::pickExam(QString id) {
 
 QCoro::Task<void> AllSubjectsMarksScreen::load(bool fresh) {
   if (!examId_) co_return;
-  AppScope *scope = AppScope::of(this);
-  if (!scope || !scope->session) co_return;
-  const QString examId = *examId_;
-  const auto ticket = gridLoad_.next();
-  loading_ = true;
+  fresh_ = fresh;
+  auto read = panel_->reload();
   redrawGrid();
+  co_await std::move(read);
+}
+
+// a failure of a grid no longer asked for leaves the panel: a read of nothing clears it
+void AllSubjectsMarksScreen::clearFailure() {
+  if (panel_->error() && !examId_) panel_->reload();
+}
+
+QCoro::Task<Json> AllSubjectsMarksScreen::fetchGrid() {
+  const bool fresh = std::exchange(fresh_, false) || panel_->freshRead();
+  if (!examId_) co_return Json{{"exam", ""}};
+  AppScope *scope = AppScope::of(this);
+  if (!scope || !scope->session) throw std::runtime_error("Not signed in.");
+  const QString examId = *examId_;
+  const bool shown = !rows_.empty();
   QPointer self(this);
   try {
     ApiClient &client = fresh ? scope->session->client.fresh() : scope->session->client;
     auto read = client.get(u"/api/erp/exams/"_s + QString::fromUtf8(QUrl::toPercentEncoding(examId)) + u"/results"_s);
-    const Json reply = co_await std::move(read);
-    if (!self || !gridLoad_.isCurrent(ticket)) co_return;
-    std::vector<Json> rows = gridRows(reply);
-    changed_.clear();
-    for (const Json &row : rows) {
-      const QString student = textAt(row, "student_id");
-      for (const Json &c : gridCells(row)) {
-        const QString k = key(student, textAt(c, "paper_id"));
-        QLineEdit *field = fields_.value(k);
-        if (!field) {
-          field = new QLineEdit(fieldHome_);
-          field->setObjectName(u"markCell"_s);
-          field->setFixedWidth(140);
-          connect(field, &QLineEdit::textEdited, this, [this, k] { touched(k); });
-          fields_.insert(k, field);
-        }
-        field->setText(gridStoredText(c)); // not a change: only typing counts
-        field->setAccessibleName(gridTitle(row) + u", "_s + gridCellLabel(c));
-      }
-    }
-    rows_ = std::move(rows);
+    Json reply = co_await std::move(read);
+    co_return Json{{"exam", ss(examId)}, {"reply", std::move(reply)}};
   } catch (const std::exception &e) {
-    if (!self || !gridLoad_.isCurrent(ticket)) co_return;
-    showSnack(this, u"Could not load: "_s + failureText(e));
+    // a grid on screen stays, with the failure told in a snack bar
+    if (shown || (self && self->examId_ != examId))
+      co_return Json{{"exam", ss(examId)}, {"kept", ss(u"Could not load: "_s + failureText(e))}};
+    throw;
   }
-  loading_ = false;
+}
+
+void AllSubjectsMarksScreen::presentGrid(const Json &data) {
+  if (textAt(data, "exam") != examId_.value_or(QString())) {
+    redrawGrid(); // a grid of an exam no longer chosen
+    return;
+  }
+  if (data.contains("kept")) {
+    showSnack(this, textAt(data, "kept"));
+    redrawGrid();
+    return;
+  }
+  if (!data.contains("reply")) {
+    redrawGrid();
+    return;
+  }
+  std::vector<Json> rows = gridRows(data.at("reply"));
+  changed_.clear();
+  for (const Json &row : rows) {
+    const QString student = textAt(row, "student_id");
+    for (const Json &c : gridCells(row)) {
+      const QString k = key(student, textAt(c, "paper_id"));
+      QLineEdit *field = fields_.value(k);
+      if (!field) {
+        field = new QLineEdit(fieldHome_);
+        field->setObjectName(u"markCell"_s);
+        field->setFixedWidth(140);
+        connect(field, &QLineEdit::textEdited, this, [this, k] { touched(k); });
+        fields_.insert(k, field);
+      }
+      field->setText(gridStoredText(c)); // not a change: only typing counts
+      field->setAccessibleName(gridTitle(row) + u", "_s + gridCellLabel(c));
+    }
+  }
+  rows_ = std::move(rows);
   redrawGrid();
 }
 
@@ -267,10 +298,10 @@ void AllSubjectsMarksScreen::redrawGrid() {
   // the fields outlive the cards: they go home before the cards are thrown away
   for (QLineEdit *f : std::as_const(fields_)) f->setParent(fieldHome_);
   clearBox(grid_);
-  progress_->setVisible(loading_);
-  setProperty("loading", loading_);
-  if (examId_ && !loading_ && rows_.empty())
-    grid_->addWidget(new Note(u"No papers or students on this exam yet."_s));
+  if (examId_ && !panel_->busy() && rows_.empty())
+    panel_->showEmpty({.text = u"No papers or students on this exam yet."_s});
+  else
+    panel_->showContent();
   if (!rows_.empty())
     grid_->addWidget(examText(u"Type AB for absent; leave blank for not marked."_s, nullptr, u"color: #6B7690;"_s));
   for (const Json &row : rows_) {

@@ -11,9 +11,12 @@
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+
+namespace kavrel {
+class LoadingPanel;
+}
 
 namespace kavrel::exams {
 
@@ -35,13 +38,16 @@ public:
   const std::vector<Json> &rows() const { return rows_; }
   const Json &exams() const { return exams_; }
   QPushButton *saveButton() const { return save_; }
-  bool loading() const { return loading_; }
+  bool loading() const;
   bool saving() const { return saving_; }
 
 protected:
   void showEvent(QShowEvent *e) override;
 
 private:
+  QCoro::Task<Json> fetchGrid();
+  void presentGrid(const Json &data);
+  void clearFailure();
   void redrawPickers();
   void redrawGrid();
   void redrawBar();
@@ -52,11 +58,11 @@ private:
   std::optional<QString> classId_, sectionId_, examId_;
   QHash<QString, QLineEdit *> fields_;
   QStringList changed_;
-  bool loading_ = false, saving_ = false, started_ = false;
-  Generation examsLoad_, gridLoad_;
+  bool saving_ = false, started_ = false, fresh_ = false;
+  Generation examsLoad_;
 
   QVBoxLayout *pickers_;
-  QProgressBar *progress_;
+  LoadingPanel *panel_;
   QVBoxLayout *grid_;
   QWidget *fieldHome_; // holds the kept fields while the cards are rebuilt
   QWidget *bar_;

@@ -6,6 +6,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
+#include "features/common/loading_panel.h"
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
@@ -67,13 +68,44 @@ ExamAttendanceScreen::ExamAttendanceScreen(bool viewOnly, QWidget *parent) : QWi
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   col->addWidget(new KvAppBar({.title = viewOnly ? u"View Exam Attendance"_s : u"Student Exam Attendance"_s}, this));
+  // the classes first: until they come, and when they fail, the whole body says so
+  bootPanel_ = new LoadingPanel([this] { return fetchClasses(); },
+                                [this](LoadingPanel &, const Json &data) {
+                                  const Json &classes = listOr(member(data, "classes"));
+                                  const Json &sections = listOr(member(data, "sections"));
+                                  classes_.assign(classes.begin(), classes.end());
+                                  sections_.assign(sections.begin(), sections.end());
+                                  redraw();
+                                });
+  bootPanel_->setObjectName(u"classesPanel"_s);
+  bootPanel_->setLoadingText(u"Loading classes"_s);
+  bootPanel_->setFailureSentence(u"Could not load classes."_s);
+  bootPanel_->setRetry({}, RetryShape::none); // a failure is final for this opening
   auto *page = new QWidget;
-  body_ = new QVBoxLayout(page);
-  body_->setContentsMargins(16, 12, 16, 16);
-  body_->setSpacing(10);
-  col->addWidget(readableScroll(page, 960), 1);
+  auto *body = new QVBoxLayout(page);
+  body->setContentsMargins(16, 12, 16, 16);
+  body->setSpacing(10);
+  pickers_ = new QVBoxLayout;
+  pickers_->setContentsMargins(0, 0, 0, 0);
+  body->addLayout(pickers_);
+  sheetPanel_ = new LoadingPanel([this] { return fetchSheet(); }, [this](LoadingPanel &, const Json &data) { presentSheet(data); },
+                                 page);
+  sheetPanel_->setObjectName(u"sheetPanel"_s);
+  sheetPanel_->setLoadingText(u"Loading the attendance sheet"_s);
+  sheetPanel_->setFailureText([](const QString &message) { return message; });
+  auto *cardsBox = new QWidget;
+  cards_ = new QVBoxLayout(cardsBox);
+  cards_->setContentsMargins(0, 0, 0, 0);
+  cards_->setSpacing(10);
+  sheetPanel_->setContent(cardsBox);
+  body->addWidget(sheetPanel_);
+  body->addStretch(1);
+  bootPanel_->setContent(page);
+  col->addWidget(readableScroll(bootPanel_, 960), 1);
   redraw();
 }
+
+bool ExamAttendanceScreen::sheetLoading() const { return sheetPanel_->busy(); }
 
 bool ExamAttendanceScreen::cardWide() const { return std::min(960, width() - 32) - 28 >= 720; }
 
@@ -89,24 +121,16 @@ void ExamAttendanceScreen::showEvent(QShowEvent *e) {
   boot();
 }
 
-QCoro::Task<void> ExamAttendanceScreen::boot() {
+QCoro::Task<void> ExamAttendanceScreen::boot() { co_await bootPanel_->reload(); }
+
+QCoro::Task<Json> ExamAttendanceScreen::fetchClasses() {
   KavrelApi *api = examsApi(this);
-  if (!api) co_return;
-  QPointer self(this);
+  if (!api) throw std::runtime_error("Not signed in.");
   auto classesRead = api->erp.classes();
   auto sectionsRead = api->erp.sections();
-  try {
-    std::vector<Json> classes = co_await std::move(classesRead);
-    std::vector<Json> sections = co_await std::move(sectionsRead);
-    if (!self) co_return;
-    classes_ = std::move(classes);
-    sections_ = std::move(sections);
-  } catch (...) {
-    if (!self) co_return;
-    error_ = u"Could not load classes."_s;
-  }
-  booting_ = false;
-  redraw();
+  std::vector<Json> classes = co_await std::move(classesRead);
+  std::vector<Json> sections = co_await std::move(sectionsRead);
+  co_return Json{{"classes", Json(std::move(classes))}, {"sections", Json(std::move(sections))}};
 }
 
 void ExamAttendanceScreen::chooseClass(const QString &id) {
@@ -117,9 +141,8 @@ void ExamAttendanceScreen::chooseClass(const QString &id) {
   rows_.clear();
   examId_.reset();
   ++examsAsked_;
-  ++sheetAsked_;
-  sheetLoading_ = false;
   redraw();
+  clearFailure();
 }
 
 QCoro::Task<void> ExamAttendanceScreen::chooseSection(const QString &id) {
@@ -127,11 +150,10 @@ QCoro::Task<void> ExamAttendanceScreen::chooseSection(const QString &id) {
   exams_.clear();
   papers_.clear();
   rows_.clear();
-  examId_.reset();
-  ++sheetAsked_; // a sheet still on its way belongs to the exam just dropped
-  sheetLoading_ = false;
+  examId_.reset(); // a sheet still on its way belongs to the exam just dropped
   const std::uint64_t asked = ++examsAsked_;
   redraw();
+  clearFailure();
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
   QPointer self(this);
@@ -149,6 +171,11 @@ QCoro::Task<void> ExamAttendanceScreen::chooseSection(const QString &id) {
   redraw();
 }
 
+// a failure of a sheet no longer asked for leaves the panel: a read of nothing clears it
+void ExamAttendanceScreen::clearFailure() {
+  if (sheetPanel_->error() && !examId_) sheetPanel_->reload();
+}
+
 QCoro::Task<void> ExamAttendanceScreen::chooseExam(const QString &id) {
   examId_ = id;
   co_await loadSheet();
@@ -162,53 +189,70 @@ std::vector<std::pair<QString, QString>> *ExamAttendanceScreen::statusesOf(const
 }
 
 QCoro::Task<void> ExamAttendanceScreen::loadSheet() {
+  if (!examId_) co_return;
+  auto read = sheetPanel_->reload();
+  redraw(); // Save waits for the sheet
+  co_await std::move(read);
+}
+
+QCoro::Task<Json> ExamAttendanceScreen::fetchSheet() {
+  if (!examId_) co_return Json{{"exam", ""}};
   KavrelApi *api = examsApi(this);
-  if (!api || !examId_) co_return;
-  QPointer self(this);
+  if (!api) throw std::runtime_error("Not signed in.");
   const QString examId = *examId_;
-  const std::uint64_t asked = ++sheetAsked_;
-  sheetLoading_ = true;
-  redraw();
-  std::optional<QString> failure;
+  const bool held = sheetExamId_.has_value();
+  QPointer self(this);
+  QString failure;
   try {
     auto read = api->erp.examAttendance(examId);
-    const Json sheet = co_await std::move(read);
-    if (!self) co_return;
-    std::vector<Json> papers = objects(member(sheet, "papers"));
-    std::vector<Json> rows = objects(member(sheet, "rows"));
-    PaperStatuses statuses;
-    auto slot = [&statuses](const QString &paper) -> std::vector<std::pair<QString, QString>> & {
-      for (auto &[p, map] : statuses)
-        if (p == paper) return map;
-      statuses.emplace_back(paper, std::vector<std::pair<QString, QString>>());
-      return statuses.back().second;
-    };
-    for (const Json &p : papers) slot(textAt(p, "id"));
-    for (const Json &row : rows) {
-      const Json &marks = member(row, "attendance");
-      if (!marks.is_object()) continue;
-      const QString student = textAt(row, "student_id");
-      for (auto it = marks.begin(); it != marks.end(); ++it) {
-        auto &map = slot(qs(it.key()));
-        const QString status = textOf(it.value());
-        auto found = std::find_if(map.begin(), map.end(), [&](const auto &e) { return e.first == student; });
-        if (found != map.end()) found->second = status;
-        else map.emplace_back(student, status);
-      }
-    }
-    if (asked != sheetAsked_) co_return;
-    papers_ = std::move(papers);
-    rows_ = std::move(rows);
-    statuses_ = std::move(statuses);
-    sheetExamId_ = examId;
+    Json sheet = co_await std::move(read);
+    objects(member(sheet, "papers")); // an entry that is not an object fails the load
+    objects(member(sheet, "rows"));
+    co_return Json{{"exam", ss(examId)}, {"sheet", std::move(sheet)}};
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {
     failure = u"Could not load the attendance sheet."_s;
   }
-  if (!self || asked != sheetAsked_) co_return;
-  sheetLoading_ = false;
-  if (failure) showSnack(this, *failure);
+  if (self && self->examId_ != examId) co_return Json{{"exam", ss(examId)}};
+  // a sheet held stays in view, with the failure told in a snack bar
+  if (held) co_return Json{{"exam", ss(examId)}, {"kept", ss(failure)}};
+  throw std::runtime_error(failure.toStdString());
+}
+
+void ExamAttendanceScreen::presentSheet(const Json &data) {
+  if (textAt(data, "exam") != examId_.value_or(QString()) || !data.contains("sheet")) {
+    if (data.contains("kept") && textAt(data, "exam") == examId_.value_or(QString())) showSnack(this, textAt(data, "kept"));
+    redraw();
+    return;
+  }
+  const Json &sheet = data.at("sheet");
+  std::vector<Json> papers = objects(member(sheet, "papers"));
+  std::vector<Json> rows = objects(member(sheet, "rows"));
+  PaperStatuses statuses;
+  auto slot = [&statuses](const QString &paper) -> std::vector<std::pair<QString, QString>> & {
+    for (auto &[p, map] : statuses)
+      if (p == paper) return map;
+    statuses.emplace_back(paper, std::vector<std::pair<QString, QString>>());
+    return statuses.back().second;
+  };
+  for (const Json &p : papers) slot(textAt(p, "id"));
+  for (const Json &row : rows) {
+    const Json &marks = member(row, "attendance");
+    if (!marks.is_object()) continue;
+    const QString student = textAt(row, "student_id");
+    for (auto it = marks.begin(); it != marks.end(); ++it) {
+      auto &map = slot(qs(it.key()));
+      const QString status = textOf(it.value());
+      auto found = std::find_if(map.begin(), map.end(), [&](const auto &e) { return e.first == student; });
+      if (found != map.end()) found->second = status;
+      else map.emplace_back(student, status);
+    }
+  }
+  papers_ = std::move(papers);
+  rows_ = std::move(rows);
+  statuses_ = std::move(statuses);
+  sheetExamId_ = textAt(data, "exam");
   redraw();
 }
 
@@ -422,42 +466,37 @@ QWidget *ExamAttendanceScreen::paperCard(const Json &paper) {
 }
 
 void ExamAttendanceScreen::redraw() {
-  clearBox(body_);
+  clearBox(pickers_);
+  clearBox(cards_);
   drawnWide_ = cardWide();
-  if (error_) {
-    body_->addWidget(new Note(*error_, KvIcon::cloudOff));
-    body_->addStretch(1);
-    return;
-  }
-  if (booting_) {
-    addSpinner(body_, u"Loading classes"_s);
-    body_->addStretch(1);
-    return;
-  }
-  body_->addWidget(pickers());
-  if (sheetLoading_) {
-    addSpinner(body_, u"Loading the attendance sheet"_s);
+  pickers_->addWidget(pickers());
+  if (sheetPanel_->busy()) {
+    sheetPanel_->showContent(); // the sheet held stays under the busy bar; Save waits
   } else if (!examId_) {
-    body_->addWidget(new Note(u"Pick a class, section and exam to see who sat each paper."_s));
+    sheetPanel_->showEmpty({.text = u"Pick a class, section and exam to see who sat each paper."_s});
+    return;
   } else if (papers_.empty()) {
-    body_->addWidget(new Note(u"This exam has no datesheet yet — add its papers under Exam Management → Manage Exam Schedule first."_s));
+    sheetPanel_->showEmpty(
+        {.text = u"This exam has no datesheet yet — add its papers under Exam Management → Manage Exam Schedule first."_s});
+    return;
   } else if (rows_.empty()) {
-    body_->addWidget(new Note(u"No students are enrolled in this exam's section."_s));
+    sheetPanel_->showEmpty({.text = u"No students are enrolled in this exam's section."_s});
+    return;
   } else {
-    for (const Json &p : papers_) body_->addWidget(paperCard(p));
-    if (!viewOnly_) {
-      auto *save = new QPushButton(saving_ ? u"Saving…"_s : u"Save attendance"_s);
-      save->setObjectName(u"saveAttendance"_s);
-      save->setProperty("kind", u"filled"_s);
-      save->setEnabled(!saving_ && taken() > 0 && examId_ == sheetExamId_);
-      QPointer self(this);
-      connect(save, &QPushButton::clicked, this, [self] {
-        if (self) self->save();
-      });
-      body_->addWidget(save, 0, Qt::AlignRight);
-    }
+    sheetPanel_->showContent();
   }
-  body_->addStretch(1);
+  for (const Json &p : papers_) cards_->addWidget(paperCard(p));
+  if (!viewOnly_ && !papers_.empty()) {
+    auto *save = new QPushButton(saving_ ? u"Saving…"_s : u"Save attendance"_s);
+    save->setObjectName(u"saveAttendance"_s);
+    save->setProperty("kind", u"filled"_s);
+    save->setEnabled(!saving_ && !sheetPanel_->busy() && taken() > 0 && examId_ == sheetExamId_);
+    QPointer self(this);
+    connect(save, &QPushButton::clicked, this, [self] {
+      if (self) self->save();
+    });
+    cards_->addWidget(save, 0, Qt::AlignRight);
+  }
 }
 
 } // namespace kavrel::exams

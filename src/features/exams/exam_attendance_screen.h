@@ -11,6 +11,10 @@
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class LoadingPanel;
+}
+
 namespace kavrel::exams {
 
 // Paper id -> (student id -> status), both in the order they were first set.
@@ -38,7 +42,7 @@ public:
   const std::vector<Json> &rows() const { return rows_; }
   bool viewOnly() const { return viewOnly_; }
   bool saving() const { return saving_; }
-  bool sheetLoading() const { return sheetLoading_; }
+  bool sheetLoading() const;
 
 protected:
   void showEvent(QShowEvent *e) override;
@@ -46,6 +50,10 @@ protected:
 
 private:
   bool cardWide() const;
+  QCoro::Task<Json> fetchClasses();
+  QCoro::Task<Json> fetchSheet();
+  void presentSheet(const Json &data);
+  void clearFailure();
   void redraw();
   QWidget *pickers();
   QWidget *paperCard(const Json &paper);
@@ -53,14 +61,14 @@ private:
   std::vector<std::pair<QString, QString>> *statusesOf(const QString &paperId);
 
   bool viewOnly_;
-  QVBoxLayout *body_;
+  LoadingPanel *bootPanel_, *sheetPanel_;
+  QVBoxLayout *pickers_, *cards_;
   std::vector<Json> classes_, sections_, exams_, papers_, rows_;
   std::optional<QString> classId_, sectionId_, examId_, sheetExamId_;
   PaperStatuses statuses_;
   bool drawnWide_ = false;
-  bool booting_ = true, sheetLoading_ = false, saving_ = false, started_ = false;
-  std::optional<QString> error_;
-  std::uint64_t examsAsked_ = 0, sheetAsked_ = 0;
+  bool saving_ = false, started_ = false;
+  std::uint64_t examsAsked_ = 0;
 };
 
 // "5 Mar", or "No date".

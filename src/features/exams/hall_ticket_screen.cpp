@@ -8,6 +8,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
+#include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/exams/exams_kit.h"
@@ -106,15 +107,23 @@ HallTicketScreen::HallTicketScreen(QWidget *parent) : QWidget(parent) {
   cc->addWidget(picker_);
   cc->addWidget(restBox);
   pc->addWidget(new KvCard(card));
-  auto *listBox = new QWidget(page);
+  panel_ = new LoadingPanel([this] { return fetchTickets(); },
+                            [this](LoadingPanel &, const Json &data) { presentTickets(data); }, page);
+  panel_->setObjectName(u"ticketsPanel"_s);
+  panel_->setLoadingText(u"Loading the hall tickets"_s);
+  panel_->setFailureText([](const QString &message) { return u"Couldn't build the hall tickets: "_s + message; });
+  auto *listBox = new QWidget;
   list_ = new QVBoxLayout(listBox);
   list_->setContentsMargins(0, 0, 0, 0);
   list_->setSpacing(8);
-  pc->addWidget(listBox);
+  panel_->setContent(listBox);
+  pc->addWidget(panel_);
   pc->addStretch(1);
   col->addWidget(readableScroll(page, 960), 1);
   redraw();
 }
+
+bool HallTicketScreen::loading() const { return panel_->busy(); }
 
 void HallTicketScreen::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
@@ -143,10 +152,9 @@ void HallTicketScreen::chooseYear(const QString &id) {
   yearId_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
   exam_.reset();
   tickets_.clear();
-  error_.reset();
-  loading_ = false;
   picker_->setAcademicYearId(yearId_.value_or(QString()));
   redraw();
+  if (panel_->error()) panel_->reload(); // a read of nothing clears the failure of an exam dropped
 }
 
 void HallTicketScreen::pickSection(const std::optional<QString> &sectionId) {
@@ -178,35 +186,35 @@ QCoro::Task<void> HallTicketScreen::loadRoster(QString asked) {
 void HallTicketScreen::pickExam(const std::optional<ExamChoice> &choice) {
   exam_ = choice;
   tickets_.clear();
-  error_.reset();
-  loading_ = choice.has_value();
+  if (!choice && !panel_->error()) {
+    redraw();
+    return;
+  }
+  panel_->reload(); // with no exam, a read of nothing that clears an earlier failure
   redraw();
-  if (choice) loadTickets(choice->id);
 }
 
-QCoro::Task<void> HallTicketScreen::loadTickets(QString asked) {
+QCoro::Task<Json> HallTicketScreen::fetchTickets() {
+  if (!exam_) co_return Json{{"exam", ""}};
   KavrelApi *api = examsApi(this);
-  if (!api) {
-    loading_ = false;
-    redraw();
-    co_return;
-  }
+  if (!api) throw std::runtime_error("Not signed in.");
+  const QString asked = exam_->id;
   QPointer self(this);
-  std::optional<QString> failure;
-  std::vector<Json> tickets;
   try {
     auto read = api->erp.hallTickets(asked);
-    tickets = co_await std::move(read);
-  } catch (const ApiError &e) {
-    failure = e.message;
-  } catch (const std::exception &e) {
-    failure = failureText(e);
+    std::vector<Json> tickets = co_await std::move(read);
+    co_return Json{{"exam", ss(asked)}, {"tickets", Json(std::move(tickets))}};
+  } catch (const std::exception &) {
+    // an exam no longer chosen says nothing of its failure
+    if (self && (!self->exam_ || self->exam_->id != asked)) co_return Json{{"exam", ss(asked)}};
+    throw;
   }
-  if (!self) co_return;
-  if (exam_ && exam_->id == asked) {
-    if (failure) error_ = failure;
-    else tickets_ = std::move(tickets);
-    loading_ = false;
+}
+
+void HallTicketScreen::presentTickets(const Json &data) {
+  if (exam_ && exam_->id == textAt(data, "exam") && data.contains("tickets")) {
+    const Json &tickets = listOr(member(data, "tickets"));
+    tickets_.assign(tickets.begin(), tickets.end());
   }
   redraw();
 }
@@ -372,22 +380,19 @@ void HallTicketScreen::redraw() {
   const std::vector<Json> tickets = shown();
   printAction_->setVisible(!tickets.empty());
   if (!exam_) {
-    list_->addWidget(new Note(u"Pick an exam to build its hall tickets."_s));
+    panel_->showEmpty({.text = u"Pick an exam to build its hall tickets."_s});
     return;
   }
-  if (error_) {
-    list_->addWidget(new Note(u"Couldn't build the hall tickets: "_s + *error_, KvIcon::cloudOff));
-    return;
-  }
-  if (loading_) {
-    addSpinner(list_, u"Loading the hall tickets"_s);
+  if (panel_->busy()) {
+    panel_->showContent(); // empty under the busy bar
     return;
   }
   if (tickets.empty()) {
-    list_->addWidget(new Note(studentId_.isEmpty() ? u"This section has no students enrolled."_s
-                                                   : u"That student has no ticket for this exam."_s));
+    panel_->showEmpty({.text = studentId_.isEmpty() ? u"This section has no students enrolled."_s
+                                                    : u"That student has no ticket for this exam."_s});
     return;
   }
+  panel_->showContent();
   for (const Json &t : tickets) list_->addWidget(ticketTile(t, includeDates_));
 }
 

@@ -15,6 +15,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kavrel {
+class LoadingPanel;
 class PrintButton;
 }
 
@@ -41,8 +42,7 @@ public:
   std::vector<Json> shown() const;
   SectionExamPicker *picker() const { return picker_; }
   const std::vector<StudentRecord> &roster() const { return roster_; }
-  const std::optional<QString> &error() const { return error_; }
-  bool loading() const { return loading_; }
+  bool loading() const;
 
   // Photo text -> image: data URLs decoded, addresses fetched once each; failures left out.
   static QCoro::Task<QHash<QString, QImage>> photos(std::vector<Json> tickets);
@@ -53,13 +53,15 @@ protected:
 
 private:
   QCoro::Task<void> loadRoster(QString sectionId);
-  QCoro::Task<void> loadTickets(QString examId);
+  QCoro::Task<Json> fetchTickets();
+  void presentTickets(const Json &data);
   void redraw();
   void redrawControls();
 
   SectionExamPicker *picker_;
   QVBoxLayout *yearsBox_;
   QVBoxLayout *controls_;
+  LoadingPanel *panel_;
   QVBoxLayout *list_;
   PrintButton *printAction_;
   QPushButton *printButton_ = nullptr;
@@ -71,8 +73,7 @@ private:
   QString gap_ = u"10"_s, template_ = u"branded"_s, studentId_;
   std::vector<StudentRecord> roster_;
   std::vector<Json> tickets_;
-  bool loading_ = false, started_ = false, drawnWide_ = false;
-  std::optional<QString> error_;
+  bool started_ = false, drawnWide_ = false;
 };
 
 } // namespace kavrel::exams

@@ -6,6 +6,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
+#include "features/common/loading_panel.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
@@ -16,9 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -94,19 +93,12 @@ MarkEntryScreen::MarkEntryScreen(QWidget *parent) : QWidget(parent) {
   cc->addWidget(paperBox_);
   pc->addWidget(new KvCard(choose));
 
-  body_ = new QStackedWidget(page);
-  message_ = nullptr;
-  auto *messageBox = new QWidget;
-  new QVBoxLayout(messageBox);
-  body_->addWidget(messageBox);
-  auto *progress = new QProgressBar;
-  progress->setRange(0, 0);
-  progress->setAccessibleName(u"Loading the mark sheet"_s);
-  progress->setMaximumWidth(240);
-  spinner_ = new QWidget;
-  auto *sl = new QVBoxLayout(spinner_);
-  sl->addWidget(progress, 0, Qt::AlignHCenter | Qt::AlignTop);
-  body_->addWidget(spinner_);
+  panel_ = new LoadingPanel([this] { return fetchSheet(); }, [this](LoadingPanel &, const Json &data) { presentSheet(data); },
+                            page);
+  panel_->setObjectName(u"markSheetPanel"_s);
+  panel_->setLoadingText(u"Loading the mark sheet"_s);
+  // the failure's own words take the rows' place; Retry reads the chosen paper again
+  panel_->setFailureText([](const QString &message) { return message; });
   model_ = new MarkSheetModel(this);
   table_ = new MarkTable;
   table_->setObjectName(u"markTable"_s);
@@ -122,8 +114,8 @@ MarkEntryScreen::MarkEntryScreen(QWidget *parent) : QWidget(parent) {
   table_->setColumnWidth(MarkSheetModel::Marks, 90);
   table_->setColumnWidth(MarkSheetModel::Absent, 90);
   table_->setColumnWidth(MarkSheetModel::Grade, 64);
-  body_->addWidget(table_);
-  pc->addWidget(body_, 1);
+  panel_->setContent(table_);
+  pc->addWidget(panel_, 1);
   col->addWidget(page, 1);
 
   bar_ = new QWidget(this);
@@ -148,15 +140,14 @@ MarkEntryScreen::MarkEntryScreen(QWidget *parent) : QWidget(parent) {
 void MarkEntryScreen::clearBelowSection() {
   examId_.reset();
   papersLoad_.invalidate();
-  sheetLoad_.invalidate();
   papers_.clear();
   paperId_.reset();
   sheetPaperId_.reset();
-  loading_ = false;
-  error_.reset();
   model_->clear();
   redrawPapers();
   redraw();
+  // a failure of a paper no longer chosen leaves the panel: a read of nothing clears it
+  if (panel_->error()) panel_->reload();
 }
 
 void MarkEntryScreen::chooseExam(std::optional<academic::ExamChoice> choice) {
@@ -184,31 +175,43 @@ QCoro::Task<void> MarkEntryScreen::loadPapers(QString examId) {
 
 QCoro::Task<void> MarkEntryScreen::choosePaper(QString paperId) {
   paperId_ = paperId;
+  // the previous paper's rows leave at once, so nothing of it stays editable while this loads
   sheetPaperId_.reset();
   model_->clear();
-  co_await loadSheet(paperId);
+  co_await loadSheet();
 }
 
-QCoro::Task<void> MarkEntryScreen::loadSheet(QString paperId) {
-  const auto ticket = sheetLoad_.next();
-  loading_ = true;
-  error_.reset();
-  redraw();
+QCoro::Task<void> MarkEntryScreen::loadSheet() {
+  if (!paperId_) co_return;
+  auto load = panel_->reload();
+  redraw(); // busy now: the bar over the emptied sheet
+  co_await std::move(load);
+}
+
+QCoro::Task<Json> MarkEntryScreen::fetchSheet() {
+  if (!paperId_) co_return Json{{"paper", ""}};
+  const QString paperId = *paperId_;
   KavrelApi *api = examsApi(this);
+  if (!api) throw std::runtime_error("Not signed in.");
   QPointer self(this);
   try {
-    if (!api) throw std::runtime_error("Not signed in.");
     auto read = api->erp.paperMarks(paperId);
-    const Json sheet = co_await std::move(read);
-    // a sheet of a paper no longer chosen is never filed under the later choice
-    if (!self || !sheetLoad_.isCurrent(ticket) || paperId_ != paperId) co_return;
-    model_->load(sheet);
-    sheetPaperId_ = paperId;
-  } catch (const std::exception &e) {
-    if (!self || !sheetLoad_.isCurrent(ticket)) co_return;
-    error_ = failureText(e);
+    Json sheet = co_await std::move(read);
+    co_return Json{{"paper", paperId.toStdString()}, {"sheet", std::move(sheet)}};
+  } catch (const std::exception &) {
+    // a paper no longer chosen says nothing of its failure
+    if (self && self->paperId_ != paperId) co_return Json{{"paper", paperId.toStdString()}};
+    throw;
   }
-  loading_ = false;
+}
+
+void MarkEntryScreen::presentSheet(const Json &data) {
+  // a sheet of a paper no longer chosen is never filed under the later choice
+  const QString paperId = academic::textAt(data, "paper");
+  if (data.contains("sheet") && paperId_ == paperId) {
+    model_->load(data.at("sheet"));
+    sheetPaperId_ = paperId;
+  }
   redraw();
 }
 
@@ -237,7 +240,7 @@ QCoro::Task<void> MarkEntryScreen::save() {
     co_await std::move(write);
     if (!self) co_return;
     showSnack(this, u"Marks saved"_s);
-    if (paperId_ == paperId) co_await loadSheet(paperId);
+    if (paperId_ == paperId) co_await loadSheet();
   } catch (const std::exception &e) {
     if (!self) co_return;
     // nothing typed is cleared: the user can press Save again
@@ -272,27 +275,14 @@ void MarkEntryScreen::redrawPapers() {
 }
 
 void MarkEntryScreen::redraw() {
-  auto *messageBox = body_->widget(0);
-  auto showNote = [&](const QString &text, std::optional<KvIcon> icon) {
-    if (message_ && message_->text() == text) return;
-    delete message_;
-    message_ = new Note(text, icon, messageBox);
-    message_->setObjectName(u"markNote"_s);
-    messageBox->layout()->addWidget(message_);
-  };
-  if (error_) {
-    showNote(*error_, KvIcon::cloudOff);
-    body_->setCurrentIndex(0);
-  } else if (loading_) {
-    body_->setCurrentWidget(spinner_);
+  if (panel_->busy()) {
+    panel_->showContent(); // the emptied sheet under the busy bar
   } else if (!sheetPaperId_) {
-    showNote(u"Pick a class & section, an exam and a paper to enter marks."_s, std::nullopt);
-    body_->setCurrentIndex(0);
+    panel_->showEmpty({.text = u"Pick a class & section, an exam and a paper to enter marks."_s, .icon = std::nullopt});
   } else if (model_->rowCount() == 0) {
-    showNote(u"Nobody is on the roster for that paper."_s, std::nullopt);
-    body_->setCurrentIndex(0);
+    panel_->showEmpty({.text = u"Nobody is on the roster for that paper."_s, .icon = std::nullopt});
   } else {
-    body_->setCurrentWidget(table_);
+    panel_->showContent();
   }
   // the bar stays through a failed reload after a save, so the fields can be sent again
   bar_->setVisible(sheetPaperId_.has_value());

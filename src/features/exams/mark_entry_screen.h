@@ -10,12 +10,10 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
-class QVBoxLayout;
 
 namespace kavrel {
-class Note;
+class LoadingPanel;
 }
 
 namespace kavrel::exams {
@@ -41,7 +39,9 @@ public:
 
 private:
   QCoro::Task<void> loadPapers(QString examId);
-  QCoro::Task<void> loadSheet(QString paperId);
+  QCoro::Task<void> loadSheet();
+  QCoro::Task<Json> fetchSheet();
+  void presentSheet(const Json &data);
   void clearBelowSection();
   void redrawPapers();
   void redraw();
@@ -49,9 +49,7 @@ private:
 
   SectionExamPicker *picker_;
   QWidget *paperBox_;
-  QStackedWidget *body_;
-  Note *message_;
-  QWidget *spinner_;
+  LoadingPanel *panel_;
   QTableView *table_;
   MarkSheetModel *model_;
   QWidget *bar_;
@@ -60,9 +58,8 @@ private:
 
   std::optional<QString> examId_, paperId_, sheetPaperId_;
   std::vector<Json> papers_;
-  bool loading_ = false, saving_ = false;
-  std::optional<QString> error_;
-  Generation papersLoad_, sheetLoad_;
+  bool saving_ = false;
+  Generation papersLoad_;
 };
 
 } // namespace kavrel::exams

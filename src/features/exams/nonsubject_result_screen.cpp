@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
+#include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -53,14 +53,16 @@ NonSubjectResultScreen::NonSubjectResultScreen(bool editable, QWidget *parent)
   pickers_->setContentsMargins(0, 0, 0, 0);
   pickers_->setSpacing(10);
   pc->addWidget(new KvCard(pickBox));
-  progress_ = thinProgress(u"Loading the grades"_s, page);
-  progress_->hide();
-  pc->addWidget(progress_);
-  auto *listBox = new QWidget(page);
+  panel_ = new LoadingPanel([this] { return fetchGrades(); }, [this](LoadingPanel &, const Json &data) { presentGrades(data); },
+                            page);
+  panel_->setObjectName(u"gradesPanel"_s);
+  panel_->setLoadingText(u"Loading the grades"_s);
+  auto *listBox = new QWidget;
   list_ = new QVBoxLayout(listBox);
   list_->setContentsMargins(0, 0, 0, 0);
   list_->setSpacing(10);
-  pc->addWidget(listBox);
+  panel_->setContent(listBox);
+  pc->addWidget(panel_);
   pc->addStretch(1);
   col->addWidget(readableScroll(page, 860), 1);
   bar_ = new QWidget(this);
@@ -81,6 +83,10 @@ void NonSubjectResultScreen::showEvent(QShowEvent *e) {
   if (started_) return;
   started_ = true;
   boot();
+}
+
+bool NonSubjectResultScreen::ready() const {
+  return sectionId_ && term_ && !panel_->busy() && loadedFor_ == choiceKey();
 }
 
 QString NonSubjectResultScreen::choiceKey() const {
@@ -114,10 +120,10 @@ void NonSubjectResultScreen::pickClass(const QString &id) {
   students_.clear();
   grades_ = Json::object();
   loadedFor_.reset();
-  load_.invalidate();
-  loading_ = false;
   redrawPickers();
   redraw();
+  // a failure of a section no longer chosen leaves the panel: a read of nothing clears it
+  if (panel_->error()) panel_->reload();
 }
 
 void NonSubjectResultScreen::pickSection(const QString &id) {
@@ -135,38 +141,51 @@ void NonSubjectResultScreen::pickTerm(const QString &term) {
 
 QCoro::Task<void> NonSubjectResultScreen::load() {
   if (!sectionId_ || !term_) co_return;
-  KavrelApi *api = examsApi(this);
-  if (!api) co_return;
-  const QString section = *sectionId_, term = *term_;
-  const auto ticket = load_.next();
   // what an earlier choice loaded never shows, nor is saved, under this one
   students_.clear();
   grades_ = Json::object();
   loadedFor_.reset();
-  loading_ = true;
+  auto read = panel_->reload();
   redraw();
+  co_await std::move(read);
+}
+
+QCoro::Task<Json> NonSubjectResultScreen::fetchGrades() {
+  if (!sectionId_ || !term_) co_return Json{{"key", ""}};
+  KavrelApi *api = examsApi(this);
+  if (!api) throw std::runtime_error("Not signed in.");
+  const QString section = sectionId_.value_or(QString()), term = term_.value_or(QString());
+  const QString key = choiceKey();
   QPointer self(this);
+  auto studentsRead = api->erp.allStudents(section);
+  auto documentRead = api->erp.setting(kDocument);
+  std::vector<StudentRecord> students;
   try {
-    auto studentsRead = api->erp.allStudents(section);
-    auto documentRead = api->erp.setting(kDocument);
-    std::vector<StudentRecord> students = co_await std::move(studentsRead);
-    std::optional<Json> stored;
-    try {
-      stored = co_await std::move(documentRead);
-    } catch (const std::exception &) {
-      // an unreadable document shows as no grades; the save reads it again before writing
-    }
-    if (!self || !load_.isCurrent(ticket)) co_return;
-    std::stable_sort(students.begin(), students.end(),
-                     [](const StudentRecord &a, const StudentRecord &b) { return a.name() < b.name(); });
-    students_ = std::move(students);
-    grades_ = coScholasticGroup(stored, section, term);
-    loadedFor_ = cardGroupKey(section, term);
-  } catch (const std::exception &e) {
-    if (!self || !load_.isCurrent(ticket)) co_return;
-    showSnack(this, u"Could not load: "_s + failureText(e));
+    students = co_await std::move(studentsRead);
+  } catch (const std::exception &) {
+    // a section or term no longer chosen says nothing of its failure
+    if (self && self->choiceKey() != key) co_return Json{{"key", ss(key)}};
+    throw;
   }
-  loading_ = false;
+  std::optional<Json> stored;
+  try {
+    stored = co_await std::move(documentRead);
+  } catch (const std::exception &) {
+    // an unreadable document shows as no grades; the save reads it again before writing
+  }
+  std::stable_sort(students.begin(), students.end(),
+                   [](const StudentRecord &a, const StudentRecord &b) { return a.name() < b.name(); });
+  if (self) self->arrived_ = std::move(students);
+  co_return Json{{"key", ss(key)}, {"grades", coScholasticGroup(stored, section, term)}};
+}
+
+void NonSubjectResultScreen::presentGrades(const Json &data) {
+  std::optional<std::vector<StudentRecord>> students = std::exchange(arrived_, std::nullopt);
+  if (students && data.contains("grades") && textAt(data, "key") == choiceKey()) {
+    students_ = std::move(*students);
+    grades_ = data.at("grades");
+    loadedFor_ = choiceKey();
+  }
   redraw();
 }
 
@@ -230,13 +249,14 @@ void NonSubjectResultScreen::redrawPickers() {
 
 void NonSubjectResultScreen::redraw() {
   clearBox(list_);
-  progress_->setVisible(loading_);
-  setProperty("loading", loading_);
   const bool isReady = ready();
   bar_->setVisible(editable_ && isReady && !students_.empty());
   save_->setText(saving_ ? u"Saving…"_s : u"Save non-subject results"_s);
   save_->setEnabled(!saving_);
-  if (!isReady) return;
+  if (!isReady) {
+    panel_->showContent(); // blank until a section and a term are chosen, and while they load
+    return;
+  }
   auto gradesOf = [this](const QString &id) -> const Json & {
     static const Json none = Json::object();
     auto it = grades_.find(ss(id));
@@ -250,13 +270,14 @@ void NonSubjectResultScreen::redraw() {
     bool any = false;
     for (const StudentRecord &s : students_) any = any || hasAny(gradesOf(s.id));
     if (!any) {
-      list_->addWidget(new Note(u"No non-subject results recorded for this section and term yet."_s, KvIcon::award));
+      panel_->showEmpty({.text = u"No non-subject results recorded for this section and term yet."_s, .icon = KvIcon::award});
       return;
     }
   } else if (students_.empty()) {
-    list_->addWidget(new Note(u"No students in this section."_s));
+    panel_->showEmpty({.text = u"No students in this section."_s});
     return;
   }
+  panel_->showContent();
   QPointer self(this);
   for (const StudentRecord &s : students_) {
     const Json &mine = gradesOf(s.id);

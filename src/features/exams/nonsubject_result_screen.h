@@ -2,7 +2,6 @@
 // The co-scholastic grades of a section for a term: chosen and saved, or only shown. A save
 // reads the stored document again and writes only its own group; when that read fails nothing
 // is written, so the other sections' and terms' grades are never lost.
-#include "core/net/generation.h"
 #include "core/values/json.h"
 #include "core/values/models.h"
 
@@ -11,10 +10,13 @@
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+
+namespace kavrel {
+class LoadingPanel;
+}
 
 namespace kavrel::exams {
 
@@ -32,7 +34,7 @@ public:
   // What choosing a grade on a card does.
   void setGrade(const QString &studentId, const QString &area, const QString &grade);
 
-  bool ready() const { return sectionId_ && term_ && !loading_ && loadedFor_ == choiceKey(); }
+  bool ready() const;
   const QStringList &terms() const { return terms_; }
   const Json &grades() const { return grades_; }
   const std::vector<StudentRecord> &students() const { return students_; }
@@ -43,6 +45,8 @@ protected:
 
 private:
   QString choiceKey() const;
+  QCoro::Task<Json> fetchGrades();
+  void presentGrades(const Json &data);
   void redrawPickers();
   void redraw();
 
@@ -53,11 +57,12 @@ private:
   std::vector<StudentRecord> students_;
   Json grades_ = Json::object();
   std::optional<QString> loadedFor_; // the section and term the students and grades belong to
-  bool loading_ = false, saving_ = false, started_ = false;
-  Generation load_;
+  bool saving_ = false, started_ = false;
+  // what the last read brought, for presentGrades to take
+  std::optional<std::vector<StudentRecord>> arrived_;
 
   QVBoxLayout *pickers_;
-  QProgressBar *progress_;
+  LoadingPanel *panel_;
   QVBoxLayout *list_;
   QWidget *bar_;
   QPushButton *save_;

@@ -14,6 +14,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
+#include "features/common/loading_panel.h"
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -205,6 +205,19 @@ ReportCardsScreen::ReportCardsScreen(QWidget *parent) : QWidget(parent) {
   choices_->setContentsMargins(0, 0, 0, 0);
   choices_->setSpacing(10);
   cb->addWidget(rest);
+  // the read's progress, failure and notes stand in the card, under the choices
+  panel_ = new LoadingPanel([this] { return fetchCards(); }, [this](LoadingPanel &, const Json &) { presentCards(); },
+                            choiceBox);
+  panel_->setObjectName(u"cardsPanel"_s);
+  panel_->setLoadingText(u"Working out the report cards…"_s);
+  panel_->setFailureText([](const QString &message) { return message; });
+  panel_->setRetry(u"Pull down to try again"_s, RetryShape::line);
+  auto *notesBox = new QWidget;
+  notes_ = new QVBoxLayout(notesBox);
+  notes_->setContentsMargins(0, 0, 0, 0);
+  notes_->setSpacing(10);
+  panel_->setContent(notesBox);
+  cb->addWidget(panel_);
   pc->addWidget(new KvCard(choiceBox));
   auto *bodyBox = new QWidget(page);
   body_ = new QVBoxLayout(bodyBox);
@@ -216,9 +229,9 @@ ReportCardsScreen::ReportCardsScreen(QWidget *parent) : QWidget(parent) {
   redraw();
 }
 
-bool ReportCardsScreen::stillChosen(std::uint64_t ticket, const QString &section, const QString &term) const {
-  return load_.isCurrent(ticket) && sectionId_ == section && term_ == term;
-}
+bool ReportCardsScreen::ready() const { return sectionId_ && !panel_->busy() && !panel_->error() && reply_; }
+
+const std::optional<QString> &ReportCardsScreen::errorText() const { return panel_->error(); }
 
 QString ReportCardsScreen::label() const { return reply_ ? reply_->classLabel + u" · "_s + reply_->term : QString(); }
 
@@ -243,9 +256,6 @@ void ReportCardsScreen::pickSection(std::optional<QString> id, QString) {
   studentId_.clear();
   reply_.reset();
   issue_.reset();
-  error_.reset();
-  load_.invalidate();
-  loading_ = false;
   redraw();
   load();
 }
@@ -266,28 +276,40 @@ void ReportCardsScreen::pickStudent(const QString &id) {
 }
 
 QCoro::Task<void> ReportCardsScreen::load(bool fresh) {
-  if (!sectionId_) co_return;
+  fresh_ = fresh;
+  auto read = panel_->reload(); // without a section, a read of nothing that clears a failure
+  redraw();
+  co_await std::move(read);
+}
+
+QCoro::Task<Json> ReportCardsScreen::fetchCards() {
+  const bool fresh = std::exchange(fresh_, false) || panel_->freshRead();
+  if (!sectionId_) co_return Json::object();
   const QString section = *sectionId_, term = term_;
-  const auto ticket = load_.next();
   AppScope *scope = AppScope::of(this);
   QPointer self(this);
-  loading_ = true;
-  error_.reset();
-  redraw();
   try {
     if (!scope || !scope->session) throw ApiError(0, u"Not signed in."_s);
     KavrelApi api(fresh ? scope->session->client.fresh() : scope->session->client);
     SectionReportCards read = co_await api.erp.sectionReportCards(section, term);
-    if (!self || !stillChosen(ticket, section, term)) co_return; // a reply for a section or term no longer chosen
-    bool kept = false;
-    for (const ReportCard &c : read.cards) kept = kept || c.studentId == studentId_;
-    if (!kept) studentId_.clear();
-    reply_ = std::move(read);
+    if (self) self->arrived_.emplace(section + u"\n"_s + term, std::move(read));
+    co_return Json::object();
   } catch (const std::exception &e) {
-    if (!self || !stillChosen(ticket, section, term)) co_return;
-    error_ = messageOf(e, u"Couldn't load the report cards."_s);
+    // a section or term no longer chosen says nothing of its failure
+    if (self && (self->sectionId_ != section || self->term_ != term)) co_return Json::object();
+    throw std::runtime_error(messageOf(e, u"Couldn't load the report cards."_s).toStdString());
   }
-  loading_ = false;
+}
+
+void ReportCardsScreen::presentCards() {
+  auto got = std::exchange(arrived_, std::nullopt);
+  // a reply for a section or term no longer chosen is dropped
+  if (got && sectionId_ && got->first == *sectionId_ + u"\n"_s + term_) {
+    bool kept = false;
+    for (const ReportCard &c : got->second.cards) kept = kept || c.studentId == studentId_;
+    if (!kept) studentId_.clear();
+    reply_ = std::move(got->second);
+  }
   redraw();
 }
 
@@ -510,7 +532,7 @@ QWidget *ReportCardsScreen::actions(const SectionReportCards &reply, int count, 
 }
 
 void ReportCardsScreen::redraw() {
-  for (QVBoxLayout *box : {choices_, body_})
+  for (QVBoxLayout *box : {choices_, notes_, body_})
     clearBox(box);
   const QList<ReportCard> shown = cards();
   const int results = withResults();
@@ -542,27 +564,17 @@ void ReportCardsScreen::redraw() {
                                 .labelAbove = true});
   student->setObjectName(u"pickStudent"_s);
   choices_->addWidget(student);
-  if (sectionId_ && loading_) {
-    choices_->addWidget(examText(u"Working out the report cards…"_s, nullptr, u"color: #4B5A75;"_s));
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setFixedHeight(2);
-    bar->setTextVisible(false);
-    bar->setAccessibleName(u"Working out the report cards"_s);
-    choices_->addWidget(bar);
-  }
-  if (sectionId_ && error_) {
-    auto *e = examText(*error_, nullptr, u"color: #E11D48;"_s);
-    e->setObjectName(u"cardsError"_s);
-    choices_->addWidget(e);
-  }
-  if (!ready()) return;
-  choices_->addWidget(notes(*reply_));
-
-  if (shown.isEmpty()) {
-    body_->addWidget(new Note(u"No students in this section."_s, KvIcon::users));
+  panel_->setVisible(sectionId_.has_value()); // the card keeps to its pickers until a section is chosen
+  if (!ready()) {
+    panel_->showContent(); // the busy bar while the section is read
     return;
   }
+  if (shown.isEmpty()) {
+    panel_->showEmpty({.text = u"No students in this section."_s, .icon = KvIcon::users});
+    return;
+  }
+  panel_->showContent();
+  notes_->addWidget(notes(*reply_));
   body_->addWidget(actions(*reply_, int(shown.size()), results));
   QList<QStringList> rows;
   for (const ReportCard &c : shown) rows.push_back(reportCardSummaryRow(c));

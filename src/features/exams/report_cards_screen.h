@@ -3,7 +3,7 @@
 // out, which exams the cards are built from and which results are still missing, a summary
 // and a preview; a working copy to print, numbered cards to issue, and the release to families.
 #include "core/academic/report_cards.h"
-#include "core/net/generation.h"
+#include "core/values/json.h"
 
 #include <QWidget>
 #include <optional>
@@ -13,6 +13,7 @@ class QVBoxLayout;
 class QDialog;
 
 namespace kavrel {
+class LoadingPanel;
 class PrintButton;
 }
 
@@ -50,16 +51,17 @@ public:
   const std::optional<academic::SectionReportCards> &reply() const { return reply_; }
   QList<academic::ReportCard> cards() const;
   const std::optional<academic::ReportCardIssue> &issueResult() const { return issue_; }
-  const std::optional<QString> &errorText() const { return error_; }
+  const std::optional<QString> &errorText() const;
   const QString &studentId() const { return studentId_; }
   const QString &term() const { return term_; }
-  bool ready() const { return sectionId_ && !loading_ && !error_ && reply_; }
+  bool ready() const;
   PrintButton *printAction() const { return print_; }
   SectionExamPicker *picker() const { return picker_; }
 
 private:
+  QCoro::Task<Json> fetchCards();
+  void presentCards();
   void redraw();
-  bool stillChosen(std::uint64_t ticket, const QString &section, const QString &term) const;
   QString label() const;
   QString school() const;
   int withResults() const;
@@ -68,15 +70,16 @@ private:
 
   SectionExamPicker *picker_;
   PrintButton *print_;
-  QVBoxLayout *choices_, *body_;
+  LoadingPanel *panel_;
+  QVBoxLayout *choices_, *notes_, *body_;
   std::optional<QString> sectionId_;
   QString term_ = QStringLiteral("Term 1");
   QString studentId_;
   std::optional<academic::SectionReportCards> reply_;
-  bool loading_ = false, issuing_ = false, releasing_ = false;
-  std::optional<QString> error_;
+  // the read's reply with the section and term it was read for, for presentCards to take
+  std::optional<std::pair<QString, academic::SectionReportCards>> arrived_;
+  bool fresh_ = false, issuing_ = false, releasing_ = false;
   std::optional<academic::ReportCardIssue> issue_;
-  Generation load_;
 };
 
 } // namespace kavrel::exams

@@ -13,6 +13,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/readable_scroll.h"
@@ -20,12 +21,13 @@
 #include "features/common/once_writes.h"
 
 #include <QFont>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -104,7 +106,9 @@ UploadMarksScreen::UploadMarksScreen(QWidget *parent) : QWidget(parent) {
       std::nullopt, [this](QString id, std::optional<Json> exam) { chooseExam(id, exam); }, false, form);
   picker->setObjectName(u"examPicker"_s);
   fc->addWidget(picker);
-  auto *buttons = new QHBoxLayout;
+  // side by side, one above the other on a phone
+  buttons_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  auto *buttons = buttons_;
   buttons->setSpacing(8);
   template_ = new QPushButton(kvKeyIcon(u"download"_s, kvColor(Kv::brand)), u"Template"_s, form);
   template_->setObjectName(u"marksTemplate"_s);
@@ -117,19 +121,21 @@ UploadMarksScreen::UploadMarksScreen(QWidget *parent) : QWidget(parent) {
   buttons->addWidget(template_, 1);
   buttons->addWidget(upload_, 1);
   fc->addLayout(buttons);
-  progress_ = new QProgressBar(form);
-  progress_->setRange(0, 0);
-  progress_->setMaximumHeight(3);
-  progress_->setTextVisible(false);
-  progress_->setAccessibleName(u"Loading the exam subjects"_s);
-  fc->addWidget(progress_);
-  noSubjects_ = plainLabel(u"This exam has no subjects on its datesheet yet. Add them in Manage Exam Schedule first."_s, 13, 500,
-                           Kv::warnText, form);
-  noSubjects_->setObjectName(u"noSubjects"_s);
-  fc->addWidget(noSubjects_);
-  hint_ = plainLabel(QString(), 12.5, 400, Kv::secondary, form);
+  panel_ = new LoadingPanel([this] { return fetchPapers(); },
+                            [this](LoadingPanel &, const Json &data) { presentPapers(data); }, form);
+  panel_->setObjectName(u"papersPanel"_s);
+  panel_->setLoadingText(u"Loading the exam subjects"_s);
+  panel_->setFailureText([](const QString &message) { return message; });
+  // a failed read leaves the exam without subjects, as an empty list would
+  connect(panel_, &LoadingScreen::failed, this, [this] {
+    papers_ = std::vector<Json>{};
+    redraw();
+  });
+  hint_ = plainLabel(QString(), 12.5, 400, Kv::secondary, nullptr);
   hint_->setObjectName(u"columnsHint"_s);
-  fc->addWidget(hint_);
+  panel_->setContent(hint_);
+  panel_->hide(); // until an exam is chosen
+  fc->addWidget(panel_);
   errorLabel_ = plainLabel(QString(), 13, 500, Kv::danger, form);
   errorLabel_->setObjectName(u"uploadError"_s);
   fc->addWidget(errorLabel_);
@@ -151,6 +157,11 @@ UploadMarksScreen::UploadMarksScreen(QWidget *parent) : QWidget(parent) {
   redraw();
 }
 
+void UploadMarksScreen::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  buttons_->setDirection(width() >= 480 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
 void UploadMarksScreen::chooseExam(const QString &id, const std::optional<Json> &exam) {
   if (id.isEmpty()) return;
   examId_ = id;
@@ -158,29 +169,33 @@ void UploadMarksScreen::chooseExam(const QString &id, const std::optional<Json> 
   parsed_.reset();
   result_.reset();
   error_.clear();
-  loadPapers(id);
+  papers_.reset();
+  panel_->show();
+  panel_->reload();
+  redraw();
 }
 
-QCoro::Task<void> UploadMarksScreen::loadPapers(QString examId) {
-  QPointer self(this);
-  papers_.reset();
-  redraw();
+QCoro::Task<Json> UploadMarksScreen::fetchPapers() {
+  const QString examId = examId_.value_or(QString());
   Session *session = attendance::sessionOf(this);
-  if (!session) co_return;
-  std::optional<std::vector<Json>> got;
-  QString problem;
+  if (!session) throw ApiError(0, u"You are signed out."_s);
+  QPointer self(this);
   try {
-    std::vector<Json> list = co_await session->api.erp.examPapers(examId);
-    got = std::move(list);
+    auto read = session->api.erp.examPapers(examId);
+    std::vector<Json> list = co_await std::move(read);
+    co_return Json{{"exam", ss(examId)}, {"papers", Json(std::move(list))}};
   } catch (...) {
-    problem = attendance::errorText(std::current_exception(), u"Could not load the exam subjects"_s);
+    // a failure for an exam no longer chosen changes nothing
+    if (self && self->examId_ != examId) co_return Json{{"exam", ss(examId)}};
+    throw std::runtime_error(attendance::errorText(std::current_exception(), u"Could not load the exam subjects"_s).toStdString());
   }
+}
+
+void UploadMarksScreen::presentPapers(const Json &data) {
   // a reply for an exam no longer chosen changes nothing
-  if (!self || self->examId_ != examId) co_return;
-  if (got) papers_ = std::move(*got);
-  else {
-    papers_ = std::vector<Json>{};
-    error_ = problem;
+  if (textAt(data, "exam") == examId_.value_or(QString()) && data.contains("papers")) {
+    const Json &list = academic::listOr(member(data, "papers"));
+    papers_ = std::vector<Json>(list.begin(), list.end());
   }
   redraw();
 }
@@ -278,10 +293,12 @@ void UploadMarksScreen::redraw() {
   template_->setText(building_ ? u"Building…"_s : u"Template"_s);
   upload_->setEnabled(ready && !checking_);
   upload_->setText(checking_ ? u"Checking…"_s : u"Upload sheet"_s);
-  progress_->setVisible(examId_.has_value() && !papers_.has_value());
-  noSubjects_->setVisible(papers_.has_value() && papers_->empty() && error_.isEmpty());
-  hint_->setVisible(ready);
-  if (ready) setPlainText(hint_, columnsHint(*papers_));
+  if (papers_ && papers_->empty())
+    panel_->showEmpty({.text = u"This exam has no subjects on its datesheet yet. Add them in Manage Exam Schedule first."_s,
+                       .icon = KvIcon::warning});
+  else
+    panel_->showContent();
+  setPlainText(hint_, ready ? columnsHint(*papers_) : QString());
   errorLabel_->setVisible(!error_.isEmpty());
   setPlainText(errorLabel_, error_);
   if (check_) check_->deleteLater();

@@ -10,10 +10,14 @@
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+
+namespace kavrel {
+class LoadingPanel;
+}
 
 namespace kavrel::results {
 
@@ -30,14 +34,19 @@ public:
   const std::optional<std::vector<Json>> &papers() const { return papers_; }
   const std::optional<ParsedSheet> &parsed() const { return parsed_; }
   const std::optional<Json> &importResult() const { return result_; }
+  // The sheet's problem (its reading or its check); the papers' failure stands on their panel.
   const QString &errorText() const { return error_; }
   QPushButton *templateButton() const { return template_; }
   QPushButton *uploadButton() const { return upload_; }
   QPushButton *saveButton() const { return save_; }
   QWidget *checkCard() const { return check_; }
 
+protected:
+  void resizeEvent(QResizeEvent *e) override;
+
 private:
-  QCoro::Task<void> loadPapers(QString examId);
+  QCoro::Task<Json> fetchPapers();
+  void presentPapers(const Json &data);
   void redraw();
   QWidget *buildCheckCard();
 
@@ -49,11 +58,11 @@ private:
   QString error_;
   bool building_ = false, checking_ = false, saving_ = false;
 
+  QBoxLayout *buttons_;
   QPushButton *template_;
   QPushButton *upload_;
   QPushButton *save_;
-  QProgressBar *progress_;
-  QLabel *noSubjects_;
+  LoadingPanel *panel_;
   QLabel *hint_;
   QLabel *errorLabel_;
   QVBoxLayout *checkSlot_;

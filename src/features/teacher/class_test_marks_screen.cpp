@@ -11,6 +11,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
+#include "features/common/loading_panel.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
 #include "features/teacher/class_test_rules.h"
@@ -169,10 +170,16 @@ ClassTestMarksScreen::ClassTestMarksScreen(std::optional<Json> sheet, QWidget *p
   fv->addWidget(pair(labelled(u"Exam date"_s, date_), labelled(u"Max marks"_s, maxEdit_)));
   column_->addWidget(new KvCard(form, u"Exam"_s));
 
+  panel_ = new LoadingPanel([this] { return fetchSection(); }, [this](LoadingPanel &, const Json &data) { presentSection(data); });
+  panel_->setObjectName(u"classTestPanel"_s);
+  panel_->setLoadingText(u"Loading the class"_s);
+  panel_->setFailureSentence(u"Could not load that class."_s);
+  connect(panel_, &LoadingScreen::failed, this, [this] { sectionFailed(); });
   auto *marksArea = new QWidget;
   marks_ = new QVBoxLayout(marksArea);
   marks_->setContentsMargins(0, 0, 0, 0);
-  column_->addWidget(marksArea);
+  panel_->setContent(marksArea);
+  column_->addWidget(panel_);
   column_->addStretch(1);
 
   auto *bar = new QWidget(this);
@@ -314,7 +321,6 @@ QCoro::Task<void> ClassTestMarksScreen::boot() {
 }
 
 void ClassTestMarksScreen::chooseClass(const QString &classId) {
-  ++sectionLoad_;
   classId_ = classId;
   sectionId_.reset();
   subjectId_.reset();
@@ -323,10 +329,12 @@ void ClassTestMarksScreen::chooseClass(const QString &classId) {
   sheets_.clear();
   titles_.clear();
   otherTitle_ = false;
+  studentsOf_.reset();
   studentsLoading_ = titlesLoading_ = false;
   resetGrid();
   setAppBar();
   redrawForm();
+  if (panel_->error()) panel_->reload(); // a read of nothing clears the failure of a class dropped
 }
 
 QCoro::Task<void> ClassTestMarksScreen::chooseSection(QString sectionId) {
@@ -337,13 +345,19 @@ QCoro::Task<void> ClassTestMarksScreen::chooseSection(QString sectionId) {
 }
 
 QCoro::Task<void> ClassTestMarksScreen::loadSection(QString sectionId) {
-  Session *session = sessionOf(this);
-  if (!session) co_return;
-  const int ticket = ++sectionLoad_;
+  if (!sessionOf(this) || sectionId_ != sectionId) co_return;
   studentsLoading_ = titlesLoading_ = true;
   titles_.clear();
+  auto read = panel_->reload();
   redrawForm();
   buildMarks();
+  co_await std::move(read);
+}
+
+QCoro::Task<Json> ClassTestMarksScreen::fetchSection() {
+  Session *session = sessionOf(this);
+  if (!sectionId_ || !session) co_return Json{{"section", ""}};
+  const QString sectionId = *sectionId_;
   QPointer self(this);
   auto guardedSheets = [](TeacherApi &t, QString id) -> QCoro::Task<std::vector<Json>> {
     try {
@@ -363,26 +377,47 @@ QCoro::Task<void> ClassTestMarksScreen::loadSection(QString sectionId) {
   };
   auto sheetsTask = guardedSheets(session->api.teacher, sectionId);
   auto examsTask = guardedExams(session->api.erp, sectionId);
+  SectionRead got;
   try {
     auto studentsTask = session->api.erp.students(100, sectionId);
-    std::vector<StudentRecord> students = co_await std::move(studentsTask);
-    std::vector<Json> sheets = co_await std::move(sheetsTask);
-    std::vector<Json> exams = co_await std::move(examsTask);
-    if (!self) co_return;
-    // a later choice of class or section makes this load void
-    if (ticket == sectionLoad_) {
-      students_ = std::move(students);
-      sheets_ = std::move(sheets);
-      titles_ = classExamTitles(exams);
-      titlesLoading_ = false;
-      resetGrid();
-    }
+    got.students = co_await std::move(studentsTask);
   } catch (const std::exception &) {
-    if (!self) co_return;
-    if (ticket == sectionLoad_) showSnack(this, u"Could not load that class."_s);
+    // a later choice of class or section makes this load void, its failure too
+    if (self && self->sectionId_ != sectionId) co_return Json{{"section", ss(sectionId)}};
+    throw;
   }
-  if (!self || ticket != sectionLoad_) co_return;
+  got.sheets = co_await std::move(sheetsTask);
+  got.exams = co_await std::move(examsTask);
+  if (self) self->arrived_ = std::move(got);
+  co_return Json{{"section", ss(sectionId)}};
+}
+
+void ClassTestMarksScreen::presentSection(const Json &data) {
+  std::optional<SectionRead> got = std::exchange(arrived_, std::nullopt);
+  const QString section = textAt(data, "section");
+  if (got && sectionId_ == section) {
+    students_ = std::move(got->students);
+    sheets_ = std::move(got->sheets);
+    titles_ = classExamTitles(got->exams);
+    studentsOf_ = section;
+    resetGrid();
+  }
+  if (sectionId_ == section || !sectionId_) {
+    studentsLoading_ = titlesLoading_ = false;
+    redrawForm();
+    buildMarks();
+  }
+}
+
+void ClassTestMarksScreen::sectionFailed() {
   studentsLoading_ = titlesLoading_ = false;
+  // students of another section never stay to be marked under this one
+  if (studentsOf_ != sectionId_) {
+    students_.clear();
+    sheets_.clear();
+    studentsOf_.reset();
+    resetGrid();
+  }
   redrawForm();
   buildMarks();
 }
@@ -611,12 +646,13 @@ void ClassTestMarksScreen::buildMarks() {
     emptyBox(marks_);
     rows_.clear();
     if (!sectionId_) {
-      marks_->addWidget(new Note(u"The class's students load here once you pick a class and section."_s));
+      panel_->showEmpty({.text = u"The class's students load here once you pick a class and section."_s});
     } else if (studentsLoading_) {
-      marks_->addWidget(deskSpinner());
+      panel_->showContent(); // the busy bar while the class loads
     } else if (students_.empty()) {
-      marks_->addWidget(new Note(u"No students in that section."_s, KvIcon::users));
+      panel_->showEmpty({.text = u"No students in that section."_s, .icon = KvIcon::users});
     } else {
+      panel_->showContent();
       auto *list = new QWidget;
       auto *lv = new QVBoxLayout(list);
       lv->setContentsMargins(0, 0, 0, 0);

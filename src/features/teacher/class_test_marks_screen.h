@@ -19,6 +19,10 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class LoadingPanel;
+}
+
 namespace kavrel::teacher {
 
 class ClassTestMarksScreen : public QWidget {
@@ -71,6 +75,9 @@ private:
 
   QCoro::Task<void> boot();
   QCoro::Task<void> loadSection(QString sectionId);
+  QCoro::Task<Json> fetchSection();
+  void presentSection(const Json &data);
+  void sectionFailed();
   void resetGrid();
   void redrawForm();
   void buildMarks();
@@ -95,6 +102,7 @@ private:
   QLabel *titleCaption_;
   QPushButton *date_;
   QLineEdit *maxEdit_;
+  LoadingPanel *panel_;
   QVBoxLayout *marks_;
   QLabel *status_;
   QPushButton *save_;
@@ -114,7 +122,13 @@ private:
   std::vector<Row> rows_;
   QSet<QString> absent_;
   QHash<QString, QString> kept_;
-  int sectionLoad_ = 0;
+  // what the section's read brought, for presentSection to take
+  struct SectionRead {
+    std::vector<StudentRecord> students;
+    std::vector<Json> sheets, exams;
+  };
+  std::optional<SectionRead> arrived_;
+  std::optional<QString> studentsOf_; // the section the students held belong to
 };
 
 } // namespace kavrel::teacher

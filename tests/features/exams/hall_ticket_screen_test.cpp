@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ struct Tickets : ::testing::Test {
       const QString path = test::FakeTransport::pathOf(r);
       if (path == u"/api/erp/exams/e1/hall-tickets"_s) return {200, kTickets};
       if (path == u"/api/erp/exams/e2/hall-tickets"_s) return {200, R"({"items": []})"};
+      if (path == u"/api/erp/exams/e3/hall-tickets"_s) return {500, R"({"detail": "The datesheet is locked."})"};
       if (path.startsWith(u"/api/erp/students"_s))
         return {200, R"({"items": [{"id": "s2", "first_name": "Bilal", "last_name": "Khan", "admission_no": "A-2"},
                                   {"id": "s9", "first_name": "Zoya", "admission_no": "A-9"}], "meta": {"pages": 1}})"};
@@ -96,10 +98,10 @@ struct Tickets : ::testing::Test {
     setPrintFetchForTest({});
     Plugins::resetForTest();
   }
+  // the sentence the tickets' panel shows in place of the tickets
   QString note() const {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the notes of earlier draws
-    for (Note *n : screen->findChildren<Note *>())
-      if (n->isVisibleTo(screen)) return n->text();
+    for (QLabel *l : screen->findChildren<QLabel *>(u"loadEmptyText"_s))
+      if (l->isVisibleTo(screen)) return l->text();
     return {};
   }
   QPushButton *printButton() const {
@@ -134,6 +136,21 @@ TEST_F(Tickets, OneStudentIsFoundByAdmissionNumber) {
   screen->chooseStudent(QString());
   settle();
   EXPECT_EQ(note(), u"This section has no students enrolled."_s);
+}
+
+// A failed read says what went wrong in the tickets' place; the next exam's tickets replace it.
+TEST_F(Tickets, AFailedReadIsToldUntilAnotherExamLoads) {
+  screen->pickExam(academic::ExamChoice{J(R"({"id": "e3"})"), u"e3"_s, u"Term 1"_s});
+  settle();
+  QLabel *failure = screen->findChild<QLabel *>(u"loadError"_s);
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(failure->isVisibleTo(screen));
+  EXPECT_EQ(failure->text(), u"Couldn't build the hall tickets: The datesheet is locked."_s);
+  EXPECT_TRUE(screen->shown().empty());
+  screen->pickExam(academic::ExamChoice{J(R"({"id": "e1"})"), u"e1"_s, u"Half Yearly"_s});
+  settle();
+  EXPECT_FALSE(failure->isVisibleTo(screen));
+  EXPECT_EQ(screen->shown().size(), 3u);
 }
 
 TEST_F(Tickets, PrintingFetchesEachPhotoAddressOnceAndNamesTheJob) {

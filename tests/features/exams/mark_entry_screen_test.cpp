@@ -1,10 +1,13 @@
 // Paper mark entry on a scripted service: what is sent, what is refused, and that nothing
 // typed is lost when a save fails.
 #include "features/common/common_fixture.h"
+#include "features/common/loading_panel.h"
 #include "features/common/snack.h"
 #include "features/exams/mark_entry_screen.h"
 #include "features/exams/mark_sheet_model.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -124,6 +127,35 @@ TEST_F(MarkEntry, ALateSheetIsNotFiledUnderTheLaterPaper) {
   screen->save();
   settle(20);
   EXPECT_TRUE(puts().isEmpty());
+}
+
+// A sheet that fails to load leaves nothing of the paper before it to type into or send; its
+// Retry reads the chosen paper again.
+TEST_F(MarkEntry, AFailedSheetLeavesNoEarlierSheetEditable) {
+  screen->choosePaper(u"pA"_s);
+  settle(40);
+  ASSERT_TRUE(screen->sheetLoaded());
+  answers[u"GET /api/erp/exams/papers/pB/marks"_s] = {500, J(R"({"error": {"message": "The store is down."}})")};
+  screen->choosePaper(u"pB"_s);
+  settle(40);
+  auto *panel = screen->findChild<LoadingPanel *>(u"markSheetPanel"_s);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->state(), LoadingScreen::State::error);
+  EXPECT_EQ(panel->findChild<QLabel *>(u"loadError"_s)->text(), u"The store is down."_s);
+  EXPECT_FALSE(screen->sheetLoaded());
+  EXPECT_EQ(screen->model()->rowCount(), 0);
+  EXPECT_FALSE(screen->table()->isVisible());
+  EXPECT_FALSE(screen->findChild<QWidget *>(u"markBar"_s)->isVisible());
+  screen->save();
+  settle(20);
+  EXPECT_TRUE(puts().isEmpty());
+
+  answers[u"GET /api/erp/exams/papers/pB/marks"_s] = {200, J(kSheetB)};
+  panel->findChild<QPushButton *>(u"retry"_s)->click();
+  settle(40);
+  ASSERT_TRUE(screen->sheetLoaded());
+  EXPECT_EQ(screen->model()->lines()[0].key, u"s9"_s);
+  EXPECT_TRUE(screen->table()->isVisible());
 }
 
 } // namespace

@@ -57,6 +57,7 @@ struct ResultsScreens : kavrel::test::WithFakePlugins {
     if (path == u"/api/erp/exams/e1/papers")
       return sw.json(200, {{"items", {{{"id", "p1"}, {"subject_name", "Maths"}, {"max_marks", 80}},
                                       {{"id", "p2"}, {"subject_name", "Science"}, {"max_marks", 100}}}}});
+    if (path == u"/api/erp/exams/e9/papers") return sw.json(404, {{"detail", "No such exam."}});
     if (path == u"/api/erp/exams/e1/marks-import") {
       Json body = FakeTransport::bodyOf(r);
       imports << body;
@@ -124,6 +125,26 @@ TEST_F(ResultsScreens, UploadChecksASheetThenSavesIt) {
   EXPECT_EQ(imports.size(), 2);
   EXPECT_EQ(screen->errorText(), u"The first row needs an 'Admission No' (or 'Roll No') column"_s);
   EXPECT_FALSE(screen->checkCard());
+}
+
+// The papers' failure stands on their panel, apart from the sheet's own line; the next exam clears it.
+TEST_F(ResultsScreens, UploadTellsAFailedPaperReadApartFromTheSheet) {
+  auto *screen = sw.show(new UploadMarksScreen);
+  screen->chooseExam(u"e9"_s, Json{{"name", "Gone"}});
+  settleLong();
+  auto *failure = screen->findChild<QLabel *>(u"loadError"_s);
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(failure->isVisibleTo(screen));
+  EXPECT_EQ(failure->text(), u"No such exam."_s);
+  ASSERT_TRUE(screen->papers());
+  EXPECT_TRUE(screen->papers()->empty());
+  EXPECT_FALSE(screen->uploadButton()->isEnabled());
+  EXPECT_TRUE(screen->errorText().isEmpty());
+  screen->chooseExam(u"e1"_s, Json{{"name", "Half Yearly"}});
+  settleLong();
+  EXPECT_FALSE(failure->isVisibleTo(screen));
+  EXPECT_EQ(screen->papers()->size(), 2u);
+  EXPECT_TRUE(screen->uploadButton()->isEnabled());
 }
 
 TEST_F(ResultsScreens, ReportCardShowsOnlyTheTermOnScreen) {

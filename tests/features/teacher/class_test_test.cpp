@@ -1,5 +1,6 @@
 // Class-test mark sheets: the rules, and the screen on a scripted service — a new sheet of
 // maximum 7.5 is stored and graded with that one maximum; a saved sheet is continued.
+#include "features/common/loading_panel.h"
 #include "features/teacher/class_test_marks_screen.h"
 #include "features/teacher/class_test_rules.h"
 #include "features/teacher/scripted_teacher.h"
@@ -194,6 +195,26 @@ TEST_F(ClassTest, ASaveStoppedPartWayIsContinuedByTheNext) {
   settle(60);
   ASSERT_EQ(keys.size(), 9u);
   EXPECT_NE(keys[7].second, keys[4].second);
+}
+
+// A class that fails to load says so in the students' place and leaves none of the class before
+// it to be marked, or saved, under it.
+TEST_F(ClassTest, AFailedClassLeavesNoEarlierStudentsToMark) {
+  auto *w = openSection();
+  ASSERT_TRUE(w->markField(u"a"_s));
+  w->markField(u"a"_s)->setText(u"9"_s);
+  replies.remove(u"/api/erp/students"_s);
+  w->chooseSection(u"s9"_s);
+  settle(60);
+  auto *panel = w->findChild<LoadingPanel *>(u"classTestPanel"_s);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->error(), std::optional<QString>(u"Could not load that class."_s));
+  EXPECT_TRUE(w->students().empty());
+  EXPECT_FALSE(w->markField(u"a"_s));
+  w->titleField()->setText(u"Quiz"_s);
+  w->saveButton()->click();
+  settle(40);
+  EXPECT_TRUE(writes.empty());
 }
 
 } // namespace
