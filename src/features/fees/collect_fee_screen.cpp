@@ -5,6 +5,7 @@
 #include "core/finance/payment_texts.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/finance/money_values.h"
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -225,7 +226,7 @@ QCoro::Task<void> CollectFeeScreen::loadInvoices() {
   redraw();
   QPointer<CollectFeeScreen> self(this);
   auto invoices = PaymentsApi(client->fresh()).invoicesForStudent(studentId);
-  auto rules = client->get(u"/api/erp/records/pay-late-fee-rule?limit=100"_s);
+  auto rules = finance::moduleRows(*client, u"pay-late-fee-rule"_s);
   std::optional<std::vector<Invoice>> got;
   std::vector<Json> ruleRows;
   try {
@@ -234,7 +235,7 @@ QCoro::Task<void> CollectFeeScreen::loadInvoices() {
     got.reset();
   }
   try {
-    ruleRows = ApiClient::items(co_await std::move(rules));
+    ruleRows = co_await std::move(rules);
   } catch (...) {
     ruleRows.clear(); // no rules: no late fees, and nothing to tell
   }
