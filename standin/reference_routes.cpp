@@ -48,13 +48,19 @@ Reply sections(Service &s, const Request &r) {
 
 Reply subjects(Service &s, const Request &r) {
   const QVariant classId = nullable(r.arg(u"class_id"_s));
-  // a subject without a class is taught in every class
+  const QVariant yearId = nullable(r.arg(u"academic_year_id"_s));
+  const QVariant classYearId = nullable(r.arg(u"class_year_detail_id"_s));
+  // a subject without a class is taught in every class; the session and the class year are kept
+  // beside the subject and narrow the list only when asked for
+  const QString joined = u"FROM subjects su LEFT JOIN desk_rows x ON x.id = su.id AND x.kind = 'subject_extra' "
+                         "WHERE su.school_id = ? AND (? IS NULL OR su.class_id IS NULL OR su.class_id = ?) "
+                         "AND (? IS NULL OR json_extract(x.data, '$.academic_year_id') = ?) "
+                         "AND (? IS NULL OR json_extract(x.data, '$.class_year_detail_id') = ?)"_s;
   return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*) FROM subjects WHERE school_id = ? AND (? IS NULL OR class_id IS NULL OR class_id = ?)"_s,
-                          u"SELECT su.id, su.name, su.code, su.class_id, x.data FROM subjects su LEFT JOIN desk_rows x "
-                          "ON x.id = su.id AND x.kind = 'subject_extra' WHERE su.school_id = ? "
-                          "AND (? IS NULL OR su.class_id IS NULL OR su.class_id = ?) ORDER BY su.name LIMIT ? OFFSET ?"_s,
-                          {*r.who().schoolId, classId, classId}},
+                         {u"SELECT COUNT(*) "_s + joined,
+                          u"SELECT su.id, su.name, su.code, su.class_id, x.data "_s + joined +
+                              u" ORDER BY su.name LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, classId, classId, yearId, yearId, classYearId, classYearId}},
                          [](QSqlQuery &q) {
                            Json row = Json::object();
                            row["id"] = str(q.value(0).toString());

@@ -57,6 +57,30 @@ TEST_F(StandinErpE2e, ReferenceListsAndSchoolHoursOfTheDemoSchool) {
   EXPECT_EQ(failureOf(client->get(u"/api/erp/classes?limit=0"_s)).status, 422);
 }
 
+// The subjects list narrows by every scope its list screen sends: class, session and class year.
+TEST_F(StandinErpE2e, TheSubjectsListNarrowsBySessionAndClassYear) {
+  enterDemoSchool("principal");
+  const QString year = qs(ApiClient::items(run(client->get(u"/api/erp/academic-years"_s)))[0]["id"]);
+  const QString classId = qs(ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s)))[0]["id"]);
+  const auto count = [&](const QString &query) {
+    return ApiClient::meta(run(client->get(u"/api/erp/subjects?limit=100"_s + query)))->total;
+  };
+  const qint64 all = count({});
+  ASSERT_GT(all, 0);
+  EXPECT_EQ(count(u"&academic_year_id="_s + year), all);
+  EXPECT_EQ(count(u"&academic_year_id=elsewhen"_s), 0);
+  const qint64 ofClass = count(u"&class_id="_s + classId);
+  EXPECT_LT(ofClass, all);
+  EXPECT_EQ(count(u"&class_id="_s + classId + u"&academic_year_id="_s + year), ofClass);
+
+  run(client->post(u"/api/erp/subjects"_s, Json{{"name", "Yoga"}, {"code", "YOG"}, {"class_id", ss(classId)},
+                                               {"academic_year_id", ss(year)}, {"class_year_detail_id", "cy-1"}}));
+  const auto firstYear = ApiClient::items(run(client->get(u"/api/erp/subjects?limit=100&class_year_detail_id=cy-1"_s)));
+  ASSERT_EQ(firstYear.size(), 1u);
+  EXPECT_EQ(firstYear[0]["name"], "Yoga");
+  EXPECT_EQ(count(u"&academic_year_id="_s + year), all + 1);
+}
+
 // (on a Sunday: the seeded registers hold the school days)
 TEST_F(StandinErpE2e, AttendanceBulkStoresNothingWhenARecordIsBad) {
   enterDemoSchool("principal");

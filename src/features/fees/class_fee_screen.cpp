@@ -7,6 +7,7 @@
 #include "core/finance/money_text.h"
 #include "core/records/options.h"
 #include "core/values/bounded_number.h"
+#include "core/finance/money_values.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/floating_button.h"
 #include "features/common/kv_app_bar.h"
@@ -416,7 +417,7 @@ QCoro::Task<void> ClassFeeSheet::loadTypes() {
   QPointer<ClassFeeSheet> self(this);
   std::vector<Json> rows;
   try {
-    rows = ApiClient::items(co_await base->get(u"/api/erp/records/fee-class-fee-type?limit=100"_s));
+    rows = co_await finance::moduleRows(*base, u"fee-class-fee-type"_s);
   } catch (...) {
     co_return; // the built-in types stay
   }

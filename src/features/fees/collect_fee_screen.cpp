@@ -5,6 +5,7 @@
 #include "core/finance/payment_texts.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/finance/money_values.h"
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -227,13 +228,13 @@ QCoro::Task<Json> CollectFeeScreen::fetchInvoices(QString studentId) {
   if (!client || studentId.isEmpty()) co_return Json::object();
   QPointer<CollectFeeScreen> self(this);
   auto invoices = PaymentsApi(client->fresh()).invoicesForStudent(studentId);
-  auto rules = client->get(u"/api/erp/records/pay-late-fee-rule?limit=100"_s);
+  auto rules = finance::moduleRows(*client, u"pay-late-fee-rule"_s);
   Read read;
   read.studentId = studentId;
   read.invoices = co_await std::move(invoices);
   std::vector<Json> ruleRows;
   try {
-    ruleRows = ApiClient::items(co_await std::move(rules));
+    ruleRows = co_await std::move(rules);
   } catch (...) {
     ruleRows.clear(); // no rules: no late fees, and nothing to tell
   }

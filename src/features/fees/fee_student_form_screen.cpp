@@ -201,13 +201,13 @@ QCoro::Task<Json> FeeStudentFormScreen::fetch() {
   auto studentsRead = erp.allStudents();
   auto classesRead = erp.classes();
   auto sectionsRead = erp.sections();
-  auto typesRead = c.get(u"/api/erp/records/fee-class-fee-type?limit=100"_s);
+  auto typesRead = finance::moduleRows(c, u"fee-class-fee-type"_s);
   out->sessions = co_await std::move(sessionsRead);
   out->classNames = co_await std::move(classNamesRead);
   out->students = co_await std::move(studentsRead);
   const std::vector<Json> classes = co_await std::move(classesRead);
   const std::vector<Json> sections = co_await std::move(sectionsRead);
-  const Json types = co_await std::move(typesRead);
+  const std::vector<Json> types = co_await std::move(typesRead);
   out->classOfSection.clear();
   for (const Json &s : sections) {
     QString name;
@@ -215,7 +215,7 @@ QCoro::Task<Json> FeeStudentFormScreen::fetch() {
       if (finance::textAt(k, "id") == finance::textAt(s, "class_id")) name = finance::textAt(k, "name");
     out->classOfSection.insert(finance::textAt(s, "id"), name);
   }
-  out->feeTypes = classFeeTypes(ApiClient::items(types));
+  out->feeTypes = classFeeTypes(types);
   co_return Json{{"read", true}};
 }
 
@@ -336,11 +336,11 @@ std::optional<double> FeeStudentFormScreen::validate() {
 }
 
 // Static, and given copies: the run goes on after the screen has closed.
-QCoro::Task<double> FeeStudentFormScreen::discountStudent(ApiClient *client, StudentRecord s, double value,
+QCoro::Task<qint64> FeeStudentFormScreen::discountStudent(ApiClient *client, StudentRecord s, double value,
                                                           bool percent, QString reason, RunProgress *progress) {
   PaymentsApi payments(*client);
   const std::vector<Invoice> invoices = co_await payments.invoicesForStudent(s.id);
-  double total = 0;
+  qint64 total = 0;
   for (const Invoice &inv : invoices) {
     if (progress->discountedInvoices.contains(inv.id)) continue;
     if (!inv.isPayable() || inv.outstanding() <= 0) continue;
@@ -352,8 +352,9 @@ QCoro::Task<double> FeeStudentFormScreen::discountStudent(ApiClient *client, Stu
     co_await payments.discountInvoice(inv.id, std::move(body));
     progress->discountedInvoices.insert(inv.id);
     progress->touchedStudents.insert(s.id);
-    progress->total += off; // counted as it is sent, so a stop part-way keeps it
-    total += off;
+    // counted as it is sent, so a stop part-way keeps it; in paise, as sums of doubles drift
+    progress->totalPaise += paiseOf(off);
+    total += paiseOf(off);
     if (!percent) break;
   }
   co_return total;
@@ -448,7 +449,7 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
           stranded.reset();
         }
         ++progress.done;
-        progress.total += value;
+        progress.totalPaise += paiseOf(value);
       }
       progress.doneStudents.insert(s.id);
     } catch (const ApiError &e) {
@@ -469,7 +470,7 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
   } else {
     progress_.reset();
     const qint64 done = progress.done, skipped = progress.skipped;
-    const QString sum = QString::number(qint64(std::llround(progress.total)));
+    const QString sum = QString::number(qint64(std::llround(rupeesOf(progress.totalPaise))));
     if (action == FeeFormAction::discount)
       result_ = QString::number(done) + u" student"_s + plural(done) + u" discounted (₹"_s + sum + u" in total)"_s +
                 (skipped > 0 ? u", "_s + QString::number(skipped) + u" had nothing outstanding"_s : QString()) + u"."_s;

@@ -79,9 +79,10 @@ private:
     QHash<QString, QString> unpaidLabel;
     qint64 done = 0;
     qint64 skipped = 0;
-    double total = 0;
+    qint64 totalPaise = 0;
   };
-  static QCoro::Task<double> discountStudent(ApiClient *client, StudentRecord s, double value, bool percent,
+  // The paise discounted for one student.
+  static QCoro::Task<qint64> discountStudent(ApiClient *client, StudentRecord s, double value, bool percent,
                                              QString reason, RunProgress *progress);
 
   struct Fetched {

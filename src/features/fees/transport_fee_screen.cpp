@@ -6,6 +6,7 @@
 #include "core/forms/form_problem.h"
 #include "core/records/options.h"
 #include "core/values/field_read.h"
+#include "core/finance/money_values.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/floating_button.h"
 #include "features/common/kv_app_bar.h"
@@ -94,17 +95,17 @@ QCoro::Task<Json> TransportFeeScreen::fetch() {
   KavrelApi api(c);
   ErpApi erp(c); // outlives the read it starts
   std::exception_ptr failure;
-  auto rowsRead = settle(c.get(recordsPath + u"?limit=100"_s), failure);
-  auto typesRead = settle(c.get(u"/api/erp/records/fee-transport-fee-type?limit=100"_s), failure);
+  auto rowsRead = settle(finance::moduleRows(c, u"fee-transport-fee"_s), failure);
+  auto typesRead = settle(finance::moduleRows(c, u"fee-transport-fee-type"_s), failure);
   auto routesRead = settle(erp.transportRoutes(), failure);
   auto sessionsRead = Options::instance().resolve(api, u"sessions"_s);
-  const std::optional<Json> rows = co_await std::move(rowsRead);
-  const std::optional<Json> types = co_await std::move(typesRead);
+  std::optional<std::vector<Json>> rows = co_await std::move(rowsRead);
+  std::optional<std::vector<Json>> types = co_await std::move(typesRead);
   std::optional<std::vector<Json>> routes = co_await std::move(routesRead);
   QStringList sessions = co_await std::move(sessionsRead);
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not load transport fees"_s));
-  out->rows = ApiClient::items(*rows);
-  out->types = ApiClient::items(*types);
+  out->rows = std::move(*rows);
+  out->types = std::move(*types);
   out->routes = std::move(*routes);
   out->sessions = std::move(sessions);
   co_return Json{{"read", true}};

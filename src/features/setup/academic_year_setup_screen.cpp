@@ -6,6 +6,7 @@
 #include "core/records/record_module.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/finance/money_values.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/flow_layout.h"
@@ -165,13 +166,13 @@ QCoro::Task<Json> AcademicYearSetupScreen::fetch() {
   ApiClient &client = loadedOnce_ ? base->fresh() : *base;
   loadedOnce_ = true;
   auto years = client.get(u"/api/erp/academic-years?limit=100"_s);
-  auto terms = client.get(u"/api/erp/records/academic-term?limit=100"_s);
-  auto holidays = client.get(u"/api/erp/records/academic-holiday?limit=100"_s);
+  auto terms = finance::moduleRows(client, u"academic-term"_s);
+  auto holidays = finance::moduleRows(client, u"academic-holiday"_s);
   Json out = Json::object();
-  Json y = co_await years, t = co_await terms, h = co_await holidays;
+  const Json y = co_await std::move(years);
   out["years"] = ApiClient::items(y);
-  out["terms"] = ApiClient::items(t);
-  out["holidays"] = ApiClient::items(h);
+  out["terms"] = co_await std::move(terms);
+  out["holidays"] = co_await std::move(holidays);
   co_return out;
 }
 

@@ -5,6 +5,7 @@
 #include "core/net/swr.h"
 #include "core/records/record_module.h"
 #include "core/session/session.h"
+#include "core/finance/money_values.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
@@ -89,7 +90,7 @@ QCoro::Task<Json> HolidaysScreen::fetch() {
   if (!base) throw ApiError(0, u"Not signed in."_s);
   ApiClient &client = loadedOnce_ ? base->fresh() : *base;
   loadedOnce_ = true;
-  co_return Json(ApiClient::items(co_await client.get(kPath + u"?limit=100"_s)));
+  co_return Json(co_await finance::moduleRows(client, u"academic-holiday"_s));
 }
 
 void HolidaysScreen::present(const Json &data) {

@@ -184,7 +184,7 @@ struct Counter : FeeSheets {
                            {"status", "pending"}, {"due_date", "2026-11-30"}},
                           {{"id", "i3"}, {"title", "Old Fee"}, {"amount", 300}, {"amount_paid", 0},
                            {"status", "cancelled"}}}}});
-    sw.fake->reply("GET", u"/api/erp/records/pay-late-fee-rule?limit=100"_s, 200,
+    sw.fake->reply("GET", u"/api/erp/records/pay-late-fee-rule?limit=100&offset=0"_s, 200,
                    Json{{"items",
                          {{{"id", "r"},
                            {"data",

@@ -201,7 +201,7 @@ struct FeeAdjustScreens : ::testing::Test {
 // A class fee added switched off is one request carrying the flag, so a retry cannot leave an
 // active twin behind.
 TEST_F(FeeAdjustScreens, AClassFeeAddedSwitchedOffIsOneRequest) {
-  sw.fake->reply("GET", u"/api/erp/records/fee-class-fee-type?limit=100"_s, 200, Json{{"items", Json::array()}});
+  sw.fake->reply("GET", u"/api/erp/records/fee-class-fee-type?limit=100&offset=0"_s, 200, Json{{"items", Json::array()}});
   sw.fake->reply("POST", u"/api/payments/fee-items"_s, 201, Json{{"id", "f9"}, {"is_active", false}});
   auto *sheet = new ClassFeeSheet(u"2026-27"_s, u"Class 5"_s, std::nullopt, {u"Tuition Fee"_s}, &sw.window);
   sheet->show();

@@ -46,7 +46,7 @@ struct BulkForm : ::testing::Test {
                            {"section_id", "s5a"}, {"user_id", "u1"}},
                           {{"id", "st2"}, {"first_name", "Ravi"}, {"admission_no", "A-2"}, {"section_id", "s5a"}},
                           {{"id", "st3"}, {"first_name", "Mira"}, {"admission_no", "B-1"}, {"section_id", "none"}}}}});
-    sw.fake->reply("GET", u"/api/erp/records/fee-class-fee-type?limit=100"_s, 200,
+    sw.fake->reply("GET", u"/api/erp/records/fee-class-fee-type?limit=100&offset=0"_s, 200,
                    Json{{"items", {{{"data", {{"name", "Sports Fee"}}}}, {{"data", {{"name", "Old"}, {"enabled", false}}}}}}});
   }
   void open(FeeStudentFormScreen &form) {
@@ -233,6 +233,31 @@ TEST_F(BulkForm, ADiscountRunCountsWhoHadNothingOutstanding) {
   EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/i1/discount"_s)[0]),
             (Json{{"amount", 300}, {"reason", "Bulk discount"}}));
   EXPECT_EQ(form.resultText(), std::optional<QString>(u"1 student discounted (₹300 in total), 1 had nothing outstanding."_s));
+}
+
+// Ten discounts of 15 paise make ₹1.50, which rounds to ₹2; summed as doubles they came to
+// 1.4999999999999998 and the line said ₹1.
+TEST_F(BulkForm, ADiscountTotalIsSummedInPaise) {
+  FeeStudentFormScreen form(FeeFormAction::discount);
+  form.setParent(&sw.window);
+  open(form);
+  form.setSession(u"2026-27"_s);
+  form.setMode(u"Class Wise Student"_s);
+  form.setClass(u"Class 5"_s);
+  typeAmount(form, u"15"_s);
+  Json invoices = Json::array();
+  for (int i = 0; i < 10; ++i) {
+    const std::string id = "i" + std::to_string(i);
+    invoices.push_back({{"id", id}, {"title", "Late"}, {"amount", 1}, {"status", "pending"}});
+    sw.fake->reply("POST", u"/api/payments/invoices/"_s + QString::fromStdString(id) + u"/discount"_s, 200, Json::object());
+  }
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st1"_s, 200, Json{{"items", invoices}});
+  sw.fake->reply("GET", u"/api/payments/invoices?limit=100&student_id=st2"_s, 200, Json{{"items", Json::array()}});
+  auto submitting = form.submit();
+  answer(true);
+  run(std::move(submitting));
+  EXPECT_EQ(sent("POST", u"/api/payments/invoices/"_s).size(), 10);
+  EXPECT_EQ(form.resultText(), std::optional<QString>(u"1 student discounted (₹2 in total), 1 had nothing outstanding."_s));
 }
 
 } // namespace

@@ -104,12 +104,12 @@ struct TransportScreen : ::testing::Test {
       auto json = [](int status, const Json &j) { return test::Scripted{status, QByteArray::fromStdString(j.dump())}; };
       if (path.startsWith(u"/api/erp/academic-years"_s))
         return json(200, {{"items", {{{"name", "2025-26"}}, {{"name", "2026-27"}, {"is_current", true}}}}});
-      if (path == u"/api/erp/records/fee-transport-fee?limit=100"_s)
+      if (path == u"/api/erp/records/fee-transport-fee?limit=100&offset=0"_s)
         return json(200, {{"items",
                            {row("a", {{"session", "2026-27"}, {"route", "R1"}, {"stoppage", "Gate 2"}, {"feeType", "Bus Fee"},
                                       {"amount", 900}, {"feeItemId", itemGone ? "" : "fi-1"}}),
                             row("b", {{"session", "2025-26"}, {"route", "R2"}, {"stoppage", "Old"}, {"feeType", "Retired Fee"}})}}});
-      if (path == u"/api/erp/records/fee-transport-fee-type?limit=100"_s)
+      if (path == u"/api/erp/records/fee-transport-fee-type?limit=100&offset=0"_s)
         return json(200, {{"items", {row("t", {{"name", "AC Bus Fee"}})}}});
       if (path == u"/api/erp/transport/routes"_s)
         return json(200, {{"items", {{{"id", "r1"}, {"name", "R1"}, {"stops", {{{"name", "Gate 2"}}, {{"name", "Gate 3"}}}}},

@@ -1,6 +1,7 @@
 // The document lists on a scripted service: paging, duplicates refused before anything is sent,
 // the seed banner, writes of the whole fresh document, and the CSV import's text rules.
 #include "core/net/swr.h"
+#include "core/records/doc_list_table.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/records/doc_csv_import.h"
@@ -193,6 +194,32 @@ TEST_F(DocLists, AnAddWritesTheWholeFreshDocument) {
   ASSERT_EQ(sent["value"]["lists"]["departments"].size(), 3u);
   EXPECT_EQ(sent["value"]["lists"]["departments"][2]["name"], "Arts");
   EXPECT_EQ(s->itemsOf(0).size(), 3u);
+}
+
+// The HR set-up's leave types live in a document of their own; with no export of its own the tab
+// writes its columns as shown, under a name made of the console's address and the tab's title.
+TEST_F(DocLists, TheHrLeaveTypesExportItsColumnsAsShown) {
+  test::FakePlugins fakes = test::installFakePlugins();
+  fakes.share->savedAt = u"/tmp/hr-leave-types.csv"_s;
+  sw.fake->reply("GET", kPath, 200, Json{{"value", Json::object()}});
+  sw.fake->reply("GET", u"/api/erp/settings/leave_types"_s, 200,
+                 Json{{"value", {{"types", {{{"code", "casual"}, {"name", "Casual Leave"}, {"default_days", 12}, {"paid", true}, {"enabled", true}},
+                                            {{"code", "unpaid"}, {"name", "Unpaid, long"}, {"enabled", false}}}}}}});
+  const DocListConsole *hr = docListConsoleFor(u"/setup/hr"_s);
+  ASSERT_TRUE(hr);
+  auto *s = new DocListScreen(*hr, &sw.window);
+  s->resize(800, 600);
+  sw.window.show();
+  s->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !s->busy(); }, 5000));
+  ASSERT_EQ(hr->tabs[2].title, u"Leave Types"_s);
+  ASSERT_EQ(s->itemsOf(2).size(), 2u);
+  test::run(s->exportTab(2));
+  ASSERT_EQ(fakes.share->shared.size(), 1u);
+  EXPECT_EQ(fakes.share->shared[0].fileName, u"hr-leave-types.csv"_s);
+  EXPECT_EQ(QString::fromUtf8(fakes.share->shared[0].bytes).remove(QChar(0xFEFF)).toStdString(),
+            "Leave type,Days,Paid,Enabled\nCasual Leave,12,Yes,Yes\n\"Unpaid, long\",,,No");
+  Plugins::resetForTest();
 }
 
 TEST(DocCsvImport, FileTextAndReadyLines) {

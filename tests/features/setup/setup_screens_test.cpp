@@ -186,10 +186,10 @@ TEST_F(SetupScreens, AcademicYearsFiguresActionsAndDelete) {
   answers[u"GET /api/erp/academic-years?limit=100"_s] = {
       200, J(R"({"items":[{"id":"y1","name":"2026-27","start_date":"2026-04-01","end_date":"2027-03-31","is_current":true},)"
              R"({"id":"y2","name":"2027-28","start_date":"2027-04-01","end_date":"2028-03-31","is_current":false}]})")};
-  answers[u"GET /api/erp/records/academic-term?limit=100"_s] = {
+  answers[u"GET /api/erp/records/academic-term?limit=100&offset=0"_s] = {
       200, J(R"({"items":[{"id":"t1","created_at":"1","data":{"yearId":"y2","name":"T1","weeks":12.5}},)"
              R"({"id":"t2","created_at":"2","data":{"yearId":"y2","name":"T2","weeks":26}},{"id":"t3","created_at":"3","data":{"yearId":"y2","name":"T3"}}]})")};
-  answers[u"GET /api/erp/records/academic-holiday?limit=100"_s] = {200, J(R"({"items":[{"id":"h1","data":{"name":"Holi","type":"School Holiday"}}]})")};
+  answers[u"GET /api/erp/records/academic-holiday?limit=100&offset=0"_s] = {200, J(R"({"items":[{"id":"h1","data":{"name":"Holi","type":"School Holiday"}}]})")};
   answers[u"DELETE /api/erp/academic-years/y2"_s] = {200, J(R"({"deleted":true})")};
   auto *screen = show(new AcademicYearSetupScreen);
   ASSERT_FALSE(screen->error());
@@ -403,6 +403,27 @@ TEST_F(SetupScreens, RecordTabsAddWithTheirOptionsFilterAndDelete) {
   // the set-up screen hands the categories tab its own Export CSV, beside the module's tools
   auto *page = show(newInventorySetupScreen());
   EXPECT_TRUE(page->findChild<QAction *>(u"tool:exportCsv"_s));
+}
+
+// A school with more holidays than one page holds: the second page is read too, the screen
+// and the academic year's count both see every one.
+TEST_F(SetupScreens, HolidaysPastOnePageAreAllRead) {
+  const auto page = [](int from, int n) {
+    Json items = Json::array();
+    for (int i = from; i < from + n; ++i)
+      items.push_back({{"id", "h" + std::to_string(i)}, {"created_at", "1"}, {"data", {{"name", "Day " + std::to_string(i)}}}});
+    return Json{{"items", items}};
+  };
+  answers[u"GET /api/erp/records/academic-holiday?limit=100&offset=0"_s] = {200, page(0, 100)};
+  answers[u"GET /api/erp/records/academic-holiday?limit=100&offset=100"_s] = {200, page(100, 30)};
+  answers[u"GET /api/erp/academic-years?limit=100"_s] = {200, J(R"({"items":[]})")};
+  answers[u"GET /api/erp/records/academic-term?limit=100&offset=0"_s] = {200, J(R"({"items":[]})")};
+  auto *holidays = show(new HolidaysScreen);
+  ASSERT_FALSE(holidays->error());
+  EXPECT_EQ(holidays->holidays().size(), 130u);
+  auto *year = show(new AcademicYearSetupScreen);
+  ASSERT_FALSE(year->error());
+  EXPECT_EQ(year->holidays().size(), 130u);
 }
 
 } // namespace
