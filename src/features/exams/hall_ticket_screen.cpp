@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -240,9 +241,10 @@ std::vector<Json> HallTicketScreen::shown() const {
 
 QCoro::Task<QHash<QString, QImage>> HallTicketScreen::photos(std::vector<Json> tickets) {
   QStringList wanted;
+  QSet<QString> seen; // data URLs are long and share their first few hundred characters
   for (const Json &t : tickets) {
     const QString url = textAt(t, "photo_url");
-    if (!wanted.contains(url)) wanted << url;
+    if (!seen.contains(url)) seen.insert(url), wanted << url;
   }
   wanted.removeAll(QString());
   wanted.removeAll(u"null"_s);
@@ -253,7 +255,7 @@ QCoro::Task<QHash<QString, QImage>> HallTicketScreen::photos(std::vector<Json> t
   for (qsizetype from = 0; from < wanted.size(); from += together) {
     std::vector<std::pair<QString, QCoro::Task<std::optional<QImage>>>> fetching;
     for (qsizetype i = from; i < std::min(wanted.size(), from + together); ++i)
-      fetching.emplace_back(wanted[i], resolveLogo(wanted[i]));
+      fetching.emplace_back(wanted[i], resolvePicture(wanted[i], ticketPhotoPixels()));
     for (auto &[url, fetch] : fetching) {
       const std::optional<QImage> image = co_await std::move(fetch);
       if (image && !image->isNull()) out.insert(url, *image);

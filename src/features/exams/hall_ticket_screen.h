@@ -44,7 +44,8 @@ public:
   const std::optional<QString> &error() const { return error_; }
   bool loading() const { return loading_; }
 
-  // Photo text -> image: data URLs decoded, addresses fetched once each; failures left out.
+  // Photo text -> image read for the ticket's photo box (ticketPhotoPixels()): data URLs
+  // decoded, addresses fetched once each; failures left out.
   static QCoro::Task<QHash<QString, QImage>> photos(std::vector<Json> tickets);
 
 protected:

@@ -2,10 +2,12 @@
 
 #include "core/net/outside_fetch.h"
 
+#include <QBuffer>
 #include <QCache>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -58,28 +60,57 @@ QCoro::Task<std::optional<QByteArray>> printFetch(QUrl url, FetchKind kind) {
 
 void setPrintFetchForTest(PrintFetch fetch) { fetchHook() = std::move(fetch); }
 
-std::optional<QImage> logoFromDataUrl(const QString &url) {
+namespace {
+std::optional<QByteArray> dataUrlBytes(const QString &url) {
   const QString payload = url.section(u',', -1);
   auto decoded = QByteArray::fromBase64Encoding(payload.trimmed().toLatin1(),
                                                 QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.isEmpty()) return std::nullopt;
-  QImage image = QImage::fromData(decoded.decoded);
+  return std::move(decoded.decoded);
+}
+
+// The bytes behind a picture's address: a data URL's own, any other downloaded once for the run.
+QCoro::Task<std::optional<QByteArray>> pictureBytes(QString url) {
+  if (url.isEmpty()) co_return std::nullopt;
+  if (url.startsWith(u"data:"_s)) co_return dataUrlBytes(url);
+  static QCache<QString, QByteArray> cache(8 * 1024 * 1024);
+  if (const QByteArray *kept = cache.object(url)) co_return *kept;
+  const auto bytes = co_await printFetch(QUrl(url));
+  if (!bytes || bytes->isEmpty()) co_return std::nullopt;
+  if (bytes->size() <= 8 * 1024 * 1024) cache.insert(url, new QByteArray(*bytes), int(bytes->size()));
+  co_return bytes;
+}
+} // namespace
+
+std::optional<QImage> decodePicture(const QByteArray &bytes, QSize cover) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+  QImageReader reader(&buffer);
+  const QSize full = reader.size();
+  if (!cover.isEmpty() && !full.isEmpty()) {
+    const QSize cut = cover.scaled(full, Qt::KeepAspectRatio).boundedTo(full);
+    // a picture already of the box's shape is only scaled: the decoder does that in one pass
+    if (std::abs(cut.width() - full.width()) > 1 || std::abs(cut.height() - full.height()) > 1)
+      reader.setClipRect(QRect(QPoint((full.width() - cut.width()) / 2, (full.height() - cut.height()) / 2), cut));
+    if (cut.width() > cover.width()) reader.setScaledSize(cover);
+  }
+  QImage image = reader.read();
   if (image.isNull()) return std::nullopt;
   return image;
 }
 
-QCoro::Task<std::optional<QImage>> resolveLogo(QString url) {
-  if (url.isEmpty()) co_return std::nullopt;
-  if (url.startsWith(u"data:"_s)) co_return logoFromDataUrl(url);
-  static QCache<QString, QImage> cache(8 * 1024 * 1024);
-  if (const QImage *kept = cache.object(url)) co_return *kept;
-  const auto bytes = co_await printFetch(QUrl(url));
-  if (!bytes) co_return std::nullopt;
-  QImage image = QImage::fromData(*bytes);
-  if (image.isNull()) co_return std::nullopt;
-  cache.insert(url, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), 8 * 1024 * 1024)));
-  co_return image;
+std::optional<QImage> logoFromDataUrl(const QString &url) {
+  const auto bytes = dataUrlBytes(url);
+  return bytes ? decodePicture(*bytes) : std::nullopt;
 }
+
+QCoro::Task<std::optional<QImage>> resolvePicture(QString url, QSize cover) {
+  const auto bytes = co_await pictureBytes(std::move(url));
+  co_return bytes ? decodePicture(*bytes, cover) : std::nullopt;
+}
+
+QCoro::Task<std::optional<QImage>> resolveLogo(QString url) { return resolvePicture(std::move(url), QSize()); }
 
 PdfTheme builtInTheme() {
   static const std::optional<QString> family = [] {

@@ -22,6 +22,12 @@ void setPrintFetchForTest(PrintFetch fetch); // empty restores the network
 QCoro::Task<std::optional<QImage>> resolveLogo(QString url);
 std::optional<QImage> logoFromDataUrl(const QString &url);
 
+// A picture for a box of `cover` pixels, read as resolveLogo reads a logo: cut around its
+// centre to the box's shape and, when larger, brought down to the box while it is decoded (a
+// JPEG is scaled inside its decoder). An empty `cover` keeps the picture whole.
+QCoro::Task<std::optional<QImage>> resolvePicture(QString url, QSize cover);
+std::optional<QImage> decodePicture(const QByteArray &bytes, QSize cover = {});
+
 // The fonts of every document this run: fetched Noto Sans once, else the built-in Noto Sans.
 QCoro::Task<PdfTheme> documentTheme();
 PdfTheme builtInTheme();
