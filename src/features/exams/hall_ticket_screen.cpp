@@ -248,20 +248,7 @@ QCoro::Task<QHash<QString, QImage>> HallTicketScreen::photos(std::vector<Json> t
   }
   wanted.removeAll(QString());
   wanted.removeAll(u"null"_s);
-  QHash<QString, QImage> out;
-  // a few addresses at once (a data URL is decoded, an address fetched once for the run), so a
-  // class's photos take about as long as the slowest few, not the sum of them all
-  constexpr qsizetype together = 8;
-  for (qsizetype from = 0; from < wanted.size(); from += together) {
-    std::vector<std::pair<QString, QCoro::Task<std::optional<QImage>>>> fetching;
-    for (qsizetype i = from; i < std::min(wanted.size(), from + together); ++i)
-      fetching.emplace_back(wanted[i], resolvePicture(wanted[i], ticketPhotoPixels()));
-    for (auto &[url, fetch] : fetching) {
-      const std::optional<QImage> image = co_await std::move(fetch);
-      if (image && !image->isNull()) out.insert(url, *image);
-    }
-  }
-  co_return out;
+  co_return co_await resolvePictures(std::move(wanted), ticketPhotoPixels());
 }
 
 QCoro::Task<void> HallTicketScreen::print() {

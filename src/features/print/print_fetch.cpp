@@ -14,6 +14,10 @@
 #include <QPointer>
 #include <qcoro6/qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #ifndef KAVREL_FONT_BASE
 #define KAVREL_FONT_BASE ""
 #endif
@@ -111,6 +115,43 @@ QCoro::Task<std::optional<QImage>> resolvePicture(QString url, QSize cover) {
 }
 
 QCoro::Task<std::optional<QImage>> resolveLogo(QString url) { return resolvePicture(std::move(url), QSize()); }
+
+QCoro::Task<QHash<QString, QImage>> resolvePictures(QStringList urls, QSize cover) {
+  // a data URL's text is decoded with its picture, off this thread
+  struct Source {
+    QString url;
+    std::optional<QByteArray> bytes;
+    std::optional<QImage> image;
+  };
+  std::vector<Source> sources;
+  constexpr qsizetype together = 8;
+  for (qsizetype from = 0; from < urls.size(); from += together) {
+    std::vector<std::pair<QString, QCoro::Task<std::optional<QByteArray>>>> fetching;
+    for (qsizetype i = from; i < std::min(urls.size(), from + together); ++i) {
+      if (urls[i].startsWith(u"data:"_s)) sources.push_back({urls[i], std::nullopt, std::nullopt});
+      else if (!urls[i].isEmpty()) fetching.emplace_back(urls[i], pictureBytes(urls[i]));
+    }
+    for (auto &[url, fetch] : fetching)
+      if (auto bytes = co_await std::move(fetch)) sources.push_back({url, std::move(bytes), std::nullopt});
+  }
+  std::atomic<size_t> next = 0;
+  auto decode = [&] {
+    for (size_t i; (i = next++) < sources.size();) {
+      Source &s = sources[i];
+      if (!s.bytes) s.bytes = dataUrlBytes(s.url);
+      if (s.bytes) s.image = decodePicture(*s.bytes, cover);
+    }
+  };
+  std::vector<std::thread> helpers;
+  const size_t workers = std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u), sources.size());
+  for (size_t w = 1; w < workers; ++w) helpers.emplace_back(decode);
+  decode();
+  for (auto &h : helpers) h.join();
+  QHash<QString, QImage> out;
+  for (Source &s : sources)
+    if (s.image && !s.image->isNull()) out.insert(s.url, std::move(*s.image));
+  co_return out;
+}
 
 PdfTheme builtInTheme() {
   static const std::optional<QString> family = [] {

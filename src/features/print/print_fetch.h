@@ -4,6 +4,8 @@
 #include "features/print/pdf_element.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -27,6 +29,9 @@ std::optional<QImage> logoFromDataUrl(const QString &url);
 // JPEG is scaled inside its decoder). An empty `cover` keeps the picture whole.
 QCoro::Task<std::optional<QImage>> resolvePicture(QString url, QSize cover);
 std::optional<QImage> decodePicture(const QByteArray &bytes, QSize cover = {});
+// Many pictures for one box, by address: a few addresses fetched at once, so a class's photos
+// take about as long as the slowest few, then all decoded side by side. Failures are left out.
+QCoro::Task<QHash<QString, QImage>> resolvePictures(QStringList urls, QSize cover);
 
 // The fonts of every document this run: fetched Noto Sans once, else the built-in Noto Sans.
 QCoro::Task<PdfTheme> documentTheme();

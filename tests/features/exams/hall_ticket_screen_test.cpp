@@ -165,6 +165,55 @@ TEST(HallTicketPhotos, DataUrlsDecodeAndBadOnesAreLeftOut) {
   setPrintFetchForTest({});
 }
 
+QByteArray encoded(QSize size, const char *format) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter(&image).fillRect(QRect(QPoint(size.width() / 2 - 2, 0), QSize(4, size.height())), Qt::black);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+TEST(HallTicketPhotos, ArriveCutToTheBoxAroundTheirCentreAtPrintSize) {
+  const QSize print = ticketPhotoPixels();
+  struct Case {
+    QSize size;
+    const char *format;
+    QSize expected;
+  } cases[] = {{{240, 288}, "JPEG", print},    // the box's shape, larger: scaled while decoded
+               {{480, 300}, "JPEG", print},    // wide: the sides cut off
+               {{300, 900}, "PNG", print},     // tall: top and bottom cut off
+               {{70, 84}, "PNG", {70, 84}},    // smaller than print size: its own pixels
+               {{100, 100}, "JPEG", {83, 100}}};
+  QHash<QString, QByteArray> served;
+  QStringList urls;
+  for (const Case &c : cases) {
+    const QByteArray bytes = encoded(c.size, c.format);
+    const QString url = urls.size() % 2 ? u"https://photos.example/"_s + QString::number(urls.size())
+                                        : u"data:image/x;base64,"_s + QString::fromLatin1(bytes.toBase64());
+    served.insert(url, bytes);
+    urls << url;
+  }
+  setPrintFetchForTest([&](QUrl url) -> QCoro::Task<std::optional<QByteArray>> { co_return served.value(url.toString()); });
+  std::vector<Json> tickets;
+  for (const QString &url : urls) tickets.push_back(Json{{"photo_url", ss(url)}});
+  const auto photos = test::run(HallTicketScreen::photos(tickets));
+  setPrintFetchForTest({});
+  for (qsizetype i = 0; i < urls.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(photos.contains(urls[i]));
+    const QImage photo = photos[urls[i]];
+    EXPECT_NEAR(photo.width(), cases[i].expected.width(), 1);
+    EXPECT_NEAR(photo.height(), cases[i].expected.height(), 1);
+    // the black stripe down the middle stays in the middle
+    EXPECT_LT(qGray(photo.pixel(photo.width() / 2, photo.height() / 2)), 100);
+    EXPECT_GT(qGray(photo.pixel(2, photo.height() / 2)), 200);
+    EXPECT_EQ(ticketPhoto(photo).size(), photo.size()); // nothing left to cut or scale
+  }
+}
+
 QByteArray document(const std::vector<Json> &tickets, HallTicketDocument doc) {
   return renderPrintPdf({hallTicketSection(tickets, doc)}, std::nullopt, std::nullopt, false, builtInTheme());
 }
