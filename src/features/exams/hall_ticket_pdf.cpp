@@ -3,6 +3,7 @@
 #include "core/academic/hall_tickets.h"
 #include "core/academic/json_read.h"
 #include "features/print/pdf_table.h"
+#include "features/print/print_fetch.h"
 
 #include <QPainter>
 
@@ -309,15 +310,9 @@ PdfElementPtr hallTicketPdf(const Json &ticket, bool branded, std::optional<QIma
 QSize ticketPhotoPixels() { return QSize(int(kPhotoW * 3), int(kPhotoH * 3)); }
 
 QImage ticketPhoto(const QImage &photo) {
-  if (photo.isNull()) return photo;
-  const QSize print = ticketPhotoPixels();
-  const QSize cut = print.scaled(photo.size(), Qt::KeepAspectRatio).boundedTo(photo.size());
-  const bool shaped = std::abs(cut.width() - photo.width()) <= 1 && std::abs(cut.height() - photo.height()) <= 1;
-  QImage out = photo;
-  if (!shaped) out = photo.copy(QRect(QPoint((photo.width() - cut.width()) / 2, (photo.height() - cut.height()) / 2), cut));
-  if (out.width() > print.width()) out = out.scaled(print, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QImage out = fitPicture(photo, ticketPhotoPixels());
   const QImage::Format format = out.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-  return out.format() == format ? out : out.convertToFormat(format);
+  return out.isNull() || out.format() == format ? out : out.convertToFormat(format);
 }
 
 PdfSection hallTicketSection(const std::vector<Json> &tickets, const HallTicketDocument &doc) {

@@ -86,22 +86,34 @@ QCoro::Task<std::optional<QByteArray>> pictureBytes(QString url) {
 }
 } // namespace
 
+QImage fitPicture(const QImage &picture, QSize cover) {
+  if (picture.isNull() || cover.isEmpty()) return picture;
+  const QSize cut = cover.scaled(picture.size(), Qt::KeepAspectRatio).boundedTo(picture.size());
+  QImage out = picture;
+  if (std::abs(cut.width() - picture.width()) > 1 || std::abs(cut.height() - picture.height()) > 1)
+    out = picture.copy(QRect(QPoint((picture.width() - cut.width()) / 2, (picture.height() - cut.height()) / 2), cut));
+  if (out.width() > cover.width()) out = out.scaled(cover, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return out;
+}
+
 std::optional<QImage> decodePicture(const QByteArray &bytes, QSize cover) {
   QBuffer buffer;
   buffer.setData(bytes);
   if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
   QImageReader reader(&buffer);
   const QSize full = reader.size();
-  if (!cover.isEmpty() && !full.isEmpty()) {
+  if (!cover.isEmpty() && !full.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    // a JPEG decoder halves, quarters or eighths a picture almost for free (other ratios cost
+    // more than decoding it whole): as far as the cut still covers the box
     const QSize cut = cover.scaled(full, Qt::KeepAspectRatio).boundedTo(full);
-    // a picture already of the box's shape is only scaled: the decoder does that in one pass
-    if (std::abs(cut.width() - full.width()) > 1 || std::abs(cut.height() - full.height()) > 1)
-      reader.setClipRect(QRect(QPoint((full.width() - cut.width()) / 2, (full.height() - cut.height()) / 2), cut));
-    if (cut.width() > cover.width()) reader.setScaledSize(cover);
+    int shrink = 1;
+    while (shrink < 8 && cut.width() >= 2 * shrink * cover.width() && cut.height() >= 2 * shrink * cover.height())
+      shrink *= 2;
+    if (shrink > 1) reader.setScaledSize(QSize(full.width() / shrink, full.height() / shrink));
   }
   QImage image = reader.read();
   if (image.isNull()) return std::nullopt;
-  return image;
+  return fitPicture(image, cover);
 }
 
 std::optional<QImage> logoFromDataUrl(const QString &url) {

@@ -25,10 +25,12 @@ QCoro::Task<std::optional<QImage>> resolveLogo(QString url);
 std::optional<QImage> logoFromDataUrl(const QString &url);
 
 // A picture for a box of `cover` pixels, read as resolveLogo reads a logo: cut around its
-// centre to the box's shape and, when larger, brought down to the box while it is decoded (a
-// JPEG is scaled inside its decoder). An empty `cover` keeps the picture whole.
+// centre to the box's shape and, when larger, brought down to the box (a large JPEG partly
+// inside its decoder). An empty `cover` keeps the picture whole.
 QCoro::Task<std::optional<QImage>> resolvePicture(QString url, QSize cover);
 std::optional<QImage> decodePicture(const QByteArray &bytes, QSize cover = {});
+// The picture cut around its centre to the box's shape and, when larger, scaled down to it.
+QImage fitPicture(const QImage &picture, QSize cover);
 // Many pictures for one box, by address: a few addresses fetched at once, so a class's photos
 // take about as long as the slowest few, then all decoded side by side. Failures are left out.
 QCoro::Task<QHash<QString, QImage>> resolvePictures(QStringList urls, QSize cover);
