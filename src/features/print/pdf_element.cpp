@@ -44,10 +44,7 @@ public:
       t.replace(u"\r\n"_s, u"\n"_s);
       t.replace(u'\n', QChar::LineSeparator);
       text_ += t;
-      styleKey_ += QString::asprintf("%g/%d%d/%x/%lld;", s.size, int(s.bold), int(s.italic), s.color.rgba(),
-                                     qlonglong(t.size()));
     }
-    styleKey_ += QString::asprintf("%d/%g/%g|", int(style_.align), style_.lineSpacing, style_.spaceAfter) + text_;
   }
 
   std::vector<PdfAtom> layout(const PdfContext &ctx, double width) const override {
@@ -79,7 +76,7 @@ private:
       s.widths = PdfWidths{s.glyphs->minWidth, s.glyphs->width};
     } else {
       auto &known = shapedWidths();
-      const QString at = key + u'|' + styleKey_;
+      const QString at = key + u'|' + styleKey();
       if (auto found = known.constFind(at); found != known.constEnd()) {
         s.widths = *found;
       } else {
@@ -95,6 +92,17 @@ private:
   // Text the shaper lays out (wrapped, or past plain glyphs) repeats across a document's rows
   // and pages just as plain text does: its widths and lines are worked out once per font,
   // style and width. The lines keep only their own text layout.
+  // The spans' and style's settings, then the text: what the shaper's work depends on.
+  const QString &styleKey() const {
+    if (styleKey_.isEmpty()) {
+      for (const auto &s : spans_)
+        styleKey_ += QString::asprintf("%g/%d%d/%x/%lld;", s.size, int(s.bold), int(s.italic), s.color.rgba(),
+                                       qlonglong(s.text.size()));
+      styleKey_ += QString::asprintf("%d/%g/%g|", int(style_.align), style_.lineSpacing, style_.spaceAfter) + text_;
+    }
+    return styleKey_;
+  }
+
   static QHash<QString, PdfWidths> &shapedWidths() {
     static QHash<QString, PdfWidths> known;
     return known;
@@ -123,7 +131,7 @@ private:
 
   std::vector<PdfAtom> shapedLayout(const PdfContext &ctx, double width) const {
     auto &known = shapedLines();
-    const QString at = shaped_->key + u'|' + QString::number(width, 'g', 17) + u'|' + styleKey_;
+    const QString at = shaped_->key + u'|' + QString::number(width, 'g', 17) + u'|' + styleKey();
     if (auto found = known.constFind(at); found != known.constEnd()) return *found;
     if (known.size() > 5'000) known.clear();
     return *known.insert(at, wrapLines(ctx, width));
@@ -195,7 +203,7 @@ private:
   std::vector<PdfSpan> spans_;
   PdfParagraphStyle style_;
   QString text_;
-  QString styleKey_; // the spans' and style's settings, then the text
+  mutable QString styleKey_;
   mutable std::optional<Shaped> shaped_;
 };
 
