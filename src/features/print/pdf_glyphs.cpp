@@ -101,9 +101,21 @@ struct FontGlyphs {
 
 FontGlyphs &glyphsOf(const QFont &font, QPaintDevice *device) {
   static QHash<QString, std::shared_ptr<FontGlyphs>> fonts;
-  const QString key = font.key() + u'@' + QString::number(device ? device->logicalDpiX() : 0);
-  auto &slot = fonts[key];
+  // A document asks for its few fonts over and over: the last ones found are compared first,
+  // which is cheaper than spelling out a font's key.
+  struct Recent {
+    QFont font;
+    int dpi;
+    FontGlyphs *glyphs;
+  };
+  static std::vector<Recent> recent;
+  const int dpi = device ? device->logicalDpiX() : 0;
+  for (const Recent &r : recent)
+    if (r.dpi == dpi && r.font == font) return *r.glyphs;
+  auto &slot = fonts[font.key() + u'@' + QString::number(dpi)];
   if (!slot) slot = std::make_shared<FontGlyphs>(font, device);
+  if (recent.size() >= 8) recent.erase(recent.begin());
+  recent.push_back({font, dpi, slot.get()});
   return *slot;
 }
 
