@@ -3,6 +3,7 @@
 #include "core/academic/hall_tickets.h"
 #include "core/academic/json_read.h"
 #include "features/print/pdf_table.h"
+#include "features/print/print_fetch.h"
 
 #include <QPainter>
 
@@ -305,16 +306,13 @@ PdfElementPtr hallTicketPdf(const Json &ticket, bool branded, std::optional<QIma
   return std::make_shared<HallTicket>(ticket, branded, std::move(photo), schoolName, includeDateSheet);
 }
 
+// three pixels a point is sharp on paper and keeps 500 photos small
+QSize ticketPhotoPixels() { return QSize(int(kPhotoW * 3), int(kPhotoH * 3)); }
+
 QImage ticketPhoto(const QImage &photo) {
-  if (photo.isNull()) return photo;
-  const QSizeF src = QSizeF(photo.size());
-  const QSizeF cut = QSizeF(kPhotoW, kPhotoH).scaled(src, Qt::KeepAspectRatio);
-  QImage cropped = photo.copy(QRectF(QPointF((src.width() - cut.width()) / 2, (src.height() - cut.height()) / 2), cut)
-                                  .toAlignedRect());
-  // three pixels a point is sharp on paper and keeps 500 photos small
-  const QSize print(int(kPhotoW * 3), int(kPhotoH * 3));
-  if (cropped.width() > print.width()) cropped = cropped.scaled(print, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  return cropped.convertToFormat(cropped.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const QImage out = fitPicture(photo, ticketPhotoPixels());
+  const QImage::Format format = out.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  return out.isNull() || out.format() == format ? out : out.convertToFormat(format);
 }
 
 PdfSection hallTicketSection(const std::vector<Json> &tickets, const HallTicketDocument &doc) {

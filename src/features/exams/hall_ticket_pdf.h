@@ -25,7 +25,9 @@ struct HallTicketDocument {
 // The tickets one after another with the gap between two, never before the first.
 PdfSection hallTicketSection(const std::vector<Json> &tickets, const HallTicketDocument &doc);
 
-// The photo cut to the box's shape around its centre and brought down to a print size.
+// The photo cut to the box's shape around its centre and brought down to a print size; a
+// photo read for ticketPhotoPixels() is already both and is kept as it is.
 QImage ticketPhoto(const QImage &photo);
+QSize ticketPhotoPixels();
 
 } // namespace kavrel::exams

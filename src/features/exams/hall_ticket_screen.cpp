@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -248,26 +249,14 @@ std::vector<Json> HallTicketScreen::shown() const {
 
 QCoro::Task<QHash<QString, QImage>> HallTicketScreen::photos(std::vector<Json> tickets) {
   QStringList wanted;
+  QSet<QString> seen; // data URLs are long and share their first few hundred characters
   for (const Json &t : tickets) {
     const QString url = textAt(t, "photo_url");
-    if (!wanted.contains(url)) wanted << url;
+    if (!seen.contains(url)) seen.insert(url), wanted << url;
   }
   wanted.removeAll(QString());
   wanted.removeAll(u"null"_s);
-  QHash<QString, QImage> out;
-  // a few addresses at once (a data URL is decoded, an address fetched once for the run), so a
-  // class's photos take about as long as the slowest few, not the sum of them all
-  constexpr qsizetype together = 8;
-  for (qsizetype from = 0; from < wanted.size(); from += together) {
-    std::vector<std::pair<QString, QCoro::Task<std::optional<QImage>>>> fetching;
-    for (qsizetype i = from; i < std::min(wanted.size(), from + together); ++i)
-      fetching.emplace_back(wanted[i], resolveLogo(wanted[i]));
-    for (auto &[url, fetch] : fetching) {
-      const std::optional<QImage> image = co_await std::move(fetch);
-      if (image && !image->isNull()) out.insert(url, *image);
-    }
-  }
-  co_return out;
+  co_return co_await resolvePictures(std::move(wanted), ticketPhotoPixels());
 }
 
 QCoro::Task<void> HallTicketScreen::print() {

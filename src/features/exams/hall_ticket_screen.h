@@ -44,7 +44,8 @@ public:
   const std::vector<StudentRecord> &roster() const { return roster_; }
   bool loading() const;
 
-  // Photo text -> image: data URLs decoded, addresses fetched once each; failures left out.
+  // Photo text -> image read for the ticket's photo box (ticketPhotoPixels()): data URLs
+  // decoded, addresses fetched once each; failures left out.
   static QCoro::Task<QHash<QString, QImage>> photos(std::vector<Json> tickets);
 
 protected:

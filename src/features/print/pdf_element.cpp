@@ -1,6 +1,7 @@
 #include "features/print/pdf_element.h"
 #include "features/print/pdf_glyphs.h"
 
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -71,10 +72,44 @@ private:
       const PdfSpan &span = spans_.front();
       s.glyphs = pdfGlyphLine(ctx.font(span.size, span.bold, span.italic), ctx.device, text_);
     }
-    s.widths = s.glyphs ? PdfWidths{s.glyphs->minWidth, s.glyphs->width}
-                        : PdfWidths{measure(ctx, QTextOption::WordWrap, 0.01), measure(ctx, QTextOption::NoWrap, 1e7)};
+    if (s.glyphs) {
+      s.widths = PdfWidths{s.glyphs->minWidth, s.glyphs->width};
+    } else {
+      auto &known = shapedWidths();
+      const QString at = key + u'|' + styleKey();
+      if (auto found = known.constFind(at); found != known.constEnd()) {
+        s.widths = *found;
+      } else {
+        s.widths = PdfWidths{measure(ctx, QTextOption::WordWrap, 0.01), measure(ctx, QTextOption::NoWrap, 1e7)};
+        if (known.size() > 5'000) known.clear();
+        known.insert(at, s.widths);
+      }
+    }
     shaped_ = std::move(s);
     return *shaped_;
+  }
+
+  // Text the shaper lays out (wrapped, or past plain glyphs) repeats across a document's rows
+  // and pages just as plain text does: its widths and lines are worked out once per font,
+  // style and width. The lines keep only their own text layout.
+  // The spans' and style's settings, then the text: what the shaper's work depends on.
+  const QString &styleKey() const {
+    if (styleKey_.isEmpty()) {
+      for (const auto &s : spans_)
+        styleKey_ += QString::asprintf("%g/%d%d/%x/%lld;", s.size, int(s.bold), int(s.italic), s.color.rgba(),
+                                       qlonglong(s.text.size()));
+      styleKey_ += QString::asprintf("%d/%g/%g|", int(style_.align), style_.lineSpacing, style_.spaceAfter) + text_;
+    }
+    return styleKey_;
+  }
+
+  static QHash<QString, PdfWidths> &shapedWidths() {
+    static QHash<QString, PdfWidths> known;
+    return known;
+  }
+  static QHash<QString, std::vector<PdfAtom>> &shapedLines() {
+    static QHash<QString, std::vector<PdfAtom>> known;
+    return known;
   }
 
   std::vector<PdfAtom> glyphLayout(const PdfGlyphLine &line, double width) const {
@@ -95,6 +130,14 @@ private:
   }
 
   std::vector<PdfAtom> shapedLayout(const PdfContext &ctx, double width) const {
+    auto &known = shapedLines();
+    const QString at = shaped_->key + u'|' + QString::number(width, 'g', 17) + u'|' + styleKey();
+    if (auto found = known.constFind(at); found != known.constEnd()) return *found;
+    if (known.size() > 5'000) known.clear();
+    return *known.insert(at, wrapLines(ctx, width));
+  }
+
+  std::vector<PdfAtom> wrapLines(const PdfContext &ctx, double width) const {
     std::vector<PdfAtom> out;
     auto tl = make(ctx, QTextOption::WrapAtWordBoundaryOrAnywhere);
     tl->beginLayout();
@@ -160,6 +203,7 @@ private:
   std::vector<PdfSpan> spans_;
   PdfParagraphStyle style_;
   QString text_;
+  mutable QString styleKey_;
   mutable std::optional<Shaped> shaped_;
 };
 

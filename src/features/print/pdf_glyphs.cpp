@@ -56,6 +56,8 @@ struct FontGlyphs {
   double height = 0;
   QHash<quint32, float> pairs;
   QHash<char16_t, double> overhangs;
+  // Every document repeats its labels on each page and row: each text is measured once.
+  QHash<QString, std::optional<PdfGlyphLine>> lines;
 
   FontGlyphs(const QFont &font, QPaintDevice *device) : raw(QRawFont::fromFont(font)) {
     const auto probe = shapedLine(u"x"_s, font, device);
@@ -99,18 +101,28 @@ struct FontGlyphs {
 
 FontGlyphs &glyphsOf(const QFont &font, QPaintDevice *device) {
   static QHash<QString, std::shared_ptr<FontGlyphs>> fonts;
-  const QString key = font.key() + u'@' + QString::number(device ? device->logicalDpiX() : 0);
-  auto &slot = fonts[key];
+  // A document asks for its few fonts over and over: the last ones found are compared first,
+  // which is cheaper than spelling out a font's key.
+  struct Recent {
+    QFont font;
+    int dpi;
+    FontGlyphs *glyphs;
+  };
+  static std::vector<Recent> recent;
+  const int dpi = device ? device->logicalDpiX() : 0;
+  for (const Recent &r : recent)
+    if (r.dpi == dpi && r.font == font) return *r.glyphs;
+  auto &slot = fonts[font.key() + u'@' + QString::number(dpi)];
   if (!slot) slot = std::make_shared<FontGlyphs>(font, device);
+  if (recent.size() >= 8) recent.erase(recent.begin());
+  recent.push_back({font, dpi, slot.get()});
   return *slot;
 }
 
 } // namespace
 
-std::optional<PdfGlyphLine> pdfGlyphLine(const QFont &font, QPaintDevice *device, const QString &text) {
-  for (QChar c : text)
-    if (!isSimple(c.unicode())) return std::nullopt;
-  FontGlyphs &f = glyphsOf(font, device);
+namespace {
+std::optional<PdfGlyphLine> measure(FontGlyphs &f, const QFont &font, QPaintDevice *device, const QString &text) {
   if (!f.raw.isValid()) return std::nullopt;
   const qsizetype n = text.size();
   QList<quint32> glyphs = f.raw.glyphIndexesForString(text);
@@ -157,6 +169,16 @@ std::optional<PdfGlyphLine> pdfGlyphLine(const QFont &font, QPaintDevice *device
   line.run.setGlyphIndexes(glyphs);
   line.run.setPositions(positions);
   return line;
+}
+} // namespace
+
+std::optional<PdfGlyphLine> pdfGlyphLine(const QFont &font, QPaintDevice *device, const QString &text) {
+  for (QChar c : text)
+    if (!isSimple(c.unicode())) return std::nullopt;
+  FontGlyphs &f = glyphsOf(font, device);
+  if (auto found = f.lines.constFind(text); found != f.lines.constEnd()) return *found;
+  if (f.lines.size() > 20'000) f.lines.clear();
+  return *f.lines.insert(text, measure(f, font, device, text));
 }
 
 } // namespace kavrel

@@ -182,6 +182,55 @@ TEST(HallTicketPhotos, DataUrlsDecodeAndBadOnesAreLeftOut) {
   setPrintFetchForTest({});
 }
 
+QByteArray encoded(QSize size, const char *format) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter(&image).fillRect(QRect(QPoint(size.width() / 2 - 2, 0), QSize(4, size.height())), Qt::black);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+TEST(HallTicketPhotos, ArriveCutToTheBoxAroundTheirCentreAtPrintSize) {
+  const QSize print = ticketPhotoPixels();
+  struct Case {
+    QSize size;
+    const char *format;
+    QSize expected;
+  } cases[] = {{{240, 288}, "JPEG", print},    // the box's shape, larger: scaled while decoded
+               {{480, 300}, "JPEG", print},    // wide: the sides cut off
+               {{300, 900}, "PNG", print},     // tall: top and bottom cut off
+               {{70, 84}, "PNG", {70, 84}},    // smaller than print size: its own pixels
+               {{100, 100}, "JPEG", {83, 100}}};
+  QHash<QString, QByteArray> served;
+  QStringList urls;
+  for (const Case &c : cases) {
+    const QByteArray bytes = encoded(c.size, c.format);
+    const QString url = urls.size() % 2 ? u"https://photos.example/"_s + QString::number(urls.size())
+                                        : u"data:image/x;base64,"_s + QString::fromLatin1(bytes.toBase64());
+    served.insert(url, bytes);
+    urls << url;
+  }
+  setPrintFetchForTest([&](QUrl url) -> QCoro::Task<std::optional<QByteArray>> { co_return served.value(url.toString()); });
+  std::vector<Json> tickets;
+  for (const QString &url : urls) tickets.push_back(Json{{"photo_url", ss(url)}});
+  const auto photos = test::run(HallTicketScreen::photos(tickets));
+  setPrintFetchForTest({});
+  for (qsizetype i = 0; i < urls.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(photos.contains(urls[i]));
+    const QImage photo = photos[urls[i]];
+    EXPECT_NEAR(photo.width(), cases[i].expected.width(), 1);
+    EXPECT_NEAR(photo.height(), cases[i].expected.height(), 1);
+    // the black stripe down the middle stays in the middle
+    EXPECT_LT(qGray(photo.pixel(photo.width() / 2, photo.height() / 2)), 100);
+    EXPECT_GT(qGray(photo.pixel(2, photo.height() / 2)), 200);
+    EXPECT_EQ(ticketPhoto(photo).size(), photo.size()); // nothing left to cut or scale
+  }
+}
+
 QByteArray document(const std::vector<Json> &tickets, HallTicketDocument doc) {
   return renderPrintPdf({hallTicketSection(tickets, doc)}, std::nullopt, std::nullopt, false, builtInTheme());
 }
@@ -222,6 +271,159 @@ TEST(HallTicketDocument, TicketsFlowDownThePagesAndBreakBetweenTheirParts) {
   EXPECT_TRUE(atoms.front().close);
   EXPECT_TRUE(atoms.back().repeat);
   EXPECT_FALSE(atoms.back().close);
+}
+
+// Three tickets on two pages, the second broken between them: two share a photo address, one
+// has its own photo of another shape, one none; a long name wraps and a Devanagari one goes
+// through the shaper.
+std::vector<Json> pageTickets() {
+  std::vector<Json> tickets;
+  for (int i = 0; i < 3; ++i) {
+    Json t = J(R"({"roll_no": "7", "admission_no": "ADM/2025/100007", "class_name": "Class 10", "section": "B",
+      "exam": "Half Yearly Examination", "semester": "Term 1",
+      "papers": [{"subject": "English", "paper_date": "2026-09-21", "start_time": "09:30:00", "end_time": "12:30:00",
+                  "reporting_time": "09:00:00", "room": "Room 101"},
+                 {"subject": "Computer Applications", "paper_date": "2026-09-22", "start_time": "13:30:00",
+                  "end_time": "15:00:00", "room": "Room 102"}]})");
+    t["hall_ticket_no"] = "HT2026-10000" + std::to_string(i);
+    tickets.push_back(std::move(t));
+  }
+  tickets[0]["student_name"] = "Asha Rao";
+  tickets[0]["guardian_name"] = "Ramesh Rao";
+  tickets[0]["photo_url"] = "p1";
+  tickets[1]["student_name"] = "Venkata Lakshmi Narasimha Subrahmanya Srinivasa Raghavendra Chakravarthy Iyengar";
+  tickets[1]["photo_url"] = "p2";
+  tickets[2]["student_name"] = "शर्मा आशा";
+  tickets[2]["photo_url"] = "p1";
+  tickets[2]["instructions"] = "Bring a pen.\nReport early.";
+  return tickets;
+}
+
+HallTicketDocument pageDocument() {
+  HallTicketDocument doc{.schoolName = u"Kavrel Demo School"_s};
+  doc.photos.insert(u"p1"_s, QImage::fromData(png(Qt::darkBlue, {240, 288})));
+  doc.photos.insert(u"p2"_s, QImage::fromData(png(Qt::darkGreen, {300, 200})));
+  return doc;
+}
+
+// Each line of a page's text where it starts on the page, to a tenth of a point.
+QStringList placedLines(QPdfDocument &doc, int page) {
+  const QString all = doc.getAllText(page).text();
+  QStringList out;
+  qsizetype from = 0;
+  for (const QString &line : all.split(u'\n')) {
+    const QString text = line.endsWith(u'\r') ? line.chopped(1) : line;
+    const QRectF at = doc.getSelectionAtIndex(page, int(from), int(text.size())).boundingRectangle();
+    out << QString::asprintf("%.1f %.1f ", at.x(), at.y()) + text;
+    from += line.size() + 1;
+  }
+  return out;
+}
+
+// The pages as they were printed before their drawing was made faster: any change to how the
+// tickets are laid out or drawn must keep every line's text and place.
+const char *const kPages[] = {R"(38.7 41.4 Kavrel Demo School
+38.9 60.8 EXAM HALL TICKET
+37.9 80.5 (ADMIT CARD)
+460.1 50.2 HALL TICKET NO.
+456.8 67.8 HT2026-100000
+38.0 101.2 CANDIDATE'S NAME : Asha Rao
+38.2 118.7 FATHER'S / GUARDIAN'S NAME : Ramesh Rao
+38.2 136.2 ROLL NUMBER : 7
+38.2 153.7 REGISTRATION NUMBER : ADM/2025/100007
+38.0 171.2 COURSE / CLASS : Class 10
+38.2 188.7 BRANCH / STREAM : Section B
+38.2 206.1 EXAMINATION : Half Yearly Examination
+37.9 223.7 SEMESTER / YEAR : Term 1
+499.2 182.7 (Passport Size)
+75.3 246.9 Subject Exam Date Exam Time Reporting Time Exam Center Code Exam Center
+41.3 261.9 English 21 SEP 2026 09:30 AM – 12:30 PM 09:00 AM Room 101 Kavrel Demo School
+41.0 276.9 Computer Applications 22 SEP 2026 01:30 PM – 03:00 PM — Room 102 Kavrel Demo School
+37.8 296.2 IMPORTANT INSTRUCTIONS FOR CANDIDATES
+38.1 306.6 1. Candidates must report at the exam center on or before the reporting time.
+37.8 316.6 2. Carry this hall ticket along with a valid photo ID proof.
+37.8 326.6 3. Mobile phones, smart watches and other electronic gadgets are strictly prohibited.
+37.6 336.6 4. Follow all the instructions given by the invigilator.
+37.9 346.6 5. No candidate will be allowed to leave the exam hall before the completion of the exam.
+37.9 356.6 6. Any unfair means or misconduct will lead to disqualification.
+412.5 301.2 FOR OFFICE USE ONLY
+410.8 317.8 Verified By : ____________
+422.8 333.2 Date : ____________
+399.5 353.9 Authorized Signature & Seal
+54.2 386.8 Candidate's Signature Invigilator's Signature Controller of Examinations
+44.1 406.8 PLEASE CHECK ALL DETAILS CAREFULLY. IN CASE OF ANY DISCREPANCY, CONTACT THE EXAMINATION CELL IMMEDIATELY.
+38.7 468.7 Kavrel Demo School
+38.9 488.2 EXAM HALL TICKET
+37.9 507.9 (ADMIT CARD)
+460.1 477.5 HALL TICKET NO.
+456.8 495.2 HT2026-100001
+38.0 528.5 CANDIDATE'S NAME
+168.1 544.9 :
+173.8 528.5 Venkata Lakshmi Narasimha Subrahmanya Srinivasa Raghavendra
+174.3 541.5 Chakravarthy Iyengar
+38.2 559.0 FATHER'S / GUARDIAN'S NAME : —
+38.2 576.5 ROLL NUMBER : 7
+38.2 594.0 REGISTRATION NUMBER : ADM/2025/100007
+38.0 611.5 COURSE / CLASS : Class 10
+38.2 629.0 BRANCH / STREAM : Section B
+38.2 646.5 EXAMINATION : Half Yearly Examination
+37.9 664.0 SEMESTER / YEAR : Term 1
+499.2 610.1 (Passport Size)
+75.3 687.2 Subject Exam Date Exam Time Reporting Time Exam Center Code Exam Center
+41.3 702.2 English 21 SEP 2026 09:30 AM – 12:30 PM 09:00 AM Room 101 Kavrel Demo School
+41.0 717.2 Computer Applications 22 SEP 2026 01:30 PM – 03:00 PM — Room 102 Kavrel Demo School)",
+R"(37.8 46.2 IMPORTANT INSTRUCTIONS FOR CANDIDATES
+38.1 56.6 1. Candidates must report at the exam center on or before the reporting time.
+37.8 66.6 2. Carry this hall ticket along with a valid photo ID proof.
+37.8 76.6 3. Mobile phones, smart watches and other electronic gadgets are strictly prohibited.
+37.6 86.6 4. Follow all the instructions given by the invigilator.
+37.9 96.6 5. No candidate will be allowed to leave the exam hall before the completion of the exam.
+37.9 106.6 6. Any unfair means or misconduct will lead to disqualification.
+412.5 51.2 FOR OFFICE USE ONLY
+410.8 67.8 Verified By : ____________
+422.8 83.2 Date : ____________
+399.5 103.9 Authorized Signature & Seal
+54.2 136.8 Candidate's Signature Invigilator's Signature Controller of Examinations
+44.1 156.8 PLEASE CHECK ALL DETAILS CAREFULLY. IN CASE OF ANY DISCREPANCY, CONTACT THE EXAMINATION CELL IMMEDIATELY.
+38.7 218.7 Kavrel Demo School
+38.9 238.2 EXAM HALL TICKET
+37.9 257.9 (ADMIT CARD)
+460.1 227.5 HALL TICKET NO.
+456.8 245.2 HT2026-100002
+38.0 275.7 CANDIDATE'S NAME : शमाआशा
+38.2 295.0 FATHER'S / GUARDIAN'S NAME : —
+38.2 312.5 ROLL NUMBER : 7
+38.2 330.0 REGISTRATION NUMBER : ADM/2025/100007
+38.0 347.5 COURSE / CLASS : Class 10
+38.2 365.0 BRANCH / STREAM : Section B
+38.2 382.5 EXAMINATION : Half Yearly Examination
+37.9 400.0 SEMESTER / YEAR : Term 1
+499.2 360.1 (Passport Size)
+75.3 423.2 Subject Exam Date Exam Time Reporting Time Exam Center Code Exam Center
+41.3 438.2 English 21 SEP 2026 09:30 AM – 12:30 PM 09:00 AM Room 101 Kavrel Demo School
+41.0 453.2 Computer Applications 22 SEP 2026 01:30 PM – 03:00 PM — Room 102 Kavrel Demo School
+37.8 472.5 IMPORTANT INSTRUCTIONS FOR CANDIDATES
+38.1 483.1 1. Bring a pen.
+37.8 492.9 2. Report early.
+412.5 477.5 FOR OFFICE USE ONLY
+410.8 494.2 Verified By : ____________
+422.8 509.6 Date : ____________
+399.5 530.2 Authorized Signature & Seal
+54.2 563.2 Candidate's Signature Invigilator's Signature Controller of Examinations
+44.1 583.2 PLEASE CHECK ALL DETAILS CAREFULLY. IN CASE OF ANY DISCREPANCY, CONTACT THE EXAMINATION CELL IMMEDIATELY.)"};
+
+TEST(HallTicketDocument, PagesKeepEachLineAndPlaceAndEachPhotoOnce) {
+  const QByteArray bytes = document(pageTickets(), pageDocument());
+  Pdf pdf(bytes);
+  ASSERT_EQ(pdf.doc.pageCount(), int(std::size(kPages)));
+  for (int p = 0; p < pdf.doc.pageCount(); ++p) {
+    const QStringList want = QString::fromUtf8(kPages[p]).split(u'\n');
+    const QStringList got = placedLines(pdf.doc, p);
+    ASSERT_EQ(got.size(), want.size()) << "page " << p;
+    for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(ss(got[i]), ss(want[i])) << "page " << p << ", line " << i;
+  }
+  // two tickets share one photo address: the file holds that photo once
+  EXPECT_EQ(bytes.count("/Subtype /Image"), 2);
 }
 
 TEST(HallTicketDocument, APhotoIsCutToTheBoxNeverStretched) {
