@@ -35,14 +35,16 @@ double number(const Json &row, const char *key) {
 Json paged(const Request &r, const Json &rows) {
   const Page page = pageOf(r);
   Json slice = Json::array();
-  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i)
+    slice.push_back(rows[size_t(i)]);
   return pagedReply(slice, qint64(rows.size()), page);
 }
 
 QString checkedMonth(const Json &v) {
   static const QRegularExpression re(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);
   const QString m = v.is_string() ? qstr(v.get<std::string>()) : QString();
-  if (!re.match(m).hasMatch()) invalid(422, u"month must be YYYY-MM."_s, u"invalid_field"_s, Json{{"field", "month"}});
+  if (!re.match(m).hasMatch())
+    invalid(422, u"month must be YYYY-MM."_s, u"invalid_field"_s, Json{{"field", "month"}});
   return m;
 }
 
@@ -58,8 +60,11 @@ struct Slip {
   Json data;
 };
 
-std::vector<Slip> slips(Service &s, const QString &school, const std::optional<QString> &month = std::nullopt) {
-  QSqlQuery q = s.db.run(u"SELECT id, owner, data FROM desk_rows WHERE school_id = ? AND kind = 'payslip' ORDER BY seq"_s, {school});
+std::vector<Slip> slips(Service &s, const QString &school,
+                        const std::optional<QString> &month = std::nullopt) {
+  QSqlQuery q = s.db.run(
+      u"SELECT id, owner, data FROM desk_rows WHERE school_id = ? AND kind = 'payslip' ORDER BY seq"_s,
+      {school});
   std::vector<Slip> out;
   while (q.next()) {
     Slip slip{q.value(0).toString(), q.value(1).toString(), jsonColumn(q.value(2))};
@@ -76,12 +81,14 @@ struct Member {
 };
 
 std::vector<Member> staffOf(Service &s, const QString &school) {
-  QSqlQuery q = s.db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), status, profile FROM staff WHERE school_id = ? "
+  QSqlQuery q = s.db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), status, profile FROM "
+                         u"staff WHERE school_id = ? "
                          "ORDER BY employee_no"_s,
                          {school});
   std::vector<Member> out;
   while (q.next())
-    out.push_back({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(), jsonColumn(q.value(3))});
+    out.push_back({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(),
+                   jsonColumn(q.value(3))});
   return out;
 }
 
@@ -98,22 +105,27 @@ Json slipFor(Service &s, const QString &school, const Member &m, const QString &
     const std::vector<DeskRow> earlier = deskRows(s.db, school, "payslip", m.id);
     const DeskRow *latest = nullptr;
     for (const DeskRow &row : earlier)
-      if (text(row.data, "month") < month && (!latest || text(row.data, "month") > text(latest->data, "month"))) latest = &row;
+      if (text(row.data, "month") < month &&
+          (!latest || text(row.data, "month") > text(latest->data, "month")))
+        latest = &row;
     if (latest) {
       basic = number(latest->data, "basic");
       allowances = number(latest->data, "allowances");
       deductions = number(latest->data, "deductions");
     }
   }
-  return Json{{"id", str(newId())}, {"month", str(month)}, {"basic", basic}, {"allowances", allowances},
-              {"deductions", deductions}, {"net", basic + allowances - deductions}, {"status", "pending"}};
+  return Json{{"id", str(newId())},       {"month", str(month)},
+              {"basic", basic},           {"allowances", allowances},
+              {"deductions", deductions}, {"net", basic + allowances - deductions},
+              {"status", "pending"}};
 }
 
 Reply monthSlips(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString month = checkedMonth(Json(str(r.arg(u"month"_s).value_or(QString()))));
   Json rows = Json::array();
-  for (const Slip &slip : slips(s, school(r), month)) rows.push_back(slip.data);
+  for (const Slip &slip : slips(s, school(r), month))
+    rows.push_back(slip.data);
   return {200, paged(r, rows)};
 }
 
@@ -133,7 +145,9 @@ Reply runPayroll(Service &s, const Request &r) {
   };
   const bool any = std::any_of(staff.begin(), staff.end(), [&](const Member &m) { return has(m.id); });
   if (any && !replace)
-    invalid(409, u"Payslips for "_s + monthLabel(month) + u" already exist. Regenerating replaces the pending ones; paid ones stay."_s,
+    invalid(409,
+            u"Payslips for "_s + monthLabel(month) +
+                u" already exist. Regenerating replaces the pending ones; paid ones stay."_s,
             u"already_generated"_s);
   qint64 made = 0;
   s.db.atomically([&] {
@@ -141,8 +155,10 @@ Reply runPayroll(Service &s, const Request &r) {
       bool paid = false;
       for (const Slip &x : existing)
         if (x.staff == m.id) {
-          if (text(x.data, "status") == u"paid") paid = true;
-          else s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), x.id});
+          if (text(x.data, "status") == u"paid")
+            paid = true;
+          else
+            s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), x.id});
         }
       if (paid) continue;
       insertDeskRow(s.db, school(r), "payslip", m.id, slipFor(s, school(r), m, month));
@@ -179,7 +195,8 @@ Reply paySlip(Service &s, const Request &r) {
   requireStaff(r.who());
   auto row = deskRowById(s.db, school(r), "payslip", r.params[0]);
   if (!row) fail(404, u"No such payslip."_s);
-  if (text(row->data, "status") == u"paid") invalid(409, u"This payslip is already paid."_s, u"already_paid"_s);
+  if (text(row->data, "status") == u"paid")
+    invalid(409, u"This payslip is already paid."_s, u"already_paid"_s);
   row->data["status"] = "paid";
   row->data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
   saveDeskRow(s.db, school(r), row->id, row->data);
@@ -190,7 +207,8 @@ Reply deleteSlip(Service &s, const Request &r) {
   requireStaff(r.who());
   auto row = deskRowById(s.db, school(r), "payslip", r.params[0]);
   if (!row) fail(404, u"No such payslip."_s);
-  if (text(row->data, "status") == u"paid") invalid(409, u"A paid salary can't be deleted."_s, u"already_paid"_s);
+  if (text(row->data, "status") == u"paid")
+    invalid(409, u"A paid salary can't be deleted."_s, u"already_paid"_s);
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), row->id});
   return {200, Json{{"deleted", true}}};
 }
@@ -203,7 +221,8 @@ Reply leaveList(Service &s, const Request &r) {
   Json rows = Json::array();
   for (const DeskRow &row : deskRows(s.db, school(r), "staff_leave"))
     if (!status || text(row.data, "status") == *status) rows.push_back(row.data);
-  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "from_date") < text(b, "from_date"); });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Json &a, const Json &b) { return text(a, "from_date") < text(b, "from_date"); });
   return {200, paged(r, rows)};
 }
 
@@ -212,11 +231,13 @@ Reply decideLeave(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString status = requiredText(body, "status");
   if (status != u"approved" && status != u"rejected" && status != u"pending")
-    invalid(422, u"status must be approved, rejected or pending."_s, u"invalid_field"_s, Json{{"field", "status"}});
+    invalid(422, u"status must be approved, rejected or pending."_s, u"invalid_field"_s,
+            Json{{"field", "status"}});
   auto row = deskRowById(s.db, school(r), "staff_leave", r.params[0]);
   if (!row) fail(404, u"No such leave request."_s);
   row->data["status"] = str(status);
-  row->data["decided_at"] = status == u"pending" ? Json(nullptr) : Json(str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)));
+  row->data["decided_at"] =
+      status == u"pending" ? Json(nullptr) : Json(str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)));
   saveDeskRow(s.db, school(r), row->id, row->data);
   return {200, row->data};
 }
@@ -257,18 +278,29 @@ Reply createLoan(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString staff = requiredText(body, "staff_id");
   const double amount = body.contains("amount") ? valueNumber(body["amount"]).value_or(0) : 0;
-  if (!(amount > 0) || amount >= 1e13) invalid(422, u"Enter the loan amount."_s, u"invalid_field"_s, Json{{"field", "amount"}});
-  const qint64 installments = body.contains("installments") && body["installments"].is_number_integer() ? body["installments"].get<qint64>() : 1;
+  if (!(amount > 0) || amount >= 1e13)
+    invalid(422, u"Enter the loan amount."_s, u"invalid_field"_s, Json{{"field", "amount"}});
+  const qint64 installments = body.contains("installments") && body["installments"].is_number_integer()
+                                  ? body["installments"].get<qint64>()
+                                  : 1;
   if (installments < 1 || installments > 120)
-    invalid(422, u"Instalments must be between 1 and 120."_s, u"invalid_field"_s, Json{{"field", "installments"}});
-  QSqlQuery q = s.db.run(u"SELECT first_name || ' ' || COALESCE(last_name, ''), employee_no FROM staff WHERE school_id = ? AND id = ?"_s,
-                         {school(r), staff});
+    invalid(422, u"Instalments must be between 1 and 120."_s, u"invalid_field"_s,
+            Json{{"field", "installments"}});
+  QSqlQuery q = s.db.run(
+      u"SELECT first_name || ' ' || COALESCE(last_name, ''), employee_no FROM staff WHERE school_id = ? AND id = ?"_s,
+      {school(r), staff});
   if (!q.next()) fail(404, u"No such employee."_s);
-  Json row{{"id", str(newId())}, {"staff_id", str(staff)}, {"staff_name", str(q.value(0).toString().trimmed())},
-           {"employee_no", str(q.value(1).toString())}, {"amount", amount}, {"installments", installments},
+  Json row{{"id", str(newId())},
+           {"staff_id", str(staff)},
+           {"staff_name", str(q.value(0).toString().trimmed())},
+           {"employee_no", str(q.value(1).toString())},
+           {"amount", amount},
+           {"installments", installments},
            {"monthly_emi", std::round(amount / double(installments))},
            {"reason", body.contains("reason") && body["reason"].is_string() ? body["reason"] : Json(nullptr)},
-           {"status", "pending"}, {"requested_at", str(QDate::currentDate().toString(Qt::ISODate))}, {"approved_at", nullptr}};
+           {"status", "pending"},
+           {"requested_at", str(QDate::currentDate().toString(Qt::ISODate))},
+           {"approved_at", nullptr}};
   insertDeskRow(s.db, school(r), "staff_loan", staff, row);
   return {201, row};
 }
@@ -280,8 +312,10 @@ Reply updateLoan(Service &s, const Request &r) {
   auto row = deskRowById(s.db, school(r), "staff_loan", r.params[0]);
   if (!row) fail(404, u"No such loan."_s);
   const QString now = text(row->data, "status");
-  const bool allowed = (now == u"pending" && (status == u"approved" || status == u"rejected")) || (now == u"approved" && status == u"closed");
-  if (!allowed) invalid(409, u"A "_s + now + u" loan can't become "_s + status + u'.', u"invalid_transition"_s);
+  const bool allowed = (now == u"pending" && (status == u"approved" || status == u"rejected")) ||
+                       (now == u"approved" && status == u"closed");
+  if (!allowed)
+    invalid(409, u"A "_s + now + u" loan can't become "_s + status + u'.', u"invalid_transition"_s);
   row->data["status"] = str(status);
   if (status == u"approved") row->data["approved_at"] = str(QDate::currentDate().toString(Qt::ISODate));
   saveDeskRow(s.db, school(r), row->id, row->data);
@@ -299,33 +333,44 @@ void seedHr(Db &db) {
   if (!deskRows(db, school, "hr_seeded").empty()) return;
   db.atomically([&] {
     const QDate today = QDate::currentDate();
-    QSqlQuery leave = db.run(u"SELECT id, staff_id, staff_name, leave_type, from_date, to_date, days, status, reason FROM home_leave "
+    QSqlQuery leave = db.run(u"SELECT id, staff_id, staff_name, leave_type, from_date, to_date, days, "
+                             u"status, reason FROM home_leave "
                              "WHERE school_id = ?"_s,
                              {school});
     while (leave.next())
       insertDeskRow(db, school, "staff_leave", leave.value(1).toString(),
-                    Json{{"id", str(leave.value(0).toString())}, {"staff_id", str(leave.value(1).toString())},
-                         {"staff_name", str(leave.value(2).toString())}, {"leave_type", str(leave.value(3).toString())},
-                         {"from_date", str(leave.value(4).toString())}, {"to_date", str(leave.value(5).toString())},
-                         {"days", leave.value(6).toLongLong()}, {"reason", str(leave.value(8).toString())},
-                         {"status", str(leave.value(7).toString())}, {"decided_at", nullptr}});
+                    Json{{"id", str(leave.value(0).toString())},
+                         {"staff_id", str(leave.value(1).toString())},
+                         {"staff_name", str(leave.value(2).toString())},
+                         {"leave_type", str(leave.value(3).toString())},
+                         {"from_date", str(leave.value(4).toString())},
+                         {"to_date", str(leave.value(5).toString())},
+                         {"days", leave.value(6).toLongLong()},
+                         {"reason", str(leave.value(8).toString())},
+                         {"status", str(leave.value(7).toString())},
+                         {"decided_at", nullptr}});
     db.run(u"DELETE FROM home_leave WHERE school_id = ?"_s, {school});
     // the parents' requests name their type, length and who asked
     for (DeskRow &row : deskRows(db, school, "student_leave")) {
-      const QDate from = QDate::fromString(text(row.data, "from_date"), Qt::ISODate), to = QDate::fromString(text(row.data, "to_date"), Qt::ISODate);
+      const QDate from = QDate::fromString(text(row.data, "from_date"), Qt::ISODate),
+                  to = QDate::fromString(text(row.data, "to_date"), Qt::ISODate);
       const QString reason = text(row.data, "reason");
       if (!row.data.contains("leave_type"))
-        row.data["leave_type"] = reason.contains(u"Fever"_s) || reason.contains(u"Medical"_s) ? "sick" : "casual";
-      if (!row.data.contains("days") && from.isValid() && to.isValid()) row.data["days"] = from.daysTo(to) + 1;
+        row.data["leave_type"] =
+            reason.contains(u"Fever"_s) || reason.contains(u"Medical"_s) ? "sick" : "casual";
+      if (!row.data.contains("days") && from.isValid() && to.isValid())
+        row.data["days"] = from.daysTo(to) + 1;
       if (!row.data.contains("requested_by_name")) {
-        QSqlQuery g = db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, '') FROM guardians g JOIN student_guardians sg "
+        QSqlQuery g = db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, '') FROM guardians g JOIN "
+                             u"student_guardians sg "
                              "ON sg.guardian_id = g.id WHERE sg.student_id = ? LIMIT 1"_s,
                              {text(row.data, "student_id")});
         row.data["requested_by_name"] = g.next() ? Json(str(g.value(0).toString().trimmed())) : Json(nullptr);
       }
       saveDeskRow(db, school, row.id, row.data);
     }
-    QSqlQuery staff = db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), employee_no, designation, user_id FROM staff "
+    QSqlQuery staff = db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), employee_no, "
+                             u"designation, user_id FROM staff "
                              "WHERE school_id = ? ORDER BY employee_no"_s,
                              {school});
     const QString month = today.toString(u"yyyy-MM"_s);
@@ -337,11 +382,19 @@ void seedHr(Db &db) {
       for (const DeskRow &row : deskRows(db, school, "payslip", id))
         if (text(row.data, "month") == month) hasMonth = true;
       if (!hasMonth) {
-        const double basic = designation == u"Principal" ? 85000 : designation.contains(u"Teacher"_s) ? 32000 + 1500 * (n % 9) : 18000 + 1000 * (n % 5);
-        const double allowances = std::round(basic * 0.32) + 1600, deductions = std::round(basic * 0.12) + 200;
+        const double basic = designation == u"Principal"          ? 85000
+                             : designation.contains(u"Teacher"_s) ? 32000 + 1500 * (n % 9)
+                                                                  : 18000 + 1000 * (n % 5);
+        const double allowances = std::round(basic * 0.32) + 1600,
+                     deductions = std::round(basic * 0.12) + 200;
         insertDeskRow(db, school, "payslip", id,
-                      Json{{"id", str(newId())}, {"month", str(month)}, {"basic", basic}, {"allowances", allowances},
-                           {"deductions", deductions}, {"net", basic + allowances - deductions}, {"status", "pending"}});
+                      Json{{"id", str(newId())},
+                           {"month", str(month)},
+                           {"basic", basic},
+                           {"allowances", allowances},
+                           {"deductions", deductions},
+                           {"net", basic + allowances - deductions},
+                           {"status", "pending"}});
       }
       // the principal's own requests, so the apply form opens on a history and a balance
       if (designation == u"Principal") {
@@ -349,28 +402,88 @@ void seedHr(Db &db) {
           const char *type;
           int from, to;
           const char *status, *reason;
-        } own[] = {{"casual", -45, -44, "approved", "Board meeting in Delhi"}, {"sick", -12, -12, "rejected", "Dental appointment"}};
+        } own[] = {{"casual", -45, -44, "approved", "Board meeting in Delhi"},
+                   {"sick", -12, -12, "rejected", "Dental appointment"}};
         for (const auto &l : own)
           insertDeskRow(db, school, "staff_leave", id,
-                        Json{{"id", str(newId())}, {"staff_id", str(id)}, {"staff_name", str(name)}, {"leave_type", l.type},
+                        Json{{"id", str(newId())},
+                             {"staff_id", str(id)},
+                             {"staff_name", str(name)},
+                             {"leave_type", l.type},
                              {"from_date", str(today.addDays(l.from).toString(Qt::ISODate))},
-                             {"to_date", str(today.addDays(l.to).toString(Qt::ISODate))}, {"days", l.to - l.from + 1},
-                             {"reason", l.reason}, {"status", l.status},
+                             {"to_date", str(today.addDays(l.to).toString(Qt::ISODate))},
+                             {"days", l.to - l.from + 1},
+                             {"reason", l.reason},
+                             {"status", l.status},
                              {"decided_at", str(today.addDays(l.from - 2).toString(Qt::ISODate))}});
       }
       if (n == 6 || n == 11 || n == 17) {
         const double amount = n == 6 ? 50000 : n == 11 ? 24000 : 15000;
         const int installments = n == 6 ? 10 : n == 11 ? 12 : 5;
         insertDeskRow(db, school, "staff_loan", id,
-                      Json{{"id", str(newId())}, {"staff_id", str(id)}, {"staff_name", str(name)},
-                           {"employee_no", str(staff.value(2).toString())}, {"amount", amount}, {"installments", installments},
+                      Json{{"id", str(newId())},
+                           {"staff_id", str(id)},
+                           {"staff_name", str(name)},
+                           {"employee_no", str(staff.value(2).toString())},
+                           {"amount", amount},
+                           {"installments", installments},
                            {"monthly_emi", std::round(amount / installments)},
-                           {"reason", n == 6 ? "Medical treatment" : n == 11 ? "Two-wheeler" : "Child's admission"},
+                           {"reason", n == 6    ? "Medical treatment"
+                                      : n == 11 ? "Two-wheeler"
+                                                : "Child's admission"},
                            {"status", n == 17 ? "approved" : "pending"},
                            {"requested_at", str(today.addDays(-3 - n).toString(Qt::ISODate))},
-                           {"approved_at", n == 17 ? Json(str(today.addDays(-2).toString(Qt::ISODate))) : Json(nullptr)}});
+                           {"approved_at",
+                            n == 17 ? Json(str(today.addDays(-2).toString(Qt::ISODate))) : Json(nullptr)}});
       }
       ++n;
+    }
+    // the salary heads and two templates built from them, unless the school keeps its own
+    if (!db.scalar(
+               u"SELECT 1 FROM records WHERE school_id = ? AND kind IN ('hr-salary-head', 'hr-salary-structure')"_s,
+               {school})
+             .isValid()) {
+      const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+      const auto record = [&](const char *kind, const Json &data) {
+        db.run(
+            u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+            {newId(), school, QString::fromLatin1(kind), jsonText(data), now, now});
+      };
+      const struct {
+        const char *name, *code, *type;
+      } heads[] = {{"BASIC SALARY", "001", "Earning"},       {"HOUSE RENT ALLOWANCE", "002", "Earning"},
+                   {"DEARNESS ALLOWANCE", "003", "Earning"}, {"TRAVEL ALLOWANCE", "004", "Earning"},
+                   {"PROVIDENT FUND", "005", "Deduction"},   {"PROFESSIONAL TAX", "006", "Deduction"}};
+      for (const auto &h : heads)
+        record("hr-salary-head",
+               Json{{"name", h.name}, {"code", h.code}, {"type", h.type}, {"enabled", true}});
+      const QString date = today.toString(u"dd MMM, yyyy"_s);
+      record("hr-salary-structure",
+             Json{{"name", "Teaching staff"},
+                  {"heads",
+                   Json::array({"BASIC SALARY [001] (Earning)", "HOUSE RENT ALLOWANCE [002] (Earning)",
+                                "DEARNESS ALLOWANCE [003] (Earning)", "TRAVEL ALLOWANCE [004] (Earning)",
+                                "PROVIDENT FUND [005] (Deduction)", "PROFESSIONAL TAX [006] (Deduction)"})},
+                  {"amounts",
+                   {{"BASIC SALARY [001] (Earning)", {{"mode", "amount"}, {"value", 32000}}},
+                    {"HOUSE RENT ALLOWANCE [002] (Earning)", {{"mode", "percent"}, {"value", 20}}},
+                    {"DEARNESS ALLOWANCE [003] (Earning)", {{"mode", "percent"}, {"value", 12}}},
+                    {"TRAVEL ALLOWANCE [004] (Earning)", {{"mode", "amount"}, {"value", 1600}}},
+                    {"PROVIDENT FUND [005] (Deduction)", {{"mode", "percent"}, {"value", 12}}},
+                    {"PROFESSIONAL TAX [006] (Deduction)", {{"mode", "amount"}, {"value", 200}}}}},
+                  {"date", str(date)},
+                  {"enabled", true}});
+      record(
+          "hr-salary-structure",
+          Json{{"name", "Support staff"},
+               {"heads", Json::array({"BASIC SALARY [001] (Earning)", "HOUSE RENT ALLOWANCE [002] (Earning)",
+                                      "PROFESSIONAL TAX [006] (Deduction)"})},
+               {"amounts",
+                {{"BASIC SALARY [001] (Earning)", {{"mode", "amount"}, {"value", 18000}}},
+                 {"HOUSE RENT ALLOWANCE [002] (Earning)", {{"mode", "percent"}, {"value", 10}}},
+                 {"PROFESSIONAL TAX [006] (Deduction)", {{"mode", "amount"}, {"value", 200}}}}},
+               {"date", str(date)},
+               {"enabled", true}});
     }
     insertDeskRow(db, school, "hr_seeded", QString(), Json{{"id", str(newId())}});
   });
@@ -381,7 +494,8 @@ void seedHr(Db &db) {
 void addHrRoutes(Router &router, Service &s) {
   seedHr(s.db);
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+    router.add(method, QString::fromLatin1(path), Access::school,
+               [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/hr/payroll/payslips", monthSlips);
   on("POST", "/api/erp/hr/payroll/runs", runPayroll);

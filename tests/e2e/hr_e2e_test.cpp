@@ -36,8 +36,9 @@ protected:
   void SetUp() override {
     StandinTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+    app = std::make_unique<AppState>(
+        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()),
+                          &storage, dir.path()});
     test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
     ASSERT_EQ(app->session().stage(), SessionStage::ready);
     scope->session = &app->session();
@@ -135,7 +136,8 @@ TEST_F(HrE2e, PayslipsArePaidOneByOneThenReleasedTogether) {
   auto *markPaid = screen->findChild<QPushButton *>(u"markPaid"_s);
   ASSERT_TRUE(markPaid);
   markPaid->click();
-  ASSERT_TRUE(waitUntil([&] { return figure(screen, "figurePending").toInt() == pending - 1 && !screen->busy(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return figure(screen, "figurePending").toInt() == pending - 1 && !screen->busy(); }));
   EXPECT_EQ(lastSnack(), u"Payslip marked paid"_s);
 
   // Process Payment asks first, then releases the rest
@@ -144,7 +146,8 @@ TEST_F(HrE2e, PayslipsArePaidOneByOneThenReleasedTogether) {
   ASSERT_TRUE(ask);
   ask->findChild<QPushButton *>(u"confirmOk"_s)->click();
   ASSERT_TRUE(waitUntil([&] { return figure(screen, "figurePending") == u"0" && !screen->busy(); }));
-  EXPECT_TRUE(lastSnack().startsWith(QString::number(pending - 1) + u" salary payment"_s)) << lastSnack().toStdString();
+  EXPECT_TRUE(lastSnack().startsWith(QString::number(pending - 1) + u" salary payment"_s))
+      << lastSnack().toStdString();
 
   // the month is there already: Generate asks before replacing, and Cancel leaves it be
   screen->findChild<QPushButton *>(u"generatePayroll"_s)->click();

@@ -18,6 +18,7 @@ ApiClient *sessionClientOf(const QWidget *w);
 // Takes every item out; the widgets are hidden at once and deleted later.
 void clearLayout(QLayout *l);
 // Wrapped plain text (never read as markup) in the theme's font.
-QLabel *plainLine(const QString &text, QWidget *parent, Argb color = Kv::secondary, double size = 13, int weight = 400);
+QLabel *plainLine(const QString &text, QWidget *parent, Argb color = Kv::secondary, double size = 13,
+                  int weight = 400);
 
 } // namespace kavrel

@@ -2,6 +2,7 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
+#include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -13,13 +14,11 @@
 #include "features/hr/hr_kit.h"
 #include "features/hr/leave_rules.h"
 #include "features/hr/student_leave_approval_screen.h"
-#include "features/common/app_scope.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,16 +34,23 @@ const QString tabStatus[] = {u"pending"_s, u"approved"_s, u"rejected"_s};
 Json leaveRows(const std::vector<LeaveRequest> &requests) {
   Json rows = Json::array();
   for (const LeaveRequest &r : requests)
-    rows.push_back(Json{{"id", ss(r.id)}, {"staff_id", ss(r.staffId)}, {"staff_name", r.staffName ? Json(ss(*r.staffName)) : Json()},
-                        {"leave_type", ss(r.leaveType)}, {"from_date", ss(r.fromDate)}, {"to_date", ss(r.toDate)},
-                        {"days", r.days}, {"status", ss(r.status)}, {"reason", r.reason ? Json(ss(*r.reason)) : Json()}});
+    rows.push_back(Json{{"id", ss(r.id)},
+                        {"staff_id", ss(r.staffId)},
+                        {"staff_name", r.staffName ? Json(ss(*r.staffName)) : Json()},
+                        {"leave_type", ss(r.leaveType)},
+                        {"from_date", ss(r.fromDate)},
+                        {"to_date", ss(r.toDate)},
+                        {"days", r.days},
+                        {"status", ss(r.status)},
+                        {"reason", r.reason ? Json(ss(*r.reason)) : Json()}});
   return rows;
 }
 
 std::vector<LeaveRequest> leaveRequestsOf(const Json &rows) {
   std::vector<LeaveRequest> out;
   if (rows.is_array())
-    for (const Json &row : rows) out.push_back(LeaveRequest::fromJson(row));
+    for (const Json &row : rows)
+      out.push_back(LeaveRequest::fromJson(row));
   return out;
 }
 
@@ -55,18 +61,18 @@ ApproveLeaveScreen::ApproveLeaveScreen(QWidget *parent) : LoadingScreen(parent) 
   tabs_->setObjectName(u"leaveTabs"_s);
   tabs_->setExpanding(true);
   tabs_->setDocumentMode(true);
-  for (int i = 0; i < 3; ++i) tabs_->addTab(capFirst(tabStatus[i]) + u" (0)"_s);
+  for (int i = 0; i < 3; ++i)
+    tabs_->addTab(capFirst(tabStatus[i]) + u" (0)"_s);
   tabs_->setAccessibleName(u"Leave by status"_s);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int i) { showTab(i); });
-  auto *students = new QPushButton(u"Student leave"_s);
-  students->setObjectName(u"openStudentLeave"_s);
-  students->setProperty("kind", u"text"_s);
-  students->setIcon(kvIcon(KvIcon::school, Kv::brand, 18));
-  students->setAccessibleName(u"Student leave"_s);
-  connect(students, &QPushButton::clicked, this, [this] {
-    if (AppScope *scope = AppScope::of(this); scope && scope->navigator) scope->navigator->push(new StudentLeaveApprovalScreen);
+  // an icon in the bar, so the title keeps its room on a phone
+  auto *students = kvBarButton(KvIcon::school, u"openStudentLeave"_s, u"Student leave"_s, this);
+  connect(students, &QToolButton::clicked, this, [this] {
+    if (AppScope *scope = AppScope::of(this); scope && scope->navigator)
+      scope->navigator->push(new StudentLeaveApprovalScreen);
   });
-  setHeader(new KvAppBar({.title = u"Leave Approvals"_s, .actions = {students, refreshButton()}, .bottom = tabs_}, this));
+  setHeader(new KvAppBar(
+      {.title = u"Leave Approvals"_s, .actions = {students, refreshButton()}, .bottom = tabs_}, this));
   setFailureSentence(u"Could not load leave requests."_s);
   setRetry(u"Retry"_s);
   auto *page = new QWidget;
@@ -109,7 +115,9 @@ void ApproveLeaveScreen::setActing(bool on) {
 }
 
 void ApproveLeaveScreen::draw() {
-  for (int i = 0; i < 3; ++i) tabs_->setTabText(i, capFirst(tabStatus[i]) + u" ("_s + QString::number(rowsFor(tabStatus[i]).size()) + u')');
+  for (int i = 0; i < 3; ++i)
+    tabs_->setTabText(i, capFirst(tabStatus[i]) + u" ("_s + QString::number(rowsFor(tabStatus[i]).size()) +
+                             u')');
   clearLayout(list_);
   const int tab = std::max(0, tabs_->currentIndex());
   const QString status = tabStatus[tab];
@@ -126,7 +134,9 @@ void ApproveLeaveScreen::draw() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     auto *top = new QHBoxLayout;
-    top->addWidget(plainLine(r.staffName && !r.staffName->isEmpty() ? *r.staffName : u"Staff member"_s, nullptr, Kv::ink, 14, 700), 1);
+    top->addWidget(plainLine(r.staffName && !r.staffName->isEmpty() ? *r.staffName : u"Staff member"_s,
+                             nullptr, Kv::ink, 14, 700),
+                   1);
     top->addWidget(plainLine(dayCount(r.days), nullptr, Kv::secondary, 13, 600));
     auto *del = kvBarButton(KvIcon::trash, u"deleteLeave"_s, u"Delete request"_s, w);
     del->setEnabled(!acting_);
@@ -135,8 +145,10 @@ void ApproveLeaveScreen::draw() {
     });
     top->addWidget(del);
     col->addLayout(top);
-    col->addWidget(plainLine(r.leaveType + u" · "_s + r.fromDate + u" → "_s + r.toDate, nullptr, Kv::muted, 12.5, 400));
-    if (r.reason && !r.reason->isEmpty()) col->addWidget(plainLine(*r.reason, nullptr, Kv::secondary, 13, 400));
+    col->addWidget(
+        plainLine(r.leaveType + u" · "_s + r.fromDate + u" → "_s + r.toDate, nullptr, Kv::muted, 12.5, 400));
+    if (r.reason && !r.reason->isEmpty())
+      col->addWidget(plainLine(*r.reason, nullptr, Kv::secondary, 13, 400));
     if (tab == 0) {
       auto *buttons = new QHBoxLayout;
       buttons->setSpacing(10);
@@ -144,7 +156,8 @@ void ApproveLeaveScreen::draw() {
       auto *approve = new QPushButton(u"Approve"_s);
       approve->setObjectName(u"approveLeave"_s);
       approve->setProperty("kind", u"filled"_s);
-      for (QPushButton *b : {reject, approve}) b->setEnabled(!acting_), buttons->addWidget(b, 1);
+      for (QPushButton *b : {reject, approve})
+        b->setEnabled(!acting_), buttons->addWidget(b, 1);
       connect(reject, &QPushButton::clicked, this, [self, r] {
         if (self) self->decide(r, u"rejected"_s);
       });
@@ -167,7 +180,8 @@ QCoro::Task<void> ApproveLeaveScreen::decide(LeaveRequest request, QString statu
   try {
     co_await ErpApi(once(this, *client)).decideLeave(request.id, status);
     if (!self) co_return;
-    showSnack(this, (request.staffName && !request.staffName->isEmpty() ? *request.staffName : u"Leave"_s) + u" — "_s + status);
+    showSnack(this, (request.staffName && !request.staffName->isEmpty() ? *request.staffName : u"Leave"_s) +
+                        u" — "_s + status);
     co_await reload();
   } catch (...) {
     if (self) showSnack(this, u"Could not save that decision. Try again."_s);
@@ -179,9 +193,11 @@ QCoro::Task<void> ApproveLeaveScreen::remove(LeaveRequest request) {
   ApiClient *client = sessionClientOf(this);
   if (acting_ || !client) co_return;
   QPointer<ApproveLeaveScreen> self(this);
-  const bool go = co_await confirmDialog(this, {.title = u"Delete this request?"_s,
-                                                .text = u"It is removed for the person who applied too. This cannot be undone."_s,
-                                                .confirm = u"Delete"_s});
+  // a named argument: GCC 12 destroys a braced temporary in a co_await expression twice
+  ConfirmArgs ask{.title = u"Delete this request?"_s,
+                  .text = u"It is removed for the person who applied too. This cannot be undone."_s,
+                  .confirm = u"Delete"_s};
+  const bool go = co_await confirmDialog(this, std::move(ask));
   if (!self || !go) co_return;
   setActing(true);
   try {

@@ -22,9 +22,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kavrel::hr {
@@ -36,7 +36,8 @@ const QString recordsPath = u"/api/erp/records/hr-salary-payment"_s;
 
 std::vector<Choice> fixed(std::initializer_list<const char *> texts) {
   std::vector<Choice> out;
-  for (const char *t : texts) out.push_back({QString::fromUtf8(t), QString::fromUtf8(t)});
+  for (const char *t : texts)
+    out.push_back({QString::fromUtf8(t), QString::fromUtf8(t)});
   return out;
 }
 
@@ -51,9 +52,10 @@ const Json *recordOf(const std::vector<Json> &rows, const QString &month) {
 
 } // namespace
 
-std::optional<QString> createSalaryError(const std::optional<QString> &account, const std::optional<QString> &employee,
-                                         const std::optional<QString> &financeHead, const std::optional<QString> &mode,
-                                         const std::optional<QString> &month, const std::optional<QString> &releaseDate) {
+std::optional<QString>
+createSalaryError(const std::optional<QString> &account, const std::optional<QString> &employee,
+                  const std::optional<QString> &financeHead, const std::optional<QString> &mode,
+                  const std::optional<QString> &month, const std::optional<QString> &releaseDate) {
   if (missing(employee)) return u"Please select an employee"_s;
   if (missing(month)) return u"Please select a salary month"_s;
   if (missing(mode)) return u"Please select a payment mode"_s;
@@ -63,11 +65,13 @@ std::optional<QString> createSalaryError(const std::optional<QString> &account, 
   return std::nullopt;
 }
 
-Json mergedPaymentData(const Json &stored, const QString &month, const QString &staffId, const Json &particulars) {
+Json mergedPaymentData(const Json &stored, const QString &month, const QString &staffId,
+                       const Json &particulars) {
   Json out = stored.is_object() ? stored : Json::object();
   out["month"] = ss(month);
   if (staffId.isEmpty()) {
-    for (auto it = particulars.begin(); it != particulars.end(); ++it) out[it.key()] = it.value();
+    for (auto it = particulars.begin(); it != particulars.end(); ++it)
+      out[it.key()] = it.value();
     return out;
   }
   if (!out.contains("employees") || !out["employees"].is_object()) out["employees"] = Json::object();
@@ -111,22 +115,30 @@ QCoro::Task<Json> CreateSalaryPaymentScreen::fetch() {
   if (!client) co_return out;
   ErpApi erp(*client);
   // a failed roll leaves "All Employees" as the only choice
-  const auto staff = co_await tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); });
+  // named: GCC 12 destroys a temporary in a co_await twice
+  auto read = tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); });
+  const auto staff = co_await std::move(read);
   if (staff)
     for (const StaffRecord &s : *staff)
-      out.push_back(Json{{"id", ss(s.id)}, {"first_name", ss(s.firstName)}, {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
+      out.push_back(Json{{"id", ss(s.id)},
+                         {"first_name", ss(s.firstName)},
+                         {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
                          {"employee_no", ss(s.employeeNo)}});
   co_return out;
 }
 
 void CreateSalaryPaymentScreen::present(const Json &data) {
   staff_.clear();
-  for (const Json &row : data) staff_.push_back(StaffRecord::fromJson(row));
-  std::stable_sort(staff_.begin(), staff_.end(), [](const StaffRecord &a, const StaffRecord &b) { return a.name() < b.name(); });
+  for (const Json &row : data)
+    staff_.push_back(StaffRecord::fromJson(row));
+  std::stable_sort(staff_.begin(), staff_.end(),
+                   [](const StaffRecord &a, const StaffRecord &b) { return a.name() < b.name(); });
   drawForm();
 }
 
-QString CreateSalaryPaymentScreen::scopeId() const { return employee_ && *employee_ != allEmployees ? *employee_ : QString(); }
+QString CreateSalaryPaymentScreen::scopeId() const {
+  return employee_ && *employee_ != allEmployees ? *employee_ : QString();
+}
 
 QString CreateSalaryPaymentScreen::nameOf(const QString &id) const {
   for (const StaffRecord &s : staff_)
@@ -163,43 +175,56 @@ void CreateSalaryPaymentScreen::drawForm() {
   remarks_->hide();
   clearLayout(form_);
   QPointer<CreateSalaryPaymentScreen> self(this);
-  const auto picker = [&](const QString &label, const char *name, std::optional<QString> value, std::vector<Choice> choices,
-                          std::function<void(QString)> changed) {
-    auto *p = new KvPicker({.label = label, .value = value, .choices = std::move(choices), .onChanged = std::move(changed), .labelAbove = true});
+  const auto picker = [&](const QString &label, const char *name, std::optional<QString> value,
+                          std::vector<Choice> choices, std::function<void(QString)> changed) {
+    auto *p = new KvPicker({.label = label,
+                            .value = value,
+                            .choices = std::move(choices),
+                            .onChanged = std::move(changed),
+                            .labelAbove = true});
     p->setObjectName(QString::fromLatin1(name));
     p->combo()->setAccessibleName(label);
     form_->addWidget(p);
   };
   std::vector<Choice> people{{allEmployees, u"All Employees"_s}};
-  for (const StaffRecord &s : staff_) people.push_back({s.id, s.name()});
+  for (const StaffRecord &s : staff_)
+    people.push_back({s.id, s.name()});
   picker(u"Select Employee"_s, "paymentEmployee", employee_, people, [self](QString id) {
     if (self) self->chooseEmployee(id);
   });
   std::vector<Choice> months;
-  for (const QString &m : salaryMonths()) months.push_back({m, salaryMonthLabel(m)});
+  for (const QString &m : salaryMonths())
+    months.push_back({m, salaryMonthLabel(m)});
   picker(u"Salary Month"_s, "paymentMonth", month_, months, [self](QString m) {
     if (self && m != self->month_) self->chooseMonth(m);
   });
-  picker(u"Payment Mode"_s, "paymentMode", mode_, fixed({"Cash", "Cheque", "Online", "Bank Transfer", "UPI"}), [self](QString v) {
-    if (self) self->choose("mode", v);
-  });
-  auto *release = new PlatformTapField(release_ ? u"Release "_s + isoDate(*release_) : u"Payment Release Date"_s, [self] {
-    if (!self) return;
-    [](QPointer<CreateSalaryPaymentScreen> s) -> QCoro::Task<void> {
-      const QDate start = s->release_.value_or(Clock::today());
-      const auto picked = co_await pickDate(s, dateArgs(start, QDate(2015, 1, 1), QDate(2100, 1, 1), u"Payment Release Date"_s));
-      if (s && picked) s->setReleaseDate(*picked);
-    }(self);
-  }, KvIcon::dropDown);
+  picker(u"Payment Mode"_s, "paymentMode", mode_, fixed({"Cash", "Cheque", "Online", "Bank Transfer", "UPI"}),
+         [self](QString v) {
+           if (self) self->choose("mode", v);
+         });
+  auto *release = new PlatformTapField(
+      release_ ? u"Release "_s + isoDate(*release_) : u"Payment Release Date"_s,
+      [self] {
+        if (!self) return;
+        [](QPointer<CreateSalaryPaymentScreen> s) -> QCoro::Task<void> {
+          const QDate start = s->release_.value_or(Clock::today());
+          const auto picked = co_await pickDate(
+              s, dateArgs(start, QDate(2015, 1, 1), QDate(2100, 1, 1), u"Payment Release Date"_s));
+          if (s && picked) s->setReleaseDate(*picked);
+        }(self);
+      },
+      KvIcon::dropDown);
   release->setObjectName(u"paymentRelease"_s);
   release->setAccessibleName(u"Payment Release Date"_s);
   form_->addWidget(release);
-  picker(u"From Account"_s, "paymentAccount", account_, fixed({"Main Account", "Salary Account", "Petty Cash"}), [self](QString v) {
-    if (self) self->choose("account", v);
-  });
-  picker(u"Finance Expense Head"_s, "paymentHead", head_, fixed({"Salary Expense", "Staff Welfare", "Admin Expense"}), [self](QString v) {
-    if (self) self->choose("head", v);
-  });
+  picker(u"From Account"_s, "paymentAccount", account_,
+         fixed({"Main Account", "Salary Account", "Petty Cash"}), [self](QString v) {
+           if (self) self->choose("account", v);
+         });
+  picker(u"Finance Expense Head"_s, "paymentHead", head_,
+         fixed({"Salary Expense", "Staff Welfare", "Admin Expense"}), [self](QString v) {
+           if (self) self->choose("head", v);
+         });
   form_->addWidget(new FieldLabel(u"Remarks"_s, remarks_));
   remarks_->show();
   if (conflict_) {
@@ -236,12 +261,14 @@ void CreateSalaryPaymentScreen::drawMonth() {
   std::vector<Json> listed;
   for (const Json &s : slips_)
     if (scopeId().isEmpty() || fieldText(s, "staff_id") == scopeId()) listed.push_back(s);
-  static_cast<KvCard *>(monthCard_)->titleLabel()->setText(u"Salary · "_s + salaryMonthLabel(*month_) + u" · "_s +
-                                                           QString::number(listed.size()));
+  static_cast<KvCard *>(monthCard_)
+      ->titleLabel()
+      ->setText(u"Salary · "_s + salaryMonthLabel(*month_) + u" · "_s + QString::number(listed.size()));
   if (const Json *record = recordOf(records_, *month_)) {
     Json data = recordData(*record);
     // one employee's own particulars, when that employee was paid on their own
-    if (!scopeId().isEmpty() && data.contains("employees") && data["employees"].is_object() && data["employees"].contains(ss(scopeId())))
+    if (!scopeId().isEmpty() && data.contains("employees") && data["employees"].is_object() &&
+        data["employees"].contains(ss(scopeId())))
       data = data["employees"][ss(scopeId())];
     QStringList parts;
     if (!fieldText(data, "mode").isEmpty()) parts << fieldText(data, "mode");
@@ -259,9 +286,10 @@ void CreateSalaryPaymentScreen::drawMonth() {
     return;
   }
   for (const Json &s : listed) {
-    auto *row = new PlatformRow({.title = nameOf(fieldText(s, "staff_id")),
-                                 .subtitle = (payslipPaid(s) ? u"Paid"_s : u"Pending"_s) + u" · net "_s + inr(s.value("net", Json())),
-                                 .leading = new PlatformIconBox(u"receipt"_s, 36)});
+    auto *row = new PlatformRow(
+        {.title = nameOf(fieldText(s, "staff_id")),
+         .subtitle = (payslipPaid(s) ? u"Paid"_s : u"Pending"_s) + u" · net "_s + inr(s.value("net", Json())),
+         .leading = new PlatformIconBox(u"receipt"_s, 36)});
     row->setObjectName(u"monthPayslip"_s);
     month_box_->addWidget(row);
   }
@@ -274,10 +302,13 @@ QCoro::Task<void> CreateSalaryPaymentScreen::loadMonth() {
   const auto ticket = monthRead_.next();
   QPointer<CreateSalaryPaymentScreen> self(this);
   ErpApi fresh(client->fresh());
-  const auto slips = co_await tryLoad<std::vector<Json>>(
-      [&fresh, month] { return fresh.allPages(u"/api/erp/hr/payroll/payslips?month="_s + encodeComponent(month)); });
+  const QString slipsPath = u"/api/erp/hr/payroll/payslips?month="_s + encodeComponent(month);
+  const QString recordsList = recordsPath + u"?limit=100"_s;
+  auto slipsRead = tryLoad<std::vector<Json>>([&fresh, slipsPath] { return fresh.allPages(slipsPath); });
+  const auto slips = co_await std::move(slipsRead);
   if (!self) co_return;
-  const auto records = co_await tryLoad<Json>([client] { return client->fresh().get(recordsPath + u"?limit=100"_s); });
+  auto recordsRead = tryLoad<Json>([client, recordsList] { return client->fresh().get(recordsList); });
+  const auto records = co_await std::move(recordsRead);
   if (!self || !monthRead_.isCurrent(ticket) || month_ != month) co_return;
   slips_ = slips.value_or(std::vector<Json>{});
   records_ = records ? ApiClient::items(*records) : std::vector<Json>{};
@@ -298,16 +329,22 @@ QCoro::Task<bool> CreateSalaryPaymentScreen::saveMeta() {
   QPointer<CreateSalaryPaymentScreen> self(this);
   try {
     // what the month holds now, read afresh: another submit may have written it since this screen read it
-    const Json reply = co_await client->fresh().get(recordsPath + u"?limit=100"_s);
+    const QString recordsList = recordsPath + u"?limit=100"_s;
+    const Json reply = co_await client->fresh().get(recordsList);
     if (!self) co_return false;
     const std::vector<Json> rows = ApiClient::items(reply);
     const Json *record = recordOf(rows, month);
-    const Json data = mergedPaymentData(record ? recordData(*record) : Json::object(), month, staff, particulars);
+    const Json data =
+        mergedPaymentData(record ? recordData(*record) : Json::object(), month, staff, particulars);
     ApiClient &write = once(this, *client);
     Json body = Json::object();
     body["data"] = data;
-    if (record) co_await write.patch(recordsPath + u'/' + encodeComponent(fieldText(*record, "id")), body);
-    else co_await write.post(recordsPath, body);
+    const QString one =
+        record ? QString(recordsPath + u'/' + encodeComponent(fieldText(*record, "id"))) : QString();
+    if (record)
+      co_await write.patch(one, body);
+    else
+      co_await write.post(recordsPath, body);
     co_return true;
   } catch (...) {
   }
@@ -338,7 +375,8 @@ QCoro::Task<void> CreateSalaryPaymentScreen::submit(bool replace) {
     const bool saved = co_await saveMeta();
     if (!self) co_return;
     conflict_.reset();
-    QString text = replace ? QString(u"Salary regenerated for "_s + label) : QString(u"Salary created for "_s + who + u" — "_s + label);
+    QString text = replace ? QString(u"Salary regenerated for "_s + label)
+                           : QString(u"Salary created for "_s + who + u" — "_s + label);
     if (!saved) text += u", but its payment details could not be saved."_s;
     showSnack(this, text);
     loadMonth();

@@ -15,14 +15,16 @@ class QVBoxLayout;
 namespace kavrel::hr {
 
 // The first missing choice, in the form's order; "__all__" counts as a chosen employee.
-std::optional<QString> createSalaryError(const std::optional<QString> &account, const std::optional<QString> &employee,
-                                         const std::optional<QString> &financeHead, const std::optional<QString> &mode,
-                                         const std::optional<QString> &month, const std::optional<QString> &releaseDate);
+std::optional<QString>
+createSalaryError(const std::optional<QString> &account, const std::optional<QString> &employee,
+                  const std::optional<QString> &financeHead, const std::optional<QString> &mode,
+                  const std::optional<QString> &month, const std::optional<QString> &releaseDate);
 
 // What a submit writes into the month's payment record, merged over what the record holds now:
 // a submit for everyone sets the month's particulars; one for a single employee sets that
 // employee's entry under `employees` and leaves the rest as it was.
-Json mergedPaymentData(const Json &stored, const QString &month, const QString &staffId, const Json &particulars);
+Json mergedPaymentData(const Json &stored, const QString &month, const QString &staffId,
+                       const Json &particulars);
 
 class CreateSalaryPaymentScreen : public LoadingScreen {
   Q_OBJECT

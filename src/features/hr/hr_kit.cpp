@@ -3,8 +3,8 @@
 #include "core/values/kv.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
-#include "features/hr/leave_rules.h"
 #include "features/common/kv_theme.h"
+#include "features/hr/leave_rules.h"
 
 #include <QPushButton>
 
@@ -20,7 +20,9 @@ QPushButton *hrButton(const QString &label, const QString &iconKey, const QStrin
 }
 
 QWidget *leavePill(const QString &status, const std::optional<QString> &label) {
-  const KvTone tone = status == u"approved" ? KvTone::ok : status == u"rejected" ? KvTone::danger : KvTone::warn;
+  const KvTone tone = status == u"approved"   ? KvTone::ok
+                      : status == u"rejected" ? KvTone::danger
+                                              : KvTone::warn;
   auto *chip = new KvChip(label ? *label : capFirst(status), tone);
   chip->setObjectName(u"leavePill"_s);
   chip->setAccessibleName(label ? *label : capFirst(status));

@@ -83,12 +83,15 @@ QCoro::Task<Json> LeaveAssignScreen::fetch() {
   Json out = Json::object();
   Json roll = Json::array();
   for (const StaffRecord &s : staffGot)
-    roll.push_back(Json{{"id", ss(s.id)}, {"first_name", ss(s.firstName)}, {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
+    roll.push_back(Json{{"id", ss(s.id)},
+                        {"first_name", ss(s.firstName)},
+                        {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
                         {"employee_no", ss(s.employeeNo)}});
   out["staff"] = roll;
   out["types"] = Json(assignLeaveTypes(typesGot ? *typesGot : std::nullopt));
   const std::optional<Json> doc = allotGot ? *allotGot : std::nullopt;
-  out["allotments"] = doc && doc->value("value", Json()).is_object() && (*doc)["value"].value("allotments", Json()).is_object()
+  out["allotments"] = doc && doc->value("value", Json()).is_object() &&
+                              (*doc)["value"].value("allotments", Json()).is_object()
                           ? (*doc)["value"]["allotments"]
                           : Json::object();
   out["requests"] = leaveRows(requestsGot);
@@ -97,7 +100,8 @@ QCoro::Task<Json> LeaveAssignScreen::fetch() {
 
 void LeaveAssignScreen::present(const Json &data) {
   staff_.clear();
-  for (const Json &row : data["staff"]) staff_.push_back(StaffRecord::fromJson(row));
+  for (const Json &row : data["staff"])
+    staff_.push_back(StaffRecord::fromJson(row));
   types_ = data["types"].get<std::vector<Json>>();
   allotments_ = data["allotments"];
   requests_ = leaveRequestsOf(data["requests"]);
@@ -127,29 +131,39 @@ void LeaveAssignScreen::chooseEmployee(const QString &id) {
 }
 
 void LeaveAssignScreen::hydrate() {
-  const Json entry = chosen_ && allotments_.contains(ss(*chosen_)) && allotments_[ss(*chosen_)].is_object() ? allotments_[ss(*chosen_)]
-                                                                                                           : Json::object();
+  const Json entry = chosen_ && allotments_.contains(ss(*chosen_)) && allotments_[ss(*chosen_)].is_object()
+                         ? allotments_[ss(*chosen_)]
+                         : Json::object();
   for (const Json &t : types_) {
     const QString name = fieldText(t, "name");
     QString value;
-    if (entry.contains(ss(name)) && !entry[ss(name)].is_null()) value = fieldText(entry, ss(name).c_str());
-    else if (t.contains("default_days") && !t["default_days"].is_null()) value = fieldText(t, "default_days");
-    else value = u"0"_s;
+    if (entry.contains(ss(name)) && !entry[ss(name)].is_null())
+      value = fieldText(entry, ss(name).c_str());
+    else if (t.contains("default_days") && !t["default_days"].is_null())
+      value = fieldText(t, "default_days");
+    else
+      value = u"0"_s;
     fieldFor(name)->setText(value);
   }
 }
 
 void LeaveAssignScreen::draw() {
-  for (QLineEdit *f : std::as_const(fields_)) f->setParent(this), f->hide();
+  for (QLineEdit *f : std::as_const(fields_))
+    f->setParent(this), f->hide();
   save_->setParent(this);
   save_->hide();
   clearLayout(column_);
   std::vector<Choice> people;
-  for (const StaffRecord &s : staff_) people.push_back({s.id, s.employeeNo.isEmpty() ? s.name() : s.name() + u" · "_s + s.employeeNo});
+  for (const StaffRecord &s : staff_)
+    people.push_back({s.id, s.employeeNo.isEmpty() ? s.name() : s.name() + u" · "_s + s.employeeNo});
   QPointer<LeaveAssignScreen> self(this);
-  auto *pick = new KvPicker({.label = u"Employee"_s, .value = chosen_, .choices = people, .onChanged = [self](QString id) {
-                               if (self) self->chooseEmployee(id);
-                             },
+  auto *pick = new KvPicker({.label = u"Employee"_s,
+                             .value = chosen_,
+                             .choices = people,
+                             .onChanged =
+                                 [self](QString id) {
+                                   if (self) self->chooseEmployee(id);
+                                 },
                              .labelAbove = true});
   pick->setObjectName(u"assignEmployee"_s);
   pick->combo()->setAccessibleName(u"Employee"_s);
@@ -193,8 +207,8 @@ void LeaveAssignScreen::drawFigures() {
     const qint64 u = used.contains(ss(code)) ? used[ss(code)].get<qint64>() : 0;
     const QLineEdit *f = fields_.value(l->property("typeName").toString());
     const qint64 assigned = f ? wholeDays(f->text()).value_or(0) : 0;
-    l->setText((l->property("paid").toBool() ? u"Paid"_s : u"Unpaid"_s) + u" · used "_s + QString::number(u) + u" · balance "_s +
-               QString::number(assigned - u));
+    l->setText((l->property("paid").toBool() ? u"Paid"_s : u"Unpaid"_s) + u" · used "_s + QString::number(u) +
+               u" · balance "_s + QString::number(assigned - u));
   }
 }
 

@@ -19,8 +19,8 @@ std::vector<LeaveTypeDef> builtInTypes() {
     d.defaultDays = {days, false};
     return d;
   };
-  return {t("casual", "Casual Leave", true, 6), t("sick", "Sick Leave", true, 6), t("earned", "Earned Leave", true, 10),
-          t("unpaid", "Unpaid Leave", false, 20)};
+  return {t("casual", "Casual Leave", true, 6), t("sick", "Sick Leave", true, 6),
+          t("earned", "Earned Leave", true, 10), t("unpaid", "Unpaid Leave", false, 20)};
 }
 
 } // namespace
@@ -28,7 +28,8 @@ std::vector<LeaveTypeDef> builtInTypes() {
 QString LeaveDays::text() const {
   if (!std::isfinite(value)) return u"0"_s;
   if (!decimal) {
-    if (const auto whole = wholeNumber(value); whole && double(*whole) == value) return QString::number(*whole);
+    if (const auto whole = wholeNumber(value); whole && double(*whole) == value)
+      return QString::number(*whole);
     return realText(value);
   }
   const QString t = realText(value);
@@ -75,7 +76,9 @@ std::vector<LeaveTypeDef> leaveTypeDefs(const std::optional<Json> &reply) {
   return out;
 }
 
-LeaveDays LeaveBalanceRow::balance() const { return {assigned.value - applied.value, assigned.decimal || applied.decimal}; }
+LeaveDays LeaveBalanceRow::balance() const {
+  return {assigned.value - applied.value, assigned.decimal || applied.decimal};
+}
 
 std::vector<LeaveBalanceRow> leaveBalance(const std::vector<LeaveTypeDef> &types, const Json &allotment,
                                           const std::vector<Json> &requests) {
@@ -91,7 +94,8 @@ std::vector<LeaveBalanceRow> leaveBalance(const std::vector<LeaveTypeDef> &types
     if (allotment.is_object() && allotment.contains(ss(t.name))) {
       const Json &v = allotment[ss(t.name)];
       const QString text = (v.is_string() ? qs(v.get<std::string>()) : textOf(v)).trimmed();
-      if (!v.is_null() && !text.isEmpty() && (readNumber(text) || v.is_number())) row.assigned = readLeaveDays(v);
+      if (!v.is_null() && !text.isEmpty() && (readNumber(text) || v.is_number()))
+        row.assigned = readLeaveDays(v);
     }
     for (const Json &r : requests) {
       if (fieldText(r, "leave_type") != t.code || fieldText(r, "status") == u"rejected") continue;
@@ -120,14 +124,17 @@ QString leaveTypeLabel(const std::vector<LeaveTypeDef> &types, const QString &co
   return code;
 }
 
-std::vector<Json> filterOwnLeave(const std::vector<Json> &requests, const std::vector<LeaveTypeDef> &types, const QString &search) {
+std::vector<Json> filterOwnLeave(const std::vector<Json> &requests, const std::vector<LeaveTypeDef> &types,
+                                 const QString &search) {
   const QString q = search.trimmed().toLower();
   std::vector<Json> out;
   for (const Json &r : requests) {
     if (!q.isEmpty()) {
-      const QString all[] = {leaveTypeLabel(types, fieldText(r, "leave_type")), fieldText(r, "reason"), fieldText(r, "status"),
-                             fieldText(r, "from_date"), fieldText(r, "to_date")};
-      if (std::none_of(std::begin(all), std::end(all), [&](const QString &t) { return t.toLower().contains(q); })) continue;
+      const QString all[] = {leaveTypeLabel(types, fieldText(r, "leave_type")), fieldText(r, "reason"),
+                             fieldText(r, "status"), fieldText(r, "from_date"), fieldText(r, "to_date")};
+      if (std::none_of(std::begin(all), std::end(all),
+                       [&](const QString &t) { return t.toLower().contains(q); }))
+        continue;
     }
     out.push_back(r);
   }
@@ -136,15 +143,21 @@ std::vector<Json> filterOwnLeave(const std::vector<Json> &requests, const std::v
 
 std::vector<Json> assignLeaveTypes(const std::optional<Json> &reply) {
   Json list;
-  if (reply && reply->is_object() && reply->value("value", Json()).is_object()) list = (*reply)["value"].value("types", Json());
+  if (reply && reply->is_object() && reply->value("value", Json()).is_object())
+    list = (*reply)["value"].value("types", Json());
   if (!list.is_array() || list.empty()) {
     list = Json::array();
     for (const LeaveTypeDef &t : leaveTypeDefs(std::nullopt))
-      list.push_back(Json{{"code", ss(t.code)}, {"name", ss(t.name)}, {"paid", t.paid}, {"default_days", qint64(t.defaultDays.value)}});
+      list.push_back(Json{{"code", ss(t.code)},
+                          {"name", ss(t.name)},
+                          {"paid", t.paid},
+                          {"default_days", qint64(t.defaultDays.value)}});
   }
   std::vector<Json> out;
   for (const Json &e : list) {
-    if (!e.is_object() || e.value("enabled", Json(true)) == Json(false) || fieldText(e, "name").trimmed().isEmpty()) continue;
+    if (!e.is_object() || e.value("enabled", Json(true)) == Json(false) ||
+        fieldText(e, "name").trimmed().isEmpty())
+      continue;
     out.push_back(e);
   }
   return out;
@@ -164,7 +177,9 @@ Json leaveUsedByCode(const std::vector<LeaveRequest> &requests, const QString &s
 }
 
 Json allotmentsWith(const std::optional<Json> &freshReply, const QString &staffId, const Json &days) {
-  Json doc = freshReply && freshReply->is_object() && freshReply->value("value", Json()).is_object() ? (*freshReply)["value"] : Json::object();
+  Json doc = freshReply && freshReply->is_object() && freshReply->value("value", Json()).is_object()
+                 ? (*freshReply)["value"]
+                 : Json::object();
   Json all = doc.value("allotments", Json()).is_object() ? doc["allotments"] : Json::object();
   all[ss(staffId)] = days;
   doc["allotments"] = std::move(all);

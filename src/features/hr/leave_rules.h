@@ -51,7 +51,8 @@ Json allotmentOf(const std::optional<Json> &reply, const QString &staffId);
 // The type's name for a request's code, among every type (disabled ones too), else the code.
 QString leaveTypeLabel(const std::vector<LeaveTypeDef> &types, const QString &code);
 // The applicant's history: requests matching the search in type, reason, status or dates.
-std::vector<Json> filterOwnLeave(const std::vector<Json> &requests, const std::vector<LeaveTypeDef> &types, const QString &search);
+std::vector<Json> filterOwnLeave(const std::vector<Json> &requests, const std::vector<LeaveTypeDef> &types,
+                                 const QString &search);
 // The enabled types as the assignment screen reads them: raw entries (the built-in four when
 // the school lists none); only a `types` list under `value` counts.
 std::vector<Json> assignLeaveTypes(const std::optional<Json> &reply);

@@ -16,9 +16,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kavrel::hr {
@@ -82,7 +82,8 @@ void LoansScreen::present(const Json &data) {
 void LoansScreen::draw() {
   clearLayout(list_);
   if (rows_.empty()) {
-    showEmpty({.text = status_ == u"pending" ? u"No loan is waiting on you."_s : u"No loan has been approved yet."_s,
+    showEmpty({.text = status_ == u"pending" ? u"No loan is waiting on you."_s
+                                             : u"No loan has been approved yet."_s,
                .icon = KvIcon::wallet});
     return;
   }
@@ -95,7 +96,9 @@ void LoansScreen::draw() {
     auto *top = new QHBoxLayout;
     auto *who = new QVBoxLayout;
     who->setSpacing(2);
-    who->addWidget(plainLine(fieldText(row, "staff_name").isEmpty() ? u"Employee"_s : fieldText(row, "staff_name"), nullptr, Kv::ink, 14, 700));
+    who->addWidget(
+        plainLine(fieldText(row, "staff_name").isEmpty() ? u"Employee"_s : fieldText(row, "staff_name"),
+                  nullptr, Kv::ink, 14, 700));
     QStringList sub;
     if (!fieldText(row, "employee_no").isEmpty()) sub << fieldText(row, "employee_no");
     sub << u"Loan "_s + fieldText(row, "id").section(u'-', 0, 0);
@@ -109,7 +112,8 @@ void LoansScreen::draw() {
     facts->addWidget(fact(u"Instalments"_s, shown(row, "installments")), 1);
     facts->addWidget(fact(u"Monthly EMI"_s, u"₹"_s + shown(row, "monthly_emi")), 1);
     col->addLayout(facts);
-    if (!fieldText(row, "reason").isEmpty()) col->addWidget(plainLine(fieldText(row, "reason"), nullptr, Kv::secondary, 13, 400));
+    if (!fieldText(row, "reason").isEmpty())
+      col->addWidget(plainLine(fieldText(row, "reason"), nullptr, Kv::secondary, 13, 400));
     if (status == u"pending") {
       auto *buttons = new QHBoxLayout;
       buttons->setSpacing(10);
@@ -117,7 +121,8 @@ void LoansScreen::draw() {
       auto *approve = new QPushButton(u"Approve"_s);
       approve->setObjectName(u"approveLoan"_s);
       approve->setProperty("kind", u"filled"_s);
-      for (QPushButton *b : {reject, approve}) b->setEnabled(!acting_), buttons->addWidget(b, 1);
+      for (QPushButton *b : {reject, approve})
+        b->setEnabled(!acting_), buttons->addWidget(b, 1);
       connect(reject, &QPushButton::clicked, this, [self, row] {
         if (self) self->decide(row, u"rejected"_s);
       });
@@ -146,13 +151,15 @@ QCoro::Task<void> LoansScreen::decide(Json row, QString state) {
   const QString name = fieldText(row, "staff_name");
   QString text;
   if (state == u"closed")
-    text = u"Mark "_s + (name.isEmpty() ? u"this employee"_s : name) + u"’s loan of ₹"_s + shown(row, "amount") +
-           u" as closed — fully recovered. It leaves the approved list."_s;
+    text = u"Mark "_s + (name.isEmpty() ? u"this employee"_s : name) + u"’s loan of ₹"_s +
+           shown(row, "amount") + u" as closed — fully recovered. It leaves the approved list."_s;
   else
-    text = (name.isEmpty() ? u"This employee"_s : name) + u" asked for ₹"_s + shown(row, "amount") + u" over "_s +
-           shown(row, "installments") + u" instalments."_s;
+    text = (name.isEmpty() ? u"This employee"_s : name) + u" asked for ₹"_s + shown(row, "amount") +
+           u" over "_s + shown(row, "installments") + u" instalments."_s;
   QPointer<LoansScreen> self(this);
-  const bool go = co_await confirmDialog(this, {.title = action + u" this loan?"_s, .text = text, .confirm = action});
+  // a named argument: GCC 12 destroys a braced temporary in a co_await expression twice
+  ConfirmArgs ask{.title = action + u" this loan?"_s, .text = text, .confirm = action};
+  const bool go = co_await confirmDialog(this, std::move(ask));
   if (!self || !go) co_return;
   acting_ = true;
   draw();
@@ -161,7 +168,9 @@ QCoro::Task<void> LoansScreen::decide(Json row, QString state) {
     body["status"] = ss(state);
     co_await ErpApi(once(this, *client)).updateStaffLoan(fieldText(row, "id"), body);
     if (!self) co_return;
-    showSnack(this, state == u"approved" ? u"Loan approved"_s : state == u"closed" ? u"Loan marked closed"_s : u"Loan rejected"_s);
+    showSnack(this, state == u"approved" ? u"Loan approved"_s
+                    : state == u"closed" ? u"Loan marked closed"_s
+                                         : u"Loan rejected"_s);
     co_await reload();
   } catch (const ApiError &e) {
     if (self) showSnack(this, u"Could not save that: "_s + e.message);

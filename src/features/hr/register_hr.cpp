@@ -5,6 +5,7 @@
 #include "features/hr/leave_assign_screen.h"
 #include "features/hr/loans_screen.h"
 #include "features/hr/salary_screens.h"
+#include "features/hr/salary_structure_screens.h"
 #include "features/hr/staff_leave_screens.h"
 #include "features/hr/student_leave_approval_screen.h"
 #include "features/shell/open_by_href.h"
@@ -14,7 +15,8 @@ namespace kavrel::hr {
 
 void registerHrScreens() {
   // every staff role decides student leave here, before any module or access test
-  registerDirectPage(u"/student-leave"_s, [](QWidget *) -> QWidget * { return new StudentLeaveApprovalScreen; });
+  registerDirectPage(u"/student-leave"_s,
+                     [](QWidget *) -> QWidget * { return new StudentLeaveApprovalScreen; });
   const QString principal = u"principal"_s;
   registerRoute(principal, u"/employee-salary/payment-process"_s,
                 [](QWidget *) -> QWidget * { return new SalaryScreen(SalaryMode::process); });
@@ -22,17 +24,24 @@ void registerHrScreens() {
                 [](QWidget *) -> QWidget * { return new SalaryScreen(SalaryMode::deletePending); });
   registerRoute(principal, u"/employee-salary/print-payslip"_s,
                 [](QWidget *) -> QWidget * { return new SalaryScreen(SalaryMode::print); });
-  registerRoute(principal, u"/employee-salary/create-payment"_s, [](QWidget *) -> QWidget * { return new CreateSalaryPaymentScreen; });
+  registerRoute(principal, u"/employee-salary/salary-structure"_s,
+                [](QWidget *) -> QWidget * { return new SalaryStructureScreen; });
+  registerRoute(principal, u"/employee-salary/create-payment"_s,
+                [](QWidget *) -> QWidget * { return new CreateSalaryPaymentScreen; });
   registerRoute(principal, u"/employee-salary/approve-loan"_s, [](QWidget *) -> QWidget * {
     return new LoansScreen(u"Loan Approvals"_s, u"Loan requests waiting on a decision."_s, u"pending"_s);
   });
   registerRoute(principal, u"/employee-salary/approved-loan"_s, [](QWidget *) -> QWidget * {
-    return new LoansScreen(u"Active Loans"_s, u"Loans granted, and what is being recovered."_s, u"approved"_s);
+    return new LoansScreen(u"Active Loans"_s, u"Loans granted, and what is being recovered."_s,
+                           u"approved"_s);
   });
-  registerRoute(principal, u"/employee-leave/apply-leave"_s, [](QWidget *) -> QWidget * { return new ApplyLeaveScreen; });
-  registerRoute(principal, u"/employee-leave/leave-assign"_s, [](QWidget *) -> QWidget * { return new LeaveAssignScreen; });
+  registerRoute(principal, u"/employee-leave/apply-leave"_s,
+                [](QWidget *) -> QWidget * { return new ApplyLeaveScreen; });
+  registerRoute(principal, u"/employee-leave/leave-assign"_s,
+                [](QWidget *) -> QWidget * { return new LeaveAssignScreen; });
   registerRoute(principal, u"/leave"_s, [](QWidget *) -> QWidget * { return new LeaveManagementScreen; });
-  registerRoute(principal, u"/employee-leave/approve-leave"_s, [](QWidget *) -> QWidget * { return new ApproveLeaveScreen; });
+  registerRoute(principal, u"/employee-leave/approve-leave"_s,
+                [](QWidget *) -> QWidget * { return new ApproveLeaveScreen; });
 }
 
 } // namespace kavrel::hr

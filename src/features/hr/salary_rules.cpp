@@ -24,7 +24,10 @@ double storedNumber(const Json &v) {
   return ok && std::isfinite(d) ? d : 0;
 }
 
-QString monthIso(int year, int month) { return QString::number(year).rightJustified(4, u'0') + u'-' + QString::number(month).rightJustified(2, u'0'); }
+QString monthIso(int year, int month) {
+  return QString::number(year).rightJustified(4, u'0') + u'-' +
+         QString::number(month).rightJustified(2, u'0');
+}
 
 } // namespace
 
@@ -40,7 +43,8 @@ Amounts amountsFrom(const Json &stored) {
     if (!it->is_object()) continue;
     AmountEntry e;
     const Json mode = it->value("mode", Json());
-    if (mode.is_string() && qs(mode.get<std::string>()).trimmed().compare(u"percent"_s, Qt::CaseInsensitive) == 0)
+    if (mode.is_string() &&
+        qs(mode.get<std::string>()).trimmed().compare(u"percent"_s, Qt::CaseInsensitive) == 0)
       e.mode = u"percent"_s;
     e.value = storedNumber(it->value("value", Json()));
     setAmount(out, qs(it.key()), e);
@@ -75,27 +79,31 @@ StructureFigures computeStructure(const QStringList &labels, const Amounts &amou
     if (e.mode == u"percent") return std::round(base * e.value / 100.0);
     return e.value;
   };
-  for (const QString &l : labels) (isDeductionHead(l) ? f.deductions : f.gross) += f.valueOf(l);
+  for (const QString &l : labels)
+    (isDeductionHead(l) ? f.deductions : f.gross) += f.valueOf(l);
   f.net = f.gross - f.deductions;
   return f;
 }
 
-std::optional<QString> structureError(const Amounts &amounts, const QStringList &storedNames, const QStringList &chosen,
-                                      const QString &typedName) {
+std::optional<QString> structureError(const Amounts &amounts, const QStringList &storedNames,
+                                      const QStringList &chosen, const QString &typedName) {
   const QString name = typedName.trimmed();
   if (name.isEmpty()) return u"Structure template name is required"_s;
   if (chosen.isEmpty()) return u"Select at least one salary head"_s;
   for (const QString &stored : storedNames)
-    if (stored.trimmed().toLower() == name.toLower()) return u"A template called “"_s + name + u"” already exists"_s;
+    if (stored.trimmed().toLower() == name.toLower())
+      return u"A template called “"_s + name + u"” already exists"_s;
   for (const QString &l : chosen)
     if (!(amountOf(amounts, l).value > 0)) return u"Enter an amount or percentage for "_s + l;
-  if (computeStructure(chosen, amounts).net <= 0) return u"Net pay works out to zero or less — check the deductions"_s;
+  if (computeStructure(chosen, amounts).net <= 0)
+    return u"Net pay works out to zero or less — check the deductions"_s;
   return std::nullopt;
 }
 
 QString todayLabel() {
   const QDate d = Clock::today();
-  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + shortMonthName(d.month()) + u", "_s + QString::number(d.year());
+  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + shortMonthName(d.month()) + u", "_s +
+         QString::number(d.year());
 }
 
 Json recordData(const Json &row) {
@@ -112,9 +120,12 @@ TemplatePrefill templatePrefill(const QStringList &labels, const Amounts &amount
     if (isDeductionHead(l) || amountOf(amounts, l).mode != u"percent") continue;
     const double v = f.valueOf(l);
     const QString low = l.toLower();
-    if (low.contains(u"hra"_s) || low.contains(u"house rent"_s)) p.hra += v;
-    else if (low.contains(u"da"_s) || low.contains(u"dearness"_s)) p.da += v;
-    else p.other += v;
+    if (low.contains(u"hra"_s) || low.contains(u"house rent"_s))
+      p.hra += v;
+    else if (low.contains(u"da"_s) || low.contains(u"dearness"_s))
+      p.da += v;
+    else
+      p.other += v;
   }
   return p;
 }
@@ -143,16 +154,19 @@ QStringList staffDesignations(const std::vector<StaffRecord> &staff) {
     const QString d = s.designation.trimmed();
     if (!d.isEmpty() && !out.contains(d)) out << d;
   }
-  std::stable_sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
   return out;
 }
 
-std::vector<StaffRecord> shownStaff(const std::vector<StaffRecord> &staff, const QString &designation, const QString &search) {
+std::vector<StaffRecord> shownStaff(const std::vector<StaffRecord> &staff, const QString &designation,
+                                    const QString &search) {
   const QString q = search.trimmed().toLower();
   std::vector<StaffRecord> out;
   for (const StaffRecord &s : staff) {
     if (!designation.isEmpty() && s.designation.trimmed() != designation) continue;
-    if (!q.isEmpty() && !(s.name() + u' ' + s.employeeNo + u' ' + s.designation).toLower().contains(q)) continue;
+    if (!q.isEmpty() && !(s.name() + u' ' + s.employeeNo + u' ' + s.designation).toLower().contains(q))
+      continue;
     out.push_back(s);
   }
   return out;
@@ -184,7 +198,8 @@ QString assignButtonLabel(int count, bool saving) {
 }
 
 QString assignResult(int assigned, const QStringList &failures) {
-  if (!failures.isEmpty()) return u"Assigned to "_s + QString::number(assigned) + u"; not to "_s + failures.join(u", "_s);
+  if (!failures.isEmpty())
+    return u"Assigned to "_s + QString::number(assigned) + u"; not to "_s + failures.join(u", "_s);
   if (assigned == 1) return u"Salary structure assigned"_s;
   return u"Salary structure assigned to "_s + QString::number(assigned) + u" employees"_s;
 }
@@ -223,7 +238,8 @@ QStringList salaryMonths() {
   const int start = now.month() >= 4 ? now.year() : now.year() - 1;
   QStringList out;
   QDate m(start - 1, 4, 1);
-  for (int i = 0; i < 24; ++i, m = m.addMonths(1)) out << monthIso(m.year(), m.month());
+  for (int i = 0; i < 24; ++i, m = m.addMonths(1))
+    out << monthIso(m.year(), m.month());
   return out;
 }
 
@@ -235,14 +251,19 @@ QString nowMonth() {
 bool payslipPaid(const Json &slip) { return fieldText(slip, "status") == u"paid"; }
 
 Json payrollPart(const Json &profile) {
-  if (profile.is_object() && profile.contains("payroll") && profile["payroll"].is_object()) return profile["payroll"];
+  if (profile.is_object() && profile.contains("payroll") && profile["payroll"].is_object())
+    return profile["payroll"];
   return Json::object();
 }
 
 PayslipLines payslipLines(const Json &slip, const Json &profile) {
   const Json payroll = payrollPart(profile);
-  const Json components = payroll.contains("components") && payroll["components"].is_object() ? payroll["components"] : Json::object();
-  const auto field = [](const Json &map, const char *key) { return salaryAmount(map.is_object() ? map.value(key, Json()) : Json()); };
+  const Json components = payroll.contains("components") && payroll["components"].is_object()
+                              ? payroll["components"]
+                              : Json::object();
+  const auto field = [](const Json &map, const char *key) {
+    return salaryAmount(map.is_object() ? map.value(key, Json()) : Json());
+  };
   bool anyComponent = false;
   for (auto it = components.begin(); it != components.end(); ++it)
     if (salaryAmount(*it) > 0) anyComponent = true;
@@ -257,23 +278,28 @@ PayslipLines payslipLines(const Json &slip, const Json &profile) {
   PayslipLines out;
   for (const PayslipLine &l : candidates)
     if (l.amount > 0) out.earnings.push_back(l);
-  if (const double d = field(slip, "deductions"); d > 0) out.deductions.push_back({u"Deductions (PF, professional tax)"_s, d});
-  for (const PayslipLine &l : out.earnings) out.gross += l.amount;
-  for (const PayslipLine &l : out.deductions) out.totalDeductions += l.amount;
+  if (const double d = field(slip, "deductions"); d > 0)
+    out.deductions.push_back({u"Deductions (PF, professional tax)"_s, d});
+  for (const PayslipLine &l : out.earnings)
+    out.gross += l.amount;
+  for (const PayslipLine &l : out.deductions)
+    out.totalDeductions += l.amount;
   out.net = out.gross - out.totalDeductions;
   out.agrees = std::fabs(out.net - field(slip, "net")) < 1;
   return out;
 }
 
 std::optional<QString> processedMessage(const Json &reply, const QString &monthLabel) {
-  const bool empty = reply.is_null() || (reply.is_object() && reply.empty()) || (reply.is_string() && reply.get<std::string>().empty());
+  const bool empty = reply.is_null() || (reply.is_object() && reply.empty()) ||
+                     (reply.is_string() && reply.get<std::string>().empty());
   if (!empty && !reply.is_object()) return std::nullopt;
   const auto count = [&](const char *key) {
     const double v = reply.is_object() ? salaryAmount(reply.value(key, Json())) : 0;
     return wholeNumber(v).value_or(0);
   };
   const qint64 updated = count("updated"), skipped = count("skipped_zero");
-  QString text = QString::number(updated) + u" salary payment"_s + (updated == 1 ? QString() : u"s"_s) + u" processed for "_s + monthLabel;
+  QString text = QString::number(updated) + u" salary payment"_s + (updated == 1 ? QString() : u"s"_s) +
+                 u" processed for "_s + monthLabel;
   if (skipped >= 1) text += u" — "_s + QString::number(skipped) + u" left pending with no salary structure"_s;
   return text;
 }

@@ -42,8 +42,8 @@ struct StructureFigures {
 };
 StructureFigures computeStructure(const QStringList &labels, const Amounts &amounts);
 
-std::optional<QString> structureError(const Amounts &amounts, const QStringList &storedNames, const QStringList &chosen,
-                                      const QString &typedName);
+std::optional<QString> structureError(const Amounts &amounts, const QStringList &storedNames,
+                                      const QStringList &chosen, const QString &typedName);
 // "05 Mar, 2026" from the clock.
 QString todayLabel();
 // A record row's `data`, an empty map without one.
@@ -62,7 +62,8 @@ TemplatePrefill templatePrefill(const QStringList &labels, const Amounts &amount
 QStringList salaryMonthsIso();
 std::vector<StaffRecord> assignableStaff(const std::vector<StaffRecord> &staff, const QStringList &ticked);
 QStringList staffDesignations(const std::vector<StaffRecord> &staff);
-std::vector<StaffRecord> shownStaff(const std::vector<StaffRecord> &staff, const QString &designation, const QString &search);
+std::vector<StaffRecord> shownStaff(const std::vector<StaffRecord> &staff, const QString &designation,
+                                    const QString &search);
 QStringList pickShown(const QStringList &ticked, const std::vector<StaffRecord> &shown, bool on);
 std::optional<QString> assignProblem(double basic, const QString &month, int tickedCount,
                                      const std::optional<QString> &templateName);

@@ -25,9 +25,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,9 +37,12 @@ namespace {
 
 QString titleOf(SalaryMode mode) {
   switch (mode) {
-  case SalaryMode::process: return u"Process Employee Salary"_s;
-  case SalaryMode::deletePending: return u"Delete Pending Salary"_s;
-  case SalaryMode::print: return u"Print Employee Payslip"_s;
+  case SalaryMode::process:
+    return u"Process Employee Salary"_s;
+  case SalaryMode::deletePending:
+    return u"Delete Pending Salary"_s;
+  case SalaryMode::print:
+    return u"Print Employee Payslip"_s;
   }
   return {};
 }
@@ -90,10 +92,12 @@ QCoro::Task<Json> SalaryScreen::fetch() {
   ErpApi erp(*client);
   ErpApi fresh(client->fresh());
   // the staff and runs come beside the payslips, and their failure only leaves names out
-  auto staff = withStaff ? tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); })
-                         : []() -> QCoro::Task<std::optional<std::vector<StaffRecord>>> { co_return std::nullopt; }();
-  auto runs = withRuns ? tryLoad<std::vector<Json>>([&erp] { return erp.allPages(u"/api/erp/hr/payroll/runs"_s); })
-                       : []() -> QCoro::Task<std::optional<std::vector<Json>>> { co_return std::nullopt; }();
+  auto staff =
+      withStaff ? tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); })
+                : []() -> QCoro::Task<std::optional<std::vector<StaffRecord>>> { co_return std::nullopt; }();
+  auto runs = withRuns
+                  ? tryLoad<std::vector<Json>>([&erp] { return erp.allPages(u"/api/erp/hr/payroll/runs"_s); })
+                  : []() -> QCoro::Task<std::optional<std::vector<Json>>> { co_return std::nullopt; }();
   auto slips = fresh.allPages(u"/api/erp/hr/payroll/payslips?month="_s + encodeComponent(month));
   std::optional<QString> failure;
   std::vector<Json> got;
@@ -111,9 +115,13 @@ QCoro::Task<Json> SalaryScreen::fetch() {
   if (staffGot) {
     Json list = Json::array();
     for (const StaffRecord &s : *staffGot) {
-      Json row{{"id", ss(s.id)}, {"employee_no", ss(s.employeeNo)}, {"first_name", ss(s.firstName)},
-               {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()}, {"designation", ss(s.designation)},
-               {"status", ss(s.status)}, {"profile", s.profile}};
+      Json row{{"id", ss(s.id)},
+               {"employee_no", ss(s.employeeNo)},
+               {"first_name", ss(s.firstName)},
+               {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
+               {"designation", ss(s.designation)},
+               {"status", ss(s.status)},
+               {"profile", s.profile}};
       list.push_back(std::move(row));
     }
     out["staff"] = std::move(list);
@@ -137,13 +145,16 @@ void SalaryScreen::takeSide(const Json &data) {
   staffRead_ = true;
   if (data.contains("staff")) {
     staff_.clear();
-    for (const Json &row : data["staff"]) staff_.push_back(StaffRecord::fromJson(row));
-    std::stable_sort(staff_.begin(), staff_.end(), [](const StaffRecord &a, const StaffRecord &b) { return a.name() < b.name(); });
+    for (const Json &row : data["staff"])
+      staff_.push_back(StaffRecord::fromJson(row));
+    std::stable_sort(staff_.begin(), staff_.end(),
+                     [](const StaffRecord &a, const StaffRecord &b) { return a.name() < b.name(); });
   }
   if (data.contains("runs")) {
     runs_ = data["runs"].get<std::vector<Json>>();
-    std::stable_sort(runs_.begin(), runs_.end(),
-                     [](const Json &a, const Json &b) { return fieldText(a, "month") > fieldText(b, "month"); });
+    std::stable_sort(runs_.begin(), runs_.end(), [](const Json &a, const Json &b) {
+      return fieldText(a, "month") > fieldText(b, "month");
+    });
   }
 }
 
@@ -179,29 +190,45 @@ void SalaryScreen::drawToolbar() {
     std::stable_sort(months.begin(), months.end());
   }
   std::vector<Choice> monthChoices;
-  for (const QString &m : months) monthChoices.push_back({m, salaryMonthLabel(m)});
+  for (const QString &m : months)
+    monthChoices.push_back({m, salaryMonthLabel(m)});
   QPointer<SalaryScreen> self(this);
-  auto *monthPick = new KvPicker({.label = u"Salary Month"_s, .value = month_, .choices = monthChoices, .onChanged = [self](QString m) {
-                                    if (self && m != self->month_) self->setMonth(m);
-                                  },
+  auto *monthPick = new KvPicker({.label = u"Salary Month"_s,
+                                  .value = month_,
+                                  .choices = monthChoices,
+                                  .onChanged =
+                                      [self](QString m) {
+                                        if (self && m != self->month_) self->setMonth(m);
+                                      },
                                   .labelAbove = true});
   monthPick->setObjectName(u"salaryMonth"_s);
   monthPick->combo()->setAccessibleName(u"Salary Month"_s);
   std::vector<Choice> people{{QString(), u"All Employees"_s}};
   for (const StaffRecord &s : staff_)
     people.push_back({s.id, s.employeeNo.isEmpty() ? s.name() : s.name() + u" ("_s + s.employeeNo + u')'});
-  auto *who = new KvPicker({.label = u"Select Employee"_s, .value = selected_, .choices = people, .onChanged = [self](QString id) {
-                              if (self) self->selectEmployee(id);
-                            },
+  auto *who = new KvPicker({.label = u"Select Employee"_s,
+                            .value = selected_,
+                            .choices = people,
+                            .onChanged =
+                                [self](QString id) {
+                                  if (self) self->selectEmployee(id);
+                                },
                             .labelAbove = true});
   who->setObjectName(u"salaryEmployee"_s);
   who->combo()->setAccessibleName(u"Select Employee"_s);
-  col->addWidget(monthPick);
-  col->addWidget(who);
+  auto *pickers = new QHBoxLayout;
+  pickers->setSpacing(10);
+  pickers->addWidget(monthPick, 1);
+  pickers->addWidget(who, 1);
+  col->addLayout(pickers);
   const std::vector<Json> shown = shownSlips();
-  const auto pending = std::count_if(shown.begin(), shown.end(), [](const Json &s) { return !payslipPaid(s); });
+  const auto pending =
+      std::count_if(shown.begin(), shown.end(), [](const Json &s) { return !payslipPaid(s); });
   if (mode_ == SalaryMode::process) {
-    auto *buttons = new QHBoxLayout;
+    // side by side, or one over the other where half the width cannot hold "Process Payment"
+    auto *buttons =
+        new QBoxLayout(width() > 0 && width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    buttons_ = buttons;
     buttons->setSpacing(10);
     auto *gen = hrButton(u"Generate"_s, u"play"_s, u"generatePayroll"_s, true);
     gen->setEnabled(!acting_);
@@ -222,7 +249,8 @@ void SalaryScreen::drawToolbar() {
   boxCol->setContentsMargins(16, 8, 16, 0);
   boxCol->addWidget(new KvCard(card));
   double net = 0;
-  for (const Json &s : shown) net += salaryAmount(s.value("net", Json()));
+  for (const Json &s : shown)
+    net += salaryAmount(s.value("net", Json()));
   auto *payslips = new KpiTile(u"Payslips"_s, QString::number(shown.size()));
   payslips->setObjectName(u"figurePayslips"_s);
   auto *pend = new KpiTile(u"Pending"_s, QString::number(pending), std::nullopt, Kv::warnText);
@@ -233,14 +261,21 @@ void SalaryScreen::drawToolbar() {
   bar_->addWidget(box);
 }
 
+void SalaryScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  if (buttons_) buttons_->setDirection(width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
 void SalaryScreen::drawList() {
   clearLayout(list_);
   const std::vector<Json> shown = shownSlips();
   QWidget *host = list_->parentWidget();
   if (shown.empty() && state() != State::error) {
     const QString label = salaryMonthLabel(month_);
-    showEmpty({.text = mode_ == SalaryMode::process ? u"No payslips for "_s + label + u" — Generate creates them for active employees."_s
-                                                    : u"No salary generated for "_s + label + u" — create it on Create Salary Payment first."_s,
+    showEmpty({.text = mode_ == SalaryMode::process ? u"No payslips for "_s + label +
+                                                          u" — Generate creates them for active employees."_s
+                                                    : u"No salary generated for "_s + label +
+                                                          u" — create it on Create Salary Payment first."_s,
                .icon = KvIcon::document});
   } else if (state() == State::empty) {
     showContent();
@@ -257,8 +292,9 @@ void SalaryScreen::drawList() {
     first->addWidget(plainLine(who ? who->name() : staffId, nullptr, Kv::ink, 14, 700), 1);
     first->addWidget(plainLine(inr(slip.value("net", Json())), nullptr, Kv::ink, 14, 700));
     col->addLayout(first);
-    col->addWidget(plainLine(u"Basic "_s + inr(slip.value("basic", Json())) + u" · allowances "_s + inr(slip.value("allowances", Json())) +
-                                 u" · deductions "_s + inr(slip.value("deductions", Json())),
+    col->addWidget(plainLine(u"Basic "_s + inr(slip.value("basic", Json())) + u" · allowances "_s +
+                                 inr(slip.value("allowances", Json())) + u" · deductions "_s +
+                                 inr(slip.value("deductions", Json())),
                              nullptr, Kv::muted, 12.5, 400));
     auto *third = new QHBoxLayout;
     const bool paid = payslipPaid(slip);
@@ -308,11 +344,12 @@ void SalaryScreen::drawList() {
       const QString month = fieldText(run, "month");
       const qint64 count = wholeNumber(salaryAmount(run.value("staff_count", Json()))).value_or(0);
       auto *row = new PlatformRow({.title = salaryMonthLabel(month),
-                                   .subtitle = fieldText(run, "status") + u" · "_s + QString::number(count) + u" employees · "_s +
-                                               inr(run.value("total_net", Json())),
-                                   .onTap = [self, month] {
-                                     if (self) self->setMonth(month);
-                                   },
+                                   .subtitle = fieldText(run, "status") + u" · "_s + QString::number(count) +
+                                               u" employees · "_s + inr(run.value("total_net", Json())),
+                                   .onTap =
+                                       [self, month] {
+                                         if (self) self->setMonth(month);
+                                       },
                                    .leading = new PlatformIconBox(u"calendar"_s, 40)},
                                   host);
       row->setObjectName(u"payrollRun"_s);
@@ -337,7 +374,8 @@ QCoro::Task<void> SalaryScreen::generate() {
   setActing(true);
   std::optional<ApiError> conflict;
   try {
-    co_await once(this, *client).post(u"/api/erp/hr/payroll/runs"_s, body(false));
+    const Json first = body(false);
+    co_await once(this, *client).post(u"/api/erp/hr/payroll/runs"_s, first);
     if (!self) co_return;
     showSnack(this, u"Payslips generated for "_s + label);
     setActing(false);
@@ -345,8 +383,10 @@ QCoro::Task<void> SalaryScreen::generate() {
     co_return;
   } catch (const ApiError &e) {
     if (!self) co_return;
-    if (e.status == 409) conflict = e;
-    else showSnack(this, e.message);
+    if (e.status == 409)
+      conflict = e;
+    else
+      showSnack(this, e.message);
   } catch (...) {
     if (!self) co_return;
     showSnack(this, u"Couldn't run payroll — try again."_s);
@@ -356,11 +396,15 @@ QCoro::Task<void> SalaryScreen::generate() {
     co_return;
   }
   setActing(false);
-  const bool again = co_await confirmDialog(this, {.title = u"Already generated"_s, .text = conflict->message, .confirm = u"Regenerate anyway"_s});
+  // a named argument: GCC 12 destroys a braced temporary in a co_await expression twice
+  ConfirmArgs ask{
+      .title = u"Already generated"_s, .text = conflict->message, .confirm = u"Regenerate anyway"_s};
+  const bool again = co_await confirmDialog(this, std::move(ask));
   if (!self || !again) co_return;
   setActing(true);
   try {
-    co_await once(this, *client).post(u"/api/erp/hr/payroll/runs"_s, body(true));
+    const Json replacing = body(true);
+    co_await once(this, *client).post(u"/api/erp/hr/payroll/runs"_s, replacing);
     if (!self) co_return;
     showSnack(this, u"Salary regenerated for "_s + label);
     reload();
@@ -380,10 +424,12 @@ QCoro::Task<void> SalaryScreen::processPayment() {
   const StaffRecord *who = staff.isEmpty() ? nullptr : staffOf(staff);
   const QString label = salaryMonthLabel(month);
   const QString whose = who ? who->name() + u"’s salary"_s : u"every pending salary"_s;
-  const bool go = co_await confirmDialog(this, {.title = u"Process payment?"_s,
-                                                .text = u"Release "_s + whose + u" for "_s + label +
-                                                        u". Payslips with zero net pay (no salary structure) stay pending."_s,
-                                                .confirm = u"Process"_s});
+  // a named argument: GCC 12 destroys a braced temporary in a co_await expression twice
+  ConfirmArgs ask{.title = u"Process payment?"_s,
+                  .text = u"Release "_s + whose + u" for "_s + label +
+                          u". Payslips with zero net pay (no salary structure) stay pending."_s,
+                  .confirm = u"Process"_s};
+  const bool go = co_await confirmDialog(this, std::move(ask));
   if (!self || !go) co_return;
   setActing(true);
   Json body = Json::object();
@@ -409,12 +455,14 @@ QCoro::Task<void> SalaryScreen::markPaid(Json slip) {
   QPointer<SalaryScreen> self(this);
   setActing(true);
   try {
-    co_await ErpApi(once(this, *client)).markPayslipPaid(fieldText(slip, "id"));
+    const QString id = fieldText(slip, "id");
+    co_await ErpApi(once(this, *client)).markPayslipPaid(id);
     if (!self) co_return;
     showSnack(this, u"Payslip marked paid"_s);
     reload();
   } catch (const ApiError &e) {
-    if (self) showSnack(this, e.message.isEmpty() ? u"Couldn't mark the payslip paid — try again."_s : e.message);
+    if (self)
+      showSnack(this, e.message.isEmpty() ? u"Couldn't mark the payslip paid — try again."_s : e.message);
   } catch (...) {
     // a failure that brings no message of its own still says the payslip stayed pending
     if (self) showSnack(this, u"Couldn't mark the payslip paid — try again."_s);
@@ -427,20 +475,25 @@ QCoro::Task<void> SalaryScreen::deleteSlip(Json slip) {
   if (acting_ || !client) co_return;
   QPointer<SalaryScreen> self(this);
   const StaffRecord *who = staffOf(fieldText(slip, "staff_id"));
-  const bool go = co_await confirmDialog(this, {.title = u"Delete pending salary?"_s,
-                                                .text = u"Delete "_s + (who ? who->name() : u"this employee"_s) + u"’s pending salary for "_s +
-                                                        salaryMonthLabel(month_) + u". It can be generated again."_s,
-                                                .confirm = u"Delete"_s,
-                                                .danger = true});
+  // a named argument: GCC 12 destroys a braced temporary in a co_await expression twice
+  ConfirmArgs ask{.title = u"Delete pending salary?"_s,
+                  .text = u"Delete "_s + (who ? who->name() : u"this employee"_s) +
+                          u"’s pending salary for "_s + salaryMonthLabel(month_) +
+                          u". It can be generated again."_s,
+                  .confirm = u"Delete"_s,
+                  .danger = true};
+  const bool go = co_await confirmDialog(this, std::move(ask));
   if (!self || !go) co_return;
   setActing(true);
   try {
-    co_await once(this, *client).del(u"/api/erp/hr/payroll/payslips/"_s + encodeComponent(fieldText(slip, "id")));
+    const QString path = u"/api/erp/hr/payroll/payslips/"_s + encodeComponent(fieldText(slip, "id"));
+    co_await once(this, *client).del(path);
     if (!self) co_return;
     showSnack(this, u"Pending salary deleted"_s);
     reload();
   } catch (const ApiError &e) {
-    if (self) showSnack(this, e.message.isEmpty() ? u"Couldn't delete the pending salary — try again."_s : e.message);
+    if (self)
+      showSnack(this, e.message.isEmpty() ? u"Couldn't delete the pending salary — try again."_s : e.message);
   } catch (...) {
     if (self) showSnack(this, u"Couldn't delete the pending salary — try again."_s);
   }
@@ -462,9 +515,11 @@ PayslipSheet payslipSheet(const Json &slip, const std::optional<StaffRecord> &st
              {u"Salary Structure"_s, fieldText(payroll, "template")},
              {u"Effective From"_s, fieldText(payroll, "effectiveFrom")},
              {u"Payment Status"_s, payslipPaid(slip) ? u"Paid"_s : u"Pending"_s}};
-  for (const PayslipLine &l : lines.earnings) p.earnings.emplace_back(l.label, inr(l.amount));
+  for (const PayslipLine &l : lines.earnings)
+    p.earnings.emplace_back(l.label, inr(l.amount));
   p.earnings.emplace_back(u"Gross Earnings"_s, inr(lines.gross));
-  for (const PayslipLine &l : lines.deductions) p.deductions.emplace_back(l.label, inr(l.amount));
+  for (const PayslipLine &l : lines.deductions)
+    p.deductions.emplace_back(l.label, inr(l.amount));
   if (lines.deductions.empty()) p.deductions.emplace_back(u"No deductions"_s, u"₹0"_s);
   p.deductions.emplace_back(u"Total Deductions"_s, u"-"_s + inr(lines.totalDeductions));
   p.netPay = inr(slip.value("net", Json()));
@@ -476,7 +531,8 @@ QCoro::Task<void> printPayslip(QWidget *context, Json slip, std::optional<StaffR
   const PayslipSheet p = payslipSheet(slip, staff);
   const auto rows = [](const std::vector<std::pair<QString, QString>> &lines) {
     std::vector<std::vector<PdfValue>> out;
-    for (const auto &[label, amount] : lines) out.push_back({label, amount});
+    for (const auto &[label, amount] : lines)
+      out.push_back({label, amount});
     return out;
   };
   PdfSection page{pdfTitle(p.title, p.subtitle),
@@ -487,10 +543,12 @@ QCoro::Task<void> printPayslip(QWidget *context, Json slip, std::optional<StaffR
                   pdfSpace(8),
                   pdfTable({u"Net Pay"_s, u"Amount"_s}, {{u"Net Pay"_s, p.netPay}}, {1})};
   if (p.mismatch)
-    page.push_back(pdfText(u"Note: the head-wise lines do not add up to the stored net pay; reassign the salary structure and regenerate this month."_s));
+    page.push_back(pdfText(
+        u"Note: the head-wise lines do not add up to the stored net pay; reassign the salary structure and regenerate this month."_s));
   page.push_back(pdfText(u"This is a computer-generated payslip."_s, false, 8.5));
   ApiClient *client = sessionClientOf(context);
-  const QString job = u"Payslip "_s + (staff ? staff->name() : QString()) + u' ' + salaryMonthLabel(fieldText(slip, "month"));
+  const QString job =
+      u"Payslip "_s + (staff ? staff->name() : QString()) + u' ' + salaryMonthLabel(fieldText(slip, "month"));
   std::vector<PdfSection> sections{std::move(page)};
   co_await printPages(context, client, job, std::move(sections));
 }

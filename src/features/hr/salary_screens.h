@@ -4,6 +4,8 @@
 #include "core/values/models.h"
 #include "features/common/loading_screen.h"
 
+#include <QBoxLayout>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -17,7 +19,8 @@ enum class SalaryMode { process, deletePending, print };
 class SalaryScreen : public LoadingScreen {
   Q_OBJECT
 public:
-  explicit SalaryScreen(SalaryMode mode, std::optional<QString> month = std::nullopt, QWidget *parent = nullptr);
+  explicit SalaryScreen(SalaryMode mode, std::optional<QString> month = std::nullopt,
+                        QWidget *parent = nullptr);
 
   SalaryMode mode() const { return mode_; }
   QString month() const { return month_; }
@@ -34,6 +37,7 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   QString failureText(const QString &message) const override { return message; }
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
   std::vector<Json> shownSlips() const;
@@ -52,6 +56,7 @@ private:
   std::vector<Json> slips_;
   std::vector<Json> runs_;
   QVBoxLayout *bar_ = nullptr;
+  QPointer<QBoxLayout> buttons_;
   QVBoxLayout *list_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "core/net/try_load.h"
 #include "core/values/field_read.h"
 #include "features/common/date_pick.h"
+#include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -19,15 +20,13 @@
 #include "features/common/snack.h"
 #include "features/hr/approve_leave_screen.h"
 #include "features/hr/hr_kit.h"
-#include "features/common/kpi.h"
 
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -46,7 +45,8 @@ QWidget *boxed(QVBoxLayout *&box) {
 
 } // namespace
 
-ApplyLeaveScreen::ApplyLeaveScreen(QWidget *parent) : LoadingScreen(parent), types_(leaveTypeDefs(std::nullopt)) {
+ApplyLeaveScreen::ApplyLeaveScreen(QWidget *parent)
+    : LoadingScreen(parent), types_(leaveTypeDefs(std::nullopt)) {
   setObjectName(u"applyLeaveScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Apply Leave"_s, .actions = {refreshButton()}}, this));
@@ -62,14 +62,20 @@ ApplyLeaveScreen::ApplyLeaveScreen(QWidget *parent) : LoadingScreen(parent), typ
   setContent(readableScroll(page, 880));
 
   QPointer<ApplyLeaveScreen> self(this);
-  fromField_ = new PlatformTapField(u"From date"_s, [self] {
-    if (self) self->pick(false);
-  }, KvIcon::dropDown);
+  fromField_ = new PlatformTapField(
+      u"From date"_s,
+      [self] {
+        if (self) self->pick(false);
+      },
+      KvIcon::dropDown);
   fromField_->setObjectName(u"fromDate"_s);
   fromField_->setAccessibleName(u"From date"_s);
-  toField_ = new PlatformTapField(u"To date"_s, [self] {
-    if (self) self->pick(true);
-  }, KvIcon::dropDown);
+  toField_ = new PlatformTapField(
+      u"To date"_s,
+      [self] {
+        if (self) self->pick(true);
+      },
+      KvIcon::dropDown);
   toField_->setObjectName(u"toDate"_s);
   toField_->setAccessibleName(u"To date"_s);
   reason_ = new QPlainTextEdit;
@@ -118,10 +124,12 @@ QCoro::Task<Json> ApplyLeaveScreen::fetch() {
 }
 
 void ApplyLeaveScreen::present(const Json &data) {
-  types_ = leaveTypeDefs(data.contains("types") && !data["types"].is_null() ? std::optional<Json>(data["types"]) : std::nullopt);
+  types_ = leaveTypeDefs(
+      data.contains("types") && !data["types"].is_null() ? std::optional<Json>(data["types"]) : std::nullopt);
   if (!data.contains("staff_id")) {
     staffId_.reset();
-    showEmpty({.text = u"Your login isn't linked to a staff record, so leave can't be filed from it. Ask the office to link it on the "
+    showEmpty({.text = u"Your login isn't linked to a staff record, so leave can't be filed from it. Ask the "
+                       u"office to link it on the "
                        u"Employees screen."_s,
                .icon = KvIcon::personRemove});
     return;
@@ -129,8 +137,9 @@ void ApplyLeaveScreen::present(const Json &data) {
   staffId_ = fieldText(data, "staff_id");
   allotment_ = data.value("allotment", Json::object());
   requests_ = data.value("requests", Json::array()).get<std::vector<Json>>();
-  std::stable_sort(requests_.begin(), requests_.end(),
-                   [](const Json &a, const Json &b) { return fieldText(a, "from_date") > fieldText(b, "from_date"); });
+  std::stable_sort(requests_.begin(), requests_.end(), [](const Json &a, const Json &b) {
+    return fieldText(a, "from_date") > fieldText(b, "from_date");
+  });
   drawForm();
   drawBalance();
   drawHistory();
@@ -140,19 +149,22 @@ void ApplyLeaveScreen::chooseType(const QString &code) { type_ = code; }
 
 void ApplyLeaveScreen::drawForm() {
   // the date fields, the reason and the button live as long as the screen, so nothing typed is lost
-  for (QWidget *w : std::initializer_list<QWidget *>{fromField_, toField_, reason_, apply_}) w->setParent(this), w->hide();
+  for (QWidget *w : std::initializer_list<QWidget *>{fromField_, toField_, reason_, apply_})
+    w->setParent(this), w->hide();
   clearLayout(formBox_);
   std::vector<Choice> choices;
   for (const LeaveTypeDef &t : types_)
     if (t.enabled) choices.push_back({t.code, t.name});
-  if (std::none_of(choices.begin(), choices.end(), [&](const Choice &c) { return c.id == type_; })) type_.clear();
+  if (std::none_of(choices.begin(), choices.end(), [&](const Choice &c) { return c.id == type_; }))
+    type_.clear();
   QPointer<ApplyLeaveScreen> self(this);
   KvPickerArgs args{.label = u"Leave Type"_s,
                     .value = type_.isEmpty() ? std::nullopt : std::optional<QString>(type_),
                     .choices = choices,
-                    .onChanged = [self](QString code) {
-                      if (self) self->chooseType(code);
-                    },
+                    .onChanged =
+                        [self](QString code) {
+                          if (self) self->chooseType(code);
+                        },
                     .labelAbove = true};
   if (choices.empty()) args.emptyHint = u"No leave types are enabled."_s;
   typePick_ = new KvPicker(std::move(args));
@@ -170,7 +182,8 @@ void ApplyLeaveScreen::drawForm() {
   toField_->setText(to_ ? isoDate(*to_) : u"To date"_s);
   apply_->setText(submitting_ ? u"Applying…"_s : u"Apply"_s);
   apply_->setEnabled(!submitting_);
-  for (QWidget *w : std::initializer_list<QWidget *>{fromField_, toField_, reason_, apply_}) w->show();
+  for (QWidget *w : std::initializer_list<QWidget *>{fromField_, toField_, reason_, apply_})
+    w->show();
   setTabOrder(typePick_->combo(), fromField_);
   setTabOrder(fromField_, toField_);
   setTabOrder(toField_, reason_);
@@ -182,8 +195,9 @@ void ApplyLeaveScreen::drawBalance() {
   QList<QStringList> rows;
   for (const LeaveBalanceRow &b : leaveBalance(types_, allotment_, requests_))
     rows << QStringList{b.name, b.validity, b.type, b.assigned.text(), b.applied.text(), b.balance().text()};
-  auto *table = new KvTable({u"Leave Name"_s, u"Validity"_s, u"Type"_s, u"Assigned"_s, u"Applied"_s, u"Balance"_s}, rows,
-                            u"No leave types are enabled."_s);
+  auto *table =
+      new KvTable({u"Leave Name"_s, u"Validity"_s, u"Type"_s, u"Assigned"_s, u"Applied"_s, u"Balance"_s},
+                  rows, u"No leave types are enabled."_s);
   table->setObjectName(u"leaveBalance"_s);
   balanceBox_->addWidget(table);
 }
@@ -220,9 +234,11 @@ void ApplyLeaveScreen::drawHistory() {
     QStringList parts{fieldText(r, "from_date") + u" → "_s + fieldText(r, "to_date"),
                       readLeaveDays(r.value("days", Json())).text() + u" day(s)"_s};
     if (const QString reason = fieldText(r, "reason"); !reason.isEmpty()) parts << reason;
-    if (const QString decided = fieldText(r, "decided_at"); decided.size() >= 10) parts << u"Action "_s + decided.left(10);
+    if (const QString decided = fieldText(r, "decided_at"); decided.size() >= 10)
+      parts << u"Action "_s + decided.left(10);
     const QString status = fieldText(r, "status").isEmpty() ? u"pending"_s : fieldText(r, "status");
-    auto *pill = leavePill(status, status == u"pending" ? std::optional<QString>(u"To Approve"_s) : std::nullopt);
+    auto *pill =
+        leavePill(status, status == u"pending" ? std::optional<QString>(u"To Approve"_s) : std::nullopt);
     auto *row = new PlatformRow({.title = leaveTypeLabel(types_, fieldText(r, "leave_type")),
                                  .subtitle = parts.join(u" · "_s),
                                  .trailing = pill,
@@ -241,8 +257,8 @@ QCoro::Task<void> ApplyLeaveScreen::pick(bool last) {
   const QDate earliest = last && from_ && *from_ >= firstAllowed ? *from_ : firstAllowed;
   std::optional<QDate> current = last ? (to_ ? to_ : from_) : from_;
   const QDate initial = current && *current >= earliest ? *current : earliest;
-  const std::optional<QDate> picked =
-      co_await pickDate(this, dateArgs(initial, earliest, QDate(2100, 1, 1), last ? u"To date"_s : u"From date"_s));
+  const std::optional<QDate> picked = co_await pickDate(
+      this, dateArgs(initial, earliest, QDate(2100, 1, 1), last ? u"To date"_s : u"From date"_s));
   if (!self || !picked) co_return;
   (last ? to_ : from_) = *picked;
   (last ? toField_ : fromField_)->setText(isoDate(*picked));
@@ -282,7 +298,8 @@ QCoro::Task<void> ApplyLeaveScreen::submit() {
   try {
     co_await ErpApi(once(this, *client)).applyLeave(body);
   } catch (const ApiError &e) {
-    failure = e.status == 403 ? u"Your login isn't linked to a staff record, so leave can't be filed."_s : e.message;
+    failure = e.status == 403 ? u"Your login isn't linked to a staff record, so leave can't be filed."_s
+                              : e.message;
   } catch (...) {
     failure = u"Couldn't apply for leave — try again."_s;
   }
@@ -307,7 +324,8 @@ QCoro::Task<void> ApplyLeaveScreen::submit() {
 
 Json staffNames(const std::vector<StaffRecord> &staff) {
   Json out = Json::object();
-  for (const StaffRecord &s : staff) out[ss(s.id)] = ss(s.name());
+  for (const StaffRecord &s : staff)
+    out[ss(s.id)] = ss(s.name());
   return out;
 }
 
@@ -320,13 +338,14 @@ QString shownName(const LeaveRequest &r, const Json &names) {
 
 } // namespace
 
-std::vector<LeaveRequest> filterLeave(const std::vector<LeaveRequest> &requests, const Json &names, const QString &search,
-                                      const QString &status) {
+std::vector<LeaveRequest> filterLeave(const std::vector<LeaveRequest> &requests, const Json &names,
+                                      const QString &search, const QString &status) {
   const QString q = search.trimmed().toLower();
   std::vector<LeaveRequest> out;
   for (const LeaveRequest &r : requests) {
     if (status != u"all" && r.status != status) continue;
-    if (!q.isEmpty() && !shownName(r, names).toLower().contains(q) && !r.leaveType.toLower().contains(q)) continue;
+    if (!q.isEmpty() && !shownName(r, names).toLower().contains(q) && !r.leaveType.toLower().contains(q))
+      continue;
     out.push_back(r);
   }
   return out;
@@ -353,13 +372,17 @@ LeaveManagementScreen::LeaveManagementScreen(QWidget *parent) : LoadingScreen(pa
   search->setObjectName(u"leaveSearch"_s);
   search->setAccessibleName(u"Search by staff name or leave type"_s);
   col->addWidget(search);
-  const QStringList values{u"all"_s, u"pending"_s, u"approved"_s, u"rejected"_s};
-  auto *filter = new PlatformSelect(u"All statuses"_s, {u"All statuses"_s, u"Pending"_s, u"Approved"_s, u"Rejected"_s}, 0,
-                                    [self, values](int i) {
-                                      if (self && i >= 0 && i < values.size()) self->setStatus(values[i]);
-                                    });
+  auto *filter = new KvPicker({.label = u"Status"_s,
+                               .value = status_,
+                               .choices = {{u"all"_s, u"All statuses"_s},
+                                           {u"pending"_s, u"Pending"_s},
+                                           {u"approved"_s, u"Approved"_s},
+                                           {u"rejected"_s, u"Rejected"_s}},
+                               .onChanged = [self](QString v) {
+                                 if (self) self->setStatus(v);
+                               }});
   filter->setObjectName(u"leaveStatusFilter"_s);
-  filter->setAccessibleName(u"Status"_s);
+  filter->combo()->setAccessibleName(u"Status"_s);
   col->addWidget(filter);
   setToolbar(readableBand(bar, 880));
   auto *page = new QWidget;
@@ -384,7 +407,9 @@ QCoro::Task<Json> LeaveManagementScreen::fetch() {
   } catch (...) {
     throw ApiError(0, u"Could not load leave requests"_s);
   }
-  const auto staff = co_await tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); });
+  // named: GCC 12 destroys a temporary in a co_await twice
+  auto staffRead = tryLoad<std::vector<StaffRecord>>([&erp] { return erp.allStaff(); });
+  const auto staff = co_await std::move(staffRead);
   Json out = Json::object();
   out["rows"] = leaveRows(rows);
   out["names"] = staffNames(staff.value_or(std::vector<StaffRecord>{}));
@@ -410,7 +435,9 @@ void LeaveManagementScreen::setStatus(const QString &status) {
 void LeaveManagementScreen::draw() {
   clearLayout(figures_);
   const auto count = [&](const char *s) {
-    return QString::number(std::count_if(requests_.begin(), requests_.end(), [s](const LeaveRequest &r) { return r.status == QLatin1String(s); }));
+    return QString::number(std::count_if(requests_.begin(), requests_.end(), [s](const LeaveRequest &r) {
+      return r.status == QLatin1String(s);
+    }));
   };
   auto *pending = new KpiTile(u"Pending"_s, count("pending"), std::nullopt, Kv::warnText);
   auto *approved = new KpiTile(u"Approved"_s, count("approved"), KvIcon::checkCircle, Kv::okText);
@@ -419,7 +446,8 @@ void LeaveManagementScreen::draw() {
   clearLayout(list_);
   const std::vector<LeaveRequest> shown = filterLeave(requests_, names_, search_, status_);
   if (shown.empty()) {
-    showEmpty({.text = requests_.empty() ? u"No leave requests"_s : u"Nothing matches that filter"_s, .icon = KvIcon::document});
+    showEmpty({.text = requests_.empty() ? u"No leave requests"_s : u"Nothing matches that filter"_s,
+               .icon = KvIcon::document});
     return;
   }
   if (state() == State::empty) showContent();
@@ -434,9 +462,11 @@ void LeaveManagementScreen::draw() {
     top->addWidget(plainLine(name.isEmpty() ? u"Unknown staff"_s : name, nullptr, Kv::ink, 14, 700), 1);
     top->addWidget(leavePill(r.status), 0, Qt::AlignTop);
     col->addLayout(top);
-    col->addWidget(plainLine(r.leaveType + u" · "_s + r.fromDate + u" → "_s + r.toDate + u" · "_s + dayCount(r.days), nullptr, Kv::muted,
-                             12.5, 400));
-    if (r.reason && !r.reason->isEmpty()) col->addWidget(plainLine(*r.reason, nullptr, Kv::secondary, 13, 400));
+    col->addWidget(
+        plainLine(r.leaveType + u" · "_s + r.fromDate + u" → "_s + r.toDate + u" · "_s + dayCount(r.days),
+                  nullptr, Kv::muted, 12.5, 400));
+    if (r.reason && !r.reason->isEmpty())
+      col->addWidget(plainLine(*r.reason, nullptr, Kv::secondary, 13, 400));
     if (r.status == u"pending") {
       auto *buttons = new QHBoxLayout;
       buttons->setSpacing(10);
@@ -444,7 +474,8 @@ void LeaveManagementScreen::draw() {
       auto *approve = new QPushButton(saving_ == r.id ? u"Saving…"_s : u"Approve"_s);
       approve->setObjectName(u"approveLeave"_s);
       approve->setProperty("kind", u"filled"_s);
-      for (QPushButton *b : {reject, approve}) b->setEnabled(saving_.isEmpty()), buttons->addWidget(b, 1);
+      for (QPushButton *b : {reject, approve})
+        b->setEnabled(saving_.isEmpty()), buttons->addWidget(b, 1);
       connect(reject, &QPushButton::clicked, this, [self, r] {
         if (self) self->decide(r, u"rejected"_s);
       });

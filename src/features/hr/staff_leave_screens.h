@@ -64,8 +64,8 @@ private:
 Json staffNames(const std::vector<StaffRecord> &staff);
 // The requests the office's list shows: the status filter ("all" or exact), then the search in
 // the shown name or the type code.
-std::vector<LeaveRequest> filterLeave(const std::vector<LeaveRequest> &requests, const Json &names, const QString &search,
-                                      const QString &status);
+std::vector<LeaveRequest> filterLeave(const std::vector<LeaveRequest> &requests, const Json &names,
+                                      const QString &search, const QString &status);
 
 // The office's list of every staff leave request, with counts, search and a status filter.
 class LeaveManagementScreen : public LoadingScreen {

@@ -35,7 +35,8 @@ StudentLeaveApprovalScreen::StudentLeaveApprovalScreen(QWidget *parent) : Loadin
   tabs_->setObjectName(u"studentLeaveTabs"_s);
   tabs_->setExpanding(true);
   tabs_->setDocumentMode(true);
-  for (const QString &s : states) tabs_->addTab(capFirst(s) + u" (0)"_s);
+  for (const QString &s : states)
+    tabs_->addTab(capFirst(s) + u" (0)"_s);
   tabs_->setAccessibleName(u"Student leave by state"_s);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int i) { showTab(i); });
   setHeader(new KvAppBar({.title = u"Student Leave"_s, .actions = {refreshButton()}, .bottom = tabs_}, this));
@@ -75,7 +76,8 @@ void StudentLeaveApprovalScreen::showTab(int index) {
 }
 
 void StudentLeaveApprovalScreen::draw() {
-  for (int i = 0; i < 3; ++i) tabs_->setTabText(i, capFirst(states[i]) + u" ("_s + QString::number(of(states[i]).size()) + u')');
+  for (int i = 0; i < 3; ++i)
+    tabs_->setTabText(i, capFirst(states[i]) + u" ("_s + QString::number(of(states[i]).size()) + u')');
   clearLayout(list_);
   const int tab = std::max(0, tabs_->currentIndex());
   const std::vector<Json> rows = of(states[tab]);
@@ -92,11 +94,14 @@ void StudentLeaveApprovalScreen::draw() {
     col->setSpacing(4);
     col->addWidget(plainLine(fieldText(r, "student_name"), nullptr, Kv::ink, 14, 700));
     const QString days = fieldText(r, "days");
-    QString line = fieldText(r, "leave_type") + u" · "_s + fieldText(r, "from_date") + u" → "_s + fieldText(r, "to_date") + u" ("_s + days +
+    QString line = fieldText(r, "leave_type") + u" · "_s + fieldText(r, "from_date") + u" → "_s +
+                   fieldText(r, "to_date") + u" ("_s + days +
                    (r.value("days", Json()) == Json(1) ? u" day)"_s : u" days)"_s);
-    if (r.contains("requested_by_name") && !r["requested_by_name"].is_null()) line += u" · by "_s + fieldText(r, "requested_by_name");
+    if (r.contains("requested_by_name") && !r["requested_by_name"].is_null())
+      line += u" · by "_s + fieldText(r, "requested_by_name");
     col->addWidget(plainLine(line, nullptr, Kv::muted, 12.5, 400));
-    if (!fieldText(r, "reason").isEmpty()) col->addWidget(plainLine(fieldText(r, "reason"), nullptr, Kv::secondary, 13, 400));
+    if (!fieldText(r, "reason").isEmpty())
+      col->addWidget(plainLine(fieldText(r, "reason"), nullptr, Kv::secondary, 13, 400));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (tab != 2) {
@@ -134,7 +139,8 @@ QCoro::Task<void> StudentLeaveApprovalScreen::decide(Json row, QString state) {
   Json body = Json::object();
   body["status"] = ss(state);
   try {
-    co_await once(this, *client).patch(u"/api/erp/student-leave/"_s + encodeComponent(fieldText(row, "id")), body);
+    const QString path = u"/api/erp/student-leave/"_s + encodeComponent(fieldText(row, "id"));
+    co_await once(this, *client).patch(path, body);
     if (!self) co_return;
     const QString name = fieldText(row, "student_name");
     showSnack(this, (name.isEmpty() ? u"Request"_s : name) + u" — "_s + state);

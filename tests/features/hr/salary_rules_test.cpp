@@ -52,7 +52,8 @@ TEST(SalaryStructure, PercentagesAreOfBasicAndDeductionsComeOff) {
 }
 
 TEST(SalaryStructure, StoredAmountsReadWithDefaults) {
-  const Json stored = Json::parse(R"({"A": {"mode": "Percent", "value": "12.5"}, "B": {"mode": "percent", "value": " 7 "},
+  const Json stored =
+      Json::parse(R"({"A": {"mode": "Percent", "value": "12.5"}, "B": {"mode": "percent", "value": " 7 "},
     "C": {"value": "abc"}, "D": 5, "E": {"mode": "PERCENT"}})");
   const Amounts a = amountsFrom(stored);
   ASSERT_EQ(a.size(), 4u);
@@ -79,11 +80,18 @@ TEST(SalaryStructure, FirstProblemInOrder) {
       {ok, {}, u"New"_s, u"Select at least one salary head"_s},
       {ok, {basicHead}, u"  basic plan "_s, u"A template called “basic plan” already exists"_s},
       {ok, {basicHead, tax}, u"New"_s, u"Enter an amount or percentage for "_s + tax},
-      {{{basicHead, {u"amount"_s, -5}}}, {basicHead}, u"New"_s, u"Enter an amount or percentage for "_s + basicHead},
-      {{{hraHead, {u"percent"_s, 40}}}, {hraHead}, u"New"_s, u"Net pay works out to zero or less — check the deductions"_s},
+      {{{basicHead, {u"amount"_s, -5}}},
+       {basicHead},
+       u"New"_s,
+       u"Enter an amount or percentage for "_s + basicHead},
+      {{{hraHead, {u"percent"_s, 40}}},
+       {hraHead},
+       u"New"_s,
+       u"Net pay works out to zero or less — check the deductions"_s},
       {ok, {basicHead}, u"New"_s, std::nullopt},
   };
-  for (const Case &c : cases) EXPECT_EQ(structureError(c.amounts, stored, c.chosen, c.name), c.problem) << c.name.toStdString();
+  for (const Case &c : cases)
+    EXPECT_EQ(structureError(c.amounts, stored, c.chosen, c.name), c.problem) << c.name.toStdString();
 }
 
 TEST(SalaryStructure, PrefillSortsPercentHeadsByLabel) {
@@ -93,7 +101,8 @@ TEST(SalaryStructure, PrefillSortsPercentHeadsByLabel) {
                   {u"Fixed HRA [H2] (Earning)"_s, {u"amount"_s, 500}},
                   {u"Bonus [B1] (Earning)"_s, {u"percent"_s, 5}}};
   QStringList labels;
-  for (const auto &[l, e] : a) labels << l;
+  for (const auto &[l, e] : a)
+    labels << l;
   const TemplatePrefill p = templatePrefill(labels, a);
   EXPECT_EQ(p.basic, 10500);
   EXPECT_EQ(p.da, 1050);
@@ -153,21 +162,34 @@ TEST(SalaryStructure, StaffPickerRules) {
 
 TEST(SalaryText, RupeesAndMonthLabels) {
   const std::vector<std::pair<Json, QString>> cases{
-      {Json(0), u"₹0"_s},           {Json(999), u"₹999"_s},          {Json(1000), u"₹1,000"_s},
-      {Json(99999), u"₹99,999"_s},  {Json(123456), u"₹1,23,456"_s},   {Json(1234567.5), u"₹12,34,568"_s},
-      {Json(100000000), u"₹10,00,00,000"_s}, {Json(-123), u"₹-123"_s}, {Json(-1234), u"₹-1,234"_s},
-      {Json(2.5), u"₹3"_s},         {Json(""), u"₹0"_s},             {Json(), u"₹0"_s},
-      {Json("abc"), u"₹0"_s},       {Json("1500.4"), u"₹1,500"_s},   {Json("Infinity"), u"₹0"_s},
+      {Json(0), u"₹0"_s},
+      {Json(999), u"₹999"_s},
+      {Json(1000), u"₹1,000"_s},
+      {Json(99999), u"₹99,999"_s},
+      {Json(123456), u"₹1,23,456"_s},
+      {Json(1234567.5), u"₹12,34,568"_s},
+      {Json(100000000), u"₹10,00,00,000"_s},
+      {Json(-123), u"₹-123"_s},
+      {Json(-1234), u"₹-1,234"_s},
+      {Json(2.5), u"₹3"_s},
+      {Json(""), u"₹0"_s},
+      {Json(), u"₹0"_s},
+      {Json("abc"), u"₹0"_s},
+      {Json("1500.4"), u"₹1,500"_s},
+      {Json("Infinity"), u"₹0"_s},
   };
-  for (const auto &[v, text] : cases) EXPECT_EQ(inr(v), text) << v.dump();
+  for (const auto &[v, text] : cases)
+    EXPECT_EQ(inr(v), text) << v.dump();
   EXPECT_EQ(salaryMonthLabel(u"2026-04"_s), u"Apr-2026"_s);
-  for (const QString &same : {u"2026-13"_s, u"2026-00"_s, u"26-04"_s, QString()}) EXPECT_EQ(salaryMonthLabel(same), same);
+  for (const QString &same : {u"2026-13"_s, u"2026-00"_s, u"26-04"_s, QString()})
+    EXPECT_EQ(salaryMonthLabel(same), same);
 }
 
 TEST(SalaryText, ProcessedMessageCountsAndRefusesOddReplies) {
   EXPECT_EQ(processedMessage(Json::object(), u"Apr-2026"_s), u"0 salary payments processed for Apr-2026"_s);
   EXPECT_EQ(processedMessage(Json(), u"Apr-2026"_s), u"0 salary payments processed for Apr-2026"_s);
-  EXPECT_EQ(processedMessage(Json{{"updated", 1}, {"skipped_zero", 0}}, u"Apr-2026"_s), u"1 salary payment processed for Apr-2026"_s);
+  EXPECT_EQ(processedMessage(Json{{"updated", 1}, {"skipped_zero", 0}}, u"Apr-2026"_s),
+            u"1 salary payment processed for Apr-2026"_s);
   EXPECT_EQ(processedMessage(Json{{"updated", "3"}, {"skipped_zero", 2}}, u"Apr-2026"_s),
             u"3 salary payments processed for Apr-2026 — 2 left pending with no salary structure"_s);
   EXPECT_EQ(processedMessage(Json::array({1}), u"Apr-2026"_s), std::nullopt);
@@ -175,7 +197,9 @@ TEST(SalaryText, ProcessedMessageCountsAndRefusesOddReplies) {
 
 TEST(Payslip, LinesFromComponentsOrTheSlip) {
   const Json slip{{"basic", 25000}, {"allowances", 0}, {"deductions", 1800}, {"net", 28200}};
-  const Json profile{{"payroll", {{"components", {{"basic", 20000}, {"hra", 8000}, {"da", 0}, {"otherAllowances", "2000"}}}}}};
+  const Json profile{
+      {"payroll",
+       {{"components", {{"basic", 20000}, {"hra", 8000}, {"da", 0}, {"otherAllowances", "2000"}}}}}};
   PayslipLines l = payslipLines(slip, profile);
   ASSERT_EQ(l.earnings.size(), 3u);
   EXPECT_EQ(l.earnings[1].label, u"House Rent Allowance (HRA)"_s);
