@@ -32,6 +32,9 @@ double number(const Json &row, const char *key) {
   return valueNumber(*it).value_or(0);
 }
 
+// A sum of rupees as sent back: whole amounts as integers.
+Json wholeOrReal(double v) { return v == std::floor(v) && std::fabs(v) < 1e15 ? Json(qint64(v)) : Json(v); }
+
 Json paged(const Request &r, const Json &rows) {
   const Page page = pageOf(r);
   Json slice = Json::array();
@@ -294,9 +297,9 @@ Reply createLoan(Service &s, const Request &r) {
            {"staff_id", str(staff)},
            {"staff_name", str(q.value(0).toString().trimmed())},
            {"employee_no", str(q.value(1).toString())},
-           {"amount", amount},
+           {"amount", wholeOrReal(amount)},
            {"installments", installments},
-           {"monthly_emi", std::round(amount / double(installments))},
+           {"monthly_emi", wholeOrReal(std::round(amount / double(installments)))},
            {"reason", body.contains("reason") && body["reason"].is_string() ? body["reason"] : Json(nullptr)},
            {"status", "pending"},
            {"requested_at", str(QDate::currentDate().toString(Qt::ISODate))},
@@ -418,7 +421,7 @@ void seedHr(Db &db) {
                              {"decided_at", str(today.addDays(l.from - 2).toString(Qt::ISODate))}});
       }
       if (n == 6 || n == 11 || n == 17) {
-        const double amount = n == 6 ? 50000 : n == 11 ? 24000 : 15000;
+        const qint64 amount = n == 6 ? 50000 : n == 11 ? 24000 : 15000;
         const int installments = n == 6 ? 10 : n == 11 ? 12 : 5;
         insertDeskRow(db, school, "staff_loan", id,
                       Json{{"id", str(newId())},
@@ -427,7 +430,7 @@ void seedHr(Db &db) {
                            {"employee_no", str(staff.value(2).toString())},
                            {"amount", amount},
                            {"installments", installments},
-                           {"monthly_emi", std::round(amount / installments)},
+                           {"monthly_emi", qint64(std::llround(double(amount) / installments))},
                            {"reason", n == 6    ? "Medical treatment"
                                       : n == 11 ? "Two-wheeler"
                                                 : "Child's admission"},

@@ -1,5 +1,7 @@
 #include "features/hr/register_hr.h"
 
+#include "core/values/field_read.h"
+#include "features/common/app_scope.h"
 #include "features/hr/approve_leave_screen.h"
 #include "features/hr/create_payment_screen.h"
 #include "features/hr/leave_assign_screen.h"
@@ -8,12 +10,22 @@
 #include "features/hr/salary_structure_screens.h"
 #include "features/hr/staff_leave_screens.h"
 #include "features/hr/student_leave_approval_screen.h"
+#include "features/records/record_actions.h"
 #include "features/shell/open_by_href.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::hr {
 
 void registerHrScreens() {
+  // the payroll runs list's "Payslips & mark paid": the payroll screen on the run's month
+  records::provideScreenAction(
+      u"_openPayslips"_s, [](QWidget *context, KavrelApi &, Json row) -> QCoro::Task<void> {
+        const QString month = fieldText(row, "month");
+        if (AppScope *scope = AppScope::of(context); scope && scope->navigator)
+          scope->navigator->push(new SalaryScreen(
+              SalaryMode::process, month.isEmpty() ? std::nullopt : std::optional<QString>(month)));
+        co_return;
+      });
   // every staff role decides student leave here, before any module or access test
   registerDirectPage(u"/student-leave"_s,
                      [](QWidget *) -> QWidget * { return new StudentLeaveApprovalScreen; });

@@ -216,7 +216,10 @@ void SalaryScreen::drawToolbar() {
                             .labelAbove = true});
   who->setObjectName(u"salaryEmployee"_s);
   who->combo()->setAccessibleName(u"Select Employee"_s);
-  auto *pickers = new QHBoxLayout;
+  // side by side on a wide window, one over the other on a phone
+  auto *pickers =
+      new QBoxLayout(width() > 0 && width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  pickers_ = pickers;
   pickers->setSpacing(10);
   pickers->addWidget(monthPick, 1);
   pickers->addWidget(who, 1);
@@ -263,7 +266,9 @@ void SalaryScreen::drawToolbar() {
 
 void SalaryScreen::resizeEvent(QResizeEvent *e) {
   LoadingScreen::resizeEvent(e);
-  if (buttons_) buttons_->setDirection(width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  const auto direction = width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (buttons_) buttons_->setDirection(direction);
+  if (pickers_) pickers_->setDirection(direction);
 }
 
 void SalaryScreen::drawList() {

@@ -57,6 +57,7 @@ private:
   std::vector<Json> runs_;
   QVBoxLayout *bar_ = nullptr;
   QPointer<QBoxLayout> buttons_;
+  QPointer<QBoxLayout> pickers_;
   QVBoxLayout *list_ = nullptr;
 };
 
