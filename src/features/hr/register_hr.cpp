@@ -9,6 +9,7 @@
 #include "features/hr/salary_screens.h"
 #include "features/hr/salary_structure_screens.h"
 #include "features/hr/staff_leave_screens.h"
+#include "features/hr/staff_upload_screen.h"
 #include "features/hr/student_leave_approval_screen.h"
 #include "features/records/record_actions.h"
 #include "features/shell/open_by_href.h"
@@ -51,6 +52,8 @@ void registerHrScreens() {
                 [](QWidget *) -> QWidget * { return new ApplyLeaveScreen; });
   registerRoute(principal, u"/employee-leave/leave-assign"_s,
                 [](QWidget *) -> QWidget * { return new LeaveAssignScreen; });
+  // in place of the generic import, which skipped bad rows without saying which
+  registerRoute(principal, u"/staff/upload"_s, [](QWidget *) -> QWidget * { return new StaffUploadScreen; });
   registerRoute(principal, u"/leave"_s, [](QWidget *) -> QWidget * { return new LeaveManagementScreen; });
   registerRoute(principal, u"/employee-leave/approve-leave"_s,
                 [](QWidget *) -> QWidget * { return new ApproveLeaveScreen; });

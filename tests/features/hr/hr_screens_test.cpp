@@ -15,6 +15,7 @@
 #include "features/hr/salary_screens.h"
 #include "features/hr/salary_structure_screens.h"
 #include "features/hr/staff_leave_screens.h"
+#include "features/hr/staff_upload_screen.h"
 #include "features/hr/student_leave_approval_screen.h"
 #include "support/clock_guard.h"
 
@@ -521,6 +522,55 @@ TEST_F(HrScreens, TemplateIsCheckedThenSavedWithItsHeadsInOrder) {
   // the form starts anew
   EXPECT_TRUE(screen->chosen().isEmpty());
   EXPECT_TRUE(screen->nameField()->text().isEmpty());
+}
+
+} // namespace
+} // namespace kavrel::hr
+
+namespace kavrel::hr {
+namespace {
+
+TEST_F(HrScreens, UploadSendsOnlyGoodRowsAndListsWhatAStopLeftUnsent) {
+  sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 200,
+                 Json{{"items", Json::array({Json{{"id", "s1"},
+                                                  {"first_name", "Old"},
+                                                  {"employee_no", "E001"},
+                                                  {"email", "old@school.in"}}})}});
+  auto *screen = open<StaffUploadScreen>();
+  screen->takeFile(u"staff.xlsx"_s, QByteArray("PK"));
+  EXPECT_EQ(
+      screen->error(),
+      u"“staff.xlsx” is an Excel workbook — save the sheet as CSV (File → Save As → CSV) and upload that."_s);
+  screen->takeFile(u"staff.csv"_s, QByteArray("Name,Email,Employee Code\n"
+                                              "Asha Rao,asha@school.in,T1\n"
+                                              ",old@school.in,\n"
+                                              "Ravi Kumar,ravi@school.in,T2\n"
+                                              "Meena Joshi,meena@school.in,T3\n"));
+  int posts = 0;
+  const auto handler = sw.fake->handler;
+  sw.fake->handler = [&posts, handler](const HttpRequest &r) -> Scripted {
+    if (r.method == "POST" && FakeTransport::pathOf(r) == u"/api/erp/staff") {
+      // the second creation breaks in a way that is no service error: the upload stops there
+      if (++posts == 2) throw std::runtime_error("connection dropped");
+      return Scripted{201, QByteArray(R"({"id": "new"})")};
+    }
+    return handler(r);
+  };
+  run(screen->upload());
+  EXPECT_EQ(posts, 2);
+  EXPECT_EQ(screen->error(), u"Upload failed"_s);
+  const auto &results = screen->results();
+  ASSERT_EQ(results.size(), 4u);
+  // the bad row was never sent; the created one is listed, and so are the rows the stop left
+  EXPECT_EQ(results[0].row, 2);
+  EXPECT_TRUE(results[0].ok);
+  EXPECT_EQ(results[1].row, 3);
+  EXPECT_EQ(results[1].message, u"Name is required; Email “old@school.in” already belongs to an employee"_s);
+  EXPECT_EQ(results[2].row, 4);
+  EXPECT_FALSE(results[2].ok);
+  EXPECT_TRUE(results[2].message.startsWith(u"Not confirmed"_s));
+  EXPECT_EQ(results[3].row, 5);
+  EXPECT_EQ(results[3].message, u"Not sent — the upload stopped before this row"_s);
 }
 
 } // namespace
