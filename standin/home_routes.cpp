@@ -65,25 +65,6 @@ Reply staffSummary(Service &s, const Request &r) {
   return {200, Json{{"teaching", teaching}, {"non_teaching", total - teaching}, {"total", total}}};
 }
 
-Reply leave(Service &s, const Request &r) {
-  requireStaff(r.who());
-  const QVariant status = nullable(r.arg(u"status"_s));
-  return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*) FROM home_leave WHERE school_id = ? AND (? IS NULL OR status = ?)"_s,
-                          u"SELECT id, staff_id, staff_name, leave_type, from_date, to_date, days, status, reason FROM home_leave "
-                          "WHERE school_id = ? AND (? IS NULL OR status = ?) ORDER BY from_date LIMIT ? OFFSET ?"_s,
-                          {school(r), status, status}},
-                         [](QSqlQuery &q) {
-                           Json row = Json::object();
-                           const char *keys[] = {"id", "staff_id", "staff_name", "leave_type", "from_date", "to_date"};
-                           for (int i = 0; i < 6; ++i) row[keys[i]] = str(q.value(i).toString());
-                           row["days"] = q.value(6).toLongLong();
-                           row["status"] = str(q.value(7).toString());
-                           row["reason"] = textOrNull(q.value(8));
-                           return row;
-                         })};
-}
-
 // ---- notifications and notices --------------------------------------------------------
 
 Reply notifications(Service &s, const Request &r) {
@@ -382,7 +363,6 @@ void addHomeRoutes(Router &router, Service &s) {
     return Reply{200, home::earlyWarning(s.db, school(r), limitOf(r, 30, 100000))};
   });
   on("GET", "/api/erp/staff/summary", staffSummary);
-  on("GET", "/api/erp/hr/leave", leave);
   on("GET", "/api/comm/notifications", notifications);
   on("GET", "/api/comm/notifications/unread-count", unreadCount);
   on("PATCH", "/api/comm/notifications/{}/read", markRead);

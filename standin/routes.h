@@ -64,6 +64,9 @@ void addLedgerBookRoutes(Router &router, Service &service);
 void addLedgerPlanRoutes(Router &router, Service &service);
 // Bank reconciliation, the exchange with Tally and the management dashboard.
 void addLedgerBankRoutes(Router &router, Service &service);
+// Payroll of the month, staff leave and its decisions, staff loans (after the home figures,
+// whose leave requests it takes over).
+void addHrRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -99,6 +102,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLedgerBookRoutes(router, service);
   addLedgerPlanRoutes(router, service);
   addLedgerBankRoutes(router, service);
+  addHrRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

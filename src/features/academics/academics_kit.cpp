@@ -10,31 +10,6 @@
 
 namespace kavrel::academics {
 
-ApiClient *sessionClientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
-
-void clearLayout(QLayout *l) {
-  while (QLayoutItem *item = l->takeAt(0)) {
-    if (QWidget *w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    if (QLayout *inner = item->layout()) clearLayout(inner);
-    delete item;
-  }
-}
-
-QLabel *plainLine(const QString &text, QWidget *parent, Argb color, double size, int weight) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
-}
-
 QProgressBar *loadingBar(QWidget *parent, const QString &name) {
   auto *bar = new QProgressBar(parent);
   bar->setObjectName(name);

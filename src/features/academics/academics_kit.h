@@ -2,6 +2,7 @@
 // What the academic structure screens share: the signed-in client, emptying a redrawn box,
 // a plain wrapped line and the thin bar of a load the screen runs itself.
 #include "core/values/kv.h"
+#include "features/common/screen_kit.h"
 
 #include <QString>
 
@@ -16,10 +17,9 @@ class ApiClient;
 
 namespace kavrel::academics {
 
-ApiClient *sessionClientOf(const QWidget *w);
-// Takes every item out; the widgets are hidden at once and deleted later.
-void clearLayout(QLayout *l);
-QLabel *plainLine(const QString &text, QWidget *parent, Argb color = Kv::secondary, double size = 13, int weight = 400);
+using ::kavrel::clearLayout;
+using ::kavrel::plainLine;
+using ::kavrel::sessionClientOf;
 // Marked "loading", so whoever waits on the screen waits for it too.
 QProgressBar *loadingBar(QWidget *parent, const QString &name);
 

@@ -1,0 +1,41 @@
+#include "features/hr/hr_kit.h"
+
+#include "core/values/kv.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/hr/leave_rules.h"
+
+#include <QPushButton>
+
+namespace kavrel::hr {
+
+QPushButton *hrButton(const QString &label, const QString &iconKey, const QString &name, bool filled) {
+  auto *b = new QPushButton(label);
+  b->setObjectName(name);
+  b->setProperty("kind", filled ? u"filled"_s : u"outlined"_s);
+  b->setIcon(kvKeyIcon(iconKey, kvColor(filled ? Kv::white : Kv::brand)));
+  b->setAccessibleName(label);
+  return b;
+}
+
+QWidget *leavePill(const QString &status, const std::optional<QString> &label) {
+  const KvTone tone = status == u"approved"   ? KvTone::ok
+                      : status == u"rejected" ? KvTone::danger
+                                              : KvTone::warn;
+  auto *chip = new KvChip(label ? *label : capFirst(status), tone);
+  chip->setObjectName(u"leavePill"_s);
+  chip->setAccessibleName(label ? *label : capFirst(status));
+  return chip;
+}
+
+QPushButton *hrDangerButton(const QString &label, const QString &name) {
+  auto *b = new QPushButton(label);
+  b->setObjectName(name);
+  b->setProperty("kind", u"outlined"_s);
+  b->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(kvCss(Kv::danger)));
+  b->setAccessibleName(label);
+  return b;
+}
+
+} // namespace kavrel::hr

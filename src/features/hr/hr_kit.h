@@ -1,0 +1,19 @@
+#pragma once
+// What the HR screens share beyond the common controls: their action buttons.
+#include <QString>
+#include <optional>
+
+class QPushButton;
+class QWidget;
+
+namespace kavrel::hr {
+
+// A button with an icon of the set; filled for the main action, else outlined.
+QPushButton *hrButton(const QString &label, const QString &iconKey, const QString &name, bool filled);
+// The status pill of a leave request: approved green, rejected red, anything else amber; the
+// label when given, else the status with a capital.
+QWidget *leavePill(const QString &status, const std::optional<QString> &label = std::nullopt);
+// A red-text outlined button (Reject, Delete).
+QPushButton *hrDangerButton(const QString &label, const QString &name);
+
+} // namespace kavrel::hr

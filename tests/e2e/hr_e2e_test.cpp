@@ -1,0 +1,159 @@
+// The principal's HR roads against the stand-in: leave applied for, approved by the office and
+// shown decided in the applicant's history; the month's payslips marked paid one by one and
+// released together, and a second Generate of the month asking before it replaces anything.
+#include "core/app_state.h"
+#include "core/values/clock.h"
+#include "core/values/field_read.h"
+#include "e2e/screen_waits.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/date_pick.h"
+#include "features/common/kpi.h"
+#include "features/common/kv_picker.h"
+#include "features/common/snack.h"
+#include "features/hr/approve_leave_screen.h"
+#include "features/hr/salary_rules.h"
+#include "features/hr/salary_screens.h"
+#include "features/hr/staff_leave_screens.h"
+#include "support/fake_plugins.h"
+#include "support/rebased_transport.h"
+#include "support/run_task.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+using namespace kavrel::hr;
+
+namespace {
+
+class HrE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    fakes = test::installFakePlugins();
+    app = std::make_unique<AppState>(
+        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()),
+                          &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    scope->session = &app->session();
+    scope->access = &app->access();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+  }
+  void TearDown() override {
+    datePickHooksForTest() = {};
+    Plugins::resetForTest();
+    StandinTest::TearDown();
+  }
+  QDialog *dialog(const char *name) {
+    QDialog *found = nullptr;
+    waitUntil([&] {
+      for (QDialog *d : window.findChildren<QDialog *>())
+        if (d->isVisible() && d->objectName() == QLatin1String(name)) found = d;
+      return found != nullptr;
+    });
+    return found;
+  }
+  QString figure(QWidget *screen, const char *name) {
+    // the tiles of an earlier draw wait hidden for their deletion
+    QString out;
+    for (KpiTile *tile : screen->findChildren<KpiTile *>(QLatin1String(name)))
+      if (!tile->isHidden()) out = tile->valueLabel()->text();
+    return out;
+  }
+  test::FakePlugins fakes;
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope;
+};
+
+} // namespace
+
+TEST_F(HrE2e, LeaveAppliedIsApprovedByTheOfficeAndShowsDecided) {
+  auto *apply = new ApplyLeaveScreen(&window);
+  apply->resize(1280, 800);
+  apply->show();
+  ASSERT_TRUE(waitUntil([&] { return apply->state() == LoadingScreen::State::filled && !apply->busy(); }));
+  const size_t before = apply->requests().size();
+  ASSERT_GE(before, 2u); // the seeded history
+
+  const QDate first = QDate::currentDate().addDays(30);
+  datePickHooksForTest().date = [&](const DatePickArgs &) { return std::optional<QDate>(first); };
+  apply->chooseType(u"casual"_s);
+  test::run(apply->pick(false));
+  test::run(apply->pick(true));
+  apply->findChild<QPlainTextEdit *>(u"leaveReason"_s)->setPlainText(u"  Sister's wedding  "_s);
+  test::run(apply->submit());
+  EXPECT_EQ(lastSnack(), u"Leave applied — pending approval"_s);
+  ASSERT_TRUE(waitUntil([&] { return apply->requests().size() == before + 1 && !apply->busy(); }));
+  const Json mine = apply->requests().front();
+  EXPECT_EQ(fieldText(mine, "reason"), u"Sister's wedding"_s);
+  EXPECT_EQ(fieldText(mine, "status"), u"pending"_s);
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(apply).contains(u"To Approve"_s); }));
+
+  auto *office = new ApproveLeaveScreen(&window);
+  office->resize(1280, 800);
+  office->show();
+  ASSERT_TRUE(waitUntil([&] { return office->state() != LoadingScreen::State::loading && !office->busy(); }));
+  auto *tabs = office->findChild<QTabBar *>(u"leaveTabs"_s);
+  const QString approvedBefore = tabs->tabText(1);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(office).contains(u"Sister's wedding"_s); }));
+  LeaveRequest request = LeaveRequest::fromJson(mine);
+  request.staffName = u"Priya Sharma"_s;
+  test::run(office->decide(request, u"approved"_s));
+  EXPECT_EQ(lastSnack(), u"Priya Sharma — approved"_s);
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(office).contains(u"Sister's wedding"_s); }));
+  EXPECT_NE(tabs->tabText(1), approvedBefore);
+  office->showTab(1);
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(office).contains(u"Sister's wedding"_s); }));
+
+  // the applicant's history shows the decision and when it was made
+  test::run(apply->reload());
+  EXPECT_EQ(fieldText(apply->requests().front(), "status"), u"approved"_s);
+  EXPECT_FALSE(fieldText(apply->requests().front(), "decided_at").isEmpty());
+}
+
+TEST_F(HrE2e, PayslipsArePaidOneByOneThenReleasedTogether) {
+  auto *screen = new SalaryScreen(SalaryMode::process, std::nullopt, &window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  EXPECT_EQ(screen->month(), nowMonth());
+  const int slips = figure(screen, "figurePayslips").toInt();
+  const int pending = figure(screen, "figurePending").toInt();
+  ASSERT_GT(slips, 30);
+  ASSERT_GT(pending, 0);
+
+  auto *markPaid = screen->findChild<QPushButton *>(u"markPaid"_s);
+  ASSERT_TRUE(markPaid);
+  markPaid->click();
+  ASSERT_TRUE(
+      waitUntil([&] { return figure(screen, "figurePending").toInt() == pending - 1 && !screen->busy(); }));
+  EXPECT_EQ(lastSnack(), u"Payslip marked paid"_s);
+
+  // Process Payment asks first, then releases the rest
+  screen->findChild<QPushButton *>(u"processPayment"_s)->click();
+  QDialog *ask = dialog("confirmDialog");
+  ASSERT_TRUE(ask);
+  ask->findChild<QPushButton *>(u"confirmOk"_s)->click();
+  ASSERT_TRUE(waitUntil([&] { return figure(screen, "figurePending") == u"0" && !screen->busy(); }));
+  EXPECT_TRUE(lastSnack().startsWith(QString::number(pending - 1) + u" salary payment"_s))
+      << lastSnack().toStdString();
+
+  // the month is there already: Generate asks before replacing, and Cancel leaves it be
+  screen->findChild<QPushButton *>(u"generatePayroll"_s)->click();
+  QDialog *again = dialog("confirmDialog");
+  ASSERT_TRUE(again);
+  again->reject();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busyAction(); }));
+  EXPECT_EQ(figure(screen, "figurePayslips").toInt(), slips);
+}
