@@ -25,7 +25,8 @@ Json invoiceJson(QSqlQuery &q) {
   row["title"] = str(q.value(1).toString());
   row["amount"] = rupeesJson(q.value(2).toLongLong());
   row["amount_paid"] = rupeesJson(q.value(3).toLongLong());
-  row["status"] = str(q.value(4).toString());
+  // the family, the student and the office read one status
+  row["status"] = str(shownInvoiceStatus(q.value(4).toString(), q.value(6).toString(), QDate::currentDate()));
   row["student_name"] = textOrNull(q.value(5));
   row["due_date"] = textOrNull(q.value(6));
   row["student_id"] = textOrNull(q.value(7));

@@ -57,6 +57,11 @@ FeeTotals feeTotals(Db &db, const QString &schoolId) {
   return t;
 }
 
+QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const QDate &today) {
+  const QDate due = QDate::fromString(dueDate.left(10), Qt::ISODate);
+  return stored == u"pending" && due.isValid() && due < today ? u"overdue"_s : stored;
+}
+
 QString nextReceiptNo(Db &db, const QString &schoolId) {
   const qint64 n = db.scalar(u"SELECT COUNT(*) FROM payments WHERE school_id = ?"_s, {schoolId}).toLongLong() + 1;
   return u"RCP/2026/"_s + QString::number(n).rightJustified(6, u'0');

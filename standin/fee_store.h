@@ -3,6 +3,8 @@
 // back as JSON. Money is kept in paise.
 #include "db.h"
 
+#include <QDate>
+
 namespace kavrel::standin {
 
 void ensureFeeTables(Db &db);
@@ -19,6 +21,9 @@ struct FeeTotals {
   qint64 invoices = 0, paid = 0, pending = 0; // invoices paid in full, and the rest still due
 };
 FeeTotals feeTotals(Db &db, const QString &schoolId);
+// The status an invoice reads with: an unpaid bill ("pending") is "overdue" from the day after
+// its due date, as the service's daily sweep marks it; every other status as stored.
+QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const QDate &today);
 // "receipt_no" of the next payment of the school.
 QString nextReceiptNo(Db &db, const QString &schoolId);
 

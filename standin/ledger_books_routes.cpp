@@ -56,11 +56,12 @@ struct Books {
 Books readBooks(Service &s, const QString &schoolId) {
   Books b;
   b.accounts = ledger::accounts(s.db, schoolId);
+  const QHash<QString, qint64> carried = ledger::carriedIntoOpenings(s.db, schoolId);
   for (int i = 0; i < int(b.accounts.size()); ++i) {
     const ledger::Account &a = b.accounts[size_t(i)];
     b.index.insert(a.id, i);
     b.byId.insert(a.id, a);
-    b.plainAccounts.push_back({typeOf(a.type), a.cashBank, a.openingDebit - a.openingCredit});
+    b.plainAccounts.push_back({typeOf(a.type), a.cashBank, a.openingDebit - a.openingCredit - carried.value(a.id)});
   }
   b.entries = ledger::entries(s.db, schoolId);
   for (int e = 0; e < int(b.entries.size()); ++e) {

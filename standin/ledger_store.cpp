@@ -218,6 +218,17 @@ void setLineCleared(Db &db, const QString &schoolId, const QString &lineId, cons
   db.run(u"UPDATE ledger_lines SET cleared_on = ? WHERE school_id = ? AND id = ?"_s, {clearedOn, schoolId, lineId});
 }
 
+QHash<QString, qint64> carriedIntoOpenings(Db &db, const QString &schoolId) {
+  QHash<QString, qint64> out;
+  QSqlQuery q = db.run(
+      u"SELECT l.account_id, SUM(l.debit - l.credit) FROM ledger_lines l JOIN ledger_entries e ON e.id = l.entry_id "
+      "JOIN ledger_accounts a ON a.id = l.account_id WHERE l.school_id = ? AND e.entry_date < COALESCE(NULLIF(a.opening_date, ''), "
+      "(SELECT MIN(opening_date) FROM ledger_accounts WHERE school_id = ? AND opening_date <> '')) GROUP BY l.account_id"_s,
+      {schoolId, schoolId});
+  while (q.next()) out.insert(q.value(0).toString(), q.value(1).toLongLong());
+  return out;
+}
+
 qint64 balance(Db &db, const QString &schoolId, const QString &accountId, const QString &upTo) {
   const auto a = account(db, schoolId, accountId);
   if (!a) return 0;
@@ -226,12 +237,13 @@ qint64 balance(Db &db, const QString &schoolId, const QString &accountId, const 
                 "WHERE l.school_id = ? AND l.account_id = ? AND (? = '' OR e.entry_date <= ?)"_s,
                 {schoolId, accountId, upTo, upTo})
           .toLongLong();
-  return a->openingDebit - a->openingCredit + moved;
+  return a->openingDebit - a->openingCredit - carriedIntoOpenings(db, schoolId).value(accountId) + moved;
 }
 
 QHash<QString, qint64> balances(Db &db, const QString &schoolId, const QString &upTo) {
   QHash<QString, qint64> out;
-  for (const Account &a : accounts(db, schoolId)) out.insert(a.id, a.openingDebit - a.openingCredit);
+  const QHash<QString, qint64> carried = carriedIntoOpenings(db, schoolId);
+  for (const Account &a : accounts(db, schoolId)) out.insert(a.id, a.openingDebit - a.openingCredit - carried.value(a.id));
   QSqlQuery q = db.run(u"SELECT l.account_id, SUM(l.debit - l.credit) FROM ledger_lines l JOIN ledger_entries e ON e.id = l.entry_id "
                        "WHERE l.school_id = ? AND (? = '' OR e.entry_date <= ?) GROUP BY l.account_id"_s,
                        {schoolId, upTo, upTo});

@@ -79,6 +79,11 @@ Entry reverseEntry(Db &db, const QString &schoolId, const QString &id, const QDa
 // Sets or clears a line's cleared date.
 void setLineCleared(Db &db, const QString &schoolId, const QString &lineId, const QString &clearedOn);
 
+// What each account's opening already holds of the lines dated before it: an opening balance
+// is the balance as on its date (an account without one opens with the books, on the earliest
+// opening date), so a closed year's lines lead up to it and move nothing after it. Debit minus
+// credit by account id; balances before the opening are worked back from it.
+QHash<QString, qint64> carriedIntoOpenings(Db &db, const QString &schoolId);
 // Debit minus credit of the account's opening and of its lines dated up to `upTo` (all when empty).
 qint64 balance(Db &db, const QString &schoolId, const QString &accountId, const QString &upTo = {});
 // The same for every account at once.

@@ -1,7 +1,9 @@
 // What a guardian reads of each linked child, and a student of themselves: attendance, the
-// week's timetable, homework, exams, marks and fees. Attendance comes from the register; the rest
-// is laid out from the child's class subjects and admission number (ids are new on every seed),
-// so every child of the demo school reads the same on every run.
+// week's timetable, homework, exams, marks and fees. Attendance comes from the register, marks
+// from the exams' mark sheets and fees from the invoices; the rest is laid out from the child's
+// class subjects and admission number (ids are new on every seed), so every child of the demo
+// school reads the same on every run.
+#include "fee_store.h"
 #include "routes.h"
 
 #include <QCryptographicHash>
@@ -135,51 +137,35 @@ Reply exams(Service &s, const Request &r, const Child &c) {
   return {200, Json{{"items", items}}};
 }
 
-QString letter(double percent) {
-  if (percent >= 91) return u"A1"_s;
-  if (percent >= 81) return u"A2"_s;
-  if (percent >= 71) return u"B1"_s;
-  if (percent >= 61) return u"B2"_s;
-  if (percent >= 51) return u"C1"_s;
-  if (percent >= 41) return u"C2"_s;
-  return u"D"_s;
-}
-
+// The marks the exams hold, so the results page and the report card beside it tell one figure.
 Reply grades(Service &s, const Request &r, const Child &c) {
-  const QStringList subjects = subjectsOf(s, r, c);
-  const QDate halfYearly = QDate::currentDate().addDays(-70);
-  const quint32 turn = draw(c, "grades");
   Json items = Json::array();
-  for (int i = 0; i < subjects.size(); ++i) {
-    const int marks = 52 + int((turn / quint32(i + 1) + quint32(i) * 13) % 47);
-    items.push_back(Json{{"subject", str(subjects[i])}, {"exam", "Half Yearly"},
-                         {"exam_date", str(halfYearly.addDays(i % 6).toString(Qt::ISODate))},
-                         {"marks_obtained", marks}, {"max_marks", 100}, {"grade_letter", str(letter(marks))},
-                         {"is_absent", false}, {"published", true}});
-  }
+  for (const Json &row : studentResultRows(s, *r.who().schoolId, c.id)) items.push_back(row);
   return {200, Json{{"items", items}}};
 }
 
+// The child's own invoices, the ones the fee pages list, so the home's figures and the fee
+// pages tell one amount and one status.
 Reply fees(Service &s, const Request &r, const Child &c) {
-  // a term's tuition by class, three terms a year; the first two are billed
-  const qint64 term = 9000 + qint64(std::max(c.grade, 1)) * 750;
-  const int year = QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1;
-  const bool paidSecond = draw(c, "fees") % 3 != 0;
+  QSqlQuery q = s.db.run(u"SELECT id, title, amount, amount_paid, status, due_date FROM invoices "
+                         "WHERE school_id = ? AND student_id = ? AND status <> 'cancelled' ORDER BY seq"_s,
+                         {*r.who().schoolId, c.id});
+  // amounts as text with paise, as this reply has always written them
+  const auto money = [](qint64 paise) { return str(QString::number(double(paise) / 100.0, 'f', 2)); };
+  qint64 billed = 0, paid = 0;
   Json invoices = Json::array();
-  const auto invoice = [&](int n, const QDate &due, bool paid) {
-    invoices.push_back(Json{{"id", str(c.id + u"-inv"_s + QString::number(n))},
-                            {"amount", str(QString::number(term) + u".00"_s)},
-                            {"amount_paid", str(paid ? QString::number(term) + u".00"_s : u"0.00"_s)},
-                            {"status", paid ? "paid" : "pending"},
-                            {"due_date", str(due.toString(Qt::ISODate))}});
-  };
-  invoice(1, QDate(year, 4, 15), true);
-  invoice(2, QDate(year, 10, 15), paidSecond);
-  const qint64 billed = term * 2, paid = paidSecond ? billed : term;
-  return {200, Json{{"billed", str(QString::number(billed) + u".00"_s)},
-                    {"paid", str(QString::number(paid) + u".00"_s)},
-                    {"outstanding", str(QString::number(billed - paid) + u".00"_s)},
-                    {"invoices", invoices}}};
+  const QDate today = QDate::currentDate();
+  while (q.next()) {
+    billed += q.value(2).toLongLong();
+    paid += q.value(3).toLongLong();
+    invoices.push_back(Json{{"id", str(q.value(0).toString())},
+                            {"title", str(q.value(1).toString())},
+                            {"amount", money(q.value(2).toLongLong())},
+                            {"amount_paid", money(q.value(3).toLongLong())},
+                            {"status", str(shownInvoiceStatus(q.value(4).toString(), q.value(5).toString(), today))},
+                            {"due_date", q.value(5).isNull() ? Json() : Json(str(q.value(5).toString()))}});
+  }
+  return {200, Json{{"billed", money(billed)}, {"paid", money(paid)}, {"outstanding", money(billed - paid)}, {"invoices", invoices}}};
 }
 
 // The student portal's class-ten maths page, which the app shows in its web view: one page,

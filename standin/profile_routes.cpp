@@ -450,6 +450,10 @@ Reply portfolio(Service &s, const Request &r) {
 
 } // namespace
 
+std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId) {
+  return resultRows(s, schoolId, studentId);
+}
+
 void addProfileRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
     router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });

@@ -45,6 +45,9 @@ void addHomeworkRoutes(Router &router, Service &service);
 // Class-test mark sheets and their results.
 void addMarkRoutes(Router &router, Service &service);
 void addProfileRoutes(Router &router, Service &service);
+// A student's marks in every exam paper, one row a paper: what the profile, the report card
+// and the family's results read.
+std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId);
 // Who teaches a class, teacher ratings, the library and conversations of the portals.
 void addFamilyRoutes(Router &router, Service &service);
 // Hall tickets, result sheets and assignment grades of families; the marks import, merit

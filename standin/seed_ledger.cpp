@@ -1,6 +1,7 @@
 // The demo school's books: a chart of accounts in the five types, opening balances as on the
 // first day of the financial year, and the year's vouchers up to today (fee collections and
-// payroll posted by other modules, bills paid, cash banked, depreciation and adjustments).
+// payroll posted by other modules, bills paid, cash banked, depreciation and adjustments); the
+// year before, closed, with the same kinds of vouchers.
 #include "ledger_store.h"
 
 #include <QDateTime>
@@ -108,10 +109,11 @@ private:
 // A fixed sequence, so every run seeds the same books.
 class Dice {
 public:
+  explicit Dice(std::uint32_t seed = 20260402u) : gen_(seed) {}
   qint64 between(qint64 low, qint64 high) { return low + qint64(gen_() % std::uint32_t(high - low + 1)); }
 
 private:
-  std::mt19937 gen_{20260402u};
+  std::mt19937 gen_;
 };
 
 QString monthName(const QDate &d) { return d.toString(u"MMMM yyyy"_s); }
@@ -137,12 +139,10 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
     saveAccount(db, schoolId, a);
   }
   Books b(db, schoolId);
-  Dice dice;
-  int receipt = 5001;
-  int cheque = 310401;
-  for (QDate month = start; month <= today; month = month.addMonths(1)) {
+  // one month of the school's books, posted up to `upTo`; `yearStart` opens the session
+  const auto postMonth = [&](const QDate &month, const QDate &yearStart, const QDate &upTo, Dice &dice, int &receipt, int &cheque) {
     const auto on = [&](int day) { return QDate(month.year(), month.month(), std::min(day, month.daysInMonth())); };
-    const auto due = [&](int day) { return on(day) <= today; };
+    const auto due = [&](int day) { return on(day) <= upTo; };
     // fee collections posted by the fee desk, mostly into the collection account
     for (int i = 0; i < 9; ++i) {
       const int day = 2 + i * 3;
@@ -152,7 +152,7 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
       b.post(on(day), "receipt", i % 3 == 2 ? "1001" : "1011", i == 4 ? "4003" : "4001", i % 3 == 2 ? amount / 4 : amount,
              u"Fee collection, "_s + on(day).toString(u"d MMM"_s), no, u"Fee payment · receipt "_s + no);
     }
-    if (month == start && due(5)) {
+    if (month == yearStart && due(5)) {
       b.post(on(5), "receipt", "1011", "4002", 385000, u"Admission fees of the new session"_s, u"R-"_s + QString::number(receipt++),
              u"Fee payment · admissions"_s);
       b.post(on(7), "receipt", "1010", "2010", 96000, u"Caution money of new admissions"_s);
@@ -218,7 +218,24 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
       adj.lines = {b.line("4001", 42000, 0), b.line("4004", 0, 42000)};
       b.post(adj);
     }
-  }
+  };
+  Dice dice;
+  int receipt = 5001;
+  int cheque = 310401;
+  for (QDate month = start; month <= today; month = month.addMonths(1)) postMonth(month, start, today, dice, receipt, cheque);
+  // last year, closed: its lines lead up to this year's openings (which hold them) and are
+  // there for what reads a past year, as the budget's start from last year's actual figures
+  Dice lastDice(20250402u);
+  int lastReceipt = 4001;
+  int lastCheque = 290401;
+  const QDate lastStart = start.addYears(-1);
+  for (QDate month = lastStart; month < start; month = month.addMonths(1))
+    postMonth(month, lastStart, start.addDays(-1), lastDice, lastReceipt, lastCheque);
+  // a closed year is reconciled: its cash and bank lines all cleared when it closed
+  db.run(u"UPDATE ledger_lines SET cleared_on = ? WHERE school_id = ? AND account_id IN "
+         "(SELECT id FROM ledger_accounts WHERE school_id = ? AND is_cash_bank = 1) AND entry_id IN "
+         "(SELECT id FROM ledger_entries WHERE school_id = ? AND entry_date < ?)"_s,
+         {start.addDays(-1).toString(Qt::ISODate), schoolId, schoolId, schoolId, start.toString(Qt::ISODate)});
   // something for today too, when today is a school day
   if (today.dayOfWeek() != 7) b.post(today, "payment", "5104", "1001", 1250, u"Photocopies for the unit test"_s);
   // the books number entries in date order

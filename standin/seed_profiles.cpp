@@ -53,10 +53,15 @@ void seedProfiles(School &s) {
     const char *remark = s.draw.pick(remarks);
     if (*remark) p["remarks"] = remark;
     p["custom"] = Json{{"house", s.draw.pick(houses)}, {"mother_tongue", s.draw.pick(tongues)}, {"rte_quota", n % 9 == 0}};
+    // every fourth student and every student with an account has files in the vault, and the
+    // papers handed in at admission on the profile: one kept as a file, one by name only
+    const bool files = n % 4 == 0 || !q.value(2).isNull();
+    if (files)
+      p["documents"] = Json::array({Json{{"name", "Transfer certificate"}, {"url", str(tinyPdf(u"Transfer certificate"_s))}},
+                                    Json{{"name", "Previous school report card"}, {"url", ""}}});
     profiles.push_back({jsonText(p), id});
 
-    // every fourth student and every student with an account has files in the vault
-    if (n % 4 == 0 || !q.value(2).isNull()) {
+    if (files) {
       const struct {
         const char *type, *title, *status, *expires, *note;
       } files[] = {{"birth_certificate", "Birth certificate", "verified", nullptr, nullptr},

@@ -4,12 +4,15 @@
 #include "core/api/payments_api.h"
 #include "core/app_state.h"
 #include "core/records/options.h"
+#include "core/values/clock.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
+#include "features/fees/billing_rules.h"
 #include "features/fees/parent_fees_screen.h"
 #include "features/fees/parent_invoice_screen.h"
+#include "features/fees/student_fees_screen.h"
 #include "features/fees/transport_fee_screen.h"
 #include "support/fake_plugins.h"
 
@@ -220,6 +223,47 @@ TEST_F(FamilyFeesE2e, TheFamilyOpensAnInvoiceOfTheirChild) {
   EXPECT_FALSE(doc["lines"].empty());
   EXPECT_EQ(readNumber(doc["amount"]), readNumber(Json(ss(first.amount))));
   EXPECT_TRUE(view->findChild<QWidget *>(u"invoiceLine0"_s));
+}
+
+// An unpaid term fee past its due date reads overdue to the student, to the parent and on the
+// office's list: the three read one status, not "Pending" in one place and "Overdue" in another.
+TEST_F(FamilyFeesE2e, AnUnpaidBillPastItsDueDateReadsOverdueToEveryone) {
+  start("student");
+  auto *mine = open<fees::StudentFeesScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !mine->invoices().empty() || mine->error(); }));
+  const QString today = Clock::today().toString(Qt::ISODate);
+  const auto late = std::find_if(mine->invoices().begin(), mine->invoices().end(), [&](const Invoice &i) {
+    return readNumber(i.amountPaid).value_or(0) == 0 && i.dueDate && *i.dueDate < today && i.status != u"cancelled";
+  });
+  ASSERT_NE(late, mine->invoices().end());
+  const Invoice bill = *late;
+  EXPECT_EQ(bill.status, u"overdue");
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(mine).contains(u"Overdue"_s); }));
+  EXPECT_FALSE(shownTexts(mine).contains(u"Pending"_s));
+
+  start("parent");
+  const auto family = test::run(PaymentsApi(app->client()).myInvoices());
+  const auto seen = std::find_if(family.begin(), family.end(), [&](const Invoice &i) { return i.id == bill.id; });
+  ASSERT_NE(seen, family.end());
+  EXPECT_EQ(seen->status, u"overdue");
+  // the parent's home reads the child's fees from the same invoices
+  const QString child = bill.studentId.value_or(QString());
+  const Json home = test::run(app->session().api.erp.childFees(child));
+  double owed = 0;
+  for (const Invoice &i : family)
+    if (i.studentId == child && i.status != u"cancelled") owed += readNumber(i.amount).value_or(0) - readNumber(i.amountPaid).value_or(0);
+  EXPECT_EQ(readNumber(qs(home["outstanding"].get<std::string>())), owed);
+  bool listedAtHome = false;
+  for (const Json &i : home["invoices"])
+    if (i["id"] == ss(bill.id)) listedAtHome = i["status"] == "overdue";
+  EXPECT_TRUE(listedAtHome);
+
+  start("principal");
+  const auto office = test::run(PaymentsApi(app->client()).invoicesForStudent(bill.studentId.value_or(QString())));
+  const auto listed = std::find_if(office.begin(), office.end(), [&](const Invoice &i) { return i.id == bill.id; });
+  ASSERT_NE(listed, office.end());
+  EXPECT_EQ(listed->status, u"overdue");
+  EXPECT_EQ(fees::billingStatus(*listed, Clock::now()), u"overdue");
 }
 
 } // namespace

@@ -113,6 +113,30 @@ TEST_F(FamilyPortalsE2e, StudentLibraryAndResultsFill) {
   EXPECT_TRUE(waitUntil([&] { return shownTexts(results).contains(u"Exam results"_s); }));
 }
 
+// The results page's published marks are the marks of the released report card beside them,
+// so its overall figure and the card's percentage tell one figure.
+TEST_F(FamilyPortalsE2e, TheResultsAndTheReportCardTellOneFigure) {
+  signIn("student");
+  auto *results = open(new portals::StudentResultsScreen);
+  ASSERT_TRUE(waitUntil([&] { return !results->busy() && !results->property("loading").toBool(); }));
+  ASSERT_FALSE(results->error());
+  const Json card = test::run(app->client().get(u"/api/erp/report-cards/mine/card?term=Term%201"_s));
+  ASSERT_TRUE(card["cards"].is_array() && card["cards"].size() == 1u);
+  const Json &mine = card["cards"][0];
+  QStringList exams;
+  for (const Json &e : card["exams"]) exams << qs(e.get<std::string>());
+  double got = 0, max = 0;
+  for (const Json &g : results->grades())
+    if (exams.contains(academic::textAt(g, "exam"))) {
+      if (const Json m = g.value("marks_obtained", Json()); m.is_number()) got += m.get<double>();
+      max += g.value("max_marks", Json(0)).get<double>();
+    }
+  EXPECT_EQ(got, mine["total_obtained"].get<double>());
+  EXPECT_EQ(max, mine["total_max"].get<double>());
+  // every published mark on the page belongs to an exam the card shows
+  for (const Json &g : results->grades()) EXPECT_TRUE(exams.contains(academic::textAt(g, "exam"))) << g.dump();
+}
+
 TEST_F(FamilyPortalsE2e, ParentAsksForAMeetingAndSavesAPreference) {
   signIn("parent");
   auto *meetings = open(new portals::ParentMeetingsScreen);

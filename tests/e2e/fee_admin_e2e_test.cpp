@@ -146,7 +146,7 @@ TEST_F(FeeAdminE2e, AChequeIsReceivedBankedAndCleared) {
   auto *page = new ReceiveChequePage(result, &window);
   page->show();
   const auto students = ApiClient::items(test::run(app->client().fresh().get(u"/api/payments/invoices?limit=100&offset=300"_s)));
-  const auto open = std::find_if(students.begin(), students.end(), [](const Json &i) { return i["status"] == "pending"; });
+  const auto open = std::find_if(students.begin(), students.end(), [](const Json &i) { return i["status"] == "pending" || i["status"] == "overdue"; });
   ASSERT_NE(open, students.end());
   StudentRecord student;
   student.id = fxText(*open, "student_id");

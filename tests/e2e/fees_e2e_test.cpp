@@ -214,7 +214,7 @@ TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
 TEST_F(FeesE2e, APaymentSentTwiceWithOneKeyIsStoredOnce) {
   PaymentsApi payments(app->client());
   const auto all = test::run(payments.invoices(0));
-  const auto open = std::find_if(all.begin(), all.end(), [](const Invoice &i) { return i.status == u"pending"; });
+  const auto open = std::find_if(all.begin(), all.end(), [](const Invoice &i) { return i.status == u"pending" || i.status == u"overdue"; });
   ASSERT_NE(open, all.end());
   const Json first = test::run(payments.payInvoice(open->id, 100, u"cash"_s, {}, u"key-1"_s));
   const Json again = test::run(payments.payInvoice(open->id, 100, u"cash"_s, {}, u"key-1"_s));

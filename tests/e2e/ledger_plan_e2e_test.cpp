@@ -134,6 +134,46 @@ TEST_F(LedgerPlanE2e, TheBudgetComparesTheBooksAndItsPlanIsReopenedSavedAndAppro
   EXPECT_TRUE(waitUntil([&] { return shownTexts(s).contains(u"Approved "_s + finance_ledger::fmtDay(isoDate(QDate::currentDate()))); }));
 }
 
+// The books hold last year, closed: starting a plan from last year's actual figures fills every
+// head the year's income and expenditure account shows, with the same amounts, while the year's
+// last day still reads this year's openings.
+TEST_F(LedgerPlanE2e, LastYearsActualFiguresFillANewPlan) {
+  ApiClient &c = app->client().fresh();
+  const Json report = test::run(c.get(u"/api/erp/budget"_s));
+  const QDate fy = QDate::fromString(qs(report["fy_start"].get<std::string>()), Qt::ISODate);
+  ASSERT_TRUE(fy.isValid());
+  const QString lastFrom = fy.addYears(-1).toString(Qt::ISODate), lastTo = fy.addDays(-1).toString(Qt::ISODate);
+  const Json suggested = test::run(c.get(u"/api/erp/budget/suggest?fy="_s + fy.toString(Qt::ISODate) + u"&basis=actuals"_s));
+  ASSERT_TRUE(suggested.is_array());
+  ASSERT_FALSE(suggested.empty()) << "nothing to start from in last year's books";
+  QHash<QString, qint64> filled;
+  for (const Json &h : suggested) {
+    qint64 year = 0;
+    for (const Json &m : h["months"]) year += m.get<qint64>();
+    filled.insert(qs(h["account_id"].get<std::string>()), year);
+  }
+  const Json last = test::run(c.get(u"/api/erp/ledger/income-expenditure?from="_s + lastFrom + u"&to="_s + lastTo));
+  int heads = 0;
+  for (const char *side : {"income", "expenditure"})
+    for (const Json &h : last[side]) {
+      if (h["amount"].get<double>() <= 0) continue;
+      ++heads;
+      EXPECT_EQ(filled.value(qs(h["id"].get<std::string>()), -1), qint64(h["amount"].get<double>())) << h.dump();
+    }
+  EXPECT_EQ(heads, int(suggested.size()));
+
+  // the closed year ends where this year opens
+  const Json closing = test::run(c.get(u"/api/erp/ledger/trial-balance?as_of="_s + lastTo));
+  EXPECT_EQ(closing["balanced"], true);
+  for (const Json &a : ApiClient::items(test::run(c.get(u"/api/erp/ledger/accounts"_s))))
+    for (const Json &row : closing["rows"])
+      if (row["id"] == a["id"]) {
+        EXPECT_DOUBLE_EQ(row["closing_debit"].get<double>() - row["closing_credit"].get<double>(),
+                         a["opening_debit"].get<double>() - a["opening_credit"].get<double>())
+            << a["name"];
+      }
+}
+
 TEST_F(LedgerPlanE2e, AProposalIsMadeApprovedAndCompleted) {
   auto *s = open<CapexScreen>();
   const auto loaded = [&] { return s->reply() && !s->ledgerBusy(); };

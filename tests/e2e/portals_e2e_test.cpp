@@ -59,13 +59,14 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
   const portals::ChildInfo *active = screen->children()->child();
   ASSERT_TRUE(active);
 
-  // the home's panels fill after the children read, on a later turn of the event loop
-  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 2 invoices"_s); }));
+  // the home's panels fill after the children read, on a later turn of the event loop; the fee
+  // panel counts the child's invoices the fee page lists (four a child in the demo school)
+  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 4 invoices"_s); }));
   QStringList shown = texts(screen);
   EXPECT_TRUE(shown.contains(u"Here's how "_s + active->firstName() + u" is doing"_s));
   EXPECT_TRUE(shown.contains(active->firstName() + u"'s schedule today"_s));
   EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [](const QString &t) { return t.endsWith(u'%') && t != u"\u2014"; }));
-  EXPECT_TRUE(shown.contains(u"Across 2 invoices"_s));
+  EXPECT_TRUE(shown.contains(u"Across 4 invoices"_s));
   EXPECT_TRUE(shown.contains(u"Latest results"_s));
 
   // switching fills the other child's figures
@@ -77,7 +78,7 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
   QTest::mouseClick(chip, Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return screen->children()->activeId() == other && !screen->busy() && !screen->property("loading").toBool(); }));
   EXPECT_EQ(ActiveChild::id(), other);
-  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 2 invoices"_s); }));
+  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 4 invoices"_s); }));
   EXPECT_TRUE(texts(screen).contains(u"Here's how "_s + screen->children()->child()->firstName() + u" is doing"_s));
 }
 

@@ -191,6 +191,7 @@ void GroupFeesScreen::present(const Json &r) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFixedHeight(152 + 20);
+  scroll->setProperty("sideways", true); // the months scroll sideways on a phone
   box_->addWidget(fxCard(scroll, u"Collected each month, all campuses"_s));
 }
 

@@ -35,6 +35,53 @@ namespace kavrel::finance_ledger {
 
 namespace {
 
+// An account tile's body: the name, tags and opening beside the balance column; where the
+// widest tag would not fit beside that column, the tags and the opening take the whole width
+// under the name and the balance.
+class AccountTileBody : public QWidget {
+public:
+  AccountTileBody(QWidget *name, QWidget *tags, QWidget *opening, QWidget *right)
+      : tags_(tags), opening_(opening), right_(right), outer_(new QVBoxLayout(this)) {
+    outer_->setContentsMargins(12, 12, 12, 12);
+    outer_->setSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    QWidget *left = booksColumn({name}, 4);
+    left_ = static_cast<QVBoxLayout *>(left->layout());
+    row->addWidget(left, 1, Qt::AlignTop);
+    row->addWidget(right, 0, Qt::AlignTop);
+    outer_->addLayout(row);
+    place(false);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override {
+    QWidget::resizeEvent(e);
+    int widest = 0;
+    for (const QWidget *tag : tags_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      widest = std::max(widest, tag->sizeHint().width());
+    const QMargins m = outer_->contentsMargins();
+    const int beside = width() - m.left() - m.right() - 6 - right_->sizeHint().width();
+    if (const bool narrow = beside < widest; narrow != narrow_) place(narrow);
+  }
+
+private:
+  void place(bool narrow) {
+    narrow_ = narrow;
+    QBoxLayout *home = narrow ? static_cast<QBoxLayout *>(outer_) : left_;
+    for (QWidget *w : {tags_, opening_}) {
+      left_->removeWidget(w);
+      outer_->removeWidget(w);
+      home->addWidget(w);
+    }
+  }
+
+  QWidget *tags_, *opening_, *right_;
+  QVBoxLayout *outer_, *left_;
+  bool narrow_ = false;
+};
+
 bool isActive(const Json &a) {
   const Json &v = member(a, "active");
   return !(v.is_boolean() && !v.get<bool>());
@@ -246,10 +293,6 @@ QWidget *ChartOfAccountsScreen::listPage(const std::vector<Json> &list) {
 }
 
 QWidget *ChartOfAccountsScreen::tile(const Json &a) {
-  auto *inner = new QWidget;
-  auto *row = new QHBoxLayout(inner);
-  row->setContentsMargins(12, 12, 12, 12);
-  row->setSpacing(6);
   QLabel *name = ledgerLabel(s(member(a, "name")), Kv::ink, 700, 14.5);
   name->setWordWrap(true);
   auto *tags = new QWidget;
@@ -262,7 +305,6 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   const double opening = n(member(a, "opening_debit")) - n(member(a, "opening_credit"));
   QLabel *openingLine = ledgerLabel(u"Opening "_s + drcr(opening), Kv::muted, 400, 12);
   openingLine->setWordWrap(true);
-  row->addWidget(booksColumn({name, tags, openingLine}, 4), 1);
   const QString balanceText = drcr(n(member(a, "balance")));
   QLabel *balance = ledgerLabel(balanceText, Kv::ink, 800, 14);
   balance->setAlignment(Qt::AlignRight);
@@ -288,7 +330,7 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   QWidget *right = booksColumn({balance, today, menuButton}, 0);
   static_cast<QVBoxLayout *>(right->layout())->setAlignment(menuButton, Qt::AlignRight);
   right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  row->addWidget(right, 0, Qt::AlignTop);
+  auto *inner = new AccountTileBody(name, tags, openingLine, right);
   auto *t = new TapFrame(inner, [this, a] { openLedger(a); });
   t->setObjectName(u"accountTile"_s);
   t->setAccessibleName(s(member(a, "name")) + u", "_s + drcr(n(member(a, "balance"))));

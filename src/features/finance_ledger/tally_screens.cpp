@@ -3,6 +3,7 @@
 #include "core/files/file_save.h"
 #include "core/finance/tally_exchange.h"
 #include "core/net/api_error.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -384,6 +385,7 @@ QWidget *TallyImportScreen::previewCard(const Json &p) {
   connect(cancel, &QPushButton::clicked, this, [this] { cancelPreview(); });
   auto *go = button(busy_ ? u"Importing…"_s : u"Import "_s + counted(count, u"voucher"_s), "filled", u"tallyImport"_s);
   go->setEnabled(importAllowed(p, types_, busy_));
+  twoLineButton(go); // "Import 1,240 vouchers" breaks onto two lines beside Cancel on a phone
   connect(go, &QPushButton::clicked, this, [this] { run(true); });
   buttons->addWidget(cancel, 1);
   buttons->addWidget(go, 2);

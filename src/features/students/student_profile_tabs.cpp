@@ -4,7 +4,9 @@
 #include "features/common/plain_text.h"
 
 #include "core/values/field_read.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
 #include "features/common/platform_glue.h"
 #include "features/common/profile_blocks.h"
 #include "features/common/snack.h"
@@ -301,7 +303,10 @@ QWidget *documentsTab(const Json &profile, const QString &studentId, QWidget *co
       icon->setPixmap(kvPixmap(KvIcon::document, Kv::muted, 18));
       h->addWidget(icon);
       const QString name = d.contains("name") && !d["name"].is_null() ? text(d, "name") : u"Document"_s;
-      QLabel *label = textLabel(name, 14, 400);
+      // one line, ending in "…" where the row is narrower than the name
+      auto *label = new ClampText(name, 1);
+      label->setFont(kvFont(14, 400));
+      setTextColor(label, Kv::ink);
       label->setToolTip(plainToolTip(name));
       h->addWidget(label, 1);
       if (!text(d, "url").isEmpty()) {

@@ -1,10 +1,12 @@
 // The progress tabs of the staff profile: results, attendance, conduct and the overview tiles.
+#include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_table.h"
 #include "features/common/profile_blocks.h"
 #include "features/students/student_progress.h"
 #include "features/students/ui_bits.h"
 
+#include "core/academic/mark_sheet.h"
 #include "core/values/bounded_number.h"
 #include "core/values/field_read.h"
 
@@ -58,7 +60,7 @@ QWidget *loadingText() {
 
 QString when(const SessionRange &range) { return range.current ? u"this session"_s : u"in "_s + range.label; }
 
-QString numberText(double v) { return v == std::floor(v) && std::abs(v) < 1e15 ? QString::number(qint64(v)) : QString::number(v); }
+using academic::numberText;
 
 QString asText(const Json &row, const char *key) { return fieldText(row, key); }
 
@@ -88,7 +90,8 @@ QWidget *paperTable(const ExamGroup &g) {
     QString marks;
     if (isTrue(r, "is_absent")) marks = u"Absent"_s;
     else if (!r.contains("marks_obtained") || r["marks_obtained"].is_null()) marks = u"—"_s;
-    else marks = textOf(r["marks_obtained"]) + u'/' + (r.contains("max_marks") ? textOf(r["max_marks"]) : u"null"_s);
+    else marks = academic::markText(r["marks_obtained"]) + u'/' +
+                 (r.contains("max_marks") && !r["max_marks"].is_null() ? academic::markText(r["max_marks"]) : u"null"_s);
     std::optional<int> pct;
     if (r.contains("marks_obtained") && !r["marks_obtained"].is_null()) {
       const double max = r.contains("max_marks") ? readNumber(textOf(r["max_marks"])).value_or(0) : 0;
@@ -106,8 +109,10 @@ QWidget *examPanel(const ExamGroup &g) {
   auto *body = new QWidget;
   auto *box = new QVBoxLayout(body);
   box->setContentsMargins(0, 0, 0, 0);
-  auto *line = new QHBoxLayout;
-  line->setSpacing(6);
+  // the exam's facts wrap onto a second line on a phone
+  auto *facts = new QWidget;
+  auto *line = new FlowLayout(facts, 6);
+  line->setContentsMargins(0, 0, 0, 0);
   if (g.unpublished) line->addWidget(new KvChip(u"Not released to family"_s, KvTone::warn));
   QString type = g.examType;
   type.replace(u'_', u' ');
@@ -117,8 +122,7 @@ QWidget *examPanel(const ExamGroup &g) {
     line->addWidget(textLabel(u"· "_s + numberText(g.obtained) + u'/' + numberText(g.maxMarks) + u" ("_s + QString::number(*pct) + u"%)"_s,
                               13, 700, *pct >= 75 ? Kv::ink : Kv::danger));
   }
-  line->addStretch();
-  box->addLayout(line);
+  box->addWidget(facts);
   box->addWidget(paperTable(g));
   auto *panel = new ProfilePanel(body, g.exam, KvIcon::school);
   panel->setObjectName(u"results-exam"_s);

@@ -1,6 +1,7 @@
 #include "features/teacher/teacher_reports.h"
 
 #include "core/academic/json_read.h"
+#include "core/academic/mark_sheet.h"
 #include "core/api/erp_api.h"
 
 #include <QHash>
@@ -108,9 +109,10 @@ ReportTable performanceReport(const std::optional<Json> &exam, const std::vector
     if (!subjects.is_array()) throw std::runtime_error("subjects is not a list");
     for (const Json &e : subjects) {
       if (!e.is_object()) continue;
-      const QString marks = academic::isTrueAt(e, "is_absent") ? u"Absent"_s : textAt(e, "marks_obtained");
+      // marks read as the mark sheet writes them: a stored 20.0 is "20"
+      const QString marks = academic::isTrueAt(e, "is_absent") ? u"Absent"_s : academic::markText(member(e, "marks_obtained"));
       t.rows.push_back({textAt(r, "student_name"), textAt(r, "roll_no"), textAt(e, "subject"), marks,
-                        textAt(e, "max_marks"), textAt(e, "grade_letter")});
+                        academic::markText(member(e, "max_marks")), textAt(e, "grade_letter")});
     }
   }
   return t;

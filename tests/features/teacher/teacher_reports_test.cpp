@@ -82,14 +82,17 @@ TEST(TeacherReportTables, PerformanceRowsPerSubjectEntry) {
       Json{{"student_name", "Asha"}, {"roll_no", 3},
            {"subjects", Json::array({Json{{"subject", "Maths"}, {"marks_obtained", 40.5}, {"max_marks", 50}, {"grade_letter", "A"}},
                                      "junk",
+                                     Json{{"subject", "Hindi"}, {"marks_obtained", 20.0}, {"max_marks", 25.0}, {"grade_letter", "B"}},
                                      Json{{"subject", "Art"}, {"is_absent", true}, {"marks_obtained", 9}}})}},
       Json{{"student_name", "Ravi"}}, // no subjects: no rows
   };
   const ReportTable t = performanceReport(exam, results);
   EXPECT_EQ(t.note, u"Term 1");
-  ASSERT_EQ(t.rows.size(), 2);
+  ASSERT_EQ(t.rows.size(), 3);
   EXPECT_EQ(t.rows[0], (QStringList{u"Asha"_s, u"3"_s, u"Maths"_s, u"40.5"_s, u"50"_s, u"A"_s}));
-  EXPECT_EQ(t.rows[1], (QStringList{u"Asha"_s, u"3"_s, u"Art"_s, u"Absent"_s, u""_s, u""_s}));
+  // whole marks the server stores as decimals read as the mark sheet shows them
+  EXPECT_EQ(t.rows[1], (QStringList{u"Asha"_s, u"3"_s, u"Hindi"_s, u"20"_s, u"25"_s, u"B"_s}));
+  EXPECT_EQ(t.rows[2], (QStringList{u"Asha"_s, u"3"_s, u"Art"_s, u"Absent"_s, u""_s, u""_s}));
   EXPECT_EQ(performanceReport(exam, {}).emptyText, u"Nothing marked for that exam yet");
   EXPECT_THROW(performanceReport(exam, {Json{{"subjects", "x"}}}), std::exception);
 }
