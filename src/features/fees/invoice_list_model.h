@@ -33,11 +33,11 @@ public:
     QString feeType;
     QString search;
     QString klass;
-    QString csvLine; // the invoice's line of the collection export
+    QByteArray csvLine; // the invoice's line of the collection export, in UTF-8
   };
   const Facts &factsAt(int row) const { return facts_[size_t(row)]; }
-  // The collection export of these rows: the header line, then one line per row.
-  QString collectionCsv(const std::vector<int> &rows) const;
+  // The bytes of the collection export of these rows: the header line, then one line per row.
+  QByteArray collectionCsv(const std::vector<int> &rows) const;
 
 private:
   std::vector<Invoice> invoices_;
