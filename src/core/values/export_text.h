@@ -2,6 +2,7 @@
 // The bytes of table exports: comma-separated values, and an HTML table that spreadsheet
 // programs open as a workbook under a ".xls" name.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,9 +45,9 @@ QByteArray csvLineBytes(const QStringList &cells);
 template <typename Lines> QByteArray csvJoinedBytes(const QStringList &header, const Lines &lines) {
   QByteArray out = csvLineBytes(header);
   qsizetype size = out.size();
-  for (const QByteArray &line : lines) size += 1 + line.size();
+  for (QByteArrayView line : lines) size += 1 + line.size();
   out.reserve(size);
-  for (const QByteArray &line : lines) {
+  for (QByteArrayView line : lines) {
     out += '\n';
     out += line;
   }

@@ -12,16 +12,24 @@ void InvoiceListModel::reset(std::vector<Invoice> invoices, const BillingLookups
   invoices_ = std::move(invoices);
   facts_.clear();
   facts_.reserve(invoices_.size());
+  csvBlock_.clear();
+  csvSpans_.clear();
+  csvSpans_.reserve(invoices_.size());
   // the export's lines are made once per load, so exporting is only joining and writing them
-  for (const Invoice &inv : invoices_)
+  for (const Invoice &inv : invoices_) {
     facts_.push_back({billingStatus(inv, now), look.classOnly(inv), look.sectionName(inv), invoiceFeeType(inv.title),
-                      look.searchText(inv), look.klass(inv), csvLineBytes(exportRow(look.facts(inv, now)))});
+                      look.searchText(inv), look.klass(inv)});
+    const QByteArray line = csvLineBytes(exportRow(look.facts(inv, now)));
+    csvSpans_.emplace_back(csvBlock_.size(), line.size());
+    csvBlock_ += line;
+  }
   endResetModel();
 }
 
 QByteArray InvoiceListModel::collectionCsv(const std::vector<int> &rows) const {
-  return csvJoinedBytes(exportHeader(), rows | std::views::transform([this](int r) -> const QByteArray & {
-                                          return facts_[size_t(r)].csvLine;
+  return csvJoinedBytes(exportHeader(), rows | std::views::transform([this](int r) {
+                                          const auto [at, size] = csvSpans_[size_t(r)];
+                                          return QByteArrayView(csvBlock_.constData() + at, size);
                                         }));
 }
 

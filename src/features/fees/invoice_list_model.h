@@ -33,7 +33,6 @@ public:
     QString feeType;
     QString search;
     QString klass;
-    QByteArray csvLine; // the invoice's line of the collection export, in UTF-8
   };
   const Facts &factsAt(int row) const { return facts_[size_t(row)]; }
   // The bytes of the collection export of these rows: the header line, then one line per row.
@@ -42,6 +41,10 @@ public:
 private:
   std::vector<Invoice> invoices_;
   std::vector<Facts> facts_;
+  // Every invoice's line of the collection export, in UTF-8, one after another in one block, so
+  // an export copies them in one sweep instead of visiting a separate string per row.
+  QByteArray csvBlock_;
+  std::vector<std::pair<qsizetype, qsizetype>> csvSpans_; // offset and length in the block
 };
 
 class InvoiceFilterModel : public QSortFilterProxyModel {
