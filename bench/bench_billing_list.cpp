@@ -110,7 +110,7 @@ QByteArray exportBytes() {
   model.reset(school().invoices, school().look, now);
   std::vector<int> rows(size_t(model.rowCount()));
   for (int i = 0; i < model.rowCount(); ++i) rows[size_t(i)] = i;
-  return model.collectionCsv(rows).toUtf8();
+  return model.collectionCsv(rows);
 }
 
 // What "Export collection CSV" does with every row visible: the loaded lines joined, then saved.
@@ -122,7 +122,7 @@ void BM_CollectionCsvExport(benchmark::State &state) {
   const QString dir = QDir::tempPath();
   qint64 bytes = 0;
   for (auto _ : state) {
-    const QByteArray file = model.collectionCsv(rows).toUtf8();
+    const QByteArray file = model.collectionCsv(rows);
     bytes = file.size();
     benchmark::DoNotOptimize(saveInto(dir, u"fees-collection.csv"_s, file));
   }

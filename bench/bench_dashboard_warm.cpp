@@ -2,7 +2,7 @@
 // first painted frame, against an empty load screen opened and painted the same way: the
 // dashboard itself with nothing cached (its app bar over the spinner), and a bare load screen
 // with the same app bar.
-// Goal: the warm dashboard costs at most 3 times the empty load screen.
+// Goal: the warm dashboard costs at most twice the empty load screen.
 #include "core/net/swr.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/loading_screen.h"
@@ -56,7 +56,7 @@ void WarmDashboard(benchmark::State &state) {
   warm();
   for (auto _ : state) {
     auto *screen = new home::DashboardScreen(false); // never shown: no read starts
-    if (screen->state().busy) state.SkipWithError("the cache was cold");
+    if (screen->figures().busy) state.SkipWithError("the cache was cold");
     openAndPaint(screen);
     state.PauseTiming(); // what the next turns build comes after the first frame
     QApplication::processEvents();
@@ -70,7 +70,7 @@ void ColdDashboard(benchmark::State &state) {
   Swr::clear();
   for (auto _ : state) {
     auto *screen = new home::DashboardScreen(false);
-    if (!screen->state().busy) state.SkipWithError("the cache was warm");
+    if (!screen->figures().busy) state.SkipWithError("the cache was warm");
     openAndPaint(screen);
     state.PauseTiming();
     delete screen;

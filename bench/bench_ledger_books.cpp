@@ -5,7 +5,7 @@
 //   plain loop per figure adding the same lines into the same accounts;
 // - the client's item models reading the 20,000-row account ledger and day book replies,
 //   against a plain loop reading and summing the same amounts out of the same replies.
-// Each of ours should cost at most twice its plain loop.
+// Each of ours should cost at most 1.5 times its plain loop.
 #include "features/finance_ledger/ledger_books_model.h"
 #include "ledger_books.h"
 

@@ -1,19 +1,47 @@
 #include "ledger_books.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace kavrel::standin {
+
+namespace {
+
+// Lines and entries come in order of their days, so a period is found by halving instead of
+// being tested line by line, and the sums run over plain index ranges.
+template <typename T> std::size_t firstOnOrAfter(const std::vector<T> &rows, int day) {
+  return std::size_t(std::partition_point(rows.begin(), rows.end(), [day](const T &r) { return r.day < day; }) -
+                     rows.begin());
+}
+template <typename T> std::size_t firstAfter(const std::vector<T> &rows, int day) {
+  return std::size_t(std::partition_point(rows.begin(), rows.end(), [day](const T &r) { return r.day <= day; }) -
+                     rows.begin());
+}
+
+// Where a period from..to begins and ends; an empty range when From comes after To.
+struct Span {
+  std::size_t begin, end;
+};
+template <typename T> Span spanOf(const std::vector<T> &rows, int from, int to) {
+  const std::size_t b = firstOnOrAfter(rows, from);
+  return {b, std::max(b, firstAfter(rows, to))};
+}
+
+} // namespace
 
 AccountStatement accountStatement(const std::vector<BookLine> &lines, const std::vector<BookAccount> &accounts,
                                   int account, int from, int to) {
   AccountStatement out;
   if (account < 0 || std::size_t(account) >= accounts.size()) return out;
   std::int64_t balance = accounts[std::size_t(account)].opening;
-  std::size_t i = 0;
-  const std::size_t n = lines.size();
-  for (; i < n && lines[i].day < from; ++i)
+  const Span span = spanOf(lines, from, to);
+  for (std::size_t i = 0; i < span.begin; ++i)
     if (lines[i].account == account) balance += lines[i].debit - lines[i].credit;
   out.opening = balance;
+  // room for every line of the period, so the rows never move while they grow
+  out.rows.reserve(span.end - span.begin);
   std::int64_t debit = 0, credit = 0;
-  for (; i < n && lines[i].day <= to; ++i) {
+  for (std::size_t i = span.begin; i < span.end; ++i) {
     const BookLine &l = lines[i];
     if (l.account != account) continue;
     debit += l.debit;
@@ -34,8 +62,8 @@ std::vector<std::int64_t> closingsAt(const std::vector<BookLine> &lines, const s
                                      int upTo) {
   std::vector<std::int64_t> c(accounts.size());
   for (std::size_t a = 0; a < accounts.size(); ++a) c[a] = accounts[a].opening;
-  for (std::size_t i = 0; i < lines.size() && lines[i].day <= upTo; ++i)
-    c[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  const std::size_t end = firstAfter(lines, upTo);
+  for (std::size_t i = 0; i < end; ++i) c[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
   return c;
 }
 
@@ -51,12 +79,12 @@ AccountTotals totalsOf(const std::vector<BookLine> &lines, const std::vector<Boo
   const std::size_t k = accounts.size();
   AccountTotals t{std::vector<std::int64_t>(k), std::vector<std::int64_t>(k), std::vector<std::int64_t>(k)};
   for (std::size_t a = 0; a < k; ++a) t.before[a] = accounts[a].opening;
-  std::size_t i = 0;
-  const std::size_t n = lines.size();
-  for (; i < n && lines[i].day < from; ++i) t.before[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  const Span span = spanOf(lines, from, to);
+  for (std::size_t i = 0; i < span.begin; ++i)
+    t.before[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
   std::vector<Moves> moves(k);
   std::array<std::int64_t, bookVoucherKinds> kinds{};
-  for (; i < n && lines[i].day <= to; ++i) {
+  for (std::size_t i = span.begin; i < span.end; ++i) {
     const BookLine &l = lines[i];
     Moves &m = moves[std::size_t(l.account)];
     m.debit += l.debit;
@@ -86,12 +114,13 @@ DayBookFigures dayBook(const std::vector<BookLine> &lines, const std::vector<Boo
   DayBookFigures out;
   // An entry's amount is its debit side.
   out.totals = totalsOf(lines, accounts, from, to, &entries, &out.byVoucher);
-  for (std::size_t e = 0; e < entries.size(); ++e)
-    if (entries[e].day >= from && entries[e].day <= to) {
-      out.entries.push_back(int(e));
-      const int v = entries[e].voucher >= 0 && entries[e].voucher < bookVoucherKinds ? entries[e].voucher : 4;
-      out.voucherSeen[std::size_t(v)] = true;
-    }
+  const Span span = spanOf(entries, from, to);
+  out.entries.resize(span.end - span.begin);
+  std::iota(out.entries.begin(), out.entries.end(), int(span.begin));
+  for (std::size_t e = span.begin; e < span.end; ++e) {
+    const int v = entries[e].voucher >= 0 && entries[e].voucher < bookVoucherKinds ? entries[e].voucher : 4;
+    out.voucherSeen[std::size_t(v)] = true;
+  }
   return out;
 }
 
@@ -114,9 +143,9 @@ IncomeFigures incomeExpenditure(const std::vector<BookLine> &lines, const std::v
                                 int to) {
   IncomeFigures out;
   std::vector<std::int64_t> net(accounts.size());
-  std::size_t i = 0;
-  while (i < lines.size() && lines[i].day < from) ++i;
-  for (; i < lines.size() && lines[i].day <= to; ++i) net[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  const Span span = spanOf(lines, from, to);
+  for (std::size_t i = span.begin; i < span.end; ++i)
+    net[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
   out.amount.assign(accounts.size(), 0);
   for (std::size_t a = 0; a < accounts.size(); ++a) {
     if (accounts[a].type == BookType::income) {

@@ -64,11 +64,11 @@ protected:
 TEST_F(HomeE2e, PrincipalDashboardOpensFilled) {
   auto *screen = new home::DashboardScreen(true, &window);
   bool ended = false;
-  QObject::connect(screen, &home::DashboardScreen::loadEnded, [&] { ended = true; });
+  QObject::connect(screen, &LoadingScreen::loaded, [&] { ended = true; });
   screen->resize(window.size());
   screen->show();
   ASSERT_TRUE(waitUntil([&] { return ended; }));
-  const home::DashboardState &s = screen->state();
+  const home::DashboardState &s = screen->figures();
   EXPECT_FALSE(s.error.has_value()) << s.error.value_or(QString()).toStdString();
   ASSERT_TRUE(s.overview.has_value());
   EXPECT_GT((*s.overview)["students"].get<qint64>(), 400);
@@ -84,7 +84,7 @@ TEST_F(HomeE2e, PrincipalDashboardOpensFilled) {
   EXPECT_TRUE(Swr::peek(u"dash:finance"_s).has_value());
   // a second visit paints the cached figures before its reads come back
   auto *again = new home::DashboardScreen(false, &window);
-  EXPECT_FALSE(again->state().busy);
+  EXPECT_FALSE(again->figures().busy);
   EXPECT_TRUE(again->findChild<StatGrid *>());
   delete again;
 }

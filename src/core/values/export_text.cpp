@@ -91,6 +91,8 @@ QString csvQuotedText(const QStringList &header, const QList<QList<std::optional
 
 QByteArray csvBytes(const QString &text) { return text.toUtf8(); }
 
+QByteArray csvLineBytes(const QStringList &cells) { return csvLine(cells).toUtf8(); }
+
 QByteArray xlsBytes(const QStringList &header, const ExportRows &rows) {
   QString doc = kXlsHead + u"<tr>"_s;
   for (const auto &h : header) doc += u"<th style=\"text-align:left\">"_s + htmlCell(h) + u"</th>"_s;

@@ -2,6 +2,7 @@
 // The bytes of table exports: comma-separated values, and an HTML table that spreadsheet
 // programs open as a workbook under a ".xls" name.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,21 @@ QString csvText(const QStringList &header, const ExportRows &rows);
 QString csvQuotedText(const QStringList &header, const QList<QList<std::optional<QString>>> &rows);
 // UTF-8 without a byte-order mark.
 QByteArray csvBytes(const QString &text);
+// csvLine of the cells as UTF-8, for lists that keep each row's line ready to export.
+QByteArray csvLineBytes(const QStringList &cells);
+// The header's line, then each of the lines (UTF-8, as csvLineBytes gives them) after a "\n",
+// with none after the last: the bytes of csvText, made by copying lines encoded beforehand.
+template <typename Lines> QByteArray csvJoinedBytes(const QStringList &header, const Lines &lines) {
+  QByteArray out = csvLineBytes(header);
+  qsizetype size = out.size();
+  for (QByteArrayView line : lines) size += 1 + line.size();
+  out.reserve(size);
+  for (QByteArrayView line : lines) {
+    out += '\n';
+    out += line;
+  }
+  return out;
+}
 // A byte-order mark, then the HTML table of the header row and the rows.
 QByteArray xlsBytes(const QStringList &header, const ExportRows &rows);
 // ".xls" added unless the name already ends in exactly that.

@@ -545,8 +545,8 @@ QCoro::Task<void> BillingScreen::exportCollection() {
   rows.reserve(size_t(proxy_.rowCount()));
   for (int i = 0; i < proxy_.rowCount(); ++i) rows.push_back(proxy_.mapToSource(proxy_.index(i, 0)).row());
   QPointer<BillingScreen> self(this);
-  const QString text = model_.collectionCsv(rows);
-  const SavedFile saved = co_await saveCsv(u"fees-collection.csv"_s, text);
+  QByteArray bytes = model_.collectionCsv(rows);
+  const SavedFile saved = co_await saveFile(u"fees-collection.csv"_s, std::move(bytes), u"text/csv"_s);
   tellSaved(self, saved.how, saved.name);
 }
 

@@ -3,6 +3,8 @@
 #include "core/values/export_text.h"
 #include "features/common/plain_text.h"
 
+#include <ranges>
+
 namespace kavrel::fees {
 
 void InvoiceListModel::reset(std::vector<Invoice> invoices, const BillingLookups &look, const QDateTime &now) {
@@ -10,23 +12,25 @@ void InvoiceListModel::reset(std::vector<Invoice> invoices, const BillingLookups
   invoices_ = std::move(invoices);
   facts_.clear();
   facts_.reserve(invoices_.size());
+  csvBlock_.clear();
+  csvSpans_.clear();
+  csvSpans_.reserve(invoices_.size());
   // the export's lines are made once per load, so exporting is only joining and writing them
-  for (const Invoice &inv : invoices_)
+  for (const Invoice &inv : invoices_) {
     facts_.push_back({billingStatus(inv, now), look.classOnly(inv), look.sectionName(inv), invoiceFeeType(inv.title),
-                      look.searchText(inv), look.klass(inv), csvText(exportRow(look.facts(inv, now)), {})});
+                      look.searchText(inv), look.klass(inv)});
+    const QByteArray line = csvLineBytes(exportRow(look.facts(inv, now)));
+    csvSpans_.emplace_back(csvBlock_.size(), line.size());
+    csvBlock_ += line;
+  }
   endResetModel();
 }
 
-QString InvoiceListModel::collectionCsv(const std::vector<int> &rows) const {
-  QString out = csvText(exportHeader(), {});
-  qsizetype size = out.size();
-  for (int r : rows) size += facts_[size_t(r)].csvLine.size() + 1;
-  out.reserve(size);
-  for (int r : rows) {
-    out += u'\n';
-    out += facts_[size_t(r)].csvLine;
-  }
-  return out;
+QByteArray InvoiceListModel::collectionCsv(const std::vector<int> &rows) const {
+  return csvJoinedBytes(exportHeader(), rows | std::views::transform([this](int r) {
+                                          const auto [at, size] = csvSpans_[size_t(r)];
+                                          return QByteArrayView(csvBlock_.constData() + at, size);
+                                        }));
 }
 
 int InvoiceListModel::rowCount(const QModelIndex &parent) const {

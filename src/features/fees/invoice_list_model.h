@@ -33,15 +33,18 @@ public:
     QString feeType;
     QString search;
     QString klass;
-    QString csvLine; // the invoice's line of the collection export
   };
   const Facts &factsAt(int row) const { return facts_[size_t(row)]; }
-  // The collection export of these rows: the header line, then one line per row.
-  QString collectionCsv(const std::vector<int> &rows) const;
+  // The bytes of the collection export of these rows: the header line, then one line per row.
+  QByteArray collectionCsv(const std::vector<int> &rows) const;
 
 private:
   std::vector<Invoice> invoices_;
   std::vector<Facts> facts_;
+  // Every invoice's line of the collection export, in UTF-8, one after another in one block, so
+  // an export copies them in one sweep instead of visiting a separate string per row.
+  QByteArray csvBlock_;
+  std::vector<std::pair<qsizetype, qsizetype>> csvSpans_; // offset and length in the block
 };
 
 class InvoiceFilterModel : public QSortFilterProxyModel {

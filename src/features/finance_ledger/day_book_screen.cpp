@@ -1,5 +1,6 @@
 #include "features/finance_ledger/day_book_screen.h"
 
+#include "core/finance/money_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -20,7 +21,7 @@ namespace {
 
 QWidget *column(const QList<QWidget *> &items, int spacing) { return booksColumn(items, spacing); }
 
-QString inOut(std::int64_t paise) { return paise == 0 ? u"—"_s : money(double(paise) / 100.0); }
+QString inOut(std::int64_t paise) { return paise == 0 ? u"—"_s : money(rupeesOf(paise)); }
 
 } // namespace
 
@@ -103,8 +104,8 @@ QWidget *DayBookScreen::body(const Json &reply) {
     QLabel *name = ledgerLabel(a.name, Kv::ink, 700, 14);
     name->setWordWrap(true);
     row->addWidget(name, 1);
-    row->addWidget(ledgerLabel(money(double(a.closing) / 100.0), Kv::ink, 700, 14), 0, Qt::AlignRight | Qt::AlignTop);
-    QLabel *moves = ledgerLabel(u"Opening "_s + money(double(a.opening) / 100.0) + u" · in "_s + inOut(a.moneyIn) +
+    row->addWidget(ledgerLabel(money(rupeesOf(a.closing)), Kv::ink, 700, 14), 0, Qt::AlignRight | Qt::AlignTop);
+    QLabel *moves = ledgerLabel(u"Opening "_s + money(rupeesOf(a.opening)) + u" · in "_s + inOut(a.moneyIn) +
                                     u" · out "_s + inOut(a.moneyOut),
                                 Kv::muted, 400, 12);
     moves->setWordWrap(true);
@@ -119,7 +120,7 @@ QWidget *DayBookScreen::body(const Json &reply) {
     tags->setObjectName(u"voucherTotals"_s);
     auto *flow = new FlowLayout(tags);
     for (const auto &[type, paise] : model_->byVoucherType())
-      flow->addWidget(new VoucherTag(type, u" "_s + money(double(paise) / 100.0)));
+      flow->addWidget(new VoucherTag(type, u" "_s + money(rupeesOf(paise))));
     items << tags;
   }
   if (count == 0) items << new Note(u"No entries on "_s + when + u"."_s);

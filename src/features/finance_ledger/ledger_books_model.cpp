@@ -1,23 +1,17 @@
 #include "features/finance_ledger/ledger_books_model.h"
 
+#include "core/finance/money_text.h"
 #include "features/finance_ledger/books_parts.h"
 #include "features/finance_ledger/ledger_common.h"
-
-#include <cmath>
 
 namespace kavrel::finance_ledger {
 
 namespace {
 
-double rupees(std::int64_t paise) { return double(paise) / 100.0; }
+// A server amount read the ledger's way (a number, or numeric text, else 0), in paise.
+std::int64_t paise(const Json &v) { return kavrel::paiseOf(n(v)); }
 
 } // namespace
-
-std::int64_t paiseOf(const Json &v) {
-  const double x = n(v) * 100.0;
-  if (!std::isfinite(x) || std::fabs(x) >= 9.0e18) return 0;
-  return std::llround(x);
-}
 
 QString plainAmount(const Json &v) {
   if (n(v) == 0) return {};
@@ -49,17 +43,17 @@ void AccountLedgerModel::reset(std::shared_ptr<const Json> kept) {
   const Json &account = member(reply, "account");
   code_ = s(member(account, "code"));
   name_ = s(member(account, "name"));
-  opening_ = paiseOf(member(reply, "opening"));
-  totalDebit_ = paiseOf(member(reply, "total_debit"));
-  totalCredit_ = paiseOf(member(reply, "total_credit"));
-  closing_ = paiseOf(member(reply, "closing"));
+  opening_ = paise(member(reply, "opening"));
+  totalDebit_ = paise(member(reply, "total_debit"));
+  totalCredit_ = paise(member(reply, "total_credit"));
+  closing_ = paise(member(reply, "closing"));
   const Json &list = member(reply, "rows");
   if (list.is_array()) {
     figures_.reserve(list.size());
     rows_.reserve(list.size());
     for (const Json &r : list) {
       if (!r.is_object()) continue;
-      figures_.push_back({paiseOf(member(r, "debit")), paiseOf(member(r, "credit")), paiseOf(member(r, "balance"))});
+      figures_.push_back({paise(member(r, "debit")), paise(member(r, "credit")), paise(member(r, "balance"))});
       rows_.push_back(&r);
     }
   }
@@ -75,9 +69,9 @@ BookTile AccountLedgerModel::tile(int row) const {
   t.voucherType = s(member(r, "voucher_type"));
   t.title = s(member(r, "particulars"));
   t.note = s(member(r, "narration"));
-  if (f.debit != 0) t.right << u"Dr "_s + money(rupees(f.debit));
-  if (f.credit != 0) t.right << u"Cr "_s + money(rupees(f.credit));
-  t.rightBold = drcr(rupees(f.balance));
+  if (f.debit != 0) t.right << u"Dr "_s + money(rupeesOf(f.debit));
+  if (f.credit != 0) t.right << u"Cr "_s + money(rupeesOf(f.credit));
+  t.rightBold = drcr(rupeesOf(f.balance));
   return t;
 }
 
@@ -95,7 +89,7 @@ QStringList AccountLedgerModel::exportHeader() {
 ExportRows AccountLedgerModel::exportRows() const {
   ExportRows out;
   out.reserve(qsizetype(figures_.size()) + 1);
-  out << QStringList{{}, {}, {}, u"Opening balance"_s, {}, {}, {}, drcr(rupees(opening_))};
+  out << QStringList{{}, {}, {}, u"Opening balance"_s, {}, {}, {}, drcr(rupeesOf(opening_))};
   for (std::size_t i = 0; i < figures_.size(); ++i) {
     const Json &r = *rows_[i];
     const QString type = s(member(r, "voucher_type"));
@@ -107,7 +101,7 @@ ExportRows AccountLedgerModel::exportRows() const {
                        s(member(r, "narration")),
                        plainAmount(member(r, "debit")),
                        plainAmount(member(r, "credit")),
-                       drcr(rupees(figures_[i].balance))};
+                       drcr(rupeesOf(figures_[i].balance))};
   }
   return out;
 }
@@ -128,11 +122,11 @@ void DayBookModel::reset(std::shared_ptr<const Json> kept) {
   if (cash.is_array())
     for (const Json &a : cash)
       if (a.is_object())
-        cash_.push_back({s(member(a, "name")), paiseOf(member(a, "opening")), paiseOf(member(a, "money_in")),
-                         paiseOf(member(a, "money_out")), paiseOf(member(a, "closing"))});
+        cash_.push_back({s(member(a, "name")), paise(member(a, "opening")), paise(member(a, "money_in")),
+                         paise(member(a, "money_out")), paise(member(a, "closing"))});
   const Json &types = member(reply, "by_voucher_type");
   if (types.is_object())
-    for (auto it = types.begin(); it != types.end(); ++it) byType_.emplace_back(qs(it.key()), paiseOf(it.value()));
+    for (auto it = types.begin(); it != types.end(); ++it) byType_.emplace_back(qs(it.key()), paise(it.value()));
   const Json &list = member(reply, "entries");
   if (list.is_array()) {
     for (const Json &e : list) {
@@ -142,8 +136,8 @@ void DayBookModel::reset(std::shared_ptr<const Json> kept) {
       if (lines.is_array())
         for (const Json &l : lines) {
           if (!l.is_object()) continue;
-          debits_.push_back(paiseOf(member(l, "debit")));
-          credits_.push_back(paiseOf(member(l, "credit")));
+          debits_.push_back(paise(member(l, "debit")));
+          credits_.push_back(paise(member(l, "credit")));
         }
       lineStart_.push_back(int(debits_.size()));
     }
@@ -164,7 +158,7 @@ BookTile DayBookModel::tile(int row) const {
       if (!l.is_object()) continue;
       const bool credit = credits_[k] != 0;
       t.lines.push_back({s(member(l, "account_name")),
-                         debits_[k] != 0 ? u"Dr "_s + money(rupees(debits_[k])) : u"Cr "_s + money(rupees(credits_[k])),
+                         debits_[k] != 0 ? u"Dr "_s + money(rupeesOf(debits_[k])) : u"Cr "_s + money(rupeesOf(credits_[k])),
                          credit ? 18 : 0});
       ++k;
     }

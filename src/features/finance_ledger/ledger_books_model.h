@@ -15,9 +15,6 @@ namespace kavrel::finance_ledger {
 
 using namespace Qt::StringLiterals;
 
-// Paise of a server amount read the ledger's way (a number, or numeric text, else 0).
-std::int64_t paiseOf(const Json &v);
-
 // One drawn line under an entry's heading: text at the left, amount at the right.
 struct BookLineText {
   QString left;

@@ -1,5 +1,6 @@
 #include "features/finance_ledger/ledger_screen.h"
 
+#include "core/finance/money_text.h"
 #include "core/net/try_load.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -127,15 +128,15 @@ QWidget *AccountLedgerScreen::statement(const Json &reply) {
   QList<QWidget *> items{
       column({head, period}, 2),
       new KvCard(new AmountRow({.label = u"Opening balance"_s,
-                                .amount = drcr(double(model_->opening()) / 100.0),
+                                .amount = drcr(rupeesOf(model_->opening())),
                                 .note = fmtDay(shown_->from),
                                 .bold = true}))};
   if (model_->rowCount() == 0) items << new Note(u"No entries in this period."_s);
   else items << new BookTileList(model_);
   items << new KvCard(column(
-      {new AmountRow({.label = u"Total debits"_s, .amount = money(double(model_->totalDebit()) / 100.0)}),
-       new AmountRow({.label = u"Total credits"_s, .amount = money(double(model_->totalCredit()) / 100.0)}),
-       new AmountRow({.label = u"Closing balance"_s, .amount = drcr(double(model_->closing()) / 100.0), .bold = true})},
+      {new AmountRow({.label = u"Total debits"_s, .amount = money(rupeesOf(model_->totalDebit()))}),
+       new AmountRow({.label = u"Total credits"_s, .amount = money(rupeesOf(model_->totalCredit()))}),
+       new AmountRow({.label = u"Closing balance"_s, .amount = drcr(rupeesOf(model_->closing())), .bold = true})},
       6));
   return column(items, 8);
 }

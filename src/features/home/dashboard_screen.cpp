@@ -15,13 +15,10 @@
 #include "features/home/home_hero.h"
 
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kavrel::home {
@@ -85,64 +82,33 @@ bool DashboardState::hasAnyPanel() const {
   return overview || finance || !exams.empty() || teachers || attendance || !atRisk.empty();
 }
 
-DashboardScreen::DashboardScreen(bool embedded, QWidget *parent) : QWidget(parent), embedded_(embedded) {
+DashboardScreen::DashboardScreen(bool embedded, QWidget *parent) : LoadingScreen(parent), embedded_(embedded) {
   setObjectName(u"dashboardScreen"_s);
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kvColor(Kv::page));
   setPalette(pal);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  refresh_ = new QToolButton(this);
-  refresh_->setObjectName(u"refresh"_s);
-  refresh_->setIcon(kvIcon(KvIcon::refresh, Kv::ink, 22));
-  refresh_->setIconSize({22, 22});
-  refresh_->setToolTip(u"Refresh"_s);
-  refresh_->setAccessibleName(u"Refresh"_s);
-  refresh_->setAutoRaise(true);
-  connect(refresh_, &QToolButton::clicked, this, [this] { load(true); });
-  if (!embedded_) col->addWidget(new KvAppBar({.title = u"Dashboard"_s, .actions = {refresh_}}, this));
-  else refresh_->hide();
-  auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { load(true); });
+  if (!embedded_) {
+    setHeader(new KvAppBar({.title = u"Dashboard"_s, .actions = {refreshButton()}}, this));
+    refreshButton()->show();
+  }
+  setRetry(u"Try again"_s);
 
-  stack_ = new QStackedWidget(this);
   scroll_ = new QScrollArea;
   scroll_->setObjectName(u"dashboardScroll"_s);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   // the screen paints the page colour once; the viewport and the body show it through
   scroll_->viewport()->setAutoFillBackground(false);
-  stack_->addWidget(scroll_);
-  col->addWidget(stack_, 1);
+  setContent(scroll_);
 
-  hydrate();
+  // only a visit without cached figures waits on the loading page
+  if (!hydrate()) setLoadingText(u"Loading the dashboard"_s);
   paint();
 }
 
-void DashboardScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (!started_) {
-    started_ = true;
-    load();
-  }
-}
-
-void DashboardScreen::makeSpinner() {
-  spinner_ = new QWidget;
-  auto *sbox = new QVBoxLayout(spinner_);
-  auto *wait = new QProgressBar(spinner_);
-  wait->setObjectName(u"dashboardSpinner"_s);
-  wait->setRange(0, 0);
-  wait->setTextVisible(false);
-  wait->setFixedSize(160, 4);
-  wait->setAccessibleName(u"Loading the dashboard"_s);
-  sbox->addStretch(1);
-  sbox->addWidget(wait, 0, Qt::AlignCenter);
-  sbox->addStretch(1);
-  stack_->addWidget(spinner_);
+QString DashboardScreen::failureText(const QString &message) const {
+  return u"Could not load the dashboard\n"_s + message;
 }
 
 bool DashboardScreen::hydrate() {
@@ -172,33 +138,35 @@ void DashboardScreen::refreshError() {
     state_.error.reset();
 }
 
-QCoro::Task<void> DashboardScreen::load(bool fresh) {
-  started_ = true;
+QCoro::Task<Json> DashboardScreen::fetch() {
+  const bool fresh = freshRead();
   state_.busy = true;
   state_.error.reset();
   ++running_;
-  refresh_->setEnabled(false);
-  paint();
   QPointer<DashboardScreen> self(this);
   AppScope *scope = AppScope::of(this);
   Session *session = scope ? scope->session : nullptr;
   if (session) {
     try {
-      co_await fetch(session, fresh);
+      co_await readAll(session, fresh);
     } catch (const std::exception &e) {
       if (self) self->state_.error = QString::fromUtf8(e.what());
     }
   } else {
     state_.error = u"Not signed in."_s;
   }
-  if (!self) co_return;
+  if (!self) co_return Json();
   if (--running_ == 0) state_.busy = false;
-  refresh_->setEnabled(running_ == 0);
-  paint();
-  Q_EMIT loadEnded();
+  // with any figure at hand the page stays, whatever failed
+  if (state_.error && !state_.hasAnyPanel()) throw std::runtime_error(state_.error->toStdString());
+  co_return Json::object();
 }
 
-QCoro::Task<void> DashboardScreen::fetch(Session *session, bool fresh) {
+void DashboardScreen::present(const Json &) {
+  if (!scroll_->widget()) paint();
+}
+
+QCoro::Task<void> DashboardScreen::readAll(Session *session, bool fresh) {
   ApiClient &client = fresh ? session->client.fresh() : session->client;
   AnalyticsApi analytics(client);
   ErpApi erp(client);
@@ -308,33 +276,16 @@ QCoro::Task<void> DashboardScreen::fetch(Session *session, bool fresh) {
 }
 
 void DashboardScreen::paint() {
-  // read by the screen atlas, which waits for loads to end and reports failures
-  setProperty("loading", state_.busy);
-  setProperty("loadError", !state_.busy && state_.error && !state_.hasAnyPanel() ? *state_.error : QString());
-  if (state_.busy && !state_.hasAnyPanel()) {
-    if (!spinner_) makeSpinner(); // only a visit without cached figures waits on it
-    stack_->setCurrentWidget(spinner_);
-  } else if (!state_.error || state_.hasAnyPanel()) {
-    const int at = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
-    QWidget *old = scroll_->takeWidget();
-    if (old) old->deleteLater();
-    QWidget *content = body();
-    scroll_->setWidget(content);
-    content->setAutoFillBackground(false);
-    scroll_->verticalScrollBar()->setValue(at);
-    stack_->setCurrentWidget(scroll_);
-  } else {
-    if (failure_) {
-      stack_->removeWidget(failure_);
-      failure_->deleteLater();
-    }
-    auto *message = new StatMessage(KvIcon::cloudOff, u"Could not load the dashboard"_s, state_.error,
-                                    StatMessage::Action{u"Try again"_s, [this] { load(); }});
-    message->setObjectName(u"dashboardFailure"_s);
-    failure_ = message;
-    stack_->addWidget(failure_);
-    stack_->setCurrentWidget(failure_);
-  }
+  // without a figure the load screen's loading or failure page stands
+  if (!state_.hasAnyPanel() && (state_.busy || state_.error)) return;
+  const int at = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
+  QWidget *old = scroll_->takeWidget();
+  if (old) old->deleteLater();
+  QWidget *content = body();
+  scroll_->setWidget(content);
+  content->setAutoFillBackground(false);
+  scroll_->verticalScrollBar()->setValue(at);
+  showContent();
   Q_EMIT painted();
 }
 
@@ -348,16 +299,6 @@ QWidget *DashboardScreen::body() {
     AppScope *scope = AppScope::of(this);
     col->addWidget(sessionHero(scope ? scope->session : nullptr, page));
     gap(14);
-  }
-  if (state_.busy) {
-    auto *line = new QProgressBar(page);
-    line->setObjectName(u"dashboardProgress"_s);
-    line->setRange(0, 0);
-    line->setTextVisible(false);
-    line->setFixedHeight(2);
-    line->setAccessibleName(u"Refreshing"_s);
-    col->addWidget(line);
-    gap(10);
   }
   const std::optional<Json> fees = state_.fees();
   if (state_.overview) {

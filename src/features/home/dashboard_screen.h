@@ -5,6 +5,7 @@
 // each panel as its reply comes; the school setting "dashboard-config" hides panels.
 #include "core/values/json.h"
 #include "core/values/models.h"
+#include "features/common/loading_screen.h"
 
 #include <QWidget>
 #include <optional>
@@ -12,10 +13,6 @@
 #include <vector>
 
 class QScrollArea;
-class QStackedWidget;
-class QProgressBar;
-class QToolButton;
-class QVBoxLayout;
 
 namespace kavrel {
 class Session;
@@ -43,14 +40,15 @@ struct DashboardState {
   bool hasAnyPanel() const;
 };
 
-class DashboardScreen : public QWidget {
+// The load screen draws its loading page (a first visit without cached figures), its busy
+// line and its failure page ("Could not load the dashboard", with "Try again"); the panels
+// themselves repaint as each of the eight reads comes back.
+class DashboardScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit DashboardScreen(bool embedded = false, QWidget *parent = nullptr);
-  const DashboardState &state() const { return state_; }
+  const DashboardState &figures() const { return state_; }
   bool embedded() const { return embedded_; }
-  // One full load; `fresh` reads past the GET cache.
-  QCoro::Task<void> load(bool fresh = false);
 
   static constexpr const char *overviewKey = "dash:overview";
   static constexpr const char *financeKey = "dash:finance";
@@ -58,16 +56,17 @@ public:
 
 Q_SIGNALS:
   void painted();
-  void loadEnded();
   void restFilled();
 
 protected:
-  void showEvent(QShowEvent *) override;
+  // Fails only when no panel has anything to show once every read has ended.
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+  QString failureText(const QString &message) const override;
 
 private:
   bool hydrate();
-  void makeSpinner();
-  QCoro::Task<void> fetch(Session *session, bool fresh);
+  QCoro::Task<void> readAll(Session *session, bool fresh);
   void paint();
   void refreshError();
   bool shows(const char *item) const;
@@ -75,14 +74,9 @@ private:
   void fillRest(QWidget *rest);
 
   bool embedded_;
-  bool started_ = false;
   int running_ = 0;
   DashboardState state_;
-  QStackedWidget *stack_;
-  QWidget *spinner_ = nullptr;
   QScrollArea *scroll_;
-  QWidget *failure_ = nullptr;
-  QToolButton *refresh_ = nullptr;
 };
 
 } // namespace kavrel::home

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace kavrel;
 using namespace Qt::StringLiterals;
@@ -27,6 +28,17 @@ TEST(CsvExport, FileIsUtf8WithoutMarkUnderTheGivenName) {
   EXPECT_EQ(f.mimeType, u"text/csv"_s);
   EXPECT_EQ(f.bytes, QByteArray("Fee,\xE2\x82\xB9\nTuition,\"1,200\""));
   EXPECT_FALSE(f.bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+TEST(CsvExport, LinesEncodedBeforehandJoinToTheSameBytes) {
+  const QStringList header{u"Student"_s, u"Amount"_s};
+  const ExportRows rows{{u"Aarav \"Ash\" Rao"_s, u"₹1,200"_s}, {u"=SUM(A1)"_s, u""_s}, {u"line\nbreak"_s}};
+  for (qsizetype n : {0, 1, 3}) {
+    const ExportRows some = rows.first(n);
+    std::vector<QByteArray> lines;
+    for (const QStringList &r : some) lines.push_back(csvLineBytes(r));
+    EXPECT_EQ(csvJoinedBytes(header, lines), csvBytes(csvText(header, some))) << n;
+  }
 }
 
 TEST(XlsExport, WholeDocument) {

@@ -49,14 +49,18 @@ struct HomeScreens : ::testing::Test {
 TEST_F(HomeScreens, DashboardWithEveryReadFailingSaysSoAndRetries) {
   auto *screen = show(new DashboardScreen(false));
   settle(60);
-  ASSERT_FALSE(screen->state().busy);
-  EXPECT_EQ(screen->state().error, u"Could not reach the analytics service."_s);
-  auto *failure = screen->findChild<StatMessage *>(u"dashboardFailure"_s);
-  ASSERT_TRUE(failure && failure->isVisible());
+  ASSERT_FALSE(screen->figures().busy);
+  EXPECT_EQ(screen->figures().error, u"Could not reach the analytics service."_s);
+  EXPECT_EQ(screen->state(), LoadingScreen::State::error);
+  EXPECT_EQ(screen->error(), u"Could not load the dashboard\nCould not reach the analytics service."_s);
+  auto *retry = screen->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry && retry->isVisible());
+  EXPECT_EQ(retry->text(), u"Try again"_s);
   sw.fake->reply("GET", u"/api/analytics/overview"_s, 200, Json{{"students", 512}, {"classes", 12}, {"staff", 40}});
-  QTest::mouseClick(failure->actionButton(), Qt::LeftButton);
+  QTest::mouseClick(retry, Qt::LeftButton);
   settle(60);
-  EXPECT_FALSE(screen->state().error.has_value());
+  EXPECT_FALSE(screen->figures().error.has_value());
+  EXPECT_EQ(screen->state(), LoadingScreen::State::filled);
   EXPECT_TRUE(screen->findChild<StatGrid *>());
   EXPECT_EQ(Swr::peek(u"dash:overview"_s).value_or(Json())["students"], 512);
   const auto labels = [&] {
@@ -77,18 +81,19 @@ TEST_F(HomeScreens, DashboardPaintsFromTheCacheBeforeAnyReply) {
   Swr::put(u"dash:academic"_s, Json{{"exam_performance", Json::array({Json{{"title", "Unit Test"}, {"avg_pct", 61.5}}})}});
   auto *screen = new DashboardScreen(false);
   // before it is shown and before any request: the cached grid and exam row are there
-  EXPECT_FALSE(screen->state().busy);
+  EXPECT_FALSE(screen->figures().busy);
   EXPECT_TRUE(screen->findChild<StatGrid *>());
-  EXPECT_EQ(screen->state().exams.size(), 1u);
+  EXPECT_EQ(screen->figures().exams.size(), 1u);
   // a teachers-only reply keeps the page, and a failed refresh leaves the cached figures
   sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 200,
                  Json{{"items", Json::array({Json{{"id", "1"}, {"first_name", "A"}, {"designation", "HOD Science"}},
                                              Json{{"id", "2"}, {"first_name", "B"}, {"designation", "Lab Assistant"}}})}});
   show(screen);
   settle(60);
-  EXPECT_EQ(screen->state().teachers, 1);
-  EXPECT_EQ(screen->state().overview.value_or(Json())["students"], 300);
-  EXPECT_FALSE(screen->findChild<StatMessage *>(u"dashboardFailure"_s));
+  EXPECT_EQ(screen->figures().teachers, 1);
+  EXPECT_EQ(screen->figures().overview.value_or(Json())["students"], 300);
+  EXPECT_EQ(screen->state(), LoadingScreen::State::filled);
+  EXPECT_FALSE(screen->error());
   const QStringList averages = [&] {
     QStringList out;
     for (QWidget *w : screen->findChildren<QWidget *>(u"examAverage"_s)) out << w->accessibleName();
