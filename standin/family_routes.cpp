@@ -5,6 +5,7 @@
 #include "routes.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
@@ -222,10 +223,36 @@ Json conversationOf(Service &s, const Request &r, const QString &id) {
   return c;
 }
 
+QString roleOf(Service &s, const QString &school, const QString &userId) {
+  QSqlQuery q = s.db.run(u"SELECT role FROM memberships WHERE school_id = ? AND user_id = ? AND status = 'active'"_s, {school, userId});
+  return q.next() ? q.value(0).toString() : QString();
+}
+
 Json shown(Service &s, const Request &r, Json c) {
-  const QString other = text(c, "user_a") == r.who().userId ? text(c, "user_b") : text(c, "user_a");
+  const QString me = r.who().userId;
+  const QString other = text(c, "user_a") == me ? text(c, "user_b") : text(c, "user_a");
+  c["participant_a"] = str(text(c, "user_a"));
+  c["participant_b"] = str(text(c, "user_b"));
   c["other_user_id"] = str(other);
   c["other_name"] = str(nameOf(s, other));
+  c["other_role"] = str(roleOf(s, *r.who().schoolId, other));
+  // the newest message and the ones from the other person not read yet
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at DESC, rowid DESC"_s,
+                         {*r.who().schoolId, messageKind});
+  qint64 unread = 0;
+  bool newest = true;
+  while (q.next()) {
+    const Json m = jsonColumn(q.value(0));
+    if (text(m, "conversation_id") != text(c, "id")) continue;
+    if (newest) {
+      c["last_message"] = str(text(m, "body"));
+      c["last_message_at"] = str(text(m, "created_at"));
+      c["last_sender_id"] = str(text(m, "sender_user_id"));
+      newest = false;
+    }
+    unread += text(m, "sender_user_id") != me && text(m, "read_at").isEmpty();
+  }
+  c["unread"] = unread;
   c["archived"] = false;
   c["muted"] = false;
   c["blocked"] = false;
@@ -250,6 +277,22 @@ Reply startConversation(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, conversationKind, jsonText(c), stamp(), stamp()});
   return {201, shown(s, r, c)};
+}
+
+// The signed-in user's conversations, newest message first.
+Reply listConversations(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at, rowid"_s,
+                         {*r.who().schoolId, conversationKind});
+  std::vector<Json> rows;
+  while (q.next()) {
+    const Json c = jsonColumn(q.value(0));
+    if (text(c, "user_a") == r.who().userId || text(c, "user_b") == r.who().userId) rows.push_back(shown(s, r, c));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "last_message_at") > text(b, "last_message_at"); });
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  return {200, pagedReply(slice, qint64(rows.size()), page)};
 }
 
 Reply conversationMessages(Service &s, const Request &r) {
@@ -301,7 +344,7 @@ Reply sendConversationMessage(Service &s, const Request &r) {
   if (text.isEmpty()) invalid(422, u"Please write a message."_s, u"missing_field"_s, Json{{"field", "body"}});
   if (text.size() > 5000) invalid(422, u"A message can be at most 5000 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
   const QString id = newId();
-  Json m{{"id", str(id)}, {"conversation_id", str(r.params[0])}, {"sender_user_id", str(r.who().userId)},
+  Json m{{"id", str(id)}, {"conversation_id", str(r.params[0])}, {"sender_id", str(r.who().userId)}, {"sender_user_id", str(r.who().userId)},
          {"sender_name", str(nameOf(s, r.who().userId))}, {"body", str(text)}, {"created_at", str(stamp())}};
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, *r.who().schoolId, messageKind, jsonText(m), stamp(), stamp()});
@@ -408,6 +451,7 @@ void addFamilyRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/ptm/meetings/mine", myMeetings);
   on("POST", "/api/erp/ptm/meetings/request", requestMeeting);
   on("GET", "/api/comm/contacts", contacts);
+  on("GET", "/api/comm/conversations", listConversations);
   on("POST", "/api/comm/conversations", startConversation);
   on("GET", "/api/comm/conversations/{}/messages", conversationMessages);
   on("GET", "/api/comm/messages/unread-count", unreadMessages);

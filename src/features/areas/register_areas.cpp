@@ -9,6 +9,7 @@
 #include "features/home/register_home.h"
 #include "features/homework/register_homework.h"
 #include "features/materials/register_materials.h"
+#include "features/messages/register_messages.h"
 #include "features/online_exams/register_online_exams.h"
 #include "features/portals/register_portals.h"
 #include "features/records/register_records.h"
@@ -43,4 +44,5 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   online_exams::registerOnlineExamScreens();
   timetable::registerTimetableScreens();
   school_config::registerIdCardScreens();
+  messages::registerMessageScreens();
 }
