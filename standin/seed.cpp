@@ -87,6 +87,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedOnlineExams(s);
     seeding::seedMaterials(s);
     seeding::seedMessages(s, QDateTime::currentDateTime());
+    seeding::seedTeacherFeedback(s, QDateTime::currentDateTime());
     seeding::seedSchoolConfig(s);
     ledger::seedLedger(db, s.id, QDate::currentDate());
     seeding::seedLedgerPlan(s, QDate::currentDate());

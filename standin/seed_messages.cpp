@@ -51,4 +51,29 @@ void seedMessages(School &s, const QDateTime &now) {
   conversation(s, now, "principal", "parent", {{0, 6 * 24 * 60, "The annual day rehearsal starts at 9 on Saturday.", true}});
 }
 
+void seedTeacherFeedback(School &s, const QDateTime &now) {
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND lower(designation) LIKE '%teacher%' ORDER BY employee_no LIMIT 4"_s, {s.id});
+  QStringList teachers;
+  while (q.next()) teachers << q.value(0).toString();
+  if (teachers.isEmpty()) return;
+  const struct {
+    int teacher, rating;
+    const char *category, *role, *comment, *status;
+    int daysAgo;
+  } rows[] = {{0, 5, "teaching", "parent", "Explains fractions patiently; my son looks forward to maths.", "new", 2},
+              {1, 2, "communication", "parent", "Homework notes reach us late and we miss the deadlines.", "new", 4},
+              {0, 4, "support", "student", "Stays after class to help with doubts.", "reviewed", 9},
+              {2, 3, "fairness", "student", nullptr, "new", 12},
+              {1, 3, "general", "parent", "Kind, but the class is often noisy.", "dismissed", 20}};
+  for (const auto &r : rows) {
+    const QString id = newId(), when = now.addDays(-r.daysAgo).toUTC().toString(Qt::ISODateWithMs);
+    Json d{{"id", str(id)}, {"teacher_id", str(teachers.value(r.teacher % int(teachers.size())))}, {"rating", r.rating},
+           {"category", r.category}, {"submitter_role", r.role}, {"submitted_by", ""},
+           {"comment", r.comment ? Json(r.comment) : Json(nullptr)}, {"status", r.status}, {"created_at", str(when)}};
+    if (QByteArrayView(r.status) != "new") d["reviewed_at"] = str(now.addDays(1 - r.daysAgo).toUTC().toString(Qt::ISODateWithMs));
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+             {id, s.id, u"teacher-feedback"_s, jsonText(d), when, when});
+  }
+}
+
 } // namespace kavrel::standin::seeding

@@ -66,3 +66,30 @@ TEST_F(MessagesE2e, TeacherRepliesAndTheListShowsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The principal reads the seeded feedback and its summary and reviews one; a teacher may not.
+TEST_F(MessagesE2e, PrincipalReviewsTeacherFeedback) {
+  signIn("principal");
+  ApiClient &client = app->session().client;
+  const auto list = ApiClient::items(test::run(client.get(u"/api/comm/teacher-feedback?limit=100"_s)));
+  ASSERT_GE(list.size(), 5u);
+  const Json before = test::run(client.get(u"/api/comm/teacher-feedback/summary"_s));
+  EXPECT_EQ(before["total"], qint64(list.size()));
+  const Json &byTeacher = before["by_teacher"];
+  ASSERT_GE(byTeacher.size(), 2u);
+  EXPECT_LE(byTeacher[0]["average"].get<double>(), byTeacher[1]["average"].get<double>()); // lowest first
+  const auto fresh = std::find_if(list.begin(), list.end(), [](const Json &f) { return f["status"] == "new"; });
+  ASSERT_NE(fresh, list.end());
+  EXPECT_EQ(failureOf(client.patch(u"/api/comm/teacher-feedback/"_s + academic::textAt(*fresh, "id"), Json{{"status", "new"}})).status, 422);
+  test::run(client.patch(u"/api/comm/teacher-feedback/"_s + academic::textAt(*fresh, "id"), Json{{"status", "reviewed"}}));
+  const Json after = test::run(client.fresh().get(u"/api/comm/teacher-feedback/summary"_s));
+  EXPECT_EQ(after["new_count"].get<qint64>(), before["new_count"].get<qint64>() - 1);
+  EXPECT_EQ(after["reviewed_count"].get<qint64>(), before["reviewed_count"].get<qint64>() + 1);
+
+  signIn("teacher");
+  EXPECT_EQ(failureOf(app->session().client.get(u"/api/comm/teacher-feedback?limit=100"_s)).status, 403);
+}
+
+} // namespace
