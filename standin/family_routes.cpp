@@ -5,8 +5,10 @@
 #include "routes.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDate>
 #include <QDateTime>
+#include <QMap>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -142,10 +144,75 @@ Reply submitFeedback(Service &s, const Request &r) {
   const QString id = newId();
   Json row{{"id", str(id)}, {"teacher_id", str(teacher)}, {"rating", rating}, {"category", body["category"]},
            {"submitter_role", str(r.who().role)}, {"submitted_by", str(r.who().userId)},
-           {"comment", comment.isEmpty() ? Json(nullptr) : Json(str(comment))}, {"created_at", str(stamp())}};
+           {"comment", comment.isEmpty() ? Json(nullptr) : Json(str(comment))}, {"status", "new"}, {"created_at", str(stamp())}};
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, *r.who().schoolId, feedbackKind, jsonText(row), stamp(), stamp()});
   return {201, row};
+}
+
+// The school's feedback is the principal's to read; the teachers rated never see it.
+void principalOnly(const Request &r) {
+  if (r.who().role != u"principal") fail(403, u"Only the principal reviews teacher feedback."_s);
+}
+
+std::vector<Json> schoolFeedbackRows(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at DESC, rowid DESC"_s,
+                         {*r.who().schoolId, feedbackKind});
+  std::vector<Json> rows;
+  while (q.next()) {
+    Json d = jsonColumn(q.value(0));
+    if (text(d, "status").isEmpty()) d["status"] = "new";
+    rows.push_back(d);
+  }
+  return rows;
+}
+
+Reply schoolFeedback(Service &s, const Request &r) {
+  principalOnly(r);
+  const std::vector<Json> rows = schoolFeedbackRows(s, r);
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  return {200, pagedReply(slice, qint64(rows.size()), page)};
+}
+
+// Counts, the mean rating, and each teacher's mean, lowest first.
+Reply feedbackSummary(Service &s, const Request &r) {
+  principalOnly(r);
+  qint64 total = 0, fresh = 0, reviewed = 0;
+  double sum = 0;
+  QMap<QString, std::pair<double, qint64>> byTeacher;
+  for (const Json &d : schoolFeedbackRows(s, r)) {
+    ++total;
+    fresh += text(d, "status") == u"new";
+    reviewed += text(d, "status") == u"reviewed";
+    const double rating = d.value("rating", Json(0)).is_number() ? d["rating"].get<double>() : 0;
+    sum += rating;
+    auto &t = byTeacher[text(d, "teacher_id")];
+    t.first += rating;
+    ++t.second;
+  }
+  std::vector<Json> teachers;
+  for (auto it = byTeacher.cbegin(); it != byTeacher.cend(); ++it)
+    teachers.push_back(Json{{"teacher_id", str(it.key())}, {"average", it->first / double(it->second)}, {"count", it->second}});
+  std::stable_sort(teachers.begin(), teachers.end(), [](const Json &a, const Json &b) { return a["average"].get<double>() < b["average"].get<double>(); });
+  return {200, Json{{"total", total}, {"new_count", fresh}, {"reviewed_count", reviewed},
+                    {"average_rating", total ? sum / double(total) : 0.0}, {"by_teacher", teachers}}};
+}
+
+Reply reviewFeedback(Service &s, const Request &r) {
+  principalOnly(r);
+  const Json &body = requiredObject(r.body);
+  const QString status = requiredText(body, "status");
+  if (status != u"reviewed" && status != u"dismissed")
+    invalid(422, u"status must be reviewed or dismissed."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {*r.who().schoolId, feedbackKind, r.params[0]});
+  if (!q.next()) fail(404, u"Feedback not found."_s);
+  Json d = jsonColumn(q.value(0));
+  d["status"] = str(status);
+  d["reviewed_at"] = str(stamp());
+  s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE id = ?"_s, {jsonText(d), stamp(), r.params[0]});
+  return {200, d};
 }
 
 // ---- library: a fixed catalogue, and loans laid out from the student's admission number ----
@@ -222,10 +289,36 @@ Json conversationOf(Service &s, const Request &r, const QString &id) {
   return c;
 }
 
+QString roleOf(Service &s, const QString &school, const QString &userId) {
+  QSqlQuery q = s.db.run(u"SELECT role FROM memberships WHERE school_id = ? AND user_id = ? AND status = 'active'"_s, {school, userId});
+  return q.next() ? q.value(0).toString() : QString();
+}
+
 Json shown(Service &s, const Request &r, Json c) {
-  const QString other = text(c, "user_a") == r.who().userId ? text(c, "user_b") : text(c, "user_a");
+  const QString me = r.who().userId;
+  const QString other = text(c, "user_a") == me ? text(c, "user_b") : text(c, "user_a");
+  c["participant_a"] = str(text(c, "user_a"));
+  c["participant_b"] = str(text(c, "user_b"));
   c["other_user_id"] = str(other);
   c["other_name"] = str(nameOf(s, other));
+  c["other_role"] = str(roleOf(s, *r.who().schoolId, other));
+  // the newest message and the ones from the other person not read yet
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at DESC, rowid DESC"_s,
+                         {*r.who().schoolId, messageKind});
+  qint64 unread = 0;
+  bool newest = true;
+  while (q.next()) {
+    const Json m = jsonColumn(q.value(0));
+    if (text(m, "conversation_id") != text(c, "id")) continue;
+    if (newest) {
+      c["last_message"] = str(text(m, "body"));
+      c["last_message_at"] = str(text(m, "created_at"));
+      c["last_sender_id"] = str(text(m, "sender_user_id"));
+      newest = false;
+    }
+    unread += text(m, "sender_user_id") != me && text(m, "read_at").isEmpty();
+  }
+  c["unread"] = unread;
   c["archived"] = false;
   c["muted"] = false;
   c["blocked"] = false;
@@ -250,6 +343,22 @@ Reply startConversation(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, conversationKind, jsonText(c), stamp(), stamp()});
   return {201, shown(s, r, c)};
+}
+
+// The signed-in user's conversations, newest message first.
+Reply listConversations(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at, rowid"_s,
+                         {*r.who().schoolId, conversationKind});
+  std::vector<Json> rows;
+  while (q.next()) {
+    const Json c = jsonColumn(q.value(0));
+    if (text(c, "user_a") == r.who().userId || text(c, "user_b") == r.who().userId) rows.push_back(shown(s, r, c));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "last_message_at") > text(b, "last_message_at"); });
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  return {200, pagedReply(slice, qint64(rows.size()), page)};
 }
 
 Reply conversationMessages(Service &s, const Request &r) {
@@ -301,7 +410,7 @@ Reply sendConversationMessage(Service &s, const Request &r) {
   if (text.isEmpty()) invalid(422, u"Please write a message."_s, u"missing_field"_s, Json{{"field", "body"}});
   if (text.size() > 5000) invalid(422, u"A message can be at most 5000 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
   const QString id = newId();
-  Json m{{"id", str(id)}, {"conversation_id", str(r.params[0])}, {"sender_user_id", str(r.who().userId)},
+  Json m{{"id", str(id)}, {"conversation_id", str(r.params[0])}, {"sender_id", str(r.who().userId)}, {"sender_user_id", str(r.who().userId)},
          {"sender_name", str(nameOf(s, r.who().userId))}, {"body", str(text)}, {"created_at", str(stamp())}};
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, *r.who().schoolId, messageKind, jsonText(m), stamp(), stamp()});
@@ -403,11 +512,15 @@ void addFamilyRoutes(Router &router, Service &s) {
              [&s](const Request &r) { return teachersOf(s, r, linkedPupil(s, r)); });
   on("GET", "/api/comm/teacher-feedback/mine", myFeedback);
   on("POST", "/api/comm/teacher-feedback", submitFeedback);
+  on("GET", "/api/comm/teacher-feedback", schoolFeedback);
+  on("GET", "/api/comm/teacher-feedback/summary", feedbackSummary);
+  on("PATCH", "/api/comm/teacher-feedback/{}", reviewFeedback);
   on("GET", "/api/erp/lib/catalogue", catalogue);
   on("GET", "/api/erp/lib/mine", myLoans);
   on("GET", "/api/erp/ptm/meetings/mine", myMeetings);
   on("POST", "/api/erp/ptm/meetings/request", requestMeeting);
   on("GET", "/api/comm/contacts", contacts);
+  on("GET", "/api/comm/conversations", listConversations);
   on("POST", "/api/comm/conversations", startConversation);
   on("GET", "/api/comm/conversations/{}/messages", conversationMessages);
   on("GET", "/api/comm/messages/unread-count", unreadMessages);

@@ -86,6 +86,8 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedClassYearExams(s);
     seeding::seedOnlineExams(s);
     seeding::seedMaterials(s);
+    seeding::seedMessages(s, QDateTime::currentDateTime());
+    seeding::seedTeacherFeedback(s, QDateTime::currentDateTime());
     seeding::seedSchoolConfig(s);
     ledger::seedLedger(db, s.id, QDate::currentDate());
     seeding::seedLedgerPlan(s, QDate::currentDate());

@@ -4,6 +4,7 @@
 #include "db.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <random>
 
@@ -83,6 +84,10 @@ void seedClassTests(School &s);
 void seedProfiles(School &s);
 // The demo teacher's lesson plans and resources, with their files (after the teacher desk).
 void seedMaterials(School &s);
+// Conversations between the demo accounts over the last days, some unread.
+void seedMessages(School &s, const QDateTime &now);
+// Ratings of teachers from the school's other families, some awaiting review.
+void seedTeacherFeedback(School &s, const QDateTime &now);
 // Term 1 co-scholastic grades of the first sections (no draws; runs last).
 void seedCoScholastic(School &s);
 // Class-year exams of the first class, shared by its sections (no draws; runs last).

@@ -165,6 +165,7 @@ const ModuleRow kPrincipal[] = {
     {u"Operations & Facilities", u"/inventory", u"Stock Overview"},
     {u"Operations & Facilities", u"/visitors", u"Visitors"},
     {u"Operations & Facilities", u"/scheduled-services", u"Scheduled Services"},
+    {u"Communication", u"/messages", u"Messages"},
     {u"Communication", u"/communication/student", u"Message Students"},
     {u"Communication", u"/communication/student-app", u"Student App Communication"},
     {u"Communication", u"/communication/whatsapp", u"WhatsApp Messages"},

@@ -10,6 +10,7 @@
 #include "features/homework/register_homework.h"
 #include "features/hr/register_hr.h"
 #include "features/materials/register_materials.h"
+#include "features/messages/register_messages.h"
 #include "features/online_exams/register_online_exams.h"
 #include "features/portals/register_portals.h"
 #include "features/records/register_records.h"
@@ -45,4 +46,5 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   timetable::registerTimetableScreens();
   school_config::registerIdCardScreens();
   hr::registerHrScreens();
+  messages::registerMessageScreens();
 }

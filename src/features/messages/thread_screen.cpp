@@ -5,6 +5,7 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
+#include "features/common/comm_changes.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -127,6 +128,8 @@ QCoro::Task<void> ThreadScreen::load(bool fresh) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const Json &a, const Json &b) { return academic::textAt(a, "created_at") < academic::textAt(b, "created_at"); });
     messages_ = std::move(rows);
+    // opening the thread read its messages: the badges and the bell read their counts again
+    notifyCommChanged();
   } catch (...) {
     if (!self) co_return;
     error_ = u"Could not load the messages."_s;
@@ -186,7 +189,7 @@ void ThreadScreen::draw() {
     return;
   }
   for (const Json &m : messages_) {
-    const bool mine = !me.isEmpty() && academic::textAt(m, "sender_user_id") == me;
+    const bool mine = !me.isEmpty() && academic::textAt(m, "sender_id", academic::textAt(m, "sender_user_id")) == me;
     auto *bubble = new QWidget;
     bubble->setObjectName(u"message"_s);
     bubble->setAttribute(Qt::WA_StyledBackground);

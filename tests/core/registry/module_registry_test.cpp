@@ -16,7 +16,7 @@ QStringList groupsInOrder(const std::vector<ModuleEntry> &entries) {
 } // namespace
 
 TEST(ModuleRegistry, RoleListSizesAndSpotChecks) {
-  EXPECT_EQ(roleModules(u"principal"_s).size(), 250u); // with the class fees and the meetings register
+  EXPECT_EQ(roleModules(u"principal"_s).size(), 251u); // with the class fees, the meetings register and the messages
   EXPECT_EQ(roleModules(u"teacher"_s).size(), 31u);
   EXPECT_EQ(roleModules(u"student"_s).size(), 26u);
   EXPECT_EQ(roleModules(u"parent"_s).size(), 25u);

@@ -1,0 +1,15 @@
+#include "features/messages/register_messages.h"
+
+#include "features/messages/messages_screen.h"
+#include "features/shell/route_table.h"
+
+namespace kavrel::messages {
+
+using namespace Qt::StringLiterals;
+
+void registerMessageScreens() {
+  for (const QString role : {u"principal"_s, u"teacher"_s, u"student"_s, u"parent"_s})
+    registerRoute(role, u"/messages"_s, [](QWidget *) -> QWidget * { return new MessagesScreen; });
+}
+
+} // namespace kavrel::messages

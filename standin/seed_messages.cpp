@@ -1,0 +1,79 @@
+// A few more one-to-one conversations between the demo accounts (the parent's thread with the
+// teacher comes with the admissions seed), some still unread, so every role's list opens filled.
+#include "seed_parts.h"
+
+#include <QDateTime>
+
+namespace kavrel::standin::seeding {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Line {
+  int from; // 0: the first person, 1: the second
+  int minutesAgo;
+  const char *body;
+  bool read;
+};
+
+void conversation(School &s, const QDateTime &now, const char *roleA, const char *roleB, std::initializer_list<Line> lines) {
+  const QString a = s.userOfRole.value(QString::fromLatin1(roleA)), b = s.userOfRole.value(QString::fromLatin1(roleB));
+  if (a.isEmpty() || b.isEmpty()) return;
+  const QString id = newId();
+  const auto at = [&](int minutesAgo) { return now.addSecs(-60LL * minutesAgo).toUTC().toString(Qt::ISODateWithMs); };
+  const QString started = at(std::data(lines)[0].minutesAgo + 5);
+  const Json c{{"id", str(id)}, {"user_a", str(a)}, {"user_b", str(b)}, {"created_at", str(started)}};
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, s.id, u"conversation"_s, jsonText(c), started, started});
+  for (const Line &l : lines) {
+    const QString sender = l.from == 0 ? a : b, when = at(l.minutesAgo);
+    QSqlQuery q = s.db.run(u"SELECT full_name FROM users WHERE id = ?"_s, {sender});
+    const QString name = q.next() ? q.value(0).toString() : QString();
+    Json m{{"id", str(newId())}, {"conversation_id", str(id)}, {"sender_id", str(sender)}, {"sender_user_id", str(sender)},
+           {"sender_name", str(name)}, {"body", l.body}, {"created_at", str(when)}};
+    if (l.read) m["read_at"] = str(at(l.minutesAgo - 1));
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+             {qstr(m["id"].get<std::string>()), s.id, u"message"_s, jsonText(m), when, when});
+  }
+}
+
+} // namespace
+
+void seedMessages(School &s, const QDateTime &now) {
+  conversation(s, now, "principal", "teacher",
+               {{0, 3 * 24 * 60, "Please share the Class 5 unit test results by Friday.", true},
+                {1, 3 * 24 * 60 - 30, "Will do. Two papers are still being checked.", true},
+                {0, 95, "Thanks. Can you also join the staff meeting at 3?", true}});
+  conversation(s, now, "student", "principal",
+               {{0, 26 * 60, "Sir, may our class put up the science exhibits in the hall?", true},
+                {1, 25 * 60, "Yes, on Thursday after assembly.", false}});
+  conversation(s, now, "principal", "parent", {{0, 6 * 24 * 60, "The annual day rehearsal starts at 9 on Saturday.", true}});
+}
+
+void seedTeacherFeedback(School &s, const QDateTime &now) {
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND lower(designation) LIKE '%teacher%' ORDER BY employee_no LIMIT 4"_s, {s.id});
+  QStringList teachers;
+  while (q.next()) teachers << q.value(0).toString();
+  if (teachers.isEmpty()) return;
+  const struct {
+    int teacher, rating;
+    const char *category, *role, *comment, *status;
+    int daysAgo;
+  } rows[] = {{0, 5, "teaching", "parent", "Explains fractions patiently; my son looks forward to maths.", "new", 2},
+              {1, 2, "communication", "parent", "Homework notes reach us late and we miss the deadlines.", "new", 4},
+              {0, 4, "support", "student", "Stays after class to help with doubts.", "reviewed", 9},
+              {2, 3, "fairness", "student", nullptr, "new", 12},
+              {1, 3, "general", "parent", "Kind, but the class is often noisy.", "dismissed", 20}};
+  for (const auto &r : rows) {
+    const QString id = newId(), when = now.addDays(-r.daysAgo).toUTC().toString(Qt::ISODateWithMs);
+    Json d{{"id", str(id)}, {"teacher_id", str(teachers.value(r.teacher % int(teachers.size())))}, {"rating", r.rating},
+           {"category", r.category}, {"submitter_role", r.role}, {"submitted_by", ""},
+           {"comment", r.comment ? Json(r.comment) : Json(nullptr)}, {"status", r.status}, {"created_at", str(when)}};
+    if (QByteArrayView(r.status) != "new") d["reviewed_at"] = str(now.addDays(1 - r.daysAgo).toUTC().toString(Qt::ISODateWithMs));
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+             {id, s.id, u"teacher-feedback"_s, jsonText(d), when, when});
+  }
+}
+
+} // namespace kavrel::standin::seeding

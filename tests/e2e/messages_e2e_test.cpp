@@ -1,0 +1,95 @@
+// The conversations list against the stand-in: the teacher's seeded conversations open filled,
+// a thread takes a reply, and the list shows it once the thread closes.
+#include "core/academic/json_read.h"
+#include "core/messaging/messaging.h"
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/messages/messages_screen.h"
+#include "features/messages/thread_screen.h"
+
+#include <QPlainTextEdit>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+struct Pages : Navigator {
+  QList<QWidget *> pushed;
+  void push(QWidget *page) override { pushed.append(page); }
+  bool canPop(const QWidget *) const override { return false; }
+  void pop(QWidget *) override {}
+  void popToRoot() override {}
+};
+
+class MessagesE2e : public SignedInTest {
+protected:
+  ~MessagesE2e() override { scope->navigator = nullptr; }
+  Pages pages;
+};
+
+TEST_F(MessagesE2e, TeacherRepliesAndTheListShowsIt) {
+  scope->navigator = &pages;
+  signIn("teacher");
+  auto *screen = new messages::MessagesScreen(&window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  ASSERT_GE(screen->conversations().size(), 2u);
+  EXPECT_FALSE(screen->contacts().isEmpty());
+  const auto rows = screen->visible();
+  const auto parent = std::find_if(rows.begin(), rows.end(), [](const Json &c) {
+    return academic::textAt(c, "last_message").startsWith(u"Also, can we meet"_s);
+  });
+  ASSERT_NE(parent, rows.end());
+  EXPECT_EQ(conversationUnread(*parent), 2);
+
+  screen->open(*parent);
+  ASSERT_EQ(pages.pushed.size(), 1);
+  auto *thread = qobject_cast<messages::ThreadScreen *>(pages.pushed.last());
+  ASSERT_TRUE(thread);
+  thread->setParent(&window);
+  thread->show();
+  ASSERT_TRUE(waitUntil([&] { return !thread->busy(); }));
+  EXPECT_EQ(thread->messages().size(), 4u);
+  thread->composer()->setPlainText(u"Yes: the fractions worksheet, pages 12 and 13."_s);
+  test::run(thread->sendTyped());
+  ASSERT_EQ(thread->messages().size(), 5u);
+  delete thread; // closing the thread reads the list again
+
+  ASSERT_TRUE(waitUntil([&] {
+    return shownTexts(screen).contains(u"You: Yes: the fractions worksheet, pages 12 and 13."_s);
+  }));
+  const Json first = screen->visible().front();
+  EXPECT_EQ(academic::textAt(first, "last_message"), u"Yes: the fractions worksheet, pages 12 and 13."_s);
+  EXPECT_EQ(conversationUnread(first), 0); // opening the thread read the parent's message
+}
+
+} // namespace
+
+namespace {
+
+// The principal reads the seeded feedback and its summary and reviews one; a teacher may not.
+TEST_F(MessagesE2e, PrincipalReviewsTeacherFeedback) {
+  signIn("principal");
+  ApiClient &client = app->session().client;
+  const auto list = ApiClient::items(test::run(client.get(u"/api/comm/teacher-feedback?limit=100"_s)));
+  ASSERT_GE(list.size(), 5u);
+  const Json before = test::run(client.get(u"/api/comm/teacher-feedback/summary"_s));
+  EXPECT_EQ(before["total"], qint64(list.size()));
+  const Json &byTeacher = before["by_teacher"];
+  ASSERT_GE(byTeacher.size(), 2u);
+  EXPECT_LE(byTeacher[0]["average"].get<double>(), byTeacher[1]["average"].get<double>()); // lowest first
+  const auto fresh = std::find_if(list.begin(), list.end(), [](const Json &f) { return f["status"] == "new"; });
+  ASSERT_NE(fresh, list.end());
+  EXPECT_EQ(failureOf(client.patch(u"/api/comm/teacher-feedback/"_s + academic::textAt(*fresh, "id"), Json{{"status", "new"}})).status, 422);
+  test::run(client.patch(u"/api/comm/teacher-feedback/"_s + academic::textAt(*fresh, "id"), Json{{"status", "reviewed"}}));
+  const Json after = test::run(client.fresh().get(u"/api/comm/teacher-feedback/summary"_s));
+  EXPECT_EQ(after["new_count"].get<qint64>(), before["new_count"].get<qint64>() - 1);
+  EXPECT_EQ(after["reviewed_count"].get<qint64>(), before["reviewed_count"].get<qint64>() + 1);
+
+  signIn("teacher");
+  EXPECT_EQ(failureOf(app->session().client.get(u"/api/comm/teacher-feedback?limit=100"_s)).status, 403);
+}
+
+} // namespace
