@@ -70,6 +70,8 @@ void addLedgerBankRoutes(Router &router, Service &service);
 // Payroll of the month, staff leave and its decisions, staff loans (after the home figures,
 // whose leave requests it takes over).
 void addHrRoutes(Router &router, Service &service);
+// The certificate register: listed, searched and issued.
+void addCertificateRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -106,6 +108,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLedgerPlanRoutes(router, service);
   addLedgerBankRoutes(router, service);
   addHrRoutes(router, service);
+  addCertificateRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -3,6 +3,7 @@
 #include "features/academics/register_academics.h"
 #include "features/account/account_menu.h"
 #include "features/attendance/attendance_screens.h"
+#include "features/certificates/register_certificates.h"
 #include "features/exams/register_exams.h"
 #include "features/fees/fees_screens.h"
 #include "features/grading/register_grading.h"
@@ -47,4 +48,5 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   school_config::registerIdCardScreens();
   hr::registerHrScreens();
   messages::registerMessageScreens();
+  certificates::registerCertificateScreens();
 }

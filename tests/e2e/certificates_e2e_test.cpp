@@ -1,0 +1,89 @@
+// The office issues a bonafide certificate against the stand-in: the server numbers it, and the
+// next Submit for the same student stops at it, naming the new number as the earlier certificate.
+#include "core/app_state.h"
+#include "core/values/field_read.h"
+#include "e2e/screen_waits.h"
+#include "e2e/standin_fixture.h"
+#include "features/certificates/certificate_issue_screen.h"
+#include "features/common/app_scope.h"
+#include "features/common/bottom_sheet.h"
+#include "features/common/snack.h"
+#include "support/fake_plugins.h"
+#include "support/rebased_transport.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+class CertificatesE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    fakes = test::installFakePlugins();
+    app = std::make_unique<AppState>(
+        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()),
+                          &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    scope->session = &app->session();
+    scope->access = &app->access();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+  }
+  void TearDown() override {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<BottomSheet *>(w)) w->close();
+    Plugins::resetForTest();
+    StandinTest::TearDown();
+  }
+  test::FakePlugins fakes;
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope;
+};
+
+} // namespace
+
+TEST_F(CertificatesE2e, AnEarlierCertificateStopsTheIssueAndTheNewNumberIsFoundNextTime) {
+  auto *screen = new CertificateIssueScreen(u"bonafide"_s, &window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  ASSERT_FALSE(screen->people().empty());
+  // the demo school's first student holds a bonafide certificate already
+  screen->choosePerson(screen->people().front().id);
+  EXPECT_FALSE(screen->values().value(u"dob"_s).isEmpty());
+  screen->setValue(u"issueDate"_s, isoDate(QDate::currentDate()));
+  screen->setValue(u"referenceNo"_s, u"REF-E2E"_s);
+  screen->setValue(u"purpose"_s, u"Bank account"_s);
+  if (screen->values().value(u"rollNo"_s).isEmpty()) screen->setValue(u"rollNo"_s, u"1"_s);
+  test::run(screen->issue());
+  // a student with a seeded certificate is stopped first; "Issue another anyway" goes on
+  if (screen->duplicate()) {
+    EXPECT_TRUE(fieldText(*screen->duplicate(), "certificate_no").startsWith(u"BON-"_s));
+    test::run(screen->issue(true));
+  }
+  ASSERT_TRUE(screen->previewSheet()) << qPrintable(lastSnack());
+  const QString snack = lastSnack();
+  ASSERT_TRUE(snack.startsWith(u"Certificate BON-"_s) && snack.endsWith(u" issued"_s)) << qPrintable(snack);
+  const QString issued = snack.mid(12, snack.size() - 12 - 7);
+  screen->previewSheet()->close();
+
+  // the register now holds the new number, and the screen names it as the earlier certificate
+  test::run(screen->issue());
+  ASSERT_TRUE(screen->duplicate());
+  EXPECT_EQ(fieldText(*screen->duplicate(), "certificate_no"), issued);
+  EXPECT_TRUE(waitUntil([&] {
+    for (const QString &t : shownTexts(screen))
+      if (t.startsWith(u"Duplicate certificate."_s) && t.contains(issued)) return true;
+    return false;
+  }));
+}
