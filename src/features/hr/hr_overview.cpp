@@ -7,6 +7,7 @@
 #include "core/net/try_load.h"
 #include "core/values/field_read.h"
 #include "features/common/app_scope.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -89,14 +90,14 @@ HrOverview::HrOverview(QWidget *parent) : LoadingScreen(parent) {
   figures_ = new QVBoxLayout;
   col->addLayout(figures_);
 
-  auto *actions = new QHBoxLayout;
-  actions->setSpacing(8);
+  // the four buttons wrap on a phone
+  auto *actions = new FlowLayout(nullptr, 8);
   auto *add = hrButton(u"Add employee"_s, u"plus"_s, u"addEmployee"_s, true);
   auto *all = hrButton(u"Employees"_s, u"users"_s, u"openEmployees"_s, false);
   import_ = hrButton(u"Import"_s, u"upload"_s, u"importEmployees"_s, false);
-  export_ = hrButton(u"Export"_s, u"document"_s, u"exportEmployees"_s, false);
+  export_ = hrButton(u"Export"_s, u"download"_s, u"exportEmployees"_s, false);
   for (QPushButton *b : {add, all, import_, export_})
-    actions->addWidget(b, 1);
+    actions->addWidget(b);
   col->addLayout(actions);
   QPointer<HrOverview> self(this);
   connect(add, &QPushButton::clicked, this, [self] {
