@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
@@ -227,6 +228,69 @@ Reply leaveList(Service &s, const Request &r) {
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Json &a, const Json &b) { return text(a, "from_date") < text(b, "from_date"); });
   return {200, paged(r, rows)};
+}
+
+// The month's HR figures: the payroll total and state, the leave waiting, and per employee
+// the month's attendance, the year's leave left and the month's net pay.
+Reply hrSummary(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const auto asked = r.arg(u"month"_s);
+  const QString month = asked ? checkedMonth(Json(str(*asked)))
+                              : QDate::currentDate().toString(u"yyyy-MM"_s);
+  Json reply = Json::object();
+  reply["month"] = str(month);
+  const std::vector<Slip> monthSlips = slips(s, school(r), month);
+  QHash<QString, Json> slipOf;
+  if (!monthSlips.empty()) {
+    double total = 0;
+    bool allPaid = true;
+    for (const Slip &slip : monthSlips) {
+      total += number(slip.data, "net");
+      allPaid = allPaid && text(slip.data, "status") == u"paid";
+      slipOf.insert(slip.staff, slip.data);
+    }
+    reply["payroll_total"] = wholeOrReal(total);
+    reply["payroll_status"] = allPaid ? "paid" : "pending";
+  }
+  double allotment = 0;
+  {
+    QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'leave_types'"_s, {school(r)});
+    if (q.next()) {
+      const Json types = jsonColumn(q.value(0)).value("types", Json::array());
+      for (const Json &t : types)
+        if (t.is_object() && t.value("enabled", true)) allotment += number(t, "default_days");
+    }
+  }
+  qint64 pending = 0;
+  QHash<QString, double> taken;
+  for (const DeskRow &row : deskRows(s.db, school(r), "staff_leave")) {
+    const QString status = text(row.data, "status");
+    if (status == u"pending") ++pending;
+    if (status != u"rejected") taken[text(row.data, "staff_id")] += number(row.data, "days");
+  }
+  reply["pending_leave"] = pending;
+  Json rows = Json::array();
+  for (const Member &m : staffOf(s, school(r))) {
+    Json line{{"staff_id", str(m.id)},
+              {"leave_balance", wholeOrReal(std::max(0.0, allotment - taken.value(m.id)))},
+              {"leave_allotment", wholeOrReal(allotment)}};
+    QSqlQuery q = s.db.run(u"SELECT COUNT(*), SUM(status = 'present' OR status = 'late') FROM attendance "
+                           u"WHERE school_id = ? AND person_type = 'staff' AND person_id = ? AND date LIKE ?"_s,
+                           {QVariant(school(r)), QVariant(m.id), QVariant(month + u"-%"_s)});
+    if (q.next() && q.value(0).toLongLong() > 0) {
+      const qint64 total = q.value(0).toLongLong(), present = q.value(1).toLongLong();
+      line["attendance_pct"] = qint64(std::lround(100.0 * double(present) / double(total)));
+      line["attendance_present"] = present;
+      line["attendance_total"] = total;
+    }
+    if (auto slip = slipOf.find(m.id); slip != slipOf.end()) {
+      line["payroll_status"] = (*slip)["status"];
+      line["net_pay"] = (*slip)["net"];
+    }
+    rows.push_back(std::move(line));
+  }
+  reply["rows"] = std::move(rows);
+  return {200, reply};
 }
 
 Reply decideLeave(Service &s, const Request &r) {
@@ -506,6 +570,7 @@ void addHrRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/hr/payroll/payslips/{}/pay", paySlip);
   on("DELETE", "/api/erp/hr/payroll/payslips/{}", deleteSlip);
   on("GET", "/api/erp/hr/leave", leaveList);
+  on("GET", "/api/erp/hr/summary", hrSummary);
   on("PATCH", "/api/erp/hr/leave/{}", decideLeave);
   on("DELETE", "/api/erp/hr/leave/{}", deleteLeave);
   on("PATCH", "/api/erp/student-leave/{}", decideStudentLeave);

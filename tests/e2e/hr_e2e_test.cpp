@@ -12,6 +12,8 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/hr/approve_leave_screen.h"
+#include "features/hr/hr_console_screen.h"
+#include "features/hr/hr_overview.h"
 #include "features/hr/salary_rules.h"
 #include "features/hr/salary_screens.h"
 #include "features/hr/staff_leave_screens.h"
@@ -156,4 +158,34 @@ TEST_F(HrE2e, PayslipsArePaidOneByOneThenReleasedTogether) {
   again->reject();
   ASSERT_TRUE(waitUntil([&] { return !screen->busyAction(); }));
   EXPECT_EQ(figure(screen, "figurePayslips").toInt(), slips);
+}
+
+TEST_F(HrE2e, TheConsoleShowsTheRollAndApprovingFromTheQueueLowersThePendingCount) {
+  auto *console = new HrConsoleScreen(&window);
+  console->resize(1280, 800);
+  console->show();
+  const auto overviewReady = [&] {
+    auto *tab = qobject_cast<HrOverview *>(console->currentTab());
+    return tab && tab->state() == LoadingScreen::State::filled && !tab->busy();
+  };
+  ASSERT_TRUE(waitUntil(overviewReady));
+  EXPECT_GT(figure(console->currentTab(), "figureEmployees").toInt(), 10);
+  EXPECT_GT(figure(console->currentTab(), "figureTeaching").toInt(), 0);
+  const int pending = figure(console->currentTab(), "figurePendingLeave").toInt();
+  ASSERT_GT(pending, 0);
+
+  console->showTab(1);
+  auto *queue = qobject_cast<LeaveQueue *>(console->currentTab());
+  ASSERT_TRUE(queue);
+  ASSERT_TRUE(waitUntil([&] { return queue->state() == LoadingScreen::State::filled && !queue->busy(); }));
+  const int cards = int(queue->findChildren<QWidget *>(u"leaveCard"_s).size());
+  queue->findChild<QPushButton *>(u"approveLeave"_s)->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Leave approved"_s && !queue->acting() && !queue->busy(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(int(queue->findChildren<QWidget *>(u"leaveCard"_s).size()), cards - 1);
+
+  // the overview is read afresh when shown again
+  console->showTab(0);
+  ASSERT_TRUE(waitUntil(overviewReady));
+  EXPECT_EQ(figure(console->currentTab(), "figurePendingLeave").toInt(), pending - 1);
 }

@@ -118,7 +118,7 @@ QCoro::Task<Json> ErpApi::applyStudentLeave(Json body) {
 QCoro::Task<ErpApi::List> ErpApi::staffLoans(QString statusFilter) {
   QString path = u"/api/erp/hr/loans"_s;
   if (!statusFilter.isEmpty()) path += u"?status_filter="_s + enc(statusFilter);
-  return list(path);
+  return allPages(path);
 }
 
 QCoro::Task<Json> ErpApi::createStaffLoan(Json body) { return client_.post(u"/api/erp/hr/loans"_s, body); }
@@ -130,7 +130,8 @@ QCoro::Task<Json> ErpApi::updateStaffLoan(QString loanId, Json body) {
 QCoro::Task<ErpApi::List> ErpApi::payrollRuns() { return list(u"/api/erp/hr/payroll/runs"_s); }
 
 QCoro::Task<ErpApi::List> ErpApi::payslips(QString month) {
-  return list(u"/api/erp/hr/payroll/payslips?month="_s + enc(month));
+  // a large staff outgrows one page; the payroll reports total every slip
+  return allPages(u"/api/erp/hr/payroll/payslips?month="_s + enc(month));
 }
 
 QCoro::Task<Json> ErpApi::markPayslipPaid(QString payslipId) {

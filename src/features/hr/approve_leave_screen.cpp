@@ -150,21 +150,9 @@ void ApproveLeaveScreen::draw() {
     if (r.reason && !r.reason->isEmpty())
       col->addWidget(plainLine(*r.reason, nullptr, Kv::secondary, 13, 400));
     if (tab == 0) {
-      auto *buttons = new QHBoxLayout;
-      buttons->setSpacing(10);
-      auto *reject = hrDangerButton(u"Reject"_s, u"rejectLeave"_s);
-      auto *approve = new QPushButton(u"Approve"_s);
-      approve->setObjectName(u"approveLeave"_s);
-      approve->setProperty("kind", u"filled"_s);
-      for (QPushButton *b : {reject, approve})
-        b->setEnabled(!acting_), buttons->addWidget(b, 1);
-      connect(reject, &QPushButton::clicked, this, [self, r] {
-        if (self) self->decide(r, u"rejected"_s);
-      });
-      connect(approve, &QPushButton::clicked, this, [self, r] {
-        if (self) self->decide(r, u"approved"_s);
-      });
-      col->addLayout(buttons);
+      col->addLayout(leaveDecisionButtons(!acting_, [self, r](const QString &status) {
+        if (self) self->decide(r, status);
+      }));
     }
     auto *card = new KvCard(w);
     card->setObjectName(u"leaveCard"_s);

@@ -6,6 +6,7 @@
 #include "features/common/kv_theme.h"
 #include "features/hr/leave_rules.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace kavrel::hr {
@@ -36,6 +37,21 @@ QPushButton *hrDangerButton(const QString &label, const QString &name) {
   b->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(kvCss(Kv::danger)));
   b->setAccessibleName(label);
   return b;
+}
+
+QHBoxLayout *leaveDecisionButtons(bool enabled, std::function<void(const QString &)> decide,
+                                  const QString &approveLabel) {
+  auto *buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  auto *reject = hrDangerButton(u"Reject"_s, u"rejectLeave"_s);
+  auto *approve = new QPushButton(approveLabel);
+  approve->setObjectName(u"approveLeave"_s);
+  approve->setProperty("kind", u"filled"_s);
+  for (QPushButton *b : {reject, approve})
+    b->setEnabled(enabled), buttons->addWidget(b, 1);
+  QObject::connect(reject, &QPushButton::clicked, reject, [decide] { decide(u"rejected"_s); });
+  QObject::connect(approve, &QPushButton::clicked, approve, [decide] { decide(u"approved"_s); });
+  return buttons;
 }
 
 } // namespace kavrel::hr

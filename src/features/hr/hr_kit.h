@@ -1,8 +1,10 @@
 #pragma once
 // What the HR screens share beyond the common controls: their action buttons.
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -15,5 +17,8 @@ QPushButton *hrButton(const QString &label, const QString &iconKey, const QStrin
 QWidget *leavePill(const QString &status, const std::optional<QString> &label = std::nullopt);
 // A red-text outlined button (Reject, Delete).
 QPushButton *hrDangerButton(const QString &label, const QString &name);
+// A leave request's "Reject" and "Approve" of equal width; `decide` gets "rejected" or "approved".
+QHBoxLayout *leaveDecisionButtons(bool enabled, std::function<void(const QString &)> decide,
+                                  const QString &approveLabel = QStringLiteral("Approve"));
 
 } // namespace kavrel::hr

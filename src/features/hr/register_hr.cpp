@@ -4,6 +4,7 @@
 #include "features/common/app_scope.h"
 #include "features/hr/approve_leave_screen.h"
 #include "features/hr/create_payment_screen.h"
+#include "features/hr/hr_console_screen.h"
 #include "features/hr/leave_assign_screen.h"
 #include "features/hr/loans_screen.h"
 #include "features/hr/salary_screens.h"
@@ -31,6 +32,7 @@ void registerHrScreens() {
   registerDirectPage(u"/student-leave"_s,
                      [](QWidget *) -> QWidget * { return new StudentLeaveApprovalScreen; });
   const QString principal = u"principal"_s;
+  registerRoute(principal, u"/hr"_s, [](QWidget *) -> QWidget * { return new HrConsoleScreen; });
   registerRoute(principal, u"/employee-salary/payment-process"_s,
                 [](QWidget *) -> QWidget * { return new SalaryScreen(SalaryMode::process); });
   registerRoute(principal, u"/employee-salary/delete-pending"_s,

@@ -468,21 +468,12 @@ void LeaveManagementScreen::draw() {
     if (r.reason && !r.reason->isEmpty())
       col->addWidget(plainLine(*r.reason, nullptr, Kv::secondary, 13, 400));
     if (r.status == u"pending") {
-      auto *buttons = new QHBoxLayout;
-      buttons->setSpacing(10);
-      auto *reject = hrDangerButton(u"Reject"_s, u"rejectLeave"_s);
-      auto *approve = new QPushButton(saving_ == r.id ? u"Saving…"_s : u"Approve"_s);
-      approve->setObjectName(u"approveLeave"_s);
-      approve->setProperty("kind", u"filled"_s);
-      for (QPushButton *b : {reject, approve})
-        b->setEnabled(saving_.isEmpty()), buttons->addWidget(b, 1);
-      connect(reject, &QPushButton::clicked, this, [self, r] {
-        if (self) self->decide(r, u"rejected"_s);
-      });
-      connect(approve, &QPushButton::clicked, this, [self, r] {
-        if (self) self->decide(r, u"approved"_s);
-      });
-      col->addLayout(buttons);
+      col->addLayout(leaveDecisionButtons(
+          saving_.isEmpty(),
+          [self, r](const QString &status) {
+            if (self) self->decide(r, status);
+          },
+          saving_ == r.id ? u"Saving…"_s : u"Approve"_s));
     }
     auto *card = new KvCard(w);
     card->setObjectName(u"leaveCard"_s);

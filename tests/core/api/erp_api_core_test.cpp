@@ -4,6 +4,7 @@
 #include "support/fake_transport.h"
 
 #include <QFuture>
+#include <functional>
 #include <QPromise>
 #include <qcoro6/qcoro/qcorofuture.h>
 
@@ -89,6 +90,24 @@ TEST_F(ErpTest, PagingReadsEveryAnnouncedPage) {
   ASSERT_EQ(rows.size(), 45);
   EXPECT_EQ(strOf(rows.back(), "id"), u"4400"_s); // nothing past the 30th page is left out
   EXPECT_EQ(h.paths().last(), u"/api/erp/sections?limit=100&offset=4400"_s);
+}
+
+TEST_F(ErpTest, PayslipsAndLoansReadEveryPage) {
+  fake.handler = [](const HttpRequest &r) {
+    const std::string offset = r.url.query().section(u"offset="_s, 1).toStdString();
+    const Json reply{{"items", Json::array({Json{{"id", offset}}})}, {"meta", {{"pages", 3}}}};
+    return Scripted{200, QByteArray::fromStdString(reply.dump())};
+  };
+  const std::pair<const char *, std::function<QCoro::Task<ErpApi::List>()>> reads[] = {
+      {"payslips", [&] { return erp.payslips(u"2026-03"_s); }},
+      {"staffLoans", [&] { return erp.staffLoans(u"pending"_s); }},
+  };
+  for (const auto &[name, read] : reads) {
+    SCOPED_TRACE(name);
+    const auto rows = run(read());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(strOf(rows.back(), "id"), u"200"_s);
+  }
 }
 
 TEST(ErpPaging, LaterPagesGoInBoundedWindows) {
