@@ -3,6 +3,7 @@
 #include "support/scripted_server.h"
 
 #include <QTcpServer>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace kavrel;
@@ -56,4 +57,7 @@ TEST(OutsideFetch, APendingFetchEndsWithItsOwner) {
   owner.reset();
   EXPECT_TRUE(ended);
   EXPECT_TRUE(empty);
+  // let the aborted reply and Qt's connection behind it go, so a leak check sees only what is ours
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
 }
