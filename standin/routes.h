@@ -67,6 +67,8 @@ void addLedgerBankRoutes(Router &router, Service &service);
 // Payroll of the month, staff leave and its decisions, staff loans (after the home figures,
 // whose leave requests it takes over).
 void addHrRoutes(Router &router, Service &service);
+// The salary register, its loss-of-pay preview and statutory files, over the month's payslips.
+void addPayrollRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -103,6 +105,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLedgerPlanRoutes(router, service);
   addLedgerBankRoutes(router, service);
   addHrRoutes(router, service);
+  addPayrollRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".
