@@ -8,6 +8,7 @@
 #include "features/payroll_hr/payroll_details_screen.h"
 #include "features/payroll_hr/payroll_hr_common.h"
 #include "features/payroll_hr/payroll_hr_module.h"
+#include "features/payroll_hr/payroll_rules_screen.h"
 #include "features/payroll_hr/salary_register_screen.h"
 #include "platform/plugins.h"
 #include "support/fake_plugins.h"
@@ -367,6 +368,86 @@ TEST_F(DetailsForm, ListCountsEveryRowAndSearchesNameNumberAndDesignation) {
   shown = e2e::shownTexts(s);
   EXPECT_TRUE(shown.contains(u"No employee matches."_s));
   EXPECT_TRUE(shown.contains(u"2 employees · 1 without a bank account"_s));
+}
+
+// ---- payroll rules -------------------------------------------------------------------------
+
+TEST(PayrollRules, StoredSectionsLieOverTheDefaultsAndUnknownKeysStay) {
+  const Json merged = mergedRules(Json{{"pf", {{"enabled", true}, {"employee_rate", 10}, {"vpf", 2}}},
+                                       {"pt", {{"slabs", nullptr}, {"state", "Goa"}}},
+                                       {"esi", nullptr},
+                                       {"gratuity", {{"enabled", true}}}});
+  EXPECT_EQ(merged["pf"]["employee_rate"], 10);
+  EXPECT_EQ(merged["pf"]["eps_rate"], 8.33);
+  EXPECT_EQ(merged["pf"]["vpf"], 2);
+  EXPECT_EQ(merged["esi"], payrollRuleDefaults()["esi"]);
+  EXPECT_EQ(merged["pt"]["slabs"], Json::array());
+  EXPECT_EQ(merged["pt"]["state"], "Goa");
+  EXPECT_EQ(merged["days_basis"], "calendar");
+  // a key of the document this screen does not know is written back, not dropped
+  EXPECT_EQ(merged["gratuity"], (Json{{"enabled", true}}));
+
+  Json rules = payrollRuleDefaults();
+  applyPreset(rules, u"Maharashtra"_s);
+  EXPECT_EQ(rules["pt"]["slabs"], Json::parse(R"([{"from":7501,"to":10000,"amount":175},{"from":10001,"to":null,"amount":200}])"));
+  EXPECT_EQ(rules["pt"]["february_amount"], 300);
+  applyPreset(rules, u"Custom"_s);
+  EXPECT_EQ(rules["pt"]["state"], "Custom");
+  EXPECT_EQ(rules["pt"]["february_amount"], 300);
+  EXPECT_EQ(rules["pt"]["slabs"].size(), 2u);
+}
+
+struct RulesScreen : RegisterScreen {
+  const QString path = u"/api/erp/settings/payroll_rules"_s;
+  PayrollRulesScreen *openRules() {
+    auto *s = new PayrollRulesScreen(&sw.window);
+    s->resize(900, 700);
+    s->show();
+    for (int i = 0; i < 40 && (s->busy() || s->state() == LoadingScreen::State::loading); ++i) settle(1);
+    settle(2);
+    return s;
+  }
+};
+
+TEST_F(RulesScreen, AFailedReadKeepsSaveOffSoTheDefaultsNeverOverwriteTheRules) {
+  sw.fake->reply("GET", path, 503, Json{{"detail", "Settings are unavailable."}});
+  auto *s = openRules();
+  EXPECT_EQ(s->state(), LoadingScreen::State::error);
+  EXPECT_FALSE(s->findChild<QPushButton *>(u"saveRulesBar"_s)->isEnabled());
+  run(s->save());
+  EXPECT_EQ(sw.fake->count("PUT", path), 0);
+}
+
+TEST_F(RulesScreen, EditsAreSavedWholeAndABadNumberIsRefusedWithASentence) {
+  sw.fake->reply("GET", path, 200,
+                 Json{{"value", {{"pt", {{"enabled", true}, {"state", "Karnataka"}}}, {"gratuity", {{"on", 1}}}}}});
+  sw.fake->reply("PUT", path, 200, Json::object());
+  auto *s = openRules();
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_TRUE(s->findChild<QPushButton *>(u"saveRulesBar"_s)->isEnabled());
+  // typing into a slab turns the state to Custom; a blank upper bound is no limit
+  s->editSlab(0, u"to"_s, u"40000"_s);
+  EXPECT_EQ(s->rules()["pt"]["state"], "Custom");
+  s->editSlab(0, u"to"_s, u" "_s);
+  EXPECT_EQ(s->rules()["pt"]["slabs"][0]["to"], Json());
+  s->typeNumber(u"pt"_s, u"february_amount"_s, QString());
+  EXPECT_EQ(s->rules()["pt"]["february_amount"], Json());
+  // text that is no number is said, never stored as 0
+  s->editSlab(0, u"amount"_s, u"two hundred"_s);
+  EXPECT_EQ(s->rules()["pt"]["slabs"][0]["amount"], 200);
+  run(s->save());
+  EXPECT_EQ(sw.fake->count("PUT", path), 0);
+  EXPECT_TRUE(lastSnack().endsWith(u"fix it before saving."_s));
+  s->editSlab(0, u"amount"_s, u"250"_s);
+  s->typeNumber(u"pf"_s, u"eps_rate"_s, u"8.33"_s);
+  run(s->save());
+  ASSERT_EQ(sw.fake->count("PUT", path), 1);
+  Json sent;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "PUT") sent = test::FakeTransport::bodyOf(r)["value"];
+  EXPECT_EQ(sent["pt"]["slabs"][0]["amount"], 250);
+  EXPECT_EQ(sent["gratuity"], (Json{{"on", 1}}));
+  EXPECT_EQ(lastSnack(), u"Payroll rules saved; they apply to salaries generated from now on"_s);
 }
 
 } // namespace
