@@ -72,6 +72,8 @@ void addLedgerBankRoutes(Router &router, Service &service);
 void addHrRoutes(Router &router, Service &service);
 // The certificate register: listed, searched and issued.
 void addCertificateRoutes(Router &router, Service &service);
+// The salary register, its loss-of-pay preview and statutory files, over the month's payslips.
+void addPayrollRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -109,6 +111,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLedgerBankRoutes(router, service);
   addHrRoutes(router, service);
   addCertificateRoutes(router, service);
+  addPayrollRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

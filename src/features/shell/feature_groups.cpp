@@ -71,6 +71,7 @@ RouteTable groupNativesFor(const QString &roleKey) {
     for (const registry::RoleRows &role : tables[i]) {
       if (QStringView(role.roleKey) != roleKey) continue;
       for (const registry::ModuleRow &row : role.rows) {
+        if (row.tier == ModuleTier::soon) continue; // no screen yet: the hub says so itself
         const QString href = QString::fromUtf16(row.href);
         out[href] = [group, roleKey, href](QWidget *) -> QWidget * {
           auto router = group.buildModuleScreen;

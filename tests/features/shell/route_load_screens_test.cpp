@@ -50,6 +50,7 @@ TEST(RouteLoadScreens, EveryRoutesScreenIsOrHoldsTheLoadScreen) {
   ASSERT_TRUE(ensureFeatures());
   registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
   registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_finance_ledger"_s);
+  registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll_hr"_s);
 
   QStringList problems;
   const QSet<QString> byDesign = listedClasses(QStringLiteral(KAVREL_ROUTES_WITHOUT_LOADING), problems);

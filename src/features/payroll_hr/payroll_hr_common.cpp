@@ -1,0 +1,184 @@
+#include "features/payroll_hr/payroll_hr_common.h"
+
+#include "core/net/api_error.h"
+#include "core/values/month_names.h"
+#include "core/values/platform_format.h"
+#include "features/common/field_parts.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/common/screen_kit.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace kavrel::payroll_hr {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr double kLargest = 1e15;
+} // namespace
+
+std::optional<double> numberOfText(const QString &raw) {
+  QString t = raw.trimmed();
+  // "35,000" and "1,23,456" are how amounts are written here; read them rather than as 0
+  static const QRegularExpression grouped(uR"(^[+-]?\d{1,3}(,\d{2,3})+(\.\d+)?$)"_s);
+  if (grouped.match(t).hasMatch()) t.remove(u',');
+  const std::optional<double> v = readNumber(t);
+  if (!v || std::fabs(*v) > kLargest) return std::nullopt;
+  return v;
+}
+
+double toNum(const Json &v) {
+  if (v.is_number()) {
+    const std::optional<double> n = readNumber(v);
+    return n && std::fabs(*n) <= kLargest ? *n : 0;
+  }
+  if (v.is_string()) return numberOfText(QString::fromStdString(v.get<std::string>())).value_or(0);
+  return 0;
+}
+
+QString numText(const Json &v) {
+  if (v.is_null()) return {};
+  if (v.is_string() && QString::fromStdString(v.get<std::string>()).isEmpty()) return {};
+  const double n = toNum(v);
+  if (n == std::floor(n)) return QString::number(qint64(n));
+  return QString::number(n, 'g', QLocale::FloatingPointShortest);
+}
+
+QString rupees(const Json &v) {
+  double r = std::round(toNum(v)); // halves away from zero
+  if (r == 0) r = 0;               // no "-₹0"
+  return platformInr(r);
+}
+
+QString isoDay(const QDate &d) {
+  return QString::number(d.year()) + u'-' + QString::number(d.month()).rightJustified(2, u'0') + u'-' +
+         QString::number(d.day()).rightJustified(2, u'0');
+}
+
+QString isoMonth(const QDate &d) {
+  return QString::number(d.year()) + u'-' + QString::number(d.month()).rightJustified(2, u'0');
+}
+
+std::optional<QDate> parseDay(const QString &text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  if (t.size() == 10) {
+    const QDate day = QDate::fromString(t, Qt::ISODate);
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+  }
+  QString moment = t;
+  if (moment.size() > 10 && moment[10] == u' ') moment[10] = u'T';
+  const QDateTime at = QDateTime::fromString(moment, Qt::ISODateWithMs);
+  if (!at.isValid()) return std::nullopt;
+  if (at.timeSpec() == Qt::LocalTime) return at.date();
+  return at.toUTC().date();
+}
+
+QString fmtDay(const QString &text) {
+  const std::optional<QDate> d = parseDay(text);
+  return d ? dayMonthYear(*d, false) : u"—"_s;
+}
+
+QString monthLabel(const QString &month) {
+  static const QRegularExpression re(uR"(^(\d{4})-(\d{2})$)"_s);
+  const QRegularExpressionMatch m = re.match(month);
+  if (!m.hasMatch()) return month;
+  const int mm = m.captured(2).toInt();
+  if (mm < 1 || mm > 12) return month;
+  return shortMonthName(mm) + u' ' + m.captured(1);
+}
+
+QString stepMonth(const QString &month, int step, const QDate &today) {
+  QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
+  if (!first.isValid() || month.size() != 7) first = QDate(today.year(), today.month(), 1);
+  return isoMonth(first.addMonths(step));
+}
+
+QString errorText(std::exception_ptr error, const QString &fallback) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const ApiError &e) {
+    return e.message;
+  } catch (const std::exception &e) {
+    const QString own = QString::fromUtf8(e.what());
+    return own.isEmpty() ? fallback : own;
+  } catch (...) {
+  }
+  return fallback;
+}
+
+MonthStepper::MonthStepper(QString month, std::function<void(QString)> changed, QWidget *parent)
+    : QWidget(parent), month_(std::move(month)), changed_(std::move(changed)) {
+  setObjectName(u"monthStepper"_s);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(6, 4, 6, 4);
+  auto *prev = iconButton(KvIcon::back, Kv::ink, u"Previous month"_s, this);
+  prev->setObjectName(u"previousMonth"_s);
+  auto *next = iconButton(KvIcon::forward, Kv::ink, u"Next month"_s, this);
+  next->setObjectName(u"nextMonth"_s);
+  label_ = plainLine(monthLabel(month_), this, Kv::ink, 15, 700);
+  label_->setObjectName(u"monthLabel"_s);
+  label_->setAlignment(Qt::AlignCenter);
+  row->addWidget(prev);
+  row->addWidget(label_, 1);
+  row->addWidget(next);
+  connect(prev, &QToolButton::clicked, this, [this] { step(-1); });
+  connect(next, &QToolButton::clicked, this, [this] { step(1); });
+}
+
+void MonthStepper::setMonth(const QString &month) {
+  month_ = month;
+  label_->setText(monthLabel(month_));
+}
+
+void MonthStepper::step(int by) {
+  const QString next = stepMonth(month_, by, QDate::currentDate());
+  setMonth(next);
+  if (changed_) changed_(next);
+}
+
+void MonthStepper::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Kv::white, Kv::rim);
+}
+
+Callout::Callout(QWidget *child, Argb text, Argb fill, QWidget *parent)
+    : QWidget(parent), text_(text), fill_(fill) {
+  auto *box = new QVBoxLayout(this);
+  box->setContentsMargins(14, 12, 14, 12);
+  child->setParent(this);
+  box->addWidget(child);
+  setContentsMargins(0, 0, 0, 12);
+}
+
+void Callout::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintRoundedBox(p, QRectF(rect()).adjusted(0, 0, 0, -12), 14, fill_, fill_);
+}
+
+QWidget *fact(const QString &label, const QString &value, Argb valueColor) {
+  auto *w = new QWidget;
+  auto *col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(2);
+  col->addWidget(plainLine(label, w, Kv::muted, 11, 400));
+  auto *v = plainLine(value, w, valueColor, 14, 700);
+  v->setObjectName(u"factValue"_s);
+  col->addWidget(v);
+  w->setAccessibleName(label + u": "_s + value);
+  return w;
+}
+
+} // namespace kavrel::payroll_hr

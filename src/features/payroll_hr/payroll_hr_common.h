@@ -1,0 +1,82 @@
+#pragma once
+// What every payroll screen shares: money, day and month texts, the one-sentence error, and the
+// small controls (month stepper, call-out box, label-over-value fact). Nothing here keeps state.
+#include "core/values/json.h"
+#include "core/values/kv.h"
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace kavrel::payroll_hr {
+
+// A number or numeric text from a reply; anything else 0. Well-placed grouping commas are read
+// ("35,000", "1,23,456"); badly placed ones ("1,2") are not a number. Past ±1e15 counts as 0.
+double toNum(const Json &v);
+// The number of a text the way toNum reads it; nothing when it is no number.
+std::optional<double> numberOfText(const QString &text);
+// For an editable field or a CSV cell: "" for nothing or empty text, else toNum of it, whole
+// numbers without a point and others in their shortest decimal form.
+QString numText(const Json &v);
+// Whole rupees with Indian grouping, halves away from zero: 123456 → "₹1,23,456", −1500.5 → "-₹1,501".
+QString rupees(const Json &v);
+inline QString rupees(double v) { return rupees(Json(v)); }
+
+QString isoDay(const QDate &d);
+QString isoMonth(const QDate &d);
+// An ISO day or date-time; a moment with a zone gives its UTC date.
+std::optional<QDate> parseDay(const QString &text);
+// "5 Apr 2025", or "—" when the text is no day.
+QString fmtDay(const QString &text);
+// "2025-04" → "Apr 2025"; any other text as it is.
+QString monthLabel(const QString &month);
+// The payroll month `step` months from `month`; from a malformed month, from this month.
+QString stepMonth(const QString &month, int step, const QDate &today);
+
+// One sentence for the user: an ApiError's message (even when empty), else the error's own
+// text, else the fallback.
+QString errorText(std::exception_ptr error, const QString &fallback = QStringLiteral("Something went wrong"));
+
+// The month between two chevrons; the owner keeps the month and hears each step.
+class MonthStepper : public QWidget {
+  Q_OBJECT
+public:
+  MonthStepper(QString month, std::function<void(QString)> changed, QWidget *parent = nullptr);
+  void setMonth(const QString &month);
+  QString month() const { return month_; }
+  void step(int by);
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  QString month_;
+  std::function<void(QString)> changed_;
+  QLabel *label_;
+};
+
+// A rounded box in one of the call-out colour pairs around its child.
+class Callout : public QWidget {
+  Q_OBJECT
+public:
+  Callout(QWidget *child, Argb text, Argb fill, QWidget *parent = nullptr);
+  Argb textColor() const { return text_; }
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  Argb text_, fill_;
+};
+// The call-out colours of the payroll screens.
+inline constexpr Argb kRemarkText = opaque(0x4B5A75), kRemarkFill = opaque(0xF5F8FF);
+
+// A grey label over a bold value; screens set two to four side by side.
+QWidget *fact(const QString &label, const QString &value, Argb valueColor = Kv::ink);
+
+} // namespace kavrel::payroll_hr

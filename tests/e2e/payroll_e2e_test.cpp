@@ -1,0 +1,104 @@
+// The principal's salary register against the stand-in: the month's payslips head by head, a
+// payslip marked paid on the payroll screen and shown paid in the register, the bank file saved
+// as the service built it, and the next month shown as not generated with its loss of pay.
+#include "core/app_state.h"
+#include "e2e/screen_waits.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/snack.h"
+#include "features/hr/salary_screens.h"
+#include "features/payroll_hr/payroll_hr_common.h"
+#include "features/payroll_hr/payroll_hr_module.h"
+#include "features/payroll_hr/salary_register_screen.h"
+#include "support/fake_plugins.h"
+#include "support/rebased_transport.h"
+#include "support/run_task.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+class PayrollE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    fakes = test::installFakePlugins();
+    app = std::make_unique<AppState>(
+        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()),
+                          &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    scope->session = &app->session();
+    scope->access = &app->access();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+  }
+  void TearDown() override {
+    Plugins::resetForTest();
+    StandinTest::TearDown();
+  }
+  static int paidCount(QWidget *screen) {
+    int n = 0;
+    for (const QString &t : shownTexts(screen))
+      if (t.endsWith(u" · paid"_s)) ++n;
+    return n;
+  }
+  test::FakePlugins fakes;
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope;
+};
+
+} // namespace
+
+TEST_F(PayrollE2e, ThePaidPayslipShowsPaidInTheRegisterAndTheBankFileIsSaved) {
+  QWidget *built = payroll_hr::buildModuleScreen(u"principal"_s, u"/employee-salary/register"_s);
+  auto *reg = qobject_cast<payroll_hr::SalaryRegisterScreen *>(built);
+  ASSERT_TRUE(reg);
+  reg->setParent(&window);
+  reg->resize(1280, 800);
+  reg->show();
+  ASSERT_TRUE(waitUntil([&] { return reg->state() == LoadingScreen::State::filled && !reg->busy(); }));
+  ASSERT_TRUE(reg->registerReply().has_value());
+  const QStringList shown = shownTexts(reg);
+  const int paidBefore = paidCount(reg);
+  const qsizetype slips = qsizetype((*reg->registerReply())["items"].size());
+  ASSERT_GT(slips, 10);
+  EXPECT_TRUE(shown.contains(QString::number(slips) + u" payslips"_s));
+
+  // the write: one payslip marked paid on the payroll screen
+  auto *pay = new hr::SalaryScreen(hr::SalaryMode::process, std::nullopt, &window);
+  pay->resize(1280, 800);
+  pay->show();
+  ASSERT_TRUE(waitUntil([&] { return pay->state() == LoadingScreen::State::filled && !pay->busy(); }));
+  auto *markPaid = pay->findChild<QPushButton *>(u"markPaid"_s);
+  ASSERT_TRUE(markPaid);
+  markPaid->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Payslip marked paid"_s && !pay->busy(); }));
+  pay->hide();
+
+  test::run(reg->reload());
+  ASSERT_TRUE(waitUntil([&] { return !reg->busy() && paidCount(reg) == paidBefore + 1; }));
+
+  fakes.share->savedAt = u"/downloads/bank.csv"_s;
+  test::run(reg->buildFile(u"bank"_s));
+  ASSERT_EQ(fakes.share->shared.size(), 1u);
+  EXPECT_EQ(fakes.share->shared[0].mimeType, u"text/csv"_s);
+  EXPECT_TRUE(fakes.share->shared[0].bytes.startsWith("Employee No,Name,Account No,IFSC,Amount\n"));
+  // the demo school leaves a few accounts out: the note names them
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(reg).filter(u"has no salary bank account"_s).isEmpty(); }));
+
+  // next month has no salary yet: its loss of pay shows instead
+  reg->findChild<QToolButton *>(u"nextMonth"_s)->click();
+  ASSERT_TRUE(waitUntil([&] { return !reg->busy() && reg->notGenerated(); }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(reg).contains(u"Not generated yet"_s); }));
+  EXPECT_GT(reg->findChildren<QWidget *>(u"lopTile"_s).size(), 10);
+}
