@@ -67,6 +67,8 @@ void addLedgerBankRoutes(Router &router, Service &service);
 // Payroll of the month, staff leave and its decisions, staff loans (after the home figures,
 // whose leave requests it takes over).
 void addHrRoutes(Router &router, Service &service);
+// Bus routes, who rides them, each bus's tracking and the family's own bus.
+void addTransportRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -103,6 +105,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLedgerPlanRoutes(router, service);
   addLedgerBankRoutes(router, service);
   addHrRoutes(router, service);
+  addTransportRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

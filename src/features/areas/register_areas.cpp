@@ -20,6 +20,7 @@
 #include "features/students/student_routes.h"
 #include "features/teacher/teacher_screens.h"
 #include "features/timetable/register_timetable.h"
+#include "features/transport/register_transport.h"
 
 #include <QtGlobal>
 
@@ -45,4 +46,5 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   timetable::registerTimetableScreens();
   school_config::registerIdCardScreens();
   hr::registerHrScreens();
+  transport::registerTransportScreens();
 }
