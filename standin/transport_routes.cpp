@@ -99,17 +99,18 @@ void seedTransport(Db &db) {
                          {"vehicle_no", b.number}, {"driver_name", b.driver}, {"driver_phone", b.phone},
                          {"fare", fares[i]}, {"is_active", true}, {"stops", stops}});
     }
-    // every guardian with an account has their children on a bus, and a share of the rest ride
+    // the demo family's and the demo student's children ride, and one in fifteen of the rest
     QSqlQuery kids = db.run(
         u"SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, ''), st.admission_no, "
         "EXISTS (SELECT 1 FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
-        "        WHERE sg.student_id = st.id AND g.user_id IS NOT NULL) "
+        "        JOIN users u ON u.id = g.user_id WHERE sg.student_id = st.id AND u.email LIKE 'parent@demo.%') "
+        "OR st.user_id IS NOT NULL "
         "FROM students st WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no"_s,
         {school});
     int n = 0;
     while (kids.next()) {
       const bool family = kids.value(3).toBool();
-      if (!family && n % 7 != 0) {
+      if (!family && n % 15 != 0) {
         ++n;
         continue;
       }

@@ -174,10 +174,10 @@ QWidget *TransportRoutesScreen::routeCard(const Json &route) {
   auto *facts = new FlowLayout(factsBox, 6);
   const QString driver = txt(route.value("driver_name", Json()));
   const QString phone = txt(route.value("driver_phone", Json()));
-  facts->addWidget(fact(u"person"_s, driver.isEmpty() ? u"—"_s : driver));
+  facts->addWidget(fact(kvIconKey(KvIcon::person), driver.isEmpty() ? u"—"_s : driver));
   facts->addWidget(fact(u"phone"_s, phone.isEmpty() ? u"—"_s : phone));
   facts->addWidget(fact(u"place"_s, QString::number(stops.size()) + u" stops"_s));
-  facts->addWidget(fact(u"wallet"_s, money(route.value("fare", Json())), u"routeFare"_s));
+  facts->addWidget(fact(kvIconKey(KvIcon::wallet), money(route.value("fare", Json())), u"routeFare"_s));
   col->addWidget(factsBox);
 
   if (!stops.empty()) {
