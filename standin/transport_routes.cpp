@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -33,7 +34,7 @@ constexpr Bus buses[] = {
      "9845012345", "46"},
     {"Bus 2", "KA-05-G-1187", "Ashok Leyland Lynx", "GPS-102", 32, "Suresh Naik", "KA0520150034567", "345678901234",
      "9845067890", "39"},
-    {"Bus 3", "KA02CD4321", "Force Traveller", "N/A", 17, "Imran Pasha", "KA0320170056789", "456789012345",
+    {"Bus 3", "KA-02-C-4321", "Force Traveller", "N/A", 17, "Imran Pasha", "KA0320170056789", "456789012345",
      "9845098765", "52"},
 };
 struct Stop {
@@ -97,7 +98,7 @@ void seedTransport(Db &db) {
       insertDeskRow(db, school, "transport_route", QString(),
                     Json{{"id", str(id)}, {"name", routeNames[i]},
                          {"vehicle_no", b.number}, {"driver_name", b.driver}, {"driver_phone", b.phone},
-                         {"fare", fares[i]}, {"is_active", true}, {"stops", stops}});
+                         {"fare", qint64(fares[i])}, {"is_active", true}, {"stops", stops}});
     }
     // the demo family's and the demo student's children ride, and one in fifteen of the rest
     QSqlQuery kids = db.run(
@@ -161,7 +162,9 @@ Json routeBody(const Json &body, Json route) {
     const std::optional<double> fare = valueNumber(body["fare"]);
     if (!body["fare"].is_null() && (!fare || *fare < 0 || *fare > 1e7))
       invalid(422, u"fare must be a number of rupees from 0 to 1,00,00,000."_s, u"invalid_field"_s, Json{{"field", "fare"}});
-    route["fare"] = fare.value_or(0);
+    // whole rupees go back as integers, as the server sends them
+    const double f = fare.value_or(0);
+    route["fare"] = f == std::floor(f) ? Json(qint64(f)) : Json(f);
   }
   if (body.contains("is_active")) route["is_active"] = body["is_active"].is_boolean() ? body["is_active"].get<bool>() : true;
   if (body.contains("stops")) {
