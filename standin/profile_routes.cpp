@@ -222,32 +222,7 @@ Reply subjectAttendance(Service &s, const Request &r) {
   return {200, Json{{"subjects", Json::array()}}};
 }
 
-// ---- transport and custom fields -------------------------------------------------------------
-
-Json transportRoutes() {
-  const auto stops = [](const char *a, const char *b) { return Json::array({Json{{"name", a}}, Json{{"name", b}}}); };
-  return Json::array({Json{{"id", "route-1"}, {"name", "Route 1 · Jayanagar"}, {"vehicle_no", "KA-01-F-4421"},
-                           {"stops", stops("Ashoka Pillar", "Sony World Signal")}},
-                      Json{{"id", "route-2"}, {"name", "Route 2 · Koramangala"}, {"vehicle_no", "KA-05-G-1187"},
-                           {"stops", stops("Forum Mall", "Madiwala Market")}}});
-}
-
-Reply routes(Service &, const Request &) { return {200, Json{{"items", transportRoutes()}}}; }
-
-// Every third student on the roll rides a bus.
-Reply assignments(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? ORDER BY admission_no"_s, {school(r)});
-  const char *stops[] = {"Ashoka Pillar", "Sony World Signal", "Forum Mall", "Madiwala Market"};
-  Json items = Json::array();
-  int n = 0;
-  while (q.next()) {
-    if (n++ % 3 != 0) continue;
-    items.push_back(Json{{"student_id", str(q.value(0).toString())},
-                         {"route_id", n % 2 ? "route-1" : "route-2"},
-                         {"stop_name", stops[n % 4]}});
-  }
-  return {200, Json{{"items", items}}};
-}
+// ---- custom fields (the bus routes are transport's) -------------------------------------------------------------
 
 Reply customFields(Service &, const Request &r) {
   if (r.arg(u"entity"_s).value_or(u"student"_s) != u"student"_s) return {200, Json{{"items", Json::array()}}};
@@ -469,8 +444,6 @@ void addProfileRoutes(Router &router, Service &s) {
   on("GET", "/api/lms/results/by-student/{}", results);
   on("GET", "/api/erp/attendance/student-totals", studentTotals);
   on("GET", "/api/erp/period-attendance/students/{}", subjectAttendance);
-  on("GET", "/api/erp/transport/routes", routes);
-  on("GET", "/api/erp/transport/assignments", assignments);
   on("GET", "/api/erp/custom-fields", customFields);
 }
 

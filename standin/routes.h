@@ -74,6 +74,8 @@ void addHrRoutes(Router &router, Service &service);
 void addCertificateRoutes(Router &router, Service &service);
 // The salary register, its loss-of-pay preview and statutory files, over the month's payslips.
 void addPayrollRoutes(Router &router, Service &service);
+// Bus routes, who rides them, each bus's tracking and the family's own bus.
+void addTransportRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -112,6 +114,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addHrRoutes(router, service);
   addCertificateRoutes(router, service);
   addPayrollRoutes(router, service);
+  addTransportRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

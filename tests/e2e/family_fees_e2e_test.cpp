@@ -115,7 +115,8 @@ TEST_F(FamilyFeesE2e, TransportFeesAreKeptWithTheirFeeItem) {
   route->setCurrentIndex(0);
   Q_EMIT route->activated(0);
   auto *stop = sheet->findChild<QComboBox *>(u"transportFeeStopPick"_s);
-  ASSERT_EQ(sheet->stopChoices(), (QStringList{u"Ashoka Pillar"_s, u"Sony World Signal"_s}));
+  ASSERT_EQ(sheet->stopChoices(),
+            (QStringList{u"Ashoka Pillar"_s, u"Sony World Signal"_s, u"Lalbagh West Gate"_s, u"School Gate"_s}));
   stop->setCurrentIndex(1);
   Q_EMIT stop->activated(1);
   sheet->findChild<QLineEdit *>(u"transportFeeAmount"_s)->setText(u"1,200"_s);

@@ -22,6 +22,7 @@
 #include "features/students/student_routes.h"
 #include "features/teacher/teacher_screens.h"
 #include "features/timetable/register_timetable.h"
+#include "features/transport/register_transport.h"
 
 #include <QtGlobal>
 
@@ -49,4 +50,5 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   hr::registerHrScreens();
   messages::registerMessageScreens();
   certificates::registerCertificateScreens();
+  transport::registerTransportScreens();
 }
