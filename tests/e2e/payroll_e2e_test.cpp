@@ -68,11 +68,11 @@ TEST_F(PayrollE2e, ThePaidPayslipShowsPaidInTheRegisterAndTheBankFileIsSaved) {
   reg->show();
   ASSERT_TRUE(waitUntil([&] { return reg->state() == LoadingScreen::State::filled && !reg->busy(); }));
   ASSERT_TRUE(reg->registerReply().has_value());
-  const QStringList shown = shownTexts(reg);
-  const int paidBefore = paidCount(reg);
   const qsizetype slips = qsizetype((*reg->registerReply())["items"].size());
   ASSERT_GT(slips, 10);
-  EXPECT_TRUE(shown.contains(QString::number(slips) + u" payslips"_s));
+  // rows added to a shown page are shown on the next turn of the loop
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(reg).contains(QString::number(slips) + u" payslips"_s); }));
+  const int paidBefore = paidCount(reg);
 
   // the write: one payslip marked paid on the payroll screen
   auto *pay = new hr::SalaryScreen(hr::SalaryMode::process, std::nullopt, &window);

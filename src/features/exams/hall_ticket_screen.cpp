@@ -112,7 +112,7 @@ HallTicketScreen::HallTicketScreen(QWidget *parent) : QWidget(parent) {
                             [this](LoadingPanel &, const Json &data) { presentTickets(data); }, page);
   panel_->setObjectName(u"ticketsPanel"_s);
   panel_->setLoadingText(u"Loading the hall tickets"_s);
-  panel_->setFailureText([](const QString &message) { return u"Couldn't build the hall tickets: "_s + message; });
+  panel_->setFailureText([](const QString &message) -> QString { return u"Couldn't build the hall tickets: "_s + message; });
   auto *listBox = new QWidget;
   list_ = new QVBoxLayout(listBox);
   list_->setContentsMargins(0, 0, 0, 0);

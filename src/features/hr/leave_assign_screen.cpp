@@ -49,7 +49,8 @@ LeaveAssignScreen::LeaveAssignScreen(QWidget *parent) : LoadingScreen(parent) {
   col->addLayout(column_);
   col->addStretch(1);
   setContent(readableScroll(page, 880));
-  save_ = new QPushButton(u"Save assignment"_s);
+  save_ = new QPushButton(u"Save assignment"_s, this); // owned before its first draw
+  save_->hide();
   save_->setObjectName(u"saveAssignment"_s);
   save_->setProperty("kind", u"filled"_s);
   save_->setDefault(true);

@@ -112,7 +112,6 @@ MessagesScreen::MessagesScreen(QWidget *parent) : LoadingScreen(parent) {
   search->setObjectName(u"conversationSearch"_s);
   search->setAccessibleName(u"Search conversations"_s);
   barCol->addWidget(search);
-  listPage_ = new QWidget;
   setToolbar(bar);
 
   auto *page = new QWidget;

@@ -64,7 +64,6 @@ private:
   quint64 quietRun_ = 0;
   PlatformSegments *chips_ = nullptr;
   QVBoxLayout *list_ = nullptr;
-  QWidget *listPage_ = nullptr;
   QPushButton *compose_ = nullptr;
   QTimer *poll_ = nullptr;
 };

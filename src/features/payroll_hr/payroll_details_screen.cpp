@@ -389,7 +389,7 @@ void PayrollDetailsForm::relabel() {
   // a caption's star is part of how it is drawn: the caption is made again
   const auto swap = [](QLabel *&caption, const QString &label) {
     QLabel *fresh = starredCaption(label);
-    caption->parentWidget()->layout()->replaceWidget(caption, fresh);
+    delete caption->parentWidget()->layout()->replaceWidget(caption, fresh); // the old caption's item is ours
     caption->deleteLater();
     caption = fresh;
   };
