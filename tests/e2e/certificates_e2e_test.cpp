@@ -3,7 +3,7 @@
 #include "core/app_state.h"
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/certificates/certificate_issue_screen.h"
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
@@ -20,34 +20,20 @@ using namespace kavrel::e2e;
 
 namespace {
 
-class CertificatesE2e : public StandinTest {
+class CertificatesE2e : public SignedInTest {
 protected:
   void SetUp() override {
-    StandinTest::SetUp();
+    SignedInTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(
-        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()),
-                          &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->access = &app->access();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
+    signIn("principal", true);
   }
   void TearDown() override {
     for (QWidget *w : QApplication::topLevelWidgets())
       if (qobject_cast<BottomSheet *>(w)) w->close();
     Plugins::resetForTest();
-    StandinTest::TearDown();
+    SignedInTest::TearDown();
   }
   test::FakePlugins fakes;
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 // as the service built it, and the next month shown as not generated with its loss of pay.
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/hr/salary_screens.h"
@@ -23,25 +23,16 @@ using namespace kavrel::e2e;
 
 namespace {
 
-class PayrollE2e : public StandinTest {
+class PayrollE2e : public SignedInTest {
 protected:
   void SetUp() override {
-    StandinTest::SetUp();
+    SignedInTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(
-        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()),
-                          &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->access = &app->access();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
+    signIn("principal", true);
   }
   void TearDown() override {
     Plugins::resetForTest();
-    StandinTest::TearDown();
+    SignedInTest::TearDown();
   }
   static int paidCount(QWidget *screen) {
     int n = 0;
@@ -50,11 +41,6 @@ protected:
     return n;
   }
   test::FakePlugins fakes;
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 } // namespace

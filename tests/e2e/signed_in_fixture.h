@@ -15,13 +15,15 @@ namespace kavrel::e2e {
 
 class SignedInTest : public StandinTest {
 protected:
-  // Signs in as the demo account of `role`, attaches the scope and shows the window.
-  void signIn(const char *role) {
+  // Signs in as the demo account of `role`, attaches the scope and shows the window; with
+  // `withAccess` the scope also holds the role's access, as the shell's scope does.
+  void signIn(const char *role, bool withAccess = false) {
     app = std::make_unique<AppState>(AppState::Options{
         std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
     test::run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
     ASSERT_EQ(app->session().stage(), SessionStage::ready);
     scope->session = &app->session();
+    if (withAccess) scope->access = &app->access();
     scope->attach(&window);
     window.resize(1280, 800);
     window.show();

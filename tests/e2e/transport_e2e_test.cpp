@@ -5,7 +5,7 @@
 #include "core/app_state.h"
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/snack.h"
@@ -33,25 +33,16 @@ QDialog *visibleDialog(const QString &name) {
   return nullptr;
 }
 
-class TransportE2e : public StandinTest {
+class TransportE2e : public SignedInTest {
 protected:
   void SetUp() override {
-    StandinTest::SetUp();
+    SignedInTest::SetUp();
     fakes = test::installFakePlugins();
-    app = std::make_unique<AppState>(
-        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()),
-                          &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
-    ASSERT_EQ(app->session().stage(), SessionStage::ready);
-    scope->session = &app->session();
-    scope->access = &app->access();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
+    signIn("principal", true);
   }
   void TearDown() override {
     Plugins::resetForTest();
-    StandinTest::TearDown();
+    SignedInTest::TearDown();
   }
   static QString figure(QWidget *screen, const char *name) {
     QString out;
@@ -60,11 +51,6 @@ protected:
     return out;
   }
   test::FakePlugins fakes;
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope;
 };
 
 TEST_F(TransportE2e, RoutesShowRidersAndSeatsThenUnassignAndDeleteShowOnTheReloadedScreen) {
