@@ -75,14 +75,7 @@ ApproveLeaveScreen::ApproveLeaveScreen(QWidget *parent) : LoadingScreen(parent) 
       {.title = u"Leave Approvals"_s, .actions = {students, refreshButton()}, .bottom = tabs_}, this));
   setFailureSentence(u"Could not load leave requests."_s);
   setRetry(u"Retry"_s);
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  list_ = new QVBoxLayout;
-  list_->setSpacing(0);
-  col->addLayout(list_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 880));
+  setContent(listPage(list_));
 }
 
 QCoro::Task<Json> ApproveLeaveScreen::fetch() {

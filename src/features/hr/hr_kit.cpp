@@ -4,10 +4,13 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/hr/leave_rules.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace kavrel::hr {
 
@@ -52,6 +55,17 @@ QHBoxLayout *leaveDecisionButtons(bool enabled, std::function<void(const QString
   QObject::connect(reject, &QPushButton::clicked, reject, [decide] { decide(u"rejected"_s); });
   QObject::connect(approve, &QPushButton::clicked, approve, [decide] { decide(u"approved"_s); });
   return buttons;
+}
+
+QWidget *listPage(QVBoxLayout *&rows) {
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 24);
+  rows = new QVBoxLayout;
+  rows->setSpacing(0);
+  col->addLayout(rows);
+  col->addStretch(1);
+  return readableScroll(page, 880);
 }
 
 } // namespace kavrel::hr

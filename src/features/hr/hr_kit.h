@@ -6,6 +6,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace kavrel::hr {
@@ -20,5 +21,7 @@ QPushButton *hrDangerButton(const QString &label, const QString &name);
 // A leave request's "Reject" and "Approve" of equal width; `decide` gets "rejected" or "approved".
 QHBoxLayout *leaveDecisionButtons(bool enabled, std::function<void(const QString &)> decide,
                                   const QString &approveLabel = QStringLiteral("Approve"));
+// A reading-width scrolling page for a screen's rows; `rows` is set to the column they go into.
+QWidget *listPage(QVBoxLayout *&rows);
 
 } // namespace kavrel::hr

@@ -55,14 +55,7 @@ LoansScreen::LoansScreen(QString title, QString subtitle, QString status, QWidge
     setToolbar(readableBand(band, 880));
   }
   setRetry(u"Retry"_s);
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  list_ = new QVBoxLayout;
-  list_->setSpacing(0);
-  col->addLayout(list_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 880));
+  setContent(listPage(list_));
 }
 
 QCoro::Task<Json> LoansScreen::fetch() {

@@ -41,14 +41,7 @@ StudentLeaveApprovalScreen::StudentLeaveApprovalScreen(QWidget *parent) : Loadin
   connect(tabs_, &QTabBar::currentChanged, this, [this](int i) { showTab(i); });
   setHeader(new KvAppBar({.title = u"Student Leave"_s, .actions = {refreshButton()}, .bottom = tabs_}, this));
   setRetry(u"Retry"_s);
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  list_ = new QVBoxLayout;
-  list_->setSpacing(0);
-  col->addLayout(list_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 880));
+  setContent(listPage(list_));
 }
 
 QCoro::Task<Json> StudentLeaveApprovalScreen::fetch() {
