@@ -1,3 +1,5 @@
+#include "support/live_replies_check.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,5 +14,6 @@ int main(int argc, char **argv) {
   if (data.isValid()) qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new kavrel::test::LiveRepliesCheck);
   return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "core/net/http_transport.h"
+#include "core/net/live_replies.h"
 #include "core/net/reply_end.h"
 
 #include <QNetworkAccessManager>
@@ -50,12 +51,13 @@ private:
 
 QNetworkReply *start(QNetworkAccessManager &nam, const HttpRequest &r) {
   QNetworkRequest q = toQt(r);
-  if (r.body.isEmpty() && (r.method == "GET" || r.method == "HEAD")) return nam.sendCustomRequest(q, r.method);
-  if (r.method == "GET") return nam.sendCustomRequest(q, r.method, r.body);
+  if (r.body.isEmpty() && (r.method == "GET" || r.method == "HEAD"))
+    return countedReply(nam.sendCustomRequest(q, r.method));
+  if (r.method == "GET") return countedReply(nam.sendCustomRequest(q, r.method, r.body));
   q.setHeader(QNetworkRequest::ContentLengthHeader, r.body.size());
   q.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
   auto *body = new OnceBody(r.body);
-  QNetworkReply *reply = nam.sendCustomRequest(q, r.method, body);
+  QNetworkReply *reply = countedReply(nam.sendCustomRequest(q, r.method, body));
   body->setParent(reply);
   return reply;
 }

@@ -1,5 +1,6 @@
 #include "core/net/outside_fetch.h"
 
+#include "core/net/live_replies.h"
 #include "core/net/reply_end.h"
 #include "core/session/app_config.h"
 
@@ -31,7 +32,7 @@ QCoro::Task<std::optional<QByteArray>> fetchOutside(QUrl url, FetchKind kind, st
   request.setTransferTimeout(int(limit.count()));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
   // deleted later, never inside the abort that may end the wait
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nam->get(request),
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(countedReply(nam->get(request)),
                                                                  [](QNetworkReply *r) { r->deleteLater(); });
   const qint64 cap = fetchCap(kind);
   bool refused = false;

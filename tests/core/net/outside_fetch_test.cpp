@@ -1,4 +1,5 @@
 #include "core/net/outside_fetch.h"
+#include "core/net/live_replies.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 
@@ -51,13 +52,16 @@ TEST(OutsideFetch, APendingFetchEndsWithItsOwner) {
   SilentServer silent;
   auto owner = std::make_unique<QObject>();
   bool ended = false, empty = false;
+  const int before = liveReplies();
   auto waiter = await(fetchOutside(QUrl(silent.base() + u"/p.png"_s), FetchKind::picture, 30s, owner.get()), &ended,
                       &empty);
   ASSERT_FALSE(ended);
+  EXPECT_EQ(liveReplies(), before + 1);
   owner.reset();
   EXPECT_TRUE(ended);
   EXPECT_TRUE(empty);
   // let the aborted reply and Qt's connection behind it go, so a leak check sees only what is ours
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
+  EXPECT_EQ(liveReplies(), before);
 }
