@@ -1,5 +1,6 @@
 #include "features/hr/student_leave_approval_screen.h"
 
+#include "core/api/paging.h"
 #include "core/net/api_error.h"
 #include "core/values/field_read.h"
 #include "features/common/kv_app_bar.h"
@@ -48,7 +49,9 @@ QCoro::Task<Json> StudentLeaveApprovalScreen::fetch() {
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return Json::array();
   ApiClient &read = freshRead() ? client->fresh() : *client;
-  co_return Json(ApiClient::items(co_await read.get(u"/api/erp/student-leave?limit=100"_s)));
+  // every page: a request past the first hundred would otherwise never be decided
+  const PagedList pages{limitOffsetAfter(u"/api/erp/student-leave"_s)};
+  co_return Json(co_await readWholeList(read, pages));
 }
 
 void StudentLeaveApprovalScreen::present(const Json &data) {

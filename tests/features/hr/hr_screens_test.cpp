@@ -399,7 +399,7 @@ namespace kavrel::hr {
 namespace {
 
 TEST_F(HrScreens, StudentLeaveTabsOfferOnlyTheOtherDecision) {
-  sw.fake->reply("GET", u"/api/erp/student-leave?limit=100"_s, 200,
+  sw.fake->reply("GET", u"/api/erp/student-leave?limit=100&offset=0"_s, 200,
                  Json{{"items", Json::array({Json{{"id", "a"},
                                                   {"student_name", "Kiran"},
                                                   {"status", "pending"},
@@ -433,6 +433,19 @@ TEST_F(HrScreens, StudentLeaveTabsOfferOnlyTheOtherDecision) {
   run(screen->decide(screen->of(u"approved"_s).front(), u"rejected"_s));
   EXPECT_EQ(lastSnack(), u"Zoya — rejected"_s);
   EXPECT_EQ(bodies("PATCH", u"/api/erp/student-leave/b"_s).front(), (Json{{"status", "rejected"}}));
+}
+
+TEST_F(HrScreens, StudentLeaveReadsPastTheFirstHundred) {
+  Json first = Json::array();
+  for (int i = 0; i < 100; ++i)
+    first.push_back(Json{{"id", std::to_string(i)}, {"student_name", "Child"}, {"status", "approved"}});
+  sw.fake->reply("GET", u"/api/erp/student-leave?limit=100&offset=0"_s, 200, Json{{"items", first}});
+  sw.fake->reply("GET", u"/api/erp/student-leave?limit=100&offset=100"_s, 200,
+                 Json{{"items", Json::array({Json{{"id", "late"}, {"student_name", "Anu"}, {"status", "pending"}}})}});
+  auto *screen = open<StudentLeaveApprovalScreen>();
+  auto *tabs = screen->findChild<QTabBar *>(u"studentLeaveTabs"_s);
+  EXPECT_EQ(tabs->tabText(0), u"Pending (1)"_s);
+  EXPECT_EQ(tabs->tabText(1), u"Approved (100)"_s);
 }
 
 TEST_F(HrScreens, LoansSayWhatIsEmptyAndAskBeforeDeciding) {
