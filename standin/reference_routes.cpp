@@ -173,6 +173,23 @@ Reply updateMyStaffRecord(Service &s, const Request &r) {
   return myStaffRecord(s, r);
 }
 
+// The office changes a staff member's profile (the payroll part of it, among others); the
+// profile is taken whole, as sent.
+Reply updateStaffRecord(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const auto profile = body.find("profile");
+  if (profile == body.end() || !profile->is_object())
+    invalid(422, u"profile must be an object."_s, u"invalid_field"_s, Json{{"field", "profile"}});
+  QSqlQuery found = s.db.run(u"SELECT 1 FROM staff WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
+  if (!found.next()) fail(404, u"No such staff member."_s);
+  s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s,
+           {jsonText(*profile), *r.who().schoolId, r.params[0]});
+  QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s,
+                         {*r.who().schoolId, r.params[0]});
+  q.next();
+  return {200, staffJson(q)};
+}
+
 Reply readPreference(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT value FROM preferences WHERE school_id = ? AND user_id = ? AND key = ?"_s,
                          {*r.who().schoolId, r.who().userId, r.params[0]});
@@ -198,6 +215,7 @@ void addReferenceRoutes(Router &router, Service &s) {
     router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
   };
   router.add("PATCH", u"/api/erp/staff/me"_s, Access::school, [&s](const Request &r) { return updateMyStaffRecord(s, r); });
+  router.add("PATCH", u"/api/erp/staff/{}"_s, Access::school, [&s](const Request &r) { return updateStaffRecord(s, r); });
   router.add("GET", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return readPreference(s, r); });
   router.add("PUT", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return writePreference(s, r); });
   on("/api/erp/classes", classes);

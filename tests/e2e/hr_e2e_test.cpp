@@ -12,6 +12,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/hr/approve_leave_screen.h"
+#include "features/hr/assign_structure_screen.h"
 #include "features/hr/hr_console_screen.h"
 #include "features/hr/hr_overview.h"
 #include "features/hr/salary_rules.h"
@@ -21,6 +22,8 @@
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -174,4 +177,25 @@ TEST_F(HrE2e, TheConsoleShowsTheRollAndApprovingFromTheQueueLowersThePendingCoun
   console->showTab(0);
   ASSERT_TRUE(waitUntil(overviewReady));
   EXPECT_EQ(figure(console->currentTab(), "figurePendingLeave").toInt(), pending - 1);
+}
+
+TEST_F(HrE2e, AStructureAssignedToAnEmployeeShowsInTheAssignedList) {
+  auto *screen = new AssignSalaryStructureScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  auto *box = screen->findChild<QCheckBox *>(u"staffTick"_s);
+  ASSERT_TRUE(box);
+  const QString id = box->property("staffId").toString();
+  const QString name = box->text();
+  screen->toggle(id, true);
+  screen->pickTemplate(u"Teaching staff"_s);
+  EXPECT_FALSE(screen->amountField(0)->text().isEmpty()); // from the seeded template
+  screen->setMonth(hr::nowMonth());
+  screen->remarksField()->setPlainText(u"From this month"_s);
+  test::run(screen->submit());
+  EXPECT_EQ(lastSnack(), u"Salary structure assigned"_s);
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(name + u" · Teaching staff"_s); }));
+  EXPECT_TRUE(screen->ticked().isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "core/values/field_read.h"
 #include "features/common/app_scope.h"
 #include "features/hr/approve_leave_screen.h"
+#include "features/hr/assign_structure_screen.h"
 #include "features/hr/create_payment_screen.h"
 #include "features/hr/hr_console_screen.h"
 #include "features/hr/leave_assign_screen.h"
@@ -41,6 +42,8 @@ void registerHrScreens() {
                 [](QWidget *) -> QWidget * { return new SalaryScreen(SalaryMode::print); });
   registerRoute(principal, u"/employee-salary/salary-structure"_s,
                 [](QWidget *) -> QWidget * { return new SalaryStructureScreen; });
+  registerRoute(principal, u"/employee-salary/assign-structure"_s,
+                [](QWidget *) -> QWidget * { return new AssignSalaryStructureScreen; });
   registerRoute(principal, u"/employee-salary/create-payment"_s,
                 [](QWidget *) -> QWidget * { return new CreateSalaryPaymentScreen; });
   registerRoute(principal, u"/employee-salary/approve-loan"_s, [](QWidget *) -> QWidget * {

@@ -8,6 +8,7 @@
 #include "features/common/kv_table.h"
 #include "features/common/snack.h"
 #include "features/hr/approve_leave_screen.h"
+#include "features/hr/assign_structure_screen.h"
 #include "features/hr/create_payment_screen.h"
 #include "features/hr/leave_assign_screen.h"
 #include "features/hr/loans_screen.h"
@@ -584,6 +585,115 @@ TEST_F(HrScreens, UploadSendsOnlyGoodRowsAndListsWhatAStopLeftUnsent) {
   EXPECT_TRUE(results[2].message.startsWith(u"Not confirmed"_s));
   EXPECT_EQ(results[3].row, 5);
   EXPECT_EQ(results[3].message, u"Not sent — the upload stopped before this row"_s);
+}
+
+} // namespace
+} // namespace kavrel::hr
+
+namespace kavrel::hr {
+namespace {
+
+struct AssignStructure : HrScreens {
+  AssignSalaryStructureScreen *screen = nullptr;
+  void SetUp() override {
+    HrScreens::SetUp();
+    sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 200,
+                   Json{{"items", Json::array({Json{{"id", "b"},
+                                                    {"first_name", "Bina"},
+                                                    {"employee_no", "T2"},
+                                                    {"designation", "Teacher"},
+                                                    {"status", "active"},
+                                                    {"profile", Json{{"photo", "b.png"}}}},
+                                               Json{{"id", "a"},
+                                                    {"first_name", "Asha"},
+                                                    {"employee_no", "T1"},
+                                                    {"designation", "Teacher"},
+                                                    {"status", "active"},
+                                                    {"profile",
+                                                     Json{{"photo", "a.png"},
+                                                          {"payroll",
+                                                           Json{{"basicSalary", 30000},
+                                                                {"components", Json{{"basic", 30000}, {"hra", 6000}}},
+                                                                {"template", "Teaching staff"},
+                                                                {"effectiveFrom", "2026-04"},
+                                                                {"bank", "SBI"}}}}}}})}});
+    sw.fake->reply("GET", u"/api/erp/records/hr-salary-structure?limit=100"_s, 200,
+                   Json{{"items", Json::array({Json{{"id", "t1"},
+                                                    {"data", Json{{"name", "Support staff"},
+                                                                  {"heads", Json::array({"BASIC SALARY [001] (Earning)"})},
+                                                                  {"amounts", Json{{"BASIC SALARY [001] (Earning)",
+                                                                                    Json{{"mode", "amount"}, {"value", 18000}}}}}}}}})}});
+    screen = open<AssignSalaryStructureScreen>();
+  }
+};
+
+// The first tick fills an untouched form from that employee; later ticks and a chosen template
+// leave it alone; Edit replaces everything and leaves one tick.
+TEST_F(AssignStructure, TheFirstTickFillsAnUntouchedFormAndLaterTicksDoNot) {
+  screen->toggle(u"a"_s, true);
+  EXPECT_EQ(screen->amountField(0)->text(), u"30000"_s);
+  EXPECT_EQ(screen->amountField(1)->text(), u"6000"_s);
+  EXPECT_EQ(screen->chosenTemplate(), std::optional<QString>(u"Teaching staff"_s));
+  EXPECT_EQ(screen->month(), u"2026-04"_s);
+  screen->toggle(u"b"_s, true);
+  EXPECT_EQ(screen->amountField(0)->text(), u"30000"_s);
+  EXPECT_EQ(screen->figuresText(), u"Gross ₹36,000 − deductions ₹0 = net ₹36,000 for each of the 2 employees"_s);
+  screen->pickTemplate(u"Support staff"_s);
+  EXPECT_EQ(screen->amountField(0)->text(), u"18000"_s);
+  screen->edit(u"b"_s);
+  EXPECT_EQ(screen->ticked(), QStringList{u"b"_s});
+  EXPECT_TRUE(screen->amountField(0)->text().isEmpty());
+  EXPECT_EQ(screen->chosenTemplate(), std::nullopt);
+  // the assigned list holds the one employee with payroll details
+  settle(2);
+  EXPECT_TRUE(e2e::shownTexts(screen).contains(u"Asha · Teaching staff"_s));
+}
+
+// Each ticked employee is sent in turn; one refused does not stop the other; the form stays
+// filled for a second try, and the rest of each profile goes back as it was.
+TEST_F(AssignStructure, OneRefusedEmployeeIsNamedAndTheFormStays) {
+  screen->toggle(u"a"_s, true);
+  screen->toggle(u"b"_s, true);
+  screen->amountField(0)->setText(u"₹25,000"_s);
+  sw.fake->reply("PATCH", u"/api/erp/staff/a"_s, 200, Json{{"id", "a"}});
+  sw.fake->reply("PATCH", u"/api/erp/staff/b"_s, 422, Json{{"detail", "Staff record is locked."}});
+  run(screen->submit());
+  EXPECT_TRUE(lastSnack().startsWith(u"Assigned to 1; not to Bina ("_s)) << qPrintable(lastSnack());
+  EXPECT_EQ(screen->amountField(0)->text(), u"₹25,000"_s);
+  EXPECT_EQ(screen->ticked().size(), 2);
+  const Json sent = bodies("PATCH", u"/api/erp/staff/a"_s).front()["profile"];
+  EXPECT_EQ(sent["photo"], "a.png");
+  EXPECT_EQ(sent["payroll"]["bank"], "SBI");
+  EXPECT_EQ(sent["payroll"]["basicSalary"], 25000);
+  EXPECT_EQ(sent["payroll"]["components"]["hra"], 6000);
+  EXPECT_EQ(sent["payroll"]["template"], "Teaching staff");
+}
+
+TEST_F(AssignStructure, WhatDoesNotReadIsRefusedBeforeAnythingIsSent) {
+  struct Case {
+    QString basic, hra, month;
+    bool ticked;
+    QString said;
+  };
+  const Case cases[] = {
+      {u"30000"_s, QString(), u"2026-04"_s, false, u"Please select at least one employee"_s},
+      {u"30000"_s, QString(), QString(), true, u"Please select month effective from"_s},
+      {u"abc"_s, QString(), u"2026-04"_s, true, u"Please enter a valid basic salary"_s},
+      {u"30000"_s, u"six thousand"_s, u"2026-04"_s, true, u"HRA must be a number"_s},
+      {u"30000"_s, u"-5"_s, u"2026-04"_s, true, u"HRA cannot be negative"_s},
+  };
+  for (const Case &c : cases) {
+    screen->clearTicks();
+    if (c.ticked) screen->toggle(u"b"_s, true);
+    screen->pickTemplate(u"Support staff"_s);
+    screen->setMonth(c.month);
+    screen->amountField(0)->setText(c.basic);
+    screen->amountField(1)->setText(c.hra);
+    clearLastSnack();
+    run(screen->submit());
+    EXPECT_EQ(lastSnack(), c.said) << qPrintable(c.basic + u" / "_s + c.hra);
+  }
+  EXPECT_EQ(sent("PATCH", u"/api/erp/staff/"_s), 0);
 }
 
 } // namespace
