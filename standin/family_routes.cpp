@@ -1,6 +1,7 @@
 // What the student and family portals read besides the figures: who teaches a class (from the
 // sections' class teachers and the teachers' assignments), the ratings a family gives teachers,
 // the library's catalogue and a student's loans, and one-to-one conversations.
+#include "desk_rows.h"
 #include "paging.h"
 #include "routes.h"
 
@@ -454,6 +455,54 @@ Reply myMeetings(Service &s, const Request &r) {
   return {200, pagedReply(slice, qint64(rows.size()), page)};
 }
 
+// ---- a family's leave requests for its children (the class teacher decides them) ----
+
+Reply myStudentLeave(Service &s, const Request &r) {
+  const QStringList kids = childIds(s, r);
+  Json rows = Json::array();
+  for (const DeskRow &row : deskRows(s.db, *r.who().schoolId, "student_leave"))
+    if (kids.contains(text(row.data, "student_id"))) rows.push_back(row.data);
+  // newest first, as a family reads its history
+  std::reverse(rows.begin(), rows.end());
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  return {200, pagedReply(slice, qint64(rows.size()), page)};
+}
+
+Reply fileStudentLeave(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const QString student = requiredText(body, "student_id");
+  if (!childIds(s, r).contains(student))
+    invalid(422, u"That child is not linked to you."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  const QString type = requiredText(body, "leave_type");
+  if (!QStringList{u"sick"_s, u"family"_s, u"casual"_s, u"other"_s}.contains(type))
+    invalid(422, u"leave_type must be sick, family, casual or other."_s, u"invalid_field"_s, Json{{"field", "leave_type"}});
+  const QDate from = QDate::fromString(requiredText(body, "from_date"), Qt::ISODate);
+  const QDate to = QDate::fromString(requiredText(body, "to_date"), Qt::ISODate);
+  if (!from.isValid() || !to.isValid() || to < from)
+    invalid(422, u"The dates must be yyyy-MM-dd, the last not before the first."_s, u"invalid_field"_s, Json{{"field", "to_date"}});
+  if (from.daysTo(to) + 1 > 30)
+    invalid(422, u"One request can cover at most 30 days."_s, u"invalid_field"_s, Json{{"field", "to_date"}});
+  if (from < QDate::currentDate())
+    invalid(422, u"Leave cannot start on a past date."_s, u"invalid_field"_s, Json{{"field", "from_date"}});
+  QSqlQuery who = s.db.run(u"SELECT first_name, last_name, section_id FROM students WHERE school_id = ? AND id = ?"_s,
+                           {*r.who().schoolId, student});
+  if (!who.next()) fail(404, u"No such student."_s);
+  const QString name = QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed();
+  const QString section = who.value(2).toString();
+  const QString reason = body.contains("reason") && body["reason"].is_string() ? qstr(body["reason"].get<std::string>()).trimmed() : QString();
+  const QString asker = body.contains("requested_by_name") && body["requested_by_name"].is_string()
+                            ? qstr(body["requested_by_name"].get<std::string>()).trimmed()
+                            : nameOf(s, r.who().userId);
+  Json row{{"id", str(newId())}, {"student_id", str(student)}, {"student_name", str(name)}, {"section_id", str(section)},
+           {"leave_type", str(type)}, {"from_date", str(from.toString(Qt::ISODate))}, {"to_date", str(to.toString(Qt::ISODate))},
+           {"days", from.daysTo(to) + 1}, {"reason", reason.isEmpty() ? Json(nullptr) : Json(str(reason.left(1000)))},
+           {"requested_by_name", asker.isEmpty() ? Json(nullptr) : Json(str(asker))}, {"status", "pending"}};
+  insertDeskRow(s.db, *r.who().schoolId, "student_leave", section, row);
+  return {201, row};
+}
+
 Reply requestMeeting(Service &s, const Request &r) {
   if (r.who().role != u"parent") fail(403, u"Only a parent asks for a meeting here."_s);
   const QString school = *r.who().schoolId;
@@ -519,6 +568,8 @@ void addFamilyRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/lib/mine", myLoans);
   on("GET", "/api/erp/ptm/meetings/mine", myMeetings);
   on("POST", "/api/erp/ptm/meetings/request", requestMeeting);
+  on("GET", "/api/erp/student-leave/mine", myStudentLeave);
+  on("POST", "/api/erp/student-leave/mine", fileStudentLeave);
   on("GET", "/api/comm/contacts", contacts);
   on("GET", "/api/comm/conversations", listConversations);
   on("POST", "/api/comm/conversations", startConversation);

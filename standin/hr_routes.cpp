@@ -436,6 +436,25 @@ void seedHr(Db &db) {
       }
       saveDeskRow(db, school, row.id, row.data);
     }
+    // the demo parent has reported one absence of the first child already, decided by the teacher
+    QSqlQuery kid = db.run(u"SELECT st.id, st.first_name || ' ' || COALESCE(st.last_name, ''), st.section_id, "
+                           u"g.first_name || ' ' || COALESCE(g.last_name, '') FROM guardians g "
+                           u"JOIN student_guardians sg ON sg.guardian_id = g.id JOIN students st ON st.id = sg.student_id "
+                           u"WHERE g.school_id = ? AND g.email = 'parent@demo.kavrel.example' ORDER BY st.admission_no LIMIT 1"_s,
+                           {school});
+    if (kid.next())
+      insertDeskRow(db, school, "student_leave", kid.value(2).toString(),
+                    Json{{"id", str(newId())},
+                         {"student_id", str(kid.value(0).toString())},
+                         {"student_name", str(kid.value(1).toString().trimmed())},
+                         {"section_id", str(kid.value(2).toString())},
+                         {"leave_type", "sick"},
+                         {"from_date", str(today.addDays(-16).toString(Qt::ISODate))},
+                         {"to_date", str(today.addDays(-15).toString(Qt::ISODate))},
+                         {"days", 2},
+                         {"reason", "Fever and a doctor's rest advice"},
+                         {"requested_by_name", str(kid.value(3).toString().trimmed())},
+                         {"status", "approved"}});
     QSqlQuery staff = db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), employee_no, "
                              u"designation, user_id FROM staff "
                              "WHERE school_id = ? ORDER BY employee_no"_s,

@@ -13,6 +13,7 @@
 #include "features/common/snack.h"
 #include "features/hr/approve_leave_screen.h"
 #include "features/hr/assign_structure_screen.h"
+#include "features/hr/student_leave_screen.h"
 #include "features/hr/hr_console_screen.h"
 #include "features/hr/hr_overview.h"
 #include "features/hr/salary_rules.h"
@@ -198,4 +199,27 @@ TEST_F(HrE2e, AStructureAssignedToAnEmployeeShowsInTheAssignedList) {
   ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
   ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(name + u" · Teaching staff"_s); }));
   EXPECT_TRUE(screen->ticked().isEmpty());
+}
+
+// A parent's leave request for the child goes to the class teacher and shows first among the
+// past requests; the office's approval list holds it too.
+TEST_F(HrE2e, AParentsLeaveRequestShowsAmongThePastRequests) {
+  signIn("parent");
+  auto *screen = new StudentLeaveScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  ASSERT_TRUE(screen->childId());
+  // the first day ahead that the school is open (the box warns of a closed one)
+  QDate day = QDate::currentDate().addDays(2);
+  screen->takeDate(false, day);
+  for (int i = 0; i < 20 && !screen->warningText().isEmpty(); ++i)
+    screen->takeDate(false, day = day.addDays(1));
+  screen->chooseType(u"family"_s);
+  screen->reasonField()->setPlainText(u"Grandmother's wedding anniversary"_s);
+  test::run(screen->submit());
+  ASSERT_EQ(screen->formError(), QString());
+  EXPECT_EQ(lastSnack(), u"Sent — the class teacher will see it."_s);
+  const QString row = u"Family reason · "_s + QString::number(day.day()) + u' ' + QLocale::c().monthName(day.month(), QLocale::ShortFormat);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(row); })) << qPrintable(shownTexts(screen).join(u" | "_s));
 }

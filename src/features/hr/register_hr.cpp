@@ -13,6 +13,7 @@
 #include "features/hr/staff_leave_screens.h"
 #include "features/hr/staff_upload_screen.h"
 #include "features/hr/student_leave_approval_screen.h"
+#include "features/hr/student_leave_screen.h"
 #include "features/records/record_actions.h"
 #include "features/shell/open_by_href.h"
 #include "features/shell/route_table.h"
@@ -32,6 +33,7 @@ void registerHrScreens() {
   // every staff role decides student leave here, before any module or access test
   registerDirectPage(u"/student-leave"_s,
                      [](QWidget *) -> QWidget * { return new StudentLeaveApprovalScreen; });
+  registerRoute(u"parent"_s, u"/leave-requests"_s, [](QWidget *) -> QWidget * { return new StudentLeaveScreen; });
   const QString principal = u"principal"_s;
   registerRoute(principal, u"/hr"_s, [](QWidget *) -> QWidget * { return new HrConsoleScreen; });
   registerRoute(principal, u"/employee-salary/payment-process"_s,

@@ -18,6 +18,8 @@
 #include "features/hr/staff_leave_screens.h"
 #include "features/hr/staff_upload_screen.h"
 #include "features/hr/student_leave_approval_screen.h"
+#include "features/hr/student_leave_screen.h"
+#include "features/common/platform_widgets.h"
 #include "support/clock_guard.h"
 
 #include <QApplication>
@@ -694,6 +696,106 @@ TEST_F(AssignStructure, WhatDoesNotReadIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(lastSnack(), c.said) << qPrintable(c.basic + u" / "_s + c.hra);
   }
   EXPECT_EQ(sent("PATCH", u"/api/erp/staff/"_s), 0);
+}
+
+} // namespace
+} // namespace kavrel::hr
+
+namespace kavrel::hr {
+namespace {
+
+TEST(StudentLeaveRows, TypeLabelsAndSpans) {
+  EXPECT_EQ(studentLeaveTypeLabel(u"family"_s), u"Family reason"_s);
+  EXPECT_EQ(studentLeaveTypeLabel(u"school_trip"_s), u"School trip"_s);
+  EXPECT_EQ(studentLeaveTypeLabel(QString()), u"Leave"_s);
+  struct Case {
+    const char *from, *to;
+    QString text;
+    qint64 days;
+  };
+  const Case cases[] = {
+      {"2026-01-30", "2026-02-02", u"30 Jan – 2 Feb"_s, 4},
+      {"2026-01-05", "2026-01-07", u"5–7 Jan"_s, 3},
+      {"2026-01-05", "", u"5 Jan"_s, 1},
+      {"", "2026-01-07", QString(), 0},
+  };
+  for (const Case &c : cases) {
+    const LeaveSpan span = studentLeaveSpan(Json{{"from_date", c.from}, {"to_date", c.to}});
+    EXPECT_EQ(span.text, c.text) << c.from;
+    EXPECT_EQ(span.days, c.days) << c.from;
+  }
+}
+
+struct StudentLeave : HrScreens {
+  test::FrozenClock clock{QDateTime(QDate(2026, 7, 6), QTime(3, 0))}; // a Monday morning at school
+  StudentLeaveScreen *screen = nullptr;
+  void SetUp() override {
+    HrScreens::SetUp();
+    sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200,
+                   Json{{"items", Json::array({Json{{"id", "k1"}, {"first_name", "Kiran"}, {"admission_no", "A1"}}})}});
+    sw.fake->reply("GET", u"/api/erp/guardians/me/children/k1/exams"_s, 200,
+                   Json{{"items", Json::array({Json{{"name", "Unit Test 2"},
+                                                    {"papers", Json::array({Json{{"paper_date", "2026-07-08"},
+                                                                                 {"subject", "Maths"}}})}}})}});
+    Json past = Json::array();
+    for (int i = 0; i < 4; ++i)
+      past.push_back(Json{{"status", i == 0 ? "APPROVED" : "pending"}, {"leave_type", "sick"},
+                          {"from_date", "2026-06-0" + std::to_string(i + 1)}, {"student_name", "Kiran"}});
+    sw.fake->reply("GET", u"/api/erp/student-leave/mine"_s, 200, Json{{"items", past}});
+    screen = open<StudentLeaveScreen>();
+  }
+};
+
+// A first day past the last moves the last day to it; the box counts school days, names the
+// Sunday and the paper inside the range.
+TEST_F(StudentLeave, DatesFollowTheFirstDayAndTheBoxNamesClosedDaysAndPapers) {
+  screen->takeDate(false, QDate(2026, 7, 8));
+  EXPECT_EQ(screen->lastDay(), QDate(2026, 7, 8));
+  screen->takeDate(true, QDate(2026, 7, 13));
+  screen->takeDate(false, QDate(2026, 7, 10));
+  EXPECT_EQ(screen->lastDay(), QDate(2026, 7, 13)); // kept: not before, and inside 30 days
+  screen->takeDate(false, QDate(2026, 7, 7));
+  const QString box = screen->warningText();
+  EXPECT_TRUE(box.contains(u"6 school days of leave"_s)) << qPrintable(box);
+  EXPECT_TRUE(box.contains(u"12 Jul (Sunday)"_s));
+  EXPECT_TRUE(box.contains(u"8 Jul: Maths (Unit Test 2)"_s));
+  // only three past requests until See all; an upper-case state reads as its own word
+  const auto shownRows = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle(2);
+    int rows = 0;
+    for (auto *r : screen->findChildren<PlatformRow *>(u"pastLeave"_s))
+      rows += r->isVisible();
+    return rows;
+  };
+  EXPECT_EQ(shownRows(), 3);
+  EXPECT_TRUE(e2e::shownTexts(screen).contains(u"Approved"_s));
+  screen->setShowAll(true);
+  EXPECT_EQ(shownRows(), 4);
+}
+
+TEST_F(StudentLeave, TheFormSaysWhatIsMissingAndSendsOnlyWhatWasGiven) {
+  run(screen->submit());
+  EXPECT_EQ(screen->formError(), u"Choose the first day of leave."_s);
+  screen->takeDate(false, QDate(2026, 7, 12)); // a Sunday alone
+  run(screen->submit());
+  EXPECT_EQ(screen->formError(), u"Every day you chose is a Sunday or a holiday: the school is closed then anyway."_s);
+  EXPECT_EQ(sent("POST", u"/api/erp/student-leave/mine"_s), 0);
+  screen->takeDate(false, QDate(2026, 7, 7));
+  screen->takeDate(true, QDate(2026, 7, 7));
+  screen->reasonField()->setPlainText(u"   "_s);
+  sw.fake->reply("POST", u"/api/erp/student-leave/mine"_s, 201, Json{{"id", "n1"}});
+  run(screen->submit());
+  EXPECT_EQ(screen->formError(), QString());
+  EXPECT_EQ(lastSnack(), u"Sent — the class teacher will see it."_s);
+  const Json body = bodies("POST", u"/api/erp/student-leave/mine"_s).front();
+  EXPECT_EQ(body["student_id"], "k1");
+  EXPECT_EQ(body["from_date"], "2026-07-07");
+  EXPECT_EQ(body["to_date"], "2026-07-07");
+  EXPECT_EQ(body["leave_type"], "sick");
+  EXPECT_FALSE(body.contains("reason"));
+  EXPECT_EQ(screen->firstDay(), std::nullopt);
+  EXPECT_EQ(screen->childId(), std::optional<QString>(u"k1"_s));
 }
 
 } // namespace
