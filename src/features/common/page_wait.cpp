@@ -10,6 +10,18 @@
 
 namespace kavrel {
 
+void pushPage(QWidget *from, QWidget *page, std::function<void()> whenGone) {
+  if (!page) return;
+  if (whenGone) QObject::connect(page, &QObject::destroyed, from, [gone = std::move(whenGone)] { gone(); });
+  AppScope *scope = AppScope::of(from);
+  if (scope && scope->navigator) {
+    scope->navigator->push(page);
+  } else {
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->show();
+  }
+}
+
 QCoro::Task<void> pushPageAndWait(QWidget *from, QWidget *page) {
   AppScope *scope = AppScope::of(from);
   if (!scope || !scope->navigator) {

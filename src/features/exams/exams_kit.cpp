@@ -1,5 +1,7 @@
 #include "features/exams/exams_kit.h"
 
+#include "features/common/page_wait.h"
+
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
@@ -20,14 +22,7 @@ KavrelApi *examsApi(const QWidget *w) {
 }
 
 void openExamPage(QWidget *from, QWidget *page, std::function<void()> closed) {
-  if (closed) QObject::connect(page, &QObject::destroyed, from, [closed = std::move(closed)] { closed(); });
-  AppScope *scope = AppScope::of(from);
-  if (scope && scope->navigator) {
-    scope->navigator->push(page);
-  } else {
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
-  }
+  pushPage(from, page, std::move(closed));
 }
 
 void closeExamPage(QWidget *w) {

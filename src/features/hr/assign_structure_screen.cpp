@@ -13,6 +13,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
+#include "features/common/page_wait.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -339,15 +340,11 @@ void AssignSalaryStructureScreen::reset() {
 }
 
 void AssignSalaryStructureScreen::createTemplate() {
-  AppScope *scope = AppScope::of(this);
-  if (!scope || !scope->navigator) return;
-  auto *page = new SalaryStructureScreen;
   QPointer<AssignSalaryStructureScreen> self(this);
   // a template made there is offered here once that page is gone
-  connect(page, &QObject::destroyed, this, [self] {
+  pushPage(this, new SalaryStructureScreen, [self] {
     if (self && self->isVisible()) self->reload();
   });
-  scope->navigator->push(page);
 }
 
 void AssignSalaryStructureScreen::draw() {

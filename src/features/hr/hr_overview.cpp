@@ -1,5 +1,7 @@
 #include "features/hr/hr_overview.h"
 
+#include "features/common/page_wait.h"
+
 #include "core/api/erp_api.h"
 #include "core/forms/entity_form.h"
 #include "core/forms/staff_forms.h"
@@ -335,17 +337,10 @@ void HrOverview::drawList() {
 }
 
 void HrOverview::openAndReload(QWidget *page) {
-  if (!page) return;
   QPointer<HrOverview> self(this);
-  connect(page, &QObject::destroyed, this, [self] {
+  pushPage(this, page, [self] {
     if (self) self->reload();
   });
-  if (AppScope *scope = AppScope::of(this); scope && scope->navigator) {
-    scope->navigator->push(page);
-  } else {
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
-  }
 }
 
 QCoro::Task<void> HrOverview::edit(StaffRecord staff) {
