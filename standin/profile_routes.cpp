@@ -440,6 +440,15 @@ void addProfileRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/students/{}", updateStudent);
   on("GET", "/api/erp/students/{}/enrollments", enrollments);
   on("GET", "/api/erp/students/{}/portfolio", portfolio);
+  // the family's own view of a child's portfolio and papers
+  on("GET", "/api/erp/guardians/me/children/{}/portfolio", [](Service &s, const Request &r) {
+    ownChild(s, r, r.params[0]);
+    return portfolio(s, r);
+  });
+  on("GET", "/api/erp/guardians/me/children/{}/documents", [](Service &s, const Request &r) {
+    ownChild(s, r, r.params[0]);
+    return studentDocuments(s, r);
+  });
   on("GET", "/api/erp/students/{}/documents", studentDocuments);
   on("GET", "/api/erp/student-documents/types", documentTypesReply);
   on("PATCH", "/api/erp/student-documents/{}", setDocumentStatus);

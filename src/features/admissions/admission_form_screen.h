@@ -61,6 +61,7 @@ public:
   bool saving() const { return saving_; }
   bool sectionsLoading() const { return sectionsLoading_; }
   bool dirty() const;
+  const std::optional<QString> &enquiryId() const { return enquiryId_; }
   const std::optional<Json> &enquiry() const { return enquiry_; }
   const std::vector<Json> &classSections() const { return classSections_; }
   const AdmissionProgress &progress() const { return progress_; }

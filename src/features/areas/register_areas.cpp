@@ -2,6 +2,7 @@
 // first shell is built, and the areas lay down their routes in the order the host used to.
 #include "features/academics/register_academics.h"
 #include "features/admissions/register_admissions.h"
+#include "features/admissions_records/register_admissions_records.h"
 #include "features/account/account_menu.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/certificates/register_certificates.h"
@@ -53,4 +54,5 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   certificates::registerCertificateScreens();
   transport::registerTransportScreens();
   admissions::registerAdmissionScreens();
+  admissions_records::registerAdmissionsRecordScreens();
 }
