@@ -201,21 +201,6 @@ AdmissionGrid::AdmissionGrid(QList<QWidget *> children, QWidget *parent) : QWidg
   place(1);
 }
 
-int AdmissionGrid::heightForWidth(int width) const {
-  const int columns = admissionGridColumns(width);
-  int total = 0, rowHeight = 0, i = 0;
-  for (const QPointer<QWidget> &w : children_) {
-    if (!w) continue;
-    rowHeight = std::max(rowHeight, w->sizeHint().height());
-    if (++i % columns == 0) {
-      total += rowHeight + gap;
-      rowHeight = 0;
-    }
-  }
-  if (i % columns) total += rowHeight + gap;
-  return std::max(0, total - gap);
-}
-
 void AdmissionGrid::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   place(admissionGridColumns(e->size().width()));
@@ -231,6 +216,7 @@ void AdmissionGrid::place(int columns) {
   for (const QPointer<QWidget> &w : children_)
     if (w) {
       grid_->addWidget(w, i / columns, i % columns);
+      w->show();
       ++i;
     }
   updateGeometry();

@@ -36,8 +36,6 @@ class AdmissionGrid : public QWidget {
 public:
   explicit AdmissionGrid(QList<QWidget *> children, QWidget *parent = nullptr);
   int columns() const { return columns_; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
 
 protected:
   void resizeEvent(QResizeEvent *e) override;

@@ -7,6 +7,9 @@
 #include "features/admissions/admit_student.h"
 #include "support/client_fixture.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace kavrel::admissions {
@@ -233,6 +236,33 @@ TEST_F(AdmitStudent, FailuresBeforeAnythingWasMadeStayTheServicesAndConvertedEnq
   const Json converted{{"id", "e6"}, {"enrolled_student_id", 12}};
   EXPECT_THROW(admit(complete(), converted), FormProblem);
   EXPECT_EQ(fake->count("POST", u"/api/erp/students"_s), 1);
+}
+
+} // namespace
+} // namespace kavrel::admissions
+
+namespace kavrel::admissions {
+namespace {
+
+TEST(AdmissionFormGrid, ColumnsFollowTheWidthAndEveryChildShows) {
+  QWidget host;
+  auto *column = new QVBoxLayout(&host);
+  QList<QWidget *> cells;
+  for (int i = 0; i < 5; ++i) cells << new QLineEdit;
+  auto *grid = new AdmissionGrid(cells);
+  column->addWidget(grid);
+  column->addStretch(1);
+  for (const auto &[width, columns] : std::vector<std::pair<int, int>>{{899, 2}, {900, 3}, {400, 1}}) {
+    host.resize(width, 600);
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columns(), admissionGridColumns(grid->width())) << width;
+    EXPECT_GT(grid->height(), 0) << width;
+    for (QWidget *c : cells) {
+      EXPECT_TRUE(c->isVisible()) << width;
+      EXPECT_GT(c->width(), 0) << width;
+    }
+  }
 }
 
 } // namespace
