@@ -201,6 +201,17 @@ AdmissionGrid::AdmissionGrid(QList<QWidget *> children, QWidget *parent) : QWidg
   place(1);
 }
 
+QSize AdmissionGrid::minimumSizeHint() const {
+  int width = 0, height = 0;
+  for (const QPointer<QWidget> &w : children_)
+    if (w) {
+      const QSize m = w->minimumSizeHint();
+      width = std::max(width, m.width());
+      height += std::max(m.height(), 0) + gap;
+    }
+  return {width, columns_ > 1 ? grid_->minimumSize().height() : std::max(0, height - gap)};
+}
+
 void AdmissionGrid::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   place(admissionGridColumns(e->size().width()));

@@ -36,6 +36,8 @@ class AdmissionGrid : public QWidget {
 public:
   explicit AdmissionGrid(QList<QWidget *> children, QWidget *parent = nullptr);
   int columns() const { return columns_; }
+  // As narrow as one column: laid out wide, the grid must still be able to narrow again.
+  QSize minimumSizeHint() const override;
 
 protected:
   void resizeEvent(QResizeEvent *e) override;

@@ -8,6 +8,7 @@
 #include "support/client_fixture.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -248,14 +249,16 @@ TEST(AdmissionFormGrid, ColumnsFollowTheWidthAndEveryChildShows) {
   QWidget host;
   auto *column = new QVBoxLayout(&host);
   QList<QWidget *> cells;
-  for (int i = 0; i < 5; ++i) cells << new QLineEdit;
+  // captions that do not wrap: three of them side by side are wider than a phone
+  for (int i = 0; i < 5; ++i) cells << new QLabel(u"Father's Aadhar Number, in full"_s);
   auto *grid = new AdmissionGrid(cells);
   column->addWidget(grid);
   column->addStretch(1);
-  for (const auto &[width, columns] : std::vector<std::pair<int, int>>{{899, 2}, {900, 3}, {400, 1}}) {
+  for (const int width : {1280, 899, 900, 390}) {
     host.resize(width, 600);
     host.show();
     QCoreApplication::processEvents();
+    EXPECT_LE(grid->width(), width) << width; // laid out wide, it narrows again
     EXPECT_EQ(grid->columns(), admissionGridColumns(grid->width())) << width;
     EXPECT_GT(grid->height(), 0) << width;
     for (QWidget *c : cells) {
