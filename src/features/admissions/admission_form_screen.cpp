@@ -202,14 +202,21 @@ AdmissionGrid::AdmissionGrid(QList<QWidget *> children, QWidget *parent) : QWidg
 }
 
 QSize AdmissionGrid::minimumSizeHint() const {
-  int width = 0, height = 0;
-  for (const QPointer<QWidget> &w : children_)
-    if (w) {
-      const QSize m = w->minimumSizeHint();
-      width = std::max(width, m.width());
-      height += std::max(m.height(), 0) + gap;
+  // one column wide, and as tall as the rows of the columns placed now: a squeezed grid would
+  // draw its fields over each other
+  const int columns = std::max(1, columns_);
+  int width = 0, total = 0, rowHeight = 0, i = 0;
+  for (const QPointer<QWidget> &w : children_) {
+    if (!w) continue;
+    width = std::max(width, w->minimumSizeHint().width());
+    rowHeight = std::max(rowHeight, w->sizeHint().height());
+    if (++i % columns == 0) {
+      total += rowHeight + gap;
+      rowHeight = 0;
     }
-  return {width, columns_ > 1 ? grid_->minimumSize().height() : std::max(0, height - gap)};
+  }
+  if (i % columns) total += rowHeight + gap;
+  return {width, std::max(0, total - gap)};
 }
 
 void AdmissionGrid::resizeEvent(QResizeEvent *e) {

@@ -264,6 +264,7 @@ TEST(AdmissionFormGrid, ColumnsFollowTheWidthAndEveryChildShows) {
     for (QWidget *c : cells) {
       EXPECT_TRUE(c->isVisible()) << width;
       EXPECT_GT(c->width(), 0) << width;
+      EXPECT_GE(c->height(), c->sizeHint().height()) << width; // never drawn over each other
     }
   }
 }
