@@ -250,6 +250,26 @@ Reply documentFile(Service &s, const Request &r) {
   return {200, reply};
 }
 
+// A family's own child's paper, its file data as plain base64.
+Reply childDocumentFile(Service &s, const Request &r) {
+  const QString child = ownChild(s, r, r.params[0]);
+  const Json doc = oneOf(s, *r.who().schoolId, documentKind, r.params[1], u"Document not found."_s);
+  if (valueText(doc.value("student_id", Json())) != child) fail(404, u"Document not found."_s);
+  QString data = text(doc, "file_data");
+  QString type = text(doc, "content_type");
+  if (data.startsWith(u"data:"_s)) {
+    const qsizetype comma = data.indexOf(u',');
+    if (type.isEmpty()) type = data.mid(5, data.indexOf(u';') - 5);
+    data = comma < 0 ? QString() : data.mid(comma + 1);
+  }
+  Json reply = Json::object();
+  reply["id"] = doc["id"];
+  reply["file_name"] = doc.value("file_name", Json(""));
+  reply["file_type"] = str(type);
+  reply["file_data"] = str(data);
+  return {200, reply};
+}
+
 // ---- admissions ----------------------------------------------------------------------------
 
 const QStringList stages{u"enquiry"_s, u"application"_s, u"interview"_s, u"offer"_s, u"enrolled"_s};
@@ -671,6 +691,7 @@ void addAdmissionRoutes(Router &router, Service &s) {
 
   on("GET", "/api/erp/guardians/me/children", myChildren);
   on("GET", "/api/erp/guardians/me/children/{}/ratings", childRatings);
+  on("GET", "/api/erp/guardians/me/children/{}/documents/{}/file", childDocumentFile);
   on("GET", "/api/erp/guardians", listGuardians);
   on("PATCH", "/api/erp/guardians/{}", updateGuardian);
   on("GET", "/api/erp/students/{}/guardians", studentGuardians);

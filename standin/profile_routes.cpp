@@ -96,7 +96,9 @@ Reply oneStudent(Service &s, const Request &r) {
 Reply createStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  const QString admissionNo = requiredText(body, "admission_no").trimmed();
+  // a blank number lets the school's series issue the next one
+  QString admissionNo = optionalText(body, "admission_no").value_or(QString()).trimmed();
+  if (admissionNo.isEmpty()) admissionNo = nextAdmissionNumber(s, school(r));
   const QString first = requiredText(body, "first_name").trimmed();
   if (admissionNo.isEmpty()) invalid(422, u"admission_no is required."_s, u"missing_field"_s, Json{{"field", "admission_no"}});
   if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
@@ -107,9 +109,9 @@ Reply createStudent(Service &s, const Request &r) {
     invalid(422, u"No such section."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
   const QString id = newId();
   const Json profile = body.contains("profile") && body["profile"].is_object() ? body["profile"] : Json::object();
-  s.db.run(u"INSERT INTO students (id, school_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, "
-           "section_id, status, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-           {id, school(r), admissionNo, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
+  s.db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, "
+           "section_id, status, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+           {id, school(r), nullable(optionalText(body, "user_id")), admissionNo, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
             nullable(optionalText(body, "date_of_birth")), nullable(optionalText(body, "roll_no")), nullable(section),
             optionalText(body, "status").value_or(u"active"_s), jsonText(profile)});
   return {201, studentOf(s, school(r), id)};
@@ -438,6 +440,15 @@ void addProfileRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/students/{}", updateStudent);
   on("GET", "/api/erp/students/{}/enrollments", enrollments);
   on("GET", "/api/erp/students/{}/portfolio", portfolio);
+  // the family's own view of a child's portfolio and papers
+  on("GET", "/api/erp/guardians/me/children/{}/portfolio", [](Service &s, const Request &r) {
+    ownChild(s, r, r.params[0]);
+    return portfolio(s, r);
+  });
+  on("GET", "/api/erp/guardians/me/children/{}/documents", [](Service &s, const Request &r) {
+    ownChild(s, r, r.params[0]);
+    return studentDocuments(s, r);
+  });
   on("GET", "/api/erp/students/{}/documents", studentDocuments);
   on("GET", "/api/erp/student-documents/types", documentTypesReply);
   on("PATCH", "/api/erp/student-documents/{}", setDocumentStatus);

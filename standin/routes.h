@@ -23,6 +23,9 @@ void addRecordRoutes(Router &router, Service &service);
 void addStoreRoutes(Router &router, Service &service);
 void addSetupRoutes(Router &router, Service &service);
 void addAdmissionRoutes(Router &router, Service &service);
+// The admission form's next number and the student's sign-in account.
+void addAdmissionFormRoutes(Router &router, Service &service);
+QString nextAdmissionNumber(Service &s, const QString &schoolId);
 void addTeacherRoutes(Router &router, Service &service);
 // Parent-teacher meetings as a teacher keeps them (served under the office's paths).
 Reply teacherMeetings(Service &s, const Request &r);
@@ -89,6 +92,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addStoreRoutes(router, service);
   addSetupRoutes(router, service);
   addAdmissionRoutes(router, service);
+  addAdmissionFormRoutes(router, service);
   addTeacherRoutes(router, service);
   addHomeRoutes(router, service);
   addFeeRoutes(router, service);

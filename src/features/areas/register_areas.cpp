@@ -1,6 +1,8 @@
 // The entry of the features library: the shell calls it once the library is loaded, before the
 // first shell is built, and the areas lay down their routes in the order the host used to.
 #include "features/academics/register_academics.h"
+#include "features/admissions/register_admissions.h"
+#include "features/admissions_records/register_admissions_records.h"
 #include "features/account/account_menu.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/certificates/register_certificates.h"
@@ -51,4 +53,6 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   messages::registerMessageScreens();
   certificates::registerCertificateScreens();
   transport::registerTransportScreens();
+  admissions::registerAdmissionScreens();
+  admissions_records::registerAdmissionsRecordScreens();
 }

@@ -10,6 +10,7 @@
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "features/admissions/admission_form_screen.h"
 #include "features/common/app_scope.h"
 #include "features/common/card_list.h"
 #include "features/common/confirm_dialog.h"
@@ -247,13 +248,10 @@ void AdmissionsScreen::newApplicant() {
 }
 
 void AdmissionsScreen::convert(const Json &row) {
-  // the full admission form starts from what the enquiry already knows
-  const EntityForm *form = entityFormFor(u"/admissions/start"_s);
-  if (!form) {
-    showSnack(this, u"The admission form is not available."_s);
-    return;
-  }
-  openPage(entityFormBuilder(*form, admissionFormStart(row))(this));
+  // the admission form reads the enquiry itself and marks it converted once the student stands
+  const QString id = fieldText(row, "id");
+  if (id.isEmpty()) return;
+  openPage(new admissions::AdmissionFormScreen(id));
 }
 
 void AdmissionsScreen::viewStudent(const Json &row) {

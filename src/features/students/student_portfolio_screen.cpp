@@ -157,7 +157,8 @@ PortfolioSummary portfolioSummary(const Json &portfolio) {
 
 QString portfolioDocumentTitle(const Json &portfolio) { return u"Portfolio "_s + text(objectAt(portfolio, "student"), "name"); }
 
-PdfSection portfolioDocument(const Json &p) {
+PdfSection portfolioDocument(const Json &p, PortfolioReader reader) {
+  const bool family = reader == PortfolioReader::family;
   const Json student = objectAt(p, "student");
   const Json documents = objectAt(p, "documents");
   PdfSection out;
@@ -199,7 +200,10 @@ PdfSection portfolioDocument(const Json &p) {
   heading(u"Teachers' ratings"_s);
   const std::vector<Json> ratings = portfolioList(p, "ratings");
   if (ratings.empty()) para(u"No ratings yet."_s);
-  for (const Json &r : ratings) para(ratingLabel(text(r, "category")) + u": "_s + ratingScore(r) + u" / 10 from "_s + text(r, "count"));
+  for (const Json &r : ratings)
+    para(ratingLabel(text(r, "category")) + u": "_s +
+         (family ? wholeOrText(numberAt(r, "average")) + u" / 5 from "_s : ratingScore(r) + u" / 10 from "_s) +
+         text(r, "count"));
 
   heading(u"Class history"_s);
   const std::vector<Json> history = portfolioList(p, "history");
@@ -208,20 +212,22 @@ PdfSection portfolioDocument(const Json &p) {
     para((has(h, "session") ? text(h, "session") : u"—"_s) + u": "_s + (has(h, "class_name") ? text(h, "class_name") : u"—"_s) +
          (has(h, "section_name") ? u" - "_s + text(h, "section_name") : QString()) + u" ("_s + text(h, "status") + u')');
 
-  para(wholeOrText(numberAt(documents, "verified")) + u" of "_s + wholeOrText(numberAt(documents, "on_file")) + u" documents verified"_s);
+  if (!family)
+    para(wholeOrText(numberAt(documents, "verified")) + u" of "_s + wholeOrText(numberAt(documents, "on_file")) + u" documents verified"_s);
   return out;
 }
 
-QCoro::Task<void> printStudentPortfolio(QWidget *screen, ApiClient *client, Json portfolio) {
+QCoro::Task<void> printStudentPortfolio(QWidget *screen, ApiClient *client, Json portfolio, PortfolioReader reader) {
   std::vector<PdfSection> pages;
-  pages.push_back(portfolioDocument(portfolio));
+  pages.push_back(portfolioDocument(portfolio, reader));
   const QString title = portfolioDocumentTitle(portfolio);
   co_await printPages(screen, client, title, std::move(pages));
 }
 
 // ---- the view ---------------------------------------------------------------------------------
 
-QWidget *studentPortfolioView(const Json &p) {
+QWidget *studentPortfolioView(const Json &p, PortfolioReader reader) {
+  const bool family = reader == PortfolioReader::family;
   const Json student = objectAt(p, "student");
   const PortfolioSummary summary = portfolioSummary(p);
   const std::vector<Json> exams = portfolioList(p, "exams");
@@ -294,8 +300,9 @@ QWidget *studentPortfolioView(const Json &p) {
     tile->layout()->addWidget(textLabel(ratingLabel(text(r, "category")), 12, 400, Kv::muted));
     auto *score = new QHBoxLayout;
     score->setSpacing(4);
-    score->addWidget(textLabel(ratingScore(r), 20, 700));
-    score->addWidget(textLabel(u"/ 10 from "_s + text(r, "count"), 11, 400, Kv::muted), 1, Qt::AlignBottom);
+    score->addWidget(textLabel(family ? wholeOrText(numberAt(r, "average")) : ratingScore(r), 20, 700));
+    score->addWidget(textLabel((family ? u"/ 5 from "_s : u"/ 10 from "_s) + text(r, "count"), 11, 400, Kv::muted), 1,
+                     Qt::AlignBottom);
     static_cast<QVBoxLayout *>(tile->layout())->addLayout(score);
     flow->addWidget(tile);
   }
@@ -312,7 +319,7 @@ QWidget *studentPortfolioView(const Json &p) {
     line->addWidget(textLabel(capFirst(text(h, "status")), 12, 400, Kv::muted));
     static_cast<QVBoxLayout *>(histBox->layout())->addLayout(line);
   }
-  if (!history.empty()) {
+  if (!history.empty() || family) {
     const Json docs = objectAt(p, "documents");
     auto *foot = new QHBoxLayout;
     auto *icon = new QLabel;

@@ -25,12 +25,16 @@ QString portfolioRecordLine(const Json &record, bool points);
 QString portfolioSubjects(const Json &exam);
 QString portfolioStudentLine(const Json &student);
 QString ratingLabel(const QString &category);
+// The office reads ratings out of 10; the family's page reads them out of 5 as they are stored,
+// always shows the documents footer and leaves the documents out of the printout.
+enum class PortfolioReader { office, family };
 // The printed document: its title and its one flowing run of elements.
 QString portfolioDocumentTitle(const Json &portfolio);
-PdfSection portfolioDocument(const Json &portfolio);
-QCoro::Task<void> printStudentPortfolio(QWidget *screen, ApiClient *client, Json portfolio);
+PdfSection portfolioDocument(const Json &portfolio, PortfolioReader reader = PortfolioReader::office);
+QCoro::Task<void> printStudentPortfolio(QWidget *screen, ApiClient *client, Json portfolio,
+                                        PortfolioReader reader = PortfolioReader::office);
 
-QWidget *studentPortfolioView(const Json &portfolio);
+QWidget *studentPortfolioView(const Json &portfolio, PortfolioReader reader = PortfolioReader::office);
 
 class StudentPortfolioScreen : public LoadingScreen {
   Q_OBJECT

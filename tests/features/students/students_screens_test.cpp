@@ -1,6 +1,8 @@
 // The record logs, the admissions register and the family screens on a scripted service:
 // what the user sees and what is sent.
+#include "features/admissions/admission_form_screen.h"
 #include "core/values/clock.h"
+#include "core/values/field_read.h"
 #include "features/common/card_list.h"
 #include "features/common/common_fixture.h"
 #include "features/common/confirm_dialog.h"
@@ -325,18 +327,14 @@ TEST_F(Register, NothingDueIsNotAFailure) {
   EXPECT_FALSE(sw.window.findChild<QPushButton *>(u"snackAction"_s)->isVisible());
 }
 
-TEST_F(Register, ConvertOpensTheAdmissionFormWithTheEnquirysFacts) {
+TEST_F(Register, ConvertOpensTheAdmissionFormOnTheEnquiry) {
   auto *screen = open();
   screen->convert(screen->rows()[0]);
   ASSERT_EQ(sw.navigator.pushed.size(), 1);
-  QWidget *form = sw.navigator.pushed.front();
-  EXPECT_EQ(form->objectName(), u"entityFormScreen"_s);
-  form->setParent(&sw.window);
-  form->show();
-  settle(40);
-  auto *name = form->findChild<QLineEdit *>(u"name"_s);
-  ASSERT_TRUE(name);
-  EXPECT_EQ(name->text(), u"Diya Menon"_s);
+  // the admission form reads the enquiry itself and marks it converted once the student stands
+  auto *form = qobject_cast<admissions::AdmissionFormScreen *>(sw.navigator.pushed.front());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->enquiryId(), fieldText(screen->rows()[0], "id"));
   delete form;
 }
 
