@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kavrel::standin {
 
@@ -333,6 +334,95 @@ Reply saveDetails(Service &s, const Request &r) {
   return {200, Json{{"staff_id", str(r.params[0])}, {"statutory", statutory}, {"bank", bank}}};
 }
 
+// ---- pay scales ----------------------------------------------------------------------------
+
+// The demo school starts with three scales, once.
+void seedScales(Service &s, const QString &school) {
+  if (!deskRows(s.db, school, "pay_scale_seeded").empty()) return;
+  const struct {
+    const char *name;
+    int min;
+    std::optional<int> max;
+    const char *type;
+    double value;
+    int month;
+    const char *notes;
+  } seeds[] = {{"PRT Level 1", 25000, 40000, "amount", 1000, 4, "Primary teachers"},
+               {"TGT", 32000, 52000, "percent", 3, 4, nullptr},
+               {"Office Staff", 16000, std::nullopt, "amount", 600, 7, "Clerks and attendants"}};
+  for (const auto &x : seeds) {
+    const QString id = newId();
+    insertDeskRow(s.db, school, "pay_scale", school,
+                  Json{{"id", str(id)}, {"name", x.name}, {"basic_min", x.min},
+                       {"basic_max", x.max ? Json(*x.max) : Json()}, {"increment_type", x.type},
+                       {"increment_value", x.value}, {"increment_month", x.month},
+                       {"notes", x.notes ? Json(x.notes) : Json()}, {"active", true}});
+  }
+  insertDeskRow(s.db, school, "pay_scale_seeded", school, Json{{"id", str(newId())}});
+}
+
+Json checkedScale(const Json &body) {
+  const QString name = text(body, "name").trimmed();
+  if (name.isEmpty()) invalid(422, u"name is required."_s, u"missing_field"_s, Json{{"field", "name"}});
+  const auto number = [&](const char *key, bool optional) -> Json {
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null()) {
+      if (optional) return Json();
+      invalid(422, QString::fromLatin1(key) + u" is required."_s, u"missing_field"_s, Json{{"field", key}});
+    }
+    if (!it->is_number() || it->get<double>() < 0)
+      invalid(422, QString::fromLatin1(key) + u" must be a number of 0 or more."_s, u"invalid_field"_s, Json{{"field", key}});
+    return *it;
+  };
+  const QString type = text(body, "increment_type");
+  if (type != u"amount" && type != u"percent")
+    invalid(422, u"increment_type must be amount or percent."_s, u"invalid_field"_s, Json{{"field", "increment_type"}});
+  const Json month = body.value("increment_month", Json());
+  if (!month.is_number_integer() || month.get<int>() < 1 || month.get<int>() > 12)
+    invalid(422, u"increment_month must be 1 to 12."_s, u"invalid_field"_s, Json{{"field", "increment_month"}});
+  const Json active = body.value("active", Json(true));
+  return Json{{"name", str(name.left(120))}, {"basic_min", number("basic_min", false)},
+              {"basic_max", number("basic_max", true)}, {"increment_type", str(type)},
+              {"increment_value", number("increment_value", false)}, {"increment_month", month},
+              {"notes", body.value("notes", Json()).is_string() ? body["notes"] : Json()},
+              {"active", active.is_boolean() ? active : Json(true)}};
+}
+
+Reply payScales(Service &s, const Request &r) {
+  requireStaff(r.who());
+  seedScales(s, school(r));
+  const std::vector<Employee> staff = employees(s, school(r));
+  Json rows = Json::array();
+  for (const DeskRow &row : deskRows(s.db, school(r), "pay_scale")) {
+    Json out = row.data;
+    qint64 on = 0;
+    for (const Employee &e : staff)
+      on += e.profile.is_object() && text(e.profile.value("payroll", Json::object()), "pay_scale_id") == row.id;
+    out["employees"] = on;
+    rows.push_back(out);
+  }
+  return {200, Json{{"items", rows}}};
+}
+
+Reply createScale(Service &s, const Request &r) {
+  requireStaff(r.who());
+  seedScales(s, school(r));
+  Json row = checkedScale(requiredObject(r.body));
+  row["id"] = str(newId());
+  insertDeskRow(s.db, school(r), "pay_scale", school(r), row);
+  return {201, row};
+}
+
+Reply updateScale(Service &s, const Request &r) {
+  requireStaff(r.who());
+  auto row = deskRowById(s.db, school(r), "pay_scale", r.params[0]);
+  if (!row) fail(404, u"No such pay scale."_s);
+  Json data = checkedScale(requiredObject(r.body));
+  data["id"] = str(row->id);
+  saveDeskRow(s.db, school(r), row->id, data);
+  return {200, data};
+}
+
 } // namespace
 
 void addPayrollRoutes(Router &router, Service &s) {
@@ -345,6 +435,9 @@ void addPayrollRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hr/payroll/files/{}", statutoryFile);
   on("GET", "/api/erp/hr/payroll/details", payrollDetails);
   on("PATCH", "/api/erp/hr/payroll/details/{}", saveDetails);
+  on("GET", "/api/erp/hr/pay/scales", payScales);
+  on("POST", "/api/erp/hr/pay/scales", createScale);
+  on("PUT", "/api/erp/hr/pay/scales/{}", updateScale);
 }
 
 } // namespace kavrel::standin

@@ -7,6 +7,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/hr/salary_screens.h"
+#include "features/payroll_hr/pay_scales_screen.h"
 #include "features/payroll_hr/payroll_hr_common.h"
 #include "features/payroll_hr/payroll_hr_module.h"
 #include "features/payroll_hr/salary_register_screen.h"
@@ -14,6 +15,8 @@
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -87,4 +90,27 @@ TEST_F(PayrollE2e, ThePaidPayslipShowsPaidInTheRegisterAndTheBankFileIsSaved) {
   ASSERT_TRUE(waitUntil([&] { return !reg->busy() && reg->notGenerated(); }));
   EXPECT_TRUE(waitUntil([&] { return shownTexts(reg).contains(u"Not generated yet"_s); }));
   EXPECT_GT(reg->findChildren<QWidget *>(u"lopTile"_s).size(), 10);
+}
+
+// The demo school's scales are listed; a new one saved on the form shows in the list read again.
+TEST_F(PayrollE2e, ANewPayScaleShowsInTheListAfterItIsSaved) {
+  auto *screen = new payroll_hr::PayScalesScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  const size_t before = screen->scales().size();
+  ASSERT_GE(before, 3u);
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"15 yearly steps to the top"_s); }));
+  payroll_hr::PayScaleForm *form = screen->edit(std::nullopt);
+  form->nameField()->setText(u"Lab Assistants"_s);
+  form->basicField()->setText(u"18,500"_s);
+  form->maximumField()->setText(u"24500"_s);
+  form->incrementField()->setText(u"500"_s);
+  QPointer<payroll_hr::PayScaleForm> held(form);
+  test::run(form->save());
+  ASSERT_TRUE(!held || held->errorText().isEmpty()) << qPrintable(held->errorText());
+  EXPECT_TRUE(!held || held->saved());
+  ASSERT_TRUE(waitUntil([&] { return screen->scales().size() == before + 1 && !screen->busy(); }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Lab Assistants"_s); }));
+  EXPECT_TRUE(shownTexts(screen).contains(u"12 yearly steps to the top"_s));
 }

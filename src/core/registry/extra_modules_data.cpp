@@ -129,7 +129,7 @@ const ModuleRow kExtra6Principal[] = {
 
 const ModuleRow kExtra7Principal[] = {
     {u"HR & Payroll", u"/employee-salary/payroll-rules", u"Payroll Rules"},
-    {u"HR & Payroll", u"/employee-salary/pay-scales", u"Pay Scales", nullptr, ModuleTier::soon},
+    {u"HR & Payroll", u"/employee-salary/pay-scales", u"Pay Scales"},
     {u"HR & Payroll", u"/employee-salary/payroll-details", u"Bank & Pay Details"},
     {u"HR & Payroll", u"/staff/transfers", u"Staff Transfers", u"staff", ModuleTier::soon},
     {u"HR & Payroll", u"/employee-salary/revisions", u"Salary Revisions & Increments", nullptr, ModuleTier::soon},

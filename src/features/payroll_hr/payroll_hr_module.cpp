@@ -1,5 +1,6 @@
 #include "features/payroll_hr/payroll_hr_module.h"
 
+#include "features/payroll_hr/pay_scales_screen.h"
 #include "features/payroll_hr/payroll_details_screen.h"
 #include "features/payroll_hr/payroll_rules_screen.h"
 #include "features/payroll_hr/salary_register_screen.h"
@@ -14,6 +15,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (href == u"/employee-salary/payroll-rules") return new PayrollRulesScreen;
   if (href == u"/employee-salary/payroll-details") return new PayrollDetailsScreen;
   if (href == u"/employee-salary/register") return new SalaryRegisterScreen;
+  if (href == u"/employee-salary/pay-scales") return new PayScalesScreen;
   return nullptr;
 }
 

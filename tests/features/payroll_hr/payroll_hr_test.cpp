@@ -5,6 +5,7 @@
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/payroll_hr/pay_scales_screen.h"
 #include "features/payroll_hr/payroll_details_screen.h"
 #include "features/payroll_hr/payroll_hr_common.h"
 #include "features/payroll_hr/payroll_hr_module.h"
@@ -448,6 +449,76 @@ TEST_F(RulesScreen, EditsAreSavedWholeAndABadNumberIsRefusedWithASentence) {
   EXPECT_EQ(sent["pt"]["slabs"][0]["amount"], 250);
   EXPECT_EQ(sent["gratuity"], (Json{{"on", 1}}));
   EXPECT_EQ(lastSnack(), u"Payroll rules saved; they apply to salaries generated from now on"_s);
+}
+
+} // namespace
+} // namespace kavrel::payroll_hr
+
+namespace kavrel::payroll_hr {
+namespace {
+
+TEST(PayScales, StepsToTheTop) {
+  struct Case {
+    Json scale;
+    std::optional<int> steps;
+  };
+  const Case cases[] = {
+      {Json{{"basic_min", 25000}, {"basic_max", 40000}, {"increment_type", "amount"}, {"increment_value", 1000}}, 15},
+      {Json{{"basic_min", 25000}, {"basic_max", 40000}, {"increment_type", "percent"}, {"increment_value", 3}}, 16},
+      {Json{{"basic_min", 40000}, {"basic_max", 40000}, {"increment_type", "amount"}, {"increment_value", 1000}}, 0},
+      {Json{{"basic_min", 25000}, {"basic_max", 40000}, {"increment_type", "amount"}, {"increment_value", -5}}, 60},
+      {Json{{"basic_min", 25000}, {"basic_max", nullptr}, {"increment_value", 1000}}, std::nullopt},
+      {Json{{"basic_min", 25000}, {"basic_max", 40000}, {"increment_value", 0}}, std::nullopt},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(payScaleSteps(c.scale), c.steps) << c.scale.dump();
+}
+
+struct ScaleForm : RegisterScreen {
+  PayScaleForm *form(std::optional<Json> scale) {
+    auto *f = new PayScaleForm(std::move(scale), nullptr, &sw.window);
+    f->resize(600, 700);
+    f->show();
+    settle(1);
+    return f;
+  }
+};
+
+// Nothing is sent before the required fields read; a blank maximum goes as none, an edit to the
+// scale's own path, and a figure that does not read is named instead of sent as 0.
+TEST_F(ScaleForm, ChecksBeforeSendingAndSendsWhatWasTyped) {
+  PayScaleForm *f = form(std::nullopt);
+  run(f->save());
+  EXPECT_EQ(f->errorText(), u"Name and starting basic are required"_s);
+  f->nameField()->setText(u"  TGT "_s);
+  f->basicField()->setText(u"32,000"_s);
+  f->incrementField()->setText(u"three"_s);
+  run(f->save());
+  EXPECT_EQ(f->errorText(), u"Yearly increment must be a number"_s);
+  f->incrementField()->setText(u"3"_s);
+  f->setIncrementType(u"percent"_s);
+  sw.fake->reply("POST", u"/api/erp/hr/pay/scales"_s, 201, Json{{"id", "n"}});
+  run(f->save());
+  ASSERT_FALSE(sw.fake->requests.empty());
+  const HttpRequest &sent = sw.fake->requests.back();
+  EXPECT_EQ(sent.method, "POST");
+  const Json body = test::FakeTransport::bodyOf(sent);
+  EXPECT_EQ(body["name"], "TGT");
+  EXPECT_EQ(body["basic_min"], 32000);
+  EXPECT_TRUE(body["basic_max"].is_null());
+  EXPECT_EQ(body["increment_type"], "percent");
+  EXPECT_EQ(body["increment_month"], 4);
+  EXPECT_EQ(body["active"], true);
+  EXPECT_TRUE(f->saved());
+
+  PayScaleForm *e = form(Json{{"id", "s1"}, {"name", "PRT"}, {"basic_min", 25000}, {"increment_value", 1000},
+                              {"increment_month", 7}});
+  sw.fake->reply("PUT", u"/api/erp/hr/pay/scales/s1"_s, 200, Json{{"id", "s1"}});
+  run(e->save());
+  EXPECT_EQ(sw.fake->requests.back().method, "PUT");
+  EXPECT_EQ(test::FakeTransport::bodyOf(sw.fake->requests.back())["increment_month"], 7);
+  // a scale stored without "active" opens ticked
+  EXPECT_EQ(test::FakeTransport::bodyOf(sw.fake->requests.back())["active"], true);
 }
 
 } // namespace
