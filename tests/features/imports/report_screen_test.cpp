@@ -182,6 +182,24 @@ TEST_F(ReportPage, ARunShowsItsTableWithTotalsAndNamesItsFiles) {
   EXPECT_FALSE(screen->exportButton()->isEnabled());
 }
 
+// A report with a record layout prints each row as its lines under the result title; others
+// print the table.
+TEST_F(ReportPage, PrintingLaysOutRecordsOrTheTable) {
+  for (const bool records : {true, false}) {
+    ReportSpec spec = testSpec();
+    if (records) spec.printRecord = [](const reports::Row &row) { return QStringList{u"Student: "_s + row.value(0), u"Amount: "_s + row.value(1)}; };
+    auto *screen = show(spec);
+    screen->set(u"className"_s, u"Class 5"_s);
+    test::run(screen->run());
+    const size_t before = fakes.printing->printed.size();
+    test::run(screen->exportAs(u"pdf"_s));
+    ASSERT_EQ(fakes.printing->printed.size(), before + 1) << records;
+    EXPECT_EQ(fakes.printing->printed.back().second, u"Test Receipts"_s) << records;
+    EXPECT_TRUE(fakes.printing->printed.back().first.startsWith("%PDF")) << records;
+    delete screen;
+  }
+}
+
 // A table that arrives after the user changed a filter is not shown under the new choice.
 TEST_F(ReportPage, ATableForFiltersSinceChangedIsDropped) {
   ReportSpec spec = testSpec();
