@@ -137,6 +137,25 @@ TEST_F(ImportPage, StudentsArePlacedIntoTheClassAndItsFirstSectionByName) {
   EXPECT_EQ(screen->problems(), QStringList{u"Row 3: DOB \"2012\" is a year, not a date (use YYYY-MM-DD)."_s});
 }
 
+// Twenty imports are kept per kind, newest first: the next one pushes the oldest out, and a list
+// longer than three is folded behind "History".
+TEST_F(ImportPage, RecentImportsKeepTheNewestTwenty) {
+  Json stored = Json::array();
+  for (int i = 0; i < 20; ++i) stored.push_back(Json{{"name", "old-" + std::to_string(i) + ".csv"}, {"rows", 3}, {"skipped", 0}, {"at", "2026-12-01T10:00:00"}});
+  fakes.storage->values.insert(u"recent_imports_staff_upload"_s, qs(stored.dump()));
+  sw.fake->reply("POST", u"/api/erp/staff"_s, 201, Json{{"id", "t1"}});
+  auto *screen = show(new ImportScreen(staffImportSpec()));
+  ASSERT_TRUE(screen->findChild<QPushButton *>(u"history"_s));
+  screen->setText(u"Kavya Menon,kavya@school.in\n"_s, u"staff.csv"_s);
+  test::run(screen->run());
+  settle(5);
+  const Json kept = parseJson(ss(fakes.storage->values.value(u"recent_imports_staff_upload"_s)));
+  ASSERT_EQ(kept.size(), 20u);
+  EXPECT_EQ(kept[0]["name"], "staff.csv");
+  EXPECT_EQ(kept[0]["rows"], 1);
+  EXPECT_EQ(kept[19]["name"], "old-18.csv");
+}
+
 // While the rows go out one by one the page shows how far it has come, and stops sending the
 // moment it is closed.
 TEST_F(ImportPage, ProgressShowsWhileSendingAndClosingStopsTheImport) {
