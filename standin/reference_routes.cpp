@@ -151,6 +151,9 @@ Reply students(Service &s, const Request &r) {
                            row["user_id"] = textOrNull(q.value(9));
                            row["profile"] = jsonColumn(q.value(10));
                            row["class_label"] = textOrNull(q.value(11));
+                           // the first admission date is kept in the profile here
+                           if (row["profile"].is_object() && row["profile"].contains("orig_admission_date"))
+                             row["orig_admission_date"] = row["profile"]["orig_admission_date"];
                            return row;
                          })};
 }

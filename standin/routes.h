@@ -80,6 +80,9 @@ void addPayrollRoutes(Router &router, Service &service);
 // Bus routes, who rides them, each bus's tracking and the family's own bus.
 void addTransportRoutes(Router &router, Service &service);
 
+// Employees added by the staff import, and the payment transactions of the receipt reports.
+void addImportReportRoutes(Router &router, Service &service);
+
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
   addTenancyRoutes(router, service);
@@ -119,6 +122,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCertificateRoutes(router, service);
   addPayrollRoutes(router, service);
   addTransportRoutes(router, service);
+  addImportReportRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

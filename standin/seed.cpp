@@ -92,6 +92,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     ledger::seedLedger(db, s.id, QDate::currentDate());
     seeding::seedLedgerPlan(s, QDate::currentDate());
     ledger::seedBankClearing(db, s.id, QDate::currentDate());
+    seeding::seedImportsAndReports(s, QDate::currentDate());
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
   });
 }

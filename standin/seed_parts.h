@@ -56,6 +56,8 @@ void seedFeeAdmin(School &s);
 // Late payers settling at the counter over the last four weeks, today included, so the receipt
 // register and the day book open on payments.
 void seedRecentPayments(School &s, const QDate &today);
+// This year's admissions and a reverted payment, for the report pages.
+void seedImportsAndReports(School &s, const QDate &today);
 // Marks every school day of the year up to yesterday, for students and staff.
 void seedAttendance(School &s, const QDate &today);
 // The Student Store, the school inventory and the finance books (after the families).

@@ -68,6 +68,8 @@
 #include "features/shell/register_shell.h"
 #include "features/teacher/teacher_screens.h"
 #include "features/shell/route_table.h"
+#include "features/reports/report_screen.h"
+#include "core/values/clock.h"
 #include "main.h"
 #include "platform/register_plugins.h"
 #include "support/rebased_transport.h"
@@ -185,6 +187,7 @@ public:
         continue;
       }
       shell->push(screen);
+      if (auto *report = qobject_cast<ReportScreen *>(screen)) fillReport(*report);
       shoot(*app, folder, u"route"_s + slug(href), true);
       shell->popToRoot();
     }
@@ -805,6 +808,36 @@ private:
   static QString slug(const QString &href) {
     static const QRegularExpression apart(u"[^a-z0-9]+"_s);
     return u"-"_s + href.toLower().replace(apart, u"-"_s).remove(QRegularExpression(u"^-|-$"_s));
+  }
+
+  // A report that asks for its filters first is run as the office would: the first choice of
+  // each required list (a dependent list once its parent is set) and the dates from the start
+  // of the school year to today.
+  static void fillReport(ReportScreen &report) {
+    if (report.ready() && report.spec().runOnOpen) return;
+    const QDate today = Clock::today();
+    const QDate yearStart(today.month() >= 4 ? today.year() : today.year() - 1, 4, 1);
+    for (const reports::ReportFilter &f : report.spec().filters) {
+      if (!f.required || !report.values().value(f.key).isEmpty()) continue;
+      if (f.source == u"date"_s) {
+        report.set(f.key, (f.key == u"to"_s ? today : yearStart).toString(Qt::ISODate));
+        continue;
+      }
+      if (f.source == u"month"_s) {
+        report.set(f.key, today.toString(u"yyyy-MM"_s));
+        continue;
+      }
+      const auto firstChoice = [&]() -> std::optional<QString> {
+        for (const Choice &c : report.choicesOf(f.key))
+          if (!c.id.isEmpty()) return c.id;
+        return std::nullopt;
+      };
+      QTest::qWaitFor([&] { return firstChoice().has_value(); }, settleMs);
+      if (const std::optional<QString> id = firstChoice()) report.set(f.key, *id);
+    }
+    QTest::qWait(0);
+    auto running = report.run();
+    QTest::qWaitFor([&] { return running.isReady(); }, settleMs);
   }
 
   // Renders the window at both sizes; `checked` screens must show no failure state.

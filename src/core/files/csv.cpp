@@ -144,8 +144,10 @@ NamedImportRows namedImportRows(const CsvRows &rows, const QStringList &columns,
   QList<qsizetype> at;
   for (qsizetype i = 0; i < columns.size(); ++i) at << (hasHeader ? header.indexOf(columns[i].toLower()) : i);
   out.firstRow = hasHeader ? 2 : 1;
+  out.rows.reserve(rows.size());
   for (qsizetype r = hasHeader ? 1 : 0; r < rows.size(); ++r) {
     QList<std::pair<QString, QString>> named;
+    named.reserve(columns.size());
     for (qsizetype i = 0; i < columns.size(); ++i) {
       const qsizetype k = at[i];
       named.append({columns[i], k >= 0 && k < rows[r].size() ? csvTrimmed(rows[r][k]) : QString()});

@@ -16,6 +16,7 @@
 #include "features/messages/register_messages.h"
 #include "features/online_exams/register_online_exams.h"
 #include "features/portals/register_portals.h"
+#include "features/reports/register_reports.h"
 #include "features/records/register_records.h"
 #include "features/results/register_results.h"
 #include "features/school_config/register_id_cards.h"
@@ -55,4 +56,6 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   transport::registerTransportScreens();
   admissions::registerAdmissionScreens();
   admissions_records::registerAdmissionsRecordScreens();
+  // the built-in reports take the hrefs no screen above claimed: keep them last
+  reports_ui::registerReportScreens();
 }

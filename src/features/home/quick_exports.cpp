@@ -1,5 +1,7 @@
 #include "features/home/quick_exports.h"
 
+#include "core/finance/money_text.h"
+
 #include "core/api/erp_api.h"
 #include "core/api/payments_api.h"
 #include "core/files/file_save.h"
@@ -76,9 +78,9 @@ double exportNumber(const Json &value) {
 }
 
 QString exportRupees(double amount) {
-  // std::round rounds halves away from zero
+  // whole rupees (std::round takes halves away from zero) in the shared grouped rupee text
   const double whole = std::round(amount);
-  return u"₹"_s + QString::number(whole == 0 ? 0.0 : whole, 'f', 0);
+  return inrExact(whole == 0 ? 0.0 : whole);
 }
 
 QMap<QString, QString> sectionNames(const std::vector<Json> &classes, const std::vector<Json> &sections) {

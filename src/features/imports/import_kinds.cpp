@@ -7,6 +7,7 @@
 #include "core/values/clock.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -22,14 +23,68 @@ std::pair<QString, Json> nameWords(const QString &name) {
   return {words.isEmpty() ? QString() : words.front(), words.size() > 1 ? Json(ss(words.mid(1).join(u' '))) : Json(nullptr)};
 }
 
+// The stamp of a made-up code never repeats within a run of the client, even when two imports
+// start within one millisecond or the clock stands still, so codes of two imports never meet.
 QString generated(const QString &prefix, qint64 index) {
-  return prefix + QString::number(Clock::now().toMSecsSinceEpoch()) + u'-' + QString::number(index);
+  static qint64 last = 0;
+  last = std::max(last + 1, Clock::now().toMSecsSinceEpoch());
+  return prefix + QString::number(last) + u'-' + QString::number(index);
 }
 
-std::optional<QString> checkedDay(int year, int month, int day) {
+// Spreadsheet day numbers count from 30 December 1899; only those that land in the years the
+// written forms allow are dates of birth.
+std::optional<QString> dayNumberDate(const QString &v) {
+  const QDate d = QDate(1899, 12, 30).addDays(v.toLongLong());
+  if (d.year() < 1900 || d.year() > 2100) return std::nullopt;
+  return d.toString(Qt::ISODate);
+}
+
+// Reads a date written by hand, one part after another.
+struct DateCursor {
+  QStringView s;
+  qsizetype i = 0;
+  static bool digit(QChar c) { return c >= u'0' && c <= u'9'; }
+  // `least` to `most` ASCII digits as a number, or -1
+  int digits(int least, int most) {
+    int n = 0, value = 0;
+    while (i < s.size() && n < most && digit(s[i])) value = value * 10 + (s[i++].unicode() - u'0'), ++n;
+    return n >= least ? value : -1;
+  }
+  // one of `any`
+  bool eat(QStringView any) {
+    if (i >= s.size() || !any.contains(s[i])) return false;
+    ++i;
+    return true;
+  }
+  QStringView letters() {
+    const qsizetype from = i;
+    while (i < s.size() && ((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'A' && s[i] <= u'Z'))) ++i;
+    return s.mid(from, i - from);
+  }
+  // one or more blanks, commas or hyphens
+  bool gaps() {
+    const qsizetype from = i;
+    while (i < s.size() && (s[i].isSpace() || s[i] == u',' || s[i] == u'-')) ++i;
+    return i > from;
+  }
+  bool atEnd() const { return i == s.size(); }
+};
+
+bool bareYear(const QString &v) { return v.size() == 4 && v.toInt() >= 1800 && v.toInt() <= 2199; }
+
+// The date "yyyy-MM-dd" when it exists (the empty text when `text` is off: the check only asks
+// whether it does), else nothing.
+std::optional<QString> checkedDay(int year, int month, int day, bool text = true) {
   if (year < 1900 || year > 2100 || month < 1 || month > 12) return std::nullopt;
-  if (day < 1 || day > QDate(year, month, 1).daysInMonth()) return std::nullopt;
-  return QDate(year, month, day).toString(Qt::ISODate);
+  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day < 1 || day > lengths[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+  if (!text) return QString();
+  const char16_t digits[] = {char16_t(u'0' + year / 1000),     char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+                           char16_t(u'0' + year % 10),       u'-',                             char16_t(u'0' + month / 10),
+                           char16_t(u'0' + month % 10),      u'-',                             char16_t(u'0' + day / 10),
+                           char16_t(u'0' + day % 10)};
+  return QString(reinterpret_cast<const QChar *>(digits), 10);
 }
 
 QCoro::Task<bool> importStaff(ApiClient &client, QStringList cells, int index) {
@@ -78,47 +133,103 @@ QCoro::Task<bool> importStudent(ApiClient &client, QStringList cells, int index)
   co_return true;
 }
 
+QString dobProblem(const QString &dob) {
+  DateCursor serial{dob};
+  if (bareYear(dob)) return u"DOB \""_s + dob + u"\" is a year, not a date (use YYYY-MM-DD)"_s;
+  if (serial.digits(5, 6) >= 0 && serial.atEnd())
+    return u"DOB \""_s + dob + u"\" is a spreadsheet day number outside 1900 to 2100 (use YYYY-MM-DD)"_s;
+  return u"DOB \""_s + dob + u"\" is not a valid date (use YYYY-MM-DD)"_s;
+}
+
 } // namespace
 
 std::optional<QString> normalizeUploadGender(const QString &text) {
-  const QString v = text.trimmed().toLower();
+  const QStringView v = QStringView(text).trimmed();
   if (v.isEmpty()) return std::nullopt;
-  if (v == u"m"_s || v == u"male"_s || v == u"boy"_s) return u"male"_s;
-  if (v == u"f"_s || v == u"female"_s || v == u"girl"_s) return u"female"_s;
-  if (v == u"o"_s || v == u"other"_s || v == u"others"_s) return u"other"_s;
+  const auto is = [&v](std::initializer_list<const char *> words) {
+    for (const char *w : words)
+      if (v.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
+  if (is({"m", "male", "boy"})) return u"male"_s;
+  if (is({"f", "female", "girl"})) return u"female"_s;
+  if (is({"o", "other", "others"})) return u"other"_s;
   return u"invalid"_s;
 }
 
-std::optional<QString> normalizeUploadDob(const QString &text) {
-  const QString v = text.trimmed();
-  if (v.isEmpty()) return QString();
-  static const QRegularExpression iso(u"^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T ].*)?$"_s);
-  static const QRegularExpression dayFirst(u"^(\\d{1,2})[/-](\\d{1,2})[/-](\\d{4})$"_s);
-  static const QRegularExpression named(u"^(\\d{1,2})[ -]([A-Za-z]{3,})[\\s,-]+(\\d{4})$"_s);
-  static const QRegularExpression serial(u"^\\d{4,6}$"_s);
-  if (const auto m = iso.match(v); m.hasMatch()) return checkedDay(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-  if (const auto m = dayFirst.match(v); m.hasMatch())
-    return checkedDay(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-  if (const auto m = named.match(v); m.hasMatch()) {
-    static const QStringList months{u"jan"_s, u"feb"_s, u"mar"_s, u"apr"_s, u"may"_s, u"jun"_s,
-                                    u"jul"_s, u"aug"_s, u"sep"_s, u"oct"_s, u"nov"_s, u"dec"_s};
-    const int month = int(months.indexOf(m.captured(2).left(3).toLower())) + 1;
-    return checkedDay(m.captured(3).toInt(), month, m.captured(1).toInt());
+namespace {
+// A trimmed, non-blank date of birth read in the four written forms; `text` as in checkedDay.
+std::optional<QString> dobOf(QStringView v, bool text) {
+  // read by hand rather than by patterns: the check runs on every row of files of thousands
+  {
+    DateCursor c{v};
+    const int year = c.digits(4, 4);
+    if (year >= 0 && c.eat(u"-")) {
+      const int month = c.digits(1, 2);
+      if (month >= 0 && c.eat(u"-")) {
+        const int day = c.digits(1, 2);
+        if (day >= 0 && (c.atEnd() || c.eat(u"T "))) return checkedDay(year, month, day, text);
+      }
+    }
   }
-  if (serial.match(v).hasMatch()) return QDate(1899, 12, 30).addDays(v.toLongLong()).toString(Qt::ISODate);
+  {
+    DateCursor c{v};
+    const int day = c.digits(1, 2);
+    if (day >= 0 && c.eat(u"/-")) {
+      const int month = c.digits(1, 2);
+      if (month >= 0 && c.eat(u"/-")) {
+        const int year = c.digits(4, 4);
+        if (year >= 0 && c.atEnd()) return checkedDay(year, month, day, text);
+      }
+    }
+  }
+  {
+    DateCursor c{v};
+    const int day = c.digits(1, 2);
+    if (day >= 0 && c.eat(u" -")) {
+      const QStringView word = c.letters();
+      if (word.size() >= 3 && c.gaps()) {
+        const int year = c.digits(4, 4);
+        if (year >= 0 && c.atEnd()) {
+          static const QStringList months{u"jan"_s, u"feb"_s, u"mar"_s, u"apr"_s, u"may"_s, u"jun"_s,
+                                          u"jul"_s, u"aug"_s, u"sep"_s, u"oct"_s, u"nov"_s, u"dec"_s};
+          const int month = int(months.indexOf(word.left(3).toString().toLower())) + 1;
+          return checkedDay(year, month, day, text);
+        }
+      }
+    }
+  }
+  {
+    DateCursor c{v};
+    const int serial = c.digits(4, 6);
+    if (serial >= 0 && c.atEnd()) {
+      // four digits are a year typed alone ("2012"), never the day number of a birth date, which
+      // has five digits from 1927 on
+      if (v.size() == 4) return std::nullopt;
+      return dayNumberDate(v.toString());
+    }
+  }
   return std::nullopt;
+}
+} // namespace
+
+std::optional<QString> normalizeUploadDob(const QString &text) {
+  const QStringView v = QStringView(text).trimmed();
+  if (v.isEmpty()) return QString();
+  return dobOf(v, true);
 }
 
 QStringList checkStudentRows(const std::vector<NamedRow> &rows, int firstRow) {
   QStringList out;
   QHash<QString, int> seen;
+  seen.reserve(qsizetype(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
     const int number = firstRow + int(i);
     const NamedRow &r = rows[i];
     QStringList problems;
     if (r.value(u"Name"_s).isEmpty()) problems << u"Name is required"_s;
     const QString dob = r.value(u"DOB"_s);
-    if (!normalizeUploadDob(dob)) problems << u"DOB \""_s + dob + u"\" is not a valid date (use YYYY-MM-DD)"_s;
+    if (!dob.isEmpty() && !dobOf(dob, false)) problems << dobProblem(dob);
     const QString gender = r.value(u"Gender"_s);
     if (normalizeUploadGender(gender) == u"invalid"_s) problems << u"Gender \""_s + gender + u"\" must be Male, Female or Other"_s;
     const QString phone = r.value(u"Phone"_s);

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace kavrel {
 
@@ -58,6 +59,12 @@ int rowNumberOf(const QString &sentence) {
   const auto m = re.match(sentence);
   return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
+// A whole number read from a stored entry; anything else is 0.
+int wholeOf(const Json &entry, const char *key) {
+  if (!entry.is_object() || !entry.contains(key) || !entry[key].is_number()) return 0;
+  return int(std::llround(entry[key].get<double>()));
+}
+
 void sortByRow(QStringList &sentences) {
   std::stable_sort(sentences.begin(), sentences.end(), [](const QString &a, const QString &b) { return rowNumberOf(a) < rowNumberOf(b); });
 }
@@ -92,6 +99,7 @@ ImportScreen::ImportScreen(ImportSpec spec, QWidget *parent) : LoadingScreen(par
     text_ = paste_->toPlainText();
     result_.reset();
     fileName_.reset();
+    reparse();
     rebuild();
   });
   pasteBox->addWidget(paste_);
@@ -114,6 +122,7 @@ ImportScreen::ImportScreen(ImportSpec spec, QWidget *parent) : LoadingScreen(par
   column->addStretch(1);
   setContent(readableScroll(page, 900));
   if (spec_.needsPlacement) placement_.insert(u"feePlan"_s, u"REGULAR"_s);
+  reparse();
   rebuild();
 }
 
@@ -149,12 +158,21 @@ void ImportScreen::present(const Json &) {
     for (const Json &r : *read.recent)
       if (r.is_object()) recent_.push_back(r);
   }
-  if (read.years) years_ = ApiClient::items(*read.years);
   if (read.classes) classes_ = classesInOrder(*read.classes);
   if (read.sections) sections_ = *read.sections;
-  for (const Json &year : years_)
-    if (year.contains("is_current") && year["is_current"].is_boolean() && year["is_current"].get<bool>())
-      placement_.insert(u"session"_s, fieldText(year, "name"));
+  if (read.years) {
+    const auto nameOf = [](const Json &year) -> QString {
+      const QString name = csvTrimmed(fieldText(year, "name"));
+      return name.isEmpty() ? csvTrimmed(fieldText(year, "code")) : name;
+    };
+    std::optional<QString> current;
+    for (const Json &year : ApiClient::items(*read.years)) {
+      const QString name = nameOf(year);
+      if (!name.isEmpty()) sessions_ << name;
+      if (!current && year.is_object() && year.value("is_current", Json(false)) == Json(true)) current = name;
+    }
+    if (current && !current->isEmpty()) placement_.insert(u"session"_s, *current);
+  }
   rebuild();
 }
 
@@ -163,6 +181,25 @@ void ImportScreen::place(const QString &key, const QString &value) {
   if (key == u"classId"_s) placement_.remove(u"sectionId"_s);
   // the pickers are rebuilt once the choice in hand is done
   QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+std::vector<Json> ImportScreen::classSections() const {
+  std::vector<Json> out;
+  const QString classId = placement_.value(u"classId"_s);
+  if (classId.isEmpty()) return out;
+  for (const Json &s : sections_)
+    if (fieldText(s, "class_id") == classId) out.push_back(s);
+  std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return fieldText(a, "name") < fieldText(b, "name"); });
+  return out;
+}
+
+std::optional<Json> ImportScreen::chosenSection() const {
+  const std::vector<Json> mine = classSections();
+  const QString chosen = placement_.value(u"sectionId"_s);
+  for (const Json &s : mine)
+    if (!chosen.isEmpty() && fieldText(s, "id") == chosen) return s;
+  if (mine.empty()) return std::nullopt;
+  return mine.front();
 }
 
 ImportPlacement ImportScreen::effectivePlacement() const {
@@ -174,14 +211,8 @@ ImportPlacement ImportScreen::effectivePlacement() const {
   for (const Json &c : classes_)
     if (fieldText(c, "id") == classId) className = fieldText(c, "name");
   out.insert(u"className"_s, className);
-  QString section = placement_.value(u"sectionId"_s);
-  if (section.isEmpty() && !classId.isEmpty())
-    for (const Json &s : sections_)
-      if (fieldText(s, "class_id") == classId) {
-        section = fieldText(s, "id");
-        break;
-      }
-  out.insert(u"sectionId"_s, section);
+  const std::optional<Json> section = chosenSection();
+  out.insert(u"sectionId"_s, section ? fieldText(*section, "id") : QString());
   return out;
 }
 
@@ -189,42 +220,48 @@ QWidget *ImportScreen::placementCard() {
   auto *inner = new QWidget;
   auto *box = new QVBoxLayout(inner);
   box->setContentsMargins(0, 0, 0, 0);
-  QStringList sessions;
-  for (const Json &y : years_) sessions << fieldText(y, "name");
-  box->addWidget(new KvChoice({.label = u"Session"_s,
-                               .value = placement_.value(u"session"_s),
-                               .options = sessions,
-                               .onChanged = [this](const QString &v) { placement_.insert(u"session"_s, v); },
-                               .labelAbove = true}));
-  box->addWidget(new KvChoice({.label = u"Fee plan"_s,
-                               .value = placement_.value(u"feePlan"_s),
-                               .options = {u"REGULAR"_s, u"CONCESSION"_s},
-                               .onChanged = [this](const QString &v) { placement_.insert(u"feePlan"_s, v); },
-                               .labelAbove = true}));
+  std::vector<Choice> sessionChoices;
+  for (const QString &name : sessions_) sessionChoices.push_back({name, name});
+  const QString session = placement_.value(u"session"_s);
+  auto *sessionPicker = new KvPicker({.label = u"Session *"_s,
+                                      .value = session.isEmpty() ? std::nullopt : std::optional<QString>(session),
+                                      .choices = sessionChoices,
+                                      .onChanged = [this](QString v) { placement_.insert(u"session"_s, v); },
+                                      .labelAbove = true});
+  sessionPicker->setObjectName(u"importSession"_s);
+  box->addWidget(sessionPicker);
+  auto *plan = new KvChoice({.label = u"Fee Plan *"_s,
+                             .value = placement_.value(u"feePlan"_s),
+                             .options = {u"REGULAR"_s, u"CONCESSION"_s},
+                             .onChanged = [this](const QString &v) { placement_.insert(u"feePlan"_s, v); },
+                             .labelAbove = true});
+  plan->setObjectName(u"importFeePlan"_s);
+  box->addWidget(plan);
   std::vector<Choice> classChoices;
   for (const Json &c : classes_) classChoices.push_back({fieldText(c, "id"), fieldText(c, "name")});
   const QString classId = placement_.value(u"classId"_s);
-  auto *classPicker = new KvPicker({.label = u"Class"_s,
+  auto *classPicker = new KvPicker({.label = u"Class *"_s,
                                     .value = classId.isEmpty() ? std::nullopt : std::optional<QString>(classId),
                                     .choices = classChoices,
                                     .onChanged = [this](QString id) { place(u"classId"_s, id); },
                                     .labelAbove = true});
   classPicker->setObjectName(u"importClass"_s);
   box->addWidget(classPicker);
+  const std::vector<Json> mine = classSections();
   std::vector<Choice> sectionChoices;
-  for (const Json &s : sections_)
-    if (!classId.isEmpty() && fieldText(s, "class_id") == classId) sectionChoices.push_back({fieldText(s, "id"), fieldText(s, "name")});
+  for (const Json &s : mine) sectionChoices.push_back({fieldText(s, "id"), fieldText(s, "name")});
   const QString sectionId = placement_.value(u"sectionId"_s);
   KvPickerArgs sectionArgs{.label = u"Section"_s,
                            .value = sectionId.isEmpty() ? std::nullopt : std::optional<QString>(sectionId),
                            .choices = sectionChoices,
                            .onChanged = [this](QString id) { placement_.insert(u"sectionId"_s, id); },
                            .labelAbove = true};
-  if (classId.isEmpty()) sectionArgs.emptyHint = u"Pick a class first"_s;
+  sectionArgs.hint = mine.empty() ? u"Select…"_s : u"Default: "_s + fieldText(mine.front(), "name");
+  sectionArgs.emptyHint = classId.isEmpty() ? u"Select class first"_s : u"No sections"_s;
   auto *sectionPicker = new KvPicker(sectionArgs);
   sectionPicker->setObjectName(u"importSection"_s);
   box->addWidget(sectionPicker);
-  return new KvCard(inner, u"Place the students"_s);
+  return new KvCard(inner, u"Select Session and Class"_s);
 }
 
 ApiClient *ImportScreen::client() const {
@@ -234,15 +271,32 @@ ApiClient *ImportScreen::client() const {
 
 QString ImportScreen::recentKey() const { return u"recent_imports"_s + QString(spec_.href).replace(u'/', u'_'); }
 
-NamedImport ImportScreen::named() const { return namedImport(text_, spec_.columns, spec_.headerRequired); }
+void ImportScreen::reparse() {
+  Parsed p;
+  p.raw = sheet_ ? *sheet_ : parseCsv(text_);
+  if (spec_.runNamed) {
+    p.named = namedImport(p.raw, spec_.columns, spec_.headerRequired);
+    if (spec_.check) p.checks = spec_.check(p.named.rows, p.named.firstRow);
+  } else {
+    p.positional = withoutHeader(p.raw, spec_.columns);
+  }
+  parsed_ = std::move(p);
+}
+
+int ImportScreen::readyRows() const {
+  if (importing_) return 0;
+  return spec_.runNamed ? int(parsed_.named.rows.size()) : int(parsed_.positional.size());
+}
 
 void ImportScreen::setText(const QString &text, const QString &fileName) {
   text_ = text;
+  sheet_.reset();
   fileName_ = fileName.isEmpty() ? std::nullopt : std::optional<QString>(fileName);
   {
     const QSignalBlocker block(paste_);
     paste_->setPlainText(text);
   }
+  reparse();
   rebuild();
 }
 
@@ -276,24 +330,16 @@ QCoro::Task<void> ImportScreen::useFile(PickedFile file) {
     try {
       sheet = parseXlsx(file.bytes);
     } catch (...) {
-      showSnack(this, u"\""_s + file.name + u"\" could not be read as an Excel workbook."_s);
+      showSnack(this, u"Could not read that workbook — save it as .csv."_s);
       co_return;
-    }
-    // the sheet's rows go through the one CSV reader, as pasted rows do
-    QStringList lines;
-    for (const QStringList &row : sheet) {
-      QStringList cells;
-      for (QString cell : row) {
-        if (cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') || cell.contains(u'\r'))
-          cell = u'"' + cell.replace(u"\""_s, u"\"\""_s) + u'"';
-        cells << cell;
-      }
-      lines << cells.join(u',');
     }
     pasteShown_ = false;
     result_.reset();
     problems_.clear();
-    setText(lines.join(u'\n'), file.name);
+    setText(QString(), file.name);
+    sheet_ = std::move(sheet);
+    reparse();
+    rebuild();
     co_return;
   }
   pasteShown_ = false;
@@ -305,8 +351,9 @@ QCoro::Task<void> ImportScreen::useFile(PickedFile file) {
 void ImportScreen::rebuild() {
   clearBox(topBox_);
   clearBox(previewBox_);
-  const NamedImport n = named();
-  const int ready = importing_ ? 0 : int(n.rows.size());
+  progress_ = nullptr;
+  progressLine_ = nullptr;
+  const int ready = readyRows();
 
   auto *drop = new QPushButton;
   drop->setObjectName(u"dropZone"_s);
@@ -314,7 +361,7 @@ void ImportScreen::rebuild() {
   drop->setMinimumHeight(84);
   const QString dropText = ready > 0 ? u"✓ "_s + fileName_.value_or(u"Pasted rows"_s) + u"\n"_s + plural(ready, u"row"_s) +
                                            u" ready — tap to choose another"_s
-                                     : (spec_.acceptsXlsx ? u"Choose a CSV or Excel file\nTap to pick a file — max 5 MB"_s : u"Choose a CSV\nTap to pick a file — max 5 MB"_s);
+                                     : u"Choose a CSV\nTap to pick a file — max 5 MB"_s;
   drop->setText(dropText);
   drop->setAccessibleName(QString(dropText).replace(u'\n', u". "_s));
   drop->setIcon(kvKeyIcon(ready > 0 ? u"check-circle"_s : u"upload"_s, kvColor(Kv::brand)));
@@ -323,20 +370,32 @@ void ImportScreen::rebuild() {
   topBox_->addWidget(drop);
 
   if (importing_) {
-    auto *bar = new QProgressBar;
-    bar->setRange(0, std::max(1, total_));
-    bar->setValue(done_);
-    bar->setAccessibleName(u"Import progress"_s);
-    topBox_->addWidget(bar);
-    topBox_->addWidget(textLabel(u"Importing "_s + QString::number(done_) + u" of "_s + QString::number(total_) + u"…"_s, 13));
+    progress_ = new QProgressBar;
+    progress_->setObjectName(u"importProgress"_s);
+    progress_->setAccessibleName(u"Import progress"_s);
+    topBox_->addWidget(progress_);
+    progressLine_ = textLabel(QString(), 13);
+    progressLine_->setObjectName(u"progressLine"_s);
+    topBox_->addWidget(progressLine_);
+    showProgress();
   }
   if (result_) {
     auto *msg = textLabel(*result_, 14, 600, Kv::okText, true);
     msg->setObjectName(u"resultMessage"_s);
-    topBox_->addWidget(boxed(msg, Kv::okFill, Kv::okFill));
+    auto *inner = new QWidget;
+    auto *col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(msg);
+    if (!rejected_.isEmpty()) {
+      const int n = int(rejected_.size());
+      auto *download = textButton(u"Download "_s + plural(n, u"rejected row"_s), u"downloadRejected"_s, u"outlined"_s);
+      connect(download, &QPushButton::clicked, this, [this] { saveRejected(); });
+      col->addWidget(download, 0, Qt::AlignLeft);
+    }
+    topBox_->addWidget(boxed(inner, Kv::okFill, Kv::okFill));
   }
-  if (!importing_ && !parseCsv(text_).isEmpty() && n.error) {
-    auto *e = textLabel(*n.error, 13, 600, Kv::danger, true);
+  if (spec_.runNamed && !importing_ && !parsed_.raw.isEmpty() && parsed_.named.error) {
+    auto *e = textLabel(*parsed_.named.error, 13, 600, Kv::danger, true);
     e->setObjectName(u"headerError"_s);
     topBox_->addWidget(e);
   }
@@ -365,10 +424,10 @@ void ImportScreen::rebuild() {
       if (!allRecent_ && shown == 3) break;
       ++shown;
       auto *line = new QHBoxLayout;
-      const int rows = r.value("rows", 0), skipped = r.value("skipped", 0);
+      const int rows = wholeOf(r, "rows"), skipped = wholeOf(r, "skipped");
       auto *texts = new QVBoxLayout;
-      texts->addWidget(textLabel(qs(r.value("name", std::string())), 14, 600));
-      texts->addWidget(textLabel(plural(rows, u"row"_s) + u" · "_s + platformShortDate(qs(r.value("at", std::string()))), 12, 400, Kv::muted));
+      texts->addWidget(textLabel(fieldText(r, "name"), 14, 600));
+      texts->addWidget(textLabel(plural(rows, u"row"_s) + u" · "_s + platformShortDate(fieldText(r, "at")), 12, 400, Kv::muted));
       line->addLayout(texts, 1);
       line->addWidget(skipped ? new KvChip(plural(skipped, u"error"_s), KvTone::danger) : new KvChip(u"Imported"_s, KvTone::ok));
       topBox_->addLayout(line);
@@ -417,7 +476,16 @@ void ImportScreen::rebuild() {
   colBox->addWidget(buttonRow);
   topBox_->addWidget(new KvCard(colInner, u"Columns, in order"_s));
   pasteCard_->setVisible(pasteShown_);
-  if (ready > 0) previewBox_->addWidget(previewCard(n));
+  if (auto *fromClipboard = pasteCard_->findChild<QPushButton *>(u"pasteClipboard"_s)) fromClipboard->setEnabled(!importing_);
+  paste_->setReadOnly(importing_);
+  if (ready > 0) previewBox_->addWidget(previewCard());
+}
+
+void ImportScreen::showProgress() {
+  if (!progress_ || !progressLine_) return;
+  progress_->setRange(0, std::max(1, total_));
+  progress_->setValue(done_);
+  progressLine_->setText(u"Importing "_s + QString::number(done_) + u" of "_s + QString::number(total_) + u"…"_s);
 }
 
 QCoro::Task<void> ImportScreen::saveSample() {
@@ -431,49 +499,153 @@ QCoro::Task<void> ImportScreen::saveSample() {
   }
 }
 
-QWidget *ImportScreen::previewCard(const NamedImport &n) {
+QCoro::Task<void> ImportScreen::saveRejected() {
+  QPointer self(this);
+  const ExportRows rows = rejected_;
+  const QStringList header{u"file"_s, u"row"_s, u"record"_s, u"reason"_s};
+  try {
+    co_await exportCsv(this, u"rejected-rows.csv"_s, header, rows);
+  } catch (...) {
+    if (self) showSnack(this, u"Could not save the file: "_s + students::currentFailure());
+  }
+}
+
+QWidget *ImportScreen::previewCard() {
   auto *inner = new QWidget;
   auto *box = new QVBoxLayout(inner);
   box->setContentsMargins(0, 0, 0, 0);
-  QHash<int, QString> status;
-  if (spec_.check) {
+  QList<QStringList> rows;
+  QStringList columns;
+  if (spec_.check && spec_.runNamed) {
+    const NamedImport &n = parsed_.named;
+    QHash<int, QString> status;
     static const QRegularExpression re(u"^Row (\\d+): (.*)$"_s);
-    for (const QString &s : spec_.check(n.rows, n.firstRow)) {
+    for (const QString &s : parsed_.checks) {
       const auto m = re.match(s);
       if (m.hasMatch()) status.insert(m.captured(1).toInt(), m.captured(2));
     }
-  }
-  auto *chips = new QHBoxLayout;
-  chips->addWidget(new KvChip(QString::number(int(n.rows.size()) - int(status.size())) + u" ready"_s, KvTone::ok));
-  if (!status.isEmpty()) chips->addWidget(new KvChip(QString::number(status.size()) + u" with problems — not imported"_s, KvTone::danger));
-  chips->addStretch(1);
-  box->addLayout(chips);
-  QStringList columns{u"Row"_s, u"Status"_s};
-  columns << spec_.columns;
-  QList<QStringList> rows;
-  for (size_t i = 0; i < n.rows.size() && i < 50; ++i) {
-    const int number = n.firstRow + int(i);
-    QStringList r{QString::number(number), status.value(number, u"Ready"_s)};
-    for (const QString &c : spec_.columns) r << n.rows[i].value(c);
-    rows << r;
+    auto *chips = new QHBoxLayout;
+    chips->addWidget(new KvChip(QString::number(int(n.rows.size()) - int(status.size())) + u" ready"_s, KvTone::ok));
+    if (!status.isEmpty()) chips->addWidget(new KvChip(QString::number(status.size()) + u" with problems — not imported"_s, KvTone::danger));
+    chips->addStretch(1);
+    box->addLayout(chips);
+    columns << u"Row"_s << u"Status"_s << spec_.columns;
+    for (size_t i = 0; i < n.rows.size() && i < 50; ++i) {
+      const int number = n.firstRow + int(i);
+      QStringList r{QString::number(number), status.value(number, u"Ready"_s)};
+      for (const QString &c : spec_.columns) r << n.rows[i].value(c);
+      rows << r;
+    }
+    if (n.rows.size() > 50) {
+      auto *table = new KvTable(columns, rows);
+      table->setObjectName(u"preview"_s);
+      table->setMinimumHeight(std::min(60 + 30 * int(rows.size()), 420));
+      box->addWidget(table);
+      box->addWidget(textLabel(u"First 50 of "_s + QString::number(n.rows.size()) + u" rows."_s, 12, 400, Kv::muted));
+      return new KvCard(inner, u"What will be imported"_s);
+    }
+  } else {
+    columns = spec_.columns;
+    const CsvRows &from = spec_.runNamed ? CsvRows() : parsed_.positional;
+    if (spec_.runNamed)
+      for (size_t i = 0; i < parsed_.named.rows.size() && i < 20; ++i) {
+        QStringList r;
+        for (const QString &c : spec_.columns) r << parsed_.named.rows[i].value(c);
+        rows << r;
+      }
+    for (qsizetype i = 0; i < from.size() && i < 20; ++i) rows << from[i];
   }
   auto *table = new KvTable(columns, rows);
   table->setObjectName(u"preview"_s);
   table->setMinimumHeight(std::min(60 + 30 * int(rows.size()), 420));
   box->addWidget(table);
-  if (n.rows.size() > 50) box->addWidget(textLabel(u"First 50 of "_s + QString::number(n.rows.size()) + u" rows."_s, 12, 400, Kv::muted));
   return new KvCard(inner, u"What will be imported"_s);
 }
 
 QCoro::Task<void> ImportScreen::run() {
+  if (importing_) co_return;
+  if (spec_.runNamed)
+    co_await runByName();
+  else
+    co_await runByPosition();
+}
+
+QCoro::Task<void> ImportScreen::runByPosition() {
   ApiClient *c = client();
-  if (!c || importing_) co_return;
-  const NamedImport n = named();
+  const CsvRows rows = parsed_.positional;
+  if (!c || rows.isEmpty()) co_return;
+  // rows before the data (a header line) count in the numbers the user sees
+  const int offset = int(parsed_.raw.size() - rows.size());
+  importing_ = true;
+  done_ = 0;
+  total_ = int(rows.size());
+  result_.reset();
+  rejected_.clear();
+  rebuild();
+  QPointer self(this);
+  const QString name = fileName_.value_or(u"Pasted rows"_s);
+  int imported = 0, refused = 0;
+  ExportRows rejected;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    std::optional<QString> reason;
+    try {
+      const bool created = co_await spec_.run(*c, rows[i], int(i));
+      if (!created) reason = spec_.hint;
+    } catch (...) {
+      reason = students::currentFailure();
+    }
+    if (reason) {
+      ++refused;
+      QStringList cells;
+      for (const QString &cell : rows[i])
+        if (!csvTrimmed(cell).isEmpty()) cells << csvTrimmed(cell);
+      rejected << QStringList{name, QString::number(int(i) + 1 + offset), cells.join(u" · "_s), *reason};
+    } else {
+      ++imported;
+    }
+    if (!self) co_return;
+    done_ = int(i) + 1;
+    showProgress();
+  }
+  importing_ = false;
+  rejected_ = rejected;
+  result_ = u"Imported "_s + plural(imported, u"row"_s) + (refused >= 1 ? u" · skipped "_s + QString::number(refused) : QString());
+  text_.clear();
+  fileName_.reset();
+  {
+    const QSignalBlocker block(paste_);
+    paste_->clear();
+  }
+  reparse();
+  rebuild();
+  co_await remember(name, int(rows.size()), refused);
+}
+
+QCoro::Task<void> ImportScreen::runByName() {
+  ApiClient *c = client();
+  if (!c) co_return;
+  if (spec_.needsPlacement) {
+    if (placement_.value(u"session"_s).isEmpty()) {
+      showSnack(this, u"Select a Session first."_s);
+      co_return;
+    }
+    if (placement_.value(u"classId"_s).isEmpty()) {
+      showSnack(this, u"Select a Class first."_s);
+      co_return;
+    }
+  }
+  const NamedImport n = parsed_.named;
   if (n.rows.empty()) co_return;
-  QStringList sentences = spec_.check ? spec_.check(n.rows, n.firstRow) : QStringList();
+  QStringList sentences = parsed_.checks;
   QSet<int> refused;
   for (const QString &s : sentences)
     if (const int r = rowNumberOf(s)) refused.insert(r);
+  const ImportPlacement placement = effectivePlacement();
+  QString place;
+  if (spec_.needsPlacement) {
+    place = u" into "_s + placement.value(u"className"_s);
+    if (const std::optional<Json> section = chosenSection()) place += u" - "_s + fieldText(*section, "name");
+  }
   importing_ = true;
   done_ = 0;
   total_ = int(n.rows.size());
@@ -481,20 +653,13 @@ QCoro::Task<void> ImportScreen::run() {
   problems_.clear();
   rebuild();
   QPointer self(this);
-  const ImportPlacement placement = effectivePlacement();
+  const QString name = fileName_.value_or(u"Pasted rows"_s);
   int imported = 0;
   for (size_t i = 0; i < n.rows.size(); ++i) {
     const int number = n.firstRow + int(i);
     if (!refused.contains(number)) {
       try {
-        if (spec_.runNamed) {
-          co_await spec_.runNamed(*c, n.rows[i], number, placement);
-        } else {
-          QStringList cells;
-          for (const QString &column : spec_.columns) cells << n.rows[i].value(column);
-          const bool created = co_await spec_.run(*c, cells, int(i));
-          if (!created) throw std::runtime_error(spec_.hint.toStdString());
-        }
+        co_await spec_.runNamed(*c, n.rows[i], number, placement);
         ++imported;
       } catch (...) {
         QString reason = students::currentFailure();
@@ -504,14 +669,14 @@ QCoro::Task<void> ImportScreen::run() {
     }
     if (!self) co_return;
     done_ = int(i) + 1;
-    rebuild();
+    showProgress();
   }
   sortByRow(sentences);
   const int notImported = int(n.rows.size()) - imported;
   importing_ = false;
   problems_ = sentences;
-  result_ = u"Imported "_s + plural(imported, u"row"_s) + (notImported >= 1 ? u" · "_s + QString::number(notImported) + u" not imported"_s : QString());
-  const QString name = fileName_.value_or(u"Pasted rows"_s);
+  result_ = u"Imported "_s + plural(imported, u"row"_s) + place +
+            (notImported >= 1 ? u" · "_s + QString::number(notImported) + u" not imported"_s : QString());
   setText(QString());
   co_await remember(name, int(n.rows.size()), notImported);
 }

@@ -2,6 +2,7 @@
 // Runs one import kind: pick a CSV file or paste rows, see what will be imported with each
 // row's problems, then send the rows one at a time and see the outcome and recent imports.
 #include "features/common/loading_screen.h"
+#include "core/values/export_text.h"
 #include "features/imports/import_specs.h"
 #include "platform/plugins.h"
 
@@ -20,7 +21,7 @@ class ImportScreen : public LoadingScreen {
 public:
   explicit ImportScreen(ImportSpec spec, QWidget *parent = nullptr);
 
-  // The text in the paste box (a picked file's text goes there too).
+  // The text in the paste box (a picked file's text goes there too); rows of a workbook give way.
   void setText(const QString &text, const QString &fileName = {});
   QCoro::Task<void> useFile(PickedFile file);
   QCoro::Task<void> run();
@@ -28,6 +29,10 @@ public:
   bool importing() const { return importing_; }
   std::optional<QString> result() const { return result_; }
   QStringList problems() const { return problems_; }
+  // Rows a positional runner refused: file, row, record, reason.
+  const ExportRows &rejected() const { return rejected_; }
+  // Rows ready to send (none while sending).
+  int readyRows() const;
   QString recentKey() const;
   // Where the rows are placed (kinds that place their rows).
   const ImportPlacement &placement() const { return placement_; }
@@ -44,9 +49,22 @@ private:
     std::optional<Json> recent, years;
     std::optional<std::vector<Json>> classes, sections;
   };
-  NamedImport named() const;
+  // What the input reads as, worked out once per change of the text or the workbook rows.
+  struct Parsed {
+    CsvRows raw;
+    NamedImport named;
+    CsvRows positional;
+    QStringList checks;
+  };
+  void reparse();
   void rebuild();
-  QWidget *previewCard(const NamedImport &n);
+  void showProgress();
+  QCoro::Task<void> runByName();
+  QCoro::Task<void> runByPosition();
+  std::vector<Json> classSections() const;
+  std::optional<Json> chosenSection() const;
+  QWidget *previewCard();
+  QCoro::Task<void> saveRejected();
   QCoro::Task<void> choose();
   QCoro::Task<void> saveSample();
   QCoro::Task<void> remember(QString name, int rows, int skipped);
@@ -56,6 +74,9 @@ private:
 
   ImportSpec spec_;
   QString text_;
+  std::optional<CsvRows> sheet_; // rows of a picked workbook
+  Parsed parsed_;
+  ExportRows rejected_;
   std::optional<QString> fileName_;
   bool pasteShown_ = false;
   bool importing_ = false;
@@ -66,9 +87,12 @@ private:
   Json recent_ = Json::array();
   bool allRecent_ = false;
   ImportPlacement placement_;
-  std::vector<Json> years_, classes_, sections_;
+  QStringList sessions_;
+  std::vector<Json> classes_, sections_;
 
   QVBoxLayout *topBox_ = nullptr;
+  QProgressBar *progress_ = nullptr;
+  QLabel *progressLine_ = nullptr;
   QVBoxLayout *previewBox_ = nullptr;
   QWidget *pasteCard_ = nullptr;
   QPlainTextEdit *paste_ = nullptr;

@@ -9,30 +9,40 @@
 namespace kavrel {
 
 NamedImport namedImport(const QString &text, const QStringList &columns, bool headerRequired) {
-  const NamedImportRows read = namedImportRows(parseCsv(text), columns, headerRequired);
+  return namedImport(parseCsv(text), columns, headerRequired);
+}
+
+NamedImport namedImport(const CsvRows &rows, const QStringList &columns, bool headerRequired) {
+  NamedImportRows read = namedImportRows(rows, columns, headerRequired);
   NamedImport out{.error = read.error, .firstRow = read.firstRow, .rows = {}};
   out.rows.reserve(size_t(read.rows.size()));
-  for (const auto &cells : read.rows) {
-    NamedRow row;
-    for (const auto &[column, cell] : cells) row.insert(column, cell);
-    out.rows.push_back(std::move(row));
-  }
+  for (auto &cells : read.rows) out.rows.emplace_back(std::move(cells));
   return out;
 }
 
 using namespace Qt::StringLiterals;
 
 bool isImportMobile(const QString &value) {
-  static const QRegularExpression gaps(u"[\\s-]"_s);
-  QString v = QString(value).remove(gaps);
-  if (v.size() > 10) {
-    if (v.startsWith(u"+91"_s))
-      v = v.mid(3);
-    else if (v.startsWith(u"91"_s))
-      v = v.mid(2);
+  // by hand and without a copy: the check runs on every row of files of thousands; what is
+  // left after the gaps is at most ten digits and a "+91"
+  char16_t kept[13];
+  qsizetype n = 0;
+  for (const QChar c : value) {
+    if (c.isSpace() || c == u'-') continue;
+    if (n == 13) return false;
+    kept[n++] = c.unicode();
   }
-  static const QRegularExpression mobile(u"^[6-9]\\d{9}$"_s);
-  return mobile.match(v).hasMatch();
+  QStringView rest(kept, n);
+  if (rest.size() > 10) {
+    if (rest.startsWith(u"+91"))
+      rest = rest.mid(3);
+    else if (rest.startsWith(u"91"))
+      rest = rest.mid(2);
+  }
+  if (rest.size() != 10 || rest[0] < u'6' || rest[0] > u'9') return false;
+  for (const QChar c : rest)
+    if (c < u'0' || c > u'9') return false;
+  return true;
 }
 
 QStringList checkEnquiryRows(const std::vector<NamedRow> &rows, int firstRow) {

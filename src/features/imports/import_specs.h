@@ -9,15 +9,39 @@
 
 namespace kavrel {
 
-// One named row of an import: column name -> trimmed cell.
-using NamedRow = QHash<QString, QString>;
+// One named row of an import: column name -> trimmed cell, in column order. A handful of
+// columns, so a flat list beats a hash on the large files the screen checks on every change.
+class NamedRow {
+public:
+  NamedRow() = default;
+  NamedRow(std::initializer_list<std::pair<QString, QString>> cells) : cells_(cells) {}
+  explicit NamedRow(QList<std::pair<QString, QString>> cells) : cells_(std::move(cells)) {}
+  // The cell of `column`, or "" when the row has none.
+  QString value(const QString &column) const {
+    for (const auto &[name, cell] : cells_)
+      if (name == column) return cell;
+    return {};
+  }
+  void insert(const QString &column, const QString &cell) {
+    for (auto &[name, value] : cells_)
+      if (name == column) {
+        value = cell;
+        return;
+      }
+    cells_.emplace_back(column, cell);
+  }
+
+private:
+  QList<std::pair<QString, QString>> cells_;
+};
 struct NamedImport {
   std::optional<QString> error;
   int firstRow = 1;
   std::vector<NamedRow> rows;
 };
-// The named rows of CSV text for these columns.
+// The named rows of CSV text, or of rows already read, for these columns.
 NamedImport namedImport(const QString &text, const QStringList &columns, bool headerRequired);
+NamedImport namedImport(const CsvRows &rows, const QStringList &columns, bool headerRequired);
 
 // What the screen asks of a kind that places its rows: "session", "feePlan", "className" and
 // "sectionId" (empty texts when not chosen).

@@ -30,8 +30,10 @@ TEST(QuickExportRules, NumbersRupeesAndPercentages) {
     Json value;
     double number;
     const char *rupees;
-  } cases[] = {{Json(12345.6), 12345.6, "₹12346"}, {Json("2.5"), 2.5, "₹3"},        {Json("-2.5"), -2.5, "₹-3"},
-               {Json("lots"), 0, "₹0"},          {Json(nullptr), 0, "₹0"},         {Json(true), 0, "₹0"}};
+  } cases[] = {{Json(12345.6), 12345.6, "₹12,346"}, {Json("2.5"), 2.5, "₹3"},         {Json("-2.5"), -2.5, "-₹3"},
+               {Json("lots"), 0, "₹0"},           {Json(nullptr), 0, "₹0"},          {Json(true), 0, "₹0"},
+               // once printed "₹32182000": the figures use the shared Indian grouping
+               {Json(32182000), 32182000, "₹3,21,82,000"}};
   for (const auto &c : cases) {
     EXPECT_DOUBLE_EQ(exportNumber(c.value), c.number) << c.value.dump();
     EXPECT_EQ(exportRupees(exportNumber(c.value)), QString::fromUtf8(c.rupees)) << c.value.dump();
@@ -60,7 +62,7 @@ TEST(QuickExportRules, FeeRowsLeaveOutCancelledInvoicesAndKeepDecimals) {
   EXPECT_EQ(feeFigures(d).billed, u"₹0"_s);
   d.collection = Json{{"invoices", 41}, {"total_billed", "1000.5"}};
   EXPECT_EQ(feeFigures(d).footer, u"41 invoices"_s);
-  EXPECT_EQ(feeFigures(d).billed, u"₹1001"_s);
+  EXPECT_EQ(feeFigures(d).billed, u"₹1,001"_s);
 }
 
 TEST(QuickExportRules, SectionLabelsAndRosterRows) {

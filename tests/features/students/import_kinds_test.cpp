@@ -1,5 +1,8 @@
 // The staff and student import kinds: dates, genders, the student row check and the bodies.
 #include "features/imports/import_specs.h"
+#include "core/values/clock.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +16,12 @@ TEST(ImportKinds, DatesOfBirthInEveryWrittenForm) {
       {u"2012-4-8"_s, u"2012-04-08"_s},        {u"2012-04-18T10:00"_s, u"2012-04-18"_s}, {u"2012-04-18 09:00"_s, u"2012-04-18"_s},
       {u"18/04/2012"_s, u"2012-04-18"_s},      {u"18-4-2012"_s, u"2012-04-18"_s},        {u"04/18/2012"_s, std::nullopt},
       {u"18 Apr 2012"_s, u"2012-04-18"_s},     {u"18-April-2012"_s, u"2012-04-18"_s},    {u"18 April, 2012"_s, u"2012-04-18"_s},
-      {u"18 Foo 2012"_s, std::nullopt},        {u"45000"_s, u"2023-03-15"_s},            {u"2012"_s, u"1905-07-04"_s},
+      {u"18 Foo 2012"_s, std::nullopt},        {u"45000"_s, u"2023-03-15"_s},            {u"2012"_s, std::nullopt},
       {u"29/02/2023"_s, std::nullopt},         {u"29/02/2024"_s, u"2024-02-29"_s},       {u"1899-01-01"_s, std::nullopt},
-      {u"2101-01-01"_s, std::nullopt},         {u"  "_s, QString()},                     {u"soon"_s, std::nullopt}};
+      {u"2101-01-01"_s, std::nullopt},         {u"  "_s, QString()},                     {u"soon"_s, std::nullopt},
+      // day numbers only within the years the written forms allow; four digits are a year
+      {u"73415"_s, u"2100-12-31"_s},           {u"73416"_s, std::nullopt},               {u"120000"_s, std::nullopt},
+      {u"5000"_s, std::nullopt}};
   for (const auto &[text, expected] : cases) EXPECT_EQ(normalizeUploadDob(text), expected) << text.toStdString();
 }
 
@@ -37,6 +43,35 @@ TEST(ImportKinds, GendersAndTheStudentRowCheck) {
                          u"Male, Female or Other; Phone \"12345\" is not a valid 10-digit mobile number; Admission No \"adm-1\" is "
                          u"repeated (also on row 2)."_s);
   EXPECT_EQ(problems[1], u"Row 4: Admission No \"Adm-1\" is repeated (also on row 2)."_s);
+}
+
+// A year typed alone and a day number far from any birth date were once sent as 1905-07-04 and
+// 2228-07-18; now the row is refused with its number and what is wrong.
+TEST(ImportKinds, ImplausibleDatesOfBirthAreRefusedWithTheRow) {
+  std::vector<NamedRow> rows(3);
+  rows[0] = {{u"Name"_s, u"Asha"_s}, {u"DOB"_s, u"2012"_s}};
+  rows[1] = {{u"Name"_s, u"Ravi"_s}, {u"DOB"_s, u"120000"_s}};
+  rows[2] = {{u"Name"_s, u"Zoya"_s}, {u"DOB"_s, u"45000"_s}};
+  EXPECT_EQ(checkStudentRows(rows, 2),
+            (QStringList{u"Row 2: DOB \"2012\" is a year, not a date (use YYYY-MM-DD)."_s,
+                         u"Row 3: DOB \"120000\" is a spreadsheet day number outside 1900 to 2100 (use YYYY-MM-DD)."_s}));
+  EXPECT_TRUE(uploadStudentBody(rows[0], 2, {})["date_of_birth"].is_null());
+}
+
+// Two imports in one millisecond (or under a clock that stands still) once made the same
+// STU- and IMP- codes for their rows, and the server refused the second as a duplicate.
+TEST(ImportKinds, MadeUpCodesOfTwoImportsNeverMeet) {
+  Clock::setForTest(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+  const NamedRow row{{u"Name"_s, u"Asha"_s}};
+  const QStringList staff{u"Kavya"_s, u"k@school.in"_s};
+  QSet<std::string> codes;
+  for (int import = 0; import < 2; ++import)
+    for (int r = 0; r < 3; ++r) {
+      codes.insert(uploadStudentBody(row, 2 + r, {})["admission_no"].get<std::string>());
+      codes.insert((*staffImportBody(staff, r))["employee_no"].get<std::string>());
+    }
+  Clock::reset();
+  EXPECT_EQ(codes.size(), 12);
 }
 
 TEST(ImportKinds, StudentAndStaffBodies) {

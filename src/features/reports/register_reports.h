@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kavrel::reports_ui {
+
+// The report page for every built-in report the office opens that no screen of its own claims.
+void registerReportScreens();
+
+} // namespace kavrel::reports_ui
