@@ -431,9 +431,27 @@ void seedTeacherDesk(School &s, const QDate &today) {
     addRow(s, "lesson", courseId,
            Json{{"id", str(newId())}, {"course_id", str(courseId)}, {"title", "Fractions and decimals"}, {"body", ""},
                 {"is_published", false}, {"content_type", "video"}});
+    const QString practiceId = newId();
     addRow(s, "course_assignment", courseId,
-           Json{{"id", str(newId())}, {"course_id", str(courseId)}, {"title", "Practice set 1"}, {"max_points", 20},
+           Json{{"id", str(practiceId)}, {"course_id", str(courseId)}, {"title", "Practice set 1"}, {"max_points", 20},
                 {"description", "Questions 1 to 15 of the exercise"}, {"due_date", str(isoDay(today.addDays(5)))}});
+    // hand-ins of the practice set: two waiting for points, one graded
+    {
+      const char *answers[] = {"Answers 1–15 attached: https://drive.example.in/practice-set-1-asha",
+                               "Q1 −7, Q2 12, Q3 ¾ … worked on the number line", "All fifteen done; Q9 unsure"};
+      int k = 0;
+      for (const auto &[studentId, name, section] : myStudents) {
+        if (section != a.section->id) continue;
+        Json hand{{"id", str(newId())}, {"assignment_id", str(practiceId)}, {"student_id", str(studentId)},
+                  {"content", answers[k]}, {"status", k == 2 ? "graded" : "submitted"}};
+        if (k == 2) {
+          hand["points"] = 16;
+          hand["feedback"] = "Graded via portal";
+        }
+        addRow(s, "submission", practiceId, hand);
+        if (++k == 3) break;
+      }
+    }
     addRow(s, "course", demoTeacher,
            Json{{"id", str(courseId)}, {"title", str(u"Mathematics — Class "_s + a.section->className.mid(6) + u'-' + a.section->name)},
                 {"description", "Weekly practice sets and revision notes"}, {"status", "published"},

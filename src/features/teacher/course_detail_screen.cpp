@@ -13,6 +13,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/teacher/course_submissions_screen.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/teacher_desk_rules.h"
 #include "platform/dialog_wait.h"
@@ -56,6 +57,7 @@ Json maxPointsOf(const QString &typed) {
 CourseDetailScreen::CourseDetailScreen(Json course, QString context, QWidget *parent)
     : LoadingScreen(parent), course_(std::move(course)), context_(std::move(context)) {
   setObjectName(u"courseDetailScreen"_s);
+  setRetry(u"Pull down to try again"_s, RetryShape::line);
   refreshButton()->show();
   auto *add = kvBarButton(KvIcon::plus, u"addToCourse"_s, u"Add"_s, this);
   add_ = add;
@@ -119,6 +121,18 @@ void CourseDetailScreen::present(const Json &) {
   roster_ = fetched_->roster;
   loaded_ = true;
   redraw();
+}
+
+QHash<QString, QString> CourseDetailScreen::rosterNames() const {
+  QHash<QString, QString> names;
+  for (const StudentRecord &s : roster_) names.insert(s.id, s.name());
+  return names;
+}
+
+CourseSubmissionsScreen *CourseDetailScreen::openSubmissions(const Json &assignment) {
+  auto *page = new CourseSubmissionsScreen(assignment, rosterNames());
+  pushPage(this, page);
+  return page;
 }
 
 void CourseDetailScreen::showTab(int tab) {
@@ -187,6 +201,8 @@ void CourseDetailScreen::redraw() {
       const QString title = textAt(a, "title").isEmpty() ? u"Assignment"_s : textAt(a, "title");
       auto *row = new PlatformRow({.title = title,
                                    .subtitle = pointsText(a.value("max_points", Json())) + u" pts · Submissions"_s,
+                                   .trailing = new PlatformIconBox(KvIcon::chevron, 18),
+                                   .onTap = [self, a] { if (self) self->openSubmissions(a); },
                                    .leading = new PlatformIconBox(u"homework"_s, 44)},
                                   host);
       row->setObjectName(u"assignmentRow"_s);

@@ -4,11 +4,14 @@
 #include "core/values/models.h"
 #include "features/common/loading_screen.h"
 
+#include <QHash>
 #include <memory>
 
 class QVBoxLayout;
 
 namespace kavrel::teacher {
+
+class CourseSubmissionsScreen;
 
 bool courseIsActive(const Json &course);
 // "100" for 100 or 100.0, "12.5" for 12.25 rounded to one decimal, "—" for no number.
@@ -28,6 +31,9 @@ public:
   const std::vector<Json> &assignments() const { return assignments_; }
   QCoro::Task<void> addLesson(QString title, QString body);
   QCoro::Task<void> addAssignment(QString title, QString maxPoints);
+  // The hand-ins of one assignment, named by the roster of the course's section.
+  CourseSubmissionsScreen *openSubmissions(const Json &assignment);
+  QHash<QString, QString> rosterNames() const;
 
 protected:
   QCoro::Task<Json> fetch() override;
