@@ -4,6 +4,7 @@
 #include "routes.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace kavrel::standin {
 
@@ -65,6 +66,44 @@ Reply list(Service &s, const Request &r) {
     items.push_back(listed(row.data));
   }
   return {200, Json{{"items", items}}};
+}
+
+// What a section's students see: material shared with the section for students, newest first,
+// each with its subject's name.
+Json sectionMaterials(Service &s, const Request &r, const QString &section, const QString &category) {
+  std::vector<Json> rows;
+  if (!section.isEmpty())
+    for (const DeskRow &row : deskRows(s.db, school(r), "course_material", QVariant())) {
+      if (text(row.data, "section_id") != section || row.data.value("visible_to_students", false) != true) continue;
+      if (!category.isEmpty() && text(row.data, "category") != category) continue;
+      Json item = listed(row.data);
+      const QString subject = text(row.data, "subject_id");
+      const QVariant name = subject.isEmpty() ? QVariant()
+                                              : s.db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s,
+                                                            {school(r), subject});
+      item["subject_name"] = name.isValid() ? Json(str(name.toString())) : Json(nullptr);
+      rows.push_back(item);
+    }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Json &a, const Json &b) { return text(a, "created_at") > text(b, "created_at"); });
+  Json items = Json::array();
+  for (Json &row : rows) items.push_back(std::move(row));
+  return Json{{"items", items}};
+}
+
+Reply myMaterials(Service &s, const Request &r) {
+  if (r.who().role != u"student"_s) fail(403, u"Only a student has their own study material."_s);
+  const QVariant section =
+      s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
+                                r.arg(u"category"_s).value_or(QString()))};
+}
+
+Reply childMaterials(Service &s, const Request &r) {
+  const QString child = ownChild(s, r, r.params[0]);
+  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {school(r), child});
+  return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
+                                r.arg(u"category"_s).value_or(QString()))};
 }
 
 Reply file(Service &s, const Request &r) {
@@ -142,6 +181,8 @@ void addMaterialRoutes(Router &router, Service &s) {
   };
   on("GET", "/api/erp/course-materials", list);
   on("POST", "/api/erp/course-materials", create);
+  on("GET", "/api/erp/course-materials/mine", myMaterials);
+  on("GET", "/api/erp/guardians/me/children/{}/materials", childMaterials);
   on("GET", "/api/erp/course-materials/{}/file", file);
   on("PATCH", "/api/erp/course-materials/{}", update);
   on("DELETE", "/api/erp/course-materials/{}", remove);

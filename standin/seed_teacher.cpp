@@ -465,8 +465,17 @@ void seedTeacherDesk(School &s, const QDate &today) {
     for (const Subject &sub : subjects) {
       if ((!sub.classId.isEmpty() && sub.classId != demoSection->classId) || (sub.name == u"Mathematics" && mathsCourseSection == demoSection)) continue;
       const QString teacher = teacherOf.value(demoSection->id + u'|' + sub.id);
+      const QString classCourse = newId();
+      // a lesson and an assignment of each, so the student has work to hand in
+      addRow(s, "lesson", classCourse,
+             Json{{"id", str(newId())}, {"course_id", str(classCourse)}, {"title", str(sub.name + u": notes for the term"_s)},
+                  {"body", "Read the chapter summary before each class."}, {"is_published", true}, {"content_type", "text"}});
+      addRow(s, "course_assignment", classCourse,
+             Json{{"id", str(newId())}, {"course_id", str(classCourse)}, {"title", str(sub.name + u" worksheet 1"_s)},
+                  {"max_points", 10}, {"description", "Answer in your own words; a link to a photo of your work is fine."},
+                  {"due_date", str(isoDay(today.addDays(7)))}});
       addRow(s, "course", teacher.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(teacher),
-             Json{{"id", str(newId())},
+             Json{{"id", str(classCourse)},
                   {"title", str(sub.name + u" — Class "_s + demoSection->className.mid(6) + u'-' + demoSection->name)},
                   {"description", "Notes and practice for the term"}, {"status", "published"},
                   {"section_id", str(demoSection->id)}, {"subject_id", str(sub.id)},

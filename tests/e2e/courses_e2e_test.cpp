@@ -1,0 +1,88 @@
+// The family's side of the online courses against the stand-in: the student's subjects of their
+// own class, a hand-in the teacher then finds among the assignment's hand-ins, and the study
+// material of the student's class for the student and for the parent.
+#include "core/api/teacher_ops.h"
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/common/platform_widgets.h"
+#include "features/courses/my_courses_screen.h"
+#include "features/courses/study_material_screen.h"
+#include "features/portals/child_scope.h"
+#include "support/fake_plugins.h"
+
+#include <gtest/gtest.h>
+
+namespace kavrel::e2e {
+namespace {
+
+class CoursesE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    fakes = test::installFakePlugins();
+  }
+  void TearDown() override { Plugins::resetForTest(); }
+  test::FakePlugins fakes;
+};
+
+TEST_F(CoursesE2e, StudentHandsInAnAssignmentOfTheirClassCourse) {
+  signIn("student");
+  auto *list = new courses::MyCoursesScreen(&window);
+  list->resize(window.size());
+  list->show();
+  ASSERT_TRUE(waitUntil([&] { return !list->busy() && !list->courses().empty(); }));
+  ASSERT_TRUE(list->enrolled());
+  ASSERT_TRUE(list->studentId().has_value());
+  // the course with an assignment to hand in
+  courses::StudentCourseDetailScreen *detail = nullptr;
+  for (const Json &c : list->courses()) {
+    delete detail;
+    detail = new courses::StudentCourseDetailScreen(c, list->studentId(), &window);
+    detail->show();
+    ASSERT_TRUE(waitUntil([&] { return !detail->busy() && detail->state() != LoadingScreen::State::loading; }));
+    if (!detail->assignments().empty()) break;
+  }
+  ASSERT_TRUE(detail && !detail->assignments().empty()) << "one of the class's courses sets an assignment";
+  const Json assignment = detail->assignments().front();
+  test::run(detail->submit(assignment, u"  Q1 −7, Q2 12: worked on the number line  "_s));
+  EXPECT_EQ(lastSnack(), u"Submitted.");
+  detail->showTab(1);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(detail).contains(u"Submitted"_s); }));
+
+  // the hand-in is among the assignment's hand-ins the teacher grades
+  const std::vector<Json> handIns =
+      test::run(TeacherApi(app->client()).assignmentSubmissions(QString::fromStdString(assignment["id"].get<std::string>())));
+  bool found = false;
+  for (const Json &h : handIns)
+    found = found || (h.value("student_id", "") == list->studentId()->toStdString() &&
+                      h.value("content", "") == "Q1 −7, Q2 12: worked on the number line");
+  EXPECT_TRUE(found);
+}
+
+TEST_F(CoursesE2e, StudentAndParentSeeTheClassesStudyMaterial) {
+  signIn("student");
+  auto *mine = new courses::StudyMaterialScreen(false, &window);
+  mine->resize(window.size());
+  mine->show();
+  ASSERT_TRUE(waitUntil([&] { return !mine->busy() && !mine->materials().empty(); }));
+  EXPECT_FALSE(mine->error().has_value());
+  const size_t all = mine->materials().size();
+  mine->chooseCategory(1); // notes
+  ASSERT_TRUE(waitUntil([&] { return !mine->busy() && mine->materials().size() < all; }));
+  for (const Json &m : mine->materials()) EXPECT_EQ(m.value("category", ""), "note");
+  ASSERT_FALSE(mine->materials().empty());
+  test::run(courses::downloadMaterial(mine, mine->materials().front()));
+  ASSERT_EQ(fakes.share->shared.size(), 1u);
+  EXPECT_FALSE(fakes.share->shared.back().bytes.isEmpty());
+  delete mine;
+
+  signIn("parent");
+  auto *family = new courses::StudyMaterialScreen(true, &window);
+  family->resize(window.size());
+  family->show();
+  ASSERT_TRUE(waitUntil([&] { return !family->busy() && !family->materials().empty(); }));
+  EXPECT_TRUE(family->scope()->activeId().has_value());
+}
+
+} // namespace
+} // namespace kavrel::e2e
