@@ -38,6 +38,8 @@ DeskRow mineOr404(Service &s, const Request &r) {
   requireStaff(r.who());
   auto row = deskRowById(s.db, school(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
+  // the office looks after every material of the school; a teacher only their own
+  if (r.who().role == u"principal"_s) return *row;
   const auto me = myStaffId(s, r);
   if (!me || text(row->data, "teacher_id") != *me) fail(403, u"Only the teacher who shared it can change it."_s);
   return *row;
@@ -133,7 +135,11 @@ Reply create(Service &s, const Request &r) {
   if (bytes.decoded.size() > sizeLimit) fail(413, u"The file is larger than 10 MB."_s);
   checkSection(s, r, body);
   const auto me = myStaffId(s, r);
-  if (!me) fail(403, u"Your login isn't linked to a staff record."_s);
+  const bool office = r.who().role == u"principal"_s;
+  if (!me && !office) fail(403, u"Your login isn't linked to a staff record."_s);
+  const QString subject = text(body, "subject_id");
+  if (!subject.isEmpty() && !s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND id = ?"_s, {school(r), subject}).isValid())
+    fail(422, u"That subject is not in this school."_s);
   Json m{{"id", str(newId())},
          {"title", str(title)},
          {"file_name", str(name)},
@@ -143,9 +149,10 @@ Reply create(Service &s, const Request &r) {
          {"category", str(category)},
          {"section_id", text(body, "section_id").isEmpty() ? Json(nullptr) : Json(str(text(body, "section_id")))},
          {"visible_to_students", !text(body, "section_id").isEmpty()},
-         {"teacher_id", str(*me)},
+         {"subject_id", subject.isEmpty() ? Json(nullptr) : Json(str(subject))},
+         {"teacher_id", me ? Json(str(*me)) : Json(nullptr)},
          {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
-  insertDeskRow(s.db, school(r), "course_material", *me, m);
+  insertDeskRow(s.db, school(r), "course_material", me.value_or(QString()), m);
   return {201, listed(m)};
 }
 

@@ -6,10 +6,13 @@
 #include "e2e/signed_in_fixture.h"
 #include "features/common/platform_widgets.h"
 #include "features/courses/my_courses_screen.h"
+#include "features/courses/study_documents_screen.h"
 #include "features/courses/study_material_screen.h"
 #include "features/portals/child_scope.h"
 #include "support/fake_plugins.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 namespace kavrel::e2e {
@@ -82,6 +85,44 @@ TEST_F(CoursesE2e, StudentAndParentSeeTheClassesStudyMaterial) {
   family->show();
   ASSERT_TRUE(waitUntil([&] { return !family->busy() && !family->materials().empty(); }));
   EXPECT_TRUE(family->scope()->activeId().has_value());
+}
+
+TEST_F(CoursesE2e, PrincipalPublishesAStudyDocumentThatTheSectionListsThen) {
+  signIn("principal");
+  auto *screen = new courses::StudyDocumentsScreen(false, &window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  const courses::SchoolLists lists = screen->lists();
+  ASSERT_FALSE(lists.sections.empty());
+  ASSERT_FALSE(lists.subjects.empty());
+  const Json section = lists.sections.front();
+  const QString classId = QString::fromStdString(section["class_id"].dump()).remove(u'"');
+  const QString sectionId = QString::fromStdString(section["id"].dump()).remove(u'"');
+  const QString subjectId = QString::fromStdString(lists.subjects.front()["id"].dump()).remove(u'"');
+
+  auto *sheet = new courses::StudyDocumentSheet(lists, &window);
+  sheet->setClass(classId);
+  sheet->setSection(sectionId);
+  sheet->setSubject(subjectId);
+  sheet->findChild<QLineEdit *>(u"documentTitle"_s)->setText(u"Unit 3: Fractions & Decimals"_s);
+  sheet->findChild<QPlainTextEdit *>(u"documentText"_s)->setPlainText(u"Halves, quarters — and ä tenth."_s);
+  test::run(sheet->submitForm());
+  EXPECT_TRUE(sheet->problemLabel()->text().isEmpty() || sheet->problemLabel()->isHidden()) << sheet->problemLabel()->text().toStdString();
+  delete sheet;
+
+  screen->chooseClass(classId);
+  screen->chooseSection(sectionId);
+  ASSERT_TRUE(waitUntil([&] {
+    for (const Json &d : screen->documents())
+      if (d.value("title", "") == "Unit 3: Fractions & Decimals") return true;
+    return false;
+  }));
+  const auto doc = std::find_if(screen->documents().begin(), screen->documents().end(),
+                                [](const Json &d) { return d.value("title", "") == "Unit 3: Fractions & Decimals"; });
+  EXPECT_EQ(doc->value("file_name", ""), "unit-3-fractions-decimals.txt");
+  EXPECT_EQ(doc->value("file_size", 0), QString(u"Halves, quarters — and ä tenth."_s).toUtf8().size());
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Unit 3: Fractions & Decimals"_s); }));
 }
 
 } // namespace
