@@ -262,10 +262,9 @@ StudyDocumentsScreen::StudyDocumentsScreen(bool create, QWidget *parent) : Loadi
   setObjectName(u"studyDocumentsScreen"_s);
   setRetry(u"Try again"_s);
   QPointer self(this);
-  add_ = new QPushButton(kvIcon(KvIcon::plus, Kv::white, 18), u"New document"_s);
-  add_->setObjectName(u"newDocument"_s);
+  add_ = kvBarButton(KvIcon::plus, u"newDocument"_s, u"New document"_s, this);
   add_->setEnabled(false);
-  connect(add_, &QPushButton::clicked, this, [self] {
+  connect(add_, &QToolButton::clicked, this, [self] {
     if (self) self->create();
   });
   refreshButton()->show();

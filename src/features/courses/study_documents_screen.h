@@ -11,6 +11,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace kavrel {
@@ -121,7 +122,7 @@ private:
   std::optional<QString> opening_;
   QVBoxLayout *pickers_ = nullptr, *rows_ = nullptr;
   LoadingPanel *panel_ = nullptr;
-  QPushButton *add_ = nullptr;
+  QToolButton *add_ = nullptr;
 };
 
 } // namespace kavrel::courses

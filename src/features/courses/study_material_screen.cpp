@@ -200,6 +200,7 @@ void StudyMaterialScreen::redrawTop() {
   for (int i = 0; i < int(std::size(kCategories)); ++i) {
     auto *chip = new QPushButton(kCategories[i].chip, chips);
     chip->setObjectName(u"categoryChip"_s);
+    chip->setProperty("kind", u"chip"_s);
     chip->setCheckable(true);
     chip->setChecked(i == category_);
     connect(chip, &QPushButton::clicked, this, [self, i, chip] {

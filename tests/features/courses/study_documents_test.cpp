@@ -184,7 +184,7 @@ TEST_F(StudyDocuments, FailedClassListsSayWhyAndOpenNoSheet) {
   settle(80);
   EXPECT_EQ(screen->error(), u"Could not load classes: Sections are being rebuilt."_s);
   EXPECT_EQ(sw.window.findChild<StudyDocumentSheet *>(), nullptr);
-  EXPECT_FALSE(screen->findChild<QPushButton *>(u"newDocument"_s)->isEnabled());
+  EXPECT_FALSE(screen->findChild<QAbstractButton *>(u"newDocument"_s)->isEnabled());
 }
 
 } // namespace
