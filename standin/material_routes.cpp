@@ -126,7 +126,8 @@ Reply create(Service &s, const Request &r) {
   const QString name = requiredText(body, "file_name").trimmed();
   if (title.isEmpty()) fail(422, u"A title is needed."_s);
   if (name.isEmpty()) fail(422, u"The file has no name."_s);
-  const QString category = text(body, "category");
+  // a material sent without a category is a shared resource
+  const QString category = text(body, "category").isEmpty() ? u"resource"_s : text(body, "category");
   if (category != u"lesson_plan" && category != u"resource" && category != u"note")
     fail(422, u"Unknown material category."_s);
   const auto bytes = QByteArray::fromBase64Encoding(text(body, "file_data").toLatin1(),

@@ -6,6 +6,7 @@
 #include "e2e/signed_in_fixture.h"
 #include "features/common/platform_widgets.h"
 #include "features/courses/my_courses_screen.h"
+#include "features/courses/principal_courses_screen.h"
 #include "features/courses/study_documents_screen.h"
 #include "features/courses/study_material_screen.h"
 #include "features/portals/child_scope.h"
@@ -123,6 +124,24 @@ TEST_F(CoursesE2e, PrincipalPublishesAStudyDocumentThatTheSectionListsThen) {
   EXPECT_EQ(doc->value("file_name", ""), "unit-3-fractions-decimals.txt");
   EXPECT_EQ(doc->value("file_size", 0), QString(u"Halves, quarters — and ä tenth."_s).toUtf8().size());
   ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Unit 3: Fractions & Decimals"_s); }));
+}
+
+TEST_F(CoursesE2e, PrincipalUploadsACourseMaterialForTheChosenSection) {
+  signIn("principal");
+  auto *console = new courses::PrincipalCoursesScreen(&window);
+  console->resize(window.size());
+  console->show();
+  ASSERT_TRUE(waitUntil([&] { return !console->busy() && console->state() == LoadingScreen::State::filled; }));
+  ASSERT_TRUE(console->sectionId().has_value());
+  EXPECT_FALSE(console->tasks().empty()) << "the demo school sets homework for its first section";
+  const size_t before = console->materials().size();
+  courses::MaterialUploadForm form(*console->sectionId(), Json::array(), &window);
+  form.offer(u"Chapter 5 — Notes.txt"_s, QByteArray("Notes for chapter five.\n"));
+  test::run(form.submitForm());
+  test::run(console->reload());
+  console->showTab(1);
+  ASSERT_TRUE(waitUntil([&] { return !console->busy() && console->materials().size() == before + 1; }));
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(console).contains(u"Chapter 5 — Notes"_s); }));
 }
 
 } // namespace
