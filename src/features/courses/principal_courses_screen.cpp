@@ -8,6 +8,7 @@
 #include "core/values/bounded_number.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -209,14 +210,7 @@ QString PrincipalCoursesScreen::failureText(const QString &) const {
   return booted_ || (read_ && read_->booted) ? u"Could not load this section."_s : u"Could not load classes."_s;
 }
 
-std::vector<Json> PrincipalCoursesScreen::classSections() const {
-  std::vector<Json> out;
-  if (classId_ && sections_.is_array())
-    for (const Json &s : sections_)
-      if (text(s, "class_id") == *classId_) out.push_back(s);
-  std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return text(a, "name") < text(b, "name"); });
-  return out;
-}
+std::vector<Json> PrincipalCoursesScreen::classSections() const { return sectionsOfClass(sections_, classId_); }
 
 QString PrincipalCoursesScreen::subjectName(const Json &id) const {
   const QString key = id.is_null() ? QString() : textOf(id);
@@ -250,10 +244,7 @@ QCoro::Task<Json> PrincipalCoursesScreen::fetch() {
     out->booted = true;
     // the first class and the first of its sections
     if (!out->classes.empty()) out->classId = text(out->classes.front(), "id");
-    std::vector<Json> mine;
-    for (const Json &s : out->sections)
-      if (out->classId && text(s, "class_id") == *out->classId) mine.push_back(s);
-    std::stable_sort(mine.begin(), mine.end(), [](const Json &a, const Json &b) { return text(a, "name") < text(b, "name"); });
+    const std::vector<Json> mine = sectionsOfClass(out->sections, out->classId);
     section = mine.empty() ? std::nullopt : std::optional<QString>(text(mine.front(), "id"));
   }
   out->section = section;
@@ -391,7 +382,10 @@ void PrincipalCoursesScreen::tasksTab(QWidget *host) {
     for (size_t i = 0; i < split.size(); ++i) strip << StripItem{dots[i], split[i].first, QString::number(split[i].second)};
     column_->addWidget(new PlatformStatStrip(strip, host));
   }
-  auto *buttons = new QHBoxLayout;
+  // side by side where they fit, one under the other in a narrow window
+  auto *buttonRow = new QWidget(host);
+  auto *buttons = new FlowLayout(buttonRow, 10);
+  buttons->setContentsMargins(0, 0, 0, 0);
   auto *homework = new QPushButton(kvIcon(KvIcon::plus, Kv::white, 18), u"Create Homework"_s, host);
   homework->setObjectName(u"createHomework"_s);
   homework->setProperty("kind", u"filled"_s);
@@ -400,9 +394,7 @@ void PrincipalCoursesScreen::tasksTab(QWidget *host) {
   assignment->setProperty("kind", u"outlined"_s);
   for (QPushButton *b : {homework, assignment}) {
     b->setEnabled(sectionId_.has_value());
-    b->setMinimumWidth(0);
-    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    buttons->addWidget(b, 1);
+    buttons->addWidget(b);
   }
   connect(homework, &QPushButton::clicked, this, [self] {
     if (self) self->openForm(std::nullopt, u"homework"_s);
@@ -410,7 +402,7 @@ void PrincipalCoursesScreen::tasksTab(QWidget *host) {
   connect(assignment, &QPushButton::clicked, this, [self] {
     if (self) self->openForm(std::nullopt, u"assignment"_s);
   });
-  column_->addLayout(buttons);
+  column_->addWidget(buttonRow);
   if (tasks_.empty() && !busy()) {
     column_->addWidget(teacher::deskNoteRow(u"inbox"_s, u"Nothing set for this section yet."_s, QString(), host));
     return;

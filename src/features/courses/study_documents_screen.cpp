@@ -39,13 +39,8 @@ QString text(const Json &row, const char *key) { return academic::textAt(row, ke
 const QString kFetchFailed = u"Couldn't fetch the file"_s;
 
 std::vector<Choice> sectionChoices(const Json &sections, const std::optional<QString> &classId) {
-  std::vector<Json> mine;
-  if (classId && sections.is_array())
-    for (const Json &s : sections)
-      if (text(s, "class_id") == *classId) mine.push_back(s);
-  std::stable_sort(mine.begin(), mine.end(), [](const Json &a, const Json &b) { return text(a, "name") < text(b, "name"); });
   std::vector<Choice> out;
-  for (const Json &s : mine) out.push_back({text(s, "id"), u"Section "_s + text(s, "name")});
+  for (const Json &s : sectionsOfClass(sections, classId)) out.push_back({text(s, "id"), u"Section "_s + text(s, "name")});
   return out;
 }
 
@@ -59,6 +54,15 @@ QString errorText(const std::exception &e) {
 }
 
 } // namespace
+
+std::vector<Json> sectionsOfClass(const Json &sections, const std::optional<QString> &classId) {
+  std::vector<Json> mine;
+  if (classId && sections.is_array())
+    for (const Json &s : sections)
+      if (text(s, "class_id") == *classId) mine.push_back(s);
+  std::stable_sort(mine.begin(), mine.end(), [](const Json &a, const Json &b) { return text(a, "name") < text(b, "name"); });
+  return mine;
+}
 
 const QRegularExpression &youtubeLinkPattern() {
   static const QRegularExpression pattern(u"^(https?://)?(www\\.)?(youtube\\.com|youtu\\.be)/"_s,

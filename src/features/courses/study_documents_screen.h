@@ -20,6 +20,9 @@ class LoadingPanel;
 
 namespace kavrel::courses {
 
+// The sections of a class, by name in plain character order.
+std::vector<Json> sectionsOfClass(const Json &sections, const std::optional<QString> &classId);
+
 // The largest file a course material may hold.
 inline constexpr qint64 kMaxMaterialBytes = 10'485'760;
 
