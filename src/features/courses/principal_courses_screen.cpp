@@ -178,7 +178,18 @@ QCoro::Task<void> MaterialUploadForm::submit(Json) {
   body["file_type"] = uploadFileType(file_->first).toStdString();
   body["file_size"] = qint64(file_->second.size());
   body["file_data"] = file_->second.toBase64().toStdString();
-  co_await ErpApi(sheetWrites(session->client)).createCourseMaterial(body);
+  QPointer self(this);
+  submitButton()->setText(u"Uploading…"_s);
+  choose_->setEnabled(false);
+  try {
+    co_await ErpApi(sheetWrites(session->client)).createCourseMaterial(body);
+  } catch (...) {
+    if (self) {
+      submitButton()->setText(u"Upload"_s);
+      choose_->setEnabled(true);
+    }
+    throw;
+  }
 }
 
 // ---- the console ------------------------------------------------------------------------------

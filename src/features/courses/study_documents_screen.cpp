@@ -257,7 +257,14 @@ QCoro::Task<void> StudyDocumentSheet::submit(Json) {
   if (!session) throw std::runtime_error("Not signed in.");
   const Json body = studyDocumentBody(kind_, title_->text().trimmed(), text_->toPlainText(), link_->text(), file_,
                                       *sectionId_, subjectId_);
-  co_await ErpApi(sheetWrites(session->client)).createCourseMaterial(body);
+  QPointer self(this);
+  submitButton()->setText(u"Publishing…"_s);
+  try {
+    co_await ErpApi(sheetWrites(session->client)).createCourseMaterial(body);
+  } catch (...) {
+    if (self) submitButton()->setText(u"Publish"_s);
+    throw;
+  }
 }
 
 // ---- the screen -------------------------------------------------------------------------------

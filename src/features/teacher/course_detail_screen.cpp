@@ -6,6 +6,7 @@
 #include "core/net/api_error.h"
 #include "core/net/try_load.h"
 #include "core/session/session.h"
+#include "core/values/bounded_number.h"
 #include "core/values/platform_format.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -52,6 +53,13 @@ Json maxPointsOf(const QString &typed) {
   if (whole) return n;
   if (auto d = readNumber(t)) return *d;
   return 100;
+}
+
+std::optional<QString> maxPointsProblem(const QString &typed) {
+  const Json n = maxPointsOf(typed);
+  const double v = n.is_number_integer() ? double(n.get<qint64>()) : n.get<double>();
+  if (std::abs(v) > kMaxMark) return u"Max points must be a number up to "_s + QString::number(qint64(kMaxMark)) + u"."_s;
+  return std::nullopt;
 }
 
 CourseDetailScreen::CourseDetailScreen(Json course, QString context, QWidget *parent)
@@ -305,6 +313,10 @@ QCoro::Task<void> CourseDetailScreen::addAssignment(QString title, QString maxPo
   Session *session = sessionOf(this);
   if (!session) co_return;
   QPointer self(this);
+  if (const auto problem = maxPointsProblem(maxPoints)) {
+    showSnack(this, *problem);
+    co_return;
+  }
   Json payload{{"title", ss(title.trimmed())}, {"max_points", maxPointsOf(maxPoints)}};
   try {
     co_await LmsApi(once(this, session->client)).createAssignment(id(), payload);

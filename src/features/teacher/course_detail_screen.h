@@ -18,6 +18,8 @@ bool courseIsActive(const Json &course);
 QString pointsText(const Json &value);
 // The new-assignment body's points: the typed number as typed (integer or decimal), else 100.
 Json maxPointsOf(const QString &typed);
+// A typed maximum past the bound of marks, which is never sent: its sentence.
+std::optional<QString> maxPointsProblem(const QString &typed);
 
 class CourseDetailScreen : public LoadingScreen {
   Q_OBJECT

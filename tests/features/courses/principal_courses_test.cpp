@@ -145,6 +145,14 @@ TEST_F(PrincipalCourses, TheUploadSheetSendsTheFileWithoutACategory) {
   EXPECT_EQ(form.titleField()->text(), u"Chapter 5.notes") << "a filled title stays";
   form.titleField()->setText(u"  "_s);
   form.setSubject(u"5"_s);
+  // a refused upload says why and keeps the sheet as it was
+  answers.insert(u"POST /api/erp/course-materials"_s, {422, R"({"detail":"That section is closed."})"});
+  test::run(form.submitForm());
+  EXPECT_EQ(form.problemLabel()->text(), u"Could not upload: That section is closed.");
+  EXPECT_EQ(form.submitButton()->text(), u"Upload");
+  EXPECT_TRUE(form.submitButton()->isEnabled());
+  posted.clear();
+  answers.insert(u"POST /api/erp/course-materials"_s, {201, R"({"id":"m9"})"});
   test::run(form.submitForm());
   ASSERT_EQ(posted.size(), 1);
   std::vector<std::string> keys;
