@@ -4,6 +4,7 @@
 #include "routes.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace kavrel::standin {
 
@@ -37,6 +38,8 @@ DeskRow mineOr404(Service &s, const Request &r) {
   requireStaff(r.who());
   auto row = deskRowById(s.db, school(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
+  // the office looks after every material of the school; a teacher only their own
+  if (r.who().role == u"principal"_s) return *row;
   const auto me = myStaffId(s, r);
   if (!me || text(row->data, "teacher_id") != *me) fail(403, u"Only the teacher who shared it can change it."_s);
   return *row;
@@ -67,6 +70,44 @@ Reply list(Service &s, const Request &r) {
   return {200, Json{{"items", items}}};
 }
 
+// What a section's students see: material shared with the section for students, newest first,
+// each with its subject's name.
+Json sectionMaterials(Service &s, const Request &r, const QString &section, const QString &category) {
+  std::vector<Json> rows;
+  if (!section.isEmpty())
+    for (const DeskRow &row : deskRows(s.db, school(r), "course_material", QVariant())) {
+      if (text(row.data, "section_id") != section || row.data.value("visible_to_students", false) != true) continue;
+      if (!category.isEmpty() && text(row.data, "category") != category) continue;
+      Json item = listed(row.data);
+      const QString subject = text(row.data, "subject_id");
+      const QVariant name = subject.isEmpty() ? QVariant()
+                                              : s.db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s,
+                                                            {school(r), subject});
+      item["subject_name"] = name.isValid() ? Json(str(name.toString())) : Json(nullptr);
+      rows.push_back(item);
+    }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Json &a, const Json &b) { return text(a, "created_at") > text(b, "created_at"); });
+  Json items = Json::array();
+  for (Json &row : rows) items.push_back(std::move(row));
+  return Json{{"items", items}};
+}
+
+Reply myMaterials(Service &s, const Request &r) {
+  if (r.who().role != u"student"_s) fail(403, u"Only a student has their own study material."_s);
+  const QVariant section =
+      s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
+                                r.arg(u"category"_s).value_or(QString()))};
+}
+
+Reply childMaterials(Service &s, const Request &r) {
+  const QString child = ownChild(s, r, r.params[0]);
+  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {school(r), child});
+  return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
+                                r.arg(u"category"_s).value_or(QString()))};
+}
+
 Reply file(Service &s, const Request &r) {
   auto row = deskRowById(s.db, school(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
@@ -85,7 +126,8 @@ Reply create(Service &s, const Request &r) {
   const QString name = requiredText(body, "file_name").trimmed();
   if (title.isEmpty()) fail(422, u"A title is needed."_s);
   if (name.isEmpty()) fail(422, u"The file has no name."_s);
-  const QString category = text(body, "category");
+  // a material sent without a category is a shared resource
+  const QString category = text(body, "category").isEmpty() ? u"resource"_s : text(body, "category");
   if (category != u"lesson_plan" && category != u"resource" && category != u"note")
     fail(422, u"Unknown material category."_s);
   const auto bytes = QByteArray::fromBase64Encoding(text(body, "file_data").toLatin1(),
@@ -94,7 +136,11 @@ Reply create(Service &s, const Request &r) {
   if (bytes.decoded.size() > sizeLimit) fail(413, u"The file is larger than 10 MB."_s);
   checkSection(s, r, body);
   const auto me = myStaffId(s, r);
-  if (!me) fail(403, u"Your login isn't linked to a staff record."_s);
+  const bool office = r.who().role == u"principal"_s;
+  if (!me && !office) fail(403, u"Your login isn't linked to a staff record."_s);
+  const QString subject = text(body, "subject_id");
+  if (!subject.isEmpty() && !s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND id = ?"_s, {school(r), subject}).isValid())
+    fail(422, u"That subject is not in this school."_s);
   Json m{{"id", str(newId())},
          {"title", str(title)},
          {"file_name", str(name)},
@@ -104,9 +150,10 @@ Reply create(Service &s, const Request &r) {
          {"category", str(category)},
          {"section_id", text(body, "section_id").isEmpty() ? Json(nullptr) : Json(str(text(body, "section_id")))},
          {"visible_to_students", !text(body, "section_id").isEmpty()},
-         {"teacher_id", str(*me)},
+         {"subject_id", subject.isEmpty() ? Json(nullptr) : Json(str(subject))},
+         {"teacher_id", me ? Json(str(*me)) : Json(nullptr)},
          {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
-  insertDeskRow(s.db, school(r), "course_material", *me, m);
+  insertDeskRow(s.db, school(r), "course_material", me.value_or(QString()), m);
   return {201, listed(m)};
 }
 
@@ -142,6 +189,8 @@ void addMaterialRoutes(Router &router, Service &s) {
   };
   on("GET", "/api/erp/course-materials", list);
   on("POST", "/api/erp/course-materials", create);
+  on("GET", "/api/erp/course-materials/mine", myMaterials);
+  on("GET", "/api/erp/guardians/me/children/{}/materials", childMaterials);
   on("GET", "/api/erp/course-materials/{}/file", file);
   on("PATCH", "/api/erp/course-materials/{}", update);
   on("DELETE", "/api/erp/course-materials/{}", remove);

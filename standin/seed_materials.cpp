@@ -101,6 +101,51 @@ void seedMaterials(School &s) {
              {id, s.id, staff, jsonText(data), order});
     ++seq;
   }
+
+  // what the demo student's class has been given, so the family study material is filled
+  const QVariant studentSection =
+      s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {s.id, s.userOfRole.value(u"student"_s)});
+  if (!studentSection.isValid()) return;
+  const QVariant classId = s.db.scalar(u"SELECT class_id FROM sections WHERE id = ?"_s, {studentSection});
+  const auto subjectId = [&](const QString &name) {
+    const QVariant id = s.db.scalar(
+        u"SELECT id FROM subjects WHERE school_id = ? AND name = ? AND (class_id = ? OR class_id IS NULL) ORDER BY class_id DESC"_s,
+        {s.id, name, classId});
+    return id.isValid() ? Json(str(id.toString())) : Json(nullptr);
+  };
+  struct ClassItem {
+    const char *title, *name, *type, *category, *subject;
+    QByteArray bytes;
+    int daysAgo;
+  };
+  const QList<ClassItem> forClass{
+      {"Chapter 3 notes: Linear equations", "linear-equations-notes.pdf", "application/pdf", "note", "Mathematics",
+       simplePdf(u"Linear equations"_s, {u"An equation balances both sides."_s, u"Move a term across: change its sign."_s,
+                                         u"Check the answer by putting it back."_s}),
+       3},
+      {"Science: revision plan for the unit test", "science-revision-plan.txt", "text/plain", "lesson_plan", "Science",
+       QByteArray("Week 1: Matter and its nature\nWeek 2: Cells and tissues\nWeek 3: practice papers\n"), 9},
+      {"Grammar practice sheet", "grammar-practice.txt", "text/plain", "resource", "English",
+       QByteArray("Fill in the blanks with the right tense.\n1. She ___ (go) to school every day.\n"), 15},
+  };
+  for (const ClassItem &it : forClass) {
+    const QString id = newId();
+    Json data{{"id", str(id)},
+              {"title", it.title},
+              {"file_name", it.name},
+              {"file_type", it.type},
+              {"file_size", qint64(it.bytes.size())},
+              {"file_data", it.bytes.toBase64().toStdString()},
+              {"category", it.category},
+              {"section_id", str(studentSection.toString())},
+              {"subject_id", subjectId(QString::fromLatin1(it.subject))},
+              {"visible_to_students", true},
+              {"teacher_id", str(staff)},
+              {"created_at", str(QDateTime::currentDateTimeUtc().addDays(-it.daysAgo).toString(Qt::ISODate))}};
+    const qint64 order = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM desk_rows WHERE school_id = ?"_s, {s.id}).toLongLong();
+    s.db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'course_material', ?, ?, ?)"_s,
+             {id, s.id, staff, jsonText(data), order});
+  }
 }
 
 } // namespace kavrel::standin::seeding

@@ -431,9 +431,27 @@ void seedTeacherDesk(School &s, const QDate &today) {
     addRow(s, "lesson", courseId,
            Json{{"id", str(newId())}, {"course_id", str(courseId)}, {"title", "Fractions and decimals"}, {"body", ""},
                 {"is_published", false}, {"content_type", "video"}});
+    const QString practiceId = newId();
     addRow(s, "course_assignment", courseId,
-           Json{{"id", str(newId())}, {"course_id", str(courseId)}, {"title", "Practice set 1"}, {"max_points", 20},
+           Json{{"id", str(practiceId)}, {"course_id", str(courseId)}, {"title", "Practice set 1"}, {"max_points", 20},
                 {"description", "Questions 1 to 15 of the exercise"}, {"due_date", str(isoDay(today.addDays(5)))}});
+    // hand-ins of the practice set: two waiting for points, one graded
+    {
+      const char *answers[] = {"Answers 1–15 attached: https://drive.example.in/practice-set-1-asha",
+                               "Q1 −7, Q2 12, Q3 ¾ … worked on the number line", "All fifteen done; Q9 unsure"};
+      int k = 0;
+      for (const auto &[studentId, name, section] : myStudents) {
+        if (section != a.section->id) continue;
+        Json hand{{"id", str(newId())}, {"assignment_id", str(practiceId)}, {"student_id", str(studentId)},
+                  {"content", answers[k]}, {"status", k == 2 ? "graded" : "submitted"}};
+        if (k == 2) {
+          hand["points"] = 16;
+          hand["feedback"] = "Graded via portal";
+        }
+        addRow(s, "submission", practiceId, hand);
+        if (++k == 3) break;
+      }
+    }
     addRow(s, "course", demoTeacher,
            Json{{"id", str(courseId)}, {"title", str(u"Mathematics — Class "_s + a.section->className.mid(6) + u'-' + a.section->name)},
                 {"description", "Weekly practice sets and revision notes"}, {"status", "published"},
@@ -447,8 +465,17 @@ void seedTeacherDesk(School &s, const QDate &today) {
     for (const Subject &sub : subjects) {
       if ((!sub.classId.isEmpty() && sub.classId != demoSection->classId) || (sub.name == u"Mathematics" && mathsCourseSection == demoSection)) continue;
       const QString teacher = teacherOf.value(demoSection->id + u'|' + sub.id);
+      const QString classCourse = newId();
+      // a lesson and an assignment of each, so the student has work to hand in
+      addRow(s, "lesson", classCourse,
+             Json{{"id", str(newId())}, {"course_id", str(classCourse)}, {"title", str(sub.name + u": notes for the term"_s)},
+                  {"body", "Read the chapter summary before each class."}, {"is_published", true}, {"content_type", "text"}});
+      addRow(s, "course_assignment", classCourse,
+             Json{{"id", str(newId())}, {"course_id", str(classCourse)}, {"title", str(sub.name + u" worksheet 1"_s)},
+                  {"max_points", 10}, {"description", "Answer in your own words; a link to a photo of your work is fine."},
+                  {"due_date", str(isoDay(today.addDays(7)))}});
       addRow(s, "course", teacher.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(teacher),
-             Json{{"id", str(newId())},
+             Json{{"id", str(classCourse)},
                   {"title", str(sub.name + u" — Class "_s + demoSection->className.mid(6) + u'-' + demoSection->name)},
                   {"description", "Notes and practice for the term"}, {"status", "published"},
                   {"section_id", str(demoSection->id)}, {"subject_id", str(sub.id)},

@@ -445,6 +445,58 @@ Reply addAssignment(Service &s, const Request &r) {
   return {201, row};
 }
 
+Reply assignmentSubmissions(Service &s, const Request &r) {
+  return {200, paged(r, listOf(rowsOf(s, r, u"submission"_s, r.params[0])))};
+}
+
+// A student's hand-in, only ever their own; a second one for the same assignment replaces the first.
+Reply handIn(Service &s, const Request &r) {
+  bool known = false;
+  for (const Row &row : rowsOf(s, r, u"course_assignment"_s)) known = known || row.id == r.params[0];
+  if (!known) fail(404, u"No such assignment."_s);
+  const Json &body = requiredObject(r.body);
+  const QString student = requiredText(body, "student_id").trimmed();
+  const QString content = requiredText(body, "content").trimmed();
+  if (content.isEmpty()) invalid(422, u"Write an answer or paste a link first."_s, u"missing_field"_s, Json{{"field", "content"}});
+  const QVariant own = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {*r.who().schoolId, r.who().userId});
+  if (!own.isValid() || own.toString() != student) fail(403, u"You can only hand in your own work."_s);
+  for (const Row &row : rowsOf(s, r, u"submission"_s, r.params[0]))
+    if (text(row.data, "student_id") == student) {
+      Json data = row.data;
+      data["content"] = str(content);
+      data["status"] = "submitted";
+      data.erase("points");
+      save(s, r, row.id, data);
+      return {200, data};
+    }
+  Json row{{"id", str(newId())}, {"assignment_id", str(r.params[0])}, {"student_id", str(student)},
+           {"content", str(content)}, {"status", "submitted"}};
+  insert(s, r, "submission", r.params[0], row);
+  return {201, row};
+}
+
+Reply gradeSubmission(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const Json points = body.value("points", Json());
+  if (!points.is_number() || points.get<double>() < 0)
+    invalid(422, u"points must be a number of at least 0."_s, u"invalid_field"_s, Json{{"field", "points"}});
+  for (const Row &row : rowsOf(s, r, u"submission"_s)) {
+    if (row.id != r.params[0]) continue;
+    for (const Row &a : rowsOf(s, r, u"course_assignment"_s))
+      if (a.id == text(row.data, "assignment_id") && a.data.value("max_points", Json()).is_number() &&
+          points.get<double>() > a.data["max_points"].get<double>())
+        invalid(422, u"Points are above the assignment's maximum."_s, u"invalid_field"_s, Json{{"field", "points"}});
+    Json data = row.data;
+    data["points"] = points;
+    data["feedback"] = body.value("feedback", Json(nullptr));
+    data["status"] = "graded";
+    save(s, r, row.id, data);
+    return {200, data};
+  }
+  fail(404, u"No such submission."_s);
+}
+
 } // namespace
 
 Reply teacherMeetings(Service &s, const Request &r) { return meetings(s, r); }
@@ -474,6 +526,9 @@ void addTeacherRoutes(Router &router, Service &s) {
   on("POST", "/api/lms/courses/{}/lessons", addLesson);
   on("GET", "/api/lms/courses/{}/assignments", courseAssignments);
   on("POST", "/api/lms/courses/{}/assignments", addAssignment);
+  on("GET", "/api/lms/assignments/{}/submissions", assignmentSubmissions);
+  on("POST", "/api/lms/assignments/{}/submissions", handIn);
+  on("POST", "/api/lms/submissions/{}/grade", gradeSubmission);
 }
 
 } // namespace kavrel::standin

@@ -17,6 +17,8 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/route_table.h"
 #include "features/teacher/course_detail_screen.h"
+#include "features/teacher/course_submissions_screen.h"
+#include "features/common/kv_controls.h"
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_day.h"
 #include "features/teacher/teacher_home_screen.h"
@@ -161,6 +163,40 @@ TEST_F(TeacherE2e, MeetingsAndLeaveReachTheStandin) {
   ASSERT_TRUE(waitUntil([&] { return !detail->busy() && detail->lessons().size() == lessons + 1; }));
   EXPECT_EQ(detail->lessons().back()["title"], "Ratios");
   EXPECT_TRUE(detail->lessons().back()["body"].is_null());
+  delete detail;
+}
+
+TEST_F(TeacherE2e, TeacherGradesAHandInOfACourseAssignment) {
+  const std::vector<Json> courses = test::run(TeacherApi(app->client()).coursesOf(std::nullopt));
+  ASSERT_FALSE(courses.empty());
+  auto *detail = new teacher::CourseDetailScreen(courses.front(), u"Mathematics · Class 8-A"_s, &window);
+  window.show();
+  detail->show();
+  ASSERT_TRUE(waitUntil([&] { return !detail->busy() && !detail->assignments().empty(); }));
+  ASSERT_FALSE(detail->rosterNames().isEmpty()) << "the course's section has its students";
+  auto *page = new teacher::CourseSubmissionsScreen(detail->assignments().front(), detail->rosterNames(), &window);
+  page->show();
+  ASSERT_TRUE(waitUntil([&] { return !page->busy() && !page->handIns().empty(); }));
+  QString waiting;
+  for (const Json &h : page->handIns())
+    if (h.value("status", "") != "graded" && waiting.isEmpty()) waiting = QString::fromStdString(h["id"].get<std::string>());
+  ASSERT_FALSE(waiting.isEmpty());
+  const QString name = teacher::handInName(page->handIns().front(), detail->rosterNames());
+  EXPECT_FALSE(name.startsWith(u"Student "_s)) << "hand-ins are named by the roster";
+  QLineEdit *field = page->pointsField(waiting);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), u"16") << "80% of the practice set's 20";
+  field->setText(u"17"_s);
+  Q_EMIT field->textEdited(u"17"_s);
+  page->gradeButton(waiting)->click();
+  const auto chips = [&] {
+    QStringList out;
+    for (KvChip *c : page->findChildren<KvChip *>()) out << c->label();
+    return out;
+  };
+  ASSERT_TRUE(waitUntil([&] { return !page->grading(waiting) && chips().contains(u"Graded · 17 / 20"_s); })) << chips().join(u'|').toStdString();
+  EXPECT_EQ(page->pointsField(waiting), nullptr) << "a graded hand-in cannot be graded again here";
+  delete page;
   delete detail;
 }
 

@@ -26,6 +26,8 @@
 #include "features/teacher/teacher_screens.h"
 #include "features/timetable/register_timetable.h"
 #include "features/transport/register_transport.h"
+// courses and the content library
+#include "features/courses/register_courses.h"
 
 #include <QtGlobal>
 
@@ -56,6 +58,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   transport::registerTransportScreens();
   admissions::registerAdmissionScreens();
   admissions_records::registerAdmissionsRecordScreens();
+  // courses and the content library
+  courses::registerCourseScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

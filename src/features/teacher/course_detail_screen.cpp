@@ -6,6 +6,7 @@
 #include "core/net/api_error.h"
 #include "core/net/try_load.h"
 #include "core/session/session.h"
+#include "core/values/bounded_number.h"
 #include "core/values/platform_format.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -13,6 +14,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/teacher/course_submissions_screen.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/teacher_desk_rules.h"
 #include "platform/dialog_wait.h"
@@ -53,9 +55,17 @@ Json maxPointsOf(const QString &typed) {
   return 100;
 }
 
+std::optional<QString> maxPointsProblem(const QString &typed) {
+  const Json n = maxPointsOf(typed);
+  const double v = n.is_number_integer() ? double(n.get<qint64>()) : n.get<double>();
+  if (std::abs(v) > kMaxMark) return u"Max points must be a number up to "_s + QString::number(qint64(kMaxMark)) + u"."_s;
+  return std::nullopt;
+}
+
 CourseDetailScreen::CourseDetailScreen(Json course, QString context, QWidget *parent)
     : LoadingScreen(parent), course_(std::move(course)), context_(std::move(context)) {
   setObjectName(u"courseDetailScreen"_s);
+  setRetry(u"Pull down to try again"_s, RetryShape::line);
   refreshButton()->show();
   auto *add = kvBarButton(KvIcon::plus, u"addToCourse"_s, u"Add"_s, this);
   add_ = add;
@@ -119,6 +129,18 @@ void CourseDetailScreen::present(const Json &) {
   roster_ = fetched_->roster;
   loaded_ = true;
   redraw();
+}
+
+QHash<QString, QString> CourseDetailScreen::rosterNames() const {
+  QHash<QString, QString> names;
+  for (const StudentRecord &s : roster_) names.insert(s.id, s.name());
+  return names;
+}
+
+CourseSubmissionsScreen *CourseDetailScreen::openSubmissions(const Json &assignment) {
+  auto *page = new CourseSubmissionsScreen(assignment, rosterNames());
+  pushPage(this, page);
+  return page;
 }
 
 void CourseDetailScreen::showTab(int tab) {
@@ -187,6 +209,8 @@ void CourseDetailScreen::redraw() {
       const QString title = textAt(a, "title").isEmpty() ? u"Assignment"_s : textAt(a, "title");
       auto *row = new PlatformRow({.title = title,
                                    .subtitle = pointsText(a.value("max_points", Json())) + u" pts · Submissions"_s,
+                                   .trailing = new PlatformIconBox(KvIcon::chevron, 18),
+                                   .onTap = [self, a] { if (self) self->openSubmissions(a); },
                                    .leading = new PlatformIconBox(u"homework"_s, 44)},
                                   host);
       row->setObjectName(u"assignmentRow"_s);
@@ -289,6 +313,10 @@ QCoro::Task<void> CourseDetailScreen::addAssignment(QString title, QString maxPo
   Session *session = sessionOf(this);
   if (!session) co_return;
   QPointer self(this);
+  if (const auto problem = maxPointsProblem(maxPoints)) {
+    showSnack(this, *problem);
+    co_return;
+  }
   Json payload{{"title", ss(title.trimmed())}, {"max_points", maxPointsOf(maxPoints)}};
   try {
     co_await LmsApi(once(this, session->client)).createAssignment(id(), payload);

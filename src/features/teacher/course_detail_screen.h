@@ -4,17 +4,22 @@
 #include "core/values/models.h"
 #include "features/common/loading_screen.h"
 
+#include <QHash>
 #include <memory>
 
 class QVBoxLayout;
 
 namespace kavrel::teacher {
 
+class CourseSubmissionsScreen;
+
 bool courseIsActive(const Json &course);
 // "100" for 100 or 100.0, "12.5" for 12.25 rounded to one decimal, "—" for no number.
 QString pointsText(const Json &value);
 // The new-assignment body's points: the typed number as typed (integer or decimal), else 100.
 Json maxPointsOf(const QString &typed);
+// A typed maximum past the bound of marks, which is never sent: its sentence.
+std::optional<QString> maxPointsProblem(const QString &typed);
 
 class CourseDetailScreen : public LoadingScreen {
   Q_OBJECT
@@ -28,6 +33,9 @@ public:
   const std::vector<Json> &assignments() const { return assignments_; }
   QCoro::Task<void> addLesson(QString title, QString body);
   QCoro::Task<void> addAssignment(QString title, QString maxPoints);
+  // The hand-ins of one assignment, named by the roster of the course's section.
+  CourseSubmissionsScreen *openSubmissions(const Json &assignment);
+  QHash<QString, QString> rosterNames() const;
 
 protected:
   QCoro::Task<Json> fetch() override;

@@ -350,6 +350,10 @@ TEST(CourseRules, PointsAndStatus) {
   EXPECT_EQ(maxPointsOf(u"12.5"_s), Json(12.5));
   EXPECT_EQ(maxPointsOf(u"abc"_s), Json(100));
   EXPECT_EQ(maxPointsOf(u"0"_s), Json(0));
+  // a maximum past the bound of marks is told, not sent; negatives and "abc" (100) go as the form says
+  EXPECT_EQ(maxPointsProblem(u"99999999999999999999"_s), u"Max points must be a number up to 100000.");
+  EXPECT_TRUE(maxPointsProblem(u"100001"_s).has_value());
+  for (const QString ok : {u"100000"_s, u"-5"_s, u"abc"_s, u"12.5"_s}) EXPECT_FALSE(maxPointsProblem(ok).has_value()) << ok.toStdString();
   EXPECT_TRUE(courseIsActive(Json{{"status", "ACTIVE"}}));
   EXPECT_FALSE(courseIsActive(Json{{"status", "draft"}}));
   EXPECT_FALSE(courseIsActive(Json::object()));

@@ -1,0 +1,20 @@
+#include "features/courses/register_courses.h"
+
+#include "features/courses/my_courses_screen.h"
+#include "features/courses/principal_courses_screen.h"
+#include "features/courses/study_documents_screen.h"
+#include "features/courses/study_material_screen.h"
+#include "features/shell/route_table.h"
+
+namespace kavrel::courses {
+
+void registerCourseScreens() {
+  registerRoute(u"principal"_s, u"/courses"_s, [](QWidget *) -> QWidget * { return new PrincipalCoursesScreen; });
+  registerRoute(u"principal"_s, u"/study-documents/view"_s, [](QWidget *) -> QWidget * { return new StudyDocumentsScreen(false); });
+  registerRoute(u"principal"_s, u"/study-documents/create"_s, [](QWidget *) -> QWidget * { return new StudyDocumentsScreen(true); });
+  registerRoute(u"student"_s, u"/courses"_s, [](QWidget *) -> QWidget * { return new MyCoursesScreen; });
+  registerRoute(u"student"_s, u"/study-material"_s, [](QWidget *) -> QWidget * { return new StudyMaterialScreen(false); });
+  registerRoute(u"parent"_s, u"/study-material"_s, [](QWidget *) -> QWidget * { return new StudyMaterialScreen(true); });
+}
+
+} // namespace kavrel::courses
