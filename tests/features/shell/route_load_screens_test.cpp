@@ -46,6 +46,10 @@ bool holdsLoadScreen(QWidget *w) {
 } // namespace
 
 TEST(RouteLoadScreens, EveryRoutesScreenIsOrHoldsTheLoadScreen) {
+  // from a clean table: a route an earlier test left behind would take the place of the real one
+  clearRoutesForTest();
+  clearFeatureGroupsForTest();
+  resetFeatureLibraryForTest();
   useFeatureLibrary(u"kavrel_features"_s, u"kavrel_register_features"_s);
   ASSERT_TRUE(ensureFeatures());
   registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
