@@ -252,6 +252,7 @@ ThreadView::ThreadView(QWidget *parent) : QListView(parent), delegate_(new Bubbl
   setUniformItemSizes(false);
   setFrameShape(QFrame::NoFrame);
   setSpacing(0);
+  setViewportMargins(16, 4, 16, 8); // bubbles keep clear of the window's edges
   setStyleSheet(u"QListView { background: transparent; }"_s);
   viewport()->setAutoFillBackground(false);
   hold_ = new QTimer(this);

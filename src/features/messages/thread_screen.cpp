@@ -149,7 +149,6 @@ ThreadScreen::ThreadScreen(QString conversationId, QString name, QString roleLab
   model_ = new ThreadModel(this);
   view_ = new ThreadView;
   view_->setModel(model_);
-  view_->setContentsMargins(16, 4, 16, 8);
   connect(view_, &ThreadView::nearOldest, this, [this] {
     if (thread_.hasEarlier() && !loadingEarlier_ && !earlierError_) (void)loadEarlier();
   });
