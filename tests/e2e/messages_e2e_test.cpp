@@ -8,6 +8,7 @@
 #include "features/common/snack.h"
 #include "features/messages/diary_feed_screen.h"
 #include "features/messages/messages_screen.h"
+#include "features/messages/teacher_feedback_screen.h"
 #include "features/messages/thread_model.h"
 #include "features/messages/thread_screen.h"
 #include "features/portals/child_scope.h"
@@ -152,6 +153,32 @@ TEST_F(MessagesE2e, ParentReadsTheDiaryOfTheActiveChild) {
   ASSERT_FALSE(rows.empty());
   for (const Json &e : rows) EXPECT_EQ(academic::textAt(e, "student_id"), *feed->scope()->activeId());
   EXPECT_TRUE(waitUntil([&] { return shownTexts(feed).contains(fmtDiaryDate(academic::textAt(rows.front(), "date"))); }));
+}
+
+} // namespace
+
+namespace {
+
+// The principal marks one seeded feedback reviewed on the screen, which reads it back so.
+TEST_F(MessagesE2e, PrincipalMarksFeedbackReviewedOnTheScreen) {
+  signIn("principal");
+  auto *screen = new messages::TeacherFeedbackScreen(&window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  ASSERT_TRUE(screen->summary());
+  const auto fresh = std::find_if(screen->feedback().begin(), screen->feedback().end(),
+                                  [](const Json &f) { return academic::textAt(f, "status") == u"new"; });
+  ASSERT_NE(fresh, screen->feedback().end());
+  const QString id = academic::textAt(*fresh, "id");
+  const qint64 waiting = (*screen->summary())["new_count"].get<qint64>();
+  test::run(screen->review(id, u"reviewed"_s));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->summary() && (*screen->summary())["new_count"] == waiting - 1; }));
+  const auto after = std::find_if(screen->feedback().begin(), screen->feedback().end(),
+                                  [&](const Json &f) { return academic::textAt(f, "id") == id; });
+  ASSERT_NE(after, screen->feedback().end());
+  EXPECT_EQ(academic::textAt(*after, "status"), u"reviewed"_s);
+  EXPECT_EQ(lastSnack(), u"Marked reviewed"_s);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "features/messages/diary_feed_screen.h"
 #include "features/messages/messages_screen.h"
+#include "features/messages/teacher_feedback_screen.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::messages {
@@ -13,6 +14,7 @@ void registerMessageScreens() {
     registerRoute(role, u"/messages"_s, [](QWidget *) -> QWidget * { return new MessagesScreen; });
   registerRoute(u"parent"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DiaryFeedScreen(true); });
   registerRoute(u"student"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DiaryFeedScreen(false); });
+  registerRoute(u"principal"_s, u"/teacher-feedback"_s, [](QWidget *) -> QWidget * { return new TeacherFeedbackScreen; });
 }
 
 } // namespace kavrel::messages
