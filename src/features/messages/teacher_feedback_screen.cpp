@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/teacher/desk_kit.h"
 
@@ -90,7 +91,7 @@ TeacherFeedbackScreen::TeacherFeedbackScreen(QWidget *parent) : LoadingScreen(pa
   figures_ = new QVBoxLayout(top);
   figures_->setContentsMargins(16, 16, 16, 0);
   figures_->setSpacing(10);
-  setToolbar(top);
+  setToolbar(readableBand(top, 880));
   setContent(teacher::deskScroll(list_, 880));
   drawFigures();
 }
