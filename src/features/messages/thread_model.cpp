@@ -281,6 +281,15 @@ bool ThreadView::atNewest() const {
   return bar->maximum() - bar->value() <= 4;
 }
 
+void ThreadView::updateGeometries() {
+  QListView::updateGeometries();
+  const int room = height() - 2 * frameWidth() - 4 - 8;
+  const int top = 4 + std::max(0, room - contentsSize().height());
+  if (top == top_) return;
+  top_ = top;
+  setViewportMargins(16, top_, 16, 8);
+}
+
 void ThreadView::resizeEvent(QResizeEvent *e) {
   delegate_->forget();
   QListView::resizeEvent(e);

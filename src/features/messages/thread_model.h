@@ -80,9 +80,12 @@ protected:
   void keyPressEvent(QKeyEvent *e) override;
   void contextMenuEvent(QContextMenuEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
+  // A short thread sits at the bottom, by the composer, as a longer one does once scrolled down.
+  void updateGeometries() override;
 
 private:
   BubbleDelegate *delegate_;
+  int top_ = 4;
   class QTimer *hold_;
   QModelIndex pressed_;
   bool heldFired_ = false;
