@@ -295,6 +295,14 @@ QString roleOf(Service &s, const QString &school, const QString &userId) {
   return q.next() ? q.value(0).toString() : QString();
 }
 
+// One person's own flags on a conversation: archived, muted, blocked, marked_unread, deleted_at.
+Json flagsOf(const Json &c, const QString &userId) {
+  const auto all = c.find("flags");
+  if (all == c.end() || !all->is_object()) return Json::object();
+  const auto it = all->find(userId.toStdString());
+  return it != all->end() && it->is_object() ? *it : Json::object();
+}
+
 Json shown(Service &s, const Request &r, Json c) {
   const QString me = r.who().userId;
   const QString other = text(c, "user_a") == me ? text(c, "user_b") : text(c, "user_a");
@@ -319,11 +327,15 @@ Json shown(Service &s, const Request &r, Json c) {
     }
     unread += text(m, "sender_user_id") != me && text(m, "read_at").isEmpty();
   }
+  const Json mine = flagsOf(c, me), theirs = flagsOf(c, other);
   c["unread"] = unread;
-  c["archived"] = false;
-  c["muted"] = false;
-  c["blocked"] = false;
-  c["can_send"] = true;
+  c["marked_unread"] = mine.value("marked_unread", false);
+  c["archived"] = mine.value("archived", false);
+  c["muted"] = mine.value("muted", false);
+  c["blocked"] = mine.value("blocked", false);
+  // a block by either person closes the chat for both
+  c["can_send"] = !mine.value("blocked", false) && !theirs.value("blocked", false);
+  c.erase("flags");
   return c;
 }
 
@@ -353,7 +365,11 @@ Reply listConversations(Service &s, const Request &r) {
   std::vector<Json> rows;
   while (q.next()) {
     const Json c = jsonColumn(q.value(0));
-    if (text(c, "user_a") == r.who().userId || text(c, "user_b") == r.who().userId) rows.push_back(shown(s, r, c));
+    if (text(c, "user_a") != r.who().userId && text(c, "user_b") != r.who().userId) continue;
+    const QString gone = text(flagsOf(c, r.who().userId), "deleted_at");
+    Json row = shown(s, r, c);
+    if (!gone.isEmpty() && text(row, "last_message_at") <= gone) continue;
+    rows.push_back(row);
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "last_message_at") > text(b, "last_message_at"); });
   const Page page = pageOf(r);
@@ -366,24 +382,27 @@ Reply conversationMessages(Service &s, const Request &r) {
   conversationOf(s, r, r.params[0]);
   QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at DESC, rowid DESC"_s,
                          {*r.who().schoolId, messageKind});
+  // newest first; "before" is the id of the oldest message the caller holds
   Json rows = Json::array();
-  QStringList opened; // the other person's messages, read now that the thread is open
+  const std::optional<QString> before = r.arg(u"before"_s);
+  bool older = !before;
+  qint64 total = 0;
   while (q.next()) {
-    const Json m = jsonColumn(q.value(0));
+    Json m = jsonColumn(q.value(0));
     if (text(m, "conversation_id") != r.params[0]) continue;
-    if (text(m, "sender_user_id") != r.who().userId && text(m, "read_at").isEmpty()) opened << text(m, "id");
+    ++total;
+    if (!older) {
+      older = text(m, "id") == *before;
+      continue;
+    }
+    m.erase("files");
     rows.push_back(m);
   }
-  for (const QString &id : opened) {
-    const QVariant data = s.db.scalar(u"SELECT data FROM records WHERE id = ?"_s, {id});
-    Json m = jsonColumn(data);
-    m["read_at"] = str(stamp());
-    s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE id = ?"_s, {jsonText(m), stamp(), id});
-  }
+  if (before && !older) fail(404, u"Message not found."_s);
   const Page page = pageOf(r);
   Json slice = Json::array();
-  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
-  return {200, pagedReply(slice, qint64(rows.size()), page)};
+  for (qint64 i = 0; i < qint64(rows.size()) && i < page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  return {200, pagedReply(slice, total, page)};
 }
 
 // The signed-in user's conversation messages from others that they have not opened yet.
@@ -405,17 +424,213 @@ Reply unreadMessages(Service &s, const Request &r) {
 }
 
 Reply sendConversationMessage(Service &s, const Request &r) {
-  conversationOf(s, r, r.params[0]);
+  const Json c = conversationOf(s, r, r.params[0]);
+  if (!shown(s, r, c).value("can_send", true)) fail(403, u"This chat is blocked."_s);
   const Json &body = requiredObject(r.body);
-  const QString text = requiredText(body, "body").trimmed();
-  if (text.isEmpty()) invalid(422, u"Please write a message."_s, u"missing_field"_s, Json{{"field", "body"}});
+  const auto given = body.find("body");
+  if (given == body.end() || !given->is_string()) invalid(422, u"body must be a text."_s, u"invalid_field"_s, Json{{"field", "body"}});
+  const QString text = qstr(given->get<std::string>()).trimmed();
+  Json listed = Json::array(), files = Json::array();
+  if (const auto a = body.find("attachments"); a != body.end()) {
+    if (!a->is_array() || a->size() > 3) invalid(422, u"Up to 3 files a message."_s, u"invalid_field"_s, Json{{"field", "attachments"}});
+    static const QStringList types{u"image/jpeg"_s, u"image/png"_s, u"image/webp"_s, u"application/pdf"_s};
+    for (const Json &f : *a) {
+      if (!f.is_object()) invalid(422, u"Each attachment is an object."_s, u"invalid_field"_s, Json{{"field", "attachments"}});
+      const QString type = requiredText(f, "content_type");
+      if (!types.contains(type)) invalid(422, u"Only photos (JPG, PNG, WebP) and PDFs can be sent."_s, u"invalid_field"_s, Json{{"field", "attachments"}});
+      const auto bytes = QByteArray::fromBase64Encoding(requiredText(f, "data_b64").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+      if (!bytes || bytes.decoded.isEmpty()) invalid(422, u"An attachment is not valid base64."_s, u"invalid_field"_s, Json{{"field", "attachments"}});
+      if (bytes.decoded.size() > 5'242'880) invalid(422, u"A file can be at most 5 MB."_s, u"invalid_field"_s, Json{{"field", "attachments"}});
+      listed.push_back(Json{{"index", qint64(listed.size())}, {"name", str(requiredText(f, "file_name").left(200))}, {"type", str(type)}});
+      files.push_back(str(QString::fromLatin1(bytes.decoded.toBase64())));
+    }
+  }
+  if (text.isEmpty() && listed.empty()) invalid(422, u"Please write a message."_s, u"missing_field"_s, Json{{"field", "body"}});
   if (text.size() > 5000) invalid(422, u"A message can be at most 5000 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
   const QString id = newId();
   Json m{{"id", str(id)}, {"conversation_id", str(r.params[0])}, {"sender_id", str(r.who().userId)}, {"sender_user_id", str(r.who().userId)},
          {"sender_name", str(nameOf(s, r.who().userId))}, {"body", str(text)}, {"created_at", str(stamp())}};
+  if (!listed.empty()) {
+    m["attachments"] = listed;
+    m["files"] = files;
+  }
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, *r.who().schoolId, messageKind, jsonText(m), stamp(), stamp()});
+  m.erase("files");
   return {201, m};
+}
+
+// ---- a conversation's own flags, reports, and changing one's messages ----
+
+void saveRecord(Service &s, const QString &id, const Json &data) {
+  s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE id = ?"_s, {jsonText(data), stamp(), id});
+}
+
+void setFlags(Service &s, const Request &r, Json c, const Json &changes) {
+  Json &mine = c["flags"][r.who().userId.toStdString()];
+  if (!mine.is_object()) mine = Json::object();
+  for (auto it = changes.begin(); it != changes.end(); ++it) mine[it.key()] = it.value();
+  saveRecord(s, text(c, "id"), c);
+}
+
+Reply markConversationRead(Service &s, const Request &r) {
+  const Json c = conversationOf(s, r, r.params[0]);
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ?"_s, {*r.who().schoolId, messageKind});
+  std::vector<std::pair<QString, Json>> opened;
+  while (q.next()) {
+    Json m = jsonColumn(q.value(1));
+    if (text(m, "conversation_id") != r.params[0] || text(m, "sender_user_id") == r.who().userId || !text(m, "read_at").isEmpty()) continue;
+    m["read_at"] = str(stamp());
+    opened.emplace_back(q.value(0).toString(), m);
+  }
+  for (const auto &[id, m] : opened) saveRecord(s, id, m);
+  setFlags(s, r, c, Json{{"marked_unread", false}});
+  return {200, Json{{"read", qint64(opened.size())}}};
+}
+
+Reply conversationPrefs(Service &s, const Request &r) {
+  const Json c = conversationOf(s, r, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  Json changes = Json::object();
+  for (const char *key : {"archived", "muted", "unread", "blocked"}) {
+    const auto it = body.find(key);
+    if (it == body.end()) continue;
+    if (!it->is_boolean()) invalid(422, QString::fromLatin1(key) + u" must be true or false."_s, u"invalid_field"_s, Json{{"field", key}});
+    changes[std::string(key) == "unread" ? "marked_unread" : key] = *it;
+  }
+  if (changes.empty()) invalid(422, u"Nothing to change."_s, u"missing_field"_s);
+  setFlags(s, r, c, changes);
+  return {200, shown(s, r, conversationOf(s, r, r.params[0]))};
+}
+
+Reply deleteConversation(Service &s, const Request &r) {
+  const Json c = conversationOf(s, r, r.params[0]);
+  setFlags(s, r, c, Json{{"deleted_at", str(stamp())}, {"archived", false}});
+  return {200, Json{{"deleted", true}}};
+}
+
+Reply reportConversation(Service &s, const Request &r) {
+  const Json c = conversationOf(s, r, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  const QString reason = requiredText(body, "reason");
+  if (!QStringList{u"harassment"_s, u"inappropriate"_s, u"spam"_s, u"other"_s}.contains(reason))
+    invalid(422, u"Choose a reason."_s, u"invalid_field"_s, Json{{"field", "reason"}});
+  const QString note = text(body, "note").trimmed();
+  if (note.size() > 1000) invalid(422, u"The note can be at most 1000 characters."_s, u"invalid_field"_s, Json{{"field", "note"}});
+  const QString messageId = text(body, "message_id");
+  Json kept = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at DESC, rowid DESC"_s,
+                         {*r.who().schoolId, messageKind});
+  bool found = messageId.isEmpty();
+  while (q.next()) {
+    Json m = jsonColumn(q.value(0));
+    if (text(m, "conversation_id") != r.params[0]) continue;
+    m.erase("files");
+    if (!messageId.isEmpty()) {
+      if (text(m, "id") != messageId) continue;
+      if (text(m, "sender_user_id") == r.who().userId) invalid(422, u"You cannot report your own message."_s, u"invalid_field"_s, Json{{"field", "message_id"}});
+      found = true;
+      kept.push_back(m);
+      break;
+    }
+    if (kept.size() < 20) kept.push_back(m);
+  }
+  if (!found) invalid(422, u"That message is not in this chat."_s, u"invalid_field"_s, Json{{"field", "message_id"}});
+  const QString me = r.who().userId, other = text(c, "user_a") == me ? text(c, "user_b") : text(c, "user_a");
+  const QString id = newId();
+  Json report{{"id", str(id)}, {"conversation_id", str(r.params[0])}, {"reporter_id", str(me)}, {"reporter_name", str(nameOf(s, me))},
+              {"reported_user_id", str(other)}, {"reported_name", str(nameOf(s, other))}, {"reason", str(reason)},
+              {"note", note.isEmpty() ? Json(nullptr) : Json(str(note))}, {"message_id", messageId.isEmpty() ? Json(nullptr) : Json(str(messageId))},
+              {"messages", kept}, {"status", "open"}, {"created_at", str(stamp())}};
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, *r.who().schoolId, u"message-report"_s, jsonText(report), stamp(), stamp()});
+  const auto block = body.find("block");
+  if (block != body.end() && block->is_boolean() && block->get<bool>()) setFlags(s, r, c, Json{{"blocked", true}});
+  return {201, report};
+}
+
+// One message of a conversation the caller is in, with its record id.
+std::pair<QString, Json> messageOf(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
+                         {*r.who().schoolId, messageKind, r.params[0]});
+  if (!q.next()) fail(404, u"Message not found."_s);
+  Json m = jsonColumn(q.value(1));
+  conversationOf(s, r, text(m, "conversation_id"));
+  return {q.value(0).toString(), m};
+}
+
+Reply messageAttachment(Service &s, const Request &r) {
+  const auto [id, m] = messageOf(s, r);
+  bool ok = false;
+  const int index = r.params[1].toInt(&ok);
+  const Json &listed = m.contains("attachments") ? m["attachments"] : Json::array();
+  if (!ok || index < 0 || index >= int(listed.size()) || !text(m, "deleted_at").isEmpty()) fail(404, u"File not found."_s);
+  const Json &f = listed[size_t(index)];
+  return {200, Json{{"file_name", f.value("name", "file")}, {"content_type", f.value("type", "")}, {"data_b64", m["files"][size_t(index)]}}};
+}
+
+Reply editMessage(Service &s, const Request &r) {
+  auto [id, m] = messageOf(s, r);
+  if (text(m, "sender_user_id") != r.who().userId) fail(403, u"You can only change your own messages."_s);
+  if (!text(m, "deleted_at").isEmpty()) fail(409, u"That message was deleted."_s);
+  const QDateTime sent = QDateTime::fromString(text(m, "created_at"), Qt::ISODateWithMs);
+  if (sent.isValid() && sent.secsTo(QDateTime::currentDateTimeUtc()) > 15 * 60) fail(409, u"Messages can be changed for 15 minutes only."_s);
+  const QString body = requiredText(requiredObject(r.body), "body").trimmed();
+  if (body.isEmpty() || body.size() > 4000) invalid(422, u"A message is 1 to 4000 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
+  m["body"] = str(body);
+  m["edited_at"] = str(stamp());
+  saveRecord(s, id, m);
+  m.erase("files");
+  return {200, m};
+}
+
+Reply deleteMessage(Service &s, const Request &r) {
+  auto [id, m] = messageOf(s, r);
+  if (text(m, "sender_user_id") != r.who().userId) fail(403, u"You can only delete your own messages."_s);
+  if (text(m, "deleted_at").isEmpty()) {
+    const QDateTime sent = QDateTime::fromString(text(m, "created_at"), Qt::ISODateWithMs);
+    if (sent.isValid() && sent.secsTo(QDateTime::currentDateTimeUtc()) > 15 * 60) fail(409, u"Messages can be deleted for 15 minutes only."_s);
+    m["deleted_at"] = str(stamp());
+    m["body"] = "";
+    m.erase("attachments");
+    m.erase("files");
+    saveRecord(s, id, m);
+  }
+  return {200, Json{{"deleted", true}}};
+}
+
+// ---- the daily diary as the family reads it ----
+
+// Newest day first; a parent's rows are one per child and entry, marked by the child.
+Reply myDiary(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  struct Reader {
+    QString studentId, studentName, sectionId;
+  };
+  std::vector<Reader> readers;
+  QSqlQuery k = s.db.run(u"SELECT st.id, st.first_name, st.last_name, st.section_id FROM students st "
+                         "LEFT JOIN student_guardians sg ON sg.student_id = st.id LEFT JOIN guardians g ON g.id = sg.guardian_id "
+                         "WHERE st.school_id = ? AND (g.user_id = ? OR st.user_id = ?) GROUP BY st.id ORDER BY st.first_name"_s,
+                         {school, r.who().userId, r.who().userId});
+  while (k.next())
+    readers.push_back({k.value(0).toString(), QString(k.value(1).toString() + u' ' + k.value(2).toString()).trimmed(), k.value(3).toString()});
+  std::vector<Json> entries;
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'diary'"_s, {school});
+  while (q.next()) entries.push_back(jsonColumn(q.value(0)));
+  std::stable_sort(entries.begin(), entries.end(), [](const Json &a, const Json &b) { return text(a, "date") > text(b, "date"); });
+  const bool parent = r.who().role == u"parent";
+  Json rows = Json::array();
+  for (const Json &e : entries)
+    for (const Reader &who : readers) {
+      if (text(e, "section_id") != who.sectionId) continue;
+      Json row = e;
+      if (parent) {
+        row["student_id"] = str(who.studentId);
+        row["student_name"] = str(who.studentName);
+      }
+      rows.push_back(row);
+    }
+  return {200, rows};
 }
 
 // ---- parent-teacher meetings as the family sees them (the teachers keep them on their desk) ----
@@ -576,6 +791,14 @@ void addFamilyRoutes(Router &router, Service &s) {
   on("GET", "/api/comm/conversations/{}/messages", conversationMessages);
   on("GET", "/api/comm/messages/unread-count", unreadMessages);
   on("POST", "/api/comm/conversations/{}/messages", sendConversationMessage);
+  on("GET", "/api/erp/diary/mine", myDiary);
+  on("PATCH", "/api/comm/conversations/{}/read", markConversationRead);
+  on("PATCH", "/api/comm/conversations/{}/prefs", conversationPrefs);
+  on("DELETE", "/api/comm/conversations/{}", deleteConversation);
+  on("POST", "/api/comm/conversations/{}/report", reportConversation);
+  on("GET", "/api/comm/messages/{}/attachments/{}", messageAttachment);
+  on("PATCH", "/api/comm/messages/{}", editMessage);
+  on("DELETE", "/api/comm/messages/{}", deleteMessage);
 }
 
 } // namespace kavrel::standin

@@ -38,9 +38,41 @@ void conversation(School &s, const QDateTime &now, const char *roleA, const char
   }
 }
 
+// The last few school days' diary of the demo student's section and the demo parent's children's.
+void diary(School &s, const QDateTime &now) {
+  QStringList sections;
+  QSqlQuery q = s.db.run(u"SELECT DISTINCT st.section_id FROM students st LEFT JOIN student_guardians sg ON sg.student_id = st.id "
+                         "LEFT JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND st.section_id IS NOT NULL "
+                         "AND (st.user_id = ? OR g.user_id = ?)"_s,
+                         {s.id, s.userOfRole.value(u"student"_s), s.userOfRole.value(u"parent"_s)});
+  while (q.next()) sections << q.value(0).toString();
+  QSqlQuery t = s.db.run(u"SELECT full_name FROM users WHERE id = ?"_s, {s.userOfRole.value(u"teacher"_s)});
+  const QString author = t.next() ? t.value(0).toString() : u"Class teacher"_s;
+  static const char *const texts[] = {"Maths: fractions on a number line, exercise 4.2 done in class. Bring the geometry box tomorrow.",
+                                      "English: read chapter 6 aloud; learn the new spellings for Friday's dictation.",
+                                      "Science: the water cycle. Bring an empty plastic bottle for the activity.",
+                                      "Social studies: map work on rivers of India. Complete the map at home."};
+  for (const QString &section : sections) {
+    QSqlQuery names = s.db.run(u"SELECT c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id WHERE se.id = ?"_s, {section});
+    const QString className = names.next() ? names.value(0).toString() : QString(), sectionName = names.value(1).toString();
+    QDate day = now.date();
+    for (int i = 0; i < 4; ++i, day = day.addDays(-1)) {
+      if (day.dayOfWeek() == Qt::Sunday) day = day.addDays(-1);
+      const QString id = newId(), at = QDateTime(day, QTime(15, 30)).toUTC().toString(Qt::ISODateWithMs);
+      Json d{{"id", str(id)}, {"section_id", str(section)}, {"date", str(day.toString(Qt::ISODate))}, {"diary", texts[i]},
+             {"author", str(author)}, {"class_name", str(className)}, {"section_name", str(sectionName)}, {"delivered", 0},
+             {"created_at", str(at)}};
+      if (i == 1) d["updated_at"] = str(QDateTime(day, QTime(17, 0)).toUTC().toString(Qt::ISODateWithMs));
+      s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+               {id, s.id, u"diary"_s, jsonText(d), at, at});
+    }
+  }
+}
+
 } // namespace
 
 void seedMessages(School &s, const QDateTime &now) {
+  diary(s, now);
   conversation(s, now, "principal", "teacher",
                {{0, 3 * 24 * 60, "Please share the Class 5 unit test results by Friday.", true},
                 {1, 3 * 24 * 60 - 30, "Will do. Two papers are still being checked.", true},

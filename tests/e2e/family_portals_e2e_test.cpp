@@ -83,7 +83,7 @@ TEST_F(FamilyPortalsE2e, StudentRatesAndMessagesATeacher) {
   thread->show();
   ASSERT_TRUE(waitUntil([&] { return !thread->busy(); }));
   thread->composer()->setPlainText(u"May I see my unit test paper?"_s);
-  test::run(thread->sendTyped());
+  test::run(thread->send());
   ASSERT_EQ(thread->messages().size(), 1u);
   test::run(thread->load(true));
   ASSERT_EQ(thread->messages().size(), 1u);

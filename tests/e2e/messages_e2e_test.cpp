@@ -1,13 +1,24 @@
 // The conversations list against the stand-in: the teacher's seeded conversations open filled,
 // a thread takes a reply, and the list shows it once the thread closes.
 #include "core/academic/json_read.h"
+#include "core/messaging/daily_diary.h"
 #include "core/messaging/messaging.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
+#include "features/common/snack.h"
+#include "features/messages/diary_feed_screen.h"
 #include "features/messages/messages_screen.h"
+#include "features/messages/teacher_feedback_screen.h"
+#include "features/messages/thread_model.h"
 #include "features/messages/thread_screen.h"
+#include "features/portals/child_scope.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -28,7 +39,7 @@ protected:
   Pages pages;
 };
 
-TEST_F(MessagesE2e, TeacherRepliesAndTheListShowsIt) {
+TEST_F(MessagesE2e, TeacherRepliesWithAFileEditsItAndTheListShowsIt) {
   scope->navigator = &pages;
   signIn("teacher");
   auto *screen = new messages::MessagesScreen(&window);
@@ -49,20 +60,53 @@ TEST_F(MessagesE2e, TeacherRepliesAndTheListShowsIt) {
   auto *thread = qobject_cast<messages::ThreadScreen *>(pages.pushed.last());
   ASSERT_TRUE(thread);
   thread->setParent(&window);
+  thread->resize(window.size());
   thread->show();
   ASSERT_TRUE(waitUntil([&] { return !thread->busy(); }));
   EXPECT_EQ(thread->messages().size(), 4u);
+  EXPECT_EQ(thread->view()->model()->rowCount(), 4);
+
+  // a reply with a PDF: the stand-in keeps the file, and the thread shows it once read back
+  thread->takePicked({PickedFile{u"worksheet.pdf"_s, QByteArray("%PDF-1.4\n%fractions\n"), std::nullopt}});
   thread->composer()->setPlainText(u"Yes: the fractions worksheet, pages 12 and 13."_s);
-  test::run(thread->sendTyped());
+  test::run(thread->send());
   ASSERT_EQ(thread->messages().size(), 5u);
+  const Json mine = thread->messages().back();
+  EXPECT_EQ(mine["body"], "Yes: the fractions worksheet, pages 12 and 13.");
+  ASSERT_EQ(mine["attachments"].size(), 1u);
+  EXPECT_EQ(mine["attachments"][0]["type"], "application/pdf");
+  EXPECT_TRUE(thread->composer()->toPlainText().isEmpty());
+
+  // the fresh message is still in its edit window: the change shows in place
+  QTimer::singleShot(0, [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *sheet = w->findChild<QWidget *>(u"messageActions"_s)) sheet->findChild<QPushButton *>(u"editMessage"_s)->click();
+  });
+  std::function<void()> answer = [&answer] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = w->findChild<QDialog *>(u"editDialog"_s); d && d->isVisible()) {
+        d->findChild<QPlainTextEdit *>(u"editField"_s)->setPlainText(u"Yes: the fractions worksheet, pages 12 to 14."_s);
+        d->findChild<QPushButton *>(u"editSave"_s)->click();
+        return;
+      }
+    QTimer::singleShot(10, answer);
+  };
+  QTimer::singleShot(10, answer);
+  test::run(thread->holdMessage(4));
+  EXPECT_EQ(thread->messages().back()["body"], "Yes: the fractions worksheet, pages 12 to 14.");
+  EXPECT_FALSE(thread->messages().back()["edited_at"].is_null());
+
+  // muting is the user's own flag, read back by the list
+  test::run(thread->choose(messages::ThreadScreen::Option::mute));
+  EXPECT_EQ(lastSnack(), u"Muted: no notifications from this conversation."_s);
   delete thread; // closing the thread reads the list again
 
   ASSERT_TRUE(waitUntil([&] {
-    return shownTexts(screen).contains(u"You: Yes: the fractions worksheet, pages 12 and 13."_s);
+    return shownTexts(screen).contains(u"You: Yes: the fractions worksheet, pages 12 to 14."_s);
   }));
   const Json first = screen->visible().front();
-  EXPECT_EQ(academic::textAt(first, "last_message"), u"Yes: the fractions worksheet, pages 12 and 13."_s);
-  EXPECT_EQ(conversationUnread(first), 0); // opening the thread read the parent's message
+  EXPECT_TRUE(first["muted"].get<bool>());
+  EXPECT_EQ(conversationUnread(first), 0); // the thread's read mark reached the server
 }
 
 } // namespace
@@ -90,6 +134,51 @@ TEST_F(MessagesE2e, PrincipalReviewsTeacherFeedback) {
 
   signIn("teacher");
   EXPECT_EQ(failureOf(app->session().client.get(u"/api/comm/teacher-feedback?limit=100"_s)).status, 403);
+}
+
+} // namespace
+
+namespace {
+
+// The demo parent reads the seeded diary of their child's section, one child at a time.
+TEST_F(MessagesE2e, ParentReadsTheDiaryOfTheActiveChild) {
+  signIn("parent");
+  auto *feed = new messages::DiaryFeedScreen(true, &window);
+  feed->resize(window.size());
+  feed->show();
+  ASSERT_TRUE(waitUntil([&] { return !feed->busy() && feed->state() != LoadingScreen::State::loading; }));
+  ASSERT_EQ(feed->state(), LoadingScreen::State::filled);
+  ASSERT_TRUE(feed->scope()->activeId());
+  const auto rows = feed->shown();
+  ASSERT_FALSE(rows.empty());
+  for (const Json &e : rows) EXPECT_EQ(academic::textAt(e, "student_id"), *feed->scope()->activeId());
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(feed).contains(fmtDiaryDate(academic::textAt(rows.front(), "date"))); }));
+}
+
+} // namespace
+
+namespace {
+
+// The principal marks one seeded feedback reviewed on the screen, which reads it back so.
+TEST_F(MessagesE2e, PrincipalMarksFeedbackReviewedOnTheScreen) {
+  signIn("principal");
+  auto *screen = new messages::TeacherFeedbackScreen(&window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  ASSERT_TRUE(screen->summary());
+  const auto fresh = std::find_if(screen->feedback().begin(), screen->feedback().end(),
+                                  [](const Json &f) { return academic::textAt(f, "status") == u"new"; });
+  ASSERT_NE(fresh, screen->feedback().end());
+  const QString id = academic::textAt(*fresh, "id");
+  const qint64 waiting = (*screen->summary())["new_count"].get<qint64>();
+  test::run(screen->review(id, u"reviewed"_s));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->summary() && (*screen->summary())["new_count"] == waiting - 1; }));
+  const auto after = std::find_if(screen->feedback().begin(), screen->feedback().end(),
+                                  [&](const Json &f) { return academic::textAt(f, "id") == id; });
+  ASSERT_NE(after, screen->feedback().end());
+  EXPECT_EQ(academic::textAt(*after, "status"), u"reviewed"_s);
+  EXPECT_EQ(lastSnack(), u"Marked reviewed"_s);
 }
 
 } // namespace

@@ -224,7 +224,7 @@ TEST_F(StandinErpE2e, TheDemoSchoolFillsItsDefaultViews) {
   EXPECT_FALSE(ApiClient::items(run(client->get(u"/api/erp/student-records?kind=achievement&student_id="_s + id))).empty());
 }
 
-// The demo teacher has two unread messages from the demo parent until the thread is opened.
+// The demo teacher has two unread messages from the demo parent until the thread is marked read.
 TEST_F(StandinErpE2e, UnreadMessagesCountUntilTheThreadIsOpened) {
   enterDemoSchool("parent");
   const Json parent = run(client->get(u"/api/auth/me"_s));
@@ -234,6 +234,8 @@ TEST_F(StandinErpE2e, UnreadMessagesCountUntilTheThreadIsOpened) {
   const Json conversation = run(client->post(u"/api/comm/conversations"_s, Json{{"recipient_user_id", parent["id"]}}));
   const auto thread = ApiClient::items(run(client->get(u"/api/comm/conversations/"_s + qs(conversation["id"]) + u"/messages"_s)));
   EXPECT_EQ(thread.size(), 4u);
+  EXPECT_EQ(run(client->fresh().get(u"/api/comm/messages/unread-count"_s))["unread"], 2); // reading is not the read mark
+  run(client->patch(u"/api/comm/conversations/"_s + qs(conversation["id"]) + u"/read"_s));
   EXPECT_EQ(run(client->fresh().get(u"/api/comm/messages/unread-count"_s))["unread"], 0);
 }
 

@@ -70,6 +70,8 @@
 #include "features/shell/route_table.h"
 #include "features/reports/report_screen.h"
 #include "core/values/clock.h"
+#include "features/messages/messages_screen.h"
+#include "features/messages/thread_screen.h"
 #include "main.h"
 #include "platform/register_plugins.h"
 #include "support/rebased_transport.h"
@@ -210,6 +212,7 @@ public:
     }
     if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
     if (key == u"teacher") teacherExamDesk(*app, *shell, folder);
+    if (key == u"teacher") messageThread(*app, *shell, folder);
     if (key == u"student") onlinePaperPages(*app, *shell, folder, true);
   }
 
@@ -540,6 +543,22 @@ public:
     shell.popToRoot();
     shell.push(new exams::ScheduleExamForm(desk->ownSections(), {}, desk->staffId()));
     shoot(app, folder, u"tool-schedule-exam"_s, true);
+    shell.popToRoot();
+  }
+
+  // A conversation opened from the teacher's list, with its messages.
+  void messageThread(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *list = new messages::MessagesScreen;
+    shell.push(list);
+    QTest::qWaitFor([&] { return !list->busy() && !list->visible().empty(); }, settleMs);
+    if (list->visible().empty()) {
+      fail(folder + u"/tool-message-thread"_s, u"the teacher's conversation list stayed empty"_s);
+    } else {
+      list->open(list->visible().front());
+      auto *thread = shell.findChild<messages::ThreadScreen *>();
+      if (thread) QTest::qWaitFor([&] { return !thread->busy(); }, settleMs);
+      shoot(app, folder, u"tool-message-thread"_s, true);
+    }
     shell.popToRoot();
   }
 

@@ -69,16 +69,32 @@ std::vector<Json> mergeThread(const std::vector<Json> &first, const std::vector<
         out[it->second] = m;
       }
     }
-  std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) {
-    const QString ta = rawText(a, "created_at"), tb = rawText(b, "created_at");
-    const auto ia = timeOf(ta), ib = timeOf(tb);
-    if (ia && ib) {
-      if (*ia != *ib) return *ia < *ib;
-    } else if (ta != tb) {
-      return ta < tb;
+  // each message's time read once, not at every comparison: a long thread sorts in a blink
+  struct Key {
+    QString raw, id;
+    std::optional<QDateTime> at;
+  };
+  std::vector<Key> keys;
+  keys.reserve(out.size());
+  for (const Json &m : out) {
+    const QString raw = rawText(m, "created_at");
+    keys.push_back({raw, idText(m), timeOf(raw)});
+  }
+  std::vector<size_t> order(out.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&keys](size_t x, size_t y) {
+    const Key &a = keys[x], &b = keys[y];
+    if (a.at && b.at) {
+      if (*a.at != *b.at) return *a.at < *b.at;
+    } else if (a.raw != b.raw) {
+      return a.raw < b.raw;
     }
-    return idText(a) < idText(b);
+    return a.id < b.id;
   });
+  std::vector<Json> sorted;
+  sorted.reserve(out.size());
+  for (size_t i : order) sorted.push_back(std::move(out[i]));
+  out = std::move(sorted);
   return out;
 }
 
@@ -166,6 +182,12 @@ std::optional<QString> messageAttachmentMime(const QString &name, const QByteArr
   if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") return u"image/webp"_s;
   if (head.startsWith("%PDF-")) return u"application/pdf"_s;
   return mimeOfExtension(name);
+}
+
+std::optional<QString> refuseMessageFile(const QString &name, const QByteArray &bytes) {
+  if (!messageAttachmentMime(name, bytes.left(16))) return u"Only photos (JPG, PNG, WebP) and PDFs can be sent."_s;
+  if (bytes.size() > 5'242'880) return u"\""_s + name + u"\" is over 5 MB."_s;
+  return std::nullopt;
 }
 
 QString messageDayLabel(const QString &createdAt, const QDateTime &now) {

@@ -51,6 +51,9 @@ std::optional<QString> rejectMessageAttachment(const QString &name, qint64 size)
 // The type a file is sent as: its content's when the first bytes show one of the allowed kinds,
 // else its extension's; none when neither says, and the file is refused.
 std::optional<QString> messageAttachmentMime(const QString &name, const QByteArray &head);
+// A picked file judged by what it holds as well as by its name: the type sentence when neither
+// its first bytes nor its extension give an allowed kind, the size sentence past 5 MB, else none.
+std::optional<QString> refuseMessageFile(const QString &name, const QByteArray &bytes);
 
 QString messageDayLabel(const QString &createdAt, const QDateTime &now);
 // The conversation list's time column and the time under a bubble.

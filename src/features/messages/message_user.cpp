@@ -28,7 +28,11 @@ QCoro::Task<void> messageUser(QWidget *context, QString name, QString line, QStr
     if (id.isEmpty()) throw ApiError(0, u"the service gave no conversation"_s);
     AppScope *now = AppScope::of(ctx);
     if (now && now->navigator)
-      now->navigator->push(new ThreadScreen(id, name, line, ThreadFlags::fromJson(conversation), draft));
+      {
+      const QString seen = academic::textAt(conversation, "other_last_seen");
+      now->navigator->push(new ThreadScreen(id, name, line, ThreadFlags::fromJson(conversation),
+                                            seen.isEmpty() ? std::nullopt : std::optional(seen), draft));
+    }
     co_return;
   } catch (const ApiError &e) {
     why = e.message;

@@ -292,7 +292,7 @@ void MessagesScreen::open(const Json &c) {
   AppScope *app = AppScope::of(this);
   if (!app || !app->navigator) return;
   const ConversationLookups l = lookupsOf(c, contacts_, me());
-  auto *thread = new ThreadScreen(textOf(academic::member(c, "id")), l.name, platformTitleCase(l.role), ThreadFlags::fromJson(c));
+  auto *thread = new ThreadScreen(textOf(academic::member(c, "id")), l.name, platformTitleCase(l.role), ThreadFlags::fromJson(c), l.lastSeen);
   QPointer self(this);
   // whichever way the thread closes, the list reads again quietly
   connect(thread, &QObject::destroyed, this, [self] {

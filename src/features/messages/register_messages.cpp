@@ -1,6 +1,8 @@
 #include "features/messages/register_messages.h"
 
+#include "features/messages/diary_feed_screen.h"
 #include "features/messages/messages_screen.h"
+#include "features/messages/teacher_feedback_screen.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::messages {
@@ -10,6 +12,9 @@ using namespace Qt::StringLiterals;
 void registerMessageScreens() {
   for (const QString role : {u"principal"_s, u"teacher"_s, u"student"_s, u"parent"_s})
     registerRoute(role, u"/messages"_s, [](QWidget *) -> QWidget * { return new MessagesScreen; });
+  registerRoute(u"parent"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DiaryFeedScreen(true); });
+  registerRoute(u"student"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DiaryFeedScreen(false); });
+  registerRoute(u"principal"_s, u"/teacher-feedback"_s, [](QWidget *) -> QWidget * { return new TeacherFeedbackScreen; });
 }
 
 } // namespace kavrel::messages

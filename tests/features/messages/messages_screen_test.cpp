@@ -125,12 +125,12 @@ TEST_F(MessagesList, NoConversationsSaysHowToStartAndOpensAThread) {
   EXPECT_EQ(l.role, u"class_teacher"_s);
   EXPECT_EQ(lookupsOf(Json::object(), {}, u"u1"_s).name, u"School member"_s);
 
-  s->open(Json{{"id", 42}, {"other_name", "Kiran"}, {"other_role", "class_teacher"}, {"blocked", true}});
+  s->open(Json{{"id", 42}, {"other_name", "Kiran"}, {"other_role", "class_teacher"}, {"blocked", true}, {"can_send", false}});
   ASSERT_EQ(sw.navigator.pushed.size(), 1);
   auto *thread = qobject_cast<ThreadScreen *>(sw.navigator.pushed.last());
   ASSERT_TRUE(thread);
   EXPECT_EQ(thread->conversationId(), u"42"_s);
-  EXPECT_FALSE(thread->sendButton()->isEnabled());
+  EXPECT_FALSE(thread->sendButton()->isVisibleTo(thread));
   delete thread;
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+// The principal's review of the ratings families give teachers: the school-wide figures, each
+// teacher's average, and the feedback one card each, which can be marked reviewed or dismissed.
+#include "core/values/json.h"
+#include "features/common/loading_screen.h"
+
+#include <QHash>
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace kavrel::messages {
+
+// The entries whose status passes `status` ("all" or a status) and whose teacher's name or
+// comment holds the search text (trimmed, any case).
+std::vector<Json> filterFeedback(const std::vector<Json> &feedback, const QHash<QString, QString> &names,
+                                 const QString &search, const QString &status);
+// Five stars for a value taken to the nearest whole number.
+QWidget *feedbackStars(double value, QWidget *parent = nullptr);
+
+class TeacherFeedbackScreen : public LoadingScreen {
+  Q_OBJECT
+public:
+  explicit TeacherFeedbackScreen(QWidget *parent = nullptr);
+  const std::vector<Json> &feedback() const { return feedback_; }
+  const std::optional<Json> &summary() const { return summary_; }
+  std::vector<Json> shown() const { return filterFeedback(feedback_, names_, search_, status_); }
+  void setSearch(const QString &text);
+  void setStatus(const QString &key);
+  QCoro::Task<void> review(QString id, QString status);
+
+protected:
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+  // the service's sentence as it is
+  QString failureText(const QString &message) const override { return message; }
+
+private:
+  void drawFigures();
+  void drawList();
+  QString nameOf(const Json &entry) const;
+
+  std::vector<Json> feedback_;
+  std::optional<Json> summary_;
+  QHash<QString, QString> names_;
+  QString search_, status_ = u"all"_s;
+  std::optional<QString> busyId_;
+  QVBoxLayout *figures_ = nullptr, *list_ = nullptr;
+};
+
+} // namespace kavrel::messages
