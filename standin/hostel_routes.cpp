@@ -1,0 +1,377 @@
+// The hostel's rooms, beds and stays. Rooms are the Hostel Setup's room records; each stay (a
+// student in a bed from a day, with a meal plan and the monthly charges) and each hostel
+// registration is a desk row. The demo school's rooms are filled, without draws, with as many
+// students of the room's gender as the room register says are in it.
+#include "desk_rows.h"
+#include "routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+#include <QSqlQuery>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+
+QString text(const Json &row, const char *key) {
+  auto it = row.find(key);
+  if (it == row.end() || it->is_null()) return {};
+  return it->is_string() ? qstr(it->get<std::string>()).trimmed() : qstr(it->dump());
+}
+
+struct Room {
+  QString id;
+  Json data;
+};
+
+std::vector<Room> rooms(Db &db, const QString &schoolId) {
+  QSqlQuery q = db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'hostel-room' ORDER BY created_at, rowid"_s,
+                       {schoolId});
+  std::vector<Room> out;
+  while (q.next()) out.push_back({q.value(0).toString(), jsonColumn(q.value(1))});
+  return out;
+}
+
+QString genderOfBlock(const QString &block) {
+  if (block.startsWith(u"Boys"_s)) return u"boys"_s;
+  if (block.startsWith(u"Girls"_s)) return u"girls"_s;
+  return u"any"_s;
+}
+
+bool fits(const QString &studentGender, const QString &forGender) {
+  const QString g = studentGender.trimmed().toLower();
+  if (forGender == u"boys") return !g.startsWith(u'f');
+  if (forGender == u"girls") return !g.startsWith(u'm');
+  return true;
+}
+
+struct Student {
+  QString id, name, admissionNo, className, gender, status;
+};
+
+std::optional<Student> studentById(Db &db, const QString &schoolId, const QString &id) {
+  QSqlQuery q = db.run(u"SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, ''), st.admission_no, "
+                       "COALESCE(c.name || ' ' || se.name, ''), COALESCE(st.gender, ''), st.status "
+                       "FROM students st LEFT JOIN sections se ON se.id = st.section_id "
+                       "LEFT JOIN classes c ON c.id = se.class_id WHERE st.school_id = ? AND st.id = ?"_s,
+                       {schoolId, id});
+  if (!q.next()) return std::nullopt;
+  return Student{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+}
+
+Json stayOf(const Student &st, const Room &room, int bed, const QString &from, const Json &meal, double roomFee,
+            double messFee) {
+  return Json{{"id", str(newId())},          {"student_id", str(st.id)},           {"name", str(st.name)},
+              {"admission_no", str(st.admissionNo)}, {"class_name", str(st.className)}, {"room_id", str(room.id)},
+              {"block", room.data.value("block", Json(""))}, {"room_no", room.data.value("room_no", Json(""))},
+              {"bed_no", bed},                {"from_date", str(from)},             {"meal_plan", meal},
+              {"room_fee", roomFee},          {"mess_fee", messFee},                {"monthly_fee", roomFee + messFee},
+              {"status", "active"}};
+}
+
+void seedHostel(Db &db) {
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  if (!q.next()) return;
+  const QString schoolId = q.value(0).toString();
+  if (!deskRows(db, schoolId, "hostel_seeded").empty()) return;
+  db.atomically([&] {
+    // the room records gain what the board shows: floor, room type, gender and status
+    std::vector<Room> all = rooms(db, schoolId);
+    for (Room &room : all) {
+      const QString block = text(room.data, "block");
+      const int no = text(room.data, "room_no").toInt();
+      const int beds = int(valueNumber(room.data.value("beds", Json())).value_or(0));
+      if (!room.data.contains("floor")) room.data["floor"] = no % 100 <= 8 ? "G" : str(QString::number((no % 100 - 1) / 8));
+      if (!room.data.contains("room_type")) room.data["room_type"] = beds == 3 ? "Triple" : "Double (Non-AC)";
+      if (!room.data.contains("for_gender")) room.data["for_gender"] = str(genderOfBlock(block));
+      if (!room.data.contains("status")) room.data["status"] = "active";
+      if (!room.data.contains("notes")) room.data["notes"] = "";
+      db.run(u"UPDATE records SET data = ? WHERE id = ?"_s, {jsonText(room.data), room.id});
+    }
+    // boys and girls in admission order, the demo family's children left at home
+    QSqlQuery kids = db.run(u"SELECT st.id FROM students st WHERE st.school_id = ? AND st.status = 'active' "
+                            "AND st.user_id IS NULL AND NOT EXISTS (SELECT 1 FROM student_guardians sg "
+                            "JOIN guardians g ON g.id = sg.guardian_id JOIN users u ON u.id = g.user_id "
+                            "WHERE sg.student_id = st.id AND u.email LIKE 'parent@demo.%') ORDER BY st.admission_no"_s,
+                            {schoolId});
+    std::vector<Student> boys, girls;
+    while (kids.next())
+      if (auto st = studentById(db, schoolId, kids.value(0).toString()))
+        (st->gender.startsWith(u'f') ? girls : boys).push_back(*st);
+    size_t b = 0, g = 0;
+    const QString from = QDate(QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1, 4, 10)
+                             .toString(Qt::ISODate);
+    int n = 0;
+    for (const Room &room : all) {
+      const int taken = int(valueNumber(room.data.value("occupied", Json())).value_or(0));
+      const QString forGender = text(room.data, "for_gender");
+      const double roomFee = text(room.data, "room_type") == u"Triple" ? 4500 : 6000;
+      for (int bed = 1; bed <= taken; ++bed) {
+        std::vector<Student> &pool = forGender == u"girls" ? girls : forGender == u"boys" ? boys : (n % 2 ? girls : boys);
+        size_t &at = &pool == &girls ? g : b;
+        if (at >= pool.size()) continue;
+        const bool veg = n % 3 == 0;
+        insertDeskRow(db, schoolId, "hostel_stay", QString(),
+                      stayOf(pool[at++], room, bed, from, Json(veg ? "Veg Plan" : "Regular Plan"), roomFee, veg ? 3400 : 3800));
+        ++n;
+      }
+    }
+    // two applications waiting for a bed and one given a bed already
+    const auto reg = [&](const Student &st, const char *status, const char *type, const char *meal) {
+      insertDeskRow(db, schoolId, "hostel_registration", QString(),
+                    Json{{"id", str(newId())}, {"student_id", str(st.id)}, {"name", str(st.name)},
+                         {"admission_no", str(st.admissionNo)}, {"class_name", str(st.className)},
+                         {"room_type", type}, {"meal_plan", meal}, {"status", status},
+                         {"created_at", str(QDate::currentDate().addDays(-3).startOfDay(Qt::UTC).toString(Qt::ISODate))}});
+    };
+    if (b + 1 < boys.size()) reg(boys[b + 1], "applied", "Triple", "Regular Plan");
+    if (g + 1 < girls.size()) reg(girls[g + 1], "applied", "Double (AC)", "Veg Plan");
+    insertDeskRow(db, schoolId, "hostel_seeded", QString(), Json{{"id", str(newId())}});
+  });
+}
+
+std::vector<DeskRow> activeStays(Service &s, const QString &schoolId) {
+  std::vector<DeskRow> out;
+  for (DeskRow &row : deskRows(s.db, schoolId, "hostel_stay"))
+    if (text(row.data, "status") == u"active") out.push_back(std::move(row));
+  return out;
+}
+
+Reply board(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  QHash<QString, QHash<int, Json>> byRoom; // room id → bed → resident
+  for (const DeskRow &stay : activeStays(s, schoolId)) {
+    Json resident = stay.data;
+    resident["allocation_id"] = stay.data.value("id", Json(""));
+    resident.erase("status");
+    byRoom[text(stay.data, "room_id")][int(valueNumber(stay.data.value("bed_no", Json())).value_or(0))] = resident;
+  }
+  Json out = Json::array();
+  QStringList order;
+  QHash<QString, Json> tallies;
+  qint64 beds = 0, occupied = 0;
+  for (const Room &room : rooms(s.db, schoolId)) {
+    Json r2 = room.data;
+    r2.erase("occupied");
+    r2["id"] = str(room.id);
+    const int n = int(valueNumber(room.data.value("beds", Json())).value_or(0));
+    Json list = Json::array();
+    int taken = 0;
+    for (int bed = 1; bed <= n; ++bed) {
+      const Json resident = byRoom.value(room.id).value(bed, Json());
+      if (resident.is_object()) ++taken;
+      list.push_back(Json{{"bed_no", bed}, {"resident", resident}});
+    }
+    r2["beds"] = n;
+    r2["occupied"] = taken;
+    r2["free"] = text(room.data, "status") == u"active" ? n - taken : 0;
+    r2["bed_list"] = list;
+    out.push_back(r2);
+    const QString block = text(room.data, "block");
+    if (!tallies.contains(block)) {
+      order << block;
+      tallies.insert(block, Json{{"block", str(block)}, {"rooms", 0}, {"beds", 0}, {"occupied", 0}, {"free", 0}});
+    }
+    Json &t = tallies[block];
+    t["rooms"] = t["rooms"].get<qint64>() + 1;
+    t["beds"] = t["beds"].get<qint64>() + n;
+    t["occupied"] = t["occupied"].get<qint64>() + taken;
+    t["free"] = t["free"].get<qint64>() + r2["free"].get<qint64>();
+    beds += n;
+    occupied += taken;
+  }
+  Json blocks = Json::array();
+  for (const QString &b : order) blocks.push_back(tallies.value(b));
+  return {200, Json{{"totals", {{"rooms", qint64(out.size())}, {"beds", beds}, {"occupied", occupied}, {"free", beds - occupied}}},
+                    {"blocks", blocks},
+                    {"rooms", out},
+                    {"ended_by_session", Json::array()}}};
+}
+
+Reply registrations(Service &s, const Request &r) {
+  const QString view = r.arg(u"view"_s).value_or(u"open"_s);
+  const auto inView = [](const QString &status, const QString &v) {
+    if (v == u"all") return true;
+    if (v == u"open") return status == u"applied" || status == u"allotted";
+    if (v == u"closed") return status == u"cancelled" || status == u"closed";
+    return status == v;
+  };
+  Json items = Json::array();
+  QHash<QString, qint64> counts;
+  for (const DeskRow &row : deskRows(s.db, school(r), "hostel_registration")) {
+    const QString status = text(row.data, "status");
+    for (const QString &v : {u"open"_s, u"applied"_s, u"allotted"_s, u"closed"_s, u"all"_s})
+      if (inView(status, v)) ++counts[v];
+    if (inView(status, view)) items.push_back(row.data);
+  }
+  Json c = Json::object();
+  for (const QString &v : {u"open"_s, u"applied"_s, u"allotted"_s, u"closed"_s, u"all"_s}) c[str(v)] = counts.value(v);
+  return {200, Json{{"counts", c}, {"items", items}}};
+}
+
+Reply allocate(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const Json &b = r.body;
+  if (!b.is_object()) fail(422, u"Send the allocation as an object."_s);
+  const std::optional<Student> st = studentById(s.db, schoolId, text(b, "student_id"));
+  if (!st) fail(404, u"No such student."_s);
+  if (st->status != u"active") fail(422, st->name + u" is not a current student."_s);
+  std::optional<Room> room;
+  for (Room &rm : rooms(s.db, schoolId))
+    if (rm.id == text(b, "room_id")) room = rm;
+  if (!room) fail(404, u"No such room."_s);
+  if (text(room->data, "status") != u"active") fail(422, u"This room is not in use."_s);
+  const auto bedNo = valueNumber(b.value("bed_no", Json()));
+  const int beds = int(valueNumber(room->data.value("beds", Json())).value_or(0));
+  if (!bedNo || *bedNo != std::floor(*bedNo) || *bedNo < 1 || *bedNo > beds) fail(422, u"No such bed in this room."_s);
+  const QString from = text(b, "from_date");
+  if (!QDate::fromString(from, Qt::ISODate).isValid()) fail(422, u"Give the first day as yyyy-MM-dd."_s);
+  if (!fits(st->gender, text(room->data, "for_gender"))) fail(422, st->name + u" cannot stay in this room."_s);
+  for (const DeskRow &stay : activeStays(s, schoolId)) {
+    if (text(stay.data, "student_id") == st->id) fail(409, st->name + u" already has a bed in the hostel."_s);
+    if (text(stay.data, "room_id") == room->id && valueNumber(stay.data.value("bed_no", Json())) == bedNo)
+      fail(409, u"That bed was given to someone else meanwhile."_s);
+  }
+  const double roomFee = valueNumber(b.value("room_fee", Json())).value_or(0);
+  const double messFee = valueNumber(b.value("mess_fee", Json())).value_or(0);
+  if (roomFee < 0 || messFee < 0 || roomFee > 1e7 || messFee > 1e7) fail(422, u"The charges are out of range."_s);
+  const Json meal = b.value("meal_plan", Json()).is_string() ? b["meal_plan"] : Json(nullptr);
+  const Json stay = stayOf(*st, *room, int(*bedNo), from, meal, roomFee, messFee);
+  insertDeskRow(s.db, schoolId, "hostel_stay", QString(), stay);
+  // the student's application, if any, now has its bed
+  for (DeskRow &reg : deskRows(s.db, schoolId, "hostel_registration"))
+    if (text(reg.data, "student_id") == st->id && text(reg.data, "status") == u"applied") {
+      reg.data["status"] = "allotted";
+      reg.data["bed"] = Json{{"block", stay["block"]}, {"room_no", stay["room_no"]}, {"bed_no", stay["bed_no"]},
+                             {"room_fee", roomFee}, {"mess_fee", messFee}, {"monthly_fee", roomFee + messFee}};
+      saveDeskRow(s.db, schoolId, reg.id, reg.data);
+    }
+  Json reply = stay;
+  reply.erase("status");
+  return {201, reply};
+}
+
+// A room's fields as the room form sends them, checked as the office's own rules would.
+Json roomData(const Request &r, Json data) {
+  const Json &b = r.body;
+  if (!b.is_object()) fail(422, u"Send the room as an object."_s);
+  const QString block = text(b, "block"), no = text(b, "room_no");
+  if (block.isEmpty() || no.isEmpty()) fail(422, u"A room needs its block and number."_s);
+  const auto beds = valueNumber(b.value("beds", Json()));
+  if (!beds || *beds < 1 || *beds > 40 || *beds != std::floor(*beds)) fail(422, u"A room has 1 to 40 beds."_s);
+  const QString gender = text(b, "for_gender"), status = text(b, "status");
+  if (!QStringList{u"any"_s, u"boys"_s, u"girls"_s}.contains(gender)) fail(422, u"A room is for anyone, boys or girls."_s);
+  if (!QStringList{u"active"_s, u"maintenance"_s, u"closed"_s}.contains(status)) fail(422, u"Unknown room status."_s);
+  for (const char *key : {"block", "room_no", "floor", "room_type", "for_gender", "status", "notes"}) data[key] = str(text(b, key));
+  data["beds"] = int(*beds);
+  return data;
+}
+
+void noTwin(Service &s, const Request &r, const Json &data, const QString &self) {
+  for (const Room &room : rooms(s.db, school(r)))
+    if (room.id != self && text(room.data, "block").compare(text(data, "block"), Qt::CaseInsensitive) == 0 &&
+        text(room.data, "room_no").compare(text(data, "room_no"), Qt::CaseInsensitive) == 0)
+      fail(409, u"Room "_s + text(data, "room_no") + u" is already in "_s + text(data, "block") + u"."_s);
+}
+
+Reply addRoom(Service &s, const Request &r) {
+  Json data = roomData(r, Json::object());
+  noTwin(s, r, data, QString());
+  const QString id = newId();
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'hostel-room', ?, ?, ?)"_s,
+           {id, school(r), jsonText(data), stamp, stamp});
+  data["id"] = str(id);
+  return {201, data};
+}
+
+Reply saveRoom(Service &s, const Request &r) {
+  std::optional<Room> found;
+  for (Room &room : rooms(s.db, school(r)))
+    if (room.id == r.params[0]) found = room;
+  if (!found) fail(404, u"No such room."_s);
+  Json data = roomData(r, found->data);
+  noTwin(s, r, data, found->id);
+  int taken = 0;
+  for (const DeskRow &stay : activeStays(s, school(r)))
+    if (text(stay.data, "room_id") == found->id) ++taken;
+  if (data["beds"].get<int>() < taken) fail(409, u"This room has "_s + QString::number(taken) + u" residents: move some out first."_s);
+  s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE id = ?"_s,
+           {jsonText(data), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), found->id});
+  data["id"] = str(found->id);
+  return {200, data};
+}
+
+DeskRow stayRow(Service &s, const Request &r) {
+  auto row = deskRowById(s.db, school(r), "hostel_stay", r.params[0]);
+  if (!row || text(row->data, "status") != u"active") fail(404, u"This stay has ended or does not exist."_s);
+  return *row;
+}
+
+Reply endStay(Service &s, const Request &r) {
+  DeskRow stay = stayRow(s, r);
+  const QString reason = text(r.body, "reason"), to = text(r.body, "to_date");
+  if (reason.size() < 2) fail(422, u"Give the reason for the check-out."_s);
+  if (!QDate::fromString(to, Qt::ISODate).isValid()) fail(422, u"Give the last day as yyyy-MM-dd."_s);
+  stay.data["status"] = "ended";
+  stay.data["to_date"] = str(to);
+  stay.data["end_reason"] = str(reason);
+  saveDeskRow(s.db, school(r), stay.id, stay.data);
+  return {200, stay.data};
+}
+
+Reply shiftStay(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  DeskRow stay = stayRow(s, r);
+  const std::optional<Student> st = studentById(s.db, schoolId, text(stay.data, "student_id"));
+  if (!st) fail(404, u"No such student."_s);
+  std::optional<Room> room;
+  for (Room &rm : rooms(s.db, schoolId))
+    if (rm.id == text(r.body, "room_id")) room = rm;
+  if (!room) fail(404, u"No such room."_s);
+  if (text(room->data, "status") != u"active") fail(422, u"This room is not in use."_s);
+  const auto bedNo = valueNumber(r.body.value("bed_no", Json()));
+  const int beds = int(valueNumber(room->data.value("beds", Json())).value_or(0));
+  if (!bedNo || *bedNo != std::floor(*bedNo) || *bedNo < 1 || *bedNo > beds) fail(422, u"No such bed in this room."_s);
+  if (!fits(st->gender, text(room->data, "for_gender"))) fail(422, st->name + u" cannot stay in this room."_s);
+  for (const DeskRow &other : activeStays(s, schoolId))
+    if (text(other.data, "room_id") == room->id && valueNumber(other.data.value("bed_no", Json())) == bedNo)
+      fail(409, u"That bed was given to someone else meanwhile."_s);
+  const QString on = text(r.body, "on_date");
+  if (!QDate::fromString(on, Qt::ISODate).isValid()) fail(422, u"Give the moving day as yyyy-MM-dd."_s);
+  const double roomFee = valueNumber(r.body.value("room_fee", Json())).value_or(0);
+  const double messFee = valueNumber(r.body.value("mess_fee", Json())).value_or(0);
+  if (roomFee < 0 || messFee < 0 || roomFee > 1e7 || messFee > 1e7) fail(422, u"The charges are out of range."_s);
+  stay.data["status"] = "ended";
+  stay.data["to_date"] = str(on);
+  saveDeskRow(s.db, schoolId, stay.id, stay.data);
+  const Json next = stayOf(*st, *room, int(*bedNo), on, stay.data.value("meal_plan", Json(nullptr)), roomFee, messFee);
+  insertDeskRow(s.db, schoolId, "hostel_stay", QString(), next);
+  Json reply = next;
+  reply.erase("status");
+  return {200, reply};
+}
+
+} // namespace
+
+void addHostelRoutes(Router &router, Service &s) {
+  seedHostel(s.db);
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("GET", "/api/erp/hostel/rooms", board);
+  on("POST", "/api/erp/hostel/rooms", addRoom);
+  on("PUT", "/api/erp/hostel/rooms/{}", saveRoom);
+  on("GET", "/api/erp/hostel/registrations", registrations);
+  on("POST", "/api/erp/hostel/allocations", allocate);
+  on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay);
+  on("POST", "/api/erp/hostel/allocations/{}/end", endStay);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,92 @@
+// The principal's hostel against the stand-in: the residents overview filled from the seeded
+// rooms, then on the room board a free bed given to a student of a class, who then shows on
+// the board in that bed.
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/common/kv_picker.h"
+#include "features/common/snack.h"
+#include "features/hostel_transport/hostel_residents_screen.h"
+#include "features/hostel_transport/hostel_rooms_screen.h"
+#include "features/hostel_transport/hostel_transport_module.h"
+#include "support/fake_plugins.h"
+
+#include <QPushButton>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+class HostelE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    fakes = test::installFakePlugins();
+    signIn("principal", true);
+  }
+  void TearDown() override {
+    Plugins::resetForTest();
+    SignedInTest::TearDown();
+  }
+  template <typename S> S *open(const char *href) {
+    auto *s = qobject_cast<S *>(hostel::buildModuleScreen(u"principal"_s, QString::fromLatin1(href)));
+    if (!s) return nullptr;
+    s->setParent(&window);
+    s->resize(1280, 800);
+    s->show();
+    return s;
+  }
+  static bool choose(KvPicker *picker, int index) {
+    if (!picker || picker->combo()->count() <= index) return false;
+    picker->combo()->setCurrentIndex(index);
+    Q_EMIT picker->combo()->activated(index);
+    return true;
+  }
+  test::FakePlugins fakes;
+};
+
+} // namespace
+
+TEST_F(HostelE2e, ABedGivenOnTheBoardShowsItsResident) {
+  auto *residents = open<hostel::HostelResidentsScreen>("/hostel");
+  ASSERT_TRUE(residents);
+  ASSERT_TRUE(waitUntil([&] { return residents->state() == LoadingScreen::State::filled && !residents->busy(); }));
+  EXPECT_GT(residents->shownRooms().size(), 20u);
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(residents).contains(u"Warden: Mrs. Sunita Joshi"_s); }));
+  residents->hide();
+
+  auto *board = open<hostel::HostelRoomsScreen>("/hostel/rooms");
+  ASSERT_TRUE(board);
+  ASSERT_TRUE(waitUntil([&] { return board->state() == LoadingScreen::State::filled && !board->busy(); }));
+  // the annexe takes anyone: its free beds are the ones this road gives
+  board->setBlockFilter(u"Annexe"_s);
+  QPushButton *freeBed = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    const auto beds = board->findChildren<QPushButton *>(u"bedFree"_s);
+    for (QPushButton *b : beds)
+      if (b->isVisibleTo(board)) freeBed = b;
+    return freeBed != nullptr;
+  }));
+  const int housedBefore = int(board->housed().size());
+  freeBed->click();
+  hostel::AllocateForm *form = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    form = window.findChild<hostel::AllocateForm *>();
+    return form && form->findChild<KvPicker *>(u"allocClass"_s);
+  }));
+  ASSERT_TRUE(choose(form->findChild<KvPicker *>(u"allocClass"_s), 0));
+  ASSERT_TRUE(waitUntil([&] { return form->students() && !form->students()->empty(); }));
+  const QString name = form->students()->front().name();
+  ASSERT_TRUE(waitUntil([&] { return choose(form->findChild<KvPicker *>(u"allocStudent"_s), 0); }));
+  ASSERT_TRUE(waitUntil([&] { return form->findChild<QPushButton *>(u"chosenStudent"_s) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return form->buttons() && form->buttons()->saveButton()->isEnabled(); }))
+      << form->problemShown().toStdString();
+  form->buttons()->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(name + u" is in Annexe room "_s); })) << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !board->busy() && int(board->housed().size()) == housedBefore + 1; }));
+  EXPECT_TRUE(waitUntil([&] {
+    for (QLabel *l : board->findChildren<QLabel *>(u"residentName"_s))
+      if (l->isVisibleTo(board) && l->text() == name) return true;
+    return false;
+  }));
+}
