@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace kavrel::standin {
@@ -358,6 +359,97 @@ Reply shiftStay(Service &s, const Request &r) {
   return {200, reply};
 }
 
+// ---- billing ---------------------------------------------------------------------------------
+
+struct BillRow {
+  Json row;
+  QString studentId, name;
+  double amount = 0;
+  bool billed = false;
+};
+
+std::vector<BillRow> billRows(Service &s, const QString &schoolId, const QString &monthKey, bool prorate) {
+  const QDate first = QDate::fromString(monthKey + u"-01"_s, Qt::ISODate);
+  if (!first.isValid() || monthKey.size() != 7) fail(422, u"Give the month as yyyy-MM."_s);
+  const QDate last = first.addMonths(1).addDays(-1);
+  QHash<QString, QString> invoiced;
+  for (const DeskRow &inv : deskRows(s.db, schoolId, "hostel_invoice"))
+    if (text(inv.data, "month") == monthKey) invoiced.insert(text(inv.data, "student_id"), text(inv.data, "invoice_no"));
+  std::vector<BillRow> out;
+  QSet<QString> seen;
+  for (const DeskRow &stay : deskRows(s.db, schoolId, "hostel_stay")) {
+    const QDate from = QDate::fromString(text(stay.data, "from_date"), Qt::ISODate);
+    const QDate to = text(stay.data, "to_date").isEmpty() ? last : QDate::fromString(text(stay.data, "to_date"), Qt::ISODate);
+    if (!from.isValid() || !to.isValid() || from > last || to < first) continue;
+    const QString student = text(stay.data, "student_id");
+    if (seen.contains(student)) continue; // a move within the month bills the newer stay's fee once
+    seen.insert(student);
+    const int days = int(std::max(from, first).daysTo(std::min(to, last))) + 1;
+    const double fee = valueNumber(stay.data.value("monthly_fee", Json())).value_or(0);
+    const double amount = prorate ? std::round(fee * days / first.daysInMonth()) : fee;
+    BillRow b{Json::object(), student, text(stay.data, "name"), amount, invoiced.contains(student)};
+    b.row = Json{{"name", stay.data.value("name", Json(""))},
+                 {"admission_no", stay.data.value("admission_no", Json(""))},
+                 {"room", str(text(stay.data, "block") + u" "_s + text(stay.data, "room_no"))},
+                 {"meal_plan", stay.data.value("meal_plan", Json(nullptr))},
+                 {"amount", amount},
+                 {"monthly_fee", fee},
+                 {"days", days},
+                 {"days_in_month", first.daysInMonth()}};
+    if (b.billed) b.row["invoice_no"] = str(invoiced.value(student));
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+Reply billingPreview(Service &s, const Request &r) {
+  const auto rows = billRows(s, school(r), r.arg(u"month"_s).value_or(QString()), r.arg(u"prorate"_s).value_or(u"true"_s) != u"false");
+  Json list = Json::array();
+  qint64 toBill = 0, already = 0;
+  double total = 0;
+  for (const BillRow &b : rows) {
+    list.push_back(b.row);
+    if (b.billed)
+      ++already;
+    else if (b.amount > 0) {
+      ++toBill;
+      total += b.amount;
+    }
+  }
+  return {200, Json{{"rows", list}, {"to_bill", toBill}, {"total", total}, {"already_billed", already}}};
+}
+
+Reply billingRaise(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  if (!r.body.is_object()) fail(422, u"Send the month to bill."_s);
+  const QString month = text(r.body, "month");
+  const bool prorate = !r.body.value("prorate", Json(true)).is_boolean() || r.body["prorate"].get<bool>();
+  QString due = text(r.body, "due_date");
+  if (!due.isEmpty() && !QDate::fromString(due, Qt::ISODate).isValid()) fail(422, u"Give the due date as yyyy-MM-dd."_s);
+  const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
+  if (due.isEmpty() && first.isValid())
+    due = std::max(QDate(first.year(), first.month(), 10), QDate::currentDate().addDays(7)).toString(Qt::ISODate);
+  Json invoices = Json::array();
+  double total = 0;
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  for (const BillRow &b : billRows(s, schoolId, month, prorate)) {
+    if (b.billed || b.amount <= 0) continue;
+    const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices WHERE school_id = ?"_s, {schoolId}).toLongLong();
+    const QString id = newId();
+    const QString number = u"HST-"_s + QString(month).remove(u'-') + u"-"_s + QString::number(seq);
+    s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, title, amount, status, due_date, created_at, seq) "
+             "VALUES (?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
+             {id, schoolId, b.studentId, b.name, QString(u"Hostel fee — "_s + month), qint64(std::llround(b.amount * 100)), due,
+              stamp, seq});
+    const Json inv{{"id", str(id)}, {"invoice_no", str(number)}, {"student_id", str(b.studentId)}, {"month", str(month)},
+                   {"amount", b.amount}, {"due_date", str(due)}};
+    insertDeskRow(s.db, schoolId, "hostel_invoice", QString(), inv);
+    invoices.push_back(inv);
+    total += b.amount;
+  }
+  return {201, Json{{"invoices", invoices}, {"total", total}}};
+}
+
 } // namespace
 
 void addHostelRoutes(Router &router, Service &s) {
@@ -372,6 +464,8 @@ void addHostelRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/hostel/allocations", allocate);
   on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay);
   on("POST", "/api/erp/hostel/allocations/{}/end", endStay);
+  on("GET", "/api/payments/hostel-billing", billingPreview);
+  on("POST", "/api/payments/hostel-billing", billingRaise);
 }
 
 } // namespace kavrel::standin

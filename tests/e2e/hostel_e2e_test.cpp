@@ -3,8 +3,10 @@
 // the board in that bed.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
+#include "features/hostel_transport/hostel_billing_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
 #include "features/hostel_transport/hostel_transport_module.h"
@@ -85,8 +87,23 @@ TEST_F(HostelE2e, ABedGivenOnTheBoardShowsItsResident) {
   ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(name + u" is in Annexe room "_s); })) << lastSnack().toStdString();
   ASSERT_TRUE(waitUntil([&] { return !board->busy() && int(board->housed().size()) == housedBefore + 1; }));
   EXPECT_TRUE(waitUntil([&] {
-    for (QLabel *l : board->findChildren<QLabel *>(u"residentName"_s))
-      if (l->isVisibleTo(board) && l->text() == name) return true;
+    for (ClampText *l : board->findChildren<ClampText *>(u"residentName"_s))
+      if (l->isVisibleTo(board) && l->fullText() == name) return true;
     return false;
   }));
+}
+
+TEST_F(HostelE2e, TheMonthsHostelFeesAreRaisedOnceAndShowTheirInvoices) {
+  auto *billing = open<hostel::HostelBillingScreen>("/hostel/billing");
+  ASSERT_TRUE(billing);
+  ASSERT_TRUE(waitUntil([&] { return billing->state() == LoadingScreen::State::filled && !billing->busy(); }));
+  ASSERT_TRUE(waitUntil([&] { return billing->raiseButton()->isEnabled(); }));
+  const double toBill = hostel::htNum((*billing->preview())["reply"]["to_bill"]);
+  ASSERT_GT(toBill, 50);
+  billing->raiseButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().contains(u" hostel fee invoices raised, "_s); })) << lastSnack().toStdString();
+  EXPECT_TRUE(lastSnack().startsWith(QString::number(qint64(toBill)) + u" "_s));
+  ASSERT_TRUE(waitUntil([&] { return !billing->busy() && hostel::htNum((*billing->preview())["reply"]["to_bill"]) == 0; }));
+  EXPECT_TRUE(waitUntil([&] { return !billing->raiseButton()->isEnabled(); }));
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(billing).filter(u"HST-"_s).isEmpty(); }));
 }

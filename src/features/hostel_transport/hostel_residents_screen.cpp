@@ -92,7 +92,8 @@ void HostelResidentsScreen::draw() {
   kpis->setObjectName(u"residentKpis"_s);
   col->addWidget(kpis);
 
-  auto *board = new QPushButton(u"Rooms & Beds"_s);
+  auto *board = new QPushButton(u"Rooms && Beds"_s); // "&&": a single "&" would mark a shortcut key
+  board->setAccessibleName(u"Rooms & Beds"_s);
   board->setObjectName(u"openRoomBoard"_s);
   board->setProperty("kind", u"filled"_s);
   board->setIcon(kvKeyIcon(u"bed"_s, QColor::fromRgba(Kv::white)));

@@ -7,7 +7,9 @@
 #include "core/values/class_order.h"
 #include "core/values/clock.h"
 #include "core/values/platform_format.h"
+#include "features/common/clamp_text.h"
 #include "features/common/field_parts.h"
+#include "features/common/kv_theme.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -160,8 +162,8 @@ void HostelRoomsScreen::draw() {
     const Json &v = htAt(totals, key);
     return v.is_null() ? u"0"_s : htTxt(v);
   };
-  auto *kpis = new KpiRow({new KpiTile(u"Rooms"_s, figure("rooms"), KvIcon::layers),
-                           new KpiTile(u"Beds"_s, figure("beds")), new KpiTile(u"Occupied"_s, figure("occupied"), KvIcon::person),
+  auto *kpis = new KpiRow({new KpiTile(u"Rooms"_s, figure("rooms"), KvIcon::school),
+                           new KpiTile(u"Beds"_s, figure("beds"), KvIcon::layers), new KpiTile(u"Occupied"_s, figure("occupied"), KvIcon::person),
                            new KpiTile(u"Free"_s, figure("free"), KvIcon::checkCircle, Kv::okText)});
   kpis->setObjectName(u"boardKpis"_s);
   col->addWidget(kpis);
@@ -288,16 +290,18 @@ QWidget *HostelRoomsScreen::bedRow(const Json &room, const Json &bed) {
   QString text;
   if (resident.is_object()) {
     row->setObjectName(u"bedTaken"_s);
-    QLabel *name = plainLine(htTxt(htAt(resident, "name")), nullptr, Kv::ink, 13, 700);
+    // one line, cut with "…" on a narrow window; the whole name stays its tooltip
+    auto *name = new ClampText(htTxt(htAt(resident, "name")), 1);
     name->setObjectName(u"residentName"_s);
-    name->setWordWrap(false);
+    name->setFont(kvFont(13, 700));
+    setTextColor(name, Kv::ink);
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setToolTip(plainToolTip(name->text()));
+    name->setToolTip(plainToolTip(name->fullText()));
     line->addWidget(name, 1);
     const QString cls = htTxt(htAt(resident, "class_name"));
     line->addWidget(plainLine(cls.isEmpty() ? htTxt(htAt(resident, "admission_no")) : cls, nullptr, Kv::muted, 12));
-    text = bedLabel + u": "_s + name->text();
+    text = bedLabel + u": "_s + name->fullText();
     QPointer<HostelRoomsScreen> self(this);
     const Json who = resident;
     connect(row, &QPushButton::clicked, this, [self, who] {

@@ -1,5 +1,6 @@
 #include "features/hostel_transport/hostel_transport_module.h"
 
+#include "features/hostel_transport/hostel_billing_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
 
@@ -12,6 +13,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (roleKey == u"principal") {
     if (href == u"/hostel/rooms") return new HostelRoomsScreen(QString());
     if (href == u"/hostel") return new HostelResidentsScreen;
+    if (href == u"/hostel/billing") return new HostelBillingScreen;
   }
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "features/common/common_fixture.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
+#include "features/hostel_transport/hostel_billing_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_resident_form.h"
 #include "features/hostel_transport/hostel_room_form.h"
@@ -386,6 +387,58 @@ TEST_F(HostelScreens, AResidentMovesOnlyWithBothChargesAndChecksOutWithAReason) 
                              &sw.window);
   EXPECT_EQ(g->charges()->mess()->text(), u"0"_s);
   EXPECT_EQ(g->charges()->room()->text(), u"4500"_s);
+}
+
+// ---- billing ----------------------------------------------------------------------------------
+
+TEST(HostelBilling, MonthKeysAndTheRaiseLabel) {
+  EXPECT_EQ(monthKey(QDate(2025, 1, 1).addMonths(-1)), u"2024-12"_s);
+  EXPECT_EQ(monthKey(QDate(2025, 12, 1).addMonths(1)), u"2026-01"_s);
+  EXPECT_EQ(billingPath(QDate(2025, 6, 1), false), u"/api/payments/hostel-billing?month=2025-06&prorate=false"_s);
+  EXPECT_EQ(raiseLabel(12, false), u"Raise 12 invoices"_s);
+  EXPECT_EQ(raiseLabel(0, false), u"Raise invoices"_s);
+  EXPECT_EQ(raiseLabel(12, true), u"Raising…"_s);
+}
+
+const char *kJune = R"({"rows":[{"name":"Asha","admission_no":"A1","room":"A 101","amount":8300,"monthly_fee":8300,"days":30,
+  "days_in_month":30,"invoice_no":"HST-1"},{"name":"Ravi","admission_no":"A2","room":"A 102","amount":0},"x"],
+  "to_bill":"12","total":99600})";
+
+TEST_F(HostelScreens, BillingRaisesOnlyThePreviewOnScreen) {
+  const QString june = billingPath(QDate(2025, 6, 1), true), july = billingPath(QDate(2025, 7, 1), true);
+  sw.fake->reply("GET", june, 200, J(kJune));
+  auto *s = open(new HostelBillingScreen);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  settle(1);
+  EXPECT_EQ(s->raiseButton()->text(), u"Raise 12 invoices"_s);
+  EXPECT_TRUE(s->raiseButton()->isEnabled());
+  EXPECT_TRUE(shows(s, u"0 students"_s)); // no already_billed
+  EXPECT_EQ(s->findChildren<KvChip *>(u"billingChip"_s).size(), 2);
+  // July's preview fails: June's figures are gone from the screen, and so is the raise
+  sw.fake->reply("GET", july, 503, Json{{"detail", "Billing is being rebuilt."}});
+  s->stepMonth(1);
+  for (int i = 0; i < 20 && s->busy(); ++i) settle(1);
+  settle(1);
+  EXPECT_EQ(*s->error(), u"Billing is being rebuilt."_s);
+  EXPECT_EQ(s->raiseButton()->text(), u"Raise invoices"_s);
+  EXPECT_FALSE(s->raiseButton()->isEnabled());
+  s->raise(); // a press that got through anyway
+  settle(2);
+  EXPECT_EQ(sw.fake->count("POST", u"/api/payments/hostel-billing"_s), 0);
+  // back to June with the rule changed: what is raised is the month and rule on screen
+  sw.fake->reply("GET", billingPath(QDate(2025, 6, 1), false), 200, J(kJune));
+  s->stepMonth(-1);
+  s->setProrate(false);
+  for (int i = 0; i < 20 && s->busy(); ++i) settle(1);
+  settle(1);
+  sw.fake->reply("POST", u"/api/payments/hostel-billing"_s, 201,
+                 J(R"({"invoices":[{"id":1},{"id":2},7],"total":16600})"));
+  s->raise();
+  settle(4);
+  EXPECT_EQ(lastSnack(), u"2 hostel fee invoices raised, ₹16,600 in all"_s);
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/payments/hostel-billing"_s)
+      EXPECT_EQ(test::FakeTransport::bodyOf(r).dump(), R"({"month":"2025-06","prorate":false,"due_date":null})");
 }
 
 } // namespace
