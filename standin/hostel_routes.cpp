@@ -25,6 +25,8 @@ QString text(const Json &row, const char *key) {
   return it->is_string() ? qstr(it->get<std::string>()).trimmed() : qstr(it->dump());
 }
 
+const char *const kMeals[] = {"breakfast", "lunch", "snacks", "dinner"};
+
 struct Room {
   QString id;
   Json data;
@@ -133,6 +135,21 @@ void seedHostel(Db &db) {
     };
     if (b + 1 < boys.size()) reg(boys[b + 1], "applied", "Triple", "Regular Plan");
     if (g + 1 < girls.size()) reg(girls[g + 1], "applied", "Double (AC)", "Veg Plan");
+    // a weekly menu, Sunday's snacks left for the office to fill
+    const char *const breakfast[] = {"Idli, sambar, chutney", "Poha, banana", "Upma, boiled eggs", "Aloo paratha, curd",
+                                     "Dosa, chutney", "Puri bhaji", "Bread, omelette, fruit"};
+    const char *const lunch[] = {"Rice, dal, mixed veg, curd", "Rajma chawal, salad", "Rice, sambar, beans poriyal",
+                                 "Chapati, chole, rice", "Veg biryani, raita", "Rice, dal fry, aloo gobi", "Chicken curry or paneer, rice"};
+    const char *const snacks[] = {"Tea, biscuits", "Milk, sprouts", "Tea, samosa", "Milk, banana", "Tea, pakora", "Juice, cake", ""};
+    const char *const dinner[] = {"Chapati, dal, sabzi", "Rice, rasam, egg curry", "Chapati, paneer, rice", "Khichdi, papad",
+                                  "Chapati, veg kurma", "Fried rice, manchurian", "Chapati, dal makhani, kheer"};
+    for (int day = 0; day < 7; ++day) {
+      const char *const menu[] = {breakfast[day], lunch[day], snacks[day], dinner[day]};
+      for (int m = 0; m < 4; ++m)
+        if (*menu[m])
+          insertDeskRow(db, schoolId, "hostel_menu", QString(),
+                        Json{{"id", str(newId())}, {"weekday", day}, {"meal", kMeals[m]}, {"items", menu[m]}});
+    }
     insertDeskRow(db, schoolId, "hostel_seeded", QString(), Json{{"id", str(newId())}});
   });
 }
@@ -359,6 +376,68 @@ Reply shiftStay(Service &s, const Request &r) {
   return {200, reply};
 }
 
+// ---- the mess ----------------------------------------------------------------------------------
+
+Json menuRows(Service &s, const QString &schoolId) {
+  Json rows = Json::array();
+  for (const DeskRow &row : deskRows(s.db, schoolId, "hostel_menu"))
+    if (!text(row.data, "items").isEmpty()) rows.push_back(Json{{"weekday", row.data["weekday"]}, {"meal", row.data["meal"]}, {"items", row.data["items"]}});
+  return rows;
+}
+
+Reply menu(Service &s, const Request &r) { return {200, menuRows(s, school(r))}; }
+
+Reply saveMenu(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const Json &entries = r.body.is_object() ? r.body.value("entries", Json()) : Json();
+  if (!entries.is_array()) fail(422, u"Send the menu as a list of entries."_s);
+  QHash<QString, DeskRow> byKey;
+  for (DeskRow &row : deskRows(s.db, schoolId, "hostel_menu"))
+    byKey.insert(text(row.data, "weekday") + u":"_s + text(row.data, "meal"), row);
+  for (const Json &e : entries) {
+    const auto day = valueNumber(e.value("weekday", Json()));
+    const QString meal = text(e, "meal");
+    if (!day || *day < 0 || *day > 6 || *day != std::floor(*day)) fail(422, u"A weekday is 0 (Monday) to 6 (Sunday)."_s);
+    if (std::find(std::begin(kMeals), std::end(kMeals), meal.toStdString()) == std::end(kMeals)) fail(422, u"Unknown meal."_s);
+    const QString items = text(e, "items");
+    if (items.size() > 500) fail(422, u"A meal's menu is at most 500 characters."_s);
+    const QString key = QString::number(int(*day)) + u":"_s + meal;
+    if (byKey.contains(key)) {
+      DeskRow row = byKey.value(key);
+      row.data["items"] = str(items);
+      saveDeskRow(s.db, schoolId, row.id, row.data);
+    } else {
+      insertDeskRow(s.db, schoolId, "hostel_menu", QString(),
+                    Json{{"id", str(newId())}, {"weekday", int(*day)}, {"meal", str(meal)}, {"items", str(items)}});
+    }
+  }
+  return {200, menuRows(s, schoolId)};
+}
+
+Reply headcount(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const QDate on = QDate::fromString(r.arg(u"on"_s).value_or(QString()), Qt::ISODate);
+  if (!on.isValid()) fail(422, u"Give the day as yyyy-MM-dd."_s);
+  qint64 residents = 0;
+  for (const DeskRow &stay : deskRows(s.db, schoolId, "hostel_stay")) {
+    const QDate from = QDate::fromString(text(stay.data, "from_date"), Qt::ISODate);
+    const QDate to = QDate::fromString(text(stay.data, "to_date"), Qt::ISODate);
+    if (from.isValid() && from <= on && (!to.isValid() || to >= on)) ++residents;
+  }
+  const int weekday = on.dayOfWeek() - 1;
+  QHash<QString, QString> items;
+  for (const Json &row : menuRows(s, schoolId))
+    if (valueNumber(row.value("weekday", Json())) == weekday) items.insert(text(row, "meal"), text(row, "items"));
+  // a few away for the evening on weekends, nobody on home leave until gate passes say so
+  const qint64 away = weekday >= 5 ? residents / 20 : 0;
+  Json meals = Json::array();
+  for (const char *meal : kMeals) {
+    const qint64 out = std::string(meal) == "lunch" || std::string(meal) == "snacks" ? away : 0;
+    meals.push_back(Json{{"meal", meal}, {"expected", residents - out}, {"away", out}, {"items", str(items.value(QString::fromLatin1(meal)))}});
+  }
+  return {200, Json{{"weekday", weekday}, {"date", str(on.toString(Qt::ISODate))}, {"residents", residents}, {"on_leave", 0}, {"meals", meals}}};
+}
+
 // ---- billing ---------------------------------------------------------------------------------
 
 struct BillRow {
@@ -465,6 +544,9 @@ void addHostelRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay);
   on("POST", "/api/erp/hostel/allocations/{}/end", endStay);
   on("GET", "/api/payments/hostel-billing", billingPreview);
+  on("GET", "/api/erp/hostel/menu", menu);
+  on("PUT", "/api/erp/hostel/menu", saveMenu);
+  on("GET", "/api/erp/hostel/mess", headcount);
   on("POST", "/api/payments/hostel-billing", billingRaise);
 }
 

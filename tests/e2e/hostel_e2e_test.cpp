@@ -1,17 +1,20 @@
 // The principal's hostel against the stand-in: the residents overview filled from the seeded
 // rooms, then on the room board a free bed given to a student of a class, who then shows on
 // the board in that bed.
+#include "core/values/clock.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/common/clamp_text.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/hostel_transport/hostel_billing_screen.h"
+#include "features/hostel_transport/hostel_mess_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
 #include "features/hostel_transport/hostel_transport_module.h"
 #include "support/fake_plugins.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace kavrel;
@@ -87,8 +90,8 @@ TEST_F(HostelE2e, ABedGivenOnTheBoardShowsItsResident) {
   ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(name + u" is in Annexe room "_s); })) << lastSnack().toStdString();
   ASSERT_TRUE(waitUntil([&] { return !board->busy() && int(board->housed().size()) == housedBefore + 1; }));
   EXPECT_TRUE(waitUntil([&] {
-    for (ClampText *l : board->findChildren<ClampText *>(u"residentName"_s))
-      if (l->isVisibleTo(board) && l->fullText() == name) return true;
+    for (QLabel *l : board->findChildren<QLabel *>(u"residentName"_s))
+      if (auto *t = dynamic_cast<ClampText *>(l); t && t->isVisibleTo(board) && t->fullText() == name) return true;
     return false;
   }));
 }
@@ -106,4 +109,25 @@ TEST_F(HostelE2e, TheMonthsHostelFeesAreRaisedOnceAndShowTheirInvoices) {
   ASSERT_TRUE(waitUntil([&] { return !billing->busy() && hostel::htNum((*billing->preview())["reply"]["to_bill"]) == 0; }));
   EXPECT_TRUE(waitUntil([&] { return !billing->raiseButton()->isEnabled(); }));
   EXPECT_TRUE(waitUntil([&] { return !shownTexts(billing).filter(u"HST-"_s).isEmpty(); }));
+}
+
+TEST_F(HostelE2e, TheMenuSavedShowsInTheDaysHeadcount) {
+  auto *mess = open<hostel::HostelMessScreen>("/hostel/mess");
+  ASSERT_TRUE(mess);
+  ASSERT_TRUE(waitUntil([&] { return mess->state() == LoadingScreen::State::filled && !mess->busy() && !mess->dayBusy(); }));
+  EXPECT_EQ(mess->field(0, u"breakfast"_s)->text(), u"Idli, sambar, chutney"_s);
+  // today's snacks changed: the headcount of today shows the new menu after the save
+  const int today = Clock::today().dayOfWeek() - 1;
+  mess->field(today, u"snacks"_s)->setText(u"Lemon tea, murukku"_s);
+  ASSERT_TRUE(mess->saveButton()->isEnabled());
+  mess->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Menu saved"_s; })) << lastSnack().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return !mess->dayBusy() && !mess->saveButton()->isEnabled(); }));
+  EXPECT_TRUE(waitUntil([&] {
+    // ClampText has no meta-object of its own: find it among the labels
+    for (QLabel *l : mess->findChildren<QLabel *>())
+      if (auto *t = dynamic_cast<ClampText *>(l); t && t->isVisibleTo(mess) && t->fullText() == u"Lemon tea, murukku"_s)
+        return true;
+    return false;
+  }));
 }

@@ -327,16 +327,23 @@ QWidget *HostelRoomsScreen::bedRow(const Json &room, const Json &bed) {
   return row;
 }
 
-QCoro::Task<void> HostelRoomsScreen::allocate(Json room, int bedNo) {
+QCoro::Task<std::optional<HostelSetup>> HostelRoomsScreen::setupForSheet() {
+  // every sheet reads the set-up afresh; without it no sheet opens
   QPointer<HostelRoomsScreen> self(this);
-  HostelSetup setup;
   try {
-    setup = co_await loadHostelSetup(htApi(this));
+    HostelSetup setup = co_await loadHostelSetup(htApi(this));
+    co_return setup;
   } catch (...) {
     if (self) htSay(self, htErr(std::current_exception(), u"Could not load Hostel Setup."_s));
-    co_return;
   }
-  if (!self) co_return;
+  co_return std::nullopt;
+}
+
+QCoro::Task<void> HostelRoomsScreen::allocate(Json room, int bedNo) {
+  QPointer<HostelRoomsScreen> self(this);
+  std::optional<HostelSetup> read = co_await setupForSheet();
+  if (!self || !read) co_return;
+  HostelSetup setup = std::move(*read);
   const QString preset = reg_ ? htTxt(htAt(*reg_, "student_id")) : QString();
   HtSheet *sheet = htSheet(this, u"Room "_s + htTxt(htAt(room, "room_no")) + u", bed "_s + QString::number(bedNo),
                            htTxt(htAt(room, "block")) + u" · "_s + genderLabel(htAt(room, "for_gender")),
@@ -355,14 +362,9 @@ QCoro::Task<void> HostelRoomsScreen::allocate(Json room, int bedNo) {
 
 QCoro::Task<void> HostelRoomsScreen::resident(Json resident) {
   QPointer<HostelRoomsScreen> self(this);
-  HostelSetup setup;
-  try {
-    setup = co_await loadHostelSetup(htApi(this));
-  } catch (...) {
-    if (self) htSay(self, htErr(std::current_exception(), u"Could not load Hostel Setup."_s));
-    co_return;
-  }
-  if (!self) co_return;
+  std::optional<HostelSetup> read = co_await setupForSheet();
+  if (!self || !read) co_return;
+  HostelSetup setup = std::move(*read);
   QStringList sub;
   for (const char *key : {"admission_no", "class_name"})
     if (!htTxt(htAt(resident, key)).isEmpty()) sub << htTxt(htAt(resident, key));
@@ -376,14 +378,9 @@ QCoro::Task<void> HostelRoomsScreen::resident(Json resident) {
 
 QCoro::Task<void> HostelRoomsScreen::roomForm(std::optional<Json> room) {
   QPointer<HostelRoomsScreen> self(this);
-  HostelSetup setup;
-  try {
-    setup = co_await loadHostelSetup(htApi(this));
-  } catch (...) {
-    if (self) htSay(self, htErr(std::current_exception(), u"Could not load Hostel Setup."_s));
-    co_return;
-  }
-  if (!self) co_return;
+  std::optional<HostelSetup> read = co_await setupForSheet();
+  if (!self || !read) co_return;
+  HostelSetup setup = std::move(*read);
   HtSheet *sheet = htSheet(this, room ? u"Room "_s + htTxt(htAt(*room, "room_no")) : u"Add a room"_s, QString(),
                            [self](std::optional<QVariant> result) {
                              if (self && result) self->done(result->toString());

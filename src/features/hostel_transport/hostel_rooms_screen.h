@@ -55,6 +55,7 @@ private:
   QWidget *roomCard(const Json &room);
   QWidget *bedRow(const Json &room, const Json &bed);
   void done(const QString &message);
+  QCoro::Task<std::optional<HostelSetup>> setupForSheet();
 
   QString regId_;
   Json board_ = Json::object();

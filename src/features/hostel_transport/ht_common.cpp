@@ -52,7 +52,15 @@ HtPage::HtPage(const QString &title, const QString &fallback, QWidget *parent) :
   column_ = new QVBoxLayout(page);
   column_->setContentsMargins(16, 12, 16, 96); // the add button never covers the last item
   column_->setSpacing(10);
-  setContent(readableScroll(page, 960));
+  auto *holder = new QWidget;
+  auto *stack = new QVBoxLayout(holder);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  stack->addWidget(readableScroll(page, 960), 1);
+  bottom_ = new QVBoxLayout;
+  bottom_->setContentsMargins(16, 6, 16, 10);
+  stack->addLayout(bottom_);
+  setContent(holder);
   connect(this, &LoadingScreen::loaded, this, [this] { placeAdd(); });
   connect(this, &LoadingScreen::failed, this, [this] { placeAdd(); });
 }
@@ -66,6 +74,8 @@ void HtPage::setAddAction(const QString &label, std::function<void()> onAdd) {
   add_->setProperty("htHasAdd", true);
   placeAdd();
 }
+
+void HtPage::setBottomBar(QWidget *bar) { bottom_->addWidget(bar); }
 
 void HtPage::placeAdd() {
   add_->setVisible(add_->property("htHasAdd").toBool() && state() == State::filled);

@@ -45,6 +45,8 @@ protected:
   ApiClient &client();
   // The column of the page's content, 96 points of room below it.
   QVBoxLayout *column() const { return column_; }
+  // A bar fixed below the scrolling content, shown with it.
+  void setBottomBar(QWidget *bar);
 
 private:
   QCoro::Task<Json> fetch() final;
@@ -54,6 +56,7 @@ private:
   QString fallback_;
   QPushButton *add_ = nullptr;
   QVBoxLayout *column_;
+  QVBoxLayout *bottom_;
 };
 
 // A modal sheet: the title with a close button, the subtitle, then the form in `body()`'s

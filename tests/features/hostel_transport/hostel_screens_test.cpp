@@ -7,6 +7,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/hostel_transport/hostel_billing_screen.h"
+#include "features/hostel_transport/hostel_mess_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_resident_form.h"
 #include "features/hostel_transport/hostel_room_form.h"
@@ -439,6 +440,59 @@ TEST_F(HostelScreens, BillingRaisesOnlyThePreviewOnScreen) {
   for (const HttpRequest &r : sw.fake->requests)
     if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/payments/hostel-billing"_s)
       EXPECT_EQ(test::FakeTransport::bodyOf(r).dump(), R"({"month":"2025-06","prorate":false,"due_date":null})");
+}
+
+// ---- the mess --------------------------------------------------------------------------------------
+
+TEST(HostelMenu, WhatASaveSendsAndWhenTheMenuChanged) {
+  const std::vector<Json> loaded{J(R"({"weekday":"0","meal":"lunch","items":"Rice"})")};
+  std::map<QString, QString> typed{{u"0:lunch"_s, u"Rice"_s}};
+  EXPECT_FALSE(menuDirty(typed, loaded));
+  EXPECT_FALSE(menuDirty({}, {}));
+  typed[u"1:dinner"_s] = u"  "_s; // spaces count as a change, but are not sent
+  EXPECT_TRUE(menuDirty(typed, loaded));
+  EXPECT_EQ(menuEntries(typed, loaded).dump(), R"([{"weekday":0,"meal":"lunch","items":"Rice"}])");
+  typed[u"0:lunch"_s] = u""_s; // a cleared meal that had a row is sent empty
+  EXPECT_EQ(menuEntries(typed, loaded).dump(), R"([{"weekday":0,"meal":"lunch","items":""}])");
+  EXPECT_EQ(weekdayName(9), u"Sunday"_s);
+  EXPECT_EQ(weekdayName(-1), u"Monday"_s);
+}
+
+TEST_F(HostelScreens, MessSavesOnlyAMenuItReadAndShowsTheChosenDay) {
+  const QString today = u"/api/erp/hostel/mess?on=2025-06-10"_s, next = u"/api/erp/hostel/mess?on=2025-06-11"_s;
+  sw.fake->reply("GET", u"/api/erp/hostel/menu"_s, 503, Json{{"detail", "Menu store is down."}});
+  sw.fake->reply("GET", today, 200,
+                 J(R"({"weekday":1,"date":"2025-06-10","residents":40,"on_leave":2,"meals":[{"meal":"lunch","expected":38,"away":0}]})"));
+  auto *s = open(new HostelMessScreen);
+  EXPECT_EQ(*s->error(), u"Menu store is down."_s);
+  EXPECT_FALSE(s->saveButton()->isVisibleTo(s)); // no save over a menu that was not read
+  sw.fake->reply("GET", u"/api/erp/hostel/menu"_s, 200, Json::array());
+  s->refreshButton()->click();
+  for (int i = 0; i < 20 && (s->busy() || s->dayBusy()); ++i) settle(1);
+  settle(2); // rows added show on the next turn
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_TRUE(shows(s, u"Tuesday, 10 Jun 2025 · 40 living in · 2 on home leave"_s));
+  EXPECT_TRUE(shows(s, u"everyone in"_s));
+  EXPECT_TRUE(shows(s, u"No menu set"_s));
+  EXPECT_FALSE(s->saveButton()->isEnabled());
+  // another day, then today again: today's headcount is what shows
+  sw.fake->reply("GET", next, 200, J(R"({"weekday":2,"date":"2025-06-11","residents":1})"));
+  s->setDay(QDate(2025, 6, 11));
+  s->setDay(QDate(2025, 6, 10));
+  for (int i = 0; i < 20 && s->dayBusy(); ++i) settle(1);
+  settle(2);
+  EXPECT_EQ(sw.fake->count("GET", next), 1);
+  EXPECT_TRUE(shows(s, u"Tuesday, 10 Jun 2025 · 40 living in · 2 on home leave"_s));
+  s->field(2, u"dinner"_s)->setText(u" Khichdi "_s);
+  EXPECT_TRUE(s->saveButton()->isEnabled());
+  sw.fake->reply("PUT", u"/api/erp/hostel/menu"_s, 200, J(R"([{"weekday":2,"meal":"dinner","items":"Khichdi"}])"));
+  s->save();
+  settle(3);
+  EXPECT_EQ(lastSnack(), u"Menu saved"_s);
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "PUT")
+      EXPECT_EQ(test::FakeTransport::bodyOf(r).dump(), R"({"entries":[{"weekday":2,"meal":"dinner","items":"Khichdi"}]})");
+  EXPECT_FALSE(s->saveButton()->isEnabled());
 }
 
 } // namespace
