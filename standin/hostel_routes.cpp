@@ -135,6 +135,24 @@ void seedHostel(Db &db) {
     };
     if (b + 1 < boys.size()) reg(boys[b + 1], "applied", "Triple", "Regular Plan");
     if (g + 1 < girls.size()) reg(girls[g + 1], "applied", "Double (AC)", "Veg Plan");
+    // complaints of the last weeks: two open, one being fixed, two put right
+    const QDate today = QDate::currentDate();
+    const struct {
+      const char *kind, *priority, *status, *description, *room, *to, *resolution;
+      int ago, fixedAfter;
+    } logged[] = {{"plumbing", "high", "open", "Tap in the second-floor washroom keeps dripping", "Boys Block A · Room 109", "", "", 2, 0},
+                  {"electrical", "urgent", "in_progress", "Tube light and fan not working", "Girls Block B · Room 104", "Electrician", "", 1, 0},
+                  {"food", "normal", "open", "Dal too salty at dinner twice this week", "", "Mess in-charge", "", 3, 0},
+                  {"furniture", "low", "resolved", "Cupboard door hinge broken", "Boys Block A · Room 102", "Carpenter",
+                   "Hinge replaced", 12, 2},
+                  {"cleanliness", "normal", "resolved", "Corridor not swept on Sunday", "", "Housekeeping", "Sweeping roster fixed", 9, 1}};
+    for (const auto &c : logged)
+      insertDeskRow(db, schoolId, "hostel_complaint", QString(),
+                    Json{{"id", str(newId())}, {"category", c.kind}, {"priority", c.priority}, {"status", c.status},
+                         {"description", c.description}, {"resolution", *c.resolution ? Json(c.resolution) : Json(nullptr)},
+                         {"room", c.room}, {"student", ""}, {"assigned_to", *c.to ? Json(c.to) : Json(nullptr)},
+                         {"raised_on", str(today.addDays(-c.ago).toString(Qt::ISODate))},
+                         {"resolved_on", c.fixedAfter ? Json(str(today.addDays(-c.ago + c.fixedAfter).toString(Qt::ISODate))) : Json(nullptr)}});
     // a weekly menu, Sunday's snacks left for the office to fill
     const char *const breakfast[] = {"Idli, sambar, chutney", "Poha, banana", "Upma, boiled eggs", "Aloo paratha, curd",
                                      "Dosa, chutney", "Puri bhaji", "Bread, omelette, fruit"};
@@ -438,6 +456,86 @@ Reply headcount(Service &s, const Request &r) {
   return {200, Json{{"weekday", weekday}, {"date", str(on.toString(Qt::ISODate))}, {"residents", residents}, {"on_leave", 0}, {"meals", meals}}};
 }
 
+// ---- complaints ------------------------------------------------------------------------------
+
+Json complaintOut(const Json &c) {
+  Json out = c;
+  const QDate raised = QDate::fromString(text(c, "raised_on"), Qt::ISODate);
+  const QDate resolved = QDate::fromString(text(c, "resolved_on"), Qt::ISODate);
+  out["days_open"] = raised.isValid() ? qint64(raised.daysTo(resolved.isValid() ? resolved : QDate::currentDate())) : 0;
+  if (!resolved.isValid()) out["resolved_on"] = nullptr;
+  return out;
+}
+
+Reply complaints(Service &s, const Request &r) {
+  const QString view = r.arg(u"view"_s).value_or(u"open"_s);
+  Json out = Json::array();
+  const std::vector<DeskRow> rows = deskRows(s.db, school(r), "hostel_complaint");
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const QString status = text(it->data, "status");
+    const bool open = status == u"open" || status == u"in_progress";
+    if (view == u"all" || (view == u"open" && open) || (view == u"resolved" && status == u"resolved"))
+      out.push_back(complaintOut(it->data));
+  }
+  return {200, out};
+}
+
+const QStringList kKinds{u"maintenance"_s, u"electrical"_s, u"plumbing"_s, u"furniture"_s, u"cleanliness"_s,
+                         u"food"_s,        u"security"_s,   u"discipline"_s, u"other"_s};
+const QStringList kPriorities{u"urgent"_s, u"high"_s, u"normal"_s, u"low"_s};
+
+Reply logComplaint(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const Json &b = r.body;
+  if (!b.is_object()) fail(422, u"Send the complaint as an object."_s);
+  const QString kind = text(b, "category"), priority = text(b, "priority"), description = text(b, "description");
+  if (!kKinds.contains(kind)) fail(422, u"Unknown kind of complaint."_s);
+  if (!kPriorities.contains(priority)) fail(422, u"Unknown priority."_s);
+  if (description.size() < 3 || description.size() > 2000) fail(422, u"Say what is wrong in 3 to 2000 characters."_s);
+  QString roomText;
+  const QString roomId = text(b, "room_id");
+  if (!roomId.isEmpty()) {
+    for (const Room &room : rooms(s.db, schoolId))
+      if (room.id == roomId) roomText = text(room.data, "block") + u" · Room "_s + text(room.data, "room_no");
+    if (roomText.isEmpty()) fail(404, u"No such room."_s);
+  } else if (!QStringList{u"food"_s, u"security"_s, u"other"_s, u"cleanliness"_s}.contains(kind)) {
+    fail(422, u"Name the room."_s);
+  }
+  const Json c{{"id", str(newId())}, {"category", str(kind)}, {"priority", str(priority)}, {"status", "open"},
+               {"description", str(description)}, {"resolution", nullptr}, {"room", str(roomText)}, {"student", ""},
+               {"assigned_to", b.value("assigned_to", Json(nullptr))}, {"raised_on", str(QDate::currentDate().toString(Qt::ISODate))},
+               {"resolved_on", nullptr}};
+  insertDeskRow(s.db, schoolId, "hostel_complaint", QString(), c);
+  return {201, complaintOut(c)};
+}
+
+Reply updateComplaint(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  auto row = deskRowById(s.db, schoolId, "hostel_complaint", r.params[0]);
+  if (!row) fail(404, u"No such complaint."_s);
+  const Json &b = r.body;
+  if (!b.is_object()) fail(422, u"Send the change as an object."_s);
+  if (b.contains("priority")) {
+    if (!kPriorities.contains(text(b, "priority"))) fail(422, u"Unknown priority."_s);
+    row->data["priority"] = b["priority"];
+  }
+  if (b.contains("status")) {
+    const QString status = text(b, "status");
+    if (status == u"resolved") {
+      if (text(b, "resolution").size() < 2) fail(422, u"Say what was done."_s);
+      row->data["resolution"] = str(text(b, "resolution"));
+      row->data["resolved_on"] = str(QDate::currentDate().toString(Qt::ISODate));
+    } else if (status == u"open" || status == u"in_progress") {
+      row->data["resolved_on"] = nullptr;
+    } else {
+      fail(422, u"Unknown status."_s);
+    }
+    row->data["status"] = str(status);
+  }
+  saveDeskRow(s.db, schoolId, row->id, row->data);
+  return {200, complaintOut(row->data)};
+}
+
 // ---- billing ---------------------------------------------------------------------------------
 
 struct BillRow {
@@ -547,6 +645,9 @@ void addHostelRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hostel/menu", menu);
   on("PUT", "/api/erp/hostel/menu", saveMenu);
   on("GET", "/api/erp/hostel/mess", headcount);
+  on("GET", "/api/erp/hostel/complaints", complaints);
+  on("POST", "/api/erp/hostel/complaints", logComplaint);
+  on("PATCH", "/api/erp/hostel/complaints/{}", updateComplaint);
   on("POST", "/api/payments/hostel-billing", billingRaise);
 }
 

@@ -8,13 +8,16 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/hostel_transport/hostel_billing_screen.h"
+#include "features/hostel_transport/hostel_complaints_screen.h"
 #include "features/hostel_transport/hostel_mess_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
 #include "features/hostel_transport/hostel_transport_module.h"
 #include "support/fake_plugins.h"
+#include "support/run_task.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace kavrel;
@@ -130,4 +133,26 @@ TEST_F(HostelE2e, TheMenuSavedShowsInTheDaysHeadcount) {
         return true;
     return false;
   }));
+}
+
+TEST_F(HostelE2e, AComplaintLoggedShowsOpenAndIsResolved) {
+  auto *log = open<hostel::HostelComplaintsScreen>("/hostel/complaints");
+  ASSERT_TRUE(log);
+  ASSERT_TRUE(waitUntil([&] { return log->state() == LoadingScreen::State::filled && !log->busy(); }));
+  const size_t before = log->complaints().size();
+  ASSERT_GT(before, 0u);
+  test::run(log->newComplaint());
+  hostel::ComplaintForm *form = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (form = window.findChild<hostel::ComplaintForm *>()) != nullptr; }));
+  form->setKind(u"food"_s);
+  form->description()->setPlainText(u"Breakfast served cold"_s);
+  ASSERT_TRUE(form->canLog());
+  form->buttons()->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Complaint logged"_s; })) << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !log->busy() && log->complaints().size() == before + 1; }));
+  const QString id = hostel::htTxt(log->complaints().front()["id"]);
+  EXPECT_EQ(hostel::htTxt(log->complaints().front()["description"]), u"Breakfast served cold"_s);
+  ASSERT_TRUE(test::run(log->update(id, Json{{"status", "resolved"}, {"resolution", "Kept warm in the hot case"}})));
+  EXPECT_EQ(lastSnack(), u"Marked resolved"_s);
+  EXPECT_EQ(log->complaints().size(), before); // gone from the open view
 }

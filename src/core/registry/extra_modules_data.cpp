@@ -107,7 +107,7 @@ const ModuleRow kExtra5Principal[] = {
     {u"Hostel", u"/hostel", u"Residents", u"hostel"},
     {u"Hostel", u"/hostel/passes", u"Gate Passes & Leave", u"hostel", ModuleTier::soon},
     {u"Hostel", u"/hostel/mess", u"Mess", u"hostel"},
-    {u"Hostel", u"/hostel/complaints", u"Hostel Complaints", u"hostel", ModuleTier::soon},
+    {u"Hostel", u"/hostel/complaints", u"Hostel Complaints", u"hostel"},
     {u"Hostel", u"/hostel/billing", u"Hostel Fees", u"hostel"},
     {u"Transport & Tracking", u"/transport-setup", u"Transport Setup", u"transport", ModuleTier::soon},
     {u"Transport & Tracking", u"/transport/drivers", u"Driver Alerts", u"transport", ModuleTier::soon},

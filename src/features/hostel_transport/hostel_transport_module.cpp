@@ -1,6 +1,7 @@
 #include "features/hostel_transport/hostel_transport_module.h"
 
 #include "features/hostel_transport/hostel_billing_screen.h"
+#include "features/hostel_transport/hostel_complaints_screen.h"
 #include "features/hostel_transport/hostel_mess_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
@@ -16,6 +17,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
     if (href == u"/hostel") return new HostelResidentsScreen;
     if (href == u"/hostel/billing") return new HostelBillingScreen;
     if (href == u"/hostel/mess") return new HostelMessScreen;
+    if (href == u"/hostel/complaints") return new HostelComplaintsScreen;
   }
   return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/hostel_transport/hostel_billing_screen.h"
+#include "features/hostel_transport/hostel_complaints_screen.h"
 #include "features/hostel_transport/hostel_mess_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_resident_form.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -493,6 +495,76 @@ TEST_F(HostelScreens, MessSavesOnlyAMenuItReadAndShowsTheChosenDay) {
     if (r.method == "PUT")
       EXPECT_EQ(test::FakeTransport::bodyOf(r).dump(), R"({"entries":[{"weekday":2,"meal":"dinner","items":"Khichdi"}]})");
   EXPECT_FALSE(s->saveButton()->isEnabled());
+}
+
+// ---- complaints ----------------------------------------------------------------------------------
+
+TEST(HostelComplaints, TimeLineAndTheLoggedBody) {
+  EXPECT_EQ(complaintTimeLine(J(R"({"raised_on":"2025-06-01","days_open":3,"status":"in_progress","resolved_on":null})")),
+            u"Reported 1 Jun 2025 · 3 d open · In progress"_s);
+  EXPECT_EQ(complaintTimeLine(J(R"({"raised_on":"2025-06-01","days_open":2,"status":"resolved","resolved_on":"2025-06-03"})")),
+            u"Reported 1 Jun 2025 · fixed in 2 d · Resolved"_s);
+  EXPECT_EQ(complaintBody(u""_s, u"food"_s, u" Salty dal "_s, u"normal"_s, u"  "_s).dump(),
+            R"({"room_id":null,"category":"food","description":"Salty dal","priority":"normal","assigned_to":null})");
+  EXPECT_TRUE(roomOptional(u"cleanliness"_s));
+  EXPECT_FALSE(roomOptional(u"electrical"_s));
+  EXPECT_EQ(priorityTone(u"urgent"_s), KvTone::danger);
+  EXPECT_EQ(priorityTone(u"odd"_s), KvTone::neutral);
+}
+
+TEST_F(HostelScreens, ComplaintCardsOfferWhatTheirStatusAllows) {
+  sw.fake->reply("GET", u"/api/erp/hostel/complaints?view=open"_s, 200, J(R"([
+    {"id":"c1","category":"plumbing","priority":"high","status":"open","description":"Tap drips","assigned_to":" "},
+    {"id":"c2","category":"electrical","priority":"urgent","status":"in_progress","description":"Fan"},
+    {"id":"c3","category":"furniture","priority":"low","status":"resolved","description":"Hinge","resolution":"Replaced",
+     "resolved_on":"2025-06-03","days_open":2},
+    {"id":"c4","category":"other","priority":"normal","status":"withdrawn","description":"Noise"}])"));
+  auto *s = open(new HostelComplaintsScreen);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  settle(1);
+  const auto cards = s->findChildren<KvCard *>(u"complaintCard"_s);
+  ASSERT_EQ(cards.size(), 4);
+  const auto has = [](QWidget *card, const char *name) { return card->findChild<QPushButton *>(QString::fromLatin1(name)) != nullptr; };
+  EXPECT_TRUE(has(cards[0], "beingFixed") && has(cards[0], "markResolved"));
+  EXPECT_TRUE(!has(cards[1], "beingFixed") && has(cards[1], "markResolved"));
+  EXPECT_TRUE(has(cards[2], "reopen") && !has(cards[2], "markResolved"));
+  EXPECT_TRUE(!has(cards[3], "reopen") && !has(cards[3], "markResolved") && !cards[3]->findChild<QToolButton *>(u"priorityMenu"_s));
+  EXPECT_FALSE(cards[2]->findChild<QToolButton *>(u"priorityMenu"_s)); // a resolved one's chip is plain
+  EXPECT_TRUE(shows(s, u"No room · with —"_s));
+  // a refused update keeps the list and says why
+  sw.fake->reply("PATCH", u"/api/erp/hostel/complaints/c1"_s, 409, Json{{"detail", "Already being fixed."}});
+  EXPECT_FALSE(test::run(s->update(u"c1"_s, Json{{"status", "in_progress"}})));
+  EXPECT_EQ(lastSnack(), u"Already being fixed."_s);
+  EXPECT_EQ(s->complaints().size(), 4u);
+  // the resolved view, empty
+  sw.fake->reply("GET", u"/api/erp/hostel/complaints?view=resolved"_s, 200, Json::array());
+  s->setView(u"resolved"_s);
+  for (int i = 0; i < 20 && s->busy(); ++i) settle(1);
+  settle(2);
+  EXPECT_TRUE(shows(s, u"No complaints here."_s));
+}
+
+TEST_F(HostelScreens, AComplaintIsLoggedOnlyWithWhatItsKindNeeds) {
+  auto *f = new ComplaintForm(htMaps(J(kRooms)["rooms"]), &sw.window);
+  f->show();
+  f->description()->setPlainText(u"  ab "_s);
+  EXPECT_FALSE(f->canLog()); // two characters
+  f->description()->setPlainText(u"Fan is dead"_s);
+  EXPECT_FALSE(f->canLog()); // maintenance names a room
+  f->setKind(u"electrical"_s);
+  EXPECT_FALSE(f->canLog());
+  f->setRoom(u"r3"_s);
+  EXPECT_TRUE(f->canLog());
+  f->setKind(u"food"_s); // the room chosen stays
+  f->setRoom(QString());
+  EXPECT_TRUE(f->canLog());
+  sw.fake->reply("POST", u"/api/erp/hostel/complaints"_s, 500, Json{{"detail", ""}});
+  test::run(f->logIt());
+  EXPECT_EQ(f->errorShown(), u"Could not log the complaint"_s);
+  EXPECT_EQ(f->description()->toPlainText(), u"Fan is dead"_s);
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/erp/hostel/complaints"_s)
+      EXPECT_EQ(test::FakeTransport::bodyOf(r)["room_id"], nullptr);
 }
 
 } // namespace
