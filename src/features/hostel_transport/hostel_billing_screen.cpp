@@ -206,7 +206,9 @@ void HostelBillingScreen::present(const Json &data) {
   col->addStretch(1);
   // the button reads the state after this present: one turn later
   QPointer<HostelBillingScreen> self(this);
-  QMetaObject::invokeMethod(this, [self] { if (self) self->drawBar(); }, Qt::QueuedConnection);
+  htLater(this, [self] {
+    if (self) self->drawBar();
+  });
 }
 
 QCoro::Task<void> HostelBillingScreen::raise() {

@@ -23,7 +23,6 @@ namespace kavrel::hostel {
 using namespace Qt::StringLiterals;
 
 namespace {
-template <typename F> void later(QObject *owner, F f) { QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection); }
 
 bool isActive(const QString &status) { return status == u"open" || status == u"in_progress"; }
 
@@ -106,7 +105,7 @@ void HostelComplaintsScreen::draw() {
   QPointer<HostelComplaintsScreen> self(this);
   auto *views = new HtViews({{u"open"_s, u"Open"_s}, {u"resolved"_s, u"Resolved"_s}, {u"all"_s, u"All"_s}}, view_,
                             [self](QString key) {
-                              if (self) later(self, [self, key] { if (self) self->setView(key); });
+                              if (self) htLater(self, [self, key] { if (self) self->setView(key); });
                             });
   col->addWidget(views);
   if (complaints_.empty()) {
@@ -350,7 +349,7 @@ void ComplaintForm::draw() {
   auto *kind = new KvPicker({.label = u"Kind"_s,
                              .value = kind_,
                              .choices = kinds,
-                             .onChanged = [self](QString id) { if (self) later(self, [self, id] { if (self) self->setKind(id); }); },
+                             .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setKind(id); }); },
                              .hint = u"Select…"_s,
                              .labelAbove = true});
   kind->setObjectName(u"complaintKind"_s);
@@ -362,7 +361,7 @@ void ComplaintForm::draw() {
   auto *room = new KvPicker({.label = optional ? u"Room (if any)"_s : u"Room"_s,
                              .value = room_,
                              .choices = rooms,
-                             .onChanged = [self](QString id) { if (self) later(self, [self, id] { if (self) self->setRoom(id); }); },
+                             .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setRoom(id); }); },
                              .hint = u"Select…"_s,
                              .enabled = true,
                              .labelAbove = true});

@@ -19,7 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString amt(double v) { return v == std::floor(v) && std::abs(v) < 1e15 ? QString::number(qint64(v)) : realText(v); }
 
 QWidget *fact(const QString &label, const QString &value) {
   auto *w = new QWidget;
@@ -32,7 +31,6 @@ QWidget *fact(const QString &label, const QString &value) {
   return w;
 }
 
-template <typename F> void later(QObject *owner, F f) { QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection); }
 
 } // namespace
 
@@ -79,7 +77,7 @@ ResidentForm::ResidentForm(Json resident, std::vector<Json> rooms, std::vector<S
                    u")."_s);
   });
   if (!htAt(resident_, "mess_fee").is_null())
-    charges_->mess()->setText(amt(htNum(htAt(resident_, "mess_fee"))));
+    charges_->mess()->setText(chargeText(htNum(htAt(resident_, "mess_fee"))));
   else if (!htAt(resident_, "room_fee").is_null())
     charges_->mess()->setText(u"0"_s);
   sync();
@@ -103,9 +101,9 @@ std::optional<SetupRoomType> ResidentForm::targetType() const {
 void ResidentForm::sync() {
   if (roomTyped_) return;
   if (const auto t = targetType())
-    charges_->room()->setText(amt(t->fee));
+    charges_->room()->setText(chargeText(t->fee));
   else if (!htAt(resident_, "room_fee").is_null())
-    charges_->room()->setText(amt(htNum(htAt(resident_, "room_fee"))));
+    charges_->room()->setText(chargeText(htNum(htAt(resident_, "room_fee"))));
   else
     charges_->room()->clear();
 }
@@ -164,12 +162,12 @@ void ResidentForm::draw() {
     auto *out = new QPushButton(u"Check out"_s);
     out->setObjectName(u"toVacate"_s);
     out->setProperty("kind", u"outlined"_s);
-    connect(out, &QPushButton::clicked, this, [self] { if (self) later(self, [self] { if (self) self->setMode(Mode::vacate); }); });
+    connect(out, &QPushButton::clicked, this, [self] { if (self) htLater(self, [self] { if (self) self->setMode(Mode::vacate); }); });
     row->addWidget(out);
     auto *move = new QPushButton(u"Move to another bed"_s);
     move->setObjectName(u"toShift"_s);
     move->setProperty("kind", u"filled"_s);
-    connect(move, &QPushButton::clicked, this, [self] { if (self) later(self, [self] { if (self) self->setMode(Mode::shift); }); });
+    connect(move, &QPushButton::clicked, this, [self] { if (self) htLater(self, [self] { if (self) self->setMode(Mode::shift); }); });
     row->addWidget(move);
     box_->addLayout(row);
     return;
@@ -178,7 +176,7 @@ void ResidentForm::draw() {
     auto *to = new KvPicker({.label = u"Move to"_s,
                              .value = target_.isEmpty() ? std::nullopt : std::optional(target_),
                              .choices = freeBedChoices(rooms_),
-                             .onChanged = [self](QString id) { if (self) later(self, [self, id] { if (self) self->setTarget(id); }); },
+                             .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setTarget(id); }); },
                              .hint = u"Choose a free bed…"_s,
                              .emptyHint = u"No free bed in a room in use"_s,
                              .labelAbove = true});
@@ -206,7 +204,7 @@ void ResidentForm::draw() {
   box_->addWidget(errorLine_);
   buttons_ = new HtFormButtons(mode_ == Mode::shift ? u"Move"_s : u"Check out"_s, u"Back"_s);
   buttons_->setOnCancel([self] {
-    if (self) later(self, [self] { if (self) self->setMode(Mode::view); });
+    if (self) htLater(self, [self] { if (self) self->setMode(Mode::view); });
   });
   connect(buttons_, &HtFormButtons::saveClicked, this, [self] {
     if (self) self->go();

@@ -123,7 +123,7 @@ void HostelResidentsScreen::draw() {
                                .onChanged =
                                    [self](QString id) {
                                      // a redraw replaces the picker that called: after this turn
-                                     if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->setBlockFilter(id); }, Qt::QueuedConnection);
+                                     if (self) htLater(self, [self, id] { if (self) self->setBlockFilter(id); });
                                    },
                                .hint = u"Select…"_s});
   picker->setObjectName(u"blockPicker"_s);

@@ -50,7 +50,6 @@ QLineEdit *field(const QString &name, const QString &text, int maxLength) {
   return f;
 }
 
-template <typename F> void later(QObject *owner, F f) { QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection); }
 
 } // namespace
 
@@ -201,7 +200,7 @@ void RoomForm::draw() {
   auto *blockPick = new KvPicker({.label = u"Block / building"_s,
                                   .value = blocks.contains(block) ? std::optional(block) : std::nullopt,
                                   .choices = blockChoices,
-                                  .onChanged = [self](QString id) { if (self) later(self, [self, id] { if (self) self->setBlock(id); }); },
+                                  .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setBlock(id); }); },
                                   .hint = u"Choose a block"_s,
                                   .emptyHint = u"No blocks in Hostel Setup"_s,
                                   .labelAbove = true});
@@ -218,7 +217,7 @@ void RoomForm::draw() {
     auto *floorPick = new KvPicker({.label = u"Floor"_s,
                                     .value = shown.isEmpty() ? std::nullopt : std::optional(shown),
                                     .choices = choices,
-                                    .onChanged = [self](QString id) { if (self) later(self, [self, id] { if (self) self->setFloor(id); }); },
+                                    .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setFloor(id); }); },
                                     .hint = u"Choose a floor"_s,
                                     .labelAbove = true});
     floorPick->setObjectName(u"roomFloorPick"_s);
@@ -254,7 +253,7 @@ void RoomForm::draw() {
   auto *typePick = new KvPicker({.label = u"Room type"_s,
                                  .value = types.contains(type) ? std::optional(type) : std::nullopt,
                                  .choices = typeChoices,
-                                 .onChanged = [self](QString id) { if (self) later(self, [self, id] { if (self) self->setRoomType(id); }); },
+                                 .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setRoomType(id); }); },
                                  .hint = u"Choose a room type"_s,
                                  .emptyHint = u"No room types in Hostel Setup"_s,
                                  .labelAbove = true});
@@ -269,7 +268,7 @@ void RoomForm::draw() {
                             .choices = std::move(choices),
                             .onChanged =
                                 [self, k](QString id) {
-                                  if (self) later(self, [self, k, id] { if (self) self->setChoice(k == u"status" ? "status" : "for_gender", id); });
+                                  if (self) htLater(self, [self, k, id] { if (self) self->setChoice(k == u"status" ? "status" : "for_gender", id); });
                                 },
                             .hint = u"Select…"_s,
                             .labelAbove = true});

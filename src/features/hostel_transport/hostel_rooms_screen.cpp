@@ -35,7 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString amt(double v) { return v == std::floor(v) && std::abs(v) < 1e15 ? QString::number(qint64(v)) : realText(v); }
 
 QString studentLabel(const StudentRecord &s) {
   QString out = s.name();
@@ -49,8 +48,6 @@ QString choiceLabel(const StudentRecord &s) {
 
 QLabel *greyLine(const QString &text) { return plainLine(text, nullptr, Kv::muted, 12.5); }
 
-// Runs after the signal that asked for it: a redraw deletes the control that sent it.
-template <typename F> void later(QObject *owner, F f) { QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection); }
 
 } // namespace
 
@@ -187,7 +184,7 @@ void HostelRoomsScreen::draw() {
                                .choices = choices,
                                .onChanged =
                                    [self](QString id) {
-                                     if (self) later(self, [self, id] { if (self) self->setBlockFilter(id); });
+                                     if (self) htLater(self, [self, id] { if (self) self->setBlockFilter(id); });
                                    },
                                .hint = u"Select…"_s});
   picker->setObjectName(u"boardBlock"_s);
@@ -196,7 +193,7 @@ void HostelRoomsScreen::draw() {
   free->setObjectName(u"onlyFree"_s);
   free->setChecked(onlyFree_);
   connect(free, &QCheckBox::toggled, this, [self](bool on) {
-    if (self) later(self, [self, on] { if (self) self->setOnlyFree(on); });
+    if (self) htLater(self, [self, on] { if (self) self->setOnlyFree(on); });
   });
   col->addWidget(free);
   if (reg_) {
@@ -211,7 +208,7 @@ void HostelRoomsScreen::draw() {
     notNow->setProperty("kind", u"text"_s);
     connect(notNow, &QPushButton::clicked, this, [self] {
       if (!self) return;
-      later(self, [self] {
+      htLater(self, [self] {
         if (!self) return;
         self->regId_.clear();
         self->reg_.reset();
@@ -531,8 +528,8 @@ QCoro::Task<void> AllocateForm::init() {
 }
 
 void AllocateForm::sync() {
-  if (!roomTyped_) charges_->room()->setText(typeFee() ? amt(typeFee()->fee) : QString());
-  if (!messTyped_) charges_->mess()->setText(mealFee() ? amt(mealFee()->fee) : QString());
+  if (!roomTyped_) charges_->room()->setText(typeFee() ? chargeText(typeFee()->fee) : QString());
+  if (!messTyped_) charges_->mess()->setText(mealFee() ? chargeText(mealFee()->fee) : QString());
 }
 
 void AllocateForm::setSession(const QString &id) {
@@ -598,7 +595,7 @@ void AllocateForm::setStudent(std::optional<StudentRecord> student) {
 
 void AllocateForm::redrawSoon() {
   QPointer<AllocateForm> self(this);
-  later(this, [self] {
+  htLater(this, [self] {
     if (self) self->draw();
   });
 }
@@ -632,7 +629,7 @@ void AllocateForm::draw() {
   auto *session = new KvPicker({.label = u"Session"_s,
                                 .value = y ? std::optional(htTxt(htAt(*y, "id"))) : std::nullopt,
                                 .choices = sessions,
-                                .onChanged = [self](QString id) { if (self) later(self, [self, id] { if (self) self->setSession(id); }); },
+                                .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setSession(id); }); },
                                 .hint = u"Choose a session"_s,
                                 .labelAbove = true});
   session->setObjectName(u"allocSession"_s);
@@ -644,7 +641,7 @@ void AllocateForm::draw() {
     auto *cls = new KvPicker({.label = u"Class"_s,
                               .value = classId_.isEmpty() ? std::nullopt : std::optional(classId_),
                               .choices = classes,
-                              .onChanged = [self](QString id) { if (self) later(self, [self, id] { if (self) self->pickClass(id); }); },
+                              .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->pickClass(id); }); },
                               .hint = u"Choose a class"_s,
                               .emptyHint = u"No classes yet"_s,
                               .labelAbove = true});
@@ -665,7 +662,7 @@ void AllocateForm::draw() {
                                      for (const StudentRecord &s : *self->students_)
                                        if (s.id == id) {
                                          StudentRecord chosen = s;
-                                         later(self, [self, chosen] { if (self) self->setStudent(chosen); });
+                                         htLater(self, [self, chosen] { if (self) self->setStudent(chosen); });
                                        }
                                    },
                                .hint = u"Choose a student"_s,
@@ -704,7 +701,7 @@ void AllocateForm::draw() {
     QToolButton *clear = iconButton(KvIcon::close, Kv::muted, u"Choose another student"_s, nullptr);
     clear->setObjectName(u"clearStudent"_s);
     connect(clear, &QToolButton::clicked, this, [self] {
-      if (self) later(self, [self] { if (self) self->setStudent(std::nullopt); });
+      if (self) htLater(self, [self] { if (self) self->setStudent(std::nullopt); });
     });
     row->addWidget(clear);
     box_->addLayout(row);
@@ -730,7 +727,7 @@ void AllocateForm::draw() {
   auto *mealPick = new KvPicker({.label = u"Meal plan"_s,
                                  .value = meal(),
                                  .choices = meals,
-                                 .onChanged = [self](QString id) { if (self) later(self, [self, id] { if (self) self->setMeal(id); }); },
+                                 .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setMeal(id); }); },
                                  .hint = u"Select…"_s,
                                  .labelAbove = true});
   mealPick->setObjectName(u"allocMeal"_s);
@@ -750,7 +747,7 @@ void AllocateForm::draw() {
                                    .onChanged =
                                        [self](QString id) {
                                          if (!self) return;
-                                         later(self, [self, id] {
+                                         htLater(self, [self, id] {
                                            if (!self) return;
                                            self->chargeAs_ = id;
                                            self->roomTyped_ = false;

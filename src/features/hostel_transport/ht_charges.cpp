@@ -14,6 +14,10 @@ namespace kavrel::hostel {
 
 using namespace Qt::StringLiterals;
 
+QString chargeText(double v) {
+  return v == std::floor(v) && std::abs(v) < 1e15 ? QString::number(qint64(v)) : realText(v);
+}
+
 ChargesBox::ChargesBox(QWidget *parent) : QWidget(parent) {
   setObjectName(u"chargesBox"_s);
   auto *outer = new QVBoxLayout(this);

@@ -12,6 +12,9 @@ class QVBoxLayout;
 
 namespace kavrel::hostel {
 
+// A charge for its field: whole rupees without a decimal part (1500), paise kept (3400.5).
+QString chargeText(double v);
+
 class ChargesBox : public QWidget {
   Q_OBJECT
 public:

@@ -20,6 +20,10 @@ class ApiClient;
 
 namespace kavrel::hostel {
 
+// Runs `f` on the next turn of the loop, while `owner` lives: a control that redraws its form
+// from its own signal would otherwise delete itself mid-call.
+template <typename F> void htLater(QObject *owner, F f) { QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection); }
+
 // The session's client, or a failure the load shows.
 ApiClient &htApi(const QWidget *context);
 void htSay(QWidget *context, const QString &text);
