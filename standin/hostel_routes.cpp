@@ -135,6 +135,40 @@ void seedHostel(Db &db) {
     };
     if (b + 1 < boys.size()) reg(boys[b + 1], "applied", "Triple", "Regular Plan");
     if (g + 1 < girls.size()) reg(girls[g + 1], "applied", "Double (AC)", "Veg Plan");
+    // gate passes: two waiting, one out now, one overdue, one back
+    {
+      const std::vector<DeskRow> stays = deskRows(db, schoolId, "hostel_stay");
+      const QDateTime now = QDateTime::currentDateTime();
+      const auto at = [](const QDateTime &t) { return str(t.toString(u"yyyy-MM-ddTHH:mm"_s)); };
+      const struct {
+        const char *kind, *status, *reason, *goingTo, *escort;
+        int leaveHours, backHours;
+      } passes[] = {{"outing", "requested", "Dentist appointment", "City dental clinic", "", 2, 5},
+                    {"leave", "requested", "Sister's wedding", "Home, Mysuru", "Mr. R. Rao", 24, 96},
+                    {"outing", "out", "Buying stationery", "Gandhi Bazaar", "", -2, 2},
+                    {"leave", "out", "Festival at home", "Home, Tumakuru", "Mrs. S. Gowda", -72, -3},
+                    {"outing", "returned", "Haircut", "Market", "", -30, -27}};
+      int n = 0;
+      for (const auto &p : passes) {
+        if (size_t(n * 7) >= stays.size()) break;
+        const Json &stay = stays[size_t(n * 7)].data;
+        ++n;
+        const QDateTime from = now.addSecs(p.leaveHours * 3600), back = now.addSecs(p.backHours * 3600);
+        const QString status = QString::fromLatin1(p.status);
+        insertDeskRow(db, schoolId, "hostel_pass", QString(),
+                      Json{{"id", str(newId())}, {"pass_no", str(u"GP-"_s + QString::number(n).rightJustified(4, u'0'))},
+                           {"kind", p.kind}, {"status", p.status}, {"student_id", stay["student_id"]}, {"name", stay["name"]},
+                           {"admission_no", stay["admission_no"]},
+                           {"room", str(text(stay, "block") + u" "_s + text(stay, "room_no"))}, {"reason", p.reason},
+                           {"going_to", p.goingTo}, {"escort_name", *p.escort ? Json(p.escort) : Json(nullptr)},
+                           {"escort_relation", *p.escort ? Json("Parent") : Json(nullptr)},
+                           {"escort_phone", *p.escort ? Json("9845011122") : Json(nullptr)}, {"leave_from", at(from)},
+                           {"return_by", at(back)},
+                           {"out_at", status == u"out" || status == u"returned" ? Json(str(from.toUTC().toString(Qt::ISODate))) : Json(nullptr)},
+                           {"in_at", status == u"returned" ? Json(str(back.addSecs(-600).toUTC().toString(Qt::ISODate))) : Json(nullptr)},
+                           {"refusal_reason", nullptr}});
+      }
+    }
     // complaints of the last weeks: two open, one being fixed, two put right
     const QDate today = QDate::currentDate();
     const struct {
@@ -536,6 +570,112 @@ Reply updateComplaint(Service &s, const Request &r) {
   return {200, complaintOut(row->data)};
 }
 
+// ---- gate passes ---------------------------------------------------------------------------
+
+QDateTime momentOf(const Json &pass, const char *key) {
+  const QString t = text(pass, key);
+  QDateTime at = QDateTime::fromString(t, Qt::ISODate);
+  if (!at.isValid()) at = QDateTime::fromString(t, u"yyyy-MM-ddTHH:mm"_s);
+  return at;
+}
+
+Json passOut(Json p) {
+  const QString status = text(p, "status");
+  const QDateTime back = momentOf(p, "return_by");
+  p["overdue"] = status == u"out" && back.isValid() && back < QDateTime::currentDateTime();
+  p["late"] = status == u"returned" && back.isValid() && momentOf(p, "in_at").isValid() && momentOf(p, "in_at") > back;
+  return p;
+}
+
+Reply passes(Service &s, const Request &r) {
+  const QString view = r.arg(u"view"_s).value_or(u"requested"_s), kind = r.arg(u"kind"_s).value_or(QString());
+  const QDate today = QDate::currentDate();
+  Json items = Json::array();
+  qint64 requested = 0, out = 0, overdue = 0, onLeave = 0;
+  const std::vector<DeskRow> rows = deskRows(s.db, school(r), "hostel_pass");
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const Json p = passOut(it->data);
+    const QString status = text(p, "status");
+    if (status == u"requested") ++requested;
+    if (status == u"out") ++out;
+    if (p["overdue"].get<bool>()) ++overdue;
+    if (status == u"out" && text(p, "kind") == u"leave") ++onLeave;
+    const bool open = status == u"requested" || status == u"approved" || status == u"out";
+    const bool todays = momentOf(p, "leave_from").date() == today || momentOf(p, "out_at").date() == today ||
+                        momentOf(p, "in_at").date() == today;
+    bool in = view == u"all" || (view == u"requested" && status == u"requested") || (view == u"out" && status == u"out") ||
+              (view == u"open" && open) || (view == u"today" && todays) || (view == u"history" && !open);
+    if (!kind.isEmpty() && text(p, "kind") != kind) in = false;
+    if (in) items.push_back(p);
+  }
+  return {200, Json{{"counts", {{"requested", requested}, {"out", out}, {"overdue", overdue}, {"on_leave", onLeave}}},
+                    {"items", items}}};
+}
+
+Reply raisePass(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const Json &b = r.body;
+  if (!b.is_object()) fail(422, u"Send the pass as an object."_s);
+  const std::optional<Student> st = studentById(s.db, schoolId, text(b, "student_id"));
+  if (!st) fail(404, u"No such student."_s);
+  std::optional<DeskRow> stay;
+  for (DeskRow &row : activeStays(s, schoolId))
+    if (text(row.data, "student_id") == st->id) stay = row;
+  if (!stay) fail(422, st->name + u" does not live in the hostel."_s);
+  const QString kind = text(b, "kind");
+  if (kind != u"outing" && kind != u"leave") fail(422, u"A pass is an outing or home leave."_s);
+  if (text(b, "reason").size() < 2) fail(422, u"Give the reason for the pass."_s);
+  const QDateTime from = momentOf(b, "leave_from"), back = momentOf(b, "return_by");
+  if (!from.isValid() || !back.isValid()) fail(422, u"Give when the student leaves and is back."_s);
+  if (back <= from) fail(422, u"Back by must be after the time of leaving."_s);
+  if (kind == u"outing" && back.date() != from.date()) fail(422, u"An outing is out and back the same day."_s);
+  const qint64 n = qint64(deskRows(s.db, schoolId, "hostel_pass").size()) + 1;
+  Json p{{"id", str(newId())}, {"pass_no", str(u"GP-"_s + QString::number(n).rightJustified(4, u'0'))}, {"kind", str(kind)},
+         {"status", "requested"}, {"student_id", str(st->id)}, {"name", str(st->name)}, {"admission_no", str(st->admissionNo)},
+         {"room", str(text(stay->data, "block") + u" "_s + text(stay->data, "room_no"))}};
+  for (const char *key : {"reason", "going_to", "escort_name", "escort_relation", "escort_phone", "leave_from", "return_by"})
+    p[key] = b.value(key, Json(nullptr));
+  p["out_at"] = nullptr;
+  p["in_at"] = nullptr;
+  p["refusal_reason"] = nullptr;
+  insertDeskRow(s.db, schoolId, "hostel_pass", QString(), p);
+  return {201, passOut(p)};
+}
+
+Reply passStep(Service &s, const Request &r, const char *step) {
+  const QString schoolId = school(r);
+  auto row = deskRowById(s.db, schoolId, "hostel_pass", r.params[0]);
+  if (!row) fail(404, u"No such pass."_s);
+  Json &p = row->data;
+  const QString status = text(p, "status"), what = QString::fromLatin1(step);
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+  if (what == u"decide") {
+    if (status != u"requested") fail(409, u"This pass was already decided."_s);
+    const bool approve = r.body.is_object() && r.body.value("approve", Json(false)).is_boolean() && r.body["approve"].get<bool>();
+    if (!approve && text(r.body, "reason").size() < 2) fail(422, u"Give the reason for refusing."_s);
+    p["status"] = approve ? "approved" : "refused";
+    if (!approve) p["refusal_reason"] = str(text(r.body, "reason"));
+  } else if (what == u"out") {
+    if (status != u"approved") fail(409, u"Only an approved pass can go out."_s);
+    p["status"] = "out";
+    p["out_at"] = str(now);
+  } else if (what == u"in") {
+    if (status != u"out") fail(409, u"This student is not out."_s);
+    p["status"] = "returned";
+    p["in_at"] = str(now);
+  } else {
+    if (status != u"requested" && status != u"approved") fail(409, u"Only a pass not used yet can be cancelled."_s);
+    p["status"] = "cancelled";
+  }
+  saveDeskRow(s.db, schoolId, row->id, p);
+  return {200, passOut(p)};
+}
+
+Reply decidePass(Service &s, const Request &r) { return passStep(s, r, "decide"); }
+Reply passGoesOut(Service &s, const Request &r) { return passStep(s, r, "out"); }
+Reply passComesIn(Service &s, const Request &r) { return passStep(s, r, "in"); }
+Reply cancelPass(Service &s, const Request &r) { return passStep(s, r, "cancel"); }
+
 // ---- billing ---------------------------------------------------------------------------------
 
 struct BillRow {
@@ -645,6 +785,12 @@ void addHostelRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hostel/menu", menu);
   on("PUT", "/api/erp/hostel/menu", saveMenu);
   on("GET", "/api/erp/hostel/mess", headcount);
+  on("GET", "/api/erp/hostel/passes", passes);
+  on("POST", "/api/erp/hostel/passes", raisePass);
+  on("POST", "/api/erp/hostel/passes/{}/decide", decidePass);
+  on("POST", "/api/erp/hostel/passes/{}/out", passGoesOut);
+  on("POST", "/api/erp/hostel/passes/{}/in", passComesIn);
+  on("POST", "/api/erp/hostel/passes/{}/cancel", cancelPass);
   on("GET", "/api/erp/hostel/complaints", complaints);
   on("POST", "/api/erp/hostel/complaints", logComplaint);
   on("PATCH", "/api/erp/hostel/complaints/{}", updateComplaint);

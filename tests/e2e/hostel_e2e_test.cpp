@@ -10,6 +10,7 @@
 #include "features/hostel_transport/hostel_billing_screen.h"
 #include "features/hostel_transport/hostel_complaints_screen.h"
 #include "features/hostel_transport/hostel_mess_screen.h"
+#include "features/hostel_transport/hostel_passes_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
 #include "features/hostel_transport/hostel_transport_module.h"
@@ -155,4 +156,25 @@ TEST_F(HostelE2e, AComplaintLoggedShowsOpenAndIsResolved) {
   ASSERT_TRUE(test::run(log->update(id, Json{{"status", "resolved"}, {"resolution", "Kept warm in the hot case"}})));
   EXPECT_EQ(lastSnack(), u"Marked resolved"_s);
   EXPECT_EQ(log->complaints().size(), before); // gone from the open view
+}
+
+TEST_F(HostelE2e, AnApprovedPassGoesOutAndComesBack) {
+  auto *passes = open<hostel::HostelPassesScreen>("/hostel/passes");
+  ASSERT_TRUE(passes);
+  ASSERT_TRUE(waitUntil([&] { return passes->state() == LoadingScreen::State::filled && !passes->busy(); }));
+  const auto waiting = hostel::htMaps(passes->reply()["items"]);
+  ASSERT_FALSE(waiting.empty());
+  const QString id = hostel::htTxt(waiting.front()["id"]), name = hostel::htTxt(waiting.front()["name"]);
+  const QString base = u"/api/erp/hostel/passes/"_s + id;
+  test::run(passes->act(base + u"/decide"_s, Json{{"approve", true}, {"reason", nullptr}}));
+  EXPECT_TRUE(lastSnack().endsWith(name + u" approved"_s)) << lastSnack().toStdString();
+  test::run(passes->act(base + u"/out"_s, Json::object()));
+  EXPECT_TRUE(lastSnack().endsWith(name + u" is out"_s)) << lastSnack().toStdString();
+  passes->setView(u"out"_s);
+  ASSERT_TRUE(waitUntil([&] { return !passes->busy() && passes->view() == u"out"_s; }));
+  bool shownOut = false;
+  for (const Json &p : hostel::htMaps(passes->reply()["items"])) shownOut = shownOut || hostel::htTxt(p["id"]) == id;
+  EXPECT_TRUE(shownOut);
+  test::run(passes->act(base + u"/in"_s, Json::object()));
+  EXPECT_TRUE(lastSnack().endsWith(name + u" is back"_s)) << lastSnack().toStdString();
 }

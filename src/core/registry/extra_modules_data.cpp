@@ -105,7 +105,7 @@ const ModuleRow kExtra5Principal[] = {
     {u"Hostel", u"/hostel/registrations", u"Hostel Registration", u"hostel", ModuleTier::soon},
     {u"Hostel", u"/hostel/rooms", u"Rooms & Beds", u"hostel"},
     {u"Hostel", u"/hostel", u"Residents", u"hostel"},
-    {u"Hostel", u"/hostel/passes", u"Gate Passes & Leave", u"hostel", ModuleTier::soon},
+    {u"Hostel", u"/hostel/passes", u"Gate Passes & Leave", u"hostel"},
     {u"Hostel", u"/hostel/mess", u"Mess", u"hostel"},
     {u"Hostel", u"/hostel/complaints", u"Hostel Complaints", u"hostel"},
     {u"Hostel", u"/hostel/billing", u"Hostel Fees", u"hostel"},

@@ -3,6 +3,7 @@
 #include "features/hostel_transport/hostel_billing_screen.h"
 #include "features/hostel_transport/hostel_complaints_screen.h"
 #include "features/hostel_transport/hostel_mess_screen.h"
+#include "features/hostel_transport/hostel_passes_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
 
@@ -18,6 +19,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
     if (href == u"/hostel/billing") return new HostelBillingScreen;
     if (href == u"/hostel/mess") return new HostelMessScreen;
     if (href == u"/hostel/complaints") return new HostelComplaintsScreen;
+    if (href == u"/hostel/passes") return new HostelPassesScreen;
   }
   return nullptr;
 }

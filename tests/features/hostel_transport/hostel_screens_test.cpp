@@ -4,11 +4,13 @@
 #include "core/values/clock.h"
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
+#include "features/common/kpi.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/hostel_transport/hostel_billing_screen.h"
 #include "features/hostel_transport/hostel_complaints_screen.h"
 #include "features/hostel_transport/hostel_mess_screen.h"
+#include "features/hostel_transport/hostel_passes_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_resident_form.h"
 #include "features/hostel_transport/hostel_room_form.h"
@@ -22,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -565,6 +568,87 @@ TEST_F(HostelScreens, AComplaintIsLoggedOnlyWithWhatItsKindNeeds) {
   for (const HttpRequest &r : sw.fake->requests)
     if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/erp/hostel/complaints"_s)
       EXPECT_EQ(test::FakeTransport::bodyOf(r)["room_id"], nullptr);
+}
+
+// ---- gate passes ---------------------------------------------------------------------------------
+
+TEST(HostelPasses, OutcomesMomentsAndTheExportRow) {
+  EXPECT_EQ(passOutcome(J(R"({"status":"returned","late":true})")), u"is back, late"_s);
+  EXPECT_EQ(passOutcome(J(R"({"status":"returned"})")), u"is back"_s);
+  EXPECT_EQ(passOutcome(J(R"({"status":"out"})")), u"is out"_s);
+  EXPECT_EQ(passOutcome(J(R"({"status":"on_hold"})")), u"on_hold"_s);
+  const QDateTime at(QDate(2026, 12, 21), QTime(16, 0));
+  EXPECT_EQ(shownMoment(at), u"21 Dec 2026, 4:00 pm"_s);
+  EXPECT_EQ(shownMoment(QDateTime(QDate(2026, 12, 21), QTime(0, 5))), u"21 Dec 2026, 12:05 am"_s);
+  EXPECT_EQ(localMoment(at), u"2026-12-21T16:00"_s);
+  EXPECT_EQ(passesPath(u"leave"_s), u"/api/erp/hostel/passes?view=all&kind=leave"_s);
+  const QStringList row = passCsvRow(J(R"({"pass_no":" GP-1 ","name":"Asha","reason":"null","status":"returned","late":true,
+                                           "leave_from":"2024-03-05T18:45:00Z"})"));
+  ASSERT_EQ(row.size(), passCsvHeader().size());
+  EXPECT_EQ(row[0], u"GP-1"_s);
+  EXPECT_EQ(row[5], u""_s);
+  EXPECT_EQ(row[10], u"06 Mar, 12:15 am"_s);
+  EXPECT_EQ(row[12], u"—"_s);
+  EXPECT_EQ(row[14], u"returned late"_s);
+}
+
+TEST_F(HostelScreens, PassesShowOverdueOfferTheirStepsAndPollQuietly) {
+  const QString path = u"/api/erp/hostel/passes?view=requested"_s;
+  sw.fake->reply("GET", path, 200, J(R"({"counts":{"requested":1,"out":1},"items":[
+    {"id":"p1","pass_no":"","kind":"outing","status":"requested","name":"Ravi","reason":"Dentist"},
+    {"id":"p2","pass_no":"GP-2","kind":"leave","status":"out","overdue":true,"name":"Asha","going_to":"Home","reason":"Festival",
+     "escort_name":"Mr. Rao","escort_relation":"Father","escort_phone":"98450"}]})"));
+  auto *s = open(new HostelPassesScreen);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  settle(1);
+  EXPECT_EQ(s->pollTimer()->interval(), 60000);
+  EXPECT_TRUE(shows(s, u"— · Outing"_s));
+  EXPECT_TRUE(shows(s, u"Festival · with Mr. Rao (Father), 98450"_s));
+  QWidget *overdue = s->findChild<QWidget *>(u"passCardOverdue"_s);
+  ASSERT_TRUE(overdue);
+  EXPECT_EQ(overdue->findChild<KvChip *>(u"passChip"_s)->label(), u"Overdue"_s);
+  EXPECT_TRUE(overdue->findChild<QPushButton *>(u"markIn"_s));
+  const auto tiles = s->findChildren<KpiTile *>();
+  ASSERT_EQ(tiles.size(), 4);
+  EXPECT_EQ(tiles[2]->valueLabel()->text(), u"0"_s); // no overdue count sent
+  // a pass without a number comes back late
+  sw.fake->reply("POST", u"/api/erp/hostel/passes/p1/decide"_s, 200, J(R"({"status":"returned","late":true,"name":"Ravi"})"));
+  test::run(s->act(u"/api/erp/hostel/passes/p1/decide"_s, Json{{"approve", true}, {"reason", nullptr}}));
+  EXPECT_EQ(lastSnack(), u"Pass: Ravi is back, late"_s);
+  // a failed poll changes nothing and says nothing
+  clearLastSnack();
+  sw.fake->reply("GET", path, 503, Json{{"detail", "down"}});
+  test::run(s->poll());
+  settle(1);
+  EXPECT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_EQ(htMaps(s->reply()["items"]).size(), 2u);
+  EXPECT_EQ(lastSnack(), QString());
+  // an empty view: the note and no export
+  sw.fake->reply("GET", u"/api/erp/hostel/passes?view=history"_s, 200, Json{{"items", Json::array()}});
+  s->setView(u"history"_s);
+  for (int i = 0; i < 20 && s->busy(); ++i) settle(1);
+  settle(2);
+  EXPECT_TRUE(shows(s, u"No passes here."_s));
+  for (QPushButton *b : s->findChildren<QPushButton *>(u"exportPasses"_s)) EXPECT_FALSE(b->isVisibleTo(s));
+}
+
+TEST_F(HostelScreens, ANewPassNeedsAStudentAndAReason) {
+  auto *f = new PassForm(&sw.window);
+  f->show();
+  f->reason()->setText(u"Dentist"_s);
+  EXPECT_FALSE(f->canRaise());
+  f->setStudent(StudentRecord::fromJson(J(R"({"id":"s5","first_name":"Ravi","admission_no":"A5","status":"active"})")));
+  f->reason()->setText(u" x "_s);
+  EXPECT_FALSE(f->canRaise());
+  f->reason()->setText(u" Dentist "_s);
+  EXPECT_TRUE(f->canRaise());
+  EXPECT_EQ(f->body().dump(),
+            R"({"student_id":"s5","kind":"outing","reason":"Dentist","going_to":null,"escort_name":null,"escort_relation":null,)"
+            R"("escort_phone":null,"leave_from":"2025-06-10T16:00","return_by":"2025-06-10T19:00"})");
+  sw.fake->reply("POST", u"/api/erp/hostel/passes"_s, 422, Json{{"detail", "Ravi does not live in the hostel."}});
+  test::run(f->raise());
+  EXPECT_EQ(f->errorShown(), u"Ravi does not live in the hostel."_s);
+  EXPECT_EQ(f->reason()->text(), u" Dentist "_s);
 }
 
 } // namespace
