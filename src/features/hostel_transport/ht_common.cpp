@@ -66,13 +66,19 @@ HtPage::HtPage(const QString &title, const QString &fallback, QWidget *parent) :
 }
 
 void HtPage::setAddAction(const QString &label, std::function<void()> onAdd) {
-  add_->setText(label);
+  addLabel_ = label;
+  add_->setText(width() < 600 ? QString() : label);
   add_->setToolTip(plainToolTip(label));
   add_->setAccessibleName(label);
   disconnect(add_, &QPushButton::clicked, nullptr, nullptr);
   connect(add_, &QPushButton::clicked, this, [onAdd] { onAdd(); });
   add_->setProperty("htHasAdd", true);
   placeAdd();
+}
+
+void HtPage::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  if (!addLabel_.isEmpty()) add_->setText(width() < 600 ? QString() : addLabel_);
 }
 
 void HtPage::setBottomBar(QWidget *bar) { bottom_->addWidget(bar); }

@@ -52,12 +52,16 @@ protected:
   // A bar fixed below the scrolling content, shown with it.
   void setBottomBar(QWidget *bar);
 
+  // On a narrow window the add button keeps only its "+", so the title stays readable.
+  void resizeEvent(QResizeEvent *e) override;
+
 private:
   QCoro::Task<Json> fetch() final;
   QString failureText(const QString &message) const final { return message; }
   void placeAdd();
 
   QString fallback_;
+  QString addLabel_;
   QPushButton *add_ = nullptr;
   QVBoxLayout *column_;
   QVBoxLayout *bottom_;
