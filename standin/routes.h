@@ -72,12 +72,12 @@ void addLedgerBankRoutes(Router &router, Service &service);
 void addHrRoutes(Router &router, Service &service);
 // The certificate register: listed, searched and issued.
 void addCertificateRoutes(Router &router, Service &service);
+// The hostel's rooms and beds, its registrations and the stays given from the board.
+void addHostelRoutes(Router &router, Service &service);
 // The salary register, its loss-of-pay preview and statutory files, over the month's payslips.
 void addPayrollRoutes(Router &router, Service &service);
 // Bus routes, who rides them, each bus's tracking and the family's own bus.
 void addTransportRoutes(Router &router, Service &service);
-// The hostel's rooms and beds, its registrations and the stays given from the board.
-void addHostelRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -115,9 +115,9 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLedgerBankRoutes(router, service);
   addHrRoutes(router, service);
   addCertificateRoutes(router, service);
+  addHostelRoutes(router, service);
   addPayrollRoutes(router, service);
   addTransportRoutes(router, service);
-  addHostelRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".
