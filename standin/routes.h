@@ -75,6 +75,8 @@ void addLedgerBankRoutes(Router &router, Service &service);
 void addHrRoutes(Router &router, Service &service);
 // The certificate register: listed, searched and issued.
 void addCertificateRoutes(Router &router, Service &service);
+// The hostel's rooms and beds, its registrations and the stays given from the board.
+void addHostelRoutes(Router &router, Service &service);
 // The salary register, its loss-of-pay preview and statutory files, over the month's payslips.
 void addPayrollRoutes(Router &router, Service &service);
 // Bus routes, who rides them, each bus's tracking and the family's own bus.
@@ -120,6 +122,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLedgerBankRoutes(router, service);
   addHrRoutes(router, service);
   addCertificateRoutes(router, service);
+  addHostelRoutes(router, service);
   addPayrollRoutes(router, service);
   addTransportRoutes(router, service);
   addImportReportRoutes(router, service);

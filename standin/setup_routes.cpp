@@ -322,34 +322,6 @@ Reply deleteHouse(Service &s, const Request &r) {
   return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
 }
 
-// ---- the hostel room register's summary ------------------------------------------------------
-
-Reply hostelRooms(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'hostel-room' ORDER BY created_at, rowid"_s,
-                         {school(r)});
-  Json rooms = Json::array();
-  QStringList order;
-  QHash<QString, Json> tallies;
-  while (q.next()) {
-    const Json data = jsonColumn(q.value(1));
-    Json room = data;
-    room["id"] = str(q.value(0).toString());
-    rooms.push_back(room);
-    const QString block = qstr(data.value("block", ""));
-    if (!tallies.contains(block)) {
-      order << block;
-      tallies.insert(block, Json{{"block", str(block)}, {"rooms", 0}, {"beds", 0}, {"occupied", 0}});
-    }
-    Json &t = tallies[block];
-    t["rooms"] = t["rooms"].get<qint64>() + 1;
-    t["beds"] = t["beds"].get<qint64>() + data.value("beds", 0);
-    t["occupied"] = t["occupied"].get<qint64>() + data.value("occupied", 0);
-  }
-  Json blocks = Json::array();
-  for (const QString &b : order) blocks.push_back(tallies.value(b));
-  return {200, Json{{"items", rooms}, {"blocks", blocks}}};
-}
-
 // ---- completeness ---------------------------------------------------------------------------
 
 Reply completeness(Service &s, const Request &r) {
@@ -423,7 +395,6 @@ void addSetupRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/houses/{}", updateHouse);
   on("DELETE", "/api/erp/houses/{}", deleteHouse);
   on("GET", "/api/erp/setup/completeness", completeness);
-  on("GET", "/api/erp/hostel/rooms", hostelRooms);
 }
 
 } // namespace kavrel::standin

@@ -100,20 +100,21 @@ const ModuleRow kExtra4Principal[] = {
     {u"Finance", u"/finance/balance-sheet", u"Balance Sheet", u"accounting"},
 };
 
+// the group's screens not built yet are listed as coming soon until their router line lands
 const ModuleRow kExtra5Principal[] = {
-    {u"Hostel", u"/hostel/registrations", u"Hostel Registration", u"hostel"},
+    {u"Hostel", u"/hostel/registrations", u"Hostel Registration", u"hostel", ModuleTier::soon},
     {u"Hostel", u"/hostel/rooms", u"Rooms & Beds", u"hostel"},
     {u"Hostel", u"/hostel", u"Residents", u"hostel"},
     {u"Hostel", u"/hostel/passes", u"Gate Passes & Leave", u"hostel"},
     {u"Hostel", u"/hostel/mess", u"Mess", u"hostel"},
     {u"Hostel", u"/hostel/complaints", u"Hostel Complaints", u"hostel"},
     {u"Hostel", u"/hostel/billing", u"Hostel Fees", u"hostel"},
-    {u"Transport & Tracking", u"/transport-setup", u"Transport Setup", u"transport"},
-    {u"Transport & Tracking", u"/transport/drivers", u"Driver Alerts", u"transport"},
+    {u"Transport & Tracking", u"/transport-setup", u"Transport Setup", u"transport", ModuleTier::soon},
+    {u"Transport & Tracking", u"/transport/drivers", u"Driver Alerts", u"transport", ModuleTier::soon},
 };
 
 const ModuleRow kExtra5Teacher[] = {
-    {nullptr, u"/driver", u"My Bus Route"},
+    {nullptr, u"/driver", u"My Bus Route", nullptr, ModuleTier::soon},
 };
 
 const ModuleRow kExtra6Principal[] = {

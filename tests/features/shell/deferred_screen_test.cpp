@@ -60,20 +60,21 @@ TEST(FeatureGroups, RowsOfRegisteredGroupsUnderTheBaseTable) {
                           return new QLabel(href);
                         }});
   registerFeatureGroup(u"finance_ledger"_s, {[] { return QtFuture::makeReadyFuture(); }, nullptr});
-  const RouteTable teacher = nativeBuildersFor(u"teacher"_s);
-  EXPECT_TRUE(teacher.contains(u"/driver"_s));
-  EXPECT_FALSE(teacher.contains(u"/hostel/rooms"_s)); // principal only
-  EXPECT_TRUE(nativeBuildersFor(u"principal"_s).contains(u"/finance/vouchers"_s));
+  const RouteTable principal = nativeBuildersFor(u"principal"_s);
+  EXPECT_TRUE(principal.contains(u"/hostel/rooms"_s));
+  EXPECT_FALSE(nativeBuildersFor(u"teacher"_s).contains(u"/hostel/rooms"_s)); // principal only
+  EXPECT_FALSE(principal.contains(u"/hostel/registrations"_s));               // listed as coming soon
+  EXPECT_TRUE(principal.contains(u"/finance/vouchers"_s));
   EXPECT_TRUE(groupNativesFor(u"superadmin"_s).empty());
 
   // the router runs only once the page loads; a base row wins on an equal href
-  QWidget *page = teacher.at(u"/driver"_s)(nullptr);
+  QWidget *page = principal.at(u"/hostel/rooms"_s)(nullptr);
   EXPECT_TRUE(routed.isEmpty());
   page->show();
-  EXPECT_EQ(routed, QStringList{u"teacher/driver"_s});
+  EXPECT_EQ(routed, QStringList{u"principal/hostel/rooms"_s});
   delete page;
-  registerRoute(u"teacher"_s, u"/driver"_s, [](QWidget *) { return new QLabel(u"base"_s); });
-  QWidget *base = nativeBuildersFor(u"teacher"_s).at(u"/driver"_s)(nullptr);
+  registerRoute(u"principal"_s, u"/hostel/rooms"_s, [](QWidget *) { return new QLabel(u"base"_s); });
+  QWidget *base = nativeBuildersFor(u"principal"_s).at(u"/hostel/rooms"_s)(nullptr);
   EXPECT_FALSE(qobject_cast<DeferredScreen *>(base));
   delete base;
   clearRoutesForTest();

@@ -55,6 +55,7 @@ TEST(RouteLoadScreens, EveryRoutesScreenIsOrHoldsTheLoadScreen) {
   registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
   registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_finance_ledger"_s);
   registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll_hr"_s);
+  registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel_transport"_s);
 
   QStringList problems;
   const QSet<QString> byDesign = listedClasses(QStringLiteral(KAVREL_ROUTES_WITHOUT_LOADING), problems);

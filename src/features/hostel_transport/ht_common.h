@@ -1,0 +1,142 @@
+#pragma once
+// The kit every hostel page is built from: the page frame over the shared load screen, the
+// sheet with its title and close button, the form's foot, its red problem line, a day field,
+// view chips, a snack and a day picker. The value readers live in core/hostel/ht_values.h.
+#include "core/hostel/ht_values.h"
+#include "features/common/bottom_sheet.h"
+#include "features/common/loading_screen.h"
+
+#include <QDate>
+#include <QVariant>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kavrel {
+class ApiClient;
+}
+
+namespace kavrel::hostel {
+
+// Runs `f` on the next turn of the loop, while `owner` lives: a control that redraws its form
+// from its own signal would otherwise delete itself mid-call.
+template <typename F> void htLater(QObject *owner, F f) { QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection); }
+
+// The session's client, or a failure the load shows.
+ApiClient &htApi(const QWidget *context);
+void htSay(QWidget *context, const QString &text);
+// The date picker over 1 Jan 2000 to 1 Jan 2100; nothing when dismissed.
+QCoro::Task<std::optional<QDate>> htPickDay(QWidget *context, QDate initial);
+
+// The page of a hostel screen: its title in the app bar with Refresh (F5, the page's pull to
+// refresh: its reads skip the GET cache), and the add action only while the page is filled.
+// A failed load shows the screen's sentence (the server's message when it gave one) with
+// "Pull down to try again".
+class HtPage : public LoadingScreen {
+  Q_OBJECT
+public:
+  HtPage(const QString &title, const QString &fallback, QWidget *parent = nullptr);
+  QPushButton *addButton() const { return add_; }
+
+protected:
+  // The page's reads; what they throw becomes the error row.
+  virtual QCoro::Task<Json> load() = 0;
+  // Offers the add action labelled `label`.
+  void setAddAction(const QString &label, std::function<void()> onAdd);
+  // The client of this load: fresh when the user asked for it.
+  ApiClient &client();
+  // The column of the page's content, 96 points of room below it.
+  QVBoxLayout *column() const { return column_; }
+  // A bar fixed below the scrolling content, shown with it.
+  void setBottomBar(QWidget *bar);
+
+  // On a narrow window the add button keeps only its "+", so the title stays readable.
+  void resizeEvent(QResizeEvent *e) override;
+
+private:
+  QCoro::Task<Json> fetch() final;
+  QString failureText(const QString &message) const final { return message; }
+  void placeAdd();
+
+  QString fallback_;
+  QString addLabel_;
+  QPushButton *add_ = nullptr;
+  QVBoxLayout *column_;
+  QVBoxLayout *bottom_;
+};
+
+// A modal sheet: the title with a close button, the subtitle, then the form in `body()`'s
+// column (it scrolls when taller than the sheet). `done` hears the value it was closed with
+// (a success sentence), or nothing when it was dismissed.
+class HtSheet : public BottomSheet {
+  Q_OBJECT
+public:
+  HtSheet(QWidget *context, const QString &title, const QString &subtitle = {});
+  QVBoxLayout *form() const { return form_; }
+
+private:
+  QVBoxLayout *form_;
+};
+HtSheet *htSheet(QWidget *context, const QString &title, const QString &subtitle,
+                 std::function<void(std::optional<QVariant>)> done);
+
+// The red problem line of a form; hidden when empty.
+class HtFormError : public QWidget {
+  Q_OBJECT
+public:
+  explicit HtFormError(QWidget *parent = nullptr);
+  void setText(const QString &text);
+  QString text() const;
+
+private:
+  QLabel *label_;
+};
+
+// The foot of a sheet form: the second button (closing the sheet unless told otherwise), then
+// the main one, which reads "Saving…" and ignores presses while saving, and is disabled with
+// no action.
+class HtFormButtons : public QWidget {
+  Q_OBJECT
+public:
+  HtFormButtons(const QString &saveLabel, const QString &cancelLabel, QWidget *parent = nullptr);
+  void setState(bool canSave, bool saving);
+  QPushButton *saveButton() const { return save_; }
+  QPushButton *cancelButton() const { return cancel_; }
+  // Replaces closing the sheet.
+  void setOnCancel(std::function<void()> onCancel) { onCancel_ = std::move(onCancel); }
+
+Q_SIGNALS:
+  void saveClicked();
+
+private:
+  QString saveLabel_;
+  QPushButton *cancel_;
+  QPushButton *save_;
+  std::function<void()> onCancel_;
+};
+
+// A read-only day field that opens the picker.
+class HtDateField : public QWidget {
+  Q_OBJECT
+public:
+  HtDateField(const QString &label, QDate value, std::function<void(QDate)> onPicked, QWidget *parent = nullptr);
+  QPushButton *button() const { return button_; }
+  void setValue(QDate value);
+
+private:
+  QDate value_;
+  std::function<void(QDate)> onPicked_;
+  QPushButton *button_;
+};
+
+// A row of view chips; tapping any, the shown one too, calls `onChanged` with its key.
+class HtViews : public QWidget {
+  Q_OBJECT
+public:
+  HtViews(const std::vector<std::pair<QString, QString>> &views, const QString &current,
+          std::function<void(QString)> onChanged, QWidget *parent = nullptr);
+};
+
+} // namespace kavrel::hostel
