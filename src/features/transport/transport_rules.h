@@ -36,3 +36,44 @@ TransportKpis transportKpis(const std::vector<Json> &routes, const std::vector<J
 QString money(const Json &v);
 
 } // namespace kavrel::transport
+
+#include "core/values/kv.h"
+#include "core/values/models.h"
+
+namespace kavrel::transport {
+
+// How many buses the tracking list holds, how many move, stand or stay silent, and the riders.
+struct FleetSummary {
+  int buses = 0, moving = 0, idle = 0, notReporting = 0, riders = 0;
+};
+FleetSummary fleetSummary(const std::vector<Json> &entries);
+
+// A rider joined to the tracking entry of its route.
+struct TrackedRider {
+  QString studentId, name;
+  std::optional<QString> adm, stop;
+  std::optional<Json> route;
+};
+std::vector<TrackedRider> trackedRiders(const std::vector<Json> &assignments, const std::vector<Json> &tracking,
+                                        const QString &search);
+
+// "Moving", "Stopped" or "Offline" with the age of the last report, else "No signal".
+QString busStatusLabel(const Json &status, const Json &minutes);
+
+// What the family's bus card says first, and in which colour.
+struct Headline {
+  QString text;
+  Argb color;
+};
+Headline busHeadline(const Json &stopsAway, const QString &status);
+// "3 min ago", "2 h ago", "1 days ago".
+QString busAgo(double minutes);
+// When the bus last reported, or when its trip starts; `stops` are the route's (name, time).
+QString busSeenLine(const Json &routeMap, const std::vector<std::pair<QString, QString>> &stops);
+// The child's current transport invoice: not cancelled, titled as one, latest due date.
+std::optional<Invoice> transportBill(const std::vector<Invoice> &invoices, const QString &childId);
+
+// The index of the first stop named `name`, or -1.
+int stopIndex(const std::vector<RouteStop> &stops, const QString &name);
+
+} // namespace kavrel::transport

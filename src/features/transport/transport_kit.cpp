@@ -1,0 +1,105 @@
+#include "features/transport/transport_kit.h"
+
+#include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/common/screen_kit.h"
+
+#include <QGridLayout>
+#include <QPainter>
+
+namespace kavrel::transport {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ChipColours {
+  Argb text, fill;
+};
+ChipColours chipColours(const QString &status) {
+  if (status == u"moving"_s) return {Kv::okText, Kv::okFill};
+  if (status == u"idle"_s) return {Kv::warnText, Kv::warnFill};
+  if (status == u"offline"_s) return {Kv::danger, Kv::dangerFill};
+  return {Kv::muted, Kv::page};
+}
+
+// The rail beside one stop: the line in from the stop before and out to the next, the stop's
+// dot, and the bus at the stop or on the way out of it.
+class RailMark : public QWidget {
+public:
+  enum class Bus { none, at, after };
+  RailMark(bool first, bool last, bool mine, Bus bus) : first_(first), last_(last), mine_(mine), bus_(bus) {
+    setFixedWidth(26);
+    setMinimumHeight(bus == Bus::after ? 44 : 30);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double x = width() / 2.0, dotY = 12;
+    p.setPen(QPen(kvColor(Kv::rim), 2));
+    if (!first_) p.drawLine(QPointF(x, 0), QPointF(x, dotY));
+    if (!last_) p.drawLine(QPointF(x, dotY), QPointF(x, height()));
+    const QPixmap bus = kvKeyPixmap(u"transport"_s, kvColor(Kv::brand), 18, devicePixelRatioF());
+    if (bus_ == Bus::at) {
+      p.drawPixmap(QPointF(x - 9, dotY - 9), bus);
+      return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(kvColor(mine_ ? Kv::brand : Kv::muted));
+    p.drawEllipse(QPointF(x, dotY), 6, 6);
+    if (bus_ == Bus::after) p.drawPixmap(QPointF(x - 9, height() - 20), bus);
+  }
+
+private:
+  bool first_, last_, mine_;
+  Bus bus_;
+};
+
+} // namespace
+
+BusStatusChip::BusStatusChip(const Json &status, const Json &minutes, QWidget *parent) : QLabel(parent) {
+  setObjectName(u"busStatus"_s);
+  setTextFormat(Qt::PlainText);
+  setText(busStatusLabel(status, minutes));
+  const ChipColours c = chipColours(txt(status));
+  setFont(kvFont(11.5, 700));
+  setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 9px; }"_s.arg(kvCss(c.text), kvCss(c.fill)));
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  setAccessibleName(text());
+}
+
+RouteDrawing::RouteDrawing(RouteDrawingArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
+  setObjectName(u"routeDrawing"_s);
+  auto *grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(0);
+  grid->setColumnStretch(1, 1);
+  const int n = int(args_.stops.size());
+  for (int i = 0; i < n; ++i) {
+    const RouteStop &s = args_.stops[i];
+    const bool mine = !args_.boarding.isEmpty() && s.name == args_.boarding;
+    RailMark::Bus bus = RailMark::Bus::none;
+    if (i == args_.busAt) bus = args_.moving && i + 1 < n ? RailMark::Bus::after : RailMark::Bus::at;
+    grid->addWidget(new RailMark(i == 0, i == n - 1, mine, bus), i, 0, Qt::AlignTop);
+    QLabel *name = plainLine(mine ? s.name + u" · your stop"_s : s.name, nullptr, mine ? Kv::brand : Kv::ink, 13, mine ? 700 : 500);
+    name->setObjectName(u"stopName"_s);
+    grid->addWidget(name, i, 1, Qt::AlignTop);
+    if (i <= args_.passedUpTo) {
+      auto *chip = new KvChip(u"Passed"_s, KvTone::ok);
+      chip->setObjectName(u"passed"_s);
+      grid->addWidget(chip, i, 2, Qt::AlignTop | Qt::AlignRight);
+    } else if (s.time) {
+      grid->addWidget(plainLine(*s.time, nullptr, Kv::muted, 12.5, 500), i, 2, Qt::AlignTop | Qt::AlignRight);
+    }
+  }
+  QStringList said;
+  for (const RouteStop &s : args_.stops) said << s.name;
+  setAccessibleName(u"Route stops: "_s + said.join(u", "_s));
+}
+
+} // namespace kavrel::transport

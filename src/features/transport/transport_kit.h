@@ -1,0 +1,37 @@
+#pragma once
+// What the tracking screens share: the bus's status pill and our own drawing of a route, its
+// stops in order on a rail with the bus drawn at the stop it last passed, or between that stop
+// and the next while it moves. No map is involved.
+#include "core/values/json.h"
+#include "features/transport/transport_rules.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace kavrel::transport {
+
+class BusStatusChip : public QLabel {
+  Q_OBJECT
+public:
+  BusStatusChip(const Json &status, const Json &minutes, QWidget *parent = nullptr);
+};
+
+struct RouteDrawingArgs {
+  std::vector<RouteStop> stops;
+  int busAt = -1;          // the stop the bus last passed, -1 when unknown
+  bool moving = false;     // drawn between busAt and the next stop
+  QString boarding = {};   // the child's stop, marked blue with " · your stop"
+  int passedUpTo = -1;     // stops up to this one carry a "Passed" chip
+};
+
+class RouteDrawing : public QWidget {
+  Q_OBJECT
+public:
+  explicit RouteDrawing(RouteDrawingArgs args, QWidget *parent = nullptr);
+  const RouteDrawingArgs &args() const { return args_; }
+
+private:
+  RouteDrawingArgs args_;
+};
+
+} // namespace kavrel::transport
