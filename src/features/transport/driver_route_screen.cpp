@@ -2,6 +2,7 @@
 
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
+#include "core/values/bounded_number.h"
 #include "core/session/app_config.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -42,12 +43,7 @@ std::vector<Json> maps(const Json &v) {
   return out;
 }
 
-long long wholeOf(const Json &v) {
-  double n = 0;
-  if (v.is_number()) n = v.get<double>();
-  else if (v.is_string()) n = QString::fromStdString(v.get<std::string>()).trimmed().toDouble();
-  return std::isfinite(n) ? (long long)std::trunc(std::clamp(n, -1e9, 1e9)) : 0;
-}
+long long wholeOf(const Json &v) { return boundedCountOr(v); }
 
 QString counted(long long n, const QString &one) { return QString::number(n) + u' ' + one + (n == 1 ? u""_s : u"s"_s); }
 

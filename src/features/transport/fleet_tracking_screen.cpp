@@ -2,10 +2,9 @@
 
 #include "core/api/erp_api.h"
 #include "core/api/ops_api.h"
-#include "core/forms/entity_form.h"
 #include "core/forms/transport_forms.h"
 #include "core/net/api_error.h"
-#include "features/common/app_scope.h"
+#include "core/values/bounded_number.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -16,7 +15,6 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
-#include "features/shell/engine_form_screen.h"
 #include "features/transport/transport_kit.h"
 
 #include <QFrame>
@@ -292,10 +290,7 @@ QWidget *FleetTrackingScreen::busCard(const Json &entry) {
   col->addWidget(headBox);
 
   QStringList facts;
-  const std::optional<double> riders = entry.contains("students") && entry["students"].is_number()
-                                           ? std::optional<double>(entry["students"].get<double>())
-                                           : std::nullopt;
-  const long long n = riders && std::isfinite(*riders) ? (long long)std::trunc(std::clamp(*riders, -1e9, 1e9)) : 0;
+  const int n = boundedCountOr(entry.value("students", Json()));
   facts << QString::number(n) + (n == 1 ? u" child"_s : u" children"_s);
   const QString driver = at(entry, "driver_name"), phone = at(entry, "driver_phone");
   if (!driver.isEmpty()) facts << u"Driver: "_s + driver + (phone.isEmpty() ? QString() : u" · "_s + phone);
@@ -359,17 +354,13 @@ QWidget *FleetTrackingScreen::busCard(const Json &entry) {
 }
 
 void FleetTrackingScreen::ping(const Json &entry) {
-  const EntityForm *form = entityFormFor(u"/tracking/ping"_s);
-  AppScope *scope = AppScope::of(this);
-  if (!form || !scope || !scope->navigator) return;
-  const forms::FormOpening opening = forms::pingScreen(entry);
-  QWidget *page = entityFormBuilder(*form, opening.initial)(this);
+  QWidget *page = pushTransportForm(this, u"/tracking/ping"_s, forms::pingScreen(entry).initial);
   if (!page) return;
+  // whatever way the page closes, the list is read again quietly
   QPointer<FleetTrackingScreen> self(this);
   connect(page, &QObject::destroyed, this, [self] {
     if (self) self->quietLoad();
   });
-  scope->navigator->push(page);
 }
 
 } // namespace kavrel::transport

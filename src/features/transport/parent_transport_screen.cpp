@@ -4,6 +4,7 @@
 #include "core/api/family_ops.h"
 #include "core/api/payments_api.h"
 #include "core/net/api_error.h"
+#include "core/values/bounded_number.h"
 #include "core/values/platform_format.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
@@ -41,11 +42,9 @@ std::vector<Json> maps(const Json &v) {
   return out;
 }
 
-double amountOf(const QString &text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  return ok && std::isfinite(v) ? v : 0;
-}
+// amounts from the server: rupees inside the bounds of money, else 0
+double amountOf(const Json &v) { return boundedValue(v, amountRule()).value_or(0); }
+double amountOf(const QString &text) { return amountOf(Json(text.trimmed().toStdString())); }
 
 // Each child with a route, one after another; a failed read keeps that child's last reading.
 QCoro::Task<std::map<QString, Json>> readBuses(ApiClient &c, std::vector<Json> children, std::map<QString, Json> before) {
@@ -255,7 +254,7 @@ QWidget *ParentTransportScreen::childCard(const Json &child) {
     fare = platformInr(amount) + u" · "_s +
            (bill->status == u"paid"_s ? u"paid"_s : platformInr(amount - amountOf(bill->amountPaid)) + u" due"_s);
   } else {
-    const double f = amountOf(at(route, "fare"));
+    const double f = amountOf(route.value("fare", Json()));
     fare = f == 0 ? u"Not billed yet"_s : platformInr(f);
   }
   QWidget *fareRow = infoRow(u"wallet"_s, u"Fare"_s, fare, false);
@@ -297,7 +296,7 @@ QWidget *ParentTransportScreen::requestBlock(const Json &child, const QStringLis
   auto *col = new QVBoxLayout(w);
   col->setContentsMargins(0, 4, 0, 4);
   col->setSpacing(6);
-  auto *askButton = new QPushButton(pending ? u"A request is waiting for the office"_s
+  auto *askButton = new WrapButton(pending ? u"A request is waiting for the office"_s
                                             : u"Ask the office: change stop or stop the bus"_s);
   askButton->setObjectName(u"askOffice"_s);
   askButton->setProperty("kind", u"outlined"_s);

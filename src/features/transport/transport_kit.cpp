@@ -1,12 +1,17 @@
 #include "features/transport/transport_kit.h"
 
+#include "core/forms/entity_form.h"
+#include "features/common/app_scope.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
+#include "features/shell/engine_form_screen.h"
 
 #include <QGridLayout>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace kavrel::transport {
 
@@ -100,6 +105,57 @@ RouteDrawing::RouteDrawing(RouteDrawingArgs args, QWidget *parent) : QWidget(par
   QStringList said;
   for (const RouteStop &s : args_.stops) said << s.name;
   setAccessibleName(u"Route stops: "_s + said.join(u", "_s));
+}
+
+namespace {
+constexpr int padX = 18, padY = 10, iconRoom = 26;
+}
+
+WrapButton::WrapButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {
+  QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  p.setHeightForWidth(true);
+  setSizePolicy(p);
+}
+
+QRect WrapButton::textRect(int width) const {
+  const int room = std::max(40, width - 2 * padX - (icon().isNull() ? 0 : iconRoom));
+  return fontMetrics().boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap | Qt::AlignCenter, text());
+}
+
+QSize WrapButton::sizeHint() const {
+  const int w = fontMetrics().horizontalAdvance(text()) + 2 * padX + (icon().isNull() ? 0 : iconRoom) + 4;
+  return {w, heightForWidth(w)};
+}
+
+QSize WrapButton::minimumSizeHint() const { return {120, heightForWidth(120)}; }
+
+int WrapButton::heightForWidth(int width) const { return std::max(Kv::outlinedButtonHeight, textRect(width).height() + 2 * padY); }
+
+void WrapButton::paintEvent(QPaintEvent *) {
+  QStylePainter p(this);
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  opt.text.clear();
+  opt.icon = QIcon();
+  p.drawControl(QStyle::CE_PushButton, opt);
+  const QRect inner = rect().adjusted(padX, padY, -padX, -padY);
+  const QRect t = textRect(width());
+  int x = inner.left() + (inner.width() - t.width() - (icon().isNull() ? 0 : iconRoom)) / 2;
+  if (!icon().isNull()) {
+    icon().paint(&p, QRect(x, rect().center().y() - 9, 18, 18), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    x += iconRoom;
+  }
+  p.setPen(opt.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  p.drawText(QRect(x, inner.top(), t.width() + 1, inner.height()), Qt::TextWordWrap | Qt::AlignCenter, text());
+}
+
+QWidget *pushTransportForm(QWidget *context, const QString &href, const Json &initial) {
+  const EntityForm *form = entityFormFor(href);
+  AppScope *scope = AppScope::of(context);
+  if (!form || !scope || !scope->navigator) return nullptr;
+  QWidget *page = entityFormBuilder(*form, initial)(context);
+  if (page) scope->navigator->push(page);
+  return page;
 }
 
 } // namespace kavrel::transport

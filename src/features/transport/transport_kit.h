@@ -6,6 +6,7 @@
 #include "features/transport/transport_rules.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace kavrel::transport {
@@ -33,5 +34,27 @@ public:
 private:
   RouteDrawingArgs args_;
 };
+
+// A push button whose long text wraps onto a second line in a narrow window instead of
+// pushing the page wider.
+class WrapButton : public QPushButton {
+  Q_OBJECT
+public:
+  explicit WrapButton(const QString &text, QWidget *parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  QRect textRect(int width) const;
+};
+
+// Pushes the entity form at `href` started from `initial` (its hidden values); the page, or
+// null outside a window that can push pages.
+QWidget *pushTransportForm(QWidget *context, const QString &href, const Json &initial);
 
 } // namespace kavrel::transport

@@ -1,5 +1,6 @@
 #include "features/transport/transport_rules.h"
 
+#include "core/values/bounded_number.h"
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
 
@@ -88,8 +89,7 @@ FleetSummary fleetSummary(const std::vector<Json> &entries) {
     f.moving += status == u"moving"_s ? 1 : 0;
     f.idle += status == u"idle"_s ? 1 : 0;
     f.notReporting += status == u"offline"_s || status == u"no_signal"_s ? 1 : 0;
-    const Json students = e.is_object() ? e.value("students", Json()) : Json();
-    if (isNumber(students) && std::abs(students.get<double>()) < 1e6) f.riders += int(std::trunc(students.get<double>()));
+    f.riders += boundedCountOr(e.is_object() ? e.value("students", Json()) : Json());
   }
   return f;
 }
@@ -181,6 +181,48 @@ int stopIndex(const std::vector<RouteStop> &stops, const QString &name) {
   for (std::size_t i = 0; i < stops.size(); ++i)
     if (stops[i].name == name) return int(i);
   return -1;
+}
+
+QString routeFrom(const Json &route) {
+  const std::vector<RouteStop> stops = routeStops(route);
+  return stops.empty() ? u"—"_s : stops.front().name;
+}
+
+QString routeTo(const Json &route) {
+  const std::vector<RouteStop> stops = routeStops(route);
+  return stops.empty() ? u"—"_s : stops.back().name;
+}
+
+std::vector<RouteStop> stopsWithEnds(const std::vector<RouteStop> &stops, const QString &from, const QString &to) {
+  std::vector<RouteStop> out{{from.trimmed(), std::nullopt}};
+  for (std::size_t i = 1; i + 1 < stops.size(); ++i) out.push_back(stops[i]);
+  out.push_back({to.trimmed(), std::nullopt});
+  return out;
+}
+
+Json stopsJson(const std::vector<RouteStop> &stops) {
+  Json out = Json::array();
+  for (const RouteStop &s : stops)
+    out.push_back(Json{{"name", s.name.toStdString()}, {"time", s.time ? Json(s.time->toStdString()) : Json(nullptr)}});
+  return out;
+}
+
+bool routeMatches(const Json &route, const QString &search) {
+  const QString q = search.trimmed().toLower();
+  if (q.isEmpty()) return true;
+  for (const QString &t : {member(route, "name"), routeFrom(route), routeTo(route), member(route, "vehicle_no"),
+                           member(route, "driver_name")})
+    if (t.toLower().contains(q)) return true;
+  return false;
+}
+
+std::optional<QString> routeFormProblem(const RouteFormTexts &t) {
+  if (t.name.trimmed().isEmpty()) return u"Route Name is required."_s;
+  if (t.from.trimmed().isEmpty()) return u"Route From is required."_s;
+  if (t.to.trimmed().isEmpty()) return u"Route To is required."_s;
+  if (t.vehicle.isEmpty()) return u"Please select a vehicle."_s;
+  if (t.driver.isEmpty()) return u"Please select a driver."_s;
+  return std::nullopt;
 }
 
 } // namespace kavrel::transport

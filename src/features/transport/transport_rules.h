@@ -76,4 +76,17 @@ std::optional<Invoice> transportBill(const std::vector<Invoice> &invoices, const
 // The index of the first stop named `name`, or -1.
 int stopIndex(const std::vector<RouteStop> &stops, const QString &name);
 
+// The first or last stop's name; "—" when the route has no stops.
+QString routeFrom(const Json &route);
+QString routeTo(const Json &route);
+// The stops to send: the typed ends (without times) around the middle stops unchanged.
+std::vector<RouteStop> stopsWithEnds(const std::vector<RouteStop> &stops, const QString &from, const QString &to);
+Json stopsJson(const std::vector<RouteStop> &stops);
+// The name, the ends, the vehicle or the driver holds the search (trimmed, any case).
+bool routeMatches(const Json &route, const QString &search);
+struct RouteFormTexts {
+  QString name, from, to, vehicle, driver;
+};
+std::optional<QString> routeFormProblem(const RouteFormTexts &t);
+
 } // namespace kavrel::transport
