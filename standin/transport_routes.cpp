@@ -119,15 +119,18 @@ void seedTransport(Db &db) {
         "OR st.user_id IS NOT NULL "
         "FROM students st WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no"_s,
         {school});
-    int n = 0;
+    int n = 0, seated = 0;
     while (kids.next()) {
       const bool family = kids.value(3).toBool();
       if (!family && n % 15 != 0) {
         ++n;
         continue;
       }
-      const int route = n % 3;
-      const Stop &pickup = stopsOf[route][n % 3];
+      // riders spread over the routes and their stops in turn (n alone would put every one of
+      // the one-in-fifteen on the first route)
+      const int route = seated % 3;
+      const Stop &pickup = stopsOf[route][(seated / 3) % 3];
+      ++seated;
       insertDeskRow(db, school, "transport_assignment", kids.value(0).toString(),
                     Json{{"id", str(newId())}, {"route_id", str(routeIds[route])},
                          {"student_id", str(kids.value(0).toString())}, {"student_name", str(kids.value(1).toString())},
@@ -140,7 +143,7 @@ void seedTransport(Db &db) {
                       Json{{"id", str(newId())}, {"status", "approved"}, {"student_id", str(kids.value(0).toString())},
                            {"student_name", str(kids.value(1).toString())}, {"kind", "change_stop"},
                            {"kind_label", "Change of stop"}, {"route_name", routeNames[route]},
-                           {"current_stop", stopsOf[route][(n + 1) % 3].name}, {"new_stop", pickup.name},
+                           {"current_stop", stopsOf[route][((seated - 1) / 3 + 1) % 3].name}, {"new_stop", pickup.name},
                            {"from_date", "2026-12-01"}, {"reason", "We moved house"},
                            {"decision_note", "From the 1st of December"}, {"created_at", "2026-11-24T09:30:00Z"}});
       }

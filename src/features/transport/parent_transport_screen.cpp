@@ -64,6 +64,15 @@ QCoro::Task<std::map<QString, Json>> readBuses(ApiClient &c, std::vector<Json> c
   co_return out;
 }
 
+// A chip-coloured line that wraps rather than widening a narrow page.
+QLabel *toneLine(const QString &text, KvTone tone) {
+  const KvToneColors c = Kv::tone(tone);
+  QLabel *l = plainLine(text, nullptr, c.text, 12, 600);
+  l->setObjectName(u"alertsLine"_s);
+  l->setStyleSheet(u"QLabel { background: %1; border-radius: 10px; padding: 3px 10px; }"_s.arg(kvCss(c.background)));
+  return l;
+}
+
 QWidget *infoRow(const QString &icon, const QString &label, const QString &value, bool highlight,
                  std::function<void()> onTap = {}) {
   auto *w = new QWidget;
@@ -219,16 +228,18 @@ QWidget *ParentTransportScreen::childCard(const Json &child) {
     seen->setObjectName(u"busSeen"_s);
     col->addWidget(seen);
   }
-  auto *chipsBox = new QWidget;
-  auto *chips = new FlowLayout(chipsBox, 6);
-  if (!boardingTime.isEmpty()) chips->addWidget(new KvChip(u"Due at "_s + boarding + u": "_s + boardingTime, KvTone::brand));
+  if (!boardingTime.isEmpty()) {
+    auto *due = new KvChip(u"Due at "_s + boarding + u": "_s + boardingTime, KvTone::brand);
+    due->setObjectName(u"dueChip"_s);
+    col->addWidget(due, 0, Qt::AlignLeft);
+  }
   if (reading.is_object()) {
     const bool alerts = reading.value("alerts_on", Json()).is_boolean() && reading["alerts_on"].get<bool>();
-    chips->addWidget(alerts ? new KvChip(u"You get a notification as the bus nears your stop"_s, KvTone::ok)
-                            : new KvChip(u"The school has not turned on bus-near-stop alerts"_s, KvTone::neutral));
+    col->addWidget(toneLine(alerts ? u"You get a notification as the bus nears your stop"_s
+                                   : u"The school has not turned on bus-near-stop alerts"_s,
+                            alerts ? KvTone::ok : KvTone::neutral),
+                   0, Qt::AlignLeft);
   }
-  if (chips->count() > 0) col->addWidget(chipsBox);
-  else delete chipsBox;
 
   const auto orDash = [](const QString &t) { return t.isEmpty() ? u"—"_s : t; };
   col->addWidget(infoRow(u"transport"_s, u"Vehicle"_s, orDash(at(route, "vehicle_no")), false));
