@@ -1,6 +1,7 @@
 // The office's transport road against the stand-in: the seeded routes with their riders and
 // seats, a student unassigned from a route's sheet and a route deleted, each shown on the
 // reloaded screen; the bus of the first route moves along its stops from one read to the next.
+#include "core/api/erp_api.h"
 #include "core/api/ops_api.h"
 #include "core/app_state.h"
 #include "core/values/field_read.h"
@@ -10,6 +11,7 @@
 #include "features/common/kpi.h"
 #include "features/common/snack.h"
 #include "features/common/date_pick.h"
+#include "features/transport/assign_student_screen.h"
 #include "features/transport/driver_route_screen.h"
 #include "features/transport/fleet_tracking_screen.h"
 #include "features/transport/parent_transport_screen.h"
@@ -111,6 +113,34 @@ TEST_F(TransportE2e, TheFirstBusMovesAlongItsStopsBetweenReads) {
   EXPECT_NE(first[0]["last"]["lat"], second[0]["last"]["lat"]);
   EXPECT_EQ(first[1]["last"], second[1]["last"]);
   EXPECT_GT(first[0].value("students", 0), 0);
+}
+
+TEST_F(TransportE2e, AssigningAStudentPutsThemOnTheRoutesMappingList) {
+  auto *screen = new AssignStudentScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  const Json route = screen->data().routes.back();
+  const std::vector<StudentRecord> students = test::run(ErpApi(app->session().client).allStudents());
+  std::optional<StudentRecord> rider;
+  for (const StudentRecord &s : students) {
+    bool seated = false;
+    for (const Json &a : screen->data().assignments) seated = seated || txt(a["student_id"]) == s.id;
+    if (!seated) {
+      rider = s;
+      break;
+    }
+  }
+  ASSERT_TRUE(rider);
+  screen->chooseRoute(txt(route["id"]));
+  screen->chooseStudent(*rider);
+  screen->choosePickup(txt(route["stops"][1]["name"]));
+  const int before = int(screen->data().assignments.size());
+  screen->assign();
+  ASSERT_TRUE(waitUntil([&] { return int(screen->data().assignments.size()) == before + 1 && !screen->busy(); }));
+  EXPECT_EQ(lastSnack(), u"Student assigned ✓"_s);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(rider->name()); }));
+  EXPECT_TRUE(screen->pickup().isEmpty()); // the form starts again on the same route
 }
 
 TEST_F(TransportE2e, FleetCardsFollowTheMovingBusAndDrawItsRoute) {

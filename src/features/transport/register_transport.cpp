@@ -3,6 +3,7 @@
 #include "core/forms/transport_forms.h"
 #include "features/records/record_actions.h"
 #include "features/shell/route_table.h"
+#include "features/transport/assign_student_screen.h"
 #include "features/transport/driver_route_screen.h"
 #include "features/transport/fleet_tracking_screen.h"
 #include "features/transport/manage_route_screen.h"
@@ -17,6 +18,7 @@ using namespace Qt::StringLiterals;
 void registerTransportScreens() {
   registerRoute(u"principal"_s, u"/transport"_s, [](QWidget *) -> QWidget * { return new TransportRoutesScreen; });
   registerRoute(u"principal"_s, u"/transport/route"_s, [](QWidget *) -> QWidget * { return new ManageRouteScreen; });
+  registerRoute(u"principal"_s, u"/transport/assign-student"_s, [](QWidget *) -> QWidget * { return new AssignStudentScreen; });
   registerRoute(u"principal"_s, u"/tracking"_s,
                 [](QWidget *) -> QWidget * { return new FleetTrackingScreen(std::chrono::seconds(30)); });
   // the teacher's table serves every staff role
