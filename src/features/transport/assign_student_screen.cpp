@@ -11,6 +11,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/transport/transport_kit.h"
 #include "features/transport/transport_rules.h"
 #include "features/transport/transport_student_picker.h"
 
@@ -66,9 +67,7 @@ const Json *AssignStudentScreen::route() const {
 
 void AssignStudentScreen::chooseRoute(const QString &routeId) {
   routeId_ = routeId;
-  pickup_.clear();
-  drop_.clear();
-  dropByHand_ = false;
+  stops_ = {};
   problem_.reset();
   draw();
 }
@@ -79,14 +78,12 @@ void AssignStudentScreen::chooseStudent(const StudentRecord &student) {
 }
 
 void AssignStudentScreen::choosePickup(const QString &stop) {
-  pickup_ = stop;
-  if (!dropByHand_) drop_ = stop;
+  stops_.choosePickup(stop);
   draw();
 }
 
 void AssignStudentScreen::chooseDrop(const QString &stop) {
-  drop_ = stop;
-  dropByHand_ = true;
+  stops_.chooseDrop(stop);
   draw();
 }
 
@@ -123,30 +120,13 @@ void AssignStudentScreen::draw() {
   form_->addWidget(new FieldLabel(u"Student *"_s, studentField));
 
   const QString none = chosen ? u"Select…"_s : u"Pick a route first"_s;
-  const auto stopBox = [&](const QString &name, const QString &current, bool withTimes) {
-    auto *box = new QComboBox;
-    box->setObjectName(name);
-    box->addItem(none, QString());
-    bool found = false;
-    QStringList seen;
-    for (const RouteStop &s : stops) {
-      if (seen.contains(s.name)) continue;
-      seen << s.name;
-      box->addItem(withTimes && s.time ? s.name + u" · "_s + *s.time : s.name, s.name);
-      found = found || s.name == current;
-    }
-    // a stop the route no longer has still shows, by its name alone
-    if (!current.isEmpty() && !found) box->addItem(current, current);
-    box->setCurrentIndex(std::max(0, box->findData(current)));
-    return box;
-  };
-  QComboBox *pickupBox = stopBox(u"assignPickup"_s, pickup_, true);
+  QComboBox *pickupBox = stopPicker(u"assignPickup"_s, stops, stops_.pickup, none, true);
   pickupBox->setAccessibleName(u"Pickup Stop"_s);
   connect(pickupBox, &QComboBox::activated, this, [self, pickupBox](int i) {
     if (self) self->choosePickup(pickupBox->itemData(i).toString());
   });
   form_->addWidget(new FieldLabel(u"Pickup Stop *"_s, pickupBox));
-  QComboBox *dropBox = stopBox(u"assignDrop"_s, drop_, false);
+  QComboBox *dropBox = stopPicker(u"assignDrop"_s, stops, stops_.drop, none, false);
   dropBox->setAccessibleName(u"Drop Stop"_s);
   connect(dropBox, &QComboBox::activated, this, [self, dropBox](int i) {
     if (self) self->chooseDrop(dropBox->itemData(i).toString());
@@ -231,8 +211,8 @@ QCoro::Task<void> AssignStudentScreen::assign() {
   const bool hasStops = chosen && !routeStops(*chosen).empty();
   if (routeId_.isEmpty()) problem_ = u"Please select a route."_s;
   else if (!student_) problem_ = u"Please select a student."_s;
-  else if (hasStops && pickup_.isEmpty()) problem_ = u"Please select the pickup stop."_s;
-  else if (hasStops && drop_.isEmpty()) problem_ = u"Please select the drop stop."_s;
+  else if (hasStops && stops_.pickup.isEmpty()) problem_ = u"Please select the pickup stop."_s;
+  else if (hasStops && stops_.drop.isEmpty()) problem_ = u"Please select the drop stop."_s;
   if (problem_) {
     draw();
     co_return;
@@ -242,7 +222,7 @@ QCoro::Task<void> AssignStudentScreen::assign() {
   QPointer<AssignStudentScreen> self(this);
   assigning_ = true;
   draw();
-  const Json body = assignmentBody(student_->id, routeId_, pickup_, drop_);
+  const Json body = assignmentBody(student_->id, routeId_, stops_.pickup, stops_.drop);
   std::exception_ptr failure;
   try {
     ApiClient &writer = onceParts(this, *client);
@@ -260,9 +240,7 @@ QCoro::Task<void> AssignStudentScreen::assign() {
   onceDone(this);
   showSnack(this, u"Student assigned ✓"_s);
   student_.reset();
-  pickup_.clear();
-  drop_.clear();
-  dropByHand_ = false;
+  stops_ = {};
   co_await reload();
 }
 

@@ -3,6 +3,7 @@
 // route's seats, and lists (and removes) the students already on routes.
 #include "core/values/models.h"
 #include "features/transport/transport_office.h"
+#include "features/transport/transport_rules.h"
 
 class QComboBox;
 class QLabel;
@@ -27,8 +28,8 @@ public:
   void chooseStudent(const StudentRecord &student);
   void choosePickup(const QString &stop);
   void chooseDrop(const QString &stop);
-  QString pickup() const { return pickup_; }
-  QString drop() const { return drop_; }
+  QString pickup() const { return stops_.pickup; }
+  QString drop() const { return stops_.drop; }
   const std::optional<QString> &problem() const { return problem_; }
   QCoro::Task<void> assign();
   QCoro::Task<void> unassign(Json row);
@@ -40,8 +41,9 @@ private:
   const Json *route() const;
   QCoro::Task<void> pickStudent();
 
-  QString routeId_, pickup_, drop_;
-  bool dropByHand_ = false, assigning_ = false;
+  QString routeId_;
+  StopPair stops_;
+  bool assigning_ = false;
   std::optional<StudentRecord> student_;
   std::optional<QString> problem_;
   QVBoxLayout *form_ = nullptr;

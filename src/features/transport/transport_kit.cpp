@@ -8,6 +8,7 @@
 #include "features/common/screen_kit.h"
 #include "features/shell/engine_form_screen.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -105,6 +106,22 @@ RouteDrawing::RouteDrawing(RouteDrawingArgs args, QWidget *parent) : QWidget(par
   QStringList said;
   for (const RouteStop &s : args_.stops) said << s.name;
   setAccessibleName(u"Route stops: "_s + said.join(u", "_s));
+}
+
+QComboBox *stopPicker(const QString &name, const std::vector<RouteStop> &stops, const QString &current,
+                      const QString &emptyLabel, bool withTimes) {
+  auto *box = new QComboBox;
+  box->setObjectName(name);
+  box->addItem(emptyLabel, QString());
+  QStringList seen;
+  for (const RouteStop &s : stops) {
+    if (seen.contains(s.name)) continue;
+    seen << s.name;
+    box->addItem(withTimes && s.time ? s.name + u" · "_s + *s.time : s.name, s.name);
+  }
+  if (!current.isEmpty() && !seen.contains(current)) box->addItem(current, current);
+  box->setCurrentIndex(std::max(0, box->findData(current)));
+  return box;
 }
 
 namespace {

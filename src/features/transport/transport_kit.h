@@ -6,6 +6,8 @@
 #include "features/transport/transport_rules.h"
 
 #include <QLabel>
+
+class QComboBox;
 #include <QPushButton>
 #include <QWidget>
 
@@ -34,6 +36,11 @@ public:
 private:
   RouteDrawingArgs args_;
 };
+
+// A pick of the route's stop names (each once, in route order; with its time when `withTimes`),
+// the empty choice first; a current stop the route no longer has still shows, by its name.
+QComboBox *stopPicker(const QString &name, const std::vector<RouteStop> &stops, const QString &current,
+                      const QString &emptyLabel, bool withTimes);
 
 // A push button whose long text wraps onto a second line in a narrow window instead of
 // pushing the page wider.

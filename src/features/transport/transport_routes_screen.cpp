@@ -17,6 +17,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/shell/engine_form_screen.h"
+#include "features/transport/assign_sheet.h"
 #include "features/transport/transport_rules.h"
 
 #include <QFrame>
@@ -150,6 +151,14 @@ QWidget *TransportRoutesScreen::routeCard(const Json &route) {
   rule->setStyleSheet(u"color: #E5E7EB;"_s);
   col->addWidget(rule);
   auto *buttons = new QHBoxLayout;
+  auto *assign = new QPushButton(u"Assign a student"_s);
+  assign->setObjectName(u"assignStudent"_s);
+  assign->setProperty("kind", u"text"_s);
+  assign->setAccessibleName(u"Assign a student to "_s + name);
+  connect(assign, &QPushButton::clicked, this, [self, route] {
+    if (self) self->assignStudent(route);
+  });
+  buttons->addWidget(assign);
   auto *students = new QPushButton(u"Students ("_s + QString::number(riders) + u")"_s);
   students->setObjectName(u"routeStudents"_s);
   students->setProperty("kind", u"text"_s);
@@ -246,6 +255,16 @@ QCoro::Task<void> TransportRoutesScreen::unassign(Json assignment) {
   auto action = [student](ApiClient &c) -> QCoro::Task<Json> { co_return co_await OpsApi(c).unassignTransport(student); };
   QString done = u"Mapping removed ✓"_s;
   co_await write(std::move(action), std::move(done));
+}
+
+QCoro::Task<void> TransportRoutesScreen::assignStudent(Json route) {
+  QPointer<TransportRoutesScreen> self(this);
+  auto *sheet = new AssignSheet(route, data(), window());
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  const int result = co_await openAndWait(sheet);
+  if (!self || result != QDialog::Accepted) co_return;
+  showSnack(self, u"Student assigned ✓"_s);
+  co_await self->reload();
 }
 
 void TransportRoutesScreen::newRoute() {

@@ -21,6 +21,8 @@ public:
   QCoro::Task<void> deleteRoute(Json route);
   QCoro::Task<void> unassign(Json assignment);
   void showStudents(const Json &route);
+  // The assign sheet for the route; the set is reloaded after a student was put on it.
+  QCoro::Task<void> assignStudent(Json route);
 
 protected:
   void draw() override;

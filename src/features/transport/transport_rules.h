@@ -76,6 +76,20 @@ std::optional<Invoice> transportBill(const std::vector<Invoice> &invoices, const
 // The index of the first stop named `name`, or -1.
 int stopIndex(const std::vector<RouteStop> &stops, const QString &name);
 
+// A pickup stop and a drop stop: the drop follows the pickup until it is chosen by itself.
+struct StopPair {
+  QString pickup, drop;
+  bool dropByHand = false;
+  void choosePickup(const QString &stop) {
+    pickup = stop;
+    if (!dropByHand) drop = stop;
+  }
+  void chooseDrop(const QString &stop) {
+    drop = stop;
+    dropByHand = true;
+  }
+};
+
 // The first or last stop's name; "—" when the route has no stops.
 QString routeFrom(const Json &route);
 QString routeTo(const Json &route);

@@ -2,6 +2,8 @@
 // checks before sending, the body sent, and the mapping removed by the student's id.
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/common/platform_widgets.h"
+#include "features/transport/assign_sheet.h"
 #include "features/transport/assign_student_screen.h"
 #include "features/transport/transport_student_picker.h"
 #include "support/fake_plugins.h"
@@ -128,6 +130,28 @@ TEST_F(AssignScreen, AFailedAssignmentKeepsTheFormAndShowsTheServersSentence) {
   EXPECT_EQ(s->problem(), u"This bus is full.");
   EXPECT_EQ(s->pickup(), u"Market");
   EXPECT_EQ(s->drop(), u"Market");
+}
+
+TEST_F(AssignScreen, TheRoutesListSheetChecksItsChoicesAndSendsThePickupAlone) {
+  auto *sheet = new AssignSheet(s->data().routes.front(), s->data(), &sw.window);
+  sheet->open();
+  settle(2);
+  const PlatformHint *hint = sheet->findChild<PlatformHint *>(u"seatHint"_s);
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(hint->accessibleName(), u"1 of 1 seats taken · ₹900 is billed to each student assigned");
+  test::run(sheet->submitForm());
+  EXPECT_EQ(sheet->problem(), u"Pick a student.");
+  sheet->chooseStudent(student("s1", "Asha", "A-1"));
+  test::run(sheet->submitForm());
+  EXPECT_EQ(sheet->problem(), u"Pick the pickup stop.");
+  sheet->choosePickup(u"Market"_s);
+  sw.fake->reply("POST", u"/api/erp/transport/assignments"_s, 201, Json{{"id", "a3"}});
+  test::run(sheet->submitForm());
+  EXPECT_EQ(sheet->result(), QDialog::Accepted);
+  Json sent;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "POST") sent = test::FakeTransport::bodyOf(r);
+  EXPECT_EQ(sent, (Json{{"student_id", "s1"}, {"route_id", "r1"}, {"stop_name", "Market"}}));
 }
 
 } // namespace
