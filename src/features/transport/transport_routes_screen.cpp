@@ -150,7 +150,9 @@ QWidget *TransportRoutesScreen::routeCard(const Json &route) {
   rule->setFrameShape(QFrame::HLine);
   rule->setStyleSheet(u"color: #E5E7EB;"_s);
   col->addWidget(rule);
-  auto *buttons = new QHBoxLayout;
+  // the two actions wrap onto two lines in a narrow window
+  auto *buttonsBox = new QWidget;
+  auto *buttons = new FlowLayout(buttonsBox, 6);
   auto *assign = new QPushButton(u"Assign a student"_s);
   assign->setObjectName(u"assignStudent"_s);
   assign->setProperty("kind", u"text"_s);
@@ -166,8 +168,7 @@ QWidget *TransportRoutesScreen::routeCard(const Json &route) {
     if (self) self->showStudents(route);
   });
   buttons->addWidget(students);
-  buttons->addStretch(1);
-  col->addLayout(buttons);
+  col->addWidget(buttonsBox);
   auto *card = new KvCard(w);
   card->setObjectName(u"routeCard"_s);
   card->setAccessibleName(name);

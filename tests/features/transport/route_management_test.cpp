@@ -4,6 +4,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/transport/manage_route_screen.h"
 #include "support/fake_plugins.h"
+#include "features/transport/transport_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -120,9 +121,7 @@ TEST_F(RouteManagement, AFareThatIsNoNumberIsRefusedAndNothingIsSent) {
   sw.fake->reply("POST", u"/api/erp/transport/routes"_s, 201, Json{{"id", "r9"}});
   test::run(sheet->submitForm());
   EXPECT_EQ(sheet->result(), QDialog::Accepted);
-  Json sent;
-  for (const HttpRequest &r : sw.fake->requests)
-    if (r.method == "POST") sent = test::FakeTransport::bodyOf(r);
+  const Json sent = lastBody(*sw.fake);
   EXPECT_EQ(sent["fare"], 1500.75);
   EXPECT_EQ(sent["driver_phone"], "98450 12345");
   EXPECT_EQ(sent["stops"], Json::array({stop("Gate"), stop("School")}));

@@ -7,6 +7,7 @@
 #include "features/transport/assign_student_screen.h"
 #include "features/transport/transport_student_picker.h"
 #include "support/fake_plugins.h"
+#include "features/transport/transport_fixture.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -109,9 +110,7 @@ TEST_F(AssignScreen, ChecksInOrderThenSendsAStoplessRouteWithoutStopsAndRemovesB
   sw.fake->reply("POST", u"/api/erp/transport/assignments"_s, 201, Json{{"id", "a2"}});
   test::run(s->assign());
   EXPECT_FALSE(s->problem());
-  Json sent;
-  for (const HttpRequest &r : sw.fake->requests)
-    if (r.method == "POST") sent = test::FakeTransport::bodyOf(r);
+  const Json sent = lastBody(*sw.fake);
   EXPECT_EQ(sent, (Json{{"student_id", "s1"}, {"route_id", "r2"}}));
   EXPECT_EQ(lastSnack(), u"Student assigned ✓");
 
@@ -148,9 +147,7 @@ TEST_F(AssignScreen, TheRoutesListSheetChecksItsChoicesAndSendsThePickupAlone) {
   sw.fake->reply("POST", u"/api/erp/transport/assignments"_s, 201, Json{{"id", "a3"}});
   test::run(sheet->submitForm());
   EXPECT_EQ(sheet->result(), QDialog::Accepted);
-  Json sent;
-  for (const HttpRequest &r : sw.fake->requests)
-    if (r.method == "POST") sent = test::FakeTransport::bodyOf(r);
+  const Json sent = lastBody(*sw.fake);
   EXPECT_EQ(sent, (Json{{"student_id", "s1"}, {"route_id", "r1"}, {"stop_name", "Market"}}));
 }
 
