@@ -80,7 +80,7 @@ void seedTransport(Db &db) {
   const QString demoTeacher = t.next() ? t.value(0).toString() : QString();
   db.atomically([&] {
     int order = 0;
-    bool asked = false;
+    bool asked = false, waiting = false;
     QStringList routeIds;
     for (int i = 0; i < 3; ++i) {
       const Bus &b = buses[i];
@@ -136,6 +136,17 @@ void seedTransport(Db &db) {
                          {"student_id", str(kids.value(0).toString())}, {"student_name", str(kids.value(1).toString())},
                          {"admission_no", str(kids.value(2).toString())}, {"stop_name", pickup.name},
                          {"drop_stop_name", pickup.name}});
+      if (!family && !waiting) {
+        // one request the office has still to decide
+        waiting = true;
+        insertDeskRow(db, school, "transport_request", kids.value(0).toString(),
+                      Json{{"id", str(newId())}, {"status", "pending"}, {"student_id", str(kids.value(0).toString())},
+                           {"student_name", str(kids.value(1).toString())}, {"kind", "change_stop"},
+                           {"kind_label", "Change of stop"}, {"route_name", routeNames[route]},
+                           {"current_stop", pickup.name}, {"new_stop", stopsOf[route][((seated - 1) / 3 + 1) % 3].name},
+                           {"from_date", "2027-01-04"}, {"reason", "Grandparents pick up from the new stop"},
+                           {"decision_note", nullptr}, {"created_at", "2026-12-28T08:15:00Z"}});
+      }
       if (family && !asked) {
         // the family's earlier request, already decided by the office
         asked = true;
@@ -495,6 +506,48 @@ Reply askRequest(Service &s, const Request &r) {
   return {201, row};
 }
 
+// The school's requests, newest first; only those of a status when one is asked for.
+Reply officeRequests(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString only = r.query.queryItemValue(u"status"_s);
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "transport_request");
+  std::sort(rows.begin(), rows.end(), [](const DeskRow &a, const DeskRow &b) {
+    return text(a.data, "created_at") > text(b.data, "created_at");
+  });
+  Json out = Json::array();
+  for (const DeskRow &row : rows)
+    if (only.isEmpty() || text(row.data, "status") == only) out.push_back(row.data);
+  return {200, out};
+}
+
+// Approving moves the child to the new stop, or takes the child off the route.
+Reply decideRequest(Service &s, const Request &r) {
+  requireStaff(r.who());
+  std::optional<DeskRow> row = deskRowById(s.db, school(r), "transport_request", r.params[0]);
+  if (!row) fail(404, u"No such request."_s);
+  const Json &body = requiredObject(r.body);
+  const QString status = text(body, "status");
+  if (status != u"approved"_s && status != u"declined"_s)
+    invalid(422, u"status must be approved or declined."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  if (text(row->data, "status") != u"pending"_s) fail(409, u"This request has already been decided."_s);
+  const QString child = text(row->data, "student_id");
+  if (status == u"approved"_s) {
+    for (DeskRow &seat : deskRows(s.db, school(r), "transport_assignment", child)) {
+      if (text(row->data, "kind") == u"stop_service"_s) {
+        deleteRow(s, r, seat.id);
+        continue;
+      }
+      seat.data["stop_name"] = row->data["new_stop"];
+      seat.data["drop_stop_name"] = row->data["new_stop"];
+      saveDeskRow(s.db, school(r), seat.id, seat.data);
+    }
+  }
+  row->data["status"] = str(status);
+  row->data["decision_note"] = text(body, "note").isEmpty() ? Json(nullptr) : Json(str(text(body, "note").left(300)));
+  saveDeskRow(s.db, school(r), row->id, row->data);
+  return {200, row->data};
+}
+
 QString staffOf(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
   return q.next() ? q.value(0).toString() : QString();
@@ -611,6 +664,8 @@ void addTransportRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/guardians/me/children/{}/bus", childBus);
   on("GET", "/api/erp/transport/requests/mine", myRequests);
   on("POST", "/api/erp/transport/requests/mine", askRequest);
+  on("GET", "/api/erp/transport/requests", officeRequests);
+  on("PATCH", "/api/erp/transport/requests/{}", decideRequest);
   on("GET", "/api/erp/transport/driver/me", driverMe);
   on("POST", "/api/erp/transport/driver/trips", startTrip);
   on("POST", "/api/erp/transport/driver/trips/{}/end", endTrip);

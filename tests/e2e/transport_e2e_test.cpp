@@ -16,6 +16,7 @@
 #include "features/transport/fleet_tracking_screen.h"
 #include "features/transport/parent_transport_screen.h"
 #include "features/transport/transport_kit.h"
+#include "features/transport/transport_requests_screen.h"
 #include "features/transport/transport_routes_screen.h"
 #include "support/fake_plugins.h"
 #include "support/rebased_transport.h"
@@ -141,6 +142,24 @@ TEST_F(TransportE2e, AssigningAStudentPutsThemOnTheRoutesMappingList) {
   EXPECT_EQ(lastSnack(), u"Student assigned ✓"_s);
   ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(rider->name()); }));
   EXPECT_TRUE(screen->pickup().isEmpty()); // the form starts again on the same route
+}
+
+TEST_F(TransportE2e, ApprovingAWaitingRequestTakesItOffTheWaitingList) {
+  auto *screen = new TransportRequestsScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  ASSERT_FALSE(screen->requests().empty());
+  const Json request = screen->requests().front();
+  const std::size_t before = screen->requests().size();
+  screen->decide(request, u"approved"_s, QString());
+  ASSERT_TRUE(waitUntil([&] { return screen->requests().size() == before - 1 && !screen->busy(); }));
+  EXPECT_EQ(lastSnack(), u"Approved; the family has been told"_s);
+  // the child now boards at the stop the family asked for
+  bool moved = false;
+  for (const Json &a : test::run(ErpApi(app->session().client.fresh()).allPages(u"/api/erp/transport/assignments"_s)))
+    moved = moved || (a["student_id"] == request["student_id"] && a["stop_name"] == request["new_stop"]);
+  EXPECT_TRUE(moved);
 }
 
 TEST_F(TransportE2e, FleetCardsFollowTheMovingBusAndDrawItsRoute) {

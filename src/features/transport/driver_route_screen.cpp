@@ -309,13 +309,16 @@ QCoro::Task<void> DriverRouteScreen::tripAction(QString routeId, QString path, J
 QCoro::Task<void> DriverRouteScreen::start(Json route, QString direction) {
   const QString id = at(route, "route_id");
   Json body{{"route_id", id.toStdString()}, {"direction", direction.toStdString()}};
-  co_await tripAction(id, u"/api/erp/transport/driver/trips"_s, std::move(body), u"Could not start the trip"_s, false);
+  QString path = u"/api/erp/transport/driver/trips"_s, fallback = u"Could not start the trip"_s;
+  co_await tripAction(id, std::move(path), std::move(body), std::move(fallback), false);
 }
 
 QCoro::Task<void> DriverRouteScreen::end(Json route, Json trip) {
   const QString id = at(route, "route_id");
   const QString path = u"/api/erp/transport/driver/trips/"_s + encodeComponent(at(trip, "id")) + u"/end"_s;
-  co_await tripAction(id, path, Json::object(), u"Could not end the trip"_s, true);
+  Json body = Json::object();
+  QString fallback = u"Could not end the trip"_s;
+  co_await tripAction(id, path, std::move(body), std::move(fallback), true);
 }
 
 } // namespace kavrel::transport

@@ -9,6 +9,7 @@
 #include "features/transport/manage_route_screen.h"
 #include "features/transport/parent_transport_screen.h"
 #include "features/transport/transport_kit.h"
+#include "features/transport/transport_requests_screen.h"
 #include "features/transport/transport_routes_screen.h"
 
 namespace kavrel::transport {
@@ -19,6 +20,7 @@ void registerTransportScreens() {
   registerRoute(u"principal"_s, u"/transport"_s, [](QWidget *) -> QWidget * { return new TransportRoutesScreen; });
   registerRoute(u"principal"_s, u"/transport/route"_s, [](QWidget *) -> QWidget * { return new ManageRouteScreen; });
   registerRoute(u"principal"_s, u"/transport/assign-student"_s, [](QWidget *) -> QWidget * { return new AssignStudentScreen; });
+  registerRoute(u"principal"_s, u"/transport/requests"_s, [](QWidget *) -> QWidget * { return new TransportRequestsScreen; });
   registerRoute(u"principal"_s, u"/tracking"_s,
                 [](QWidget *) -> QWidget * { return new FleetTrackingScreen(std::chrono::seconds(30)); });
   // the teacher's table serves every staff role
