@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString at(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
+
+// the chip of the current filter is drawn filled
+void markChosen(QPushButton *b, bool chosen) {
+  b->setChecked(chosen);
+  b->setProperty("kind", chosen ? u"filled"_s : u"outlined"_s);
+  b->style()->unpolish(b);
+  b->style()->polish(b);
+}
 
 QString statusOf(const Json &r) {
   const QString s = at(r, "status");
@@ -88,7 +97,7 @@ TransportRequestsScreen::TransportRequestsScreen(QWidget *parent) : LoadingScree
   }
   waiting_->setObjectName(u"filterWaiting"_s);
   all_->setObjectName(u"filterAll"_s);
-  waiting_->setChecked(true);
+  markChosen(waiting_, true);
   connect(waiting_, &QPushButton::clicked, this, [self] {
     if (self) self->setFilter(u"pending"_s);
   });
@@ -115,8 +124,8 @@ TransportRequestsScreen::TransportRequestsScreen(QWidget *parent) : LoadingScree
 }
 
 void TransportRequestsScreen::setFilter(const QString &filter) {
-  waiting_->setChecked(filter == u"pending"_s);
-  all_->setChecked(filter.isEmpty());
+  markChosen(waiting_, filter == u"pending"_s);
+  markChosen(all_, filter.isEmpty());
   if (filter == filter_) return;
   filter_ = filter;
   requests_.clear();
@@ -166,7 +175,7 @@ QWidget *TransportRequestsScreen::tile(const Json &r) {
   QPointer<TransportRequestsScreen> self(this);
   auto *w = new QWidget;
   auto *col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
+  col->setContentsMargins(14, 12, 14, 10);
   col->setSpacing(4);
   auto *head = new QHBoxLayout;
   head->addWidget(plainLine(at(r, "student_name") + u" · "_s + at(r, "kind_label"), nullptr, Kv::ink, 13.5, 700), 1);
