@@ -7,7 +7,10 @@
 #include "routes.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace kavrel::standin {
@@ -70,14 +73,21 @@ void seedTransport(Db &db) {
   if (!q.next()) return;
   const QString school = q.value(0).toString();
   if (!deskRows(db, school, "transport_seeded").empty()) return;
+  // the demo teacher holds the third route's driver login, so the driver's page has a route
+  QSqlQuery t = db.run(u"SELECT st.id FROM staff st JOIN users u ON u.id = st.user_id "
+                       "WHERE st.school_id = ? AND u.email LIKE 'teacher@demo.%'"_s,
+                       {school});
+  const QString demoTeacher = t.next() ? t.value(0).toString() : QString();
   db.atomically([&] {
     int order = 0;
+    bool asked = false, waiting = false;
     QStringList routeIds;
     for (int i = 0; i < 3; ++i) {
       const Bus &b = buses[i];
       addRecord(db, school, u"transport-vehicle"_s,
                 Json{{"name", b.name}, {"number", b.number}, {"model", b.model}, {"gpsId", b.gps},
-                     {"seats", b.seats}, {"attendantName", ""}, {"attendantPhone", ""}, {"enabled", true}},
+                     {"seats", b.seats}, {"attendantName", i == 0 ? "Lakshmi Devi" : ""},
+                     {"attendantPhone", i == 0 ? "9845011122" : ""}, {"enabled", true}},
                 ++order);
       addRecord(db, school, u"transport-driver"_s,
                 Json{{"name", b.driver}, {"license", b.licence}, {"aadhaar", b.aadhaar}, {"phone", b.phone},
@@ -98,7 +108,8 @@ void seedTransport(Db &db) {
       insertDeskRow(db, school, "transport_route", QString(),
                     Json{{"id", str(id)}, {"name", routeNames[i]},
                          {"vehicle_no", b.number}, {"driver_name", b.driver}, {"driver_phone", b.phone},
-                         {"fare", qint64(fares[i])}, {"is_active", true}, {"stops", stops}});
+                         {"fare", qint64(fares[i])}, {"is_active", true}, {"stops", stops},
+                         {"driver_staff_id", i == 2 ? Json(str(demoTeacher)) : Json(nullptr)}});
     }
     // the demo family's and the demo student's children ride, and one in fifteen of the rest
     QSqlQuery kids = db.run(
@@ -108,20 +119,45 @@ void seedTransport(Db &db) {
         "OR st.user_id IS NOT NULL "
         "FROM students st WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no"_s,
         {school});
-    int n = 0;
+    int n = 0, seated = 0;
     while (kids.next()) {
       const bool family = kids.value(3).toBool();
       if (!family && n % 15 != 0) {
         ++n;
         continue;
       }
-      const int route = n % 3;
-      const Stop &pickup = stopsOf[route][n % 3];
+      // riders spread over the routes and their stops in turn (n alone would put every one of
+      // the one-in-fifteen on the first route)
+      const int route = seated % 3;
+      const Stop &pickup = stopsOf[route][(seated / 3) % 3];
+      ++seated;
       insertDeskRow(db, school, "transport_assignment", kids.value(0).toString(),
                     Json{{"id", str(newId())}, {"route_id", str(routeIds[route])},
                          {"student_id", str(kids.value(0).toString())}, {"student_name", str(kids.value(1).toString())},
                          {"admission_no", str(kids.value(2).toString())}, {"stop_name", pickup.name},
                          {"drop_stop_name", pickup.name}});
+      if (!family && !waiting) {
+        // one request the office has still to decide
+        waiting = true;
+        insertDeskRow(db, school, "transport_request", kids.value(0).toString(),
+                      Json{{"id", str(newId())}, {"status", "pending"}, {"student_id", str(kids.value(0).toString())},
+                           {"student_name", str(kids.value(1).toString())}, {"kind", "change_stop"},
+                           {"kind_label", "Change of stop"}, {"route_name", routeNames[route]},
+                           {"current_stop", pickup.name}, {"new_stop", stopsOf[route][((seated - 1) / 3 + 1) % 3].name},
+                           {"from_date", "2027-01-04"}, {"reason", "Grandparents pick up from the new stop"},
+                           {"decision_note", nullptr}, {"created_at", "2026-12-28T08:15:00Z"}});
+      }
+      if (family && !asked) {
+        // the family's earlier request, already decided by the office
+        asked = true;
+        insertDeskRow(db, school, "transport_request", kids.value(0).toString(),
+                      Json{{"id", str(newId())}, {"status", "approved"}, {"student_id", str(kids.value(0).toString())},
+                           {"student_name", str(kids.value(1).toString())}, {"kind", "change_stop"},
+                           {"kind_label", "Change of stop"}, {"route_name", routeNames[route]},
+                           {"current_stop", stopsOf[route][((seated - 1) / 3 + 1) % 3].name}, {"new_stop", pickup.name},
+                           {"from_date", "2026-12-01"}, {"reason", "We moved house"},
+                           {"decision_note", "From the 1st of December"}, {"created_at", "2026-11-24T09:30:00Z"}});
+      }
       ++n;
     }
     insertDeskRow(db, school, "transport_seeded", QString(), Json{{"id", str(newId())}, {"step", 0}});
@@ -311,43 +347,301 @@ Reply ping(Service &s, const Request &r) {
   if (!lat || !lng || *lat < -90 || *lat > 90 || *lng < -180 || *lng > 180)
     invalid(422, u"Enter the latitude and the longitude as numbers."_s, u"invalid_field"_s);
   Json last{{"lat", *lat}, {"lng", *lng}, {"speed_kmph", nullptr},
+            {"at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
             {"last_stop", text(body, "last_stop").isEmpty() ? Json(nullptr) : Json(str(text(body, "last_stop")))}};
   insertDeskRow(s.db, school(r), "transport_ping", r.params[0], Json{{"id", str(newId())}, {"last", last}});
   return {201, Json{{"ok", true}, {"last", last}}};
 }
 
-// Each child of the signed-in guardian with a seat: the route with its bus's status.
-Reply mine(Service &s, const Request &r) {
-  const int step = deskRows(s.db, school(r), "transport_seeded").empty()
-                       ? 0
-                       : deskRows(s.db, school(r), "transport_seeded").front().data.value("step", 0);
-  const std::vector<DeskRow> all = deskRows(s.db, school(r), "transport_route");
+int currentStep(Service &s, const Request &r) {
+  const std::vector<DeskRow> marker = deskRows(s.db, school(r), "transport_seeded");
+  return marker.empty() ? 0 : marker.front().data.value("step", 0);
+}
+
+// The children the caller may see: a guardian's own, or the signed-in student.
+std::vector<std::pair<QString, QString>> childrenOf(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, '') FROM students st "
                          "JOIN student_guardians sg ON sg.student_id = st.id JOIN guardians g ON g.id = sg.guardian_id "
                          "WHERE st.school_id = ? AND (g.user_id = ? OR st.user_id = ?) "
                          "UNION SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, '') FROM students st "
                          "WHERE st.school_id = ? AND st.user_id = ?"_s,
                          {school(r), r.who().userId, r.who().userId, school(r), r.who().userId});
-  Json out = Json::array();
+  std::vector<std::pair<QString, QString>> out;
+  while (q.next()) out.emplace_back(q.value(0).toString(), q.value(1).toString());
+  return out;
+}
+
+QString childOfCaller(Service &s, const Request &r, const QString &id) {
+  for (const auto &[child, name] : childrenOf(s, r))
+    if (child == id) return name;
+  fail(404, u"No such child."_s);
+}
+
+std::optional<DeskRow> seatOf(Service &s, const Request &r, const QString &child) {
+  const std::vector<DeskRow> seat = deskRows(s.db, school(r), "transport_assignment", child);
+  if (seat.empty()) return std::nullopt;
+  return seat.front();
+}
+
+// The route a seat is on, with its index in the school's list.
+std::optional<std::pair<int, Json>> routeOfSeat(Service &s, const Request &r, const DeskRow &seat) {
+  const std::vector<DeskRow> all = deskRows(s.db, school(r), "transport_route");
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (text(all[i].data, "id") == text(seat.data, "route_id")) return std::make_pair(int(i), all[i].data);
+  return std::nullopt;
+}
+
+Json vehicleOf(Service &s, const Request &r, const Json &route) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-vehicle'"_s, {school(r)});
   while (q.next()) {
-    const QString child = q.value(0).toString();
-    const std::vector<DeskRow> seat = deskRows(s.db, school(r), "transport_assignment", child);
-    Json entry{{"student_id", str(child)}, {"student_name", str(q.value(1).toString())}, {"stop_name", nullptr},
-               {"drop_stop_name", nullptr}, {"route", nullptr}};
-    if (!seat.empty()) {
-      entry["stop_name"] = seat.front().data["stop_name"];
-      entry["drop_stop_name"] = seat.front().data["drop_stop_name"];
-      for (std::size_t i = 0; i < all.size(); ++i)
-        if (text(all[i].data, "id") == text(seat.front().data, "route_id")) {
-          Json route = all[i].data;
-          const Json t = trackingEntry(s, r, route, int(i), step);
-          for (const char *key : {"status", "minutes_since_ping", "last"}) route[key] = t[key];
-          entry["route"] = route;
-        }
+    const Json data = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
+    if (text(data, "number").toLower() == text(route, "vehicle_no").toLower()) return data;
+  }
+  return Json::object();
+}
+
+// Each child of the signed-in guardian: the seat's stops and attendant, and the route with its
+// bus's status.
+Reply mine(Service &s, const Request &r) {
+  const int step = currentStep(s, r);
+  Json out = Json::array();
+  for (const auto &[child, name] : childrenOf(s, r)) {
+    Json entry{{"student_id", str(child)}, {"student_name", str(name)}, {"stop_name", nullptr},
+               {"drop_stop_name", nullptr}, {"attendant_name", nullptr}, {"attendant_phone", nullptr}, {"route", nullptr}};
+    if (const auto seat = seatOf(s, r, child)) {
+      entry["stop_name"] = seat->data["stop_name"];
+      entry["drop_stop_name"] = seat->data["drop_stop_name"];
+      if (const auto found = routeOfSeat(s, r, *seat)) {
+        Json route = found->second;
+        const Json t = trackingEntry(s, r, route, found->first, step);
+        for (const char *key : {"status", "minutes_since_ping", "last"}) route[key] = t[key];
+        const Json vehicle = vehicleOf(s, r, route);
+        entry["attendant_name"] = str(text(vehicle, "attendantName"));
+        entry["attendant_phone"] = str(text(vehicle, "attendantPhone"));
+        entry["route"] = route;
+      }
     }
     out.push_back(entry);
   }
   return {200, out};
+}
+
+bool alertsOn(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'transport_alerts'"_s, {school(r)});
+  if (!q.next()) return true;
+  const Json v = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
+  return !(v.is_object() && v.contains("enabled") && v["enabled"].is_boolean() && !v["enabled"].get<bool>());
+}
+
+// The child's bus: its status, and how many stops it is from the child's stop (negative once
+// past it); null when the child has no seat.
+Reply childBus(Service &s, const Request &r) {
+  const QString child = r.params[0];
+  childOfCaller(s, r, child);
+  const auto seat = seatOf(s, r, child);
+  const auto found = seat ? routeOfSeat(s, r, *seat) : std::nullopt;
+  if (!found) return {200, Json(nullptr)};
+  const Json t = trackingEntry(s, r, found->second, found->first, currentStep(s, r));
+  Json stopsAway = nullptr;
+  const QString status = text(t, "status");
+  if (status == u"moving"_s || status == u"idle"_s) {
+    int at = -1, mine = -1, i = 0;
+    for (const Json &st : found->second.value("stops", Json::array())) {
+      if (text(st, "name") == text(t["last"], "last_stop") && at < 0) at = i;
+      if (text(st, "name") == text(seat->data, "stop_name") && mine < 0) mine = i;
+      ++i;
+    }
+    if (at >= 0 && mine >= 0) stopsAway = mine - at;
+  }
+  return {200, Json{{"route", Json{{"route_id", t["route_id"]}, {"route_name", t["route_name"]}, {"status", t["status"]},
+                                   {"minutes_since_ping", t["minutes_since_ping"]}, {"last", t["last"]}}},
+                    {"stops_away", stopsAway}, {"alerts_on", alertsOn(s, r)}}};
+}
+
+std::vector<DeskRow> requestsOf(Service &s, const Request &r) {
+  std::vector<DeskRow> out;
+  for (const auto &[child, name] : childrenOf(s, r))
+    for (DeskRow &row : deskRows(s.db, school(r), "transport_request", child)) out.push_back(std::move(row));
+  std::sort(out.begin(), out.end(), [](const DeskRow &a, const DeskRow &b) {
+    return text(a.data, "created_at") > text(b.data, "created_at");
+  });
+  return out;
+}
+
+Reply myRequests(Service &s, const Request &r) {
+  Json out = Json::array();
+  for (const DeskRow &row : requestsOf(s, r)) out.push_back(row.data);
+  return {200, out};
+}
+
+// A family's request: a new stop of the same route, or the end of the service, from a date.
+Reply askRequest(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const QString child = text(body, "student_id"), kind = text(body, "kind"), newStop = text(body, "new_stop");
+  const QString name = childOfCaller(s, r, child);
+  const auto seat = seatOf(s, r, child);
+  const auto found = seat ? routeOfSeat(s, r, *seat) : std::nullopt;
+  if (!found) invalid(422, u"This child has no bus seat."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  if (kind != u"change_stop"_s && kind != u"stop_service"_s)
+    invalid(422, u"kind must be change_stop or stop_service."_s, u"invalid_field"_s, Json{{"field", "kind"}});
+  if (kind == u"change_stop"_s) {
+    bool onRoute = false;
+    for (const Json &st : found->second.value("stops", Json::array())) onRoute = onRoute || text(st, "name") == newStop;
+    if (!onRoute) invalid(422, u"Choose one of the route's stops."_s, u"invalid_field"_s, Json{{"field", "new_stop"}});
+  }
+  const QDate from = QDate::fromString(text(body, "from_date"), Qt::ISODate);
+  if (!from.isValid()) invalid(422, u"from_date must be a date."_s, u"invalid_field"_s, Json{{"field", "from_date"}});
+  const QString reason = text(body, "reason");
+  if (reason.size() < 3 || reason.size() > 300)
+    invalid(422, u"Say briefly why (3 to 300 characters)."_s, u"invalid_field"_s, Json{{"field", "reason"}});
+  for (const DeskRow &row : deskRows(s.db, school(r), "transport_request", child))
+    if (text(row.data, "status") == u"pending"_s) fail(409, u"A request for this child is already waiting for the office."_s);
+  const Json row{{"id", str(newId())}, {"status", "pending"}, {"student_id", str(child)}, {"student_name", str(name)},
+                 {"kind", str(kind)}, {"kind_label", kind == u"change_stop"_s ? "Change of stop" : "Stop transport"},
+                 {"route_name", found->second.value("name", Json(""))}, {"current_stop", seat->data["stop_name"]},
+                 {"new_stop", kind == u"change_stop"_s ? Json(str(newStop)) : Json(nullptr)},
+                 {"from_date", str(from.toString(Qt::ISODate))}, {"reason", str(reason)}, {"decision_note", nullptr},
+                 {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+  insertDeskRow(s.db, school(r), "transport_request", child, row);
+  return {201, row};
+}
+
+// The school's requests, newest first; only those of a status when one is asked for.
+Reply officeRequests(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString only = r.query.queryItemValue(u"status"_s);
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "transport_request");
+  std::sort(rows.begin(), rows.end(), [](const DeskRow &a, const DeskRow &b) {
+    return text(a.data, "created_at") > text(b.data, "created_at");
+  });
+  Json out = Json::array();
+  for (const DeskRow &row : rows)
+    if (only.isEmpty() || text(row.data, "status") == only) out.push_back(row.data);
+  return {200, out};
+}
+
+// Approving moves the child to the new stop, or takes the child off the route.
+Reply decideRequest(Service &s, const Request &r) {
+  requireStaff(r.who());
+  std::optional<DeskRow> row = deskRowById(s.db, school(r), "transport_request", r.params[0]);
+  if (!row) fail(404, u"No such request."_s);
+  const Json &body = requiredObject(r.body);
+  const QString status = text(body, "status");
+  if (status != u"approved"_s && status != u"declined"_s)
+    invalid(422, u"status must be approved or declined."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  if (text(row->data, "status") != u"pending"_s) fail(409, u"This request has already been decided."_s);
+  const QString child = text(row->data, "student_id");
+  if (status == u"approved"_s) {
+    for (DeskRow &seat : deskRows(s.db, school(r), "transport_assignment", child)) {
+      if (text(row->data, "kind") == u"stop_service"_s) {
+        deleteRow(s, r, seat.id);
+        continue;
+      }
+      seat.data["stop_name"] = row->data["new_stop"];
+      seat.data["drop_stop_name"] = row->data["new_stop"];
+      saveDeskRow(s.db, school(r), seat.id, seat.data);
+    }
+  }
+  row->data["status"] = str(status);
+  row->data["decision_note"] = text(body, "note").isEmpty() ? Json(nullptr) : Json(str(text(body, "note").left(300)));
+  saveDeskRow(s.db, school(r), row->id, row->data);
+  return {200, row->data};
+}
+
+QString staffOf(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  return q.next() ? q.value(0).toString() : QString();
+}
+
+std::optional<DeskRow> runningTrip(Service &s, const Request &r, const QString &routeId) {
+  for (DeskRow &t : deskRows(s.db, school(r), "transport_trip", routeId))
+    if (t.data.value("ended_at", Json()).is_null()) return t;
+  return std::nullopt;
+}
+
+// The routes whose driver login is the caller, with their stops, riders and running trip.
+Reply driverMe(Service &s, const Request &r) {
+  const QString staff = staffOf(s, r);
+  Json out = Json::array();
+  if (staff.isEmpty()) return {200, out};
+  QSet<QString> located;
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-stoppage'"_s, {school(r)});
+  while (q.next()) {
+    const Json d = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
+    if (!text(d, "lat").isEmpty() && !text(d, "lng").isEmpty()) located.insert(text(d, "name"));
+  }
+  const std::vector<DeskRow> all = deskRows(s.db, school(r), "transport_route");
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Json &route = all[i].data;
+    if (text(route, "driver_staff_id") != staff) continue;
+    const QString id = text(route, "id");
+    std::vector<Json> riders;
+    for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
+      if (text(a.data, "route_id") == id) riders.push_back(a.data);
+    Json stops = Json::array(), loose = Json::array();
+    QSet<QString> names;
+    for (const Json &st : route.value("stops", Json::array())) {
+      Json kids = Json::array();
+      for (const Json &a : riders)
+        if (text(a, "stop_name") == text(st, "name")) {
+          QSqlQuery c = s.db.run(u"SELECT c.name || '-' || se.name FROM students st LEFT JOIN sections se ON se.id = st.section_id "
+                                 "LEFT JOIN classes c ON c.id = se.class_id WHERE st.id = ?"_s,
+                                 {text(a, "student_id")});
+          kids.push_back(Json{{"name", a.value("student_name", Json(""))},
+                              {"class", c.next() ? Json(str(c.value(0).toString())) : Json("")}});
+        }
+      names.insert(text(st, "name"));
+      stops.push_back(Json{{"name", st.value("name", Json(""))}, {"time", st.value("time", Json(nullptr))},
+                           {"located", located.contains(text(st, "name"))}, {"students", kids}});
+    }
+    for (const Json &a : riders)
+      if (!names.contains(text(a, "stop_name"))) loose.push_back(Json{{"name", a.value("student_name", Json(""))}});
+    const auto trip = runningTrip(s, r, id);
+    Json last = nullptr;
+    const std::vector<DeskRow> pings = deskRows(s.db, school(r), "transport_ping", id);
+    if (!pings.empty() && pings.back().data["last"].contains("at"))
+      last = Json{{"at", pings.back().data["last"]["at"]}, {"last_stop", pings.back().data["last"]["last_stop"]}};
+    out.push_back(Json{{"route_id", str(id)}, {"name", route.value("name", Json(""))},
+                       {"vehicle_no", route.value("vehicle_no", Json(nullptr))}, {"riders", int(riders.size())},
+                       {"stops", stops}, {"unassigned_stop", loose}, {"trip", trip ? trip->data : Json(nullptr)},
+                       {"last", last}});
+  }
+  return {200, out};
+}
+
+DeskRow drivenRoute(Service &s, const Request &r, const QString &routeId) {
+  const DeskRow route = routeRow(s, r, routeId);
+  const QString staff = staffOf(s, r);
+  if (staff.isEmpty() || text(route.data, "driver_staff_id") != staff) fail(403, u"You are not the driver of this route."_s);
+  return route;
+}
+
+Reply startTrip(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const QString routeId = text(body, "route_id"), direction = text(body, "direction");
+  drivenRoute(s, r, routeId);
+  if (direction != u"pickup"_s && direction != u"drop"_s)
+    invalid(422, u"direction must be pickup or drop."_s, u"invalid_field"_s, Json{{"field", "direction"}});
+  if (runningTrip(s, r, routeId)) fail(409, u"A trip is already running on this route."_s);
+  const Json trip{{"id", str(newId())}, {"route_id", str(routeId)}, {"direction", str(direction)},
+                  {"started_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}, {"ended_at", nullptr}};
+  insertDeskRow(s.db, school(r), "transport_trip", routeId, trip);
+  return {201, trip};
+}
+
+// Ends the trip; the alerts counted are one per stop that has riders and a map position.
+Reply endTrip(Service &s, const Request &r) {
+  std::optional<DeskRow> trip = deskRowById(s.db, school(r), "transport_trip", r.params[0]);
+  if (!trip) fail(404, u"No such trip."_s);
+  const DeskRow route = drivenRoute(s, r, text(trip->data, "route_id"));
+  if (!trip->data.value("ended_at", Json()).is_null()) fail(409, u"This trip has already ended."_s);
+  QSet<QString> stopsWithRiders;
+  for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
+    if (text(a.data, "route_id") == text(route.data, "id")) stopsWithRiders.insert(text(a.data, "stop_name"));
+  stopsWithRiders.remove(QString());
+  trip->data["ended_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), trip->id, trip->data);
+  return {200, Json{{"ok", true}, {"alerts_sent", int(stopsWithRiders.size())}}};
 }
 
 } // namespace
@@ -367,6 +661,14 @@ void addTransportRoutes(Router &router, Service &s) {
   on("DELETE", "/api/erp/transport/assignments/{}", unassign);
   on("GET", "/api/erp/transport/tracking", tracking);
   on("GET", "/api/erp/transport/mine", mine);
+  on("GET", "/api/erp/guardians/me/children/{}/bus", childBus);
+  on("GET", "/api/erp/transport/requests/mine", myRequests);
+  on("POST", "/api/erp/transport/requests/mine", askRequest);
+  on("GET", "/api/erp/transport/requests", officeRequests);
+  on("PATCH", "/api/erp/transport/requests/{}", decideRequest);
+  on("GET", "/api/erp/transport/driver/me", driverMe);
+  on("POST", "/api/erp/transport/driver/trips", startTrip);
+  on("POST", "/api/erp/transport/driver/trips/{}/end", endTrip);
 }
 
 } // namespace kavrel::standin

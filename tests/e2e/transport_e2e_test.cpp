@@ -1,6 +1,7 @@
 // The office's transport road against the stand-in: the seeded routes with their riders and
 // seats, a student unassigned from a route's sheet and a route deleted, each shown on the
 // reloaded screen; the bus of the first route moves along its stops from one read to the next.
+#include "core/api/erp_api.h"
 #include "core/api/ops_api.h"
 #include "core/app_state.h"
 #include "core/values/field_read.h"
@@ -9,12 +10,21 @@
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/snack.h"
+#include "features/common/date_pick.h"
+#include "features/transport/assign_student_screen.h"
+#include "features/transport/driver_route_screen.h"
+#include "features/transport/fleet_tracking_screen.h"
+#include "features/transport/parent_transport_screen.h"
+#include "features/transport/transport_kit.h"
+#include "features/transport/transport_requests_screen.h"
 #include "features/transport/transport_routes_screen.h"
 #include "support/fake_plugins.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +34,7 @@
 using namespace kavrel;
 using namespace kavrel::e2e;
 using namespace kavrel::transport;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,7 +49,9 @@ protected:
   void SetUp() override {
     SignedInTest::SetUp();
     fakes = test::installFakePlugins();
-    signIn("principal", true);
+    // the road's role is the first word of its name
+    const QString road = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    signIn(road.startsWith(u"Family"_s) ? "parent" : road.startsWith(u"Driver"_s) ? "teacher" : "principal", true);
   }
   void TearDown() override {
     Plugins::resetForTest();
@@ -101,6 +114,133 @@ TEST_F(TransportE2e, TheFirstBusMovesAlongItsStopsBetweenReads) {
   EXPECT_NE(first[0]["last"]["lat"], second[0]["last"]["lat"]);
   EXPECT_EQ(first[1]["last"], second[1]["last"]);
   EXPECT_GT(first[0].value("students", 0), 0);
+}
+
+TEST_F(TransportE2e, AssigningAStudentPutsThemOnTheRoutesMappingList) {
+  auto *screen = new AssignStudentScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  const Json route = screen->data().routes.back();
+  const std::vector<StudentRecord> students = test::run(ErpApi(app->session().client).allStudents());
+  std::optional<StudentRecord> rider;
+  for (const StudentRecord &s : students) {
+    bool seated = false;
+    for (const Json &a : screen->data().assignments) seated = seated || txt(a["student_id"]) == s.id;
+    if (!seated) {
+      rider = s;
+      break;
+    }
+  }
+  ASSERT_TRUE(rider);
+  screen->chooseRoute(txt(route["id"]));
+  screen->chooseStudent(*rider);
+  screen->choosePickup(txt(route["stops"][1]["name"]));
+  const int before = int(screen->data().assignments.size());
+  screen->assign();
+  ASSERT_TRUE(waitUntil([&] { return int(screen->data().assignments.size()) == before + 1 && !screen->busy(); }));
+  EXPECT_EQ(lastSnack(), u"Student assigned ✓"_s);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(rider->name()); }));
+  EXPECT_TRUE(screen->pickup().isEmpty()); // the form starts again on the same route
+}
+
+TEST_F(TransportE2e, ApprovingAWaitingRequestTakesItOffTheWaitingList) {
+  auto *screen = new TransportRequestsScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  ASSERT_FALSE(screen->requests().empty());
+  const Json request = screen->requests().front();
+  const std::size_t before = screen->requests().size();
+  screen->decide(request, u"approved"_s, QString());
+  ASSERT_TRUE(waitUntil([&] { return screen->requests().size() == before - 1 && !screen->busy(); }));
+  EXPECT_EQ(lastSnack(), u"Approved; the family has been told"_s);
+  // the child now boards at the stop the family asked for
+  bool moved = false;
+  for (const Json &a : test::run(ErpApi(app->session().client.fresh()).allPages(u"/api/erp/transport/assignments"_s)))
+    moved = moved || (a["student_id"] == request["student_id"] && a["stop_name"] == request["new_stop"]);
+  EXPECT_TRUE(moved);
+}
+
+TEST_F(TransportE2e, FleetCardsFollowTheMovingBusAndDrawItsRoute) {
+  auto *screen = new FleetTrackingScreen(std::chrono::seconds(30), &window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  ASSERT_EQ(screen->entries().size(), 3u);
+  EXPECT_EQ(figure(screen, "kpiMoving"), u"1"_s);
+  EXPECT_EQ(figure(screen, "kpiSilent"), u"1"_s);
+  const QString first = txt(screen->entries()[0]["route_id"]);
+  screen->toggleRoute(first);
+  ASSERT_TRUE(waitUntil([&] { return screen->findChild<RouteDrawing *>() != nullptr; }));
+  EXPECT_GE(screen->findChild<RouteDrawing *>()->args().busAt, 0);
+  const Json before = screen->entries()[0]["last"];
+  // the stand-in's bus moves one step per read: a pull-down past the cache shows it further on
+  screen->refreshButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->entries()[0]["last"] != before; }));
+  EXPECT_EQ(screen->openRoute(), first);
+  screen->selectView(1);
+  ASSERT_TRUE(waitUntil([&] { return screen->riders().has_value(); }));
+  EXPECT_FALSE(screen->riders()->empty());
+}
+
+TEST_F(TransportE2e, DriverStartsAPickupAndEndsItLearningTheAlertsSent) {
+  auto *screen = new DriverRouteScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  ASSERT_EQ(screen->routes().size(), 1u);
+  EXPECT_EQ(txt(screen->routes()[0]["name"]), u"Route 3 · Malleswaram"_s);
+  auto *pickup = screen->findChild<QPushButton *>(u"startPickup"_s);
+  ASSERT_TRUE(pickup);
+  pickup->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->routes()[0]["trip"].is_object() && screen->busyRoute().isEmpty(); }));
+  EXPECT_EQ(lastSnack(), u"Pickup trip started"_s);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"No position sent on this trip yet."_s); }));
+  const QStringList shown = shownTexts(screen);
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &t) { return t.startsWith(u"Pickup trip running since "_s); }));
+
+  screen->end(screen->routes()[0], screen->routes()[0]["trip"]);
+  ASSERT_TRUE(waitUntil([&] { return screen->routes()[0]["trip"].is_null() && screen->busyRoute().isEmpty(); }));
+  EXPECT_TRUE(lastSnack().startsWith(u"Trip ended · "_s)) << lastSnack().toStdString();
+  EXPECT_TRUE(lastSnack().endsWith(u" sent"_s));
+  EXPECT_TRUE(screen->tripError(u"route-3"_s).isEmpty());
+}
+
+TEST_F(TransportE2e, FamilySeesTheBusThenAsksForAStopChangeThatShowsAsWaiting) {
+  QDate today = QDate::currentDate();
+  datePickHooksForTest().date = [&](const DatePickArgs &) -> std::optional<QDate> { return today.addDays(7); };
+  auto *screen = new ParentTransportScreen(std::chrono::seconds(30), &window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  const FamilyTransport data = screen->data();
+  Json rider;
+  for (const Json &c : data.children)
+    if (c["route"].is_object()) rider = c;
+  ASSERT_TRUE(rider.is_object());
+  ASSERT_TRUE(waitUntil([&] { return !screen->findChildren<QLabel *>(u"busHeadline"_s).isEmpty(); }));
+  // the office already decided one of the family's requests
+  EXPECT_TRUE(std::any_of(data.requests.begin(), data.requests.end(), [](const Json &r) { return r.value("status", "") == "approved"; }));
+
+  QStringList offered;
+  for (const Json &st : rider["route"]["stops"])
+    if (txt(st["name"]) != txt(rider["stop_name"])) offered << txt(st["name"]);
+  screen->ask(rider, offered);
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"transportRequestSheet"_s) != nullptr; }));
+  QDialog *sheet = visibleDialog(u"transportRequestSheet"_s);
+  sheet->findChild<QComboBox *>(u"newStop"_s)->setCurrentIndex(1);
+  sheet->findChild<QPushButton *>(u"fromDate"_s)->click();
+  ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QPushButton *>(u"fromDate"_s)->text() != u"From (date)"_s; }));
+  sheet->findChild<QLineEdit *>(u"reason"_s)->setText(u"Closer to our new home"_s);
+  sheet->findChild<QPushButton *>(u"submit"_s)->click();
+  ASSERT_TRUE(waitUntil([&] {
+    const std::vector<Json> &rs = screen->data().requests;
+    return !screen->busy() && std::any_of(rs.begin(), rs.end(), [](const Json &r) { return r.value("status", "") == "pending"; });
+  }));
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"A request is waiting for the office"_s); }));
+  EXPECT_TRUE(shownTexts(screen).contains(u"Change of stop to "_s + offered.front()));
+  datePickHooksForTest().date = nullptr;
 }
 
 } // namespace

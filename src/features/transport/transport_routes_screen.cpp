@@ -17,6 +17,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/shell/engine_form_screen.h"
+#include "features/transport/assign_sheet.h"
 #include "features/transport/transport_rules.h"
 
 #include <QFrame>
@@ -33,18 +34,6 @@ namespace kavrel::transport {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString errText(const std::exception_ptr &e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const ApiError &a) {
-    return a.message;
-  } catch (const std::exception &x) {
-    return QString::fromUtf8(x.what());
-  } catch (...) {
-    return u"Something went wrong."_s;
-  }
-}
 
 QWidget *fact(const QString &icon, const QString &text, const QString &name = {}) {
   auto *w = new QWidget;
@@ -63,7 +52,7 @@ QString routeIdOf(const Json &route) { return txt(route.value("id", Json())); }
 
 } // namespace
 
-TransportRoutesScreen::TransportRoutesScreen(QWidget *parent) : LoadingScreen(parent) {
+TransportRoutesScreen::TransportRoutesScreen(QWidget *parent) : TransportOfficeScreen({.vehicles = true}, parent) {
   setObjectName(u"transportRoutesScreen"_s);
   refreshButton()->show();
   auto *add = new QPushButton(u"Add"_s);
@@ -72,7 +61,6 @@ TransportRoutesScreen::TransportRoutesScreen(QWidget *parent) : LoadingScreen(pa
   add->setProperty("kind", u"filled"_s);
   connect(add, &QPushButton::clicked, this, [this] { newRoute(); });
   setHeader(new KvAppBar({.title = u"Routes & Assignments"_s, .actions = {add, refreshButton()}}, this));
-  setRetry(u"Pull down to try again"_s, RetryShape::line);
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
@@ -81,36 +69,6 @@ TransportRoutesScreen::TransportRoutesScreen(QWidget *parent) : LoadingScreen(pa
   col->addLayout(list_);
   col->addStretch(1);
   setContent(readableScroll(page, 880));
-}
-
-QString TransportRoutesScreen::failureText(const QString &message) const {
-  return u"Could not load transport routes. "_s + message;
-}
-
-QCoro::Task<Json> TransportRoutesScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw ApiError(0, u"Not signed in."_s);
-  ApiClient &c = freshRead() ? base->fresh() : *base;
-  auto out = fetched_;
-  ErpApi erp(c);
-  OpsApi ops(c);
-  // the three reads run together; only the routes may fail the load
-  auto routes = erp.allPages(u"/api/erp/transport/routes"_s);
-  auto assignments = erp.allPages(u"/api/erp/transport/assignments"_s);
-  auto vehicles = ops.moduleRecords(u"transport-vehicle"_s);
-  TransportData d;
-  std::exception_ptr failure;
-  try { d.routes = co_await std::move(routes); } catch (...) { failure = std::current_exception(); }
-  try { d.assignments = co_await std::move(assignments); } catch (...) { d.assignments.clear(); }
-  try { d.vehicles = co_await std::move(vehicles); } catch (...) { d.vehicles.clear(); }
-  if (failure) std::rethrow_exception(failure);
-  *out = std::move(d);
-  co_return Json{{"read", true}};
-}
-
-void TransportRoutesScreen::present(const Json &) {
-  data_ = *fetched_;
-  draw();
 }
 
 void TransportRoutesScreen::draw() {
@@ -163,7 +121,7 @@ QWidget *TransportRoutesScreen::routeCard(const Json &route) {
   del->setIcon(kvIcon(KvIcon::trash, Kv::danger));
   del->setToolTip(u"Delete route"_s);
   del->setAccessibleName(u"Delete route "_s + name);
-  del->setEnabled(!acting_);
+  del->setEnabled(!acting());
   connect(del, &QToolButton::clicked, this, [self, route] {
     if (self) self->deleteRoute(route);
   });
@@ -192,7 +150,17 @@ QWidget *TransportRoutesScreen::routeCard(const Json &route) {
   rule->setFrameShape(QFrame::HLine);
   rule->setStyleSheet(u"color: #E5E7EB;"_s);
   col->addWidget(rule);
-  auto *buttons = new QHBoxLayout;
+  // the two actions wrap onto two lines in a narrow window
+  auto *buttonsBox = new QWidget;
+  auto *buttons = new FlowLayout(buttonsBox, 6);
+  auto *assign = new QPushButton(u"Assign a student"_s);
+  assign->setObjectName(u"assignStudent"_s);
+  assign->setProperty("kind", u"text"_s);
+  assign->setAccessibleName(u"Assign a student to "_s + name);
+  connect(assign, &QPushButton::clicked, this, [self, route] {
+    if (self) self->assignStudent(route);
+  });
+  buttons->addWidget(assign);
   auto *students = new QPushButton(u"Students ("_s + QString::number(riders) + u")"_s);
   students->setObjectName(u"routeStudents"_s);
   students->setProperty("kind", u"text"_s);
@@ -200,8 +168,7 @@ QWidget *TransportRoutesScreen::routeCard(const Json &route) {
     if (self) self->showStudents(route);
   });
   buttons->addWidget(students);
-  buttons->addStretch(1);
-  col->addLayout(buttons);
+  col->addWidget(buttonsBox);
   auto *card = new KvCard(w);
   card->setObjectName(u"routeCard"_s);
   card->setAccessibleName(name);
@@ -269,30 +236,6 @@ void TransportRoutesScreen::showStudents(const Json &route) {
   sheet->open();
 }
 
-QCoro::Task<bool> TransportRoutesScreen::write(std::function<QCoro::Task<Json>(ApiClient &)> action, QString done) {
-  ApiClient *client = sessionClientOf(this);
-  if (acting_ || !client) co_return false;
-  QPointer<TransportRoutesScreen> self(this);
-  acting_ = true;
-  std::exception_ptr failure;
-  try {
-    ApiClient &writer = once(this, *client);
-    co_await action(writer);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return !failure;
-  acting_ = false;
-  if (failure) {
-    showSnack(this, errText(failure));
-    draw();
-    co_return false;
-  }
-  showSnack(this, done);
-  co_await reload();
-  co_return true;
-}
-
 QCoro::Task<void> TransportRoutesScreen::deleteRoute(Json route) {
   QPointer<TransportRoutesScreen> self(this);
   // a named argument: GCC 12 destroys a braced temporary in a co_await expression twice
@@ -313,6 +256,16 @@ QCoro::Task<void> TransportRoutesScreen::unassign(Json assignment) {
   auto action = [student](ApiClient &c) -> QCoro::Task<Json> { co_return co_await OpsApi(c).unassignTransport(student); };
   QString done = u"Mapping removed ✓"_s;
   co_await write(std::move(action), std::move(done));
+}
+
+QCoro::Task<void> TransportRoutesScreen::assignStudent(Json route) {
+  QPointer<TransportRoutesScreen> self(this);
+  auto *sheet = new AssignSheet(route, data(), window());
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  const int result = co_await openAndWait(sheet);
+  if (!self || result != QDialog::Accepted) co_return;
+  showSnack(self, u"Student assigned ✓"_s);
+  co_await self->reload();
 }
 
 void TransportRoutesScreen::newRoute() {

@@ -1,9 +1,13 @@
 #include "features/transport/transport_rules.h"
 
+#include "core/values/bounded_number.h"
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace kavrel::transport {
 
@@ -65,6 +69,160 @@ TransportKpis transportKpis(const std::vector<Json> &routes, const std::vector<J
 QString money(const Json &v) {
   const std::optional<double> n = v.is_null() ? std::optional<double>(0) : fieldNumber(Json{{"v", v}}, "v");
   return n && *n > 0 && std::isfinite(*n) ? platformInr(*n) : u"—"_s;
+}
+
+} // namespace kavrel::transport
+
+namespace kavrel::transport {
+
+namespace {
+bool isNumber(const Json &v) { return v.is_number() && std::isfinite(v.get<double>()); }
+// halves away from zero
+long long nearest(double v) { return (long long)std::llround(v); }
+} // namespace
+
+FleetSummary fleetSummary(const std::vector<Json> &entries) {
+  FleetSummary f;
+  f.buses = int(entries.size());
+  for (const Json &e : entries) {
+    const QString status = member(e, "status");
+    f.moving += status == u"moving"_s ? 1 : 0;
+    f.idle += status == u"idle"_s ? 1 : 0;
+    f.notReporting += status == u"offline"_s || status == u"no_signal"_s ? 1 : 0;
+    f.riders += boundedCountOr(e.is_object() ? e.value("students", Json()) : Json());
+  }
+  return f;
+}
+
+std::vector<TrackedRider> trackedRiders(const std::vector<Json> &assignments, const std::vector<Json> &tracking,
+                                        const QString &search) {
+  std::map<QString, Json> byRoute;
+  for (const Json &t : tracking) byRoute[member(t, "route_id")] = t;
+  const QString q = search.trimmed().toLower();
+  std::vector<TrackedRider> out;
+  for (const Json &a : assignments) {
+    TrackedRider r;
+    r.studentId = member(a, "student_id");
+    r.name = member(a, "student_name");
+    if (r.name.isEmpty()) r.name = u"—"_s;
+    if (const QString adm = member(a, "admission_no"); !adm.isEmpty()) r.adm = adm;
+    if (const QString stop = member(a, "stop_name"); !stop.isEmpty()) r.stop = stop;
+    if (auto it = byRoute.find(member(a, "route_id")); it != byRoute.end()) r.route = it->second;
+    if (!q.isEmpty()) {
+      const QString routeName = r.route ? member(*r.route, "route_name") : QString();
+      const bool hit = r.name.toLower().contains(q) || r.adm.value_or(QString()).toLower().contains(q) ||
+                       r.stop.value_or(QString()).toLower().contains(q) || routeName.toLower().contains(q);
+      if (!hit) continue;
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+QString busStatusLabel(const Json &status, const Json &minutes) {
+  QString suffix;
+  if (isNumber(minutes)) {
+    const double m = minutes.get<double>();
+    suffix = m > 0 ? u" · "_s + QString::number(std::trunc(std::min(m, 1e9)), 'f', 0) + u"m ago"_s : u" · just now"_s;
+  }
+  const QString s = txt(status);
+  if (s == u"moving"_s) return u"Moving"_s + suffix;
+  if (s == u"idle"_s) return u"Stopped"_s + suffix;
+  if (s == u"offline"_s) return u"Offline"_s + suffix;
+  return u"No signal"_s;
+}
+
+Headline busHeadline(const Json &stopsAway, const QString &status) {
+  if (status == u"no_signal"_s) return {u"This bus isn't reporting its position yet"_s, Kv::muted};
+  if (status == u"offline"_s) return {u"No recent signal from this bus"_s, Kv::danger};
+  if (!isNumber(stopsAway))
+    return {status == u"moving"_s ? u"On the move"_s : u"Currently stopped"_s, Kv::ink};
+  const double n = stopsAway.get<double>();
+  if (n < 0) return {u"Already passed your stop"_s, Kv::muted};
+  if (n == 0) return {u"At your stop now"_s, Kv::okText};
+  if (n == 1) return {u"One stop away"_s, Kv::okText};
+  return {QString::number(n, 'g', 12) + u" stops away"_s, Kv::warnText};
+}
+
+QString busAgo(double minutes) {
+  const long long m = nearest(std::clamp(minutes, -1e12, 1e12));
+  if (m < 60) return QString::number(m) + u" min ago"_s;
+  if (m < 1440) return QString::number(nearest(double(m) / 60)) + u" h ago"_s;
+  return QString::number(nearest(double(m) / 1440)) + u" days ago"_s;
+}
+
+QString busSeenLine(const Json &routeMap, const std::vector<std::pair<QString, QString>> &stops) {
+  const Json minutes = routeMap.is_object() ? routeMap.value("minutes_since_ping", Json()) : Json();
+  if (isNumber(minutes)) {
+    QString line = u"Last seen "_s + busAgo(minutes.get<double>());
+    const Json last = routeMap.value("last", Json());
+    if (const QString stop = member(last, "last_stop"); !stop.isEmpty()) line += u", passing "_s + stop;
+    return line;
+  }
+  if (!stops.empty() && !stops.front().second.isEmpty())
+    return u"Not reporting yet. The trip starts at "_s + stops.front().second + u" from "_s + stops.front().first + u"."_s;
+  return u"Not reporting yet."_s;
+}
+
+std::optional<Invoice> transportBill(const std::vector<Invoice> &invoices, const QString &childId) {
+  static const QRegularExpression title(u"^Transport( fee:|\\s—)"_s);
+  std::optional<Invoice> best;
+  for (const Invoice &i : invoices) {
+    if (i.studentId.value_or(QString()) != childId || i.status == u"cancelled"_s) continue;
+    if (!title.match(i.title).hasMatch()) continue;
+    // a missing due date counts as empty and sorts last
+    if (!best || i.dueDate.value_or(QString()) > best->dueDate.value_or(QString())) best = i;
+  }
+  return best;
+}
+
+int stopIndex(const std::vector<RouteStop> &stops, const QString &name) {
+  if (name.isEmpty()) return -1;
+  for (std::size_t i = 0; i < stops.size(); ++i)
+    if (stops[i].name == name) return int(i);
+  return -1;
+}
+
+QString routeFrom(const Json &route) {
+  const std::vector<RouteStop> stops = routeStops(route);
+  return stops.empty() ? u"—"_s : stops.front().name;
+}
+
+QString routeTo(const Json &route) {
+  const std::vector<RouteStop> stops = routeStops(route);
+  return stops.empty() ? u"—"_s : stops.back().name;
+}
+
+std::vector<RouteStop> stopsWithEnds(const std::vector<RouteStop> &stops, const QString &from, const QString &to) {
+  std::vector<RouteStop> out{{from.trimmed(), std::nullopt}};
+  for (std::size_t i = 1; i + 1 < stops.size(); ++i) out.push_back(stops[i]);
+  out.push_back({to.trimmed(), std::nullopt});
+  return out;
+}
+
+Json stopsJson(const std::vector<RouteStop> &stops) {
+  Json out = Json::array();
+  for (const RouteStop &s : stops)
+    out.push_back(Json{{"name", s.name.toStdString()}, {"time", s.time ? Json(s.time->toStdString()) : Json(nullptr)}});
+  return out;
+}
+
+bool routeMatches(const Json &route, const QString &search) {
+  const QString q = search.trimmed().toLower();
+  if (q.isEmpty()) return true;
+  for (const QString &t : {member(route, "name"), routeFrom(route), routeTo(route), member(route, "vehicle_no"),
+                           member(route, "driver_name")})
+    if (t.toLower().contains(q)) return true;
+  return false;
+}
+
+std::optional<QString> routeFormProblem(const RouteFormTexts &t) {
+  if (t.name.trimmed().isEmpty()) return u"Route Name is required."_s;
+  if (t.from.trimmed().isEmpty()) return u"Route From is required."_s;
+  if (t.to.trimmed().isEmpty()) return u"Route To is required."_s;
+  if (t.vehicle.isEmpty()) return u"Please select a vehicle."_s;
+  if (t.driver.isEmpty()) return u"Please select a driver."_s;
+  return std::nullopt;
 }
 
 } // namespace kavrel::transport

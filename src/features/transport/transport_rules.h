@@ -36,3 +36,71 @@ TransportKpis transportKpis(const std::vector<Json> &routes, const std::vector<J
 QString money(const Json &v);
 
 } // namespace kavrel::transport
+
+#include "core/values/kv.h"
+#include "core/values/models.h"
+
+namespace kavrel::transport {
+
+// How many buses the tracking list holds, how many move, stand or stay silent, and the riders.
+struct FleetSummary {
+  int buses = 0, moving = 0, idle = 0, notReporting = 0, riders = 0;
+};
+FleetSummary fleetSummary(const std::vector<Json> &entries);
+
+// A rider joined to the tracking entry of its route.
+struct TrackedRider {
+  QString studentId, name;
+  std::optional<QString> adm, stop;
+  std::optional<Json> route;
+};
+std::vector<TrackedRider> trackedRiders(const std::vector<Json> &assignments, const std::vector<Json> &tracking,
+                                        const QString &search);
+
+// "Moving", "Stopped" or "Offline" with the age of the last report, else "No signal".
+QString busStatusLabel(const Json &status, const Json &minutes);
+
+// What the family's bus card says first, and in which colour.
+struct Headline {
+  QString text;
+  Argb color;
+};
+Headline busHeadline(const Json &stopsAway, const QString &status);
+// "3 min ago", "2 h ago", "1 days ago".
+QString busAgo(double minutes);
+// When the bus last reported, or when its trip starts; `stops` are the route's (name, time).
+QString busSeenLine(const Json &routeMap, const std::vector<std::pair<QString, QString>> &stops);
+// The child's current transport invoice: not cancelled, titled as one, latest due date.
+std::optional<Invoice> transportBill(const std::vector<Invoice> &invoices, const QString &childId);
+
+// The index of the first stop named `name`, or -1.
+int stopIndex(const std::vector<RouteStop> &stops, const QString &name);
+
+// A pickup stop and a drop stop: the drop follows the pickup until it is chosen by itself.
+struct StopPair {
+  QString pickup, drop;
+  bool dropByHand = false;
+  void choosePickup(const QString &stop) {
+    pickup = stop;
+    if (!dropByHand) drop = stop;
+  }
+  void chooseDrop(const QString &stop) {
+    drop = stop;
+    dropByHand = true;
+  }
+};
+
+// The first or last stop's name; "—" when the route has no stops.
+QString routeFrom(const Json &route);
+QString routeTo(const Json &route);
+// The stops to send: the typed ends (without times) around the middle stops unchanged.
+std::vector<RouteStop> stopsWithEnds(const std::vector<RouteStop> &stops, const QString &from, const QString &to);
+Json stopsJson(const std::vector<RouteStop> &stops);
+// The name, the ends, the vehicle or the driver holds the search (trimmed, any case).
+bool routeMatches(const Json &route, const QString &search);
+struct RouteFormTexts {
+  QString name, from, to, vehicle, driver;
+};
+std::optional<QString> routeFormProblem(const RouteFormTexts &t);
+
+} // namespace kavrel::transport
