@@ -114,7 +114,7 @@ const ModuleRow kExtra5Principal[] = {
 };
 
 const ModuleRow kExtra5Teacher[] = {
-    {nullptr, u"/driver", u"My Bus Route", nullptr, ModuleTier::soon},
+    {nullptr, u"/driver", u"My Bus Route"},
 };
 
 const ModuleRow kExtra6Principal[] = {
