@@ -76,6 +76,8 @@ void addCertificateRoutes(Router &router, Service &service);
 void addPayrollRoutes(Router &router, Service &service);
 // Bus routes, who rides them, each bus's tracking and the family's own bus.
 void addTransportRoutes(Router &router, Service &service);
+// The college core: batches, courses, class attendance, marks, results and semester fee billing.
+void addCollegeRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -115,6 +117,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCertificateRoutes(router, service);
   addPayrollRoutes(router, service);
   addTransportRoutes(router, service);
+  addCollegeRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -1,6 +1,7 @@
 #include "seed.h"
 
 #include "passwords.h"
+#include "college_store.h"
 #include "ledger_bank.h"
 #include "ledger_store.h"
 #include "seed_parts.h"
@@ -93,6 +94,8 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedLedgerPlan(s, QDate::currentDate());
     ledger::seedBankClearing(db, s.id, QDate::currentDate());
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
+    // the college sibling
+    college::seedCollegeSibling(db, passwordOf(u"principal"_s, demoPassword.split(u',')), QDate::currentDate());
   });
 }
 

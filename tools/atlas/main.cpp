@@ -918,6 +918,7 @@ int main(int argc, char **argv) {
   registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
   registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_finance_ledger"_s);
   registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll_hr"_s);
+  registerLoadedGroup(u"college_core"_s, u"kavrel_group_college_core"_s);
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

@@ -9,20 +9,20 @@ namespace {
 
 const ModuleRow kExtra1Principal[] = {
     {u"College", u"/college", u"College Overview"},
-    {u"College", u"/college/departments", u"Departments"},
-    {u"College", u"/college/programmes", u"Programmes & Branches"},
-    {u"College", u"/college/batches", u"Batches & Semesters"},
-    {u"College", u"/college/courses", u"Courses & Credits"},
-    {u"College", u"/college/registration", u"Course Registration"},
+    {u"College", u"/college/departments", u"Departments", nullptr, ModuleTier::soon},
+    {u"College", u"/college/programmes", u"Programmes & Branches", nullptr, ModuleTier::soon},
+    {u"College", u"/college/batches", u"Batches & Semesters", nullptr, ModuleTier::soon},
+    {u"College", u"/college/courses", u"Courses & Credits", nullptr, ModuleTier::soon},
+    {u"College", u"/college/registration", u"Course Registration", nullptr, ModuleTier::soon},
     {u"College", u"/college/attendance", u"Class Attendance"},
-    {u"College", u"/college/eligibility", u"Attendance & Eligibility"},
-    {u"College", u"/college/fees", u"Semester Fees"},
+    {u"College", u"/college/eligibility", u"Attendance & Eligibility", nullptr, ModuleTier::soon},
+    {u"College", u"/college/fees", u"Semester Fees", nullptr, ModuleTier::soon},
     {u"College", u"/college/fee-billing", u"Semester Fee Billing"},
-    {u"College", u"/college/examiners", u"Examiners"},
+    {u"College", u"/college/examiners", u"Examiners", nullptr, ModuleTier::soon},
     {u"College", u"/college/marks", u"Marks Entry"},
     {u"College", u"/college/results", u"Results & SGPA / CGPA"},
-    {u"College", u"/college/supplementary", u"Supplementary Exams"},
-    {u"College", u"/college/progression", u"Progression (ATKT)"},
+    {u"College", u"/college/supplementary", u"Supplementary Exams", nullptr, ModuleTier::soon},
+    {u"College", u"/college/progression", u"Progression (ATKT)", nullptr, ModuleTier::soon},
 };
 
 const ModuleRow kExtra2Principal[] = {
