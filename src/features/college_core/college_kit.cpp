@@ -283,15 +283,18 @@ DateBox::DateBox(const QString &label, QString value, std::function<void(QString
                  bool clearable, QWidget *parent)
     : QWidget(parent), label_(label), value_(std::move(value)), changed_(std::move(changed)), latest_(latest),
       clearable_(clearable) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
+  auto *col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(3);
+  col->addWidget(plainLine(label, this, Kv::secondary, 12, 600));
+  auto *row = new QHBoxLayout;
   row->setSpacing(4);
+  col->addLayout(row);
   field_ = new QPushButton(this);
   field_->setObjectName(u"dateBox"_s);
   field_->setProperty("kind", u"outlined"_s);
   field_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::secondary)));
   field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  field_->setMinimumWidth(60);
   row->addWidget(field_, 1);
   clear_ = new QToolButton(this);
   clear_->setObjectName(u"dateClear"_s);
@@ -319,7 +322,7 @@ void DateBox::setValue(const QString &value) {
 
 void DateBox::redraw() {
   const QString shown = value_.isEmpty() ? u"Not set"_s : fmtDay(Json(ss(value_)));
-  field_->setText(label_ + u": "_s + shown);
+  field_->setText(shown);
   field_->setAccessibleName(label_ + u", "_s + shown);
   clear_->setVisible(clearable_ && !value_.isEmpty());
 }
