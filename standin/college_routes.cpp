@@ -125,7 +125,7 @@ Json processResults(Json &doc, const QString &batchId, int semester) {
       const QString rid = text(reg, "id");
       const Json &marks = doc["marks"].contains(str(rid)) ? doc["marks"][str(rid)] : Json::object();
       QStringList gaps;
-      double total = 0, max = 0;
+      double total = 0, max = 0, internal = 0, external = 0;
       bool absentAll = true;
       for (const Json &comp : (*course)["components"]) {
         max += number(comp, "max_marks");
@@ -137,8 +137,10 @@ Json processResults(Json &doc, const QString &batchId, int semester) {
         }
         if ((*it)["absent"] != true) absentAll = false;
         total += number(*it, "marks");
+        (text(comp, "part") == u"internal" ? internal : external) += number(*it, "marks");
       }
-      Json line = Json{{"code", (*course)["code"]}};
+      Json line = Json{{"code", (*course)["code"]}, {"course_id", (*course)["id"]}, {"title", (*course)["title"]},
+                       {"credits", (*course)["credits"]}, {"attempt", reg.value("attempt", 1)}};
       const double cr = number(*course, "credits");
       credits += cr;
       if (!gaps.isEmpty()) {
@@ -158,9 +160,13 @@ Json processResults(Json &doc, const QString &batchId, int semester) {
         result = Json{{"grade", "AB"}, {"passed", false}, {"reason", "Absent"}, {"total", 0}, {"percent", 0}};
       } else {
         const Grade g = gradeOf(percent);
-        result = Json{{"grade", g.grade}, {"passed", g.points > 0}, {"reason", ""}, {"total", total}, {"percent", percent}};
+        result = Json{{"grade", g.grade}, {"passed", g.points > 0}, {"reason", ""}, {"total", total}, {"percent", percent},
+                      {"grade_point", g.points}};
         points += g.points * cr;
       }
+      result["internal"] = internal;
+      result["external"] = external;
+      if (!result.contains("grade_point")) result["grade_point"] = 0;
       if (result["passed"] == true) earned += cr;
       else ++failed;
       line["result"] = result;
@@ -533,6 +539,98 @@ Reply publishResults(Service &s, const Request &r) {
   return {200, Json{{"published", published}}};
 }
 
+// A student's latest result of each course over the semesters worked out.
+struct Record {
+  Json semesters = Json::array();
+  Json backlogs = Json::array();
+  double cgpa = 0, earned = 0;
+};
+
+Record recordOf(const Json &doc, const Json &student) {
+  Record out;
+  const QString sid = text(student, "id"), batch = text(student, "batch_id");
+  const Json *b = findById(doc["batches"], batch);
+  const int current = b ? int(number(*b, "current_semester")) : 0;
+  QHash<QString, std::pair<Json, int>> last; // course → latest result and its semester
+  QHash<QString, int> attempts;
+  double pts = 0, crs = 0;
+  for (int k = 1; k <= current; ++k) {
+    const std::string key = str(batch + u"|"_s + QString::number(k));
+    Json courses = Json::array();
+    for (const Json &reg : doc["registrations"]) {
+      if (text(reg, "student_id") != sid || int(number(reg, "semester_no")) != k) continue;
+      const Json *c = findById(doc["courses"], text(reg, "course_id"));
+      if (!c) continue;
+      attempts[text(reg, "course_id")] = std::max(attempts.value(text(reg, "course_id")), int(number(reg, "attempt")));
+      Json line = Json{{"code", (*c)["code"]}, {"title", (*c)["title"]}, {"attempt", reg.value("attempt", 1)}, {"credits", (*c)["credits"]},
+                       {"result", Json::object()}};
+      courses.push_back(line);
+    }
+    if (courses.empty()) continue;
+    Json sem = Json{{"semester_no", k}, {"sgpa", nullptr}, {"credits_earned", 0}, {"credits_registered", 0}};
+    if (doc["results"].contains(key) && doc["results"][key]["rows"].contains(str(sid))) {
+      const Json &row = doc["results"][key]["rows"][str(sid)];
+      sem["sgpa"] = row["sgpa"];
+      sem["credits_earned"] = row["credits_earned"];
+      sem["credits_registered"] = row["credits_registered"];
+      pts += number(row, "sgpa") * number(row, "credits_registered");
+      crs += number(row, "credits_registered");
+      out.earned += number(row, "credits_earned");
+      for (Json &line : courses)
+        for (const Json &r : row["courses"])
+          if (r["code"] == line["code"] && r.contains("result")) {
+            line["result"] = r["result"];
+            last[text(r, "course_id")] = {r, k};
+          }
+    }
+    sem["courses"] = courses;
+    out.semesters.push_back(sem);
+  }
+  for (auto it = last.begin(); it != last.end(); ++it) {
+    const Json &r = it.value().first;
+    if (r["result"]["passed"] == true) continue;
+    out.backlogs.push_back(Json{{"course_id", str(it.key())}, {"code", r["code"]}, {"title", r["title"]},
+                                {"semester_no", it.value().second}, {"attempts", attempts.value(it.key(), 1)}});
+  }
+  out.cgpa = crs > 0 ? std::round(pts * 100.0 / crs) / 100.0 : 0;
+  return out;
+}
+
+Reply studentRecord(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const Json *st = findById(doc["students"], r.params[0]);
+  if (!st) fail(404, u"No such student."_s);
+  const Json *batch = findById(doc["batches"], text(*st, "batch_id"));
+  const Record rec = recordOf(doc, *st);
+  Json student = studentHead(*st);
+  student["programme"] = batch ? (*batch)["programme"] : Json("");
+  student["branch"] = "";
+  student["batch"] = batch ? (*batch)["name"] : Json("");
+  return {200, Json{{"student", student}, {"cgpa", rec.cgpa}, {"credits_earned", rec.earned}, {"backlogs", rec.backlogs},
+                    {"semesters", rec.semesters}}};
+}
+
+Reply registerBacklog(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json &body = requiredObject(r.body);
+  const QString sid = requiredText(body, "student_id"), cid = requiredText(body, "course_id");
+  const Json *st = findById(doc["students"], sid);
+  if (!st) fail(404, u"No such student."_s);
+  const Record rec = recordOf(doc, *st);
+  const Json *backlog = nullptr;
+  for (const Json &b : rec.backlogs)
+    if (text(b, "course_id") == cid) backlog = &b;
+  if (!backlog) invalid(422, u"The student has no backlog in this course."_s, u"not_a_backlog"_s);
+  const int attempt = int(number(*backlog, "attempts")) + 1;
+  const Json *course = findById(doc["courses"], cid);
+  doc["registrations"].push_back(Json{{"id", str(u"reg-"_s + sid + u"-"_s + cid + u"-a"_s + QString::number(attempt))},
+                                      {"student_id", str(sid)}, {"course_id", str(cid)}, {"batch_id", (*st)["batch_id"]},
+                                      {"semester_no", course ? (*course)["semester_no"] : Json(1)}, {"attempt", attempt},
+                                      {"backlog", true}});
+  college::save(s.db, school(r), doc);
+  return {201, Json{{"attempt", attempt}}};
+}
+
 // --- fees
 
 struct Billed {
@@ -699,6 +797,8 @@ void addCollegeRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/batches/{}/results", results);
   add("POST", u"/api/erp/college/batches/{}/results/process", processResultsRoute);
   add("POST", u"/api/erp/college/batches/{}/results/publish", publishResults);
+  add("GET", u"/api/erp/college/students/{}/record", studentRecord);
+  add("POST", u"/api/erp/college/registrations/backlog", registerBacklog);
   add("GET", u"/api/payments/college-fees/billing", billing);
   add("POST", u"/api/payments/college-fees/billing", raise);
   add("GET", u"/api/payments/college-fees/dues", dues);

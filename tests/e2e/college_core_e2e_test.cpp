@@ -7,6 +7,7 @@
 #include "features/college_core/college_attendance_screen.h"
 #include "features/college_core/college_core_module.h"
 #include "features/college_core/college_fee_billing_screen.h"
+#include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
 #include "features/college_core/college_results_screen.h"
 #include "features/common/snack.h"
@@ -106,4 +107,22 @@ TEST_F(CollegeE2e, ResultsAreWorkedOutAndARecordedClassReadsAsRecorded) {
   ASSERT_TRUE(billing);
   ASSERT_TRUE(waitUntil([&] { return billing->state() == LoadingScreen::State::filled && billing->raiseButton()->isEnabled(); }));
   EXPECT_EQ(billing->raiseButton()->text(), u"Raise 6 invoices"_s);
+}
+
+TEST_F(CollegeE2e, TheGradeCardRegistersABacklogsNextAttempt) {
+  // the demo college's fourth student missed half the classes of a course and was detained in it
+  auto *card = open<college_core::CollegeGradeCardScreen>("/college/students/stu-1004");
+  ASSERT_TRUE(card);
+  ASSERT_EQ(card->state(), LoadingScreen::State::filled);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(card).contains(u"Courses still to clear"_s); }));
+  QPushButton *next = nullptr;
+  for (QPushButton *b : card->findChildren<QPushButton *>())
+    if (b->text() == u"Register next attempt"_s && !next) next = b;
+  ASSERT_TRUE(next);
+  next->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(u"Registered for attempt "_s); }));
+  EXPECT_EQ(lastSnack(), u"Registered for attempt 2"_s);
+  ASSERT_TRUE(settled(card));
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(card).filter(u"(attempt 2)"_s).isEmpty() ||
+                                     !shownTexts(card).filter(u"2 attempts"_s).isEmpty(); }));
 }

@@ -2,6 +2,7 @@
 
 #include "features/college_core/college_attendance_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
+#include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
 #include "features/college_core/college_overview_screen.h"
 #include "features/college_core/college_results_screen.h"
@@ -18,8 +19,10 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   const QString path = href.section(u'?', 0, 0);
   static const QRegularExpression batch(u"^/college/batches/([^/]+)$"_s);
   static const QRegularExpression student(u"^/college/students/([^/]+)$"_s);
-  // a batch's page and a student's grade card come with the structure and results screens
-  if (batch.match(path).hasMatch() || student.match(path).hasMatch()) return nullptr;
+  // a batch's page comes with the structure screens
+  if (batch.match(path).hasMatch()) return nullptr;
+  // the id is passed as it stands, not decoded
+  if (const auto m = student.match(path); m.hasMatch()) return new CollegeGradeCardScreen(m.captured(1));
   if (path == u"/college") return new CollegeOverviewScreen;
   if (path == u"/college/attendance") return new CollegeClassAttendanceScreen;
   if (path == u"/college/fee-billing") return new CollegeFeeBillingScreen;

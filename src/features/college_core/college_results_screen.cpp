@@ -8,6 +8,9 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
+#include "features/common/page_wait.h"
+#include "features/common/tap_frame.h"
+#include "features/college_core/college_grade_card_screen.h"
 #include "features/common/plain_text.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
@@ -155,6 +158,7 @@ void CollegeResultsScreen::present(const Json &data) {
 }
 
 void CollegeResultsScreen::draw() {
+  QPointer<CollegeResultsScreen> self(this);
   clearLayout(missingBox_);
   if (!missing_.empty()) {
     QHash<QString, QString> names;
@@ -224,7 +228,12 @@ void CollegeResultsScreen::draw() {
       QString credits = u"Credits "_s + plain(at(s, "credits_earned")) + u"/"_s + plain(at(s, "credits_registered"));
       if (!backlogs.isEmpty()) credits += u" · Backlogs "_s + backlogs.join(u", "_s);
       col->addWidget(plainLine(credits, nullptr, backlogs.isEmpty() ? Kv::muted : Kv::danger, 12.5));
-      body()->addWidget(new KvTile(inner));
+      const QString sid = str(at(s, "student_id"));
+      auto *tile = new TapFrame(inner, [self, sid] {
+        if (self) self->openCard(sid);
+      });
+      tile->setAccessibleName(str(at(s, "name")) + u", open the grade card"_s);
+      body()->addWidget(tile);
     }
   }
   refreshState();
@@ -294,6 +303,12 @@ QCoro::Task<void> CollegeResultsScreen::publish() {
   }
   busyWriting_ = false;
   refreshState();
+}
+
+QCoro::Task<void> CollegeResultsScreen::openCard(QString studentId) {
+  QPointer<CollegeResultsScreen> self(this);
+  co_await pushPageAndWait(this, new CollegeGradeCardScreen(studentId));
+  if (self) co_await reload();
 }
 
 QCoro::Task<void> CollegeResultsScreen::exportResults() {

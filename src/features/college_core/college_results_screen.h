@@ -29,6 +29,8 @@ public:
   QCoro::Task<void> process();
   QCoro::Task<void> publish();
   QCoro::Task<void> exportResults();
+  // The student's grade card on top; the results are read again when it closes.
+  QCoro::Task<void> openCard(QString studentId);
 
 protected:
   QCoro::Task<Json> fetch() override;

@@ -6,6 +6,7 @@
 #include "features/college_core/college_attendance_screen.h"
 #include "features/college_core/college_core_module.h"
 #include "features/college_core/college_fee_billing_screen.h"
+#include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
 #include "features/college_core/college_overview_screen.h"
 #include "features/college_core/college_results_screen.h"
@@ -70,6 +71,9 @@ TEST(CollegeRouter, OnlyThePrincipalAndOnlyWholePaths) {
   EXPECT_EQ(built("principal", "/college/attendance"), u"collegeClassAttendanceScreen"_s);
   EXPECT_EQ(built("principal", "/college/results"), u"collegeResultsScreen"_s);
   EXPECT_EQ(built("principal", "/college/fee-billing"), u"collegeFeeBillingScreen"_s);
+  std::unique_ptr<QWidget> card(buildModuleScreen(u"principal"_s, u"/college/students/s%201"_s));
+  ASSERT_TRUE(qobject_cast<CollegeGradeCardScreen *>(card.get()));
+  EXPECT_EQ(qobject_cast<CollegeGradeCardScreen *>(card.get())->studentId(), u"s%201"_s); // not decoded
   for (const char *href : {"/college/", "/college/batches/", "/college/batches/7/x", "/College", "/college/marks/"})
     EXPECT_EQ(built("principal", href), QString()) << href;
   for (const char *role : {"teacher", "Principal", ""}) EXPECT_EQ(built(role, "/college"), QString()) << role;
@@ -183,6 +187,22 @@ TEST(CollegeAttendance, ExistingClassAndItsSentences) {
   EXPECT_EQ(removeClassQuestion(classes[1]),
             u"The class of 5 Jan 2026 (class 2) and its attendance will be removed, and everyone's percentage recounted."_s);
   EXPECT_FALSE(removeClassQuestion(classes[0]).contains(u"(class"_s));
+}
+
+TEST(CollegeGradeCard, CellsBacklogLinesAndIdentity) {
+  const QStringList dashes{u"—"_s, u"—"_s, u"—"_s, u"—"_s, u"—"_s};
+  EXPECT_EQ(gradeCardCells(Json{{"code", "C1"}, {"title", "Tax"}, {"credits", 4}, {"attempt", 1}, {"result", Json::object()}}),
+            QStringList({u"C1 Tax"_s, u"4"_s}) + dashes);
+  EXPECT_EQ(gradeCardCells(Json{{"code", "C1"}, {"title", "Tax"}, {"credits", 4.0}, {"attempt", "2"},
+                                {"result", {{"internal", 12}, {"total", 30.5}, {"grade", "F"}, {"grade_point", 0}}}}),
+            (QStringList{u"C1 Tax (attempt 2)"_s, u"4"_s, u"12"_s, u"—"_s, u"30.5"_s, u"F (not passed)"_s, u"0"_s}));
+  EXPECT_EQ(gradeCardCells(Json{{"result", {{"grade", "A"}, {"passed", true}}}})[5], u"A"_s);
+  EXPECT_TRUE(backlogLine(Json{{"code", "C1"}, {"title", "Tax"}, {"semester_no", 2}, {"attempts", 1}}).endsWith(u" · 1 attempt"_s));
+  EXPECT_TRUE(backlogLine(Json{{"code", "C1"}, {"title", "Tax"}, {"semester_no", 2}, {"attempts", 2}}).endsWith(u" · 2 attempts"_s));
+  EXPECT_EQ(gradeCardIdentity(Json{{"programme", "B.Com"}, {"batch", "BCOM 24"}, {"university_reg_no", ""}, {"admission_no", "A1"}}),
+            u"B.Com · BCOM 24 · A1"_s);
+  EXPECT_EQ(gradeCardIdentity(Json{{"programme", "B.Com"}, {"university_reg_no", "U9"}}), u"B.Com · Reg. U9"_s);
+  EXPECT_EQ(gradeCardIdentity(Json{{"programme", "B.Com"}}), u"B.Com"_s);
 }
 
 // ---- screens on a scripted service ---------------------------------------------------------
