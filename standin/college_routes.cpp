@@ -266,15 +266,61 @@ Reply overview(Service &s, const Request &r) {
 
 Reply batches(Service &s, const Request &r) {
   const Json doc = college::load(s.db, school(r));
-  const bool all = r.arg(u"include_graduated"_s).value_or(QString()) == u"true";
+  const bool all = r.arg(u"include_closed"_s).value_or(QString()) == u"true";
+  const QString programme = r.arg(u"programme_id"_s).value_or(QString());
   Json out = Json::array();
   for (const Json &b : doc["batches"]) {
     if (!all && text(b, "status") != u"active") continue;
+    if (!programme.isEmpty() && text(b, "programme_id") != programme) continue;
     Json row = b;
+    row.erase("semesters");
     row["students"] = int(studying(doc, text(b, "id")).size());
     out.push_back(row);
   }
   return {200, out};
+}
+
+Reply programmes(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  return {200, doc["programmes"]};
+}
+
+Reply openBatch(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json &body = requiredObject(r.body);
+  const Json *programme = findById(doc["programmes"], requiredText(body, "programme_id"));
+  if (!programme || (*programme).value("active", true) == false)
+    invalid(422, u"Choose a programme that is offered."_s, u"invalid_field"_s, Json{{"field", "programme_id"}});
+  const Json p = *programme;
+  const std::optional<double> year = body.contains("start_year") ? valueNumber(body["start_year"]) : std::nullopt;
+  if (!year || *year != std::floor(*year) || *year < 1990 || *year > 2100)
+    invalid(422, u"start_year must be a year from 1990 to 2100."_s, u"invalid_field"_s, Json{{"field", "start_year"}});
+  const int intake = int(*year), total = std::max(1, int(number(p, "total_semesters")));
+  const int years = int(number(p, "duration_years"));
+  QString name = optionalText(body, "name").value_or(QString()).trimmed();
+  if (name.isEmpty()) name = text(p, "code") + u" "_s + QString::number(intake) + u"–"_s + QString::number((intake + years) % 100);
+  const QString id = nextId(doc, "bat-");
+  const QDate today = QDate::currentDate();
+  int current = 1;
+  Json sems = Json::array();
+  for (int k = 1; k <= total; ++k) {
+    const QDate start = QDate(intake, 7, 1).addMonths(6 * (k - 1));
+    if (start <= today) current = k;
+    sems.push_back(Json{{"id", str(id + u"-s"_s + QString::number(k))}, {"number", k}, {"term", k % 2 ? "odd" : "even"},
+                        {"start_date", str(start.toString(Qt::ISODate))},
+                        {"end_date", str(start.addMonths(5).addDays(-1).toString(Qt::ISODate))}});
+  }
+  for (Json &sm : sems) {
+    const int k = int(number(sm, "number"));
+    sm["status"] = k < current ? "completed" : k == current ? "current" : "upcoming";
+  }
+  Json batch = Json{{"id", str(id)}, {"name", str(name)}, {"programme", p["name"]}, {"programme_id", p["id"]},
+                    {"start_year", intake}, {"end_year", intake + years}, {"status", "active"},
+                    {"current_semester", current}, {"total_semesters", total}, {"semesters", sems}};
+  doc["batches"].push_back(batch);
+  college::save(s.db, school(r), doc);
+  batch["students"] = Json::array();
+  return {201, batch};
 }
 
 Reply courses(Service &s, const Request &r) {
@@ -787,6 +833,8 @@ void addCollegeRoutes(Router &router, Service &service) {
   };
   add("GET", u"/api/erp/college/overview", overview);
   add("GET", u"/api/erp/college/batches", batches);
+  add("POST", u"/api/erp/college/batches", openBatch);
+  add("GET", u"/api/erp/college/programmes", programmes);
   add("GET", u"/api/erp/college/courses", courses);
   add("GET", u"/api/erp/college/courses/{}/classes", classes);
   add("PUT", u"/api/erp/college/courses/{}/classes", saveClass);

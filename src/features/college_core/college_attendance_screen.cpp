@@ -66,12 +66,10 @@ CollegeClassAttendanceScreen::CollegeClassAttendanceScreen(QWidget *parent)
   setObjectName(u"collegeClassAttendanceScreen"_s);
   choices()->addWidget(lede(u"Record each class held for a course and who was there. Duty leave counts as present."_s));
   QVBoxLayout *box = nullptr;
-  QWidget *c = card({}, &box);
   QPointer<CollegeClassAttendanceScreen> self(this);
-  picker_ = new BatchSemesterPicker([self](QString b, std::optional<int> s, Json row) {
+  picker_ = addPickerCard([self](QString b, std::optional<int> s, Json row) {
     if (self) self->picked(b, s, row);
-  });
-  box->addWidget(picker_);
+  }, &box);
   courseBox_ = new QVBoxLayout;
   box->addLayout(courseBox_);
   whenBox_ = new QVBoxLayout;
@@ -83,7 +81,6 @@ CollegeClassAttendanceScreen::CollegeClassAttendanceScreen(QWidget *parent)
   topic_->setAccessibleName(u"Topic"_s);
   topic_->setMaxLength(200);
   box->addWidget(topic_);
-  choices()->addWidget(c);
   drawChoices();
 
   save_ = filledButton(u"Save class"_s, u"saveClass"_s);
@@ -154,9 +151,7 @@ QCoro::Task<Json> CollegeClassAttendanceScreen::fetch() {
   const QString key = programme + u"|"_s + QString::number(*semester);
   std::vector<Json> courses = courses_;
   if (key != coursesFor_) {
-    const QString path = u"/api/erp/college/courses?programme_id="_s + programme + u"&semester_no="_s + QString::number(*semester);
-    const std::optional<Json> reply = co_await readChoices(*api, path);
-    courses = reply ? rowsOf(*reply) : std::vector<Json>{};
+    courses = co_await semesterCourses(*api, programme, *semester);
     course = courses.empty() ? QString() : str(at(courses.front(), "id"));
   }
   out["courses_for"] = ss(key);
@@ -214,17 +209,9 @@ void CollegeClassAttendanceScreen::drawChoices() {
   clearLayout(courseBox_);
   clearLayout(whenBox_);
   QPointer<CollegeClassAttendanceScreen> self(this);
-  std::vector<Choice> choices;
-  for (const Json &c : courses_) choices.push_back({str(at(c, "id")), str(at(c, "code")) + u" "_s + str(at(c, "title"))});
-  auto *course = new KvPicker({.label = u"Course"_s,
-                               .value = courseId_.isEmpty() ? std::nullopt : std::optional<QString>(courseId_),
-                               .choices = choices,
-                               .onChanged = [self](QString id) {
-                                 if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->chooseCourse(id); }, Qt::QueuedConnection);
-                               },
-                               .emptyHint = u"No courses this semester"_s});
-  course->setObjectName(u"coursePicker"_s);
-  courseBox_->addWidget(course);
+  courseBox_->addWidget(coursePicker(courses_, courseId_, [self](QString id) {
+    if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->chooseCourse(id); }, Qt::QueuedConnection);
+  }));
   whenBox_->addWidget(new DateBox(u"Date"_s, day_, [self](QString d) {
     if (self && !d.isEmpty()) QMetaObject::invokeMethod(self, [self, d] { if (self) self->chooseDay(d); }, Qt::QueuedConnection);
   }, QDate::currentDate(), false));
@@ -374,8 +361,7 @@ void CollegeClassAttendanceScreen::refreshState() {
 }
 
 QCoro::Task<void> CollegeClassAttendanceScreen::save() {
-  ApiClient *api = client();
-  if (!api || saving_ || order_.isEmpty() || courseId_.isEmpty()) co_return;
+  if (saving_ || order_.isEmpty() || courseId_.isEmpty()) co_return;
   const bool existing = existingClass(classes_, day_, slot_).is_object();
   Json body = Json::object();
   body["batch_id"] = ss(batchId_);
@@ -391,18 +377,10 @@ QCoro::Task<void> CollegeClassAttendanceScreen::save() {
   saving_ = true;
   refreshState();
   QPointer<CollegeClassAttendanceScreen> self(this);
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    reply = co_await once(this, *api).put(path, body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::optional<Json> reply = co_await sendWrite("PUT", path, body, u"Could not save the class"_s);
   if (!self) co_return;
-  if (failure) {
-    showSnack(this, errText(failure, u"Could not save the class"_s));
-  } else {
-    showSnack(this, classSavedText(reply, existing));
+  if (reply) {
+    showSnack(this, classSavedText(*reply, existing));
     co_await reload();
     if (!self) co_return;
   }
@@ -411,24 +389,14 @@ QCoro::Task<void> CollegeClassAttendanceScreen::save() {
 }
 
 QCoro::Task<void> CollegeClassAttendanceScreen::remove(Json row) {
-  ApiClient *api = client();
-  if (!api || saving_) co_return;
+  if (saving_) co_return;
   QPointer<CollegeClassAttendanceScreen> self(this);
   ConfirmArgs ask{.title = u"Remove this class"_s, .text = removeClassQuestion(row), .confirm = u"Remove"_s, .danger = true};
   const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   const QString path = u"/api/erp/college/classes/"_s + str(at(row, "id"));
-  std::exception_ptr failure;
-  try {
-    co_await once(this, *api).del(path);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    showSnack(this, errText(failure, u"Could not remove the class"_s));
-    co_return;
-  }
+  const std::optional<Json> done = co_await sendWrite("DELETE", path, Json(), u"Could not remove the class"_s);
+  if (!self || !done) co_return;
   showSnack(this, u"Class removed"_s);
   co_await reload();
 }

@@ -114,29 +114,18 @@ QList<QStringList> duesRows(const Json &dues, const QList<int> &columns) {
 CollegeFeeBillingScreen::CollegeFeeBillingScreen(QWidget *parent) : CollegeScreen(u"Semester Fee Billing"_s, parent) {
   setObjectName(u"collegeFeeBillingScreen"_s);
   QPointer<CollegeFeeBillingScreen> self(this);
-  export_ = new QToolButton(this);
-  export_->setObjectName(u"exportDues"_s);
-  export_->setIcon(kvKeyIcon(u"grid"_s, kvColor(Kv::ink)));
-  export_->setToolTip(u"Export dues to Excel"_s);
-  export_->setAccessibleName(u"Export dues to Excel"_s);
-  export_->setAutoRaise(true);
-  export_->hide();
-  connect(export_, &QToolButton::clicked, this, [self] {
+  export_ = addExportAction(u"exportDues"_s, u"Export dues to Excel"_s, [self] {
     if (self) self->exportDues();
   });
-  addAction(export_);
   choices()->addWidget(lede(u"Raise a semester's fee for a batch, one invoice per student with their concessions, and see what each still owes."_s));
   QVBoxLayout *box = nullptr;
-  QWidget *c = card({}, &box);
-  picker_ = new BatchSemesterPicker([self](QString b, std::optional<int> s, Json) {
+  picker_ = addPickerCard([self](QString b, std::optional<int> s, Json) {
     if (self) self->picked(b, s);
-  });
-  box->addWidget(picker_);
+  }, &box);
   due_ = new DateBox(u"Due date (blank: 15 days into the semester)"_s, {}, [self](QString d) {
     if (self) self->dueDate_ = d;
   }, std::nullopt, true);
   box->addWidget(due_);
-  choices()->addWidget(c);
 
   raise_ = filledButton(u"Raise invoices"_s, u"raiseInvoices"_s);
   raise_->setIcon(kvKeyIcon(u"arrow-forward"_s, kvColor(Kv::white)));
@@ -312,8 +301,7 @@ void CollegeFeeBillingScreen::refreshState() {
 }
 
 QCoro::Task<void> CollegeFeeBillingScreen::raise() {
-  ApiClient *api = client();
-  if (!api || raising_ || !billing_.is_object() || batchId_.isEmpty() || !semester_) co_return;
+  if (raising_ || !billing_.is_object() || batchId_.isEmpty() || !semester_) co_return;
   const qint64 n = intOf(at(billing_, "to_bill"));
   if (n == 0) co_return;
   QPointer<CollegeFeeBillingScreen> self(this);
@@ -328,18 +316,10 @@ QCoro::Task<void> CollegeFeeBillingScreen::raise() {
   body["due_date"] = dueDate_.isEmpty() ? Json() : Json(ss(dueDate_));
   raising_ = true;
   refreshState();
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    reply = co_await once(this, *api).post(u"/api/payments/college-fees/billing"_s, body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::optional<Json> reply = co_await sendWrite("POST", u"/api/payments/college-fees/billing"_s, body, u"Could not raise the invoices"_s);
   if (!self) co_return;
-  if (failure) {
-    showSnack(this, errText(failure, u"Could not raise the invoices"_s));
-  } else {
-    showSnack(this, raisedText(reply));
+  if (reply) {
+    showSnack(this, raisedText(*reply));
     co_await reload();
     if (!self) co_return;
   }

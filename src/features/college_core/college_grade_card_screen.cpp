@@ -125,26 +125,17 @@ void CollegeGradeCardScreen::draw() {
 }
 
 QCoro::Task<void> CollegeGradeCardScreen::registerBacklog(QString courseId) {
-  ApiClient *api = client();
-  if (!api || registering_) co_return;
+  if (registering_) co_return;
   registering_ = true;
   for (QPushButton *b : backlogButtons_) b->setEnabled(false);
   Json body = Json::object();
   body["student_id"] = ss(id_);
   body["course_id"] = ss(courseId);
   QPointer<CollegeGradeCardScreen> self(this);
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    reply = co_await once(this, *api).post(u"/api/erp/college/registrations/backlog"_s, body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::optional<Json> reply = co_await sendWrite("POST", u"/api/erp/college/registrations/backlog"_s, body, u"Could not register"_s);
   if (!self) co_return;
-  if (failure) {
-    showSnack(this, errText(failure, u"Could not register"_s));
-  } else {
-    showSnack(this, u"Registered for attempt "_s + str(at(reply, "attempt")));
+  if (reply) {
+    showSnack(this, u"Registered for attempt "_s + str(at(*reply, "attempt")));
     co_await reload();
     if (!self) co_return;
   }

@@ -11,6 +11,8 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
+#include "features/common/snack.h"
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -483,13 +485,79 @@ ApiClient *CollegeScreen::reader() {
   return freshRead() ? &c->fresh() : c;
 }
 
+QCoro::Task<std::optional<Json>> CollegeScreen::sendWrite(QByteArray method, QString path, Json body, QString fallback) {
+  ApiClient *api = client();
+  if (!api) co_return std::nullopt;
+  ApiClient &writes = once(this, *api);
+  QPointer<CollegeScreen> self(this);
+  std::exception_ptr failure;
+  Json reply;
+  try {
+    if (method == "PUT") reply = co_await writes.put(path, body);
+    else if (method == "DELETE") reply = co_await writes.del(path);
+    else reply = co_await writes.post(path, body);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return std::nullopt;
+  if (failure) {
+    showSnack(this, errText(failure, fallback));
+    co_return std::nullopt;
+  }
+  co_return reply;
+}
+
+BatchSemesterPicker *CollegeScreen::addPickerCard(BatchSemesterPicker::Changed changed, QVBoxLayout **below) {
+  QVBoxLayout *box = nullptr;
+  QWidget *c = card({}, &box);
+  auto *picker = new BatchSemesterPicker(std::move(changed));
+  box->addWidget(picker);
+  if (below) *below = box;
+  choices()->addWidget(c);
+  return picker;
+}
+
+QToolButton *CollegeScreen::addExportAction(const QString &name, const QString &tooltip, std::function<void()> run) {
+  auto *b = new QToolButton(this);
+  b->setObjectName(name);
+  b->setIcon(kvKeyIcon(u"grid"_s, kvColor(Kv::ink)));
+  b->setToolTip(tooltip);
+  b->setAccessibleName(tooltip);
+  b->setAutoRaise(true);
+  b->hide();
+  connect(b, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
+  addAction(b);
+  return b;
+}
+
+QCoro::Task<std::vector<Json>> semesterCourses(ApiClient &api, QString programmeId, int semester) {
+  const QString path = u"/api/erp/college/courses?programme_id="_s + programmeId + u"&semester_no="_s + QString::number(semester);
+  const std::optional<Json> reply = co_await readChoices(api, path);
+  co_return reply ? rowsOf(*reply) : std::vector<Json>{};
+}
+
+KvPicker *coursePicker(const std::vector<Json> &courses, const QString &chosen, std::function<void(QString)> picked) {
+  std::vector<Choice> choices;
+  for (const Json &c : courses) choices.push_back({str(at(c, "id")), str(at(c, "code")) + u" "_s + str(at(c, "title"))});
+  auto *p = new KvPicker({.label = u"Course"_s,
+                          .value = chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen),
+                          .choices = choices,
+                          .onChanged = std::move(picked),
+                          .emptyHint = u"No courses this semester"_s});
+  p->setObjectName(u"coursePicker"_s);
+  return p;
+}
+
 QWidget *card(const QString &title, QVBoxLayout **into, QWidget *parent) {
   auto *inner = new QWidget;
   auto *col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(8);
   *into = col;
-  return new KvCard(inner, title, {14, 14, 14, 14}, parent);
+  auto *k = new KvCard(inner, title, {14, 14, 14, 14}, parent);
+  // titles carry server texts of any length: they wrap in a narrow window
+  if (k->titleLabel()) k->titleLabel()->setWordWrap(true);
+  return k;
 }
 
 QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent) {

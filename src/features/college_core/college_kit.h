@@ -189,6 +189,14 @@ protected:
   ApiClient *client() const;
   // The client a load reads through: past the cache when the user asked for the reload.
   ApiClient *reader();
+  // One write the user started, through the screen's write keys (a press retried after a lost
+  // reply is stored once): its reply, or nothing after a failure, which a snack bar has told
+  // (`fallback` for a failure that is no ApiError) or when the screen has closed.
+  QCoro::Task<std::optional<Json>> sendWrite(QByteArray method, QString path, Json body, QString fallback);
+  // The batch and semester picker in a card of the choices band, reporting to `changed`.
+  BatchSemesterPicker *addPickerCard(BatchSemesterPicker::Changed changed, QVBoxLayout **below = nullptr);
+  // An app-bar button with a table icon that runs `run`; hidden until the screen shows it.
+  QToolButton *addExportAction(const QString &name, const QString &tooltip, std::function<void()> run);
 
 private:
   QHBoxLayout *actions_;
@@ -196,6 +204,11 @@ private:
   QVBoxLayout *body_;
   QHBoxLayout *bottom_;
 };
+
+// The courses of a programme's semester, for a picker: nothing after a failed read.
+QCoro::Task<std::vector<Json>> semesterCourses(ApiClient &api, QString programmeId, int semester);
+// The "Course" picker over course rows (code and title), with `chosen` selected.
+KvPicker *coursePicker(const std::vector<Json> &courses, const QString &chosen, std::function<void(QString)> picked);
 
 // A card around a column; the column is given back through `into`.
 QWidget *card(const QString &title, QVBoxLayout **into, QWidget *parent = nullptr);

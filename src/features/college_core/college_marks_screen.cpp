@@ -101,15 +101,12 @@ CollegeMarksScreen::CollegeMarksScreen(QWidget *parent) : CollegeScreen(u"Marks 
   setObjectName(u"collegeMarksScreen"_s);
   choices()->addWidget(lede(u"Enter each component's marks for a course. AB marks a student absent; a blank leaves it to be entered."_s));
   QVBoxLayout *box = nullptr;
-  QWidget *c = card({}, &box);
   QPointer<CollegeMarksScreen> self(this);
-  picker_ = new BatchSemesterPicker([self](QString b, std::optional<int> s, Json row) {
+  picker_ = addPickerCard([self](QString b, std::optional<int> s, Json row) {
     if (self) self->picked(b, s, row);
-  });
-  box->addWidget(picker_);
+  }, &box);
   coursesBox_ = new QVBoxLayout;
   box->addLayout(coursesBox_);
-  choices()->addWidget(c);
   drawCourses();
 
   save_ = filledButton(u"Save"_s, u"saveMarks"_s);
@@ -149,9 +146,7 @@ QCoro::Task<Json> CollegeMarksScreen::fetch() {
   const QString key = programme + u"|"_s + QString::number(*semester);
   std::vector<Json> courses = courses_;
   if (key != coursesFor_) {
-    const QString path = u"/api/erp/college/courses?programme_id="_s + programme + u"&semester_no="_s + QString::number(*semester);
-    const std::optional<Json> reply = co_await readChoices(*api, path);
-    courses = reply ? rowsOf(*reply) : std::vector<Json>{};
+    courses = co_await semesterCourses(*api, programme, *semester);
     course = courses.empty() ? QString() : str(at(courses.front(), "id"));
   }
   out["courses_for"] = ss(key);
@@ -190,18 +185,10 @@ void CollegeMarksScreen::present(const Json &data) {
 
 void CollegeMarksScreen::drawCourses() {
   clearLayout(coursesBox_);
-  std::vector<Choice> choices;
-  for (const Json &c : courses_) choices.push_back({str(at(c, "id")), str(at(c, "code")) + u" "_s + str(at(c, "title"))});
   QPointer<CollegeMarksScreen> self(this);
-  auto *p = new KvPicker({.label = u"Course"_s,
-                          .value = courseId_.isEmpty() ? std::nullopt : std::optional<QString>(courseId_),
-                          .choices = choices,
-                          .onChanged = [self](QString id) {
-                            if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->chooseCourse(id); }, Qt::QueuedConnection);
-                          },
-                          .emptyHint = u"No courses this semester"_s});
-  p->setObjectName(u"coursePicker"_s);
-  coursesBox_->addWidget(p);
+  coursesBox_->addWidget(coursePicker(courses_, courseId_, [self](QString id) {
+    if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->chooseCourse(id); }, Qt::QueuedConnection);
+  }));
 }
 
 void CollegeMarksScreen::drawSheet() {
@@ -291,27 +278,18 @@ void CollegeMarksScreen::refreshState() {
 }
 
 QCoro::Task<void> CollegeMarksScreen::save() {
-  ApiClient *api = client();
   const QStringList changed = changedMarkCells(order_, typed_, loaded_);
-  if (!api || saving_ || changed.isEmpty() || !save_->isEnabled()) co_return;
+  if (saving_ || changed.isEmpty() || !save_->isEnabled()) co_return;
   const Json body = marksSaveBody(changed, typed_);
   const QString path = u"/api/erp/college/courses/"_s + courseId_ + u"/marks"_s;
   saving_ = true;
   refreshState();
   QPointer<CollegeMarksScreen> self(this);
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    reply = co_await once(this, *api).put(path, body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::optional<Json> reply = co_await sendWrite("PUT", path, body, u"Could not save the marks"_s);
   if (!self) co_return;
-  if (failure) {
-    showSnack(this, errText(failure, u"Could not save the marks"_s));
-  } else {
-    QString text = u"Saved "_s + str(at(reply, "saved")) + u" marks"_s;
-    if (intOf(at(reply, "cleared")) >= 1) text += u", cleared "_s + str(at(reply, "cleared"));
+  if (reply) {
+    QString text = u"Saved "_s + str(at(*reply, "saved")) + u" marks"_s;
+    if (intOf(at(*reply, "cleared")) >= 1) text += u", cleared "_s + str(at(*reply, "cleared"));
     showSnack(this, text);
     co_await reload();
     if (!self) co_return;

@@ -1,6 +1,7 @@
 #include "features/college_core/college_overview_screen.h"
 
 #include "core/net/api_client.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -80,7 +81,9 @@ void CollegeOverviewScreen::present(const Json &data) {
     tiles << tile;
   }
   body()->addWidget(new KpiRow(tiles));
-  auto *links = new QHBoxLayout;
+  auto *linkRow = new QWidget;
+  auto *links = new FlowLayout(linkRow, 4);
+  links->setContentsMargins(0, 0, 0, 0);
   for (const Fig &f : figs) {
     if (QStringView(f.label) == u"Students in batches") continue;
     auto *b = new QPushButton(QString::fromUtf16(f.label));
@@ -93,8 +96,7 @@ void CollegeOverviewScreen::present(const Json &data) {
     });
     links->addWidget(b);
   }
-  links->addStretch(1);
-  body()->addLayout(links);
+  body()->addWidget(linkRow);
 
   const std::vector<SetupStep> steps = setupSteps(o);
   if (std::any_of(steps.begin(), steps.end(), [](const SetupStep &s) { return !s.done; })) {

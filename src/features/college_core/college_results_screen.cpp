@@ -78,25 +78,13 @@ QList<QStringList> resultsRows(const Json &reply, const QStringList &codes) {
 CollegeResultsScreen::CollegeResultsScreen(QWidget *parent) : CollegeScreen(u"Results"_s, parent) {
   setObjectName(u"collegeResultsScreen"_s);
   QPointer<CollegeResultsScreen> self(this);
-  export_ = new QToolButton(this);
-  export_->setObjectName(u"exportResults"_s);
-  export_->setIcon(kvKeyIcon(u"grid"_s, kvColor(Kv::ink)));
-  export_->setToolTip(u"Export to Excel"_s);
-  export_->setAccessibleName(u"Export to Excel"_s);
-  export_->setAutoRaise(true);
-  export_->hide();
-  connect(export_, &QToolButton::clicked, this, [self] {
+  export_ = addExportAction(u"exportResults"_s, u"Export to Excel"_s, [self] {
     if (self) self->exportResults();
   });
-  addAction(export_);
   choices()->addWidget(lede(u"Work out a semester's grades, SGPA and CGPA from the marks, check them, then publish."_s));
-  QVBoxLayout *box = nullptr;
-  QWidget *c = card({}, &box);
-  picker_ = new BatchSemesterPicker([self](QString b, std::optional<int> s, Json) {
+  picker_ = addPickerCard([self](QString b, std::optional<int> s, Json) {
     if (self) self->picked(b, s);
   });
-  box->addWidget(picker_);
-  choices()->addWidget(c);
   missingBox_ = new QVBoxLayout;
   choices()->addLayout(missingBox_);
 
@@ -249,27 +237,18 @@ void CollegeResultsScreen::refreshState() {
 }
 
 QCoro::Task<void> CollegeResultsScreen::process() {
-  ApiClient *api = client();
-  if (!api || busyWriting_ || batchId_.isEmpty() || !semester_) co_return;
+  if (busyWriting_ || batchId_.isEmpty() || !semester_) co_return;
   const QString path = u"/api/erp/college/batches/"_s + batchId_ + u"/results/process"_s;
   Json body = Json::object();
   body["semester_no"] = *semester_;
   busyWriting_ = true;
   refreshState();
   QPointer<CollegeResultsScreen> self(this);
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    reply = co_await once(this, *api).post(path, body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::optional<Json> reply = co_await sendWrite("POST", path, body, u"Could not process"_s);
   if (!self) co_return;
-  if (failure) {
-    showSnack(this, errText(failure, u"Could not process"_s));
-  } else {
-    missing_ = rowsOf(at(reply, "missing_marks"));
-    showSnack(this, processedText(reply));
+  if (reply) {
+    missing_ = rowsOf(at(*reply, "missing_marks"));
+    showSnack(this, processedText(*reply));
     co_await reload();
     if (!self) co_return;
   }
@@ -278,26 +257,17 @@ QCoro::Task<void> CollegeResultsScreen::process() {
 }
 
 QCoro::Task<void> CollegeResultsScreen::publish() {
-  ApiClient *api = client();
-  if (!api || busyWriting_ || batchId_.isEmpty() || !semester_ || pendingResults(reply_) < 1) co_return;
+  if (busyWriting_ || batchId_.isEmpty() || !semester_ || pendingResults(reply_) < 1) co_return;
   const QString path = u"/api/erp/college/batches/"_s + batchId_ + u"/results/publish"_s;
   Json body = Json::object();
   body["semester_no"] = *semester_;
   busyWriting_ = true;
   refreshState();
   QPointer<CollegeResultsScreen> self(this);
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    reply = co_await once(this, *api).post(path, body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::optional<Json> reply = co_await sendWrite("POST", path, body, u"Could not publish"_s);
   if (!self) co_return;
-  if (failure) {
-    showSnack(this, errText(failure, u"Could not publish"_s));
-  } else {
-    showSnack(this, str(at(reply, "published")) + u" results published to students and parents"_s);
+  if (reply) {
+    showSnack(this, str(at(*reply, "published")) + u" results published to students and parents"_s);
     co_await reload();
     if (!self) co_return;
   }

@@ -4,6 +4,7 @@
 #include "core/net/api_error.h"
 #include "e2e/screen_waits.h"
 #include "features/college_core/college_attendance_screen.h"
+#include "features/college_core/college_batches_screen.h"
 #include "features/college_core/college_core_module.h"
 #include "features/college_core/college_fee_billing_screen.h"
 #include "features/college_core/college_grade_card_screen.h"
@@ -14,6 +15,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -205,6 +207,18 @@ TEST(CollegeGradeCard, CellsBacklogLinesAndIdentity) {
   EXPECT_EQ(gradeCardIdentity(Json{{"programme", "B.Com"}}), u"B.Com"_s);
 }
 
+TEST(CollegeBatches, IntakeYearHintAndQuery) {
+  EXPECT_EQ(defaultIntakeYear(QDate(2026, 5, 31)), 2025);
+  EXPECT_EQ(defaultIntakeYear(QDate(2026, 6, 1)), 2026);
+  EXPECT_EQ(intakeYear(u" 2024 "_s, QDate(2026, 6, 1)), 2024);
+  EXPECT_EQ(intakeYear(u"abc"_s, QDate(2026, 6, 1)), 2026);
+  EXPECT_EQ(intakeYear(QString(), QDate(2026, 5, 1)), 2025);
+  EXPECT_EQ(batchNameHint(Json{{"code", "BSC"}, {"duration_years", 4}}, 2024), u"Blank: BSC 2024-28"_s);
+  EXPECT_EQ(batchesPath({}, false), u"/api/erp/college/batches"_s);
+  EXPECT_EQ(batchesPath(u"p1"_s, true), u"/api/erp/college/batches?programme_id=p1&include_closed=true"_s);
+  EXPECT_EQ(batchesPath({}, true), u"/api/erp/college/batches?include_closed=true"_s);
+}
+
 // ---- screens on a scripted service ---------------------------------------------------------
 
 const Json batchRows = Json::array({Json{{"id", "b1"}, {"name", "BCOM 24"}, {"programme", "B.Com"}, {"programme_id", "p1"},
@@ -334,6 +348,33 @@ TEST_F(CollegeScreens, ANewClassStartsAllPresentAndSendsTheRegistersMarksInOrder
   EXPECT_EQ(body["marks"], (Json::array({Json{{"registration_id", "2"}, {"status", "present"}},
                                          Json{{"registration_id", "1"}, {"status", "absent"}}})));
   EXPECT_EQ(count("GET", classes), 2); // read again after the save
+}
+
+TEST_F(CollegeScreens, ANewBatchSendsABlankNameAsNullAndRefusesAYearPastTheCalendar) {
+  const Json programmes = Json::array({Json{{"id", "p0"}, {"name", "Old"}, {"active", false}},
+                                       Json{{"id", "p1"}, {"name", "B.Com"}, {"code", "BCOM"}, {"duration_years", 3},
+                                            {"total_semesters", 6}}});
+  NewBatchSheet sheet(rowsOf(programmes), &sw.window);
+  sheet.show();
+  ASSERT_EQ(sheet.programme()->count(), 1); // the inactive programme is not offered
+  EXPECT_FALSE(sheet.submitButton()->isEnabled());
+  sheet.programme()->setCurrentIndex(0);
+  EXPECT_TRUE(sheet.submitButton()->isEnabled());
+  sheet.year()->setText(u"12024"_s);
+  sheet.name()->setText(u"   "_s);
+  run(sheet.submitForm());
+  EXPECT_EQ(count("POST", u"/api/erp/college/batches"_s), 0);
+  ASSERT_TRUE(sheet.problem().has_value());
+  EXPECT_EQ(*sheet.problem(), u"Year of intake cannot exceed 2100"_s);
+  sheet.year()->setText(u"2024"_s);
+  sw.fake->reply("POST", u"/api/erp/college/batches"_s, 201, Json::object());
+  run(sheet.submitForm());
+  Json body;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "POST") body = test::FakeTransport::bodyOf(r);
+  EXPECT_EQ(body, (Json{{"programme_id", "p1"}, {"start_year", 2024}, {"name", nullptr}}));
+  ASSERT_TRUE(sheet.value().has_value());
+  EXPECT_EQ(sheet.value()->toString(), u"Batch opened with 6 semesters"_s);
 }
 
 } // namespace
