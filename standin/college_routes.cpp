@@ -280,6 +280,54 @@ Reply batches(Service &s, const Request &r) {
   return {200, out};
 }
 
+Reply departments(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  Json out = Json::array();
+  for (const Json &d : doc["departments"]) {
+    Json row = d;
+    int n = 0;
+    for (const Json &p : doc["programmes"])
+      if (text(p, "department_id") == text(d, "id")) ++n;
+    row["programmes"] = n;
+    if (!row.contains("hod")) row["hod"] = nullptr;
+    out.push_back(row);
+  }
+  return {200, out};
+}
+
+Json departmentOf(const Json &body) {
+  const QString name = requiredText(body, "name").trimmed(), code = requiredText(body, "code").trimmed().toUpper();
+  if (name.size() < 2) invalid(422, u"name needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  if (code.isEmpty()) invalid(422, u"code is required."_s, u"invalid_field"_s, Json{{"field", "code"}});
+  return Json{{"name", str(name)},
+              {"code", str(code)},
+              {"hod_staff_id", body.value("hod_staff_id", Json())},
+              {"description", body.value("description", Json())},
+              {"active", body.value("active", true)}};
+}
+
+Reply addDepartment(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  Json row = departmentOf(requiredObject(r.body));
+  for (const Json &d : doc["departments"])
+    if (text(d, "code") == text(row, "code")) invalid(409, u"Another department has this code."_s, u"duplicate"_s);
+  row["id"] = str(nextId(doc, "dep-"));
+  doc["departments"].push_back(row);
+  college::save(s.db, school(r), doc);
+  return {201, row};
+}
+
+Reply saveDepartment(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  Json *d = findById(doc["departments"], r.params[0]);
+  if (!d) fail(404, u"No such department."_s);
+  const Json row = departmentOf(requiredObject(r.body));
+  for (auto it = row.begin(); it != row.end(); ++it) (*d)[it.key()] = it.value();
+  const Json out = *d;
+  college::save(s.db, school(r), doc);
+  return {200, out};
+}
+
 Reply programmes(Service &s, const Request &r) {
   const Json doc = college::load(s.db, school(r));
   return {200, doc["programmes"]};
@@ -835,6 +883,9 @@ void addCollegeRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/batches", batches);
   add("POST", u"/api/erp/college/batches", openBatch);
   add("GET", u"/api/erp/college/programmes", programmes);
+  add("GET", u"/api/erp/college/departments", departments);
+  add("POST", u"/api/erp/college/departments", addDepartment);
+  add("PUT", u"/api/erp/college/departments/{}", saveDepartment);
   add("GET", u"/api/erp/college/courses", courses);
   add("GET", u"/api/erp/college/courses/{}/classes", classes);
   add("PUT", u"/api/erp/college/courses/{}/classes", saveClass);

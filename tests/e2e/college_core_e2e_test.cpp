@@ -6,12 +6,15 @@
 #include "e2e/signed_in_fixture.h"
 #include "features/college_core/college_attendance_screen.h"
 #include "features/college_core/college_core_module.h"
+#include "features/college_core/college_batches_screen.h"
+#include "features/college_core/college_departments_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
 #include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
 #include "features/college_core/college_results_screen.h"
 #include "features/common/snack.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -125,4 +128,33 @@ TEST_F(CollegeE2e, TheGradeCardRegistersABacklogsNextAttempt) {
   ASSERT_TRUE(settled(card));
   EXPECT_TRUE(waitUntil([&] { return !shownTexts(card).filter(u"(attempt 2)"_s).isEmpty() ||
                                      !shownTexts(card).filter(u"2 attempts"_s).isEmpty(); }));
+}
+
+TEST_F(CollegeE2e, ADepartmentAddedAndABatchOpenedShowOnTheirLists) {
+  auto *departments = open<college_core::CollegeDepartmentsScreen>("/college/departments");
+  ASSERT_TRUE(departments);
+  ASSERT_EQ(departments->state(), LoadingScreen::State::filled);
+  auto *sheet = new college_core::DepartmentSheet(Json(), departments);
+  sheet->show();
+  sheet->nameField()->setText(u"Physics"_s);
+  sheet->codeField()->setText(u"phy"_s);
+  test::run(sheet->submitForm());
+  ASSERT_TRUE(sheet->value().has_value());
+  EXPECT_EQ(sheet->value()->toString(), u"Physics added"_s);
+  test::run(departments->reload());
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(departments).contains(u"PHY · Head: Not set · 0 programmes"_s); }));
+
+  auto *batches = open<college_core::CollegeBatchesScreen>("/college/batches");
+  ASSERT_TRUE(batches);
+  ASSERT_TRUE(waitUntil([&] { return batches->state() == LoadingScreen::State::filled && batches->openButton()->isEnabled(); }));
+  auto *open = new college_core::NewBatchSheet(college_core::rowsOf(test::run(app->session().client.get(u"/api/erp/college/programmes"_s))),
+                                               batches);
+  open->show();
+  open->programme()->setCurrentIndex(0);
+  open->year()->setText(u"2026"_s);
+  test::run(open->submitForm());
+  ASSERT_TRUE(open->value().has_value());
+  EXPECT_EQ(open->value()->toString(), u"Batch opened with 6 semesters"_s);
+  test::run(batches->reload());
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(batches).filter(u"BCOM 2026–29"_s).isEmpty(); }));
 }

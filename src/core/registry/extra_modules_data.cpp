@@ -9,7 +9,7 @@ namespace {
 
 const ModuleRow kExtra1Principal[] = {
     {u"College", u"/college", u"College Overview"},
-    {u"College", u"/college/departments", u"Departments", nullptr, ModuleTier::soon},
+    {u"College", u"/college/departments", u"Departments"},
     {u"College", u"/college/programmes", u"Programmes & Branches", nullptr, ModuleTier::soon},
     {u"College", u"/college/batches", u"Batches & Semesters"},
     {u"College", u"/college/courses", u"Courses & Credits", nullptr, ModuleTier::soon},

@@ -2,6 +2,7 @@
 
 #include "features/college_core/college_attendance_screen.h"
 #include "features/college_core/college_batches_screen.h"
+#include "features/college_core/college_departments_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
 #include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
@@ -25,6 +26,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   // the id is passed as it stands, not decoded
   if (const auto m = student.match(path); m.hasMatch()) return new CollegeGradeCardScreen(m.captured(1));
   if (path == u"/college") return new CollegeOverviewScreen;
+  if (path == u"/college/departments") return new CollegeDepartmentsScreen;
   if (path == u"/college/batches") return new CollegeBatchesScreen;
   if (path == u"/college/attendance") return new CollegeClassAttendanceScreen;
   if (path == u"/college/fee-billing") return new CollegeFeeBillingScreen;

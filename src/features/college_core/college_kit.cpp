@@ -439,6 +439,47 @@ void BatchSemesterPicker::redraw() {
 
 // --- CollegeScreen
 
+namespace {
+
+// The band of choices over the content: as tall as its choices, but never more than a share of
+// the screen, so a narrow window keeps room for what was chosen; past that it scrolls.
+class ChoicesBand : public QScrollArea {
+public:
+  explicit ChoicesBand(QWidget *inner) {
+    setObjectName(u"choicesBand"_s);
+    setWidget(inner);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    inner->installEventFilter(this);
+  }
+  void setCap(int cap) {
+    cap_ = cap;
+    updateGeometry();
+  }
+  QSize sizeHint() const override {
+    const QWidget *w = widget();
+    const int width = viewport()->width() > 0 ? viewport()->width() : w->sizeHint().width();
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return {w->sizeHint().width(), std::min(h, cap_)};
+  }
+  QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), 96)}; }
+
+protected:
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(o, e);
+  }
+
+private:
+  int cap_ = 100000;
+};
+
+} // namespace
+
 CollegeScreen::CollegeScreen(const QString &title, QWidget *parent) : LoadingScreen(parent) {
   setRetry(u"Try again"_s);
   refreshButton()->show();
@@ -452,7 +493,8 @@ CollegeScreen::CollegeScreen(const QString &title, QWidget *parent) : LoadingScr
   choices_ = new QVBoxLayout(band);
   choices_->setContentsMargins(16, 8, 16, 0);
   choices_->setSpacing(8);
-  setToolbar(readableBand(band, 960));
+  band_ = new ChoicesBand(readableBand(band, 960));
+  setToolbar(band_);
 
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
@@ -473,6 +515,11 @@ CollegeScreen::CollegeScreen(const QString &title, QWidget *parent) : LoadingScr
   bottom_->setSpacing(10);
   stack->addWidget(readableBand(bar, 960));
   setContent(content);
+}
+
+void CollegeScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  static_cast<ChoicesBand *>(band_)->setCap(std::max(140, height() * 2 / 5));
 }
 
 void CollegeScreen::addAction(QWidget *action) { actions_->insertWidget(0, action); }

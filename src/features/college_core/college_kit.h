@@ -183,6 +183,7 @@ protected:
   // An ApiError's message, else the screen's own sentence (fetch throws it as an ApiError).
   QString failureText(const QString &message) const override { return message; }
   void addAction(QWidget *action);
+  void resizeEvent(QResizeEvent *e) override;
   QVBoxLayout *choices() const { return choices_; }
   QVBoxLayout *body() const { return body_; }
   QHBoxLayout *bottom() const { return bottom_; }
@@ -200,6 +201,7 @@ protected:
 
 private:
   QHBoxLayout *actions_;
+  QWidget *band_;
   QVBoxLayout *choices_;
   QVBoxLayout *body_;
   QHBoxLayout *bottom_;

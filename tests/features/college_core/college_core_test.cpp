@@ -6,6 +6,7 @@
 #include "features/college_core/college_attendance_screen.h"
 #include "features/college_core/college_batches_screen.h"
 #include "features/college_core/college_core_module.h"
+#include "features/college_core/college_departments_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
 #include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
@@ -375,6 +376,29 @@ TEST_F(CollegeScreens, ANewBatchSendsABlankNameAsNullAndRefusesAYearPastTheCalen
   EXPECT_EQ(body, (Json{{"programme_id", "p1"}, {"start_year", 2024}, {"name", nullptr}}));
   ASSERT_TRUE(sheet.value().has_value());
   EXPECT_EQ(sheet.value()->toString(), u"Batch opened with 6 semesters"_s);
+}
+
+TEST_F(CollegeScreens, ADepartmentKeepsAnUnlistedHeadAndSendsCapitalsAndNulls) {
+  // the staff read fails: only "Not set" is offered, and the head already chosen is kept
+  sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 503, Json{{"detail", "down"}});
+  DepartmentSheet sheet(Json{{"id", 4}, {"name", "Commerce"}, {"code", "COM"}, {"hod_staff_id", "st9"}, {"description", "  "}},
+                        &sw.window);
+  sheet.show();
+  settle(3);
+  EXPECT_EQ(sheet.headPicker()->count(), 1);
+  EXPECT_EQ(sheet.headPicker()->currentIndex(), -1);
+  EXPECT_TRUE(sheet.submitButton()->isEnabled());
+  sheet.nameField()->setText(u" C "_s);
+  EXPECT_FALSE(sheet.submitButton()->isEnabled()); // blanks around a name do not count
+  sheet.nameField()->setText(u" Commerce Studies "_s);
+  sheet.codeField()->setText(u"coms"_s);
+  EXPECT_EQ(sheet.saveBody(), (Json{{"name", "Commerce Studies"}, {"code", "COMS"}, {"hod_staff_id", "st9"},
+                                    {"description", nullptr}, {"active", true}}));
+  sw.fake->reply("PUT", u"/api/erp/college/departments/4"_s, 200, Json::object());
+  run(sheet.submitForm());
+  ASSERT_TRUE(sheet.value().has_value());
+  EXPECT_EQ(sheet.value()->toString(), u"Commerce Studies saved"_s);
+  EXPECT_EQ(departmentLine(Json{{"code", "CS"}, {"hod", nullptr}, {"programmes", 2}}), u"CS · Head: Not set · 2 programmes"_s);
 }
 
 } // namespace
