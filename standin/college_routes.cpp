@@ -330,7 +330,99 @@ Reply saveDepartment(Service &s, const Request &r) {
 
 Reply programmes(Service &s, const Request &r) {
   const Json doc = college::load(s.db, school(r));
-  return {200, doc["programmes"]};
+  Json out = Json::array();
+  for (const Json &p : doc["programmes"]) {
+    Json row = p;
+    const Json *d = findById(doc["departments"], text(p, "department_id"));
+    row["department"] = d ? (*d)["name"] : Json();
+    int running = 0, students = 0;
+    for (const Json &b : doc["batches"])
+      if (text(b, "programme_id") == text(p, "id") && text(b, "status") == u"active") {
+        ++running;
+        students += int(studying(doc, text(b, "id")).size());
+      }
+    row["active_batches"] = running;
+    row["students"] = students;
+    out.push_back(row);
+  }
+  return {200, out};
+}
+
+std::optional<qint64> wholeMember(const Json &body, const char *key) {
+  if (!body.contains(key) || body[key].is_null()) return std::nullopt;
+  const std::optional<double> v = valueNumber(body[key]);
+  if (!v || *v != std::floor(*v)) invalid(422, QString::fromLatin1(key) + u" must be a whole number."_s, u"invalid_field"_s, Json{{"field", key}});
+  return qint64(*v);
+}
+
+Json programmeOf(const Json &body) {
+  const QString name = requiredText(body, "name").trimmed(), code = requiredText(body, "code").trimmed().toUpper();
+  if (name.size() < 2) invalid(422, u"name needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  if (code.isEmpty()) invalid(422, u"code is required."_s, u"invalid_field"_s, Json{{"field", "code"}});
+  const qint64 years = wholeMember(body, "duration_years").value_or(0);
+  if (years < 1 || years > 10) invalid(422, u"duration_years must be 1 to 10."_s, u"invalid_field"_s, Json{{"field", "duration_years"}});
+  const qint64 sems = wholeMember(body, "total_semesters").value_or(0);
+  if (sems < years || sems > 40) invalid(422, u"total_semesters must be at least the years, and at most 40."_s, u"invalid_field"_s, Json{{"field", "total_semesters"}});
+  const std::optional<qint64> intake = wholeMember(body, "intake");
+  if (intake && *intake < 0) invalid(422, u"intake cannot be negative."_s, u"invalid_field"_s, Json{{"field", "intake"}});
+  return Json{{"name", str(name)}, {"code", str(code)}, {"department_id", body.value("department_id", Json())},
+              {"level", body.value("level", "ug")}, {"degree", body.value("degree", Json())}, {"duration_years", years},
+              {"total_semesters", sems}, {"intake", intake ? Json(*intake) : Json()}, {"regulation", body.value("regulation", Json())},
+              {"active", body.value("active", true)}};
+}
+
+Json branchOf(const Json &body) {
+  const QString name = requiredText(body, "name").trimmed(), code = requiredText(body, "code").trimmed().toUpper();
+  if (name.isEmpty() || code.isEmpty()) invalid(422, u"name and code are required."_s, u"invalid_field"_s);
+  const std::optional<qint64> intake = wholeMember(body, "intake");
+  if (intake && *intake < 0) invalid(422, u"intake cannot be negative."_s, u"invalid_field"_s, Json{{"field", "intake"}});
+  return Json{{"name", str(name)}, {"code", str(code)}, {"intake", intake ? Json(*intake) : Json()}, {"active", body.value("active", true)}};
+}
+
+Reply addProgramme(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  Json row = programmeOf(requiredObject(r.body));
+  row["id"] = str(nextId(doc, "prg-"));
+  row["branches"] = Json::array();
+  doc["programmes"].push_back(row);
+  college::save(s.db, school(r), doc);
+  return {201, row};
+}
+
+Reply saveProgramme(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  Json *p = findById(doc["programmes"], r.params[0]);
+  if (!p) fail(404, u"No such programme."_s);
+  const Json row = programmeOf(requiredObject(r.body));
+  for (auto it = row.begin(); it != row.end(); ++it) (*p)[it.key()] = it.value();
+  const Json out = *p;
+  college::save(s.db, school(r), doc);
+  return {200, out};
+}
+
+Reply addBranch(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const QString id = nextId(doc, "brn-");
+  Json *p = findById(doc["programmes"], r.params[0]);
+  if (!p) fail(404, u"No such programme."_s);
+  Json row = branchOf(requiredObject(r.body));
+  row["id"] = str(id);
+  (*p)["branches"].push_back(row);
+  college::save(s.db, school(r), doc);
+  return {201, row};
+}
+
+Reply saveBranch(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json row = branchOf(requiredObject(r.body));
+  for (Json &p : doc["programmes"])
+    if (Json *b = findById(p["branches"], r.params[0])) {
+      for (auto it = row.begin(); it != row.end(); ++it) (*b)[it.key()] = it.value();
+      const Json out = *b;
+      college::save(s.db, school(r), doc);
+      return {200, out};
+    }
+  fail(404, u"No such branch."_s);
 }
 
 Reply openBatch(Service &s, const Request &r) {
@@ -883,6 +975,10 @@ void addCollegeRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/batches", batches);
   add("POST", u"/api/erp/college/batches", openBatch);
   add("GET", u"/api/erp/college/programmes", programmes);
+  add("POST", u"/api/erp/college/programmes", addProgramme);
+  add("PUT", u"/api/erp/college/programmes/{}", saveProgramme);
+  add("POST", u"/api/erp/college/programmes/{}/branches", addBranch);
+  add("PUT", u"/api/erp/college/branches/{}", saveBranch);
   add("GET", u"/api/erp/college/departments", departments);
   add("POST", u"/api/erp/college/departments", addDepartment);
   add("PUT", u"/api/erp/college/departments/{}", saveDepartment);

@@ -77,7 +77,12 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
   for (const Prog &p : progs) {
     doc["programmes"].push_back(Json{{"id", p.id},       {"name", p.name},      {"code", p.code},  {"department_id", p.dept},
                                      {"level", "UG"},    {"degree", p.code},    {"duration_years", 3}, {"total_semesters", 6},
-                                     {"intake", 60},     {"active", true},      {"branches", Json::array()}});
+                                     {"intake", 60},     {"active", true},      {"branches", Json::array()},
+                                     {"regulation", "CBCS 2023"}});
+    if (p.prefix[0] == 'C')
+      doc["programmes"].back()["branches"] =
+          Json::array({Json{{"id", "brn-ds"}, {"name", "Data Science"}, {"code", "DS"}, {"intake", 30}, {"active", true}},
+                       Json{{"id", "brn-cy"}, {"name", "Cyber Security"}, {"code", "CY"}, {"intake", 30}, {"active", true}}});
     const QString batchId = u"bat-"_s + QString::fromLatin1(p.code).toLower() + QString::number(p.intake);
     const int current = currentSemester(p.intake, today, 6);
     Json sems = Json::array();

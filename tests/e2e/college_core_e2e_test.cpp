@@ -8,6 +8,7 @@
 #include "features/college_core/college_core_module.h"
 #include "features/college_core/college_batches_screen.h"
 #include "features/college_core/college_departments_screen.h"
+#include "features/college_core/college_programmes_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
 #include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
@@ -157,4 +158,34 @@ TEST_F(CollegeE2e, ADepartmentAddedAndABatchOpenedShowOnTheirLists) {
   EXPECT_EQ(open->value()->toString(), u"Batch opened with 6 semesters"_s);
   test::run(batches->reload());
   EXPECT_TRUE(waitUntil([&] { return !shownTexts(batches).filter(u"BCOM 2026–29"_s).isEmpty(); }));
+}
+
+TEST_F(CollegeE2e, AProgrammeOfNoYearsIsRefusedAndABranchAddedShowsAsAChip) {
+  auto *screen = open<college_core::CollegeProgrammesScreen>("/college/programmes");
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(screen->state(), LoadingScreen::State::filled);
+  const Json programmes = test::run(app->session().client.get(u"/api/erp/college/programmes"_s));
+  ASSERT_FALSE(programmes.empty());
+  // a programme of 0 years: the sheet says why and sends nothing; the service refuses it too
+  auto *sheet = new college_core::ProgrammeSheet(programmes[0], screen);
+  sheet->show();
+  sheet->field(u"years"_s)->setText(u"0"_s);
+  test::run(sheet->submitForm());
+  EXPECT_FALSE(sheet->value().has_value());
+  ASSERT_TRUE(sheet->problem().has_value());
+  Json zero = sheet->saveBody();
+  zero["duration_years"] = 0;
+  EXPECT_EQ(failureOf(app->session().client.put(u"/api/erp/college/programmes/"_s + qs(programmes[0]["id"]), zero)).status, 422);
+  sheet->close();
+
+  auto *branch = new college_core::BranchSheet(programmes[0], Json(), screen);
+  branch->show();
+  branch->nameField()->setText(u"Banking"_s);
+  branch->codeField()->setText(u"bk"_s);
+  branch->intakeField()->setText(u"40"_s);
+  test::run(branch->submitForm());
+  ASSERT_TRUE(branch->value().has_value());
+  EXPECT_EQ(branch->value()->toString(), u"Banking added to "_s + qs(programmes[0]["code"]));
+  test::run(screen->reload());
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"BK Banking · 40"_s); }));
 }

@@ -10,7 +10,7 @@ namespace {
 const ModuleRow kExtra1Principal[] = {
     {u"College", u"/college", u"College Overview"},
     {u"College", u"/college/departments", u"Departments"},
-    {u"College", u"/college/programmes", u"Programmes & Branches", nullptr, ModuleTier::soon},
+    {u"College", u"/college/programmes", u"Programmes & Branches"},
     {u"College", u"/college/batches", u"Batches & Semesters"},
     {u"College", u"/college/courses", u"Courses & Credits", nullptr, ModuleTier::soon},
     {u"College", u"/college/registration", u"Course Registration", nullptr, ModuleTier::soon},

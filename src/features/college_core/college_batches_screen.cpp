@@ -232,15 +232,7 @@ void CollegeBatchesScreen::present(const Json &data) {
 
 QCoro::Task<void> CollegeBatchesScreen::openBatchSheet() {
   if (programmes_.empty()) co_return;
-  QPointer<NewBatchSheet> sheet = new NewBatchSheet(programmes_, this);
-  QPointer<CollegeBatchesScreen> self(this);
-  co_await openAndWait(sheet);
-  if (!self || !sheet) co_return;
-  const auto value = sheet->value();
-  sheet->deleteLater();
-  if (!value) co_return;
-  showSnack(this, value->toString());
-  co_await reload();
+  co_await runSheet(new NewBatchSheet(programmes_, this));
 }
 
 } // namespace kavrel::college_core

@@ -7,6 +7,7 @@
 #include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
 #include "features/college_core/college_overview_screen.h"
+#include "features/college_core/college_programmes_screen.h"
 #include "features/college_core/college_results_screen.h"
 
 #include <QRegularExpression>
@@ -27,6 +28,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (const auto m = student.match(path); m.hasMatch()) return new CollegeGradeCardScreen(m.captured(1));
   if (path == u"/college") return new CollegeOverviewScreen;
   if (path == u"/college/departments") return new CollegeDepartmentsScreen;
+  if (path == u"/college/programmes") return new CollegeProgrammesScreen;
   if (path == u"/college/batches") return new CollegeBatchesScreen;
   if (path == u"/college/attendance") return new CollegeClassAttendanceScreen;
   if (path == u"/college/fee-billing") return new CollegeFeeBillingScreen;

@@ -191,15 +191,7 @@ void CollegeDepartmentsScreen::present(const Json &data) {
 }
 
 QCoro::Task<void> CollegeDepartmentsScreen::edit(Json row) {
-  QPointer<DepartmentSheet> sheet = new DepartmentSheet(std::move(row), this);
-  QPointer<CollegeDepartmentsScreen> self(this);
-  co_await openAndWait(sheet);
-  if (!self || !sheet) co_return;
-  const auto value = sheet->value();
-  sheet->deleteLater();
-  if (!value) co_return;
-  showSnack(this, value->toString());
-  co_await reload();
+  co_await runSheet(new DepartmentSheet(std::move(row), this));
 }
 
 } // namespace kavrel::college_core

@@ -13,6 +13,8 @@
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
 #include "features/common/snack.h"
+#include "features/common/bottom_sheet.h"
+#include "platform/dialog_wait.h"
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -552,6 +554,19 @@ QCoro::Task<std::optional<Json>> CollegeScreen::sendWrite(QByteArray method, QSt
     co_return std::nullopt;
   }
   co_return reply;
+}
+
+QCoro::Task<void> CollegeScreen::runSheet(QDialog *dialog) {
+  QPointer<BottomSheet> sheet = qobject_cast<BottomSheet *>(dialog);
+  if (!sheet) co_return;
+  QPointer<CollegeScreen> self(this);
+  co_await openAndWait(sheet);
+  if (!self || !sheet) co_return;
+  const auto value = sheet->value();
+  sheet->deleteLater();
+  if (!value) co_return;
+  showSnack(this, value->toString());
+  co_await reload();
 }
 
 BatchSemesterPicker *CollegeScreen::addPickerCard(BatchSemesterPicker::Changed changed, QVBoxLayout **below) {

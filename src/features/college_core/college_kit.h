@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QHBoxLayout;
 class QPushButton;
@@ -196,6 +197,9 @@ protected:
   QCoro::Task<std::optional<Json>> sendWrite(QByteArray method, QString path, Json body, QString fallback);
   // The batch and semester picker in a card of the choices band, reporting to `changed`.
   BatchSemesterPicker *addPickerCard(BatchSemesterPicker::Changed changed, QVBoxLayout **below = nullptr);
+  // A sheet over the screen: when it closes with a sentence, the sentence shows in a snack bar
+  // and the screen loads again.
+  QCoro::Task<void> runSheet(QDialog *sheet);
   // An app-bar button with a table icon that runs `run`; hidden until the screen shows it.
   QToolButton *addExportAction(const QString &name, const QString &tooltip, std::function<void()> run);
 

@@ -11,6 +11,7 @@
 #include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
 #include "features/college_core/college_overview_screen.h"
+#include "features/college_core/college_programmes_screen.h"
 #include "features/college_core/college_results_screen.h"
 #include "features/common/common_fixture.h"
 #include "features/common/kv_picker.h"
@@ -218,6 +219,36 @@ TEST(CollegeBatches, IntakeYearHintAndQuery) {
   EXPECT_EQ(batchesPath({}, false), u"/api/erp/college/batches"_s);
   EXPECT_EQ(batchesPath(u"p1"_s, true), u"/api/erp/college/batches?programme_id=p1&include_closed=true"_s);
   EXPECT_EQ(batchesPath({}, true), u"/api/erp/college/batches?include_closed=true"_s);
+}
+
+TEST(CollegeProgrammes, TheSaveMapAndTheLengthsRefused) {
+  EXPECT_EQ(programmeBody(u" B.Sc CS "_s, u"bsccs"_s, {}, u"ug"_s, u"  "_s, u"4"_s, QString(), QString(), QString(), true),
+            (Json{{"name", "B.Sc CS"}, {"code", "BSCCS"}, {"department_id", nullptr}, {"level", "ug"}, {"degree", nullptr},
+                  {"duration_years", 4}, {"total_semesters", 8}, {"intake", nullptr}, {"regulation", nullptr}, {"active", true}}));
+  const Json words = programmeBody(u"Arts"_s, u"BA"_s, u"d1"_s, u"odd"_s, u"BA"_s, u"three"_s, QString(), u"60"_s, u"R1"_s, false);
+  EXPECT_EQ(words["duration_years"], 3);
+  EXPECT_EQ(words["total_semesters"], 6);
+  EXPECT_EQ(words["intake"], 60);
+  EXPECT_EQ(words["level"], "odd"); // a level the picker does not know is sent back as it came
+  const struct {
+    const char *years, *semesters, *intake;
+    const char *problem;
+  } cases[] = {
+      {"0", "", "", "Years must be at least 1"},
+      {"-2", "", "", "Years cannot be negative"},
+      {"3", "0", "", "Semesters must be at least 1"},
+      {"3", "2", "", "Semesters cannot be fewer than the years"},
+      {"3", "6", "-5", "Intake (seats) cannot be negative"},
+      {"3", "6", "60", nullptr},
+      {"x", "", "", nullptr}, // no number: the default of 3 years
+  };
+  for (const auto &c : cases) {
+    const auto p = programmeNumbersProblem(QString::fromLatin1(c.years), QString::fromLatin1(c.semesters), QString::fromLatin1(c.intake));
+    EXPECT_EQ(p.value_or(QString()), c.problem ? QString::fromLatin1(c.problem) : QString()) << c.years << "/" << c.semesters << "/" << c.intake;
+  }
+  EXPECT_EQ(branchBody(u" AI "_s, u"ai"_s, u""_s, false), (Json{{"name", "AI"}, {"code", "AI"}, {"intake", nullptr}, {"active", false}}));
+  EXPECT_EQ(levelLabel(u"phd"_s), u"Doctoral"_s);
+  EXPECT_EQ(levelLabel(u"odd"_s), u"odd"_s);
 }
 
 // ---- screens on a scripted service ---------------------------------------------------------
