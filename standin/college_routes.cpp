@@ -116,7 +116,7 @@ Json processResults(Json &doc, const QString &batchId, int semester) {
     if (text(student, "batch_id") != batchId) continue;
     const QString sid = text(student, "id");
     Json courses = Json::array();
-    double points = 0, credits = 0, earned = 0;
+    double points = 0, credits = 0, registered = 0, earned = 0;
     bool any = false;
     for (const Json &reg : doc["registrations"]) {
       if (text(reg, "student_id") != sid || int(number(reg, "semester_no")) != semester) continue;
@@ -142,7 +142,7 @@ Json processResults(Json &doc, const QString &batchId, int semester) {
       Json line = Json{{"code", (*course)["code"]}, {"course_id", (*course)["id"]}, {"title", (*course)["title"]},
                        {"credits", (*course)["credits"]}, {"attempt", reg.value("attempt", 1)}};
       const double cr = number(*course, "credits");
-      credits += cr;
+      registered += cr;
       if (!gaps.isEmpty()) {
         Json gap = Json::array();
         for (const QString &g : gaps) gap.push_back(str(g));
@@ -151,6 +151,7 @@ Json processResults(Json &doc, const QString &batchId, int semester) {
         continue;
       }
       any = true;
+      credits += cr; // the grade points are over the courses with a result
       const double percent = max > 0 ? std::round(total * 1000.0 / max) / 10.0 : 0;
       const Json attendance = attendanceOf(doc, rid);
       Json result = Json::object();
@@ -178,7 +179,8 @@ Json processResults(Json &doc, const QString &batchId, int semester) {
     row["courses"] = courses;
     row["sgpa"] = credits > 0 ? std::round(points * 100.0 / credits) / 100.0 : 0.0;
     row["credits_earned"] = earned;
-    row["credits_registered"] = credits;
+    row["credits_registered"] = registered;
+    row["graded_credits"] = credits;
     row["published"] = false;
     bucket["rows"][str(sid)] = row;
   }
@@ -666,8 +668,8 @@ Reply results(Service &s, const Request &r) {
       const std::string kk = str(r.params[0] + u"|"_s + QString::number(k));
       if (!doc["results"].contains(kk) || !doc["results"][kk]["rows"].contains(str(sid))) continue;
       const Json &past = doc["results"][kk]["rows"][str(sid)];
-      pts += number(past, "sgpa") * number(past, "credits_registered");
-      crs += number(past, "credits_registered");
+      pts += number(past, "sgpa") * number(past, "graded_credits");
+      crs += number(past, "graded_credits");
       for (const Json &c : past["courses"])
         if (c.contains("result") && c["result"]["passed"] != true) backlogs.push_back(Json{{"code", c["code"]}});
     }
@@ -759,8 +761,8 @@ Record recordOf(const Json &doc, const Json &student) {
       sem["sgpa"] = row["sgpa"];
       sem["credits_earned"] = row["credits_earned"];
       sem["credits_registered"] = row["credits_registered"];
-      pts += number(row, "sgpa") * number(row, "credits_registered");
-      crs += number(row, "credits_registered");
+      pts += number(row, "sgpa") * number(row, "graded_credits");
+      crs += number(row, "graded_credits");
       out.earned += number(row, "credits_earned");
       for (Json &line : courses)
         for (const Json &r : row["courses"])

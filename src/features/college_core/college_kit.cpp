@@ -192,18 +192,21 @@ QWidget *studentHead(const Json &student, const QString &extra, QWidget *parent)
 Pill::Pill(const QString &label, Argb text, Argb fill, QWidget *parent)
     : QWidget(parent), label_(label), text_(text), fill_(fill) {
   setObjectName(u"pill"_s);
-  setFont(kvFont(11.5, QFont::Bold));
   setAccessibleName(label);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+// the pill's own type, whatever the style sheet gives the widget when it is polished
+static QFont pillFont() { return kvFont(11.5, QFont::Bold); }
+
 QSize Pill::sizeHint() const {
-  const QFontMetrics fm(font());
-  return {fm.horizontalAdvance(label_) + 20, fm.height() + 8};
+  const QFontMetrics fm(pillFont());
+  // a few points of slack: the painted text is measured again and must not come out cut
+  return {fm.horizontalAdvance(label_) + 26, fm.height() + 8};
 }
 
 QSize Pill::minimumSizeHint() const {
-  const QFontMetrics fm(font());
+  const QFontMetrics fm(pillFont());
   return {std::min(sizeHint().width(), fm.horizontalAdvance(u"…"_s) + 40), fm.height() + 8};
 }
 
@@ -215,9 +218,9 @@ void Pill::paintEvent(QPaintEvent *) {
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
   p.setPen(kvColor(text_));
-  p.setFont(font());
+  p.setFont(pillFont());
   const QRect inner = rect().adjusted(10, 0, -10, 0);
-  p.drawText(inner, Qt::AlignCenter, QFontMetrics(font()).elidedText(label_, Qt::ElideRight, inner.width()));
+  p.drawText(inner, Qt::AlignCenter, QFontMetrics(pillFont()).elidedText(label_, Qt::ElideRight, inner.width()));
 }
 
 // --- Toggle
