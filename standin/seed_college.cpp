@@ -76,7 +76,7 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
   int studentNo = 0;
   for (const Prog &p : progs) {
     doc["programmes"].push_back(Json{{"id", p.id},       {"name", p.name},      {"code", p.code},  {"department_id", p.dept},
-                                     {"level", "UG"},    {"degree", p.code},    {"duration_years", 3}, {"total_semesters", 6},
+                                     {"level", "ug"},    {"degree", p.code},    {"duration_years", 3}, {"total_semesters", 6},
                                      {"intake", 60},     {"active", true},      {"branches", Json::array()},
                                      {"regulation", "CBCS 2023"}});
     if (p.prefix[0] == 'C')

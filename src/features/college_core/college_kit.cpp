@@ -381,6 +381,12 @@ void BatchSemesterPicker::takeBatches(const std::optional<Json> &reply) {
   Q_EMIT settled();
 }
 
+QCoro::Task<bool> BatchSemesterPicker::settledFor(BatchSemesterPicker *picker) {
+  QPointer<BatchSemesterPicker> alive(picker);
+  if (alive && alive->loading()) co_await alive->batchesRead();
+  co_return !alive.isNull();
+}
+
 QCoro::Task<void> BatchSemesterPicker::batchesRead() {
   if (!loading_) co_return;
   co_await qCoro(this, &BatchSemesterPicker::settled);

@@ -151,6 +151,8 @@ public:
   KvPicker *semesterPicker() const { return sem_; }
   // Resolves once the batches have been read (at once when they have).
   QCoro::Task<void> batchesRead();
+  // For a screen's load: waits for the batches; false when the picker went away meanwhile.
+  static QCoro::Task<bool> settledFor(BatchSemesterPicker *picker);
 
 Q_SIGNALS:
   void settled();

@@ -132,11 +132,8 @@ void CollegeMarksScreen::chooseCourse(const QString &id) {
 
 QCoro::Task<Json> CollegeMarksScreen::fetch() {
   // the picker's first choice starts the load that counts; this one waits for the batches
-  if (picker_->loading()) {
-    QPointer<BatchSemesterPicker> picker(picker_);
-    co_await picker_->batchesRead();
-    if (!picker) co_return Json();
-  }
+  const bool settled = co_await BatchSemesterPicker::settledFor(picker_);
+  if (!settled) co_return Json();
   Json out = Json::object();
   ApiClient *api = reader();
   const QString batch = batchId_, programme = programmeId_;

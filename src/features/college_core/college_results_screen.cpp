@@ -117,11 +117,8 @@ void CollegeResultsScreen::picked(QString batch, std::optional<int> semester) {
 
 QCoro::Task<Json> CollegeResultsScreen::fetch() {
   // the picker's first choice starts the load that counts; this one waits for the batches
-  if (picker_->loading()) {
-    QPointer<BatchSemesterPicker> picker(picker_);
-    co_await picker_->batchesRead();
-    if (!picker) co_return Json();
-  }
+  const bool settled = co_await BatchSemesterPicker::settledFor(picker_);
+  if (!settled) co_return Json();
   ApiClient *api = reader();
   const QString batch = batchId_;
   const std::optional<int> semester = semester_;
