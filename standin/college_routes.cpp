@@ -819,6 +819,83 @@ Reply registerBacklog(Service &s, const Request &r) {
   return {201, Json{{"attempt", attempt}}};
 }
 
+// --- progression
+
+Json ruleOf(const Json &doc) {
+  return doc.contains("progression_rule") && doc["progression_rule"].is_object() ? doc["progression_rule"]
+                                                                                 : Json{{"max_backlogs", 2}, {"check", "year"}};
+}
+
+Reply progressionRule(Service &s, const Request &r) { return {200, ruleOf(college::load(s.db, school(r)))}; }
+
+Reply saveProgressionRule(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json &body = requiredObject(r.body);
+  const std::optional<qint64> max = wholeMember(body, "max_backlogs");
+  if (!max || *max < 0 || *max > 20)
+    invalid(422, u"max_backlogs must be a whole number from 0 to 20."_s, u"invalid_field"_s, Json{{"field", "max_backlogs"}});
+  const QString check = text(body, "check");
+  if (check != u"year" && check != u"semester") invalid(422, u"check must be year or semester."_s, u"invalid_field"_s, Json{{"field", "check"}});
+  doc["progression_rule"] = Json{{"max_backlogs", *max}, {"check", str(check)}};
+  college::save(s.db, school(r), doc);
+  return {200, doc["progression_rule"]};
+}
+
+Json standing(const Json &doc, const QString &batchId) {
+  const Json &batch = batchOf(doc, batchId);
+  const Json rule = ruleOf(doc);
+  const qint64 max = qint64(number(rule, "max_backlogs"));
+  Json students = Json::array();
+  Json counts = Json{{"clear", 0}, {"atkt", 0}, {"over_limit", 0}, {"detained", 0}};
+  for (const Json *st : studying(doc, batchId)) {
+    const Record rec = recordOf(doc, *st);
+    const qint64 n = qint64(rec.backlogs.size());
+    const char *status = text(*st, "status") == u"detained" ? "detained" : n == 0 ? "clear" : n <= max ? "atkt" : "over_limit";
+    counts[status] = counts[status].get<int>() + 1;
+    Json backlogs = Json::array();
+    for (const Json &b : rec.backlogs) backlogs.push_back(Json{{"code", b["code"]}, {"semester_no", b["semester_no"]}});
+    Json row = studentHead(*st);
+    row["student_id"] = (*st)["id"];
+    row["status"] = status;
+    row["cgpa"] = rec.cgpa;
+    row["backlogs"] = backlogs;
+    students.push_back(row);
+  }
+  const int current = int(number(batch, "current_semester"));
+  return Json{{"batch", batch["name"]},
+              {"current_semester", current},
+              {"applies_now", text(rule, "check") == u"semester" || current % 2 == 0},
+              {"rule", rule},
+              {"counts", counts},
+              {"students", students}};
+}
+
+Reply progression(Service &s, const Request &r) { return {200, standing(college::load(s.db, school(r)), r.params[0])}; }
+
+Reply applyProgression(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json now = standing(doc, r.params[0]);
+  Json names = Json::array();
+  for (const Json &row : now["students"])
+    if (row["status"] == "over_limit")
+      if (Json *st = findById(doc["students"], text(row, "student_id"))) {
+        (*st)["status"] = "detained";
+        names.push_back((*st)["name"]);
+      }
+  college::save(s.db, school(r), doc);
+  return {200, Json{{"detained", names.size()}, {"students", names}}};
+}
+
+Reply reinstate(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  Json *st = findById(doc["students"], r.params[0]);
+  if (!st) fail(404, u"No such student."_s);
+  if (text(*st, "status") != u"detained") invalid(422, u"The student is not detained."_s, u"not_detained"_s);
+  (*st)["status"] = "studying";
+  college::save(s.db, school(r), doc);
+  return {200, Json{{"status", "studying"}}};
+}
+
 // --- fees
 
 struct Billed {
@@ -996,6 +1073,11 @@ void addCollegeRoutes(Router &router, Service &service) {
   add("POST", u"/api/erp/college/batches/{}/results/publish", publishResults);
   add("GET", u"/api/erp/college/students/{}/record", studentRecord);
   add("POST", u"/api/erp/college/registrations/backlog", registerBacklog);
+  add("GET", u"/api/erp/college/progression/rule", progressionRule);
+  add("PUT", u"/api/erp/college/progression/rule", saveProgressionRule);
+  add("GET", u"/api/erp/college/batches/{}/progression", progression);
+  add("POST", u"/api/erp/college/batches/{}/progression/apply", applyProgression);
+  add("POST", u"/api/erp/college/students/{}/reinstate", reinstate);
   add("GET", u"/api/payments/college-fees/billing", billing);
   add("POST", u"/api/payments/college-fees/billing", raise);
   add("GET", u"/api/payments/college-fees/dues", dues);

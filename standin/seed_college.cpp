@@ -61,6 +61,7 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
 
   Json doc = load(db, schoolId);
   doc["seq"] = 5000;
+  doc["progression_rule"] = Json{{"max_backlogs", 1}, {"check", "year"}};
   Rng rng{20240701u};
   doc["departments"] = Json::array({Json{{"id", "dep-com"}, {"name", "Commerce"}, {"code", "COM"}, {"active", true}},
                                     Json{{"id", "dep-cs"}, {"name", "Computer Science"}, {"code", "CS"}, {"active", true}},

@@ -9,6 +9,7 @@
 #include "features/college_core/college_batches_screen.h"
 #include "features/college_core/college_departments_screen.h"
 #include "features/college_core/college_programmes_screen.h"
+#include "features/college_core/college_progression_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
 #include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
@@ -188,4 +189,21 @@ TEST_F(CollegeE2e, AProgrammeOfNoYearsIsRefusedAndABranchAddedShowsAsAChip) {
   EXPECT_EQ(branch->value()->toString(), u"Banking added to "_s + qs(programmes[0]["code"]));
   test::run(screen->reload());
   EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"BK Banking · 40"_s); }));
+}
+
+TEST_F(CollegeE2e, ABlankBacklogLimitIsRefusedAndASavedRuleIsWhatTheStandingUses) {
+  auto *screen = open<college_core::CollegeProgressionScreen>("/college/progression");
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(screen->state(), LoadingScreen::State::filled);
+  screen->limitField()->clear();
+  QTest::keyClicks(screen->limitField(), u" "_s);
+  EXPECT_FALSE(screen->saveRuleButton()->isEnabled()); // blank: not sent as 0
+  screen->limitField()->selectAll();
+  QTest::keyClicks(screen->limitField(), u"3"_s);
+  ASSERT_TRUE(screen->saveRuleButton()->isEnabled());
+  test::run(screen->saveRule());
+  EXPECT_EQ(lastSnack(), u"ATKT rule saved"_s);
+  ASSERT_TRUE(settled(screen));
+  EXPECT_FALSE(screen->saveRuleButton()->isEnabled());
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(screen).filter(u" · up to 3 backlogs"_s).isEmpty(); }));
 }

@@ -22,7 +22,7 @@ const ModuleRow kExtra1Principal[] = {
     {u"College", u"/college/marks", u"Marks Entry"},
     {u"College", u"/college/results", u"Results & SGPA / CGPA"},
     {u"College", u"/college/supplementary", u"Supplementary Exams", nullptr, ModuleTier::soon},
-    {u"College", u"/college/progression", u"Progression (ATKT)", nullptr, ModuleTier::soon},
+    {u"College", u"/college/progression", u"Progression (ATKT)"},
 };
 
 const ModuleRow kExtra2Principal[] = {

@@ -8,6 +8,7 @@
 #include "features/college_core/college_marks_screen.h"
 #include "features/college_core/college_overview_screen.h"
 #include "features/college_core/college_programmes_screen.h"
+#include "features/college_core/college_progression_screen.h"
 #include "features/college_core/college_results_screen.h"
 
 #include <QRegularExpression>
@@ -34,6 +35,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (path == u"/college/fee-billing") return new CollegeFeeBillingScreen;
   if (path == u"/college/marks") return new CollegeMarksScreen;
   if (path == u"/college/results") return new CollegeResultsScreen;
+  if (path == u"/college/progression") return new CollegeProgressionScreen;
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "features/college_core/college_marks_screen.h"
 #include "features/college_core/college_overview_screen.h"
 #include "features/college_core/college_programmes_screen.h"
+#include "features/college_core/college_progression_screen.h"
 #include "features/college_core/college_results_screen.h"
 #include "features/common/common_fixture.h"
 #include "features/common/kv_picker.h"
@@ -249,6 +250,26 @@ TEST(CollegeProgrammes, TheSaveMapAndTheLengthsRefused) {
   EXPECT_EQ(branchBody(u" AI "_s, u"ai"_s, u""_s, false), (Json{{"name", "AI"}, {"code", "AI"}, {"intake", nullptr}, {"active", false}}));
   EXPECT_EQ(levelLabel(u"phd"_s), u"Doctoral"_s);
   EXPECT_EQ(levelLabel(u"odd"_s), u"odd"_s);
+}
+
+TEST(CollegeProgression, TheRuleItsRefusalsAndTheSentences) {
+  const Json rule{{"max_backlogs", 2}, {"check", "year"}};
+  EXPECT_FALSE(ruleChanged(rule, u" 2 "_s, u"year"_s)); // typed back: no change
+  EXPECT_TRUE(ruleChanged(rule, u"3"_s, u"year"_s));
+  EXPECT_TRUE(ruleChanged(rule, u"2"_s, u"semester"_s));
+  EXPECT_TRUE(ruleChanged(rule, QString(), u"year"_s));
+  EXPECT_TRUE(ruleChanged(Json{{"max_backlogs", 2}}, u"2"_s, u"year"_s)); // a rule without its check
+  EXPECT_TRUE(ruleChanged(Json{{"check", "year"}}, u"0"_s, u"year"_s));   // a rule without its limit
+  EXPECT_FALSE(ruleChanged(Json(), u"1"_s, u"year"_s));
+  // a blank or negative limit is refused rather than sent as 0, the strictest rule
+  for (const char *bad : {"", "  ", "-1", "x", "1.5", "21"}) EXPECT_TRUE(backlogLimitProblem(QString::fromLatin1(bad)).has_value()) << bad;
+  for (const char *good : {"0", "2", "20"}) EXPECT_FALSE(backlogLimitProblem(QString::fromLatin1(good)).has_value()) << good;
+  const Json one{{"batch", "BCOM 24"}, {"current_semester", 3}, {"rule", {{"max_backlogs", 1}}}, {"counts", {{"over_limit", 1}}},
+                 {"students", Json::array({Json{{"name", "Asha"}, {"status", "over_limit"}}, Json{{"name", "Ravi"}}})}};
+  EXPECT_EQ(detainQuestion(one), u"Asha has more than 1 backlog. They will be detained and told so, with their parents."_s);
+  EXPECT_TRUE(nextYearNote(one).contains(u"(after semester 4)"_s));
+  EXPECT_EQ(progressionStatus(u"odd"_s).label, u"All clear"_s);
+  EXPECT_EQ(progressionStatus(u"over_limit"_s).label, u"Over the limit"_s);
 }
 
 // ---- screens on a scripted service ---------------------------------------------------------
