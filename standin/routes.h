@@ -81,6 +81,8 @@ void addHostelRoutes(Router &router, Service &service);
 void addPayrollRoutes(Router &router, Service &service);
 // Bus routes, who rides them, each bus's tracking and the family's own bus.
 void addTransportRoutes(Router &router, Service &service);
+// The college core: batches, courses, class attendance, marks, results and semester fee billing.
+void addCollegeRoutes(Router &router, Service &service);
 
 // Employees added by the staff import, and the payment transactions of the receipt reports.
 void addImportReportRoutes(Router &router, Service &service);
@@ -126,6 +128,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addPayrollRoutes(router, service);
   addTransportRoutes(router, service);
   addImportReportRoutes(router, service);
+  addCollegeRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

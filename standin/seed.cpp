@@ -1,6 +1,7 @@
 #include "seed.h"
 
 #include "passwords.h"
+#include "college_store.h"
 #include "ledger_bank.h"
 #include "ledger_store.h"
 #include "seed_parts.h"
@@ -94,6 +95,8 @@ void seedDemo(Db &db, const QString &demoPassword) {
     ledger::seedBankClearing(db, s.id, QDate::currentDate());
     seeding::seedImportsAndReports(s, QDate::currentDate());
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
+    // the college sibling
+    college::seedCollegeSibling(db, passwordOf(u"principal"_s, demoPassword.split(u',')), QDate::currentDate());
   });
 }
 

@@ -101,10 +101,13 @@ constexpr int settleMs = 20'000;
 
 struct Account {
   const char *role;
-  const char *file; // folder of its pictures
+  const char *file;           // folder of its pictures
+  const char *only = nullptr; // the modules under this path alone, when set
 };
 const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"}, {"student", "student"},
-                            {"parent", "parent"},       {"superadmin", "platform-admin"}};
+                            {"parent", "parent"},       {"superadmin", "platform-admin"},
+                            // the demo college's principal: its college screens
+                            {"college", "college", "/college"}};
 
 class Atlas {
 public:
@@ -159,12 +162,20 @@ public:
     shell->popToRoot();
 
     const QString key = roleKey(app->state().session().role());
-    const RouteTable routes = nativeBuildersFor(key);
+    RouteTable routes = nativeBuildersFor(key);
+    // a school renders no college route and a college no school one, as their hubs offer them
+    const bool college = app->state().session().isCollege();
+    const auto outside = [&](const QString &href) {
+      return !moduleForInstitution(href, college, key) || (account.only && !href.startsWith(QLatin1String(account.only)));
+    };
+    for (auto it = routes.begin(); it != routes.end();)
+      it = outside(it->first) ? routes.erase(it) : std::next(it);
     int modules = 0;
     int passed = 0;
     for (const ModuleEntry &entry : listed) {
       // what the hub shows as not built or on the web portal is no built route
       if (entry.tier == ModuleTier::soon || entry.tier == ModuleTier::platform) continue;
+      if (outside(entry.href)) continue;
       if (!moduleBuilderFor(key, entry.href, entry.title, routes)) continue;
       if (routes.contains(canonicalModuleHref(key, entry.href))) continue; // rendered with the route table below
       const QString name = slug(entry.href).mid(1);
@@ -194,7 +205,7 @@ public:
       shell->popToRoot();
     }
     // pages that a record tool opens rather than a route
-    if (key == u"principal") {
+    if (key == u"principal" && !account.only) {
       shell->push(new fees::FinanceBudgetScreen);
       shoot(*app, folder, u"tool-finance-budgets"_s, true);
       shell->popToRoot();
@@ -971,6 +982,7 @@ int main(int argc, char **argv) {
   registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_finance_ledger"_s);
   registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll_hr"_s);
   registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel_transport"_s);
+  registerLoadedGroup(u"college_core"_s, u"kavrel_group_college_core"_s);
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

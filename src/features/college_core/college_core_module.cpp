@@ -1,0 +1,47 @@
+#include "features/college_core/college_core_module.h"
+
+#include "features/college_core/college_attendance_screen.h"
+#include "features/college_core/college_batches_screen.h"
+#include "features/college_core/college_departments_screen.h"
+#include "features/college_core/college_fee_billing_screen.h"
+#include "features/college_core/college_grade_card_screen.h"
+#include "features/college_core/college_marks_screen.h"
+#include "features/college_core/college_overview_screen.h"
+#include "features/college_core/college_programmes_screen.h"
+#include "features/college_core/college_progression_screen.h"
+#include "features/college_core/college_results_screen.h"
+
+#include <QRegularExpression>
+
+namespace kavrel::college_core {
+
+using namespace Qt::StringLiterals;
+
+QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
+  if (roleKey != u"principal") return nullptr;
+  // the query is ignored; the path is compared whole and case-sensitively
+  const QString path = href.section(u'?', 0, 0);
+  static const QRegularExpression batch(u"^/college/batches/([^/]+)$"_s);
+  static const QRegularExpression student(u"^/college/students/([^/]+)$"_s);
+  // a batch's page comes with the structure screens
+  if (batch.match(path).hasMatch()) return nullptr;
+  // the id is passed as it stands, not decoded
+  if (const auto m = student.match(path); m.hasMatch()) return new CollegeGradeCardScreen(m.captured(1));
+  if (path == u"/college") return new CollegeOverviewScreen;
+  if (path == u"/college/departments") return new CollegeDepartmentsScreen;
+  if (path == u"/college/programmes") return new CollegeProgrammesScreen;
+  if (path == u"/college/batches") return new CollegeBatchesScreen;
+  if (path == u"/college/attendance") return new CollegeClassAttendanceScreen;
+  if (path == u"/college/fee-billing") return new CollegeFeeBillingScreen;
+  if (path == u"/college/marks") return new CollegeMarksScreen;
+  if (path == u"/college/results") return new CollegeResultsScreen;
+  if (path == u"/college/progression") return new CollegeProgressionScreen;
+  return nullptr;
+}
+
+} // namespace kavrel::college_core
+
+// The group's entry: the shell loads this library on first use and asks it for its screens.
+extern "C" Q_DECL_EXPORT QWidget *kavrel_group_college_core(const QString &roleKey, const QString &href) {
+  return kavrel::college_core::buildModuleScreen(roleKey, href);
+}
