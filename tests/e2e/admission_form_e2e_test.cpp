@@ -366,6 +366,19 @@ TEST_F(AdmissionFormActionsE2e, ThePhotoAndFilesTravelWithTheAdmittedStudent) {
   test::run(form->chooseClass(fieldText(klass, "id")));
   form->chooseSection(fieldText(form->classSections().front(), "id"));
 
+  // refused by the service before anything is made: its sentence, and the form as it was
+  const QString taken = demoEmail("principal");
+  form->lineField(u"email"_s)->setText(taken);
+  form->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !form->saving() && !form->errorText().isEmpty(); }));
+  EXPECT_EQ(form->errorText(), u"Could not admit: "_s + taken + u" is already a member of this school."_s);
+  EXPECT_TRUE(form->saveButton()->isEnabled());
+  EXPECT_TRUE(form->cancelButton()->isEnabled());
+  EXPECT_EQ(form->lineField(u"name"_s)->text(), u"Tara Nair"_s);
+  EXPECT_EQ(form->photo(), first);
+  EXPECT_EQ(form->documents().size(), 1u);
+
+  form->lineField(u"email"_s)->clear();
   QString admitted;
   QObject::connect(form, &AdmissionFormScreen::admitted, [&](const QString &id) { admitted = id; });
   form->saveButton()->click();
