@@ -398,3 +398,26 @@ TEST_F(AdmissionFormActionsE2e, ThePhotoAndFilesTravelWithTheAdmittedStudent) {
 }
 
 } // namespace
+namespace {
+
+// Narrowed from a wide layout, the one-column grids take their height in the same loop turn:
+// a picture taken then shows no field drawn over the next.
+TEST_F(AdmissionFormE2e, NarrowingTheWindowLeavesNoFieldSqueezed) {
+  auto *form = new AdmissionFormScreen(std::nullopt, &window);
+  form->resize(window.size());
+  form->show();
+  waitFilled(form);
+  QTest::qWait(0);
+  form->resize(390, 844);
+  QTest::qWait(0);
+  QCoreApplication::processEvents();
+  const QStringList keys{u"name"_s, u"dob"_s, u"phone"_s, u"email"_s};
+  for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
+    QLineEdit *upper = form->lineField(keys[i]), *lower = form->lineField(keys[i + 1]);
+    const QRect a(upper->mapTo(form, QPoint()), upper->size()), b(lower->mapTo(form, QPoint()), lower->size());
+    EXPECT_GE(a.height(), upper->minimumSizeHint().height()) << keys[i].toStdString();
+    EXPECT_LE(a.bottom(), b.top()) << keys[i].toStdString();
+  }
+}
+
+} // namespace

@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
@@ -222,7 +223,11 @@ QSize AdmissionGrid::minimumSizeHint() const {
 
 void AdmissionGrid::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
+  const int before = columns_;
   place(admissionGridColumns(e->size().width()));
+  // fewer columns need more height: the layouts above take it now rather than a frame later,
+  // so a narrowed window never draws the fields squeezed over each other
+  if (columns_ != before) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void AdmissionGrid::place(int columns) {
