@@ -9,15 +9,19 @@
 #include "features/common/kv_picker.h"
 #include "features/students/admissions_model.h"
 #include "features/students/admissions_screen.h"
+#include "support/fake_plugins.h"
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -218,6 +222,202 @@ TEST_F(AdmissionFormE2e, AWalkInAdmissionAddsAStudentAndItsRegisterRow) {
   EXPECT_EQ(fieldText(rows.front(), "source"), u"walk_in"_s);
   EXPECT_EQ(fieldText(rows.front(), "stage"), u"enrolled"_s);
   EXPECT_EQ(fieldText(rows.front(), "enrolled_student_id"), admitted);
+}
+
+// The form's own actions with the platform's pickers faked: files attached, a photo taken, and
+// the guard that asks before unsaved work is lost.
+class AdmissionFormActionsE2e : public AdmissionFormE2e {
+protected:
+  void SetUp() override {
+    AdmissionFormE2e::SetUp();
+    fakes = test::installFakePlugins();
+  }
+  void TearDown() override {
+    Plugins::resetForTest();
+    AdmissionFormE2e::TearDown();
+  }
+  AdmissionFormScreen *newForm() {
+    auto *form = new AdmissionFormScreen(std::nullopt, &window);
+    form->resize(window.size());
+    form->show();
+    waitFilled(form);
+    return form;
+  }
+  static PickedFile fileOf(const QString &name, qsizetype size) { return {name, QByteArray(size, 'x'), {}}; }
+  static QByteArray pngBytes() {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+  }
+  void attach(AdmissionFormScreen *form, std::vector<PickedFile> files) {
+    const size_t before = form->documents().size();
+    clearLastSnack();
+    fakes.filePicker->nextMany = std::move(files);
+    form->findChild<QPushButton *>(u"addFiles"_s)->click();
+    waitUntil([&] { return form->documents().size() != before || !lastSnack().isEmpty(); });
+  }
+  static QDialog *confirmShown() { return openDialog(u"confirmDialog"_s); }
+  test::FakePlugins fakes{};
+};
+
+TEST_F(AdmissionFormActionsE2e, AttachedFilesAreTypedByExtensionAndTheOversizedOneIsSkipped) {
+  AdmissionFormScreen *form = newForm();
+  attach(form, {fileOf(u"report.PDF"_s, 512 * 1024), fileOf(u"marks.pdf"_s, 1536 * 1024),
+                fileOf(u"scan"_s, 900 * 1024), fileOf(u"limit.docx"_s, 1048576)});
+  ASSERT_EQ(form->documents().size(), 3u);
+  EXPECT_EQ(lastSnack(), u"Skipped marks.pdf — over 1MB"_s);
+  EXPECT_EQ(fakes.filePicker->asked.back().second,
+            (QStringList{u"pdf"_s, u"doc"_s, u"docx"_s, u"jpg"_s, u"jpeg"_s}));
+  EXPECT_EQ(form->documents()[0].name, u"report.PDF"_s);
+  EXPECT_TRUE(form->documents()[0].url.startsWith(u"data:application/pdf;base64,eHh4"_s));
+  EXPECT_EQ(form->documents()[1].type, u"image/jpeg"_s);
+  EXPECT_EQ(form->documents()[2].type,
+            u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s);
+
+  const std::vector<std::pair<QString, QString>> types{{u"a.doc"_s, u"application/msword"_s},
+                                                       {u".jpg"_s, u"image/jpeg"_s},
+                                                       {u"pdf"_s, u"image/jpeg"_s},
+                                                       {u"form.pdf."_s, u"image/jpeg"_s},
+                                                       {u"old.Doc"_s, u"application/msword"_s}};
+  for (const auto &[name, type] : types) EXPECT_EQ(admissions::admissionDocumentType(name), type) << name.toStdString();
+
+  // the line's Remove takes out that document only
+  QCoreApplication::processEvents(); // new lines show after a loop turn
+  QList<QToolButton *> removes;
+  for (QToolButton *b : form->findChildren<QToolButton *>())
+    if (b->accessibleName() == u"Remove"_s && b->isVisible()) removes << b;
+  ASSERT_EQ(removes.size(), 3);
+  removes[1]->click();
+  ASSERT_EQ(form->documents().size(), 2u);
+  EXPECT_EQ(form->documents()[1].name, u"limit.docx"_s);
+}
+
+TEST_F(AdmissionFormActionsE2e, LeavingAsksOnlyWhenSomethingWouldBeLost) {
+  AdmissionFormScreen *form = newForm();
+  QPointer<AdmissionFormScreen> alive(form);
+  EXPECT_FALSE(form->handleBack()); // untouched: leaves without a question
+  form->lineField(u"city"_s)->setText(u"   "_s);
+  EXPECT_FALSE(form->dirty());
+  form->addAcademicRow();
+  EXPECT_FALSE(form->dirty());
+  auto *course = form->findChild<QLineEdit *>(u"course"_s);
+  course->setText(u"Class 5"_s);
+  EXPECT_TRUE(form->dirty());
+  course->clear();
+  EXPECT_FALSE(form->dirty());
+
+  // attached files alone are something to lose
+  attach(form, {fileOf(u"birth.pdf"_s, 1000)});
+  ASSERT_EQ(form->documents().size(), 1u);
+  EXPECT_TRUE(form->dirty());
+  EXPECT_TRUE(form->handleBack());
+  ASSERT_TRUE(waitUntil([] { return confirmShown() != nullptr; }));
+  EXPECT_TRUE(shownTexts(confirmShown())
+                  .contains(u"The details filled in on this form have not been saved. Leaving now loses them."_s));
+  confirmShown()->findChild<QPushButton *>(u"confirmCancel"_s)->click(); // "Keep editing"
+  ASSERT_TRUE(waitUntil([] { return confirmShown() == nullptr; }));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(alive);
+  EXPECT_EQ(form->documents().size(), 1u);
+
+  EXPECT_TRUE(form->handleBack());
+  ASSERT_TRUE(waitUntil([] { return confirmShown() != nullptr; }));
+  confirmShown()->findChild<QPushButton *>(u"confirmOk"_s)->click(); // "Discard"
+  EXPECT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); })); // gone from the stack
+
+  // Cancel leaves a changed form at once, without the question
+  AdmissionFormScreen *other = newForm();
+  QPointer<AdmissionFormScreen> otherAlive(other);
+  other->lineField(u"name"_s)->setText(u"Ira Das"_s);
+  ASSERT_TRUE(other->dirty());
+  other->cancelButton()->click();
+  EXPECT_TRUE(waitUntil([&] { return !otherAlive || !otherAlive->isVisible(); }));
+  EXPECT_EQ(confirmShown(), nullptr);
+}
+
+TEST_F(AdmissionFormActionsE2e, ThePhotoAndFilesTravelWithTheAdmittedStudent) {
+  const auto [klass, sections] = classWithSections();
+  ASSERT_FALSE(sections.empty());
+  AdmissionFormScreen *form = newForm();
+  auto *photoButton = form->findChild<QPushButton *>(u"photoButton"_s);
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"me.png"_s, pngBytes(), {}});
+  photoButton->click();
+  ASSERT_TRUE(waitUntil([&] { return !form->photo().isEmpty(); }));
+  EXPECT_TRUE(form->photo().startsWith(u"data:image/jpeg;base64,"_s));
+  EXPECT_EQ(photoButton->text(), u"Change photo"_s);
+  const QString first = form->photo();
+  photoButton->click(); // cancelled: the first photo stays
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->photo(), first);
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"notes.png"_s, QByteArray("not a picture"), {}});
+  clearLastSnack();
+  photoButton->click(); // refused: its sentence, and the first photo stays
+  ASSERT_TRUE(waitUntil([] { return !lastSnack().isEmpty(); }));
+  EXPECT_EQ(form->photo(), first);
+
+  attach(form, {fileOf(u"tc.pdf"_s, 2000)});
+  form->lineField(u"name"_s)->setText(u"Tara Nair"_s);
+  form->lineField(u"phone"_s)->setText(u"9845012311"_s);
+  form->lineField(u"fatherName"_s)->setText(u"Vinod Nair"_s);
+  test::run(form->chooseClass(fieldText(klass, "id")));
+  form->chooseSection(fieldText(form->classSections().front(), "id"));
+
+  // refused by the service before anything is made: its sentence, and the form as it was
+  const QString taken = demoEmail("principal");
+  form->lineField(u"email"_s)->setText(taken);
+  form->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !form->saving() && !form->errorText().isEmpty(); }));
+  EXPECT_EQ(form->errorText(), u"Could not admit: "_s + taken + u" is already a member of this school."_s);
+  EXPECT_TRUE(form->saveButton()->isEnabled());
+  EXPECT_TRUE(form->cancelButton()->isEnabled());
+  EXPECT_EQ(form->lineField(u"name"_s)->text(), u"Tara Nair"_s);
+  EXPECT_EQ(form->photo(), first);
+  EXPECT_EQ(form->documents().size(), 1u);
+
+  form->lineField(u"email"_s)->clear();
+  QString admitted;
+  QObject::connect(form, &AdmissionFormScreen::admitted, [&](const QString &id) { admitted = id; });
+  form->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !admitted.isEmpty() || (!form->saving() && !form->errorText().isEmpty()); }))
+      << form->errorText().toStdString();
+  ASSERT_FALSE(admitted.isEmpty()) << form->errorText().toStdString();
+  // no e-mail, so no sign-in to show: the form just closes with its message
+  EXPECT_EQ(openDialog(u"admissionLogin"_s), nullptr);
+  EXPECT_EQ(lastSnack(), u"Student admitted ✓"_s);
+
+  const Json profile = studentById(admitted)["profile"];
+  EXPECT_EQ(fieldText(profile, "photoUrl"), first);
+  ASSERT_TRUE(profile["documents"].is_array());
+  ASSERT_EQ(profile["documents"].size(), 1u);
+  EXPECT_EQ(fieldText(profile["documents"][0], "name"), u"tc.pdf"_s);
+  EXPECT_EQ(fieldText(profile["documents"][0], "type"), u"application/pdf"_s);
+}
+
+} // namespace
+namespace {
+
+// Narrowed from a wide layout, the one-column grids take their height in the same loop turn:
+// a picture taken then shows no field drawn over the next.
+TEST_F(AdmissionFormE2e, NarrowingTheWindowLeavesNoFieldSqueezed) {
+  auto *form = new AdmissionFormScreen(std::nullopt, &window);
+  form->resize(window.size());
+  form->show();
+  waitFilled(form);
+  QTest::qWait(0);
+  form->resize(390, 844);
+  QTest::qWait(0);
+  QCoreApplication::processEvents();
+  const QStringList keys{u"name"_s, u"dob"_s, u"phone"_s, u"email"_s};
+  for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
+    QLineEdit *upper = form->lineField(keys[i]), *lower = form->lineField(keys[i + 1]);
+    const QRect a(upper->mapTo(form, QPoint()), upper->size()), b(lower->mapTo(form, QPoint()), lower->size());
+    EXPECT_GE(a.height(), upper->minimumSizeHint().height()) << keys[i].toStdString();
+    EXPECT_LE(a.bottom(), b.top()) << keys[i].toStdString();
+  }
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
@@ -102,14 +103,6 @@ std::vector<Json> listOf(const Json &value) {
   return out;
 }
 
-QString mimeOf(const QString &fileName) {
-  const QString ext = fileName.section(u'.', -1).toLower();
-  if (ext == u"pdf"_s) return u"application/pdf"_s;
-  if (ext == u"doc"_s) return u"application/msword"_s;
-  if (ext == u"docx"_s) return u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s;
-  return u"image/jpeg"_s;
-}
-
 QPixmap roundPhoto(const QString &dataUrl, int size) {
   QImage image;
   const int comma = int(dataUrl.lastIndexOf(u','));
@@ -167,6 +160,15 @@ QString defaultRegistrationNo(const QDate &today) {
   return u"REG-"_s + QString::number(today.year()) + u"-"_s + QString::number(part).rightJustified(8, u'0');
 }
 
+QString admissionDocumentType(const QString &fileName) {
+  const std::optional<QString> ext = lowerExtension(fileName);
+  if (ext == u"pdf"_s) return u"application/pdf"_s;
+  if (ext == u"doc"_s) return u"application/msword"_s;
+  if (ext == u"docx"_s) return u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s;
+  // the office scans everything else, so a file without a readable extension is sent as a picture
+  return u"image/jpeg"_s;
+}
+
 AdmissionValues enquiryPrefill(const Json &enquiry, const std::vector<Json> &classes) {
   AdmissionValues out;
   auto e = [&](const char *key) { return textAt(enquiry, key).trimmed(); };
@@ -221,7 +223,11 @@ QSize AdmissionGrid::minimumSizeHint() const {
 
 void AdmissionGrid::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
+  const int before = columns_;
   place(admissionGridColumns(e->size().width()));
+  // fewer columns need more height: the layouts above take it now rather than a frame later,
+  // so a narrowed window never draws the fields squeezed over each other
+  if (columns_ != before) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void AdmissionGrid::place(int columns) {
@@ -391,6 +397,8 @@ void AdmissionFormScreen::snapshot() {
 bool AdmissionFormScreen::dirty() const {
   if (saving_) return false;
   if (!photo_.isEmpty()) return true;
+  // attached files are work too: leaving would drop them as surely as typed text
+  if (!documents_.empty()) return true;
   for (const Academic &row : academic_)
     for (QLineEdit *e : row.fields)
       if (!e->text().trimmed().isEmpty()) return true;
@@ -897,8 +905,8 @@ QCoro::Task<void> AdmissionFormScreen::pickPhoto() {
   if (!self || !bytes) co_return;
   try {
     photo_ = photoDataUrl(*bytes);
-  } catch (const std::exception &e) {
-    showSnack(this, QString::fromUtf8(e.what()));
+  } catch (const FileRefused &e) {
+    showSnack(this, e.message);
     co_return;
   }
   redrawPhoto();
@@ -925,8 +933,8 @@ QCoro::Task<void> AdmissionFormScreen::pickDocuments() {
       showSnack(this, u"Skipped "_s + f.name + u" — over 1MB"_s);
       continue;
     }
-    const QString type = mimeOf(f.name);
-    documents_.push_back({f.name, type, u"data:"_s + type + u";base64,"_s + QString::fromLatin1(f.bytes.toBase64())});
+    const QString type = admissionDocumentType(f.name);
+    documents_.push_back({f.name, type, dataUrl(type, f.bytes)});
   }
   redrawDocuments();
 }

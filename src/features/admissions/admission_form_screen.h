@@ -26,6 +26,9 @@ int admissionGridColumns(int width);
 // "REG-", the year, "-" and eight random digits: a registration number that two admissions
 // of one year practically never share.
 QString defaultRegistrationNo(const QDate &today);
+// The media type an attached file is sent as: by its extension (any case) a PDF or Word file,
+// anything else a JPEG.
+QString admissionDocumentType(const QString &fileName);
 // The enquiry's values that fill the form (only the non-empty ones); "classId" when a loaded
 // class has exactly the enquiry's class name.
 AdmissionValues enquiryPrefill(const Json &enquiry, const std::vector<Json> &classes);
@@ -65,6 +68,8 @@ public:
   const std::optional<Json> &enquiry() const { return enquiry_; }
   const std::vector<Json> &classSections() const { return classSections_; }
   const AdmissionProgress &progress() const { return progress_; }
+  const std::vector<AdmissionDocument> &documents() const { return documents_; }
+  const QString &photo() const { return photo_; }
 
   // The text field of a key (made on first use).
   QLineEdit *lineField(const QString &key) const;
