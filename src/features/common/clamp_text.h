@@ -10,6 +10,7 @@ class QPushButton;
 namespace kavrel {
 
 class ClampText : public QLabel {
+  Q_OBJECT // so a search for ClampText children finds these and no other label
 public:
   ClampText(const QString &text, int lines, QWidget *parent = nullptr);
   QString fullText() const { return full_; }
