@@ -76,6 +76,11 @@ void addCertificateRoutes(Router &router, Service &service);
 void addPayrollRoutes(Router &router, Service &service);
 // Bus routes, who rides them, each bus's tracking and the family's own bus.
 void addTransportRoutes(Router &router, Service &service);
+// platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
+void addPlatformRoutes(Router &router, Service &service);
+void ensurePlatformTables(Db &db);
+// A tenancy school record with its `plan`, `owner_email` and `members`.
+void addPlatformFacts(Service &service, Json &school);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -115,6 +120,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCertificateRoutes(router, service);
   addPayrollRoutes(router, service);
   addTransportRoutes(router, service);
+  // platform console
+  addPlatformRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

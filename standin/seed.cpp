@@ -93,6 +93,8 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedLedgerPlan(s, QDate::currentDate());
     ledger::seedBankClearing(db, s.id, QDate::currentDate());
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
+    // platform console
+    seeding::seedPlatformSchools(s, emailOf("principal"));
   });
 }
 

@@ -23,6 +23,8 @@
 #include "features/teacher/teacher_screens.h"
 #include "features/timetable/register_timetable.h"
 #include "features/transport/register_transport.h"
+// platform console
+#include "features/superadmin/register_superadmin.h"
 
 #include <QtGlobal>
 
@@ -51,4 +53,6 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   messages::registerMessageScreens();
   certificates::registerCertificateScreens();
   transport::registerTransportScreens();
+  // platform console
+  superadmin::registerSuperadminScreens();
 }

@@ -1,0 +1,199 @@
+// The platform console's tenancy routes: each school's plan and owner, provisioning a school
+// with its first principal, and the look-up of an administrator's e-mail.
+#include "fee_store.h"
+#include "passwords.h"
+#include "routes.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void requireSuperadmin(Service &s, const Request &r) {
+  if (s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {r.who().userId}).toInt() == 0)
+    fail(403, u"Only platform administrators manage schools."_s);
+}
+
+Json schoolOf(Service &s, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT id, name, slug, institution_type, status FROM schools WHERE id = ?"_s, {id});
+  if (!q.next()) fail(404, u"School not found."_s);
+  Json school = Json::object();
+  school["id"] = str(q.value(0).toString());
+  school["name"] = str(q.value(1).toString());
+  school["slug"] = str(q.value(2).toString());
+  school["institution_type"] = str(q.value(3).toString());
+  school["status"] = str(q.value(4).toString());
+  addPlatformFacts(s, school);
+  return school;
+}
+
+Reply checkEmail(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  const QString email = r.arg(u"email"_s).value_or(QString()).trimmed();
+  QSqlQuery q = s.db.run(u"SELECT id, full_name FROM users WHERE email = ?"_s, {email});
+  Json reply = Json::object();
+  if (email.isEmpty() || !q.next()) {
+    reply["exists"] = false;
+    reply["full_name"] = nullptr;
+    reply["schools"] = Json::array();
+    return {200, reply};
+  }
+  const QString userId = q.value(0).toString();
+  reply["exists"] = true;
+  reply["full_name"] = q.value(1).isNull() ? Json() : Json(str(q.value(1).toString()));
+  Json schools = Json::array();
+  QSqlQuery m = s.db.run(u"SELECT DISTINCT sc.name FROM memberships m JOIN schools sc ON sc.id = m.school_id "
+                         "WHERE m.user_id = ? ORDER BY sc.name"_s,
+                         {userId});
+  while (m.next()) schools.push_back(str(m.value(0).toString()));
+  reply["schools"] = std::move(schools);
+  return {200, reply};
+}
+
+QString nullableText(const Json &object, const char *key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? qstr(it->get<std::string>()).trimmed() : QString();
+}
+
+QString freeCode(Service &s, const QString &slug) {
+  QString base = slug.toUpper().remove(u'-').left(10);
+  if (base.isEmpty()) base = u"SCHOOL"_s;
+  QString code = base;
+  for (int n = 2; s.db.scalar(u"SELECT 1 FROM schools WHERE code = ?"_s, {code}).isValid(); ++n)
+    code = base + QString::number(n);
+  return code;
+}
+
+Reply provision(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  const Json &body = requiredObject(r.body);
+  const Json school = body.value("school", Json());
+  const Json admin = body.value("admin", Json());
+  if (!school.is_object()) invalid(422, u"school must be an object."_s, u"invalid_field"_s, Json{{"field", "school"}});
+  if (!admin.is_object()) invalid(422, u"admin must be an object."_s, u"invalid_field"_s, Json{{"field", "admin"}});
+  const QString name = nullableText(school, "name");
+  if (name.isEmpty()) invalid(422, u"A school needs a name."_s, u"invalid_field"_s, Json{{"field", "school.name"}});
+  const QString slug = nullableText(school, "slug");
+  static const QRegularExpression slugShape(u"^[a-z0-9]+(-[a-z0-9]+)*$"_s);
+  if (!slugShape.match(slug).hasMatch())
+    invalid(422, u"A web address uses lowercase letters, numbers and single hyphens."_s, u"invalid_field"_s,
+            Json{{"field", "school.slug"}});
+  if (s.db.scalar(u"SELECT 1 FROM schools WHERE slug = ?"_s, {slug}).isValid())
+    fail(409, u"The web address \""_s + slug + u"\" is already taken."_s);
+  QString plan = nullableText(school, "plan").toLower();
+  if (plan != u"basic" && plan != u"premium" && plan != u"enterprise")
+    invalid(422, u"plan is one of basic, premium, enterprise."_s, u"invalid_field"_s, Json{{"field", "school.plan"}});
+  QString status = nullableText(school, "status").toLower();
+  if (status.isEmpty()) status = u"active"_s;
+  static const QRegularExpression emailShape(u"^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"_s);
+  const QString email = nullableText(admin, "email");
+  if (!emailShape.match(email).hasMatch())
+    invalid(422, u"The principal needs a valid e-mail."_s, u"invalid_field"_s, Json{{"field", "admin.email"}});
+  QString password = nullableText(admin, "password");
+  if (!password.isEmpty() && password.size() < 8)
+    invalid(422, u"A password needs at least 8 characters."_s, u"invalid_field"_s, Json{{"field", "admin.password"}});
+  const bool reset = body.value("reset_existing_password", Json(false)) == Json(true);
+  QString fullName = nullableText(admin, "full_name");
+  if (fullName.isEmpty()) fullName = name + u" Principal"_s;
+
+  Json reply = Json::object();
+  s.db.atomically([&] {
+    const QString id = newId();
+    s.db.run(u"INSERT INTO schools (id, name, slug, code, institution_type, status, timezone) VALUES (?, ?, ?, ?, 'school', ?, 'Asia/Kolkata')"_s,
+             {id, name, slug, freeCode(s, slug), status});
+    s.db.run(u"INSERT INTO school_profiles (school_id, plan, owner_email, phone, city, address, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+             {id, plan, email, nullableText(school, "phone"), nullableText(school, "city"), nullableText(school, "address"),
+              QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+    QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+    const bool existed = !userId.isEmpty();
+    bool passwordSet = false;
+    if (!existed || reset) {
+      if (password.isEmpty()) password = u"Kavrel@"_s + QString::number(QRandomGenerator::system()->bounded(100000000, 999999999));
+      const auto digest = digestPassword(password);
+      if (existed) {
+        s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
+                 {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), userId});
+      } else {
+        userId = newId();
+        s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
+                 {userId, email, fullName, QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash)});
+      }
+      passwordSet = true;
+    }
+    s.db.run(u"INSERT INTO memberships (id, user_id, school_id, role, status) VALUES (?, ?, ?, 'principal', 'active')"_s,
+             {newId(), userId, id});
+    reply["school"] = schoolOf(s, id);
+    reply["password_set"] = passwordSet;
+    reply["temp_password"] = passwordSet ? Json(str(password)) : Json();
+    reply["admin_existed"] = existed;
+    reply["admin_email"] = str(email);
+    reply["emailed"] = false; // the stand-in sends no mail
+  });
+  return {201, reply};
+}
+
+// The maintenance setting document: {"enabled", "banner"}, off until an administrator saves it.
+Json maintenanceValue(Service &s) {
+  const QString stored =
+      s.db.scalar(u"SELECT value FROM platform_settings WHERE key = 'maintenance'"_s).toString();
+  Json value = Json::parse(stored.toStdString(), nullptr, false);
+  if (!value.is_object()) value = Json{{"enabled", false}, {"banner", ""}};
+  return value;
+}
+
+Reply maintenance(Service &s, const Request &) {
+  const Json value = maintenanceValue(s);
+  Json reply = Json::object();
+  reply["enabled"] = value.value("enabled", Json(false)) == Json(true);
+  reply["banner"] = value.value("banner", Json("")).is_string() ? value["banner"] : Json("");
+  return {200, reply};
+}
+
+// The figures of the whole platform: live schools, logins, students and fee money (paise stored).
+Reply platformOverview(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  Json reply = Json::object();
+  reply["schools"] = s.db.scalar(u"SELECT COUNT(*) FROM schools WHERE status <> 'archived'"_s).toLongLong();
+  reply["active_schools"] = s.db.scalar(u"SELECT COUNT(*) FROM schools WHERE status = 'active'"_s).toLongLong();
+  reply["users"] = s.db.scalar(u"SELECT COUNT(*) FROM users WHERE is_active = 1"_s).toLongLong();
+  reply["students"] = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE status = 'active'"_s).toLongLong();
+  reply["revenue"] = rupeesJson(s.db.scalar(u"SELECT COALESCE(SUM(amount), 0) FROM payments WHERE status = 'success'"_s).toLongLong());
+  reply["outstanding"] = rupeesJson(
+      s.db.scalar(u"SELECT COALESCE(SUM(MAX(amount - discount + fine - amount_paid, 0)), 0) FROM invoices"_s).toLongLong());
+  return {200, reply};
+}
+
+} // namespace
+
+void ensurePlatformTables(Db &db) {
+  db.run(u"CREATE TABLE IF NOT EXISTS platform_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT NOT NULL)"_s);
+  db.run(u"CREATE TABLE IF NOT EXISTS school_profiles (school_id TEXT PRIMARY KEY REFERENCES schools(id), "
+         "plan TEXT, owner_email TEXT, phone TEXT, city TEXT, address TEXT, created_at TEXT)"_s);
+}
+
+void addPlatformFacts(Service &s, Json &school) {
+  const QString id = school.value("id", Json()).is_string() ? qstr(school["id"].get<std::string>()) : QString();
+  QSqlQuery q = s.db.run(u"SELECT plan, owner_email FROM school_profiles WHERE school_id = ?"_s, {id});
+  const bool known = q.next();
+  school["plan"] = known && !q.value(0).isNull() ? Json(str(q.value(0).toString())) : Json();
+  school["owner_email"] = known && !q.value(1).isNull() ? Json(str(q.value(1).toString())) : Json();
+  school["members"] =
+      s.db.scalar(u"SELECT COUNT(*) FROM memberships WHERE school_id = ? AND status = 'active'"_s, {id}).toLongLong();
+}
+
+void addPlatformRoutes(Router &router, Service &s) {
+  ensurePlatformTables(s.db);
+  router.add("GET", u"/api/tenancy/schools/admins/check-email"_s, Access::account,
+             [&s](const Request &r) { return checkEmail(s, r); });
+  router.add("GET", u"/api/analytics/platform"_s, Access::account, [&s](const Request &r) { return platformOverview(s, r); });
+  router.add("GET", u"/api/tenancy/maintenance"_s, Access::open, [&s](const Request &r) { return maintenance(s, r); });
+  router.add("POST", u"/api/tenancy/schools/provision"_s, Access::account,
+             [&s](const Request &r) { return provision(s, r); });
+}
+
+} // namespace kavrel::standin
