@@ -146,6 +146,47 @@ Json maintenanceValue(Service &s) {
   return value;
 }
 
+// The stored document; `updated_at` is null until the first save.
+Json maintenanceDocument(Service &s) {
+  Json doc = Json::object();
+  doc["key"] = "maintenance";
+  doc["value"] = maintenanceValue(s);
+  const QVariant at = s.db.scalar(u"SELECT updated_at FROM platform_settings WHERE key = 'maintenance'"_s);
+  doc["updated_at"] = at.isValid() ? Json(str(at.toString())) : Json();
+  return doc;
+}
+
+Reply readMaintenanceSetting(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  return {200, maintenanceDocument(s)};
+}
+
+// A write that names the version it was read at is refused once another write came between.
+Reply putMaintenanceSetting(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  const Json &body = requiredObject(r.body);
+  const Json value = body.value("value", Json());
+  if (!value.is_object()) invalid(422, u"value must be an object."_s, u"invalid_field"_s, Json{{"field", "value"}});
+  const std::optional<QString> since = optionalText(body, "if_unmodified_since");
+  const QVariant at = s.db.scalar(u"SELECT updated_at FROM platform_settings WHERE key = 'maintenance'"_s);
+  if (since && !since->isEmpty() && at.isValid() && at.toString() != *since)
+    fail(409, u"Someone saved this setting after you opened it. Your changes are still here — apply again to overwrite."_s);
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  s.db.run(u"INSERT INTO platform_settings (key, value, updated_at) VALUES ('maintenance', ?, ?) "
+           "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s,
+           {qstr(value.dump()), now});
+  return {200, maintenanceDocument(s)};
+}
+
+Reply aiProvider(Service &, const Request &) {
+  return {200, Json{{"provider", "kavrel-standin"}, {"model", "standin-chat-1"}}};
+}
+
+Reply aiStatus(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  return {200, Json{{"ready", true}, {"default_model", "standin-chat-1"}, {"reason", ""}, {"cell_secret_set", true}}};
+}
+
 Reply maintenance(Service &s, const Request &) {
   const Json value = maintenanceValue(s);
   Json reply = Json::object();
@@ -191,6 +232,12 @@ void addPlatformRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/tenancy/schools/admins/check-email"_s, Access::account,
              [&s](const Request &r) { return checkEmail(s, r); });
   router.add("GET", u"/api/analytics/platform"_s, Access::account, [&s](const Request &r) { return platformOverview(s, r); });
+  router.add("GET", u"/api/tenancy/platform-settings/maintenance"_s, Access::account,
+             [&s](const Request &r) { return readMaintenanceSetting(s, r); });
+  router.add("PUT", u"/api/tenancy/platform-settings/maintenance"_s, Access::account,
+             [&s](const Request &r) { return putMaintenanceSetting(s, r); });
+  router.add("GET", u"/api/ai/provider"_s, Access::account, [&s](const Request &r) { return aiProvider(s, r); });
+  router.add("GET", u"/api/cp/ai/status"_s, Access::account, [&s](const Request &r) { return aiStatus(s, r); });
   router.add("GET", u"/api/tenancy/maintenance"_s, Access::open, [&s](const Request &r) { return maintenance(s, r); });
   router.add("POST", u"/api/tenancy/schools/provision"_s, Access::account,
              [&s](const Request &r) { return provision(s, r); });

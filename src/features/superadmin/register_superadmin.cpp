@@ -4,6 +4,7 @@
 #include "features/shell/route_table.h"
 #include "features/superadmin/maintenance_banner.h"
 #include "features/superadmin/platform_dashboard_screen.h"
+#include "features/superadmin/platform_settings_screen.h"
 #include "features/superadmin/schools_screen.h"
 
 namespace kavrel::superadmin {
@@ -13,6 +14,7 @@ using namespace Qt::StringLiterals;
 void registerSuperadminScreens() {
   AppShell::hooks().maintenanceBanner = [](QWidget *) -> QWidget * { return new MaintenanceBanner; };
   registerRoute(u"superadmin"_s, u"/dashboard"_s, [](QWidget *) -> QWidget * { return new PlatformDashboardScreen; });
+  registerRoute(u"superadmin"_s, u"/settings"_s, [](QWidget *) -> QWidget * { return new PlatformSettingsScreen; });
   registerRoute(u"superadmin"_s, u"/schools"_s,
                 [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::tenants); });
   registerRoute(u"superadmin"_s, u"/subscriptions"_s,
