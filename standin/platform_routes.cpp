@@ -209,9 +209,83 @@ Reply platformOverview(Service &s, const Request &r) {
   return {200, reply};
 }
 
+// The optional modules a plan can include (the core ERP is in every plan).
+Json moduleCatalogue() {
+  const char *rows[][4] = {
+      {"transport", "Transport", "Bus routes, riders, stops and live tracking.", "operations"},
+      {"hostel", "Hostel", "Rooms, beds, allotments and hostel fees.", "operations"},
+      {"library", "Library", "Catalogue, issues, returns and fines.", "academics"},
+      {"exams", "Exams & Results", "Exam schedules, marks entry and report cards.", "academics"},
+      {"online_exams", "Online Exams", "Papers sat online with automatic marking.", "academics"},
+      {"payroll", "Payroll", "Salary structures, payslips and statutory files.", "finance"},
+      {"accounting", "Accounting", "Chart of accounts, vouchers and statements.", "finance"},
+      {"admissions", "Admissions", "Enquiries, applications and admission forms.", "front office"},
+      {"inventory", "Inventory", "Stock, purchases and the school store.", "operations"},
+      {"website", "School Website", "The school's public site and its pages.", "engagement"},
+      {"ai_tutor", "AI Tutor", "The assistant for teachers and students.", "engagement"},
+  };
+  Json out = Json::array();
+  for (const auto &r : rows) out.push_back(Json{{"key", r[0]}, {"label", r[1]}, {"description", r[2]}, {"category", r[3]}});
+  return out;
+}
+
+Reply plans(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  Json items = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT code, body FROM cp_plans ORDER BY sort, code"_s);
+  while (q.next()) {
+    Json plan = Json::parse(q.value(1).toString().toStdString(), nullptr, false);
+    if (!plan.is_object()) continue;
+    plan["code"] = str(q.value(0).toString());
+    plan["schools"] = s.db.scalar(u"SELECT COUNT(*) FROM school_profiles p JOIN schools sc ON sc.id = p.school_id "
+                                  "WHERE p.plan = ? AND sc.status <> 'archived'"_s,
+                                  {q.value(0).toString()}).toLongLong();
+    items.push_back(std::move(plan));
+  }
+  return {200, Json{{"items", std::move(items)}}};
+}
+
+Reply modules(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  return {200, Json{{"items", moduleCatalogue()}}};
+}
+
+Reply aiFeatures(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  Json items = Json::array();
+  const char *rows[][2] = {{"assistant", "Assistant chat"}, {"tutor", "AI tutor"}, {"lesson_plan", "Lesson plans"},
+                           {"question_paper", "Question papers"}, {"site_builder", "Website assistant"}};
+  for (const auto &f : rows) items.push_back(Json{{"key", f[0]}, {"label", f[1]}});
+  return {200, Json{{"items", std::move(items)}}};
+}
+
 } // namespace
 
+void seedPlatformPlans(Db &db) {
+  ensurePlatformTables(db);
+  const Json rows[] = {
+      Json{{"code", "basic"}, {"name", "Basic"}, {"description", "The core ERP for a small school."}, {"price_monthly", 149900},
+           {"currency", "INR"}, {"modules", Json::array()}, {"ai_enabled", false}, {"ai_features", Json::array()},
+           {"ai_monthly_tokens", 0}, {"ai_user_monthly_tokens", 0}, {"ai_trial_chats", 10}, {"active", true}, {"sort", 10}},
+      Json{{"code", "premium"}, {"name", "Premium"}, {"description", "Exams, transport, the library and AI for teachers."},
+           {"price_monthly", 499900}, {"currency", "INR"}, {"modules", {"transport", "library", "exams", "online_exams", "ai_tutor"}},
+           {"ai_enabled", true}, {"ai_features", {"assistant", "tutor", "lesson_plan"}}, {"ai_monthly_tokens", 2000000},
+           {"ai_user_monthly_tokens", 50000}, {"ai_trial_chats", 0}, {"active", true}, {"sort", 20}},
+      Json{{"code", "enterprise"}, {"name", "Enterprise"}, {"description", nullptr}, {"price_monthly", 1299900},
+           {"currency", "INR"}, {"modules", nullptr}, {"ai_enabled", true}, {"ai_features", Json::array()},
+           {"ai_monthly_tokens", 0}, {"ai_user_monthly_tokens", 0}, {"ai_trial_chats", 0}, {"active", true}, {"sort", 30}},
+      Json{{"code", "pilot-2024"}, {"name", "Pilot 2024"}, {"description", "The first schools' plan, closed to new ones."},
+           {"price_monthly", 0}, {"currency", "INR"}, {"modules", {"exams"}}, {"ai_enabled", false},
+           {"ai_features", Json::array()}, {"ai_monthly_tokens", 0}, {"ai_user_monthly_tokens", 0},
+           {"ai_trial_chats", 0}, {"active", false}, {"sort", 90}},
+  };
+  for (const Json &plan : rows)
+    db.run(u"INSERT OR IGNORE INTO cp_plans (code, sort, body) VALUES (?, ?, ?)"_s,
+           {qstr(plan["code"].get<std::string>()), plan["sort"].get<int>(), qstr(plan.dump())});
+}
+
 void ensurePlatformTables(Db &db) {
+  db.run(u"CREATE TABLE IF NOT EXISTS cp_plans (code TEXT PRIMARY KEY, sort INTEGER NOT NULL DEFAULT 10, body TEXT NOT NULL)"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS platform_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT NOT NULL)"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS school_profiles (school_id TEXT PRIMARY KEY REFERENCES schools(id), "
          "plan TEXT, owner_email TEXT, phone TEXT, city TEXT, address TEXT, created_at TEXT)"_s);
@@ -238,6 +312,9 @@ void addPlatformRoutes(Router &router, Service &s) {
              [&s](const Request &r) { return putMaintenanceSetting(s, r); });
   router.add("GET", u"/api/ai/provider"_s, Access::account, [&s](const Request &r) { return aiProvider(s, r); });
   router.add("GET", u"/api/cp/ai/status"_s, Access::account, [&s](const Request &r) { return aiStatus(s, r); });
+  router.add("GET", u"/api/cp/plans"_s, Access::account, [&s](const Request &r) { return plans(s, r); });
+  router.add("GET", u"/api/cp/modules"_s, Access::account, [&s](const Request &r) { return modules(s, r); });
+  router.add("GET", u"/api/cp/ai/features"_s, Access::account, [&s](const Request &r) { return aiFeatures(s, r); });
   router.add("GET", u"/api/tenancy/maintenance"_s, Access::open, [&s](const Request &r) { return maintenance(s, r); });
   router.add("POST", u"/api/tenancy/schools/provision"_s, Access::account,
              [&s](const Request &r) { return provision(s, r); });

@@ -79,6 +79,8 @@ void addTransportRoutes(Router &router, Service &service);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
 void addPlatformRoutes(Router &router, Service &service);
 void ensurePlatformTables(Db &db);
+// The subscription plans of the control plane (basic, premium, enterprise and a closed pilot).
+void seedPlatformPlans(Db &db);
 // A tenancy school record with its `plan`, `owner_email` and `members`.
 void addPlatformFacts(Service &service, Json &school);
 

@@ -34,6 +34,7 @@ const Tenant tenants[] = {
 
 void seedPlatformSchools(School &s, const QString &ownerEmail) {
   ensurePlatformTables(s.db);
+  seedPlatformPlans(s.db);
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
   s.db.run(u"INSERT INTO school_profiles (school_id, plan, owner_email, city, created_at) VALUES (?, 'enterprise', ?, 'Bengaluru', ?)"_s,
            {s.id, ownerEmail, now});
