@@ -259,6 +259,148 @@ Reply aiFeatures(Service &s, const Request &r) {
   return {200, Json{{"items", std::move(items)}}};
 }
 
+// The platform directory: each school's subscription term, which a sync pulls in from the servers.
+Json directoryRow(QSqlQuery &q) {
+  Json row = Json::object();
+  row["school_id"] = str(q.value(0).toString());
+  row["name"] = str(q.value(1).toString());
+  row["subscription_status"] = str(q.value(2).toString());
+  row["period_start"] = q.value(3).isNull() ? Json() : Json(str(q.value(3).toString()));
+  row["period_end"] = q.value(4).isNull() ? Json() : Json(str(q.value(4).toString()));
+  row["deployment"] = "main";
+  return row;
+}
+
+Reply directory(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  QSqlQuery q = s.db.run(u"SELECT d.school_id, sc.name, d.subscription_status, d.period_start, d.period_end "
+                         "FROM cp_schools d JOIN schools sc ON sc.id = d.school_id ORDER BY sc.name"_s);
+  Json items = Json::array();
+  while (q.next()) items.push_back(directoryRow(q));
+  return {200, Json{{"items", std::move(items)}}};
+}
+
+Reply updateDirectoryRow(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  const QString id = r.params[0];
+  if (!s.db.scalar(u"SELECT 1 FROM cp_schools WHERE school_id = ?"_s, {id}).isValid())
+    fail(404, u"That school is not in the platform directory."_s);
+  const Json &body = requiredObject(r.body);
+  static const QStringList statuses{u"trialing"_s, u"active"_s, u"past_due"_s, u"cancelled"_s, u"expired"_s};
+  if (const std::optional<QString> st = optionalText(body, "subscription_status")) {
+    if (!statuses.contains(*st))
+      invalid(422, u"subscription_status is one of trialing, active, past_due, cancelled, expired."_s, u"invalid_field"_s,
+              Json{{"field", "subscription_status"}});
+    s.db.run(u"UPDATE cp_schools SET subscription_status = ? WHERE school_id = ?"_s, {*st, id});
+  }
+  for (const char *key : {"period_start", "period_end"}) {
+    if (!body.contains(key)) continue;
+    const Json &v = body[key];
+    QVariant value;
+    if (v.is_string()) {
+      const QDate d = QDate::fromString(qstr(v.get<std::string>()).left(10), u"yyyy-MM-dd"_s);
+      if (!d.isValid()) invalid(422, QString::fromLatin1(key) + u" must be a date."_s, u"invalid_field"_s, Json{{"field", key}});
+      value = d.toString(u"yyyy-MM-dd"_s);
+    }
+    s.db.run(u"UPDATE cp_schools SET "_s + QString::fromLatin1(key) + u" = ? WHERE school_id = ?"_s, {value, id});
+  }
+  QSqlQuery q = s.db.run(u"SELECT d.school_id, sc.name, d.subscription_status, d.period_start, d.period_end "
+                         "FROM cp_schools d JOIN schools sc ON sc.id = d.school_id WHERE d.school_id = ?"_s,
+                         {id});
+  q.next();
+  return {200, directoryRow(q)};
+}
+
+Reply deployments(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  Json main{{"id", "dep-main"},      {"code", "main"},   {"name", "Main server"}, {"kind", "shared"},
+            {"region", "ap-south-1"}, {"status", "active"}, {"api_url", "http://127.0.0.1"},
+            {"portal_domain", "kavrel.example"}};
+  return {200, Json{{"items", Json::array({main})}}};
+}
+
+// Every school the main server holds comes into the directory (a new one as a trial).
+Reply syncAll(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  const int before = s.db.scalar(u"SELECT COUNT(*) FROM cp_schools"_s).toInt();
+  s.db.run(u"INSERT OR IGNORE INTO cp_schools (school_id, subscription_status) "
+           "SELECT id, 'trialing' FROM schools WHERE status <> 'archived'"_s);
+  const int after = s.db.scalar(u"SELECT COUNT(*) FROM cp_schools"_s).toInt();
+  Json main{{"schools", after}, {"added", after - before}, {"pushed", after}, {"error", nullptr}};
+  return {200, Json{{"main", main}}};
+}
+
+// Deleting archives the school: its data stays, and it leaves the lists.
+Reply deleteSchool(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  const QString id = r.params[0];
+  if (!s.db.scalar(u"SELECT 1 FROM schools WHERE id = ? AND status <> 'archived'"_s, {id}).isValid())
+    fail(404, u"School not found."_s);
+  s.db.run(u"UPDATE schools SET status = 'archived' WHERE id = ?"_s, {id});
+  return {200, Json{{"id", str(id)}, {"status", "archived"}}};
+}
+
+Reply resetAdminPassword(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  const Json &body = requiredObject(r.body);
+  const QString email = requiredText(body, "email").trimmed();
+  const QString password = requiredText(body, "password");
+  if (password.size() < 8)
+    invalid(422, u"A password needs at least 8 characters."_s, u"invalid_field"_s, Json{{"field", "password"}});
+  const QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+  if (userId.isEmpty()) fail(404, u"No Kavrel login has that email."_s);
+  const auto digest = digestPassword(password);
+  s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
+           {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), userId});
+  return {200, Json{{"email", str(email)}, {"emailed", false}}};
+}
+
+Reply schoolMemberships(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  QSqlQuery q = s.db.run(u"SELECT m.id, m.user_id, u.full_name, u.email, m.role, m.status FROM memberships m "
+                         "JOIN users u ON u.id = m.user_id WHERE m.school_id = ? ORDER BY m.role, u.full_name LIMIT 100"_s,
+                         {r.params[0]});
+  Json items = Json::array();
+  while (q.next()) {
+    Json m = Json::object();
+    m["id"] = str(q.value(0).toString());
+    m["user_id"] = str(q.value(1).toString());
+    m["full_name"] = q.value(2).isNull() ? Json() : Json(str(q.value(2).toString()));
+    m["email"] = str(q.value(3).toString());
+    m["role"] = str(q.value(4).toString());
+    m["status"] = str(q.value(5).toString());
+    items.push_back(std::move(m));
+  }
+  return {200, Json{{"items", std::move(items)}}};
+}
+
+Reply addSchoolMembership(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  const QString school = r.params[0];
+  if (!s.db.scalar(u"SELECT 1 FROM schools WHERE id = ?"_s, {school}).isValid()) fail(404, u"School not found."_s);
+  const Json &body = requiredObject(r.body);
+  const QString email = requiredText(body, "email").trimmed();
+  const QString role = requiredText(body, "role").trimmed();
+  static const QStringList roles{u"principal"_s, u"teacher"_s, u"student"_s, u"parent"_s,
+                                 u"staff"_s,     u"accountant"_s, u"hr"_s};
+  if (!roles.contains(role)) invalid(422, u"That role is not one a school has."_s, u"invalid_field"_s, Json{{"field", "role"}});
+  const QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+  if (userId.isEmpty()) fail(404, u"No Kavrel login has that email — they need an account first."_s);
+  if (s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = ?"_s, {userId, school, role}).isValid())
+    fail(409, u"That person already holds this role here."_s);
+  const QString id = newId();
+  s.db.run(u"INSERT INTO memberships (id, user_id, school_id, role, status) VALUES (?, ?, ?, ?, 'active')"_s,
+           {id, userId, school, role});
+  return {201, Json{{"id", str(id)}, {"user_id", str(userId)}, {"email", str(email)}, {"role", str(role)}, {"status", "active"}}};
+}
+
+Reply removeMembership(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  if (!s.db.scalar(u"SELECT 1 FROM memberships WHERE id = ?"_s, {r.params[0]}).isValid()) fail(404, u"No such membership."_s);
+  s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {r.params[0]});
+  return {200, Json{{"id", str(r.params[0])}, {"removed", true}}};
+}
+
 } // namespace
 
 void seedPlatformPlans(Db &db) {
@@ -285,6 +427,8 @@ void seedPlatformPlans(Db &db) {
 }
 
 void ensurePlatformTables(Db &db) {
+  db.run(u"CREATE TABLE IF NOT EXISTS cp_schools (school_id TEXT PRIMARY KEY REFERENCES schools(id), "
+         "subscription_status TEXT NOT NULL DEFAULT 'active', period_start TEXT, period_end TEXT)"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS cp_plans (code TEXT PRIMARY KEY, sort INTEGER NOT NULL DEFAULT 10, body TEXT NOT NULL)"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS platform_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT NOT NULL)"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS school_profiles (school_id TEXT PRIMARY KEY REFERENCES schools(id), "
@@ -315,6 +459,18 @@ void addPlatformRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/cp/plans"_s, Access::account, [&s](const Request &r) { return plans(s, r); });
   router.add("GET", u"/api/cp/modules"_s, Access::account, [&s](const Request &r) { return modules(s, r); });
   router.add("GET", u"/api/cp/ai/features"_s, Access::account, [&s](const Request &r) { return aiFeatures(s, r); });
+  router.add("GET", u"/api/cp/schools"_s, Access::account, [&s](const Request &r) { return directory(s, r); });
+  router.add("PATCH", u"/api/cp/schools/{}"_s, Access::account, [&s](const Request &r) { return updateDirectoryRow(s, r); });
+  router.add("GET", u"/api/cp/deployments"_s, Access::account, [&s](const Request &r) { return deployments(s, r); });
+  router.add("POST", u"/api/cp/sync"_s, Access::account, [&s](const Request &r) { return syncAll(s, r); });
+  router.add("DELETE", u"/api/tenancy/schools/{}"_s, Access::account, [&s](const Request &r) { return deleteSchool(s, r); });
+  router.add("POST", u"/api/tenancy/schools/admins/reset-password"_s, Access::account,
+             [&s](const Request &r) { return resetAdminPassword(s, r); });
+  router.add("GET", u"/api/tenancy/schools/{}/memberships"_s, Access::account,
+             [&s](const Request &r) { return schoolMemberships(s, r); });
+  router.add("POST", u"/api/tenancy/schools/{}/memberships"_s, Access::account,
+             [&s](const Request &r) { return addSchoolMembership(s, r); });
+  router.add("DELETE", u"/api/tenancy/memberships/{}"_s, Access::account, [&s](const Request &r) { return removeMembership(s, r); });
   router.add("GET", u"/api/tenancy/maintenance"_s, Access::open, [&s](const Request &r) { return maintenance(s, r); });
   router.add("POST", u"/api/tenancy/schools/provision"_s, Access::account,
              [&s](const Request &r) { return provision(s, r); });

@@ -38,6 +38,9 @@ void seedPlatformSchools(School &s, const QString &ownerEmail) {
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
   s.db.run(u"INSERT INTO school_profiles (school_id, plan, owner_email, city, created_at) VALUES (?, 'enterprise', ?, 'Bengaluru', ?)"_s,
            {s.id, ownerEmail, now});
+  // the demo school's term runs with the school year; the other schools come in with a sync
+  s.db.run(u"INSERT INTO cp_schools (school_id, subscription_status, period_start, period_end) VALUES (?, 'active', ?, ?)"_s,
+           {s.id, yearStart().toString(u"yyyy-MM-dd"_s), yearStart().addYears(1).addDays(-1).toString(u"yyyy-MM-dd"_s)});
   // the owners share the family digest: their passwords are never needed in the demo
   for (const Tenant &t : tenants) {
     const QString id = newId();

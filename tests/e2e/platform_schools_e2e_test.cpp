@@ -9,6 +9,7 @@
 #include "features/common/loading_panel.h"
 #include "features/common/snack.h"
 #include "features/superadmin/new_school_sheet.h"
+#include "features/superadmin/school_detail_screen.h"
 #include "features/superadmin/schools_screen.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -106,6 +108,43 @@ TEST_F(PlatformSchoolsE2e, ProvisionASchoolThenSuspendItAndSeeBothOnTheList) {
   test::run(std::move(suspending));
   EXPECT_EQ(lastSnack(), u"Suspended 1 tenant."_s);
   ASSERT_TRUE(waitUntil([&] { return ready() && shownTexts(screen).contains(u"head@lakeside.example · Premium · Suspended"_s); }));
+}
+
+// A school's page: outside the platform directory until a sync pulls it in, then its term form;
+// a member added by e-mail shows on the reloaded list.
+TEST_F(PlatformSchoolsE2e, ASchoolsPageSyncsItsTermAndShowsAnAddedMember) {
+  auto *list = new SchoolsScreen(SchoolsMode::tenants, &window);
+  list->show();
+  ASSERT_TRUE(waitUntil([&] { return list->panel()->state() == LoadingScreen::State::filled && !list->busy(); }));
+  Json demo;
+  for (const Json &s : list->schools())
+    if (s.value("slug", "") == "green-valley") demo = s;
+  ASSERT_TRUE(demo.is_object());
+  delete list;
+
+  auto *page = new SchoolDetailScreen(demo, SchoolsMode::tenants, &window);
+  page->resize(1280, 800);
+  page->show();
+  const auto count = [&] { return page->findChild<QLabel *>(u"memberCount"_s)->text(); };
+  ASSERT_TRUE(waitUntil([&] { return count() != u"—"_s && page->findChild<QPushButton *>(u"syncServers"_s); }));
+  const int before = count().toInt();
+  EXPECT_EQ(before, 1);
+  EXPECT_TRUE(shownTexts(page).contains(u"Total members"_s));
+  page->findChild<QPushButton *>(u"syncServers"_s)->click();
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton *>(u"saveTerm"_s) != nullptr; }));
+  EXPECT_EQ(lastSnack(), u"Every server synced."_s);
+
+  auto adding = page->addMember();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"addMemberDialog"_s) != nullptr; }));
+  QDialog *dialog = visibleDialog(u"addMemberDialog"_s);
+  dialog->findChild<QLineEdit *>(u"memberEmail"_s)->setText(u"teacher@demo.kavrel.example"_s);
+  auto *role = dialog->findChild<QComboBox *>(u"memberRole"_s);
+  role->setCurrentIndex(role->findData(u"accountant"_s));
+  dialog->findChild<QPushButton *>(u"add"_s)->click();
+  test::run(std::move(adding));
+  EXPECT_EQ(lastSnack(), u"teacher@demo.kavrel.example added as accountant."_s);
+  ASSERT_TRUE(waitUntil([&] { return count() == QString::number(before + 1); }));
+  EXPECT_TRUE(shownTexts(page).contains(u"Arjun Mehta"_s));
 }
 
 } // namespace

@@ -119,3 +119,27 @@ Json schoolProvisionBody(const SchoolProvision &in) {
 }
 
 } // namespace kavrel
+
+namespace kavrel {
+
+std::vector<std::pair<QString, int>> roleBreakdown(const std::vector<Json> &members) {
+  std::vector<std::pair<QString, int>> out;
+  for (const Json &m : members) {
+    const QString role = fieldText(m, "role");
+    if (role.isEmpty()) continue;
+    auto it = std::find_if(out.begin(), out.end(), [&](const auto &p) { return p.first == role; });
+    if (it == out.end()) out.emplace_back(role, 1);
+    else ++it->second;
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+  return out;
+}
+
+QString memberTitle(const Json &member) {
+  if (const QString name = fieldText(member, "full_name"); !name.isEmpty()) return name;
+  if (const QString email = fieldText(member, "email"); !email.isEmpty()) return email;
+  const QString id = fieldText(member, "user_id");
+  return id.size() <= 8 ? id : id.left(8) + QStringLiteral("…");
+}
+
+} // namespace kavrel

@@ -42,3 +42,13 @@ struct SchoolProvision {
 Json schoolProvisionBody(const SchoolProvision &in);
 
 } // namespace kavrel
+
+namespace kavrel {
+
+// Each distinct non-empty role of the memberships with its count, largest first (ties keep the
+// order in which they first appear).
+std::vector<std::pair<QString, int>> roleBreakdown(const std::vector<Json> &members);
+// A member row's title: the name, else the e-mail, else the user id (its first 8 characters and "…").
+QString memberTitle(const Json &member);
+
+} // namespace kavrel

@@ -20,6 +20,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/superadmin/new_school_sheet.h"
+#include "features/superadmin/school_detail_screen.h"
 #include "platform/dialog_wait.h"
 
 #include <QContextMenuEvent>
@@ -353,6 +354,10 @@ QWidget *SchoolsScreen::row(const Json &school) {
     tap = [self, school] {
       if (self) self->toggle(school);
     };
+  else
+    tap = [self, school] {
+      if (self) self->open(school);
+    };
   auto *r = new PlatformRow({.title = fieldText(school, "name"),
                              .subtitle = parts.join(u" · "_s),
                              .trailing = trailing,
@@ -454,6 +459,18 @@ QCoro::Task<void> SchoolsScreen::suspendSelected() {
     showSnack(this, u"Suspended "_s + QString::number(done) + u"; failed for "_s + failed.join(u", "_s) + u"."_s);
   else
     showSnack(this, u"Suspended "_s + QString::number(done) + u" tenant"_s + (done == 1 ? u""_s : u"s"_s) + u"."_s);
+}
+
+void SchoolsScreen::open(const Json &school) {
+  AppScope *scope = AppScope::of(this);
+  if (!scope || !scope->navigator) return;
+  auto *page = new SchoolDetailScreen(school, mode_);
+  // whatever ends the page, the list is read again
+  QPointer<SchoolsScreen> self(this);
+  connect(page, &QObject::destroyed, this, [self] {
+    if (self) self->load(true);
+  });
+  scope->navigator->push(page);
 }
 
 QCoro::Task<void> SchoolsScreen::addSchool() {

@@ -29,6 +29,8 @@ public:
   QCoro::Task<void> suspendSelected();
   QCoro::Task<void> addSchool();
   void toggle(const Json &school);
+  // Pushes the school's page; the list loads again when it closes.
+  void open(const Json &school);
 
   const std::vector<Json> &schools() const { return schools_; }
   const QSet<QString> &selection() const { return selection_; }

@@ -92,3 +92,21 @@ TEST(SchoolRules, ProvisionBodyTrimsContactsAndNamesThePrincipal) {
 
 } // namespace
 } // namespace kavrel
+
+namespace kavrel {
+namespace {
+
+TEST(SchoolMembers, BreakdownCountsRolesAsTheyStandAndTitlesFallBack) {
+  const std::vector<Json> members{{{"role", "teacher"}}, {{"role", "hr"}},      {{"role", "Teacher"}},
+                                  {{"role", "hr"}},      {{"role", nullptr}},   {{"role", "teacher"}},
+                                  {{"role", "parent"}},  {{"role", "Teacher"}}};
+  const std::vector<std::pair<QString, int>> want{{u"teacher"_s, 2}, {u"hr"_s, 2}, {u"Teacher"_s, 2}, {u"parent"_s, 1}};
+  EXPECT_EQ(roleBreakdown(members), want);
+  EXPECT_EQ(memberTitle(Json{{"full_name", "Asha"}, {"email", "a@b.in"}}), u"Asha"_s);
+  EXPECT_EQ(memberTitle(Json{{"email", "a@b.in"}, {"user_id", "123"}}), u"a@b.in"_s);
+  EXPECT_EQ(memberTitle(Json{{"user_id", "12345678"}}), u"12345678"_s);
+  EXPECT_EQ(memberTitle(Json{{"user_id", "123456789"}}), u"12345678…"_s);
+}
+
+} // namespace
+} // namespace kavrel
