@@ -117,6 +117,8 @@ void ModulesCatalogScreen::present(const Json &data) {
                                        {opaque(0x047857), u"Plans"_s, QString::number(plans.size())},
                                        {opaque(0xB45309), u"Plans with every module"_s, QString::number(every)}});
   strip->setObjectName(u"moduleFigures"_s);
+  // "Plans with every module" would push a phone-wide window sideways
+  for (QLabel *label : strip->findChildren<QLabel *>(u"stripLabel"_s)) label->setWordWrap(true);
   column_->addWidget(strip);
 
   auto *hintBox = new QWidget;

@@ -11,6 +11,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
+#include "features/superadmin/platform_kit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -144,7 +145,7 @@ QWidget *PlansScreen::planCard(const Json &plan) {
 
   std::optional<int> size;
   if (!catalogue_.empty()) size = int(catalogue_.size());
-  col->addWidget(new CpFact(u"Modules"_s, planModulesLine(plan, size)));
+  col->addWidget(factLine(u"Modules"_s, planModulesLine(plan, size)));
   const Json modules = plan.value("modules", Json());
   if (modules.is_array() && !modules.empty() && !catalogue_.empty()) {
     QStringList labels;
@@ -160,11 +161,11 @@ QWidget *PlansScreen::planCard(const Json &plan) {
       for (const Json &f : features) keys << textOf(f);
     ai = keys.isEmpty() ? u"every feature"_s : keys.join(u", "_s);
   }
-  col->addWidget(new CpFact(u"AI"_s, ai));
-  col->addWidget(new CpFact(u"School allowance"_s, allowance(planNumber(plan, "ai_monthly_tokens"))));
-  col->addWidget(new CpFact(u"Per person"_s, allowance(planNumber(plan, "ai_user_monthly_tokens"))));
+  col->addWidget(factLine(u"AI"_s, ai));
+  col->addWidget(factLine(u"School allowance"_s, allowance(planNumber(plan, "ai_monthly_tokens"))));
+  col->addWidget(factLine(u"Per person"_s, allowance(planNumber(plan, "ai_user_monthly_tokens"))));
   const qint64 chats = planNumber(plan, "ai_trial_chats");
-  col->addWidget(new CpFact(u"Free trial"_s, chats ? QString::number(chats) + u" chats"_s : u"none"_s));
+  col->addWidget(factLine(u"Free trial"_s, chats ? QString::number(chats) + u" chats"_s : u"none"_s));
   auto *card = new KvCard(body);
   card->setObjectName(u"planCard"_s);
   card->setAccessibleName(fieldText(plan, "name") + u", "_s + planPrice(plan));

@@ -21,6 +21,7 @@
 #include "features/superadmin/maintenance_banner.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,6 +52,19 @@ QWidget *factRow(const QString &label, QWidget *value) {
   line->addWidget(value);
   return w;
 }
+
+// A switch whose long label wraps; a click on the label flips it too.
+class LabelToggles : public QObject {
+public:
+  LabelToggles(QCheckBox *box, QObject *parent) : QObject(parent), box_(box) {}
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::MouseButtonRelease && box_->isEnabled()) box_->toggle();
+    return false;
+  }
+
+private:
+  QCheckBox *box_;
+};
 
 QPushButton *linkButton(const QString &label, const QString &name) {
   auto *b = new QPushButton(label);
@@ -106,14 +120,22 @@ PlatformSettingsScreen::PlatformSettingsScreen(QWidget *parent) : QWidget(parent
   banner_->setObjectName(u"maintenance-banner"_s);
   mcol->addWidget(field);
   const auto toggle = [&](const char *key, const QString &label) {
-    auto *box = new QCheckBox(label);
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *box = new QCheckBox;
     box->setObjectName(u"maintenance-"_s + QString::fromLatin1(key));
+    box->setAccessibleName(label);
+    line->addWidget(box, 0, Qt::AlignTop);
+    auto *text = plainLine(label, nullptr, Kv::ink, 13);
+    text->installEventFilter(new LabelToggles(box, text));
+    line->addWidget(text, 1);
     connect(box, &QCheckBox::toggled, this, [self, key](bool on) {
       if (!self) return;
       self->working_[key] = on;
       self->refreshState();
     });
-    mcol->addWidget(box);
+    mcol->addWidget(row);
     return box;
   };
   enabled_ = toggle("enabled", u"Maintenance mode on — the platform stops serving"_s);

@@ -49,19 +49,6 @@ namespace {
 
 constexpr Argb kAmber = opaque(0xB45309);
 
-QWidget *kv(const QString &label, const QString &value) {
-  auto *w = new QWidget;
-  auto *line = new QHBoxLayout(w);
-  line->setContentsMargins(0, 0, 0, 8);
-  auto *l = plainLine(label, nullptr, Kv::muted, 12.5);
-  l->setFixedWidth(130);
-  line->addWidget(l, 0, Qt::AlignTop);
-  line->addWidget(value.isEmpty() ? plainLine(u"—"_s, nullptr, Kv::muted, 13.5, 700)
-                                  : plainLine(value, nullptr, Kv::ink, 13.5, 700),
-                  1);
-  return w;
-}
-
 QProgressBar *thinBar() {
   auto *bar = new QProgressBar;
   bar->setRange(0, 0);
@@ -108,7 +95,7 @@ SchoolDetailScreen::SchoolDetailScreen(Json school, SchoolsMode mode, QWidget *p
   outer->addWidget(new KvAppBar({.title = name()}, this));
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
-  column_->setContentsMargins(16, 12, 16, 90);
+  column_->setContentsMargins(8, 12, 8, 90);
   column_->setSpacing(0);
   auto *scroll = readableScroll(page, 880);
   outer->addWidget(scroll, 1);
@@ -500,8 +487,13 @@ QWidget *SchoolDetailScreen::headerCard() {
   if (!logo_.isEmpty()) line->addWidget(new LogoImage(logo_, 52));
   else line->addWidget(new PlatformIconBox(u"building"_s, 52));
   auto *who = new QVBoxLayout;
-  who->addWidget(plainLine(name(), nullptr, Kv::ink, 17, 700));
-  who->addWidget(plainLine(fieldText(school_, "slug") + u" · "_s + platformTitleCase(plan_) + u" plan"_s, nullptr, Kv::muted, 12));
+  // the name and slug take the room left beside the logo and the count, wrapping within it
+  for (QLabel *l : {plainLine(name(), nullptr, Kv::ink, 17, 700),
+                    plainLine(fieldText(school_, "slug") + u" · "_s + platformTitleCase(plan_) + u" plan"_s, nullptr, Kv::muted, 12)}) {
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(60);
+    who->addWidget(l);
+  }
   line->addLayout(who, 1);
   auto *count = new QVBoxLayout;
   auto *n = plainLine(membersBusy_ ? u"—"_s : QString::number(members_.size()), nullptr, Kv::ink, 18, 700);
@@ -575,10 +567,14 @@ QWidget *SchoolDetailScreen::actionsCard() {
 QWidget *SchoolDetailScreen::linkCard() {
   QVBoxLayout *col;
   QWidget *w = column(col);
-  auto *line = new QHBoxLayout;
+  // the id above its Copy button: a whole id fits a phone-wide card in a small monospace
+  auto *line = new QVBoxLayout;
   auto *idText = new KvCopyText(id(), u"Link ID"_s);
-  idText->setFont(QFont(u"monospace"_s));
-  line->addWidget(idText, 1);
+  QFont mono(u"monospace"_s);
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPointSizeF(8.5);
+  idText->setFont(mono);
+  line->addWidget(idText);
   auto *copy = button(u"Copy"_s, u"copyLink"_s, u"text"_s);
   QPointer<SchoolDetailScreen> self(this);
   connect(copy, &QPushButton::clicked, this, [self] {
@@ -586,9 +582,9 @@ QWidget *SchoolDetailScreen::linkCard() {
     if (QClipboard *c = QGuiApplication::clipboard()) c->setText(self->id());
     showSnack(self, u"Link ID copied"_s);
   });
-  line->addWidget(copy);
+  line->addWidget(copy, 0, Qt::AlignLeft);
   col->addLayout(line);
-  col->addWidget(kv(u"Register with email"_s, owner()));
+  col->addWidget(factLine(u"Register with email"_s, owner()));
   col->addWidget(new PlatformHint(u"In Kavrel AI admin, create the school with this link ID and the principal's email. "
                                   "Staff and students then open Kavrel AI from the ERP straight into their school."_s,
                                   KvIcon::sparkles));
@@ -599,13 +595,13 @@ QWidget *SchoolDetailScreen::detailsCard() {
   QVBoxLayout *col;
   QWidget *w = column(col);
   col->setSpacing(0);
-  col->addWidget(kv(u"School name"_s, name()));
-  col->addWidget(kv(u"Subdomain slug"_s, fieldText(school_, "slug")));
-  col->addWidget(kv(u"Owner"_s, fieldText(school_, "owner_name")));
-  col->addWidget(kv(u"Contact email"_s, owner()));
-  col->addWidget(kv(u"Phone"_s, fieldText(school_, "phone")));
-  col->addWidget(kv(u"Address"_s, fieldText(school_, "address")));
-  col->addWidget(kv(u"City"_s, fieldText(school_, "city")));
+  col->addWidget(factLine(u"School name"_s, name()));
+  col->addWidget(factLine(u"Subdomain slug"_s, fieldText(school_, "slug")));
+  col->addWidget(factLine(u"Owner"_s, fieldText(school_, "owner_name")));
+  col->addWidget(factLine(u"Contact email"_s, owner()));
+  col->addWidget(factLine(u"Phone"_s, fieldText(school_, "phone")));
+  col->addWidget(factLine(u"Address"_s, fieldText(school_, "address")));
+  col->addWidget(factLine(u"City"_s, fieldText(school_, "city")));
   return new KvCard(w, u"School details"_s);
 }
 
@@ -616,10 +612,10 @@ QWidget *SchoolDetailScreen::peopleCard() {
   if (membersBusy_) {
     col->addWidget(thinBar());
   } else if (members_.empty()) {
-    col->addWidget(kv(u"Members"_s, QString()));
+    col->addWidget(factLine(u"Members"_s, QString()));
   } else {
-    col->addWidget(kv(u"Total members"_s, QString::number(members_.size())));
-    for (const auto &[role, count] : roleBreakdown(members_)) col->addWidget(kv(platformTitleCase(role), QString::number(count)));
+    col->addWidget(factLine(u"Total members"_s, QString::number(members_.size())));
+    for (const auto &[role, count] : roleBreakdown(members_)) col->addWidget(factLine(platformTitleCase(role), QString::number(count)));
   }
   return new KvCard(w, u"People (from memberships)"_s);
 }
@@ -729,12 +725,12 @@ QWidget *SchoolDetailScreen::membersCard() {
       line->setContentsMargins(0, 2, 0, 2);
       auto *text = new QVBoxLayout;
       text->setSpacing(0);
-      text->addWidget(plainLine(memberTitle(m), nullptr, Kv::ink, 13.5, 500));
+      text->addWidget(plainLine(breakableAddress(memberTitle(m)), nullptr, Kv::ink, 13.5, 500));
       QStringList sub;
       if (!fieldText(m, "full_name").isEmpty()) sub << fieldText(m, "email");
       sub << platformTitleCase(fieldText(m, "role")) << fieldText(m, "status");
       sub.removeAll(QString());
-      text->addWidget(plainLine(sub.join(u" · "_s), nullptr, Kv::muted, 11.5));
+      text->addWidget(plainLine(breakableAddress(sub.join(u" · "_s)), nullptr, Kv::muted, 11.5));
       line->addLayout(text, 1);
       auto *remove = new QToolButton;
       remove->setObjectName(u"removeMember"_s);
