@@ -184,6 +184,11 @@ QCoro::Task<void> SchoolDetailScreen::loadLogo() {
     logo_ = logo.url;
     logoName_ = logo.name;
     logoError_.clear();
+  } catch (const ApiError &e) {
+    if (!self) co_return;
+    // a school whose settings hold no general document yet simply has no logo
+    if (e.status == 404) logoError_.clear();
+    else logoError_ = u"Couldn't read this school's logo: "_s + cpErrorText(e);
   } catch (const std::exception &e) {
     if (!self) co_return;
     logoError_ = u"Couldn't read this school's logo: "_s + cpErrorText(e);

@@ -117,6 +117,8 @@ TEST_F(Detail, AMissingTermSaysWhyAndMembersAreNamed) {
     cellSecret = cellSecret || (l->isVisibleTo(page) && l->text().contains(u"CELL_SECRET"_s));
   EXPECT_TRUE(cellSecret);
   EXPECT_TRUE(e2e::shownTexts(page).contains(u"u-123456…"_s));
+  // no general settings document yet (404): no logo, and no complaint
+  for (const QString &t : e2e::shownTexts(page)) EXPECT_FALSE(t.startsWith(u"Couldn't read this school's logo"_s)) << t.toStdString();
 
   auto remove = page->removeMember(page->members().at(0));
   QDialog *ask = waitFor(u"confirmDialog"_s);
