@@ -86,6 +86,13 @@ void addCollegeRoutes(Router &router, Service &service);
 
 // Employees added by the staff import, and the payment transactions of the receipt reports.
 void addImportReportRoutes(Router &router, Service &service);
+// platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
+void addPlatformRoutes(Router &router, Service &service);
+void ensurePlatformTables(Db &db);
+// The subscription plans of the control plane (basic, premium, enterprise and a closed pilot).
+void seedPlatformPlans(Db &db);
+// A tenancy school record with its `plan`, `owner_email` and `members`.
+void addPlatformFacts(Service &service, Json &school);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -129,6 +136,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addTransportRoutes(router, service);
   addImportReportRoutes(router, service);
   addCollegeRoutes(router, service);
+  // platform console
+  addPlatformRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

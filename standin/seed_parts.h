@@ -103,5 +103,7 @@ void seedAcademics(School &s);
 // Budgets of last year and this year from the books, and the year's capital expenditure
 // proposals (after the ledger; no draws).
 void seedLedgerPlan(School &s, const QDate &today);
+// platform console: the other tenant schools, and the demo school's plan and owner
+void seedPlatformSchools(School &s, const QString &ownerEmail);
 
 } // namespace kavrel::standin::seeding

@@ -28,6 +28,10 @@ Reply health(const Request &) {
   reply["status"] = "ok";
   reply["service"] = "kavrel-standin";
   reply["time"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  // the platform dashboard's health card: every service of the stand-in answers
+  reply["loaded"] = Json::array({"auth-service", "tenancy-service", "erp-service", "payment-service", "comm-service",
+                                 "analytics-service", "ai-service"});
+  reply["failed"] = Json::object();
   return {200, reply};
 }
 
@@ -125,7 +129,11 @@ Reply schools(Service &s, const Request &r) {
                          "WHERE (? OR status <> 'archived') ORDER BY name"_s,
                          {withArchived});
   Json items = Json::array();
-  while (q.next()) items.push_back(schoolJson(q));
+  while (q.next()) {
+    Json school = schoolJson(q);
+    addPlatformFacts(s, school);
+    items.push_back(std::move(school));
+  }
   return {200, Json{{"items", std::move(items)}}};
 }
 

@@ -72,6 +72,9 @@
 #include "core/values/clock.h"
 #include "features/messages/messages_screen.h"
 #include "features/messages/thread_screen.h"
+// platform console
+#include "features/superadmin/school_detail_screen.h"
+#include "features/superadmin/schools_screen.h"
 #include "main.h"
 #include "platform/register_plugins.h"
 #include "support/rebased_transport.h"
@@ -225,6 +228,8 @@ public:
     if (key == u"teacher") teacherExamDesk(*app, *shell, folder);
     if (key == u"teacher") messageThread(*app, *shell, folder);
     if (key == u"student") onlinePaperPages(*app, *shell, folder, true);
+    // platform console: a school's page, which only the tenant list opens
+    if (key == u"superadmin") platformSchoolPage(*app, *shell, folder);
   }
 
   // Every route of the table is opened by a module of the hub (or its office pages), a tab of
@@ -761,6 +766,24 @@ public:
     receipts->setRange(u"2026-10-28"_s, u"2026-10-31"_s);
     shoot(app, folder, u"fee-payment-receipts-filled"_s, true);
     shell.popToRoot();
+  }
+
+  void platformSchoolPage(KavrelApp &app, AppShell &shell, const QString &folder) {
+    const QString found = await(demoSchoolRecord(app.state().session()));
+    const Json school = Json::parse(found.toStdString(), nullptr, false);
+    if (!school.is_object()) return fail(folder + u"/tool-school-detail"_s, u"no demo school in the tenant list"_s);
+    shell.push(new superadmin::SchoolDetailScreen(school, superadmin::SchoolsMode::tenants));
+    shoot(app, folder, u"tool-school-detail"_s, true);
+    shell.popToRoot();
+  }
+  static QCoro::Task<QString> demoSchoolRecord(Session &session) {
+    try {
+      const Json reply = co_await session.client.get(u"/api/tenancy/schools?limit=100&include_archived=false"_s);
+      for (const Json &s : ApiClient::items(reply))
+        if (s.value("slug", "") == "demo") co_return qs(s.dump());
+    } catch (...) {
+    }
+    co_return QString();
   }
 
   static QCoro::Task<QString> firstStudent(Session &session) {

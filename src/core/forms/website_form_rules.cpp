@@ -2,6 +2,7 @@
 
 #include "core/academic/json_read.h"
 #include "core/forms/form_input.h"
+#include "core/tenancy/school_rules.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -10,15 +11,7 @@ namespace kavrel::forms {
 
 using academic::member;
 
-QString slugify(const QString &text) {
-  static const QRegularExpression other(u"[^a-z0-9]+"_s);
-  QString slug = text.toLower().replace(other, u"-"_s);
-  while (slug.startsWith(u'-'))
-    slug.remove(0, 1);
-  while (slug.endsWith(u'-'))
-    slug.chop(1);
-  return slug.left(120);
-}
+QString slugify(const QString &text) { return schoolSlug(text).left(120); }
 
 QString uniqueTopLevelSlug(const QString &base, const std::vector<Json> &pages) {
   QSet<QString> taken;

@@ -28,6 +28,8 @@
 #include "features/transport/register_transport.h"
 // courses and the content library
 #include "features/courses/register_courses.h"
+// platform console
+#include "features/superadmin/register_superadmin.h"
 
 #include <QtGlobal>
 
@@ -60,6 +62,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   admissions_records::registerAdmissionsRecordScreens();
   // courses and the content library
   courses::registerCourseScreens();
+  // platform console
+  superadmin::registerSuperadminScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

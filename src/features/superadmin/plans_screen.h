@@ -1,0 +1,41 @@
+#pragma once
+// The service's subscription plans: each one's price, the ERP modules it includes and the AI it
+// carries.
+#include "core/values/json.h"
+
+#include <QWidget>
+#include <qcoro6/qcoro/qcorotask.h>
+
+class QVBoxLayout;
+
+namespace kavrel {
+class LoadingPanel;
+}
+
+namespace kavrel::superadmin {
+
+class PlansScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit PlansScreen(QWidget *parent = nullptr);
+  QCoro::Task<void> load(bool fresh = false);
+  bool busy() const;
+  LoadingPanel *panel() const { return panel_; }
+
+protected:
+  void showEvent(QShowEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+
+private:
+  QCoro::Task<Json> fetch();
+  void present(const Json &data);
+  QWidget *planCard(const Json &plan);
+
+  std::vector<Json> plans_, catalogue_;
+  bool started_ = false;
+  bool fresh_ = false;
+  LoadingPanel *panel_;
+  QVBoxLayout *rows_ = nullptr;
+};
+
+} // namespace kavrel::superadmin

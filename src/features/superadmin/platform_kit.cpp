@@ -1,0 +1,110 @@
+#include "features/superadmin/platform_kit.h"
+
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "features/common/screen_kit.h"
+#include "platform/dialog_wait.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kavrel::superadmin {
+
+using namespace Qt::StringLiterals;
+
+QString breakableAddress(const QString &text) {
+  QStringList words = text.split(u' ');
+  for (QString &w : words)
+    if (w.contains(u'@')) w.replace(u'@', u"@\u200B"_s).replace(u'.', u".\u200B"_s);
+  return words.join(u' ');
+}
+
+namespace {
+
+// Label and value side by side while the value fits beside the 130-point column; stacked in a
+// narrower card (an e-mail address does not break).
+class FactLine : public QWidget {
+public:
+  FactLine(const QString &label, const QString &value) {
+    setObjectName(u"factLine"_s);
+    box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    box_->setContentsMargins(0, 0, 0, 8);
+    box_->setSizeConstraint(QLayout::SetNoConstraint);
+    label_ = plainLine(label, this, Kv::muted, 12.5);
+    const QString shown = breakableAddress(value);
+    value_ = value.isEmpty() ? plainLine(u"—"_s, this, Kv::muted, 13.5, 700) : plainLine(shown, this, Kv::ink, 13.5, 700);
+    value_->setAccessibleName(value.isEmpty() ? u"—"_s : value);
+    box_->addWidget(label_, 0, Qt::AlignTop);
+    box_->addWidget(value_, 1);
+    arrange(1000);
+  }
+  QSize minimumSizeHint() const override {
+    return {std::max(label_->minimumSizeHint().width(), value_->minimumSizeHint().width()), QWidget::minimumSizeHint().height()};
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override {
+    const bool wide = w >= 138 + value_->minimumSizeHint().width();
+    if (wide) return std::max(label_->heightForWidth(130), value_->heightForWidth(w - 138)) + 8;
+    return label_->heightForWidth(w) + value_->heightForWidth(w) + 2 + 8;
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override {
+    arrange(width());
+    QWidget::resizeEvent(e);
+  }
+
+private:
+  void arrange(int w) {
+    const bool wide = w >= 138 + value_->minimumSizeHint().width();
+    box_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    box_->setSpacing(wide ? 8 : 2);
+    if (wide) label_->setFixedWidth(130);
+    else label_->setMaximumWidth(QWIDGETSIZE_MAX), label_->setMinimumWidth(0);
+  }
+  QBoxLayout *box_;
+  QLabel *label_;
+  QLabel *value_;
+};
+
+} // namespace
+
+QWidget *factLine(const QString &label, const QString &value) { return new FactLine(label, value); }
+
+QCoro::Task<void> showOnceText(QWidget *context, QString title, QString text) {
+  QPointer<QDialog> dialog = new QDialog(context);
+  dialog->setObjectName(u"onceTextDialog"_s);
+  dialog->setWindowTitle(title);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto *box = new QVBoxLayout(dialog);
+  auto *heading = new QLabel(title, dialog);
+  heading->setTextFormat(Qt::PlainText);
+  applyHead(heading, Kv::head(17));
+  box->addWidget(heading);
+  auto *scroll = new QScrollArea(dialog);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto *copy = new KvCopyText(text, {}, scroll);
+  copy->setObjectName(u"onceText"_s);
+  copy->setWordWrap(true);
+  scroll->setWidget(copy);
+  box->addWidget(scroll, 1);
+  auto *row = new QHBoxLayout;
+  row->addStretch(1);
+  auto *done = new QPushButton(u"Done"_s, dialog);
+  done->setObjectName(u"done"_s);
+  done->setProperty("kind", u"filled"_s);
+  done->setDefault(true);
+  QObject::connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
+  row->addWidget(done);
+  box->addLayout(row);
+  dialog->setMinimumWidth(std::min(440, context && context->window() ? context->window()->width() - 32 : 440));
+  co_await openAndWait(dialog);
+}
+
+} // namespace kavrel::superadmin

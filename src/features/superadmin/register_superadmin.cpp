@@ -1,0 +1,28 @@
+#include "features/superadmin/register_superadmin.h"
+
+#include "features/shell/app_shell.h"
+#include "features/shell/route_table.h"
+#include "features/superadmin/maintenance_banner.h"
+#include "features/superadmin/modules_catalog_screen.h"
+#include "features/superadmin/plans_screen.h"
+#include "features/superadmin/platform_dashboard_screen.h"
+#include "features/superadmin/platform_settings_screen.h"
+#include "features/superadmin/schools_screen.h"
+
+namespace kavrel::superadmin {
+
+using namespace Qt::StringLiterals;
+
+void registerSuperadminScreens() {
+  AppShell::hooks().maintenanceBanner = [](QWidget *) -> QWidget * { return new MaintenanceBanner; };
+  registerRoute(u"superadmin"_s, u"/dashboard"_s, [](QWidget *) -> QWidget * { return new PlatformDashboardScreen; });
+  registerRoute(u"superadmin"_s, u"/settings"_s, [](QWidget *) -> QWidget * { return new PlatformSettingsScreen; });
+  registerRoute(u"superadmin"_s, u"/plans"_s, [](QWidget *) -> QWidget * { return new PlansScreen; });
+  registerRoute(u"superadmin"_s, u"/modules"_s, [](QWidget *) -> QWidget * { return new ModulesCatalogScreen; });
+  registerRoute(u"superadmin"_s, u"/schools"_s,
+                [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::tenants); });
+  registerRoute(u"superadmin"_s, u"/subscriptions"_s,
+                [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::subscriptions); });
+}
+
+} // namespace kavrel::superadmin

@@ -1,0 +1,150 @@
+// The platform administrator's tenant console against the stand-in: the seeded tenants without
+// the archived one, a school provisioned through the sheet with its sign-in shown once and the
+// new row on the reloaded list, then that school suspended and shown so.
+#include "core/app_state.h"
+#include "core/session/secure_storage.h"
+#include "e2e/screen_waits.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/loading_panel.h"
+#include "features/common/snack.h"
+#include "features/superadmin/new_school_sheet.h"
+#include "features/superadmin/school_detail_screen.h"
+#include "features/superadmin/schools_screen.h"
+#include "support/rebased_transport.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+using namespace kavrel::superadmin;
+
+namespace {
+
+QDialog *visibleDialog(const QString &name) {
+  for (QWidget *w : QApplication::allWidgets())
+    if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
+  return nullptr;
+}
+
+class PlatformSchoolsE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    app = std::make_unique<AppState>(AppState::Options{
+        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail("superadmin"), demoPassword(), false));
+    // the platform account works from the platform itself, entered in no school
+    ASSERT_TRUE(app->session().stage() == SessionStage::ready || app->session().stage() == SessionStage::needsSchool);
+    scope->session = &app->session();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+    clearLastSnack();
+  }
+  void TearDown() override {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) d->reject();
+    test::settle();
+    StandinTest::TearDown();
+  }
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope(&window);
+};
+
+TEST_F(PlatformSchoolsE2e, ProvisionASchoolThenSuspendItAndSeeBothOnTheList) {
+  auto *screen = new SchoolsScreen(SchoolsMode::tenants, &window);
+  screen->resize(1280, 800);
+  screen->show();
+  const auto ready = [&] { return screen->panel()->state() == LoadingScreen::State::filled && !screen->busy(); };
+  ASSERT_TRUE(waitUntil(ready));
+  QStringList shown = shownTexts(screen);
+  EXPECT_TRUE(shown.contains(u"Kavrel Demo School"_s));
+  EXPECT_TRUE(shown.contains(u"principal@demo.kavrel.example · Enterprise"_s));
+  EXPECT_TRUE(shown.contains(u"Riverside Convent School"_s));
+  EXPECT_FALSE(shown.contains(u"Old Town Primary"_s)); // archived: left out of the tenants
+
+  auto adding = screen->addSchool();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"newSchoolSheet"_s) != nullptr; }));
+  auto *sheet = static_cast<NewSchoolSheet *>(visibleDialog(u"newSchoolSheet"_s));
+  sheet->field(u"schoolName"_s)->setText(u"Lakeside School"_s);
+  sheet->field(u"adminEmail"_s)->setText(u"head@lakeside.example"_s);
+  sheet->field(u"city"_s)->setText(u"Bhopal"_s);
+  sheet->submitButton()->click();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"onceTextDialog"_s) != nullptr; }));
+  QDialog *done = visibleDialog(u"onceTextDialog"_s);
+  const QString signIn = done->findChild<QLabel *>(u"onceText"_s)->text();
+  EXPECT_TRUE(signIn.startsWith(u"Sign-in: head@lakeside.example\nTemporary password: "_s)) << signIn.toStdString();
+  done->findChild<QPushButton *>(u"done"_s)->click();
+  test::run(std::move(adding));
+  ASSERT_TRUE(waitUntil([&] { return ready() && shownTexts(screen).contains(u"Lakeside School"_s); }));
+  EXPECT_TRUE(shownTexts(screen).contains(u"head@lakeside.example · Premium"_s));
+
+  // the new login signs in with the password shown once
+  const QString password = signIn.section(u"Temporary password: "_s, 1).section(u'\n', 0, 0);
+  EXPECT_FALSE(password.isEmpty());
+  EXPECT_TRUE(login(u"head@lakeside.example"_s, password).contains("access_token"));
+
+  Json lakeside;
+  for (const Json &s : screen->schools())
+    if (s.value("slug", "") == "lakeside-school") lakeside = s;
+  ASSERT_TRUE(lakeside.is_object());
+  EXPECT_EQ(lakeside["members"], 1);
+  screen->toggle(lakeside);
+  test::settle(2);
+  auto suspending = screen->suspendSelected();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"confirmDialog"_s) != nullptr; }));
+  visibleDialog(u"confirmDialog"_s)->findChild<QPushButton *>(u"confirmOk"_s)->click();
+  test::run(std::move(suspending));
+  EXPECT_EQ(lastSnack(), u"Suspended 1 tenant."_s);
+  ASSERT_TRUE(waitUntil([&] { return ready() && shownTexts(screen).contains(u"head@lakeside.example · Premium · Suspended"_s); }));
+}
+
+// A school's page: outside the platform directory until a sync pulls it in, then its term form;
+// a member added by e-mail shows on the reloaded list.
+TEST_F(PlatformSchoolsE2e, ASchoolsPageSyncsItsTermAndShowsAnAddedMember) {
+  auto *list = new SchoolsScreen(SchoolsMode::tenants, &window);
+  list->show();
+  ASSERT_TRUE(waitUntil([&] { return list->panel()->state() == LoadingScreen::State::filled && !list->busy(); }));
+  Json demo;
+  for (const Json &s : list->schools())
+    if (s.value("slug", "") == "green-valley") demo = s;
+  ASSERT_TRUE(demo.is_object());
+  delete list;
+
+  auto *page = new SchoolDetailScreen(demo, SchoolsMode::tenants, &window);
+  page->resize(1280, 800);
+  page->show();
+  const auto count = [&] { return page->findChild<QLabel *>(u"memberCount"_s)->text(); };
+  ASSERT_TRUE(waitUntil([&] { return count() != u"—"_s && page->findChild<QPushButton *>(u"syncServers"_s); }));
+  const int before = count().toInt();
+  EXPECT_EQ(before, 1);
+  EXPECT_TRUE(shownTexts(page).contains(u"Total members"_s));
+  page->findChild<QPushButton *>(u"syncServers"_s)->click();
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton *>(u"saveTerm"_s) != nullptr; }));
+  EXPECT_EQ(lastSnack(), u"Every server synced."_s);
+
+  auto adding = page->addMember();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"addMemberDialog"_s) != nullptr; }));
+  QDialog *dialog = visibleDialog(u"addMemberDialog"_s);
+  dialog->findChild<QLineEdit *>(u"memberEmail"_s)->setText(u"teacher@demo.kavrel.example"_s);
+  auto *role = dialog->findChild<QComboBox *>(u"memberRole"_s);
+  role->setCurrentIndex(role->findData(u"accountant"_s));
+  dialog->findChild<QPushButton *>(u"add"_s)->click();
+  test::run(std::move(adding));
+  EXPECT_EQ(lastSnack(), u"teacher@demo.kavrel.example added as accountant."_s);
+  ASSERT_TRUE(waitUntil([&] { return count() == QString::number(before + 1); }));
+  EXPECT_TRUE(shownTexts(page).contains(u"Arjun Mehta"_s));
+}
+
+} // namespace
