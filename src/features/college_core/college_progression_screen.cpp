@@ -82,15 +82,19 @@ CollegeProgressionScreen::CollegeProgressionScreen(QWidget *parent) : CollegeScr
   QVBoxLayout *box = nullptr;
   choices()->addWidget(card(u"The rule"_s, &box));
   ruleBox_ = box;
-  limit_ = new QLineEdit;
+  // owned from the start: they go into the rule's card only once the rule has loaded
+  limit_ = new QLineEdit(this);
+  limit_->hide();
   limit_->setObjectName(u"maxBacklogs"_s);
   limit_->setAccessibleName(u"Most backlogs a student may carry (0: clear every course to move on)"_s);
   limit_->setMaxLength(6);
   connect(limit_, &QLineEdit::textEdited, this, [self] {
     if (self) self->refreshState();
   });
-  limitProblem_ = formError();
-  saveRule_ = new QPushButton(kvKeyIcon(u"save"_s, kvColor(Kv::brand)), u"Save rule"_s);
+  limitProblem_ = formError(this);
+  limitProblem_->hide();
+  saveRule_ = new QPushButton(kvKeyIcon(u"save"_s, kvColor(Kv::brand)), u"Save rule"_s, this);
+  saveRule_->hide();
   saveRule_->setObjectName(u"saveRule"_s);
   saveRule_->setProperty("kind", u"outlined"_s);
   connect(saveRule_, &QPushButton::clicked, this, [self] {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <qcoro6/qcoro/qcorosignal.h>
 
@@ -45,7 +46,7 @@ int runs = 0;
 QCoro::Task<QStringList> studentsOf(KavrelApi &, QString className) {
   while (true) {
     const QString opened = co_await qCoro(gate, &Gate::opens);
-    if (opened == className) break;
+    if (opened == className || opened.isNull()) break; // null: the test ends, every wait with it
   }
   co_return gate->answers.value(className);
 }
@@ -110,7 +111,12 @@ struct ReportPage : ::testing::Test {
     clearLastSnack();
     sw.signIn(1);
   }
-  void TearDown() override { gate = nullptr; }
+  void TearDown() override {
+    // lists still waiting to be opened end here, so their frames go with the test
+    g.open(QString());
+    QCoreApplication::processEvents();
+    gate = nullptr;
+  }
   ReportScreen *show(ReportSpec spec) {
     auto *w = new ReportScreen(std::move(spec), &sw.window);
     w->resize(1000, 900);
