@@ -129,7 +129,8 @@ TEST_F(PlatformSchoolsE2e, ASchoolsPageSyncsItsTermAndShowsAnAddedMember) {
   ASSERT_TRUE(waitUntil([&] { return count() != u"—"_s && page->findChild<QPushButton *>(u"syncServers"_s); }));
   const int before = count().toInt();
   EXPECT_EQ(before, 1);
-  EXPECT_TRUE(shownTexts(page).contains(u"Total members"_s));
+  // rows drawn with the count show on the next turn of the loop
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Total members"_s); }));
   page->findChild<QPushButton *>(u"syncServers"_s)->click();
   ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton *>(u"saveTerm"_s) != nullptr; }));
   EXPECT_EQ(lastSnack(), u"Every server synced."_s);
@@ -144,7 +145,7 @@ TEST_F(PlatformSchoolsE2e, ASchoolsPageSyncsItsTermAndShowsAnAddedMember) {
   test::run(std::move(adding));
   EXPECT_EQ(lastSnack(), u"teacher@demo.kavrel.example added as accountant."_s);
   ASSERT_TRUE(waitUntil([&] { return count() == QString::number(before + 1); }));
-  EXPECT_TRUE(shownTexts(page).contains(u"Arjun Mehta"_s));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Arjun Mehta"_s); }));
 }
 
 } // namespace
