@@ -1,5 +1,6 @@
 // A few more one-to-one conversations between the demo accounts (the parent's thread with the
 // teacher comes with the admissions seed), some still unread, so every role's list opens filled.
+#include "desk_rows.h"
 #include "seed_parts.h"
 
 #include <QDateTime>
@@ -69,10 +70,51 @@ void diary(School &s, const QDateTime &now) {
   }
 }
 
+// The office's message templates, which the broadcast pages offer.
+void templates(School &s, const QDateTime &now) {
+  const struct {
+    const char *kind, *name, *sms, *body, *subject;
+  } rows[] = {
+      {"cfg-sms-template", "fee_reminder", "Dear parent, the term fee is due on the 10th. Please pay at the office or online.",
+       nullptr, nullptr},
+      {"cfg-sms-template", "holiday_notice", nullptr, "The school stays closed tomorrow for the local holiday.", nullptr},
+      {"cfg-sms-template", "ptm_invite", "Parent-teacher meeting this Saturday, 9:30 to 12:30. Please come with your ward.",
+       nullptr, nullptr},
+      {"cfg-email-template", "term_newsletter", nullptr,
+       "Dear families,\n\nHere is what happened at school this term, and what is coming next.", "This term at school"},
+      {"cfg-email-template", "staff_meeting", nullptr, "The staff meeting moves to 3 pm in the library.", "Staff meeting today"}};
+  int n = 0;
+  for (const auto &t : rows) {
+    Json d{{"name", t.name}, {"enabled", true}};
+    if (t.sms) d["smsBody"] = t.sms;
+    if (t.body) d["body"] = t.body;
+    if (t.subject) d["subject"] = t.subject;
+    const QString id = newId(), when = now.addSecs(-3600LL * (40 - n++)).toUTC().toString(Qt::ISODateWithMs);
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+             {id, s.id, QString::fromLatin1(t.kind), jsonText(d), when, when});
+  }
+  // earlier broadcasts on the e-mail and app channels
+  const struct {
+    const char *channel, *label, *subject, *body;
+    int sent, reached, daysAgo;
+  } sent[] = {{"email", "All students", "This term at school", "Dear families, here is what happened at school this term.", 212, 198, 6},
+              {"email", "Teaching department", "Staff meeting today", "The staff meeting moves to 3 pm in the library.", 18, 18, 2},
+              {"app", "All students", "Sports day", "Sports day is on Friday. Come in your house colours.", 212, 212, 3},
+              {"app", "All students", "Library week", "Return overdue books by Saturday to join the library week quiz.", 212, 207, 9}};
+  for (const auto &b : sent) {
+    Json row{{"id", str(newId())}, {"channel", b.channel}, {"subject", b.subject},
+             {"audience_type", "role"}, {"audience_value", "student"}, {"audience_label", b.label}, {"body", b.body},
+             {"recipient_count", b.sent}, {"delivered_count", b.reached}, {"provider_status", "not_configured"},
+             {"created_at", str(now.addDays(-b.daysAgo).toUTC().toString(Qt::ISODateWithMs))}};
+    insertDeskRow(s.db, s.id, "outbound", QString(), row);
+  }
+}
+
 } // namespace
 
 void seedMessages(School &s, const QDateTime &now) {
   diary(s, now);
+  templates(s, now);
   conversation(s, now, "principal", "teacher",
                {{0, 3 * 24 * 60, "Please share the Class 5 unit test results by Friday.", true},
                 {1, 3 * 24 * 60 - 30, "Will do. Two papers are still being checked.", true},

@@ -1,5 +1,6 @@
 #include "features/messages/register_messages.h"
 
+#include "features/messages/broadcast_screen.h"
 #include "features/messages/diary_feed_screen.h"
 #include "features/messages/messages_screen.h"
 #include "features/messages/teacher_feedback_screen.h"
@@ -14,6 +15,9 @@ void registerMessageScreens() {
     registerRoute(role, u"/messages"_s, [](QWidget *) -> QWidget * { return new MessagesScreen; });
   registerRoute(u"parent"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DiaryFeedScreen(true); });
   registerRoute(u"student"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DiaryFeedScreen(false); });
+  for (const BroadcastKind kind :
+       {BroadcastKind::students, BroadcastKind::studentApp, BroadcastKind::whatsapp, BroadcastKind::employees})
+    registerRoute(u"principal"_s, broadcastAddress(kind), [kind](QWidget *) -> QWidget * { return new BroadcastScreen(kind); });
   registerRoute(u"principal"_s, u"/teacher-feedback"_s, [](QWidget *) -> QWidget * { return new TeacherFeedbackScreen; });
 }
 
