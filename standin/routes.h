@@ -19,6 +19,8 @@ void addAttendanceRoutes(Router &router, Service &service);
 // Period attendance, and the log of messages the school sent.
 void addPeriodRoutes(Router &router, Service &service);
 void addOutboundRoutes(Router &router, Service &service);
+// The principal's review of reported messages.
+void addMessageReportRoutes(Router &router, Service &service);
 void addRecordRoutes(Router &router, Service &service);
 void addStoreRoutes(Router &router, Service &service);
 void addSetupRoutes(Router &router, Service &service);
@@ -102,6 +104,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addAttendanceRoutes(router, service);
   addPeriodRoutes(router, service);
   addOutboundRoutes(router, service);
+  addMessageReportRoutes(router, service);
   addRecordRoutes(router, service);
   addStoreRoutes(router, service);
   addSetupRoutes(router, service);

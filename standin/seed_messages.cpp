@@ -110,11 +110,68 @@ void templates(School &s, const QDateTime &now) {
   }
 }
 
+// Messages people reported to the principal: two still open, one reviewed.
+void reports(School &s, const QDateTime &now) {
+  const QString teacher = s.userOfRole.value(u"teacher"_s), parent = s.userOfRole.value(u"parent"_s),
+                student = s.userOfRole.value(u"student"_s), principal = s.userOfRole.value(u"principal"_s);
+  if (teacher.isEmpty() || parent.isEmpty() || student.isEmpty()) return;
+  const auto name = [&](const QString &id) {
+    QSqlQuery q = s.db.run(u"SELECT full_name FROM users WHERE id = ?"_s, {id});
+    return q.next() ? q.value(0).toString() : QString();
+  };
+  const auto at = [&](int hoursAgo) { return now.addSecs(-3600LL * hoursAgo).toUTC().toString(Qt::ISODateWithMs); };
+  struct Kept {
+    bool byReported;
+    int hoursAgo;
+    const char *body;
+  };
+  const struct {
+    QString reporter, reported;
+    const char *reason, *note;
+    int pick; // the kept message reported, or -1 for the whole chat
+    int hoursAgo;
+    const char *status, *resolution;
+    std::vector<Kept> kept;
+  } rows[] = {
+      {teacher, parent, "harassment", "Messages late at night about the unit test marks, three days running.", 1, 20, "open", nullptr,
+       {{true, 70, "Why did my son get 12 in the unit test?"}, {true, 26, "Answer me now. I will complain to the principal."},
+        {false, 25, "I will share the paper with you at the meeting on Saturday."}}},
+      {parent, student, "spam", nullptr, -1, 44, "open", nullptr,
+       {{true, 50, "Buy the new game pass, link in my bio!!"}, {true, 49, ""}}},
+      {teacher, parent, "inappropriate", "Shouting in capitals.", 0, 300, "reviewed", "Spoke to the parent at the meeting.",
+       {{true, 301, "THE BUS WAS LATE AGAIN TODAY"}}},
+  };
+  for (const auto &row : rows) {
+    const QString id = newId(), created = at(row.hoursAgo);
+    Json messages = Json::array();
+    QString reportedMessage;
+    for (size_t i = 0; i < row.kept.size(); ++i) {
+      const QString mid = newId();
+      if (int(i) == row.pick) reportedMessage = mid;
+      messages.push_back(Json{{"id", str(mid)}, {"sender_user_id", str(row.kept[i].byReported ? row.reported : row.reporter)},
+                              {"body", row.kept[i].body}, {"created_at", str(at(row.kept[i].hoursAgo))}});
+    }
+    Json report{{"id", str(id)}, {"reporter_id", str(row.reporter)}, {"reporter_name", str(name(row.reporter))},
+                {"reported_user_id", str(row.reported)}, {"reported_name", str(name(row.reported))}, {"reason", row.reason},
+                {"note", row.note ? Json(row.note) : Json(nullptr)},
+                {"message_id", reportedMessage.isEmpty() ? Json(nullptr) : Json(str(reportedMessage))},
+                {"messages", messages}, {"status", row.status}, {"created_at", str(created)}};
+    if (row.resolution) {
+      report["resolution_note"] = row.resolution;
+      report["resolved_at"] = str(at(row.hoursAgo - 30));
+      report["resolved_by"] = str(principal);
+    }
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+             {id, s.id, u"message-report"_s, jsonText(report), created, created});
+  }
+}
+
 } // namespace
 
 void seedMessages(School &s, const QDateTime &now) {
   diary(s, now);
   templates(s, now);
+  reports(s, now);
   conversation(s, now, "principal", "teacher",
                {{0, 3 * 24 * 60, "Please share the Class 5 unit test results by Friday.", true},
                 {1, 3 * 24 * 60 - 30, "Will do. Two papers are still being checked.", true},

@@ -2,6 +2,7 @@
 
 #include "features/messages/broadcast_screen.h"
 #include "features/messages/diary_feed_screen.h"
+#include "features/messages/message_reports_screen.h"
 #include "features/messages/messages_screen.h"
 #include "features/messages/teacher_feedback_screen.h"
 #include "features/shell/route_table.h"
@@ -18,6 +19,7 @@ void registerMessageScreens() {
   for (const BroadcastKind kind :
        {BroadcastKind::students, BroadcastKind::studentApp, BroadcastKind::whatsapp, BroadcastKind::employees})
     registerRoute(u"principal"_s, broadcastAddress(kind), [kind](QWidget *) -> QWidget * { return new BroadcastScreen(kind); });
+  registerRoute(u"principal"_s, u"/message-reports"_s, [](QWidget *) -> QWidget * { return new MessageReportsScreen; });
   registerRoute(u"principal"_s, u"/teacher-feedback"_s, [](QWidget *) -> QWidget * { return new TeacherFeedbackScreen; });
 }
 

@@ -20,6 +20,8 @@ struct ReportReason {
 };
 // The reasons offered, in the order shown.
 const std::vector<ReportReason> &reportReasons();
+// Keeps `edit` to `max` characters and shows "n / max" in `counter`.
+void limitText(QPlainTextEdit *edit, QLabel *counter, int max);
 
 class ReportSheet : public BottomSheet {
   Q_OBJECT
