@@ -21,6 +21,8 @@ void addPeriodRoutes(Router &router, Service &service);
 void addOutboundRoutes(Router &router, Service &service);
 // The principal's review of reported messages.
 void addMessageReportRoutes(Router &router, Service &service);
+// The staff side of the daily diary.
+void addDiaryRoutes(Router &router, Service &service);
 void addRecordRoutes(Router &router, Service &service);
 void addStoreRoutes(Router &router, Service &service);
 void addSetupRoutes(Router &router, Service &service);
@@ -105,6 +107,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addPeriodRoutes(router, service);
   addOutboundRoutes(router, service);
   addMessageReportRoutes(router, service);
+  addDiaryRoutes(router, service);
   addRecordRoutes(router, service);
   addStoreRoutes(router, service);
   addSetupRoutes(router, service);

@@ -47,6 +47,12 @@ void diary(School &s, const QDateTime &now) {
                          "AND (st.user_id = ? OR g.user_id = ?)"_s,
                          {s.id, s.userOfRole.value(u"student"_s), s.userOfRole.value(u"parent"_s)});
   while (q.next()) sections << q.value(0).toString();
+  // and the section the demo teacher leads, so the teacher's own diary opens filled
+  QSqlQuery led = s.db.run(u"SELECT se.id FROM sections se JOIN staff sf ON sf.id = se.class_teacher_id WHERE se.school_id = ? "
+                           "AND sf.user_id = ?"_s,
+                           {s.id, s.userOfRole.value(u"teacher"_s)});
+  while (led.next())
+    if (!sections.contains(led.value(0).toString())) sections << led.value(0).toString();
   QSqlQuery t = s.db.run(u"SELECT full_name FROM users WHERE id = ?"_s, {s.userOfRole.value(u"teacher"_s)});
   const QString author = t.next() ? t.value(0).toString() : u"Class teacher"_s;
   static const char *const texts[] = {"Maths: fractions on a number line, exercise 4.2 done in class. Bring the geometry box tomorrow.",
@@ -61,7 +67,7 @@ void diary(School &s, const QDateTime &now) {
       if (day.dayOfWeek() == Qt::Sunday) day = day.addDays(-1);
       const QString id = newId(), at = QDateTime(day, QTime(15, 30)).toUTC().toString(Qt::ISODateWithMs);
       Json d{{"id", str(id)}, {"section_id", str(section)}, {"date", str(day.toString(Qt::ISODate))}, {"diary", texts[i]},
-             {"author", str(author)}, {"class_name", str(className)}, {"section_name", str(sectionName)}, {"delivered", 0},
+             {"author", str(author)}, {"author_id", str(s.userOfRole.value(u"teacher"_s))}, {"class_name", str(className)}, {"section_name", str(sectionName)}, {"delivered", 64},
              {"created_at", str(at)}};
       if (i == 1) d["updated_at"] = str(QDateTime(day, QTime(17, 0)).toUTC().toString(Qt::ISODateWithMs));
       s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,

@@ -1,6 +1,7 @@
 #include "features/messages/register_messages.h"
 
 #include "features/messages/broadcast_screen.h"
+#include "features/messages/daily_diary_screen.h"
 #include "features/messages/diary_feed_screen.h"
 #include "features/messages/message_reports_screen.h"
 #include "features/messages/messages_screen.h"
@@ -19,6 +20,8 @@ void registerMessageScreens() {
   for (const BroadcastKind kind :
        {BroadcastKind::students, BroadcastKind::studentApp, BroadcastKind::whatsapp, BroadcastKind::employees})
     registerRoute(u"principal"_s, broadcastAddress(kind), [kind](QWidget *) -> QWidget * { return new BroadcastScreen(kind); });
+  registerRoute(u"teacher"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DailyDiaryScreen(true); });
+  registerRoute(u"principal"_s, u"/communication/daily-diary"_s, [](QWidget *) -> QWidget * { return new DailyDiaryScreen(false); });
   registerRoute(u"principal"_s, u"/message-reports"_s, [](QWidget *) -> QWidget * { return new MessageReportsScreen; });
   registerRoute(u"principal"_s, u"/teacher-feedback"_s, [](QWidget *) -> QWidget * { return new TeacherFeedbackScreen; });
 }
