@@ -5,7 +5,10 @@
 #include "features/messages/diary_feed_screen.h"
 #include "features/messages/message_reports_screen.h"
 #include "features/messages/messages_screen.h"
+#include "features/messages/notice_composer.h"
+#include "features/messages/notice_print.h"
 #include "features/messages/teacher_feedback_screen.h"
+#include "features/records/record_actions.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::messages {
@@ -13,6 +16,10 @@ namespace kavrel::messages {
 using namespace Qt::StringLiterals;
 
 void registerMessageScreens() {
+  records::provideScreenAction(u"composeNotice"_s, composeNotice);
+  records::provideScreenAction(u"editAndPrintNotice"_s, editAndPrintNotice);
+  records::provideScreenAction(u"printNoticeRecord"_s, printNoticeRecord);
+  records::provideScreenAction(u"printPublishedNotice"_s, printPublishedNotice);
   for (const QString role : {u"principal"_s, u"teacher"_s, u"student"_s, u"parent"_s})
     registerRoute(role, u"/messages"_s, [](QWidget *) -> QWidget * { return new MessagesScreen; });
   registerRoute(u"parent"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DiaryFeedScreen(true); });

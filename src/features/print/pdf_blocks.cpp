@@ -1,5 +1,7 @@
 #include "features/print/pdf_blocks.h"
 
+#include <QPainter>
+
 #include <algorithm>
 
 namespace kavrel {
@@ -57,6 +59,45 @@ PdfElementPtr pdfTable(const std::vector<PdfValue> &headers, const std::vector<s
   style.padX = 4;
   style.padY = 3;
   return pdfTableOf(std::move(out), style);
+}
+
+namespace {
+
+// A rule across the width: solid, or dashed as a cut line.
+class Rule final : public PdfElement {
+public:
+  Rule(double thickness, QColor color, bool dashed) : thickness_(thickness), color_(color), dashed_(dashed) {}
+  std::vector<PdfAtom> layout(const PdfContext &, double width) const override {
+    PdfAtom a;
+    a.height = thickness_;
+    const double t = thickness_;
+    const QColor c = color_;
+    const bool dashed = dashed_;
+    a.paint = [width, t, c, dashed](QPainter &p, QPointF at) {
+      p.save();
+      QPen pen(c, t);
+      pen.setCapStyle(Qt::FlatCap);
+      // dashes of 3 points with gaps of 3, counted in pen widths
+      if (dashed) pen.setDashPattern({3.0 / t, 3.0 / t});
+      p.setPen(pen);
+      const double y = at.y() + t / 2;
+      p.drawLine(QPointF(at.x(), y), QPointF(at.x() + width, y));
+      p.restore();
+    };
+    return {a};
+  }
+  PdfWidths widths(const PdfContext &) const override { return {0, 0}; }
+
+private:
+  double thickness_;
+  QColor color_;
+  bool dashed_;
+};
+
+} // namespace
+
+PdfElementPtr pdfRule(double thickness, QColor color, bool dashed) {
+  return std::make_shared<Rule>(thickness, std::move(color), dashed);
 }
 
 } // namespace kavrel

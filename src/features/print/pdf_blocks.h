@@ -30,6 +30,8 @@ inline const QColor pdfGrey{0x61, 0x61, 0x61};
 
 PdfElementPtr pdfText(const QString &text, bool bold = false, double size = 10.5);
 PdfElementPtr pdfTitle(const QString &title, const QString &subtitle = {});
+// A rule across the width; dashed ones (3 points on, 3 off) mark where to cut.
+PdfElementPtr pdfRule(double thickness = 0.8, QColor color = pdfGrey, bool dashed = false);
 PdfElementPtr pdfFacts(const std::vector<PdfFact> &facts, int columns = 2);
 PdfElementPtr pdfTable(const std::vector<PdfValue> &headers, const std::vector<std::vector<PdfValue>> &rows,
                        const std::set<int> &numeric = {});
