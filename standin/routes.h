@@ -23,6 +23,8 @@ void addOutboundRoutes(Router &router, Service &service);
 void addMessageReportRoutes(Router &router, Service &service);
 // The staff side of the daily diary.
 void addDiaryRoutes(Router &router, Service &service);
+// The newsletters as teachers, students and parents read them.
+void addNewsletterRoutes(Router &router, Service &service);
 void addRecordRoutes(Router &router, Service &service);
 void addStoreRoutes(Router &router, Service &service);
 void addSetupRoutes(Router &router, Service &service);
@@ -108,6 +110,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addOutboundRoutes(router, service);
   addMessageReportRoutes(router, service);
   addDiaryRoutes(router, service);
+  addNewsletterRoutes(router, service);
   addRecordRoutes(router, service);
   addStoreRoutes(router, service);
   addSetupRoutes(router, service);

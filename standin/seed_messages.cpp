@@ -116,6 +116,28 @@ void templates(School &s, const QDateTime &now) {
   }
 }
 
+// Three issues of the school newsletter; the oldest has no publish date of its own.
+void newsletters(School &s, const QDateTime &now) {
+  const struct {
+    const char *title, *body;
+    int daysAgo;
+    bool dated;
+  } rows[] = {{"December at school", "Annual day rehearsals begin on Monday. The science exhibition drew 300 visitors, and the "
+                                     "under-14 football team reached the district final.\n\nWinter uniform is now in use.",
+               6, true},
+              {"November at school", "Parent-teacher meetings are done; thank you for coming. Unit test 2 results are on the portal.",
+               36, true},
+              {"Welcome back", "A new term and a new library wing. Students may borrow two books a week.", 70, false}};
+  for (const auto &n : rows) {
+    const QDateTime at = now.addDays(-n.daysAgo);
+    Json d{{"title", n.title}, {"body", n.body}, {"enabled", true}, {"createDate", str(at.toString(u"dd MMM, yyyy HH:mm"_s))}};
+    if (n.dated) d["publishDate"] = str(at.date().toString(Qt::ISODate));
+    const QString id = newId(), when = at.toUTC().toString(Qt::ISODateWithMs);
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+             {id, s.id, u"comm-newsletter"_s, jsonText(d), when, when});
+  }
+}
+
 // Messages people reported to the principal: two still open, one reviewed.
 void reports(School &s, const QDateTime &now) {
   const QString teacher = s.userOfRole.value(u"teacher"_s), parent = s.userOfRole.value(u"parent"_s),
@@ -175,6 +197,7 @@ void reports(School &s, const QDateTime &now) {
 } // namespace
 
 void seedMessages(School &s, const QDateTime &now) {
+  newsletters(s, now);
   diary(s, now);
   templates(s, now);
   reports(s, now);

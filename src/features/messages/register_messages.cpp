@@ -5,6 +5,8 @@
 #include "features/messages/diary_feed_screen.h"
 #include "features/messages/message_reports_screen.h"
 #include "features/messages/messages_screen.h"
+#include "features/messages/newsletters_screen.h"
+#include "features/messages/notice_board_screen.h"
 #include "features/messages/notice_composer.h"
 #include "features/messages/notice_print.h"
 #include "features/messages/teacher_feedback_screen.h"
@@ -22,6 +24,10 @@ void registerMessageScreens() {
   records::provideScreenAction(u"printPublishedNotice"_s, printPublishedNotice);
   for (const QString role : {u"principal"_s, u"teacher"_s, u"student"_s, u"parent"_s})
     registerRoute(role, u"/messages"_s, [](QWidget *) -> QWidget * { return new MessagesScreen; });
+  registerRoute(u"parent"_s, u"/announcements"_s, [](QWidget *) -> QWidget * { return new NoticeBoardScreen(true); });
+  registerRoute(u"student"_s, u"/announcements"_s, [](QWidget *) -> QWidget * { return new NoticeBoardScreen(false); });
+  for (const QString role : {u"teacher"_s, u"student"_s, u"parent"_s})
+    registerRoute(role, u"/newsletters"_s, [](QWidget *) -> QWidget * { return new NewslettersScreen; });
   registerRoute(u"parent"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DiaryFeedScreen(true); });
   registerRoute(u"student"_s, u"/diary"_s, [](QWidget *) -> QWidget * { return new DiaryFeedScreen(false); });
   for (const BroadcastKind kind :
