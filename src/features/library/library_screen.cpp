@@ -16,6 +16,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/table_export.h"
 #include "features/library/book_sheets.h"
 #include "platform/dialog_wait.h"
 
@@ -93,8 +94,11 @@ LibraryScreen::LibraryScreen(const QString &title, QWidget *parent) : LoadingScr
   tabs_->setAccessibleName(u"Library tabs"_s);
   QToolButton *import = kvBarButton(KvIcon::upload, u"importBooks"_s, u"Import books"_s, this);
   connect(import, &QToolButton::clicked, this, [this] { importBooks(); });
+  QToolButton *save = kvBarButton(KvIcon::document, u"exportList"_s, u"Export the list shown"_s, this);
+  save->setIcon(kvKeyIcon(u"download"_s, kvColor(Kv::ink)));
+  connect(save, &QToolButton::clicked, this, [this] { exportShown(); });
   refreshButton()->show();
-  setHeader(new KvAppBar({.title = title, .actions = {import, refreshButton()}, .bottom = tabs_}, this));
+  setHeader(new KvAppBar({.title = title, .actions = {import, save, refreshButton()}, .bottom = tabs_}, this));
 
   pages_ = new QStackedWidget;
   // the catalogue: the notice and figures above the search, the cards below it
@@ -396,6 +400,32 @@ QWidget *LibraryScreen::loanCard(const Json &loan) {
   auto *card = new KvCard(w);
   card->setObjectName(u"loanCard"_s);
   return card;
+}
+
+QCoro::Task<void> LibraryScreen::exportShown() {
+  const bool catalogue = pages_->currentIndex() == 0;
+  ExportRows rows;
+  if (catalogue) {
+    for (const Json &b : shownBooks())
+      rows.append({libText(b, "title"), libText(b, "author"), libText(b, "category"), libText(b, "isbn"), libText(b, "total_copies"),
+                   libText(b, "available_copies")});
+  } else {
+    for (const Json &l : shownLoans())
+      rows.append({libText(l, "book_title"), libText(l, "student_name"), libText(l, "issued_at"), libText(l, "due_date"),
+                   libText(l, "returned_at"), libraryFineText(l)});
+  }
+  const QStringList header = catalogue ? QStringList{u"Title"_s, u"Author"_s, u"Category"_s, u"ISBN"_s, u"Copies"_s, u"Free"_s}
+                                       : QStringList{u"Book"_s, u"Student"_s, u"Issued"_s, u"Due"_s, u"Returned"_s, u"Fine"_s};
+  const QString name = catalogue ? u"library-books.csv"_s : u"library-loans.csv"_s;
+  QPointer<LibraryScreen> self(this);
+  std::exception_ptr failure;
+  try {
+    auto saving = exportCsv(this, name, header, rows);
+    co_await std::move(saving);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self && failure) showSnack(this, u"Could not save the file: "_s + errorText(failure));
 }
 
 QCoro::Task<void> LibraryScreen::issue(Json book) {

@@ -43,6 +43,8 @@ public:
   QCoro::Task<void> editBook(std::optional<Json> book);
   QCoro::Task<void> importBooks();
   QCoro::Task<void> moveLegacy();
+  // The tab's list as it is shown, searched and filtered, as CSV.
+  QCoro::Task<void> exportShown();
 
 protected:
   QCoro::Task<Json> fetch() override;
