@@ -101,7 +101,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   ic->setSpacing(8);
   studentField_ = new QLineEdit;
   studentField_->setObjectName(u"studentSearch"_s);
-  studentField_->setPlaceholderText(u"Student ID / Admission No / Name"_s);
+  studentField_->setPlaceholderText(u"Type a name or scan the ID card"_s);
   studentField_->setClearButtonEnabled(true);
   connect(studentField_, &QLineEdit::textEdited, this, [this] {
     student_.reset();
@@ -134,6 +134,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   });
   ic->addWidget(studentChip_, 0, Qt::AlignLeft);
   bookField_ = new CodeField(u"bookCode"_s, u"Book Barcode / Accession No"_s);
+  bookField_->setPlaceholderText(u"Type or scan the code"_s);
   connect(bookField_, &QLineEdit::textChanged, this, [this](const QString &t) {
     const auto it = titles_.constFind(t.trimmed().toLower());
     if (it != titles_.constEnd()) titleField_->setText(*it);
