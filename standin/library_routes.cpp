@@ -211,11 +211,14 @@ void seedLibrary(Service &s) {
       }
     for (const Json &b : shelf) insertDeskRow(s.db, schoolId, kBook, QString(), b);
     // a term's loans: returned ones first (late ones with their fine), then those still out
-    QSqlQuery kids = s.db.run(u"SELECT id, first_name || COALESCE(' ' || last_name, '') FROM students WHERE school_id = ? "
+    QSqlQuery kids = s.db.run(u"SELECT id, first_name || COALESCE(' ' || last_name, ''), admission_no FROM students WHERE school_id = ? "
                               "AND status = 'active' ORDER BY admission_no LIMIT 40"_s,
                               {schoolId});
-    std::vector<std::pair<QString, QString>> students;
-    while (kids.next()) students.emplace_back(kids.value(0).toString(), kids.value(1).toString());
+    struct Kid {
+      QString first, second, admissionNo;
+    };
+    std::vector<Kid> students;
+    while (kids.next()) students.push_back({kids.value(0).toString(), kids.value(1).toString(), kids.value(2).toString()});
     const QDate now = QDate::currentDate();
     for (size_t i = 0; i < students.size() && i < 36; ++i) {
       const Json &book = shelf[(i * 5) % shelf.size()];
@@ -240,26 +243,29 @@ void seedLibrary(Service &s) {
       }
       insertDeskRow(s.db, schoolId, kLoan, QString(), loan);
     }
+    Json cats = Json::array();
+    for (const auto &[name, code] : {std::pair{"Biography", "BIO"}, std::pair{"Fiction", "FIC"}, std::pair{"Science", "SCI"},
+                                     std::pair{"History", "HIS"}, std::pair{"Poetry", "POE"}, std::pair{"Reference", "REF"},
+                                     std::pair{"Textbook", "TXT"}})
+      cats.push_back(Json{{"name", name}, {"code", code}});
+    const Json members = Json::array({Json{{"type", "Student"}, {"maxBooks", 2}, {"maxDays", 14}, {"finePerDay", kFinePerDay}},
+                                      Json{{"type", "Teacher"}, {"maxBooks", 5}, {"maxDays", 30}, {"finePerDay", 0}}});
     seedSettings(s, schoolId, u"library_settings"_s,
-                 Json{{"cats", Json::array({Json{{"name", "Biography"}}, Json{{"name", "Fiction"}}, Json{{"name", "Science"}},
-                                            Json{{"name", "History"}}, Json{{"name", "Poetry"}}, Json{{"name", "Reference"}},
-                                            Json{{"name", "Textbook"}}})},
-                      {"loanDays", 14},
-                      {"finePerDay", kFinePerDay}});
+                 Json{{"cats", cats}, {"members", members}, {"finePerDay", str(QString::number(kFinePerDay))}});
     // two books kept only in the older records, and one the catalogue already holds
     seedSettings(s, schoolId, u"library_books"_s,
-                 Json{{"items", Json::array({Json{{"title", "Tales from Shakespeare"}, {"author", "Charles Lamb"},
+                 Json{{"items", Json::array({Json{{"id", "BK-412"}, {"title", "Tales from Shakespeare"}, {"author", "Charles Lamb"},
                                                   {"barcode", "ACC-0412"}, {"category", "fiction"}, {"copies", 2}},
-                                             Json{{"title", "The Blue Umbrella"}, {"author", "Ruskin Bond"},
+                                             Json{{"id", "BK-418"}, {"title", "The Blue Umbrella"}, {"author", "Ruskin Bond"},
                                                   {"barcode", "ACC-0418"}, {"category", "Short Stories"}, {"copies", "1"}},
-                                             Json{{"title", "Wings of Fire"}, {"author", "A. P. J. Abdul Kalam"}, {"copies", 3}}})}});
+                                             Json{{"id", "BK-101"}, {"title", "Wings of Fire"}, {"author", "A. P. J. Abdul Kalam"}, {"copies", 3}}})}});
     Json issues = Json::array();
     for (size_t i = 0; i + 20 < students.size() && i < 6; ++i) {
       const bool back = i >= 4;
       issues.push_back(Json{{"id", str(u"iss-"_s + QString::number(i + 1))},
                             {"studentId", str(students[i + 20].first)},
                             {"student", str(students[i + 20].second)},
-                            {"admissionNo", ""},
+                            {"admissionNo", str(students[i + 20].admissionNo)},
                             {"className", ""},
                             {"bookCode", str(u"ACC-04"_s + QString::number(20 + i))},
                             {"bookTitle", shelf[i * 3]["title"]},
