@@ -134,7 +134,6 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   });
   ic->addWidget(studentChip_, 0, Qt::AlignLeft);
   bookField_ = new CodeField(u"bookCode"_s, u"Book Barcode / Accession No"_s);
-  bookField_->setPlaceholderText(u"Type or scan the code"_s);
   connect(bookField_, &QLineEdit::textChanged, this, [this](const QString &t) {
     const auto it = titles_.constFind(t.trimmed().toLower());
     if (it != titles_.constEnd()) titleField_->setText(*it);
@@ -158,8 +157,12 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
 
   auto *returnBody = new QWidget;
-  auto *rr = new QHBoxLayout(returnBody);
-  rr->setContentsMargins(0, 0, 0, 0);
+  auto *rc = new QVBoxLayout(returnBody);
+  rc->setContentsMargins(0, 0, 0, 0);
+  rc->setSpacing(4);
+  rc->addWidget(plainLine(u"Scan / type the returned book code"_s, nullptr, Kv::secondary, 12.5, 600));
+  auto *rr = new QHBoxLayout;
+  rc->addLayout(rr);
   returnField_ = new CodeField(u"returnCode"_s, u"Scan / type the returned book code"_s);
   connect(returnField_, &CodeField::entered, this, [this] { returnByCode(); });
   rr->addWidget(returnField_, 1);

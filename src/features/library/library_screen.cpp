@@ -511,7 +511,7 @@ QCoro::Task<void> LibraryScreen::editBook(std::optional<Json> book) {
 QCoro::Task<void> LibraryScreen::importBooks() {
   QPointer<LibraryScreen> self(this);
   PasteArgs args;
-  args.name = u"importBooks"_s;
+  args.name = u"bookImport"_s;
   args.title = u"Import books"_s;
   args.placeholder = u"One per line — Title, Author, Copies\nWings of Fire, A. P. J. Abdul Kalam, 3"_s;
   args.okLabel = u"Import"_s;
@@ -529,7 +529,8 @@ QCoro::Task<void> LibraryScreen::importBooks() {
   int done = 0;
   for (const Json &row : parsed.rows) {
     try {
-      ErpApi erp(onceParts(this, client()));
+      // one key a row, so two equal lines make two books
+      ErpApi erp(once(this, client()));
       co_await erp.createLibBook(row);
       ++done;
     } catch (...) {
@@ -537,7 +538,6 @@ QCoro::Task<void> LibraryScreen::importBooks() {
     }
     if (!self) co_return;
   }
-  if (done == int(parsed.rows.size())) onceDone(this);
   const qsizetype n = qsizetype(parsed.rows.size());
   showSnack(this, QString::number(done) + u" of "_s + QString::number(n) + u" book"_s + (n == 1 ? QString() : u"s"_s) +
                       u" imported"_s);
@@ -573,7 +573,7 @@ QCoro::Task<void> LibraryScreen::moveLegacy() {
   QString first;
   for (const Json &r : records) {
     try {
-      ErpApi erp(onceParts(this, client()));
+      ErpApi erp(once(this, client()));
       const Json body = legacyBookBody(r, names);
       co_await erp.createLibBook(body);
       ++done;
@@ -582,7 +582,6 @@ QCoro::Task<void> LibraryScreen::moveLegacy() {
     }
     if (!self) co_return;
   }
-  if (failed == 0) onceDone(this);
   moving_ = false;
   showSnack(this, failed == 0 ? QString(QString::number(done) + u" book"_s + (done == 1 ? QString() : u"s"_s) + u" moved into the library"_s)
                               : QString(QString::number(done) + u" moved, "_s + QString::number(failed) + u" not: "_s + first));

@@ -47,6 +47,8 @@ QString numberText(const Json &row, const char *key) {
 
 double numberOf(const Json &row, const char *key) { return readNumber(academic::member(row, key)).value_or(0); }
 
+QLabel *caption(const QString &text) { return plainLine(text, nullptr, Kv::secondary, 12.5, 600); }
+
 QString plusDays() { return isoDate(Clock::now().addDays(14).date()); }
 
 QString failureOf(std::exception_ptr e, const QString &fallback) {
@@ -71,7 +73,7 @@ QPushButton *button(const QString &text, const QString &name, const char *kind) 
 
 CodeField::CodeField(const QString &name, const QString &label, QWidget *parent) : QLineEdit(parent) {
   setObjectName(name);
-  setPlaceholderText(label);
+  setPlaceholderText(u"Type or scan"_s);
   setAccessibleName(label);
   setClearButtonEnabled(true);
   connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT entered(text().trimmed()); });
@@ -98,8 +100,12 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), d
   ic->setContentsMargins(0, 0, 0, 0);
   ic->setSpacing(8);
   studentRow_ = new QWidget;
-  auto *sr = new QHBoxLayout(studentRow_);
-  sr->setContentsMargins(0, 0, 0, 0);
+  auto *sc = new QVBoxLayout(studentRow_);
+  sc->setContentsMargins(0, 0, 0, 0);
+  sc->setSpacing(4);
+  sc->addWidget(caption(u"Scan student ID / admission no / name"_s));
+  auto *sr = new QHBoxLayout;
+  sc->addLayout(sr);
   studentField_ = new CodeField(u"studentCode"_s, u"Scan student ID / admission no / name"_s);
   connect(studentField_, &CodeField::entered, this, [this] { resolveStudent(); });
   sr->addWidget(studentField_, 1);
@@ -114,6 +120,7 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), d
   connect(studentChip_, &QPushButton::clicked, this, [this] { forgetStudent(); });
   ic->addWidget(studentChip_, 0, Qt::AlignLeft);
 
+  ic->addWidget(caption(u"Scan book barcode / ISBN / title"_s));
   auto *br = new QHBoxLayout;
   bookField_ = new CodeField(u"bookCode"_s, u"Scan book barcode / ISBN / title"_s);
   connect(bookField_, &QLineEdit::textEdited, this, [this] {
@@ -143,8 +150,12 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), d
   col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
 
   auto *returnBody = new QWidget;
-  auto *rr = new QHBoxLayout(returnBody);
-  rr->setContentsMargins(0, 0, 0, 0);
+  auto *rc = new QVBoxLayout(returnBody);
+  rc->setContentsMargins(0, 0, 0, 0);
+  rc->setSpacing(4);
+  rc->addWidget(caption(u"Scan / type the returned book"_s));
+  auto *rr = new QHBoxLayout;
+  rc->addLayout(rr);
   returnField_ = new CodeField(u"returnCode"_s, u"Scan / type the returned book"_s);
   connect(returnField_, &CodeField::entered, this, [this] { returnByCode(); });
   rr->addWidget(returnField_, 1);

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -121,6 +122,57 @@ TEST_F(LibraryScreens, TheCatalogueReadsEveryPageAndLendsABook) {
   const std::vector<Json> issued = sent("POST", u"/api/erp/lib/issue"_s);
   ASSERT_EQ(issued.size(), 1u);
   EXPECT_EQ(issued[0].dump(), J(R"({"book_id":"b149","student_id":"s2","due_date":"2025-06-24"})").dump());
+}
+
+TEST_F(LibraryScreens, ImportAndMoveSendOneBookARowAndCountWhatWentIn) {
+  list(u"/api/erp/lib/books"_s, J(R"([{"id":"b1","title":"Gitanjali","author":"Tagore","total_copies":1}])"));
+  list(u"/api/erp/lib/loans"_s, Json::array());
+  list(u"/api/erp/students"_s, students);
+  sw.fake->reply("GET", u"/api/erp/library/library_books"_s, 200,
+                 J(R"({"value":{"items":[{"title":"Tales","barcode":"ACC-1","category":"fiction","copies":0},
+                                         {"title":"Umbrella","category":"Stories"}]}})"));
+  sw.fake->reply("GET", u"/api/erp/library/library_settings"_s, 200, J(R"({"cats":[{"name":"Fiction"}]})"));
+  sw.fake->reply("POST", u"/api/erp/lib/books"_s, 201, Json::object());
+  auto *s = open(new LibraryScreen(u"Library"_s));
+  ASSERT_EQ(s->legacyBooks().size(), 2u);
+
+  // a negative count keeps the pasted text and sends nothing
+  s->importBooks();
+  auto *paste = waitFor<QDialog>(u"bookImport"_s);
+  ASSERT_TRUE(paste);
+  auto *text = paste->findChild<QPlainTextEdit *>(u"importText"_s);
+  text->setPlainText(u"Malgudi Days, Narayan, 2\nSwami, , -1"_s);
+  paste->findChild<QPushButton *>(u"importSubmit"_s)->click();
+  settle(2);
+  EXPECT_EQ(paste->findChild<QLabel *>(u"importProblem"_s)->text(), u"Copies on line 2 cannot be negative."_s);
+  EXPECT_TRUE(paste->isVisible());
+  EXPECT_TRUE(sent("POST", u"/api/erp/lib/books"_s).empty());
+  // two equal lines are two books: each write carries a key of its own
+  text->setPlainText(u"Swami, , 1\r\n\nSwami, , 1"_s);
+  paste->findChild<QPushButton *>(u"importSubmit"_s)->click();
+  ASSERT_TRUE(e2e::waitUntil([&] { return lastSnack() == u"2 of 2 books imported"_s; })) << lastSnack().toStdString();
+  ASSERT_EQ(sent("POST", u"/api/erp/lib/books"_s).size(), 2u);
+  EXPECT_EQ(sent("POST", u"/api/erp/lib/books"_s)[1].dump(), J(R"({"title":"Swami","total_copies":1})").dump());
+  QList<QByteArray> keys;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "POST" && FakeTransport::pathOf(r) == u"/api/erp/lib/books"_s) keys << r.header("Idempotency-Key");
+  ASSERT_EQ(keys.size(), 2);
+  EXPECT_FALSE(keys[0].isEmpty());
+  EXPECT_NE(keys[0], keys[1]);
+
+  ASSERT_TRUE(e2e::waitUntil([&] { return !s->busy(); }));
+  s->moveLegacy();
+  auto *ask = waitFor<QDialog>(u"confirmDialog"_s);
+  ASSERT_TRUE(ask);
+  EXPECT_EQ(ask->findChild<QLabel *>(u"confirmText"_s)->text(),
+            u"2 books from the old Book Catalog will be added to the library, so they can be lent.\n\nNot in Library Setup, so moved "
+            u"without a category: Stories. Add it under Setup > Library Setup first to keep it."_s);
+  ask->findChild<QPushButton *>(u"confirmOk"_s)->click();
+  ASSERT_TRUE(e2e::waitUntil([&] { return lastSnack() == u"2 books moved into the library"_s; })) << lastSnack().toStdString();
+  const std::vector<Json> posts = sent("POST", u"/api/erp/lib/books"_s);
+  ASSERT_EQ(posts.size(), 4u);
+  EXPECT_EQ(posts[2].dump(), J(R"({"title":"Tales","isbn":"ACC-1","category":"Fiction","total_copies":1})").dump());
+  EXPECT_EQ(posts[3].dump(), J(R"({"title":"Umbrella","total_copies":1})").dump());
 }
 
 TEST_F(LibraryScreens, TheBookFormClearsAnEmptiedFieldAndRefusesANegativeCount) {
