@@ -18,6 +18,8 @@
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/library/book_sheets.h"
+#include "features/print/pdf_print.h"
+#include "features/print/print_button.h"
 #include "platform/dialog_wait.h"
 
 #include <QHBoxLayout>
@@ -97,8 +99,11 @@ LibraryScreen::LibraryScreen(const QString &title, QWidget *parent) : LoadingScr
   QToolButton *save = kvBarButton(KvIcon::document, u"exportList"_s, u"Export the list shown"_s, this);
   save->setIcon(kvKeyIcon(u"download"_s, kvColor(Kv::ink)));
   connect(save, &QToolButton::clicked, this, [this] { exportShown(); });
+  QToolButton *print = kvBarButton(KvIcon::document, u"printList"_s, u"Print the list shown"_s, this);
+  print->setIcon(outlinedPrinterIcon(kvColor(Kv::ink)));
+  connect(print, &QToolButton::clicked, this, [this] { printShown(); });
   refreshButton()->show();
-  setHeader(new KvAppBar({.title = title, .actions = {import, save, refreshButton()}, .bottom = tabs_}, this));
+  setHeader(new KvAppBar({.title = title, .actions = {import, save, print, refreshButton()}, .bottom = tabs_}, this));
 
   pages_ = new QStackedWidget;
   // the catalogue: the notice and figures above the search, the cards below it
@@ -402,30 +407,46 @@ QWidget *LibraryScreen::loanCard(const Json &loan) {
   return card;
 }
 
-QCoro::Task<void> LibraryScreen::exportShown() {
-  const bool catalogue = pages_->currentIndex() == 0;
-  ExportRows rows;
-  if (catalogue) {
+LibraryScreen::ShownTable LibraryScreen::shownTable() const {
+  ShownTable t;
+  if (pages_->currentIndex() == 0) {
+    t.title = u"Library books"_s;
+    t.fileName = u"library-books.csv"_s;
+    t.header = {u"Title"_s, u"Author"_s, u"Category"_s, u"ISBN"_s, u"Copies"_s, u"Free"_s};
     for (const Json &b : shownBooks())
-      rows.append({libText(b, "title"), libText(b, "author"), libText(b, "category"), libText(b, "isbn"), libText(b, "total_copies"),
-                   libText(b, "available_copies")});
-  } else {
-    for (const Json &l : shownLoans())
-      rows.append({libText(l, "book_title"), libText(l, "student_name"), libText(l, "issued_at"), libText(l, "due_date"),
-                   libText(l, "returned_at"), libraryFineText(l)});
+      t.rows.append({libText(b, "title"), libText(b, "author"), libText(b, "category"), libText(b, "isbn"), libText(b, "total_copies"),
+                     libText(b, "available_copies")});
+    return t;
   }
-  const QStringList header = catalogue ? QStringList{u"Title"_s, u"Author"_s, u"Category"_s, u"ISBN"_s, u"Copies"_s, u"Free"_s}
-                                       : QStringList{u"Book"_s, u"Student"_s, u"Issued"_s, u"Due"_s, u"Returned"_s, u"Fine"_s};
-  const QString name = catalogue ? u"library-books.csv"_s : u"library-loans.csv"_s;
+  t.title = u"Library loans: "_s + loanFilter_;
+  t.fileName = u"library-loans.csv"_s;
+  t.header = {u"Book"_s, u"Student"_s, u"Issued"_s, u"Due"_s, u"Returned"_s, u"Fine"_s};
+  for (const Json &l : shownLoans())
+    t.rows.append({libText(l, "book_title"), libText(l, "student_name"), libText(l, "issued_at"), libText(l, "due_date"),
+                   libText(l, "returned_at"), libraryFineText(l)});
+  return t;
+}
+
+QCoro::Task<void> LibraryScreen::exportShown() {
+  const ShownTable t = shownTable();
   QPointer<LibraryScreen> self(this);
   std::exception_ptr failure;
   try {
-    auto saving = exportCsv(this, name, header, rows);
+    auto saving = exportCsv(this, t.fileName, t.header, t.rows);
     co_await std::move(saving);
   } catch (...) {
     failure = std::current_exception();
   }
   if (self && failure) showSnack(this, u"Could not save the file: "_s + errorText(failure));
+}
+
+QCoro::Task<void> LibraryScreen::printShown() {
+  const ShownTable t = shownTable();
+  std::vector<PdfValue> header(t.header.begin(), t.header.end());
+  std::vector<std::vector<PdfValue>> rows;
+  for (const QStringList &r : t.rows) rows.emplace_back(r.begin(), r.end());
+  auto printing = printTable(this, sessionClientOf(this), header, rows, t.title);
+  co_await std::move(printing);
 }
 
 QCoro::Task<void> LibraryScreen::issue(Json book) {

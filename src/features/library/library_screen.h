@@ -43,14 +43,21 @@ public:
   QCoro::Task<void> editBook(std::optional<Json> book);
   QCoro::Task<void> importBooks();
   QCoro::Task<void> moveLegacy();
-  // The tab's list as it is shown, searched and filtered, as CSV.
+  // The tab's list as it is shown, searched and filtered, as CSV or printed.
   QCoro::Task<void> exportShown();
+  QCoro::Task<void> printShown();
 
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
 
 private:
+  struct ShownTable {
+    QString title, fileName;
+    QStringList header;
+    QList<QStringList> rows;
+  };
+  ShownTable shownTable() const;
   void draw();
   void drawCatalogue();
   void drawBookCards();
