@@ -5,6 +5,7 @@
 #include "e2e/signed_in_fixture.h"
 #include "features/common/snack.h"
 #include "features/library/book_sheets.h"
+#include "features/library/issue_screen.h"
 #include "features/library/library_screen.h"
 #include "features/library/scan_issue_screen.h"
 #include "support/fake_plugins.h"
@@ -85,4 +86,33 @@ TEST_F(LibraryE2e, ABookLentFromTheCatalogueIsOnLoanAndComesBackAtTheScanDesk) {
   for (const Json &l : desk->loans())
     if (library::libText(l, "book_id") == library::libText(book, "id") && !library::libraryLoanOpen(l)) back = true;
   EXPECT_TRUE(back);
+}
+
+TEST_F(LibraryE2e, TheStaffDeskKeepsItsRegisterOnTheServer) {
+  auto *desk = show(new library::LibraryIssueScreen);
+  ASSERT_TRUE(waitUntil([&] { return desk->state() == LoadingScreen::State::filled && !desk->busy(); }));
+  const size_t before = desk->entries().size();
+  ASSERT_GT(before, 0u);
+  // the card's code names the student; the older records name the book
+  QPushButton *match = nullptr;
+  desk->studentField()->setText(u"a"_s);
+  Q_EMIT desk->studentField()->textEdited(u"a"_s);
+  ASSERT_TRUE(waitUntil([&] { return (match = visible(desk, u"studentMatch"_s)) != nullptr; }));
+  match->click();
+  ASSERT_TRUE(desk->student());
+  desk->bookField()->setText(u"ACC-0418"_s);
+  EXPECT_EQ(desk->titleField()->text(), u"The Blue Umbrella"_s);
+  Q_EMIT desk->bookField()->returnPressed();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(u"\"The Blue Umbrella\" issued to "_s); })) << lastSnack().toStdString();
+  ASSERT_EQ(desk->entries().size(), before + 1);
+  EXPECT_EQ(library::libText(desk->entries().front(), "bookCode"), u"ACC-0418"_s);
+
+  // a desk opened afresh reads what was written
+  auto *again = show(new library::LibraryIssueScreen);
+  ASSERT_TRUE(waitUntil([&] { return again->state() == LoadingScreen::State::filled && !again->busy(); }));
+  ASSERT_EQ(again->entries().size(), before + 1);
+  again->returnField()->setText(u"acc-0418"_s);
+  Q_EMIT again->returnField()->returnPressed();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Returned \"The Blue Umbrella\""_s; })) << lastSnack().toStdString();
+  EXPECT_EQ(library::libText(again->entries().front(), "status"), u"returned"_s);
 }
