@@ -90,6 +90,9 @@ void addTransportRoutes(Router &router, Service &service);
 // The college core: batches, courses, class attendance, marks, results and semester fee billing.
 void addCollegeRoutes(Router &router, Service &service);
 
+// The library's catalogue and loans, with the demo school's books and library documents.
+void addLibraryRoutes(Router &router, Service &service);
+
 // Employees added by the staff import, and the payment transactions of the receipt reports.
 void addImportReportRoutes(Router &router, Service &service);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
@@ -145,6 +148,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addTransportRoutes(router, service);
   addImportReportRoutes(router, service);
   addCollegeRoutes(router, service);
+  // the library
+  addLibraryRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
 }

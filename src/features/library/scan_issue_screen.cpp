@@ -1,0 +1,469 @@
+#include "features/library/scan_issue_screen.h"
+
+#include "core/academic/json_read.h"
+#include "core/api/erp_api.h"
+#include "core/net/api_client.h"
+#include "core/values/clock.h"
+#include "features/common/bottom_sheet.h"
+#include "features/common/date_pick.h"
+#include "features/common/field_parts.h"
+#include "features/common/kpi.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
+#include "features/common/snack.h"
+#include "platform/dialog_wait.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel::library {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr size_t kListed = 80;
+
+QString quoted(const QString &s) { return u"\""_s + s + u"\""_s; }
+
+// A number of a record in its plain form: 3 for 3 or "3", 2.5 for 2.5; 0 when missing.
+QString numberText(const Json &row, const char *key) {
+  const double n = readNumber(academic::member(row, key)).value_or(0);
+  const std::optional<qint64> whole = wholeNumber(n);
+  return whole && double(*whole) == n ? QString::number(*whole) : realText(n);
+}
+
+double numberOf(const Json &row, const char *key) { return readNumber(academic::member(row, key)).value_or(0); }
+
+QLabel *caption(const QString &text) { return plainLine(text, nullptr, Kv::secondary, 12.5, 600); }
+
+QString plusDays() { return isoDate(Clock::now().addDays(14).date()); }
+
+QString failureOf(std::exception_ptr e, const QString &fallback) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const ApiError &a) {
+    return a.message;
+  } catch (const std::exception &x) {
+    return fallback.isEmpty() ? QString::fromUtf8(x.what()) : fallback;
+  }
+  return fallback;
+}
+
+QPushButton *button(const QString &text, const QString &name, const char *kind) {
+  auto *b = new QPushButton(text);
+  b->setObjectName(name);
+  b->setProperty("kind", QString::fromLatin1(kind));
+  return b;
+}
+
+} // namespace
+
+CodeField::CodeField(const QString &name, const QString &label, QWidget *parent) : QLineEdit(parent) {
+  setObjectName(name);
+  setPlaceholderText(u"Type or scan"_s);
+  setAccessibleName(label);
+  setClearButtonEnabled(true);
+  connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT entered(text().trimmed()); });
+}
+
+LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), due_(plusDays()) {
+  setObjectName(u"libraryScanScreen"_s);
+  setFailureSentence(u"Could not load the library"_s);
+  setRetry(u"Retry"_s);
+  setLoadingText(u"Loading the library"_s);
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Quick Issue (Scan)"_s, .actions = {refreshButton()}}, this));
+
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 24);
+  col->setSpacing(10);
+  kpiBox_ = new QVBoxLayout;
+  col->addLayout(kpiBox_);
+
+  // issue: the student, then the book, then the day it is due back
+  auto *issueBody = new QWidget;
+  auto *ic = new QVBoxLayout(issueBody);
+  ic->setContentsMargins(0, 0, 0, 0);
+  ic->setSpacing(8);
+  studentRow_ = new QWidget;
+  auto *sc = new QVBoxLayout(studentRow_);
+  sc->setContentsMargins(0, 0, 0, 0);
+  sc->setSpacing(4);
+  sc->addWidget(caption(u"Scan student ID / admission no / name"_s));
+  auto *sr = new QHBoxLayout;
+  sc->addLayout(sr);
+  studentField_ = new CodeField(u"studentCode"_s, u"Scan student ID / admission no / name"_s);
+  connect(studentField_, &CodeField::entered, this, [this] { resolveStudent(); });
+  sr->addWidget(studentField_, 1);
+  QToolButton *find = iconButton(KvIcon::search, Kv::brand, u"Find"_s, nullptr);
+  find->setObjectName(u"findStudent"_s);
+  connect(find, &QToolButton::clicked, this, [this] { resolveStudent(); });
+  sr->addWidget(find);
+  ic->addWidget(studentRow_);
+  studentChip_ = button(QString(), u"chosenStudent"_s, "chip");
+  studentChip_->setIcon(kvIcon(KvIcon::close, Kv::secondary));
+  studentChip_->setLayoutDirection(Qt::RightToLeft);
+  connect(studentChip_, &QPushButton::clicked, this, [this] { forgetStudent(); });
+  ic->addWidget(studentChip_, 0, Qt::AlignLeft);
+
+  ic->addWidget(caption(u"Scan book barcode / ISBN / title"_s));
+  auto *br = new QHBoxLayout;
+  bookField_ = new CodeField(u"bookCode"_s, u"Scan book barcode / ISBN / title"_s);
+  connect(bookField_, &QLineEdit::textEdited, this, [this] {
+    book_.reset();
+    drawForm();
+  });
+  connect(bookField_, &CodeField::entered, this, [this] {
+    if (!book_) resolveBook();
+    else issue();
+  });
+  br->addWidget(bookField_, 1);
+  QToolButton *findBook = iconButton(KvIcon::search, Kv::brand, u"Find"_s, nullptr);
+  findBook->setObjectName(u"findBook"_s);
+  connect(findBook, &QToolButton::clicked, this, [this] { resolveBook(); });
+  br->addWidget(findBook);
+  ic->addLayout(br);
+  bookLine_ = plainLine(QString(), nullptr, Kv::okText, 13, 600);
+  bookLine_->setObjectName(u"resolvedBook"_s);
+  ic->addWidget(bookLine_);
+  dueButton_ = button(QString(), u"dueDate"_s, "outlined");
+  dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
+  connect(dueButton_, &QPushButton::clicked, this, [this] { pickDue(); });
+  ic->addWidget(new FieldLabel(u"Due date"_s, dueButton_));
+  issue_ = button(u"Issue book"_s, u"issueBook"_s, "filled");
+  connect(issue_, &QPushButton::clicked, this, [this] { issue(); });
+  ic->addWidget(issue_);
+  col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
+
+  auto *returnBody = new QWidget;
+  auto *rc = new QVBoxLayout(returnBody);
+  rc->setContentsMargins(0, 0, 0, 0);
+  rc->setSpacing(4);
+  rc->addWidget(caption(u"Scan / type the returned book"_s));
+  auto *rr = new QHBoxLayout;
+  rc->addLayout(rr);
+  returnField_ = new CodeField(u"returnCode"_s, u"Scan / type the returned book"_s);
+  connect(returnField_, &CodeField::entered, this, [this] { returnByCode(); });
+  rr->addWidget(returnField_, 1);
+  return_ = button(u"Return"_s, u"returnByCode"_s, "filled");
+  connect(return_, &QPushButton::clicked, this, [this] { returnByCode(); });
+  rr->addWidget(return_);
+  col->addWidget(new KvCard(returnBody, u"Return by scan"_s));
+
+  loanBox_ = new QVBoxLayout;
+  loanBox_->setSpacing(0);
+  col->addLayout(loanBox_);
+  col->addStretch(1);
+  setContent(readableScroll(page, 960));
+  setTabOrder(studentField_, bookField_);
+  setTabOrder(bookField_, dueButton_);
+  setTabOrder(dueButton_, issue_);
+  setTabOrder(issue_, returnField_);
+  setTabOrder(returnField_, return_);
+  drawForm();
+}
+
+QCoro::Task<Json> LibraryScanScreen::fetch() {
+  ApiClient *c = sessionClientOf(this);
+  if (!c) throw ApiError(0, u"Not signed in."_s);
+  ErpApi erp(freshRead() ? c->fresh() : *c);
+  // the three lists go out together, each read to its last page
+  auto studentsRead = erp.allPages(u"/api/erp/students"_s);
+  auto booksRead = erp.allPages(u"/api/erp/lib/books"_s);
+  auto loansRead = erp.allPages(u"/api/erp/lib/loans"_s);
+  const ErpApi::List students = co_await std::move(studentsRead);
+  const ErpApi::List books = co_await std::move(booksRead);
+  const ErpApi::List loans = co_await std::move(loansRead);
+  Json out = Json::object();
+  out["students"] = Json(students);
+  out["books"] = Json(books);
+  out["loans"] = Json(loans);
+  co_return out;
+}
+
+void LibraryScanScreen::present(const Json &data) {
+  students_.clear();
+  for (const Json &s : data["students"]) students_.push_back(StudentRecord::fromJson(s));
+  books_ = data["books"].get<Rows>();
+  loans_ = data["loans"].get<Rows>();
+  drawLoans();
+  drawForm();
+}
+
+void LibraryScanScreen::drawForm() {
+  studentRow_->setVisible(!student_);
+  studentChip_->setVisible(student_.has_value());
+  if (student_) {
+    studentChip_->setText(student_->name() + u" · "_s + student_->admissionNo);
+    studentChip_->setAccessibleName(u"Chosen student "_s + studentChip_->text() + u": press to forget"_s);
+  }
+  bookLine_->setVisible(book_.has_value());
+  if (book_) {
+    const bool onShelf = numberOf(*book_, "available_copies") > 0;
+    bookLine_->setText(libText(*book_, "title") + u" · "_s + numberText(*book_, "available_copies") + u" of "_s +
+                       numberText(*book_, "total_copies") + u" on the shelf"_s);
+    setTextColor(bookLine_, onShelf ? Kv::okText : Kv::danger);
+  }
+  dueButton_->setText(due_);
+  dueButton_->setAccessibleName(u"Due date "_s + due_);
+  issue_->setEnabled(!acting_);
+  return_->setEnabled(!acting_);
+}
+
+void LibraryScanScreen::drawLoans() {
+  clearLayout(kpiBox_);
+  const QString today = libToday();
+  qint64 out = 0, late = 0;
+  for (const Json &l : loans_) {
+    if (libraryLoanOpen(l)) ++out;
+    if (libraryLoanOverdue(l, today)) ++late;
+  }
+  auto *kpis = new KpiRow({new KpiTile(u"On loan"_s, QString::number(out), KvIcon::swap),
+                           new KpiTile(u"Overdue"_s, QString::number(late), KvIcon::warning, late == 0 ? Kv::okText : Kv::danger),
+                           new KpiTile(u"Titles"_s, QString::number(qint64(books_.size())), KvIcon::document)});
+  kpis->setObjectName(u"scanKpis"_s);
+  kpiBox_->addWidget(kpis);
+  clearLayout(loanBox_);
+  if (loans_.empty()) {
+    loanBox_->addWidget(new Note(u"No books issued yet."_s, KvIcon::document));
+    return;
+  }
+  for (size_t i = 0; i < loans_.size() && i < kListed; ++i) loanBox_->addWidget(loanCard(loans_[i]));
+}
+
+QWidget *LibraryScanScreen::loanCard(const Json &loan) {
+  auto *w = new QWidget;
+  auto *row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto *col = new QVBoxLayout;
+  col->setSpacing(4);
+  col->addWidget(plainLine(libText(loan, "book_title"), nullptr, Kv::ink, 14, 700));
+  const bool open = libraryLoanOpen(loan);
+  QStringList bits{libText(loan, "student_name")};
+  if (!libText(loan, "issued_at").isEmpty()) bits << u"Issued "_s + libText(loan, "issued_at");
+  if (open && !libText(loan, "due_date").isEmpty()) bits << u"Due "_s + libText(loan, "due_date");
+  if (!open && !libText(loan, "returned_at").isEmpty()) bits << u"Returned "_s + libText(loan, "returned_at");
+  if (const QString fine = libraryFineText(loan); !fine.isEmpty()) bits << u"Fine ₹"_s + fine;
+  bits.removeAll(QString());
+  const bool late = libraryLoanOverdue(loan, libToday());
+  auto *line = plainLine(bits.join(u" · "_s), nullptr, late ? Kv::danger : Kv::muted, 12.5);
+  line->setObjectName(late ? u"overdueLine"_s : u"loanLine"_s);
+  col->addWidget(line);
+  row->addLayout(col, 1);
+  if (open) {
+    auto *back = button(u"Return"_s, u"returnLoan"_s, "outlined");
+    back->setAccessibleName(u"Return "_s + libText(loan, "book_title"));
+    back->setEnabled(!acting_);
+    QPointer<LibraryScanScreen> self(this);
+    connect(back, &QPushButton::clicked, this, [self, loan] {
+      if (self) self->giveBack(loan);
+    });
+    row->addWidget(back, 0, Qt::AlignVCenter);
+  } else {
+    auto *done = new QLabel;
+    done->setPixmap(kvPixmap(KvIcon::checkCircle, Kv::okText, 22, devicePixelRatioF()));
+    done->setAccessibleName(u"Returned"_s);
+    row->addWidget(done, 0, Qt::AlignVCenter);
+  }
+  auto *card = new KvCard(w);
+  card->setObjectName(u"scanLoanCard"_s);
+  return card;
+}
+
+void LibraryScanScreen::setActing(bool on) {
+  acting_ = on;
+  drawForm();
+  for (QPushButton *b : findChildren<QPushButton *>(u"returnLoan"_s)) b->setEnabled(!on);
+}
+
+void LibraryScanScreen::resolveStudent() {
+  const QString text = studentField_->text().trimmed();
+  const std::optional<StudentRecord> found = findStudentByCode(students_, text);
+  if (!found) {
+    showSnack(this, u"No student matches "_s + quoted(text));
+    return;
+  }
+  student_ = found;
+  studentField_->clear();
+  drawForm();
+  bookField_->setFocus();
+}
+
+void LibraryScanScreen::forgetStudent() {
+  student_.reset();
+  studentField_->clear();
+  drawForm();
+  studentField_->setFocus();
+}
+
+std::optional<Json> LibraryScanScreen::resolveBook() {
+  const QString text = bookField_->text().trimmed();
+  book_ = findBookByCode(books_, text);
+  if (!book_) showSnack(this, u"No book in the catalogue matches "_s + quoted(text));
+  drawForm();
+  return book_;
+}
+
+QCoro::Task<void> LibraryScanScreen::issue() {
+  if (acting_) co_return;
+  if (!student_) {
+    showSnack(this, u"Scan a student first"_s);
+    co_return;
+  }
+  if (bookField_->text().trimmed().isEmpty()) {
+    showSnack(this, u"Scan a book barcode"_s);
+    co_return;
+  }
+  const std::optional<Json> book = book_ ? book_ : resolveBook();
+  if (!book) co_return;
+  const QString title = libText(*book, "title");
+  if (numberOf(*book, "available_copies") <= 0) {
+    showSnack(this, numberOf(*book, "total_copies") == 1
+                        ? QString(u"Out of stock — the only copy of "_s + quoted(title) + u" is issued"_s)
+                        : QString(u"Out of stock — all "_s + numberText(*book, "total_copies") + u" copies of "_s + quoted(title) +
+                                  u" are issued"_s));
+    co_return;
+  }
+  QPointer<LibraryScanScreen> self(this);
+  const StudentRecord student = *student_;
+  Json body = Json::object();
+  body["book_id"] = academic::member(*book, "id");
+  body["student_id"] = ss(student.id);
+  body["due_date"] = ss(due_);
+  setActing(true);
+  std::exception_ptr failure;
+  try {
+    ApiClient *c = sessionClientOf(this);
+    if (!c) throw ApiError(0, u"Not signed in."_s);
+    ErpApi erp(once(this, *c));
+    co_await erp.issueBook(body);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    const QString message = failureOf(failure, QString());
+    showSnack(this, message.contains(u"no copies available"_s, Qt::CaseInsensitive)
+                        ? QString(u"Out of stock — "_s + quoted(title) + u" has no copies available to issue"_s)
+                        : message);
+    setActing(false);
+    co_return;
+  }
+  showSnack(this, quoted(title) + u" issued to "_s + student.name());
+  student_.reset();
+  book_.reset();
+  bookField_->clear();
+  due_ = plusDays();
+  drawForm();
+  co_await reload();
+  if (!self) co_return;
+  setActing(false);
+  studentField_->setFocus();
+}
+
+QCoro::Task<void> LibraryScanScreen::giveBack(Json loan) {
+  if (acting_) co_return;
+  QPointer<LibraryScanScreen> self(this);
+  setActing(true);
+  std::exception_ptr failure;
+  try {
+    ApiClient *c = sessionClientOf(this);
+    if (!c) throw ApiError(0, u"Not signed in."_s);
+    ErpApi erp(once(this, *c));
+    co_await erp.returnBook(libText(loan, "id"));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    showSnack(this, failureOf(failure, u"The return could not be saved"_s));
+  } else {
+    showSnack(this, u"Book returned"_s);
+    co_await reload();
+    if (!self) co_return;
+  }
+  setActing(false);
+}
+
+QCoro::Task<void> LibraryScanScreen::returnByCode() {
+  const QString text = returnField_->text().trimmed();
+  if (text.isEmpty() || acting_) co_return;
+  const std::optional<Json> book = findBookByCode(books_, text);
+  if (!book) {
+    showSnack(this, u"No book in the catalogue matches "_s + quoted(text));
+    co_return;
+  }
+  const Rows open = openLoansOf(loans_, *book);
+  if (open.empty()) {
+    showSnack(this, u"No open loan found for "_s + quoted(libText(*book, "title")));
+    co_return;
+  }
+  QPointer<LibraryScanScreen> self(this);
+  std::optional<Json> loan = loanToReturn(open, student_ ? std::optional<QString>(student_->id) : std::nullopt);
+  // copies of one title out with several students: the desk asks whose copy came back
+  if (!loan) {
+    loan = co_await askWhichLoan(open);
+    if (!self || !loan) co_return;
+  }
+  returnField_->clear();
+  co_await giveBack(*loan);
+}
+
+QCoro::Task<std::optional<Json>> LibraryScanScreen::askWhichLoan(Rows open) {
+  auto *sheet = new BottomSheet(this);
+  sheet->setObjectName(u"whichLoan"_s);
+  auto *col = new QVBoxLayout(sheet->body());
+  col->setContentsMargins(20, 12, 20, 16);
+  col->setSpacing(8);
+  col->addWidget(plainLine(u"Whose copy is this?"_s, nullptr, Kv::ink, 17, 700));
+  col->addWidget(plainLine(QString::number(qint64(open.size())) + u" copies of "_s + quoted(libText(open.front(), "book_title")) +
+                               u" are out. Choose the student returning this one."_s,
+                           nullptr, Kv::secondary, 13));
+  for (size_t i = 0; i < open.size(); ++i) {
+    QString label = libText(open[i], "student_name");
+    if (!libText(open[i], "due_date").isEmpty()) label += u" · due "_s + libText(open[i], "due_date");
+    auto *b = button(label, u"loanChoice"_s, "outlined");
+    connect(b, &QPushButton::clicked, sheet, [sheet, i] { sheet->finishWith(QVariant(qint64(i))); });
+    col->addWidget(b);
+  }
+  auto *cancel = button(u"Cancel"_s, u"cancel"_s, "text");
+  connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+  col->addWidget(cancel, 0, Qt::AlignRight);
+  QPointer<BottomSheet> held(sheet);
+  co_await openAndWait(sheet);
+  if (!held) co_return std::nullopt;
+  const std::optional<QVariant> picked = held->value();
+  held->deleteLater();
+  if (!picked) co_return std::nullopt;
+  const qint64 i = picked->toLongLong();
+  if (i < 0 || i >= qint64(open.size())) co_return std::nullopt;
+  co_return open[size_t(i)];
+}
+
+QCoro::Task<void> LibraryScanScreen::pickDue() {
+  QPointer<LibraryScanScreen> self(this);
+  const QDate tomorrow = Clock::today().addDays(1);
+  const std::optional<QDate> current = parseIsoDate(due_);
+  const QDate start = current && *current >= tomorrow ? *current : tomorrow;
+  const DatePickArgs args = dateArgs(start, tomorrow, QDate(2100, 1, 1), u"Due date"_s);
+  const std::optional<QDate> day = co_await pickDate(this, args);
+  if (!self || !day) co_return;
+  due_ = isoDate(*day);
+  drawForm();
+}
+
+} // namespace kavrel::library

@@ -1,0 +1,74 @@
+#pragma once
+// The principal's circulation desk: a book is issued by the student's code and the book's code,
+// and taken back by the book's code, each typed or read by a barcode scanner that types like a
+// keyboard and ends the code with Enter. Every change is sent at once and followed by a reload.
+#include "core/values/models.h"
+#include "features/common/loading_screen.h"
+#include "features/library/library_rules.h"
+
+#include <QLineEdit>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kavrel::library {
+
+// A code field: Enter (a scanner's last key) hands over the trimmed text.
+class CodeField : public QLineEdit {
+  Q_OBJECT
+public:
+  CodeField(const QString &name, const QString &label, QWidget *parent = nullptr);
+Q_SIGNALS:
+  void entered(QString code);
+};
+
+class LibraryScanScreen : public LoadingScreen {
+  Q_OBJECT
+public:
+  explicit LibraryScanScreen(QWidget *parent = nullptr);
+
+  const Rows &books() const { return books_; }
+  const Rows &loans() const { return loans_; }
+  const std::optional<StudentRecord> &student() const { return student_; }
+  const std::optional<Json> &resolvedBook() const { return book_; }
+  QString dueDate() const { return due_; }
+  bool acting() const { return acting_; }
+  CodeField *studentField() const { return studentField_; }
+  CodeField *bookField() const { return bookField_; }
+  CodeField *returnField() const { return returnField_; }
+
+  void resolveStudent();
+  std::optional<Json> resolveBook();
+  QCoro::Task<void> issue();
+  QCoro::Task<void> giveBack(Json loan);
+  QCoro::Task<void> returnByCode();
+  QCoro::Task<void> pickDue();
+  void forgetStudent();
+
+protected:
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+
+private:
+  void drawForm();
+  void drawLoans();
+  QWidget *loanCard(const Json &loan);
+  void setActing(bool on);
+  QCoro::Task<std::optional<Json>> askWhichLoan(Rows open);
+
+  std::vector<StudentRecord> students_;
+  Rows books_, loans_;
+  std::optional<StudentRecord> student_;
+  std::optional<Json> book_;
+  QString due_;
+  bool acting_ = false;
+  QVBoxLayout *kpiBox_, *loanBox_;
+  QWidget *studentRow_;
+  QPushButton *studentChip_;
+  CodeField *studentField_, *bookField_, *returnField_;
+  QLabel *bookLine_;
+  QPushButton *dueButton_, *issue_, *return_;
+};
+
+} // namespace kavrel::library

@@ -1,0 +1,118 @@
+// The principal's library against the stand-in: the catalogue filled with every book of the
+// demo school (more than one page), a book lent to a student through the issue sheet, the loan
+// then on the "On loan" tab; at the scan desk that copy is taken back by its code.
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/common/snack.h"
+#include "features/library/book_sheets.h"
+#include "features/library/issue_screen.h"
+#include "features/library/library_screen.h"
+#include "features/library/scan_issue_screen.h"
+#include "support/fake_plugins.h"
+
+#include <QPushButton>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+class LibraryE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    fakes = test::installFakePlugins();
+    clearLastSnack();
+    signIn("principal", true);
+  }
+  void TearDown() override {
+    Plugins::resetForTest();
+    SignedInTest::TearDown();
+  }
+  template <typename S> S *show(S *s) {
+    s->setParent(&window);
+    s->resize(1280, 800);
+    s->show();
+    return s;
+  }
+  static QPushButton *visible(QWidget *in, const QString &name, const QString &text = {}) {
+    for (QPushButton *b : in->findChildren<QPushButton *>(name))
+      if (b->isVisibleTo(in) && (text.isEmpty() || b->text() == text)) return b;
+    return nullptr;
+  }
+  test::FakePlugins fakes;
+};
+
+} // namespace
+
+TEST_F(LibraryE2e, ABookLentFromTheCatalogueIsOnLoanAndComesBackAtTheScanDesk) {
+  auto *books = show(new library::LibraryScreen(u"Books"_s));
+  ASSERT_TRUE(waitUntil([&] { return books->state() == LoadingScreen::State::filled && !books->busy(); }));
+  EXPECT_GT(books->books().size(), 100u); // every page of the catalogue
+  EXPECT_FALSE(books->loans().empty());
+  EXPECT_TRUE(waitUntil([&] { return !books->legacyBooks().empty(); }));
+
+  books->setBookQuery(u"Sanskrit Deepika, Class 12"_s);
+  ASSERT_TRUE(waitUntil([&] { return books->shownBooks().size() == 1; }));
+  const Json book = books->shownBooks().front();
+  QPushButton *lend = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (lend = visible(books, u"issueBook"_s, u"Issue"_s)) != nullptr; }));
+  lend->click();
+  library::IssueSheet *sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<library::IssueSheet *>()) && sheet->isVisible(); }));
+  QPushButton *student = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (student = visible(sheet, u"studentMatch"_s)) != nullptr; }));
+  const QString name = student->text();
+  student->click();
+  ASSERT_TRUE(waitUntil([&] { return sheet->issueButton()->isEnabled(); }));
+  sheet->issueButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Issued."_s; })) << lastSnack().toStdString();
+  books->selectTab(1);
+  books->setLoanQuery(name);
+  ASSERT_TRUE(waitUntil([&] {
+    for (const Json &l : books->shownLoans())
+      if (library::libText(l, "book_title") == library::libText(book, "title")) return true;
+    return false;
+  }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(books).contains(library::libText(book, "title")); }));
+
+  auto *desk = show(new library::LibraryScanScreen);
+  ASSERT_TRUE(waitUntil([&] { return desk->state() == LoadingScreen::State::filled && !desk->busy(); }));
+  desk->returnField()->setText(library::libText(book, "isbn"));
+  Q_EMIT desk->returnField()->returnPressed();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Book returned"_s; })) << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !desk->busy() && !desk->acting(); }));
+  bool back = false;
+  for (const Json &l : desk->loans())
+    if (library::libText(l, "book_id") == library::libText(book, "id") && !library::libraryLoanOpen(l)) back = true;
+  EXPECT_TRUE(back);
+}
+
+TEST_F(LibraryE2e, TheStaffDeskKeepsItsRegisterOnTheServer) {
+  auto *desk = show(new library::LibraryIssueScreen);
+  ASSERT_TRUE(waitUntil([&] { return desk->state() == LoadingScreen::State::filled && !desk->busy(); }));
+  const size_t before = desk->entries().size();
+  ASSERT_GT(before, 0u);
+  // the card's code names the student; the older records name the book
+  QPushButton *match = nullptr;
+  desk->studentField()->setText(u"a"_s);
+  Q_EMIT desk->studentField()->textEdited(u"a"_s);
+  ASSERT_TRUE(waitUntil([&] { return (match = visible(desk, u"studentMatch"_s)) != nullptr; }));
+  match->click();
+  ASSERT_TRUE(desk->student());
+  desk->bookField()->setText(u"ACC-0418"_s);
+  EXPECT_EQ(desk->titleField()->text(), u"The Blue Umbrella"_s);
+  Q_EMIT desk->bookField()->returnPressed();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(u"\"The Blue Umbrella\" issued to "_s); })) << lastSnack().toStdString();
+  ASSERT_EQ(desk->entries().size(), before + 1);
+  EXPECT_EQ(library::libText(desk->entries().front(), "bookCode"), u"ACC-0418"_s);
+
+  // a desk opened afresh reads what was written
+  auto *again = show(new library::LibraryIssueScreen);
+  ASSERT_TRUE(waitUntil([&] { return again->state() == LoadingScreen::State::filled && !again->busy(); }));
+  ASSERT_EQ(again->entries().size(), before + 1);
+  again->returnField()->setText(u"acc-0418"_s);
+  Q_EMIT again->returnField()->returnPressed();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Returned \"The Blue Umbrella\""_s; })) << lastSnack().toStdString();
+  EXPECT_EQ(library::libText(again->entries().front(), "status"), u"returned"_s);
+}
