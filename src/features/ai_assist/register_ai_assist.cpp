@@ -1,0 +1,33 @@
+#include "features/ai_assist/register_ai_assist.h"
+
+#include "features/ai_assist/ai_chat_screen.h"
+#include "features/ai_assist/live_classes_screen.h"
+#include "features/ai_assist/online_classes_screen.h"
+#include "features/common/ask_ai_button.h"
+#include "features/shell/route_table.h"
+
+namespace kavrel::ai_assist {
+
+void registerAiAssistScreens() {
+  // the teacher table serves every staff role
+  registerRoute(u"teacher"_s, u"/ai-tutor"_s, [](QWidget *) -> QWidget * { return new AiChatScreen(teacherTutorArgs()); });
+  registerRoute(u"student"_s, u"/tutor"_s, [](QWidget *) -> QWidget * { return new AiChatScreen(studentTutorArgs()); });
+  registerRoute(u"parent"_s, u"/ai-tutor"_s, [](QWidget *) -> QWidget * { return new AiChatScreen(parentTutorArgs()); });
+  AskAiButton::setPageFactory([](const AssistantPageSpec &spec) -> QWidget * {
+    ChatArgs args = roleAssistantArgs(spec.roleKey);
+    args.title = spec.title;
+    args.blurb = spec.blurb;
+    args.suggestions = spec.prompts;
+    args.showHistory = spec.historyActions;
+    return new AiChatScreen(std::move(args));
+  });
+
+  registerRoute(u"teacher"_s, u"/online-class/schedule"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(false); });
+  const QString principal = u"principal"_s;
+  registerRoute(principal, u"/online-class/add"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(true); });
+  registerRoute(principal, u"/online-class/all"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(true); });
+  registerRoute(u"student"_s, u"/live-classes"_s, [](QWidget *) -> QWidget * { return new LiveClassesScreen; });
+  registerRoute(principal, u"/virtual-classroom"_s, [](QWidget *) -> QWidget * { return new VirtualClassroomScreen; });
+}
+
+} // namespace kavrel::ai_assist
