@@ -88,6 +88,8 @@ void addCollegeRoutes(Router &router, Service &service);
 void addImportReportRoutes(Router &router, Service &service);
 // The AI assistant's allowance, conversations and enquiries, the tutor, and online classes.
 void addAiRoutes(Router &router, Service &service);
+// Tutor profiles with their reviews, and session requests to a tutor.
+void addTutoringRoutes(Router &router, Service &service);
 // An assistant question answered from the school's figures, and kept in the asker's
 // conversation (a new one without an id): the reply's conversation id and allowance.
 QString assistantAnswer(Service &s, const Request &r, const QString &question);
@@ -144,6 +146,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegeRoutes(router, service);
   // the AI chat and online classes
   addAiRoutes(router, service);
+  addTutoringRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
 }

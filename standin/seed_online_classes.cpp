@@ -82,3 +82,46 @@ void seedOnlineClasses(School &s) {
 }
 
 } // namespace kavrel::standin::seeding
+
+namespace kavrel::standin::seeding {
+
+void seedTutors(School &s) {
+  struct Tutor {
+    const char *name, *headline, *city, *mode, *bio;
+    std::initializer_list<const char *> subjects;
+    int rate, years;
+    double rating;
+    int ratings;
+  };
+  const Tutor tutors[] = {
+      {"Kavya Menon", "Maths and physics for Classes 8 to 10", "Kochi", "online",
+       "Ten years of board-exam coaching; I set a short test each week and go over every mistake.", {"Mathematics", "Physics"}, 900, 10, 4.8, 23},
+      {"Arjun Sethi", "English grammar and essay writing", "Delhi", "hybrid", "Former school teacher; small groups on weekends.",
+       {"English", "essay writing"}, 650, 6, 4.4, 11},
+      {"Farah Qureshi", "Chemistry made simple", "Lucknow", "in_person", "", {"Chemistry"}, 1200, 8, 0, 0},
+      {"Rohan Das", "Coding for beginners", "Pune", "online", "Scratch and Python for Classes 5 to 9.", {"Computer Science"}, 0, 3, 4.9, 7},
+      {"Meenakshi Iyer", "Hindi and Sanskrit", "Chennai", "hybrid", "", {"Hindi", "Sanskrit"}, 500, 15, 4.6, 31},
+  };
+  qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM desk_rows WHERE school_id = ?"_s, {s.id}).toLongLong();
+  QList<QVariantList> rows;
+  const char *comments[] = {"Explains slowly and checks that you followed.", "", "Very patient, my marks went up."};
+  for (const Tutor &t : tutors) {
+    Json subjects = Json::array();
+    for (const char *sub : t.subjects) subjects.push_back(sub);
+    const QString id = newId();
+    Json data{{"id", str(id)},           {"display_name", t.name},    {"headline", t.headline}, {"city", t.city},
+              {"subjects", subjects},    {"mode", t.mode},            {"hourly_rate", t.rate},  {"experience_years", t.years},
+              {"rating_avg", t.rating},  {"rating_count", t.ratings}, {"bio", t.bio}};
+    rows.push_back({id, s.id, u"tutor_profile"_s, QString(), jsonText(data), ++seq});
+    for (int i = 0; i < std::min(3, t.ratings); ++i) {
+      const Json review{{"id", str(newId())},
+                        {"rating", 5 - i % 2},
+                        {"comment", comments[i]},
+                        {"created_at", str(QDate::currentDate().addDays(-7 * (i + 1)).toString(Qt::ISODate) + u"T10:00:00Z"_s)}};
+      rows.push_back({qstr(review["id"].get<std::string>()), s.id, u"tutor_review"_s, id, jsonText(review), ++seq});
+    }
+  }
+  s.db.runMany(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, ?, ?, ?, ?)"_s, rows);
+}
+
+} // namespace kavrel::standin::seeding

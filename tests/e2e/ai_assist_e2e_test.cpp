@@ -24,6 +24,7 @@ protected:
     w->show();
     return w;
   }
+  void TearDown() override { Plugins::resetForTest(); }
   static bool filled(const LoadingScreen *s) { return s->state() == LoadingScreen::State::filled && !s->busy(); }
 };
 
@@ -53,7 +54,7 @@ TEST_F(AiAssistRoad, PrincipalAsksInOneConversation) {
 }
 
 TEST_F(AiAssistRoad, TeacherSchedulesAClassThatTheListShows) {
-  auto fakes = test::installFakePlugins();
+  [[maybe_unused]] const test::FakePlugins fakes = test::installFakePlugins();
   signIn("teacher");
   auto *desk = put(new OnlineClassesScreen(false));
   ASSERT_TRUE(waitUntil([&] { return filled(desk); }));

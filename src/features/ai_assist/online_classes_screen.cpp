@@ -187,6 +187,17 @@ OnlineClassesScreen::OnlineClassesScreen(bool adminView, QWidget *parent) : Load
   setContent(scroll);
 }
 
+int OnlineClassesScreen::gridColumns() const {
+  // the card's inner width in the readable column
+  const int width = std::min(this->width(), 960) - 60;
+  return width >= 860 ? 3 : width >= 520 ? 2 : 1;
+}
+
+void OnlineClassesScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  if (formOpen_ && gridColumns() != shownColumns_) redraw();
+}
+
 QString OnlineClassesScreen::failureText(const QString &message) const {
   return message.isEmpty() ? u"Could not load your online classes."_s : message;
 }
@@ -612,8 +623,8 @@ QWidget *OnlineClassesScreen::formCard(QWidget *host) {
     teacher->setReadOnly(true);
     cells.push_back(new FieldLabel(u"Teacher"_s, teacher, inner));
   }
-  const int width = std::max(1, column_->parentWidget()->width() - 28);
-  const int columns = width >= 860 ? 3 : width >= 520 ? 2 : 1;
+  const int columns = gridColumns();
+  shownColumns_ = columns;
   auto *grid = new QGridLayout;
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(12);

@@ -68,8 +68,10 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   QString failureText(const QString &message) const override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
+  int gridColumns() const;
   void clearForm();
   void redraw();
   QWidget *classRow(const Json &row, QWidget *host);
@@ -87,6 +89,7 @@ private:
   std::optional<academic::ClassStatus> filter_;
   QString search_;
   quint64 refreshTicket_ = 0;
+  int shownColumns_ = 0;
   QVBoxLayout *column_ = nullptr;
   QVBoxLayout *top_ = nullptr;
   QVBoxLayout *body_ = nullptr;

@@ -3,7 +3,11 @@
 #include "features/ai_assist/ai_chat_screen.h"
 #include "features/ai_assist/live_classes_screen.h"
 #include "features/ai_assist/online_classes_screen.h"
+#include "features/ai_assist/tutor_screens.h"
+#include "core/academic/json_read.h"
 #include "features/common/ask_ai_button.h"
+#include "features/common/platform_glue.h"
+#include "features/records/record_actions.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::ai_assist {
@@ -26,7 +30,13 @@ void registerAiAssistScreens() {
   const QString principal = u"principal"_s;
   registerRoute(principal, u"/online-class/add"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(true); });
   registerRoute(principal, u"/online-class/all"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(true); });
+  // a meeting row's "Join" opens its link with the system
+  records::provideScreenAction(u"_joinMeeting"_s, [](QWidget *context, KavrelApi &, Json row) -> QCoro::Task<void> {
+    const QString link = academic::textAt(row, "meeting_url");
+    co_await openExternal(context, link);
+  });
   registerRoute(u"student"_s, u"/live-classes"_s, [](QWidget *) -> QWidget * { return new LiveClassesScreen; });
+  registerRoute(u"student"_s, u"/find-tutor"_s, [](QWidget *) -> QWidget * { return new FindTutorScreen; });
   registerRoute(principal, u"/virtual-classroom"_s, [](QWidget *) -> QWidget * { return new VirtualClassroomScreen; });
 }
 
