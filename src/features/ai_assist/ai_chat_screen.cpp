@@ -9,7 +9,6 @@
 #include "features/ai_assist/upgrade_sheet.h"
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
-#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -17,6 +16,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/screen_kit.h"
+#include "features/common/tap_frame.h"
 #include "features/homework/homework_kit.h"
 #include "platform/dialog_wait.h"
 
@@ -39,6 +39,7 @@ using academic::textAt;
 
 namespace {
 
+constexpr Argb accent = opaque(0x0A55EB);
 
 AiChatScreen::BoardOpener &boardOpener() {
   static AiChatScreen::BoardOpener opener;
@@ -501,20 +502,25 @@ void AiChatScreen::drawIntro() {
     column_->addWidget(card);
   }
   if (!args_.suggestions.isEmpty()) {
+    // one tappable line each, wrapped, so a long question fits a narrow window
     auto *chips = new QWidget(host);
     chips->setObjectName(u"suggestions"_s);
-    auto *flow = new FlowLayout(chips, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *list = new QVBoxLayout(chips);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(8);
     QPointer self(this);
     for (const QString &s : args_.suggestions) {
-      auto *chip = new QPushButton(s, chips);
-      chip->setObjectName(u"suggestion"_s);
-      chip->setProperty("kind", u"chip"_s);
-      chip->setEnabled(!busy_);
-      connect(chip, &QPushButton::clicked, this, [self, s] {
+      auto *chip = new TapFrame([self, s] {
         if (self) self->send(s);
-      });
-      flow->addWidget(chip);
+      }, chips);
+      chip->setObjectName(u"suggestion"_s);
+      chip->setAccessibleName(s);
+      chip->setTileLook({}, 14);
+      chip->setEnabled(!busy_);
+      auto *line = new QVBoxLayout(chip);
+      line->setContentsMargins(12, 8, 12, 8);
+      line->addWidget(plainLine(s, chip, accent, 13, 600));
+      list->addWidget(chip);
     }
     column_->addWidget(chips);
   }

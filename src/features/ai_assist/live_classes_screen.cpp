@@ -9,6 +9,7 @@
 #include "features/ai_assist/online_kit.h"
 #include "features/auth/ask_text_dialog.h"
 #include "features/common/app_scope.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -16,6 +17,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/shell/portal_web_view.h"
@@ -39,17 +41,12 @@ Session *sessionOf(const QWidget *w) {
   return scope ? scope->session : nullptr;
 }
 
-QScrollArea *readableColumn(QWidget *owner, QVBoxLayout *&column) {
-  auto *scroll = new QScrollArea(owner);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *inner = new QWidget(scroll);
+QScrollArea *readableColumn(QWidget *, QVBoxLayout *&column) {
+  auto *inner = new QWidget;
   column = new QVBoxLayout(inner);
   column->setContentsMargins(16, 12, 16, 24);
   column->setSpacing(10);
-  scroll->setWidget(new KvReadable(inner, 960, scroll));
-  return scroll;
+  return readableScroll(inner, 960);
 }
 
 QLabel *statusChip(ClassStatus status, QWidget *parent) {
@@ -247,12 +244,13 @@ QWidget *VirtualClassroomScreen::sectionCard(const RoomSection &s, QWidget *host
   zoom->setMinimumWidth(40);
   zoom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   col->addWidget(zoom);
-  auto *buttons = new QHBoxLayout;
-  buttons->setSpacing(6);
+  auto *buttonBox = new QWidget(inner);
+  auto *buttons = new FlowLayout(buttonBox, 6);
+  buttons->setContentsMargins(0, 0, 0, 0);
   QPointer self(this);
   const QString room = builtInRoom(s.id, s.id);
   const auto button = [&](const QString &label, const QString &icon, const QString &name, bool filled) {
-    auto *b = new QPushButton(label, inner);
+    auto *b = new QPushButton(label, buttonBox);
     b->setObjectName(name);
     b->setIcon(kvKeyIcon(icon, filled ? QColor(Qt::white) : kvColor(Kv::brand)));
     if (filled) b->setProperty("kind", u"filled"_s);
@@ -274,8 +272,7 @@ QWidget *VirtualClassroomScreen::sectionCard(const RoomSection &s, QWidget *host
     connect(button(u"Copy Zoom link"_s, u"open-in-new"_s, u"copyZoom"_s, false), &QPushButton::clicked, this, [self, link] {
       if (self) copyLink(self, link, u"Zoom link copied"_s);
     });
-  buttons->addStretch(1);
-  col->addLayout(buttons);
+  col->addWidget(buttonBox);
   auto *card = new KvCard(inner, QString(), {14, 14, 14, 14}, host);
   card->setObjectName(u"sectionRoom"_s);
   card->setAccessibleName(s.label);

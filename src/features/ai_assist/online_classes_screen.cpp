@@ -17,6 +17,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 
@@ -161,11 +162,7 @@ OnlineClassesScreen::OnlineClassesScreen(bool adminView, QWidget *parent) : Load
     if (state() == State::filled && isVisible()) redraw();
   });
   setHeader(new KvAppBar({.title = u"Online classes"_s, .actions = {refreshButton()}}, this));
-  auto *scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *inner = new QWidget(scroll);
+  auto *inner = new QWidget;
   column_ = new QVBoxLayout(inner);
   column_->setContentsMargins(16, 12, 16, 24);
   column_->setSpacing(8);
@@ -183,8 +180,7 @@ OnlineClassesScreen::OnlineClassesScreen(bool adminView, QWidget *parent) : Load
   body_->setSpacing(8);
   column_->addLayout(body_);
   column_->addStretch(1);
-  scroll->setWidget(new KvReadable(inner, 960, scroll));
-  setContent(scroll);
+  setContent(readableScroll(inner, 960));
 }
 
 int OnlineClassesScreen::gridColumns() const {

@@ -15,6 +15,7 @@
 #include "features/common/loading_panel.h"
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "platform/dialog_wait.h"
 
@@ -75,16 +76,11 @@ FindTutorScreen::FindTutorScreen(QWidget *parent) : LoadingScreen(parent) {
   filters_->layout()->setContentsMargins(0, 0, 0, 0);
   col->addWidget(filters_);
   setToolbar(bar);
-  auto *scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *inner = new QWidget(scroll);
+  auto *inner = new QWidget;
   column_ = new QVBoxLayout(inner);
   column_->setContentsMargins(16, 8, 16, 24);
   column_->setSpacing(6);
-  scroll->setWidget(new KvReadable(inner, 960, scroll));
-  setContent(scroll);
+  setContent(readableScroll(inner, 960));
   redrawFilters();
 }
 
