@@ -156,7 +156,8 @@ std::vector<Json> subjectChoices(const std::vector<Json> &subjects, const std::o
   return out;
 }
 
-OnlineClassesScreen::OnlineClassesScreen(bool adminView, QWidget *parent) : LoadingScreen(parent), adminView_(adminView) {
+OnlineClassesScreen::OnlineClassesScreen(bool adminView, bool withForm, QWidget *parent)
+    : LoadingScreen(parent), adminView_(adminView), formOpen_(withForm) {
   setObjectName(u"onlineClassesScreen"_s);
   ticker_ = new ClassTicker(this, [this] {
     if (state() == State::filled && isVisible()) redraw();

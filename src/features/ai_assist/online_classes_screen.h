@@ -39,7 +39,8 @@ struct ClassForm {
 class OnlineClassesScreen : public LoadingScreen {
   Q_OBJECT
 public:
-  explicit OnlineClassesScreen(bool adminView, QWidget *parent = nullptr);
+  // `withForm` opens the scheduling form at once (the principal's "add" address).
+  explicit OnlineClassesScreen(bool adminView, bool withForm = false, QWidget *parent = nullptr);
 
   bool adminView() const { return adminView_; }
   const std::vector<Json> &classes() const { return online_; }

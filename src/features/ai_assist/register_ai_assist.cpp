@@ -28,7 +28,7 @@ void registerAiAssistScreens() {
 
   registerRoute(u"teacher"_s, u"/online-class/schedule"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(false); });
   const QString principal = u"principal"_s;
-  registerRoute(principal, u"/online-class/add"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(true); });
+  registerRoute(principal, u"/online-class/add"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(true, true); });
   registerRoute(principal, u"/online-class/all"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(true); });
   // a meeting row's "Join" opens its link with the system
   records::provideScreenAction(u"_joinMeeting"_s, [](QWidget *context, KavrelApi &, Json row) -> QCoro::Task<void> {

@@ -107,7 +107,7 @@ struct Desk : ::testing::Test {
   void TearDown() override { Plugins::resetForTest(); }
   static test::Scripted json(int status, const Json &j) { return {status, QByteArray::fromStdString(j.dump())}; }
   OnlineClassesScreen *open(bool admin = false) {
-    auto *s = new OnlineClassesScreen(admin, &sw.window);
+    auto *s = new OnlineClassesScreen(admin, false, &sw.window);
     s->resize(1000, 800);
     sw.window.show();
     s->show();
