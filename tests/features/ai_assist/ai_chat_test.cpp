@@ -3,7 +3,10 @@
 // upgrade enquiry after an allowance used up, and the enquiry's own form.
 #include "features/ai_assist/ai_chat_rules.h"
 #include "features/ai_assist/ai_chat_screen.h"
+#include "core/session/role_key.h"
 #include "features/ai_assist/answer_view.h"
+#include "features/ai_assist/register_ai_assist.h"
+#include "features/common/ask_ai_button.h"
 #include "features/ai_assist/upgrade_sheet.h"
 #include "features/common/common_fixture.h"
 #include "features/common/platform_widgets.h"
@@ -262,6 +265,28 @@ TEST_F(Chat, HistoryReopensAConversation) {
   chat->newChat();
   EXPECT_TRUE(chat->messages().empty());
   EXPECT_FALSE(chat->conversationId());
+}
+
+} // namespace
+} // namespace kavrel::ai_assist
+
+namespace kavrel::ai_assist {
+namespace {
+
+TEST_F(Chat, TheAiButtonOpensTheAssistantOfTheRole) {
+  registerAiAssistScreens();
+  ASSERT_TRUE(AskAiButton::hasPageFactory());
+  AskAiButton::openAssistant(&sw.window, u"parent"_s);
+  ASSERT_EQ(sw.navigator.pushed.size(), 1);
+  auto *chat = qobject_cast<AiChatScreen *>(sw.navigator.pushed[0]);
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(chat->args().title, u"AI Assistant"_s);
+  EXPECT_EQ(chat->args().mode, AiMode::assistant);
+  EXPECT_EQ(chat->args().blurb, assistantBlurb(u"parent"_s));
+  EXPECT_EQ(chat->args().suggestions, assistantPrompts(u"parent"_s));
+  EXPECT_FALSE(chat->args().showHistory);
+  delete chat;
+  AskAiButton::setPageFactory({});
 }
 
 } // namespace
