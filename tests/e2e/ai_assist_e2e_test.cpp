@@ -5,6 +5,7 @@
 #include "e2e/signed_in_fixture.h"
 #include "features/ai_assist/ai_chat_screen.h"
 #include "features/ai_assist/online_classes_screen.h"
+#include "features/ai_assist/tutor_screens.h"
 #include "features/common/snack.h"
 #include "support/fake_plugins.h"
 
@@ -83,6 +84,23 @@ TEST_F(AiAssistRoad, TeacherSchedulesAClassThatTheListShows) {
     return false;
   }));
   ASSERT_TRUE(waitUntil([&] { return shownTexts(desk).join(u'\n').contains(u"Road test class"_s); }));
+}
+
+TEST_F(AiAssistRoad, StudentFindsATutorAndSendsARequest) {
+  signIn("student");
+  auto *directory = put(new FindTutorScreen);
+  ASSERT_TRUE(waitUntil([&] { return filled(directory); }));
+  ASSERT_FALSE(directory->tutors().empty());
+  directory->setMode(u"online"_s);
+  ASSERT_TRUE(waitUntil([&] { return filled(directory) && directory->mode() == u"online"; }));
+  for (const Json &t : directory->tutors()) EXPECT_EQ(t["mode"], "online");
+  auto *sheet = new BookSessionSheet(directory->tutors().front(), directory);
+  sheet->show();
+  test::run(sheet->send());
+  ASSERT_TRUE(sheet->reply());
+  EXPECT_EQ(sheet->reply()->value("status", Json()), "requested");
+  EXPECT_TRUE(sheet->reply()->contains("student_id")); // the demo student's own id went with it
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(sheet).contains(u"Request sent"_s); }));
 }
 
 } // namespace
