@@ -429,7 +429,7 @@ Reply childHomework(Service &s, const Request &r) {
 // ---- the assistant -------------------------------------------------------------------------
 
 // A drafting answer built from the question itself, the same for the same question.
-Reply ask(Service &, const Request &r) {
+Reply ask(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString question = requiredText(body, "question");
   QString topic = u"the lesson"_s;
@@ -439,8 +439,13 @@ Reply ask(Service &, const Request &r) {
     static const QRegularExpression write(u"^Write (\\d+) numbered questions"_s);
     if (const auto m = write.match(line); m.hasMatch()) count = m.captured(1).toInt();
   }
-  if (text(body, "persona") != u"teacher" || !question.contains(u"JSON"))
-    return {200, Json{{"answer", str(u"Here is a short note on "_s + topic + u".")}, {"conversation_id", str(newId())}}};
+  if (text(body, "persona") != u"teacher" || !question.contains(u"JSON")) {
+    // a chat question: answered and kept in the asker's conversation, with the credits left
+    const QString answer = assistantAnswer(s, r, question);
+    Json reply = assistantTurn(s, r, text(body, "conversation_id"), question, answer);
+    reply["answer"] = str(answer);
+    return {200, reply};
+  }
   QStringList lines;
   for (int i = 1; i <= count; ++i)
     lines << QString::number(i) + u". Explain one idea of "_s + topic + u" with an example of your own. (2 marks)"_s;

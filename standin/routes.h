@@ -95,6 +95,14 @@ void addLibraryRoutes(Router &router, Service &service);
 
 // Employees added by the staff import, and the payment transactions of the receipt reports.
 void addImportReportRoutes(Router &router, Service &service);
+// The AI assistant's allowance, conversations and enquiries, the tutor, and online classes.
+void addAiRoutes(Router &router, Service &service);
+// Tutor profiles with their reviews, and session requests to a tutor.
+void addTutoringRoutes(Router &router, Service &service);
+// An assistant question answered from the school's figures, and kept in the asker's
+// conversation (a new one without an id): the reply's conversation id and allowance.
+QString assistantAnswer(Service &s, const Request &r, const QString &question);
+Json assistantTurn(Service &s, const Request &r, const QString &conversationId, const QString &question, const QString &answer);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
 void addPlatformRoutes(Router &router, Service &service);
 void ensurePlatformTables(Db &db);
@@ -150,6 +158,9 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegeRoutes(router, service);
   // the library
   addLibraryRoutes(router, service);
+  // the AI chat and online classes
+  addAiRoutes(router, service);
+  addTutoringRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
 }

@@ -86,6 +86,8 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedCoScholastic(s);
     seeding::seedClassYearExams(s);
     seeding::seedOnlineExams(s);
+    seeding::seedOnlineClasses(s);
+    seeding::seedTutors(s);
     seeding::seedMaterials(s);
     seeding::seedMessages(s, QDateTime::currentDateTime());
     seeding::seedTeacherFeedback(s, QDateTime::currentDateTime());

@@ -96,6 +96,10 @@ void seedCoScholastic(School &s);
 void seedClassYearExams(School &s);
 // Online papers with their questions and the students' attempts (after the families).
 void seedOnlineExams(School &s);
+// Online classes across this week, one of them running now in the demo student's section.
+void seedOnlineClasses(School &s);
+// Tutors of the tutoring service with their reviews.
+void seedTutors(School &s);
 // The school's staff roles, online-class service and payment gateway documents (no draws).
 void seedSchoolConfig(School &s);
 // Subject details and an old subject mapping that matched nobody.

@@ -7,6 +7,9 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
+// an answer drawn from the school's data can take a while
+constexpr std::chrono::milliseconds answerLimit{120'000};
+
 QString site(const QString &id) { return u"/api/ai/site/session/"_s + idPart(id); }
 
 const Json *present(const Json &j, const char *key) {
@@ -52,7 +55,7 @@ AssistantAnswer AiApi::answerOf(const Json &reply) {
 QCoro::Task<AssistantAnswer> AiApi::ask(QString persona, QString question, std::optional<QString> conversationId) {
   Json body = {{"question", ss(question)}, {"persona", ss(persona)}};
   if (conversationId) body["conversation_id"] = ss(*conversationId);
-  co_return answerOf(co_await client_.post(u"/api/ai/assistant/ask"_s, body));
+  co_return answerOf(co_await client_.postSlow(u"/api/ai/assistant/ask"_s, body, answerLimit));
 }
 
 QCoro::Task<std::optional<AiQuota>> AiApi::quota(QString persona) {
@@ -75,7 +78,7 @@ QCoro::Task<Json> AiApi::upgradeLead(UpgradeLead lead) {
 QCoro::Task<Json> AiApi::tutorAsk(std::optional<QString> conversationId, QString question) {
   Json body = {{"question", ss(question)}};
   if (conversationId) body["conversation_id"] = ss(*conversationId);
-  co_return asMap(co_await client_.post(u"/api/ai/tutor/ask"_s, body));
+  co_return asMap(co_await client_.postSlow(u"/api/ai/tutor/ask"_s, body, answerLimit));
 }
 
 QCoro::Task<std::vector<Json>> AiApi::tutorConversations() {

@@ -171,7 +171,7 @@ QCoro::Task<Json> ErpApi::courseMaterialFile(QString materialId) {
   co_return co_await map(u"/api/erp/course-materials/"_s + idPart(materialId) + u"/file"_s);
 }
 
-QCoro::Task<ErpApi::List> ErpApi::onlineClasses() { return list(u"/api/erp/online-classes"_s); }
+QCoro::Task<ErpApi::List> ErpApi::onlineClasses() { return allPages(u"/api/erp/online-classes"_s); }
 
 QCoro::Task<Json> ErpApi::createOnlineClass(Json body) {
   return mapOf(client_.post(u"/api/erp/online-classes"_s, body));

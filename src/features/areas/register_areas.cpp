@@ -32,6 +32,8 @@
 #include "features/superadmin/register_superadmin.h"
 // the library
 #include "features/library/register_library.h"
+// the AI chat and online classes
+#include "features/ai_assist/register_ai_assist.h"
 
 #include <QtGlobal>
 
@@ -68,6 +70,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   superadmin::registerSuperadminScreens();
   // the library
   library::registerLibraryScreens();
+  // the AI chat and online classes
+  ai_assist::registerAiAssistScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

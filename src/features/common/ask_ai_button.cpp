@@ -39,6 +39,8 @@ void AskAiButton::setUp() {
   setAccessibleName(toolTip());
   setCursor(Qt::PointingHandCursor);
   setFont(kvFont(13, 700));
+  // squeezed by a narrow bar it keeps only its sparkle; the tooltip still names it
+  setProperty("elides", true);
 }
 
 void AskAiButton::setPageFactory(PageFactory f) { factory() = std::move(f); }
@@ -69,6 +71,8 @@ QSize AskAiButton::sizeHint() const {
   return {12 + 15 + 5 + textWidth + 12, 32};
 }
 
+QSize AskAiButton::minimumSizeHint() const { return {10 + 15 + 10, 32}; }
+
 void AskAiButton::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -85,6 +89,10 @@ void AskAiButton::paintEvent(QPaintEvent *) {
     p.drawPath(pill);
   }
   const QPixmap spark = kvPixmap(KvIcon::sparkles, Kv::white, 15, devicePixelRatioF());
+  if (width() < sizeHint().width()) {
+    p.drawPixmap(QPointF(r.center().x() - 7.5, r.center().y() - 7.5), spark);
+    return;
+  }
   p.drawPixmap(QPointF(r.left() + 12, r.center().y() - 7.5), spark);
   p.setPen(Qt::white);
   p.setFont(font());

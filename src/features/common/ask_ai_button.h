@@ -38,6 +38,7 @@ public:
   static void openAssistant(QWidget *from, const QString &roleKey);
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *) override;

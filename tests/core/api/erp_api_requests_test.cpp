@@ -333,7 +333,7 @@ TEST(ErpRequests, OnlineExamsHomeworkMaterialsClasses) {
       {"createCourseMaterial", ERP_CALL(createCourseMaterial(kBody)), "POST", u"/api/erp/course-materials"_s, kBody},
       {"courseMaterialFile", ERP_CALL(courseMaterialFile(u"m1"_s)), "GET", u"/api/erp/course-materials/m1/file"_s,
        {}},
-      {"onlineClasses", ERP_CALL(onlineClasses()), "GET", u"/api/erp/online-classes"_s, {}},
+      {"onlineClasses", ERP_CALL(onlineClasses()), "GET", u"/api/erp/online-classes?limit=100&offset=0"_s, {}},
       {"createOnlineClass", ERP_CALL(createOnlineClass(kBody)), "POST", u"/api/erp/online-classes"_s, kBody},
       {"updateOnlineClass", ERP_CALL(updateOnlineClass(u"v1"_s, kBody)), "PATCH", u"/api/erp/online-classes/v1"_s,
        kBody},
