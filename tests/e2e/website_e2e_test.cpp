@@ -1,0 +1,89 @@
+// The principal's website against the stand-in: the seeded site opens filled and live, a new
+// page is added and moved up the menu, and a settings change is saved and read back.
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "core/site/preview_token_keeper.h"
+#include "features/website/site_settings_form.h"
+#include "features/website/website_screen.h"
+#include "support/fake_plugins.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace kavrel::e2e {
+namespace {
+
+class WebsiteE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    fakes = test::installFakePlugins();
+  }
+  void TearDown() override { Plugins::resetForTest(); }
+  static QDialog *visibleDialog(const QString &name) {
+    for (QWidget *w : QApplication::allWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
+    return nullptr;
+  }
+  static QStringList menu(website::WebsiteScreen *s) {
+    QStringList out;
+    for (QWidget *tile : s->findChildren<QWidget *>(u"menuPage"_s))
+      if (tile->isVisibleTo(s)) out << tile->accessibleName().section(u", "_s, 0, 0);
+    return out;
+  }
+  test::FakePlugins fakes;
+};
+
+TEST_F(WebsiteE2e, APageIsAddedMovedUpTheMenuAndTheSettingsAreSaved) {
+  signIn("principal");
+  auto *screen = new website::WebsiteScreen(1, &window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  EXPECT_TRUE(screen->published());
+  const QStringList seeded = menu(screen);
+  ASSERT_GE(seeded.size(), 3);
+  EXPECT_EQ(seeded.front(), u"Home"_s);
+  ASSERT_TRUE(waitUntil([&] { return screen->keeper() && screen->keeper()->token().has_value(); }));
+
+  // a new page goes to the end of the menu
+  auto adding = screen->addPage();
+  ASSERT_TRUE(waitUntil([&] { return visibleDialog(u"addPageSheet"_s) != nullptr; }));
+  QDialog *sheet = visibleDialog(u"addPageSheet"_s);
+  sheet->findChild<QLineEdit *>(u"pageTitle"_s)->setText(u"Transport"_s);
+  sheet->findChild<QPushButton *>(u"submit"_s)->click();
+  test::run(std::move(adding));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && menu(screen).contains(u"Transport"_s); }));
+  EXPECT_EQ(menu(screen).back(), u"Transport"_s);
+
+  // and one place up
+  const auto it = std::find_if(screen->pages().begin(), screen->pages().end(),
+                               [](const Json &p) { return p.value("title", "") == "Transport"; });
+  ASSERT_NE(it, screen->pages().end());
+  test::run(screen->move(*it, -1));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->busyFlag(); }));
+  const QStringList moved = menu(screen);
+  EXPECT_EQ(moved.size(), seeded.size() + 1);
+  EXPECT_EQ(moved[moved.size() - 2], u"Transport"_s);
+  EXPECT_EQ(moved.back(), seeded.back());
+
+  // the tagline is saved and read back into the form
+  screen->findChild<QTabBar *>()->setCurrentIndex(2);
+  auto *form = screen->findChild<website::SiteSettingsForm *>();
+  ASSERT_TRUE(form);
+  form->findChild<QLineEdit *>(u"site-tagline"_s)->setText(u"Where every child is known"_s);
+  form->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Site settings saved"; }));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->busyFlag(); }));
+  form = screen->findChild<website::SiteSettingsForm *>();
+  EXPECT_EQ(form->findChild<QLineEdit *>(u"site-tagline"_s)->text(), u"Where every child is known"_s);
+  EXPECT_EQ(screen->settings()["content"]["tagline"], "Where every child is known");
+  EXPECT_FALSE(screen->settings()["content"]["flash_news"].empty()); // keys the form does not show stay
+}
+
+} // namespace
+} // namespace kavrel::e2e
