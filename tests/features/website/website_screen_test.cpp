@@ -27,6 +27,8 @@ namespace {
 using test::run;
 using test::Scripted;
 using test::settle;
+using test::FakeTransport;
+using test::FakeWebPage;
 
 const QString kSettings = u"/api/erp/site/settings"_s;
 const QString kPages = u"/api/erp/site/pages"_s;
