@@ -65,9 +65,9 @@ TEST_F(WebsiteE2e, APageIsAddedMovedUpTheMenuAndTheSettingsAreSaved) {
                                [](const Json &p) { return p.value("title", "") == "Transport"; });
   ASSERT_NE(it, screen->pages().end());
   test::run(screen->move(*it, -1));
-  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->busyFlag(); }));
+  // the rows drawn again show on the next turn of the loop
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->busyFlag() && menu(screen).size() == seeded.size() + 1; }));
   const QStringList moved = menu(screen);
-  EXPECT_EQ(moved.size(), seeded.size() + 1);
   EXPECT_EQ(moved[moved.size() - 2], u"Transport"_s);
   EXPECT_EQ(moved.back(), seeded.back());
 
