@@ -119,6 +119,7 @@ QCoro::Task<Json> FlashNewsScreen::fetch() {
 
 void FlashNewsScreen::present(const Json &data) {
   settings_ = data;
+  loaded_ = true;
   items_ = site::readFlashItems(member(settings_, "content"));
   draw();
 }
@@ -130,7 +131,7 @@ void FlashNewsScreen::setSaving(bool on) {
 
 void FlashNewsScreen::draw() {
   publish_->setText(live() ? u"Publish changes"_s : u"Publish"_s);
-  publish_->setEnabled(!publishing_ && state() != State::loading);
+  publish_->setEnabled(!publishing_ && loaded_);
   addButton_->setEnabled(!saving_);
 
   clearLayout(strip_);

@@ -41,6 +41,7 @@ private:
   bool saving_ = false;
   bool publishing_ = false;
   bool fresh_ = false;
+  bool loaded_ = false;
   QPushButton *publish_;
   QLineEdit *text_;
   QLineEdit *link_;

@@ -161,7 +161,13 @@ QWidget *bubble(const site::ChatMsg &m) {
     b->setContentsMargins(12, 8, 12, 8);
     b->setStyleSheet(m.role == u"user" ? u"background: #0A55EB; border-radius: 12px;"_s
                                        : u"background: #EDF1FA; border-radius: 12px;"_s);
-    col->addWidget(b, 0, side);
+    // a row with room on the other side, so the wrapped bubble takes the height its text needs
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    if (m.role == u"user") row->addStretch(1);
+    row->addWidget(b, 4);
+    if (m.role != u"user") row->addStretch(1);
+    col->addLayout(row);
   }
   return holder;
 }
@@ -533,10 +539,11 @@ void SiteEditorScreen::drawAssistant() {
       chip->setObjectName(u"suggestion"_s);
       chip->setProperty("kind", u"chip"_s);
       chip->setEnabled(agent_->ready());
+      twoLineButton(chip); // a phone is narrower than the longest idea
       connect(chip, &QPushButton::clicked, this, [self, idea] {
         if (self) self->submit(idea);
       });
-      chat_->addWidget(chip, 0, Qt::AlignLeft);
+      chat_->addWidget(chip);
     }
   }
   for (const site::ChatMsg &m : agent_->messages()) chat_->addWidget(m.role == u"note" ? noteLine(m.text) : bubble(m));

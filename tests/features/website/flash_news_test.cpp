@@ -27,6 +27,7 @@ TEST_F(Flash, AnItemIsAddedOverTheDocumentAsItIsNowAndTheFieldsClear) {
   auto *screen = open(new FlashNewsScreen);
   EXPECT_EQ(screen->items().size(), 3u); // the entry without text is dropped
   EXPECT_EQ(screen->findChild<QPushButton *>(u"publishFlash"_s)->text(), u"Publish"_s);
+  EXPECT_TRUE(screen->findChild<QPushButton *>(u"publishFlash"_s)->isEnabled()); // a site not live still publishes
   EXPECT_TRUE(shown(screen).contains(u"A  ·  B"_s));
 
   screen->findChild<QPushButton *>(u"addFlash"_s)->click();
