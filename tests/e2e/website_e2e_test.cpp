@@ -3,6 +3,8 @@
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "core/site/preview_token_keeper.h"
+#include "core/site/site_agent.h"
+#include "features/website/site_editor_screen.h"
 #include "features/website/site_settings_form.h"
 #include "features/website/website_screen.h"
 #include "support/fake_plugins.h"
@@ -83,6 +85,31 @@ TEST_F(WebsiteE2e, APageIsAddedMovedUpTheMenuAndTheSettingsAreSaved) {
   EXPECT_EQ(form->findChild<QLineEdit *>(u"site-tagline"_s)->text(), u"Where every child is known"_s);
   EXPECT_EQ(screen->settings()["content"]["tagline"], "Where every child is known");
   EXPECT_FALSE(screen->settings()["content"]["flash_news"].empty()); // keys the form does not show stay
+}
+
+TEST_F(WebsiteE2e, TheAssistantChangesAPageAndTheEditorShowsItsReplyAndThatPage) {
+  signIn("principal");
+  auto *editor = new website::SiteEditorScreen(&window);
+  editor->resize(window.size());
+  editor->show();
+  ASSERT_TRUE(waitUntil([&] { return editor->state() == LoadingScreen::State::filled && editor->agent() &&
+                                     editor->agent()->ready(); }));
+  ASSERT_FALSE(editor->pages().empty());
+  const int navigations = editor->navCount();
+  editor->input()->setText(u"Add a photo gallery"_s);
+  editor->submit(editor->input()->text());
+  EXPECT_TRUE(editor->input()->text().isEmpty());
+  // the reply streams in over the assistant's own connection; the changed page opens again
+  ASSERT_TRUE(waitUntil([&] {
+    return !editor->agent()->working() && !editor->agent()->messages().empty() &&
+           editor->agent()->messages().back().role == u"assistant";
+  }));
+  const site::ChatMsg reply = editor->agent()->messages().back();
+  EXPECT_TRUE(reply.text.startsWith(u"Done — I have updated the page."_s));
+  EXPECT_EQ(reply.tools, (QStringList{u"read_page_html"_s, u"write_page"_s}));
+  EXPECT_GT(editor->navCount(), navigations);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(editor).contains(reply.text); }));
+  editor->agent()->close();
 }
 
 } // namespace
