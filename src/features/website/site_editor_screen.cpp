@@ -488,6 +488,7 @@ void SiteEditorScreen::drawPreview() {
                                 self->path_ = p;
                                 self->drawToolbar();
                               }});
+      frame_->installEventFilter(this);
       previewBox_->addWidget(frame_, 1);
     } else {
       const QString why = keeper_ && keeper_->error() ? *keeper_->error()
@@ -516,10 +517,22 @@ void SiteEditorScreen::drawPreview() {
                           nullptr, Kv::muted, 11.5));
   cover_ = new KvCard(box, {}, {12, 10, 12, 10}, frame_);
   cover_->setObjectName(u"buildingCover"_s);
-  const int h = cover_->sizeHint().height();
-  cover_->setGeometry(10, std::max(0, frame_->height() - h - 10), std::max(0, frame_->width() - 20), h);
+  placeCover();
   cover_->show();
+}
+
+// The cover floats over the bottom of the frame, 10 points from its edges.
+void SiteEditorScreen::placeCover() {
+  if (!cover_ || !frame_) return;
+  const int w = std::max(0, frame_->width() - 20);
+  const int h = cover_->heightForWidth(w) > 0 ? cover_->heightForWidth(w) : cover_->sizeHint().height();
+  cover_->setGeometry(10, std::max(0, frame_->height() - h - 10), w, h);
   cover_->raise();
+}
+
+bool SiteEditorScreen::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == frame_ && event->type() == QEvent::Resize) placeCover();
+  return LoadingScreen::eventFilter(watched, event);
 }
 
 void SiteEditorScreen::drawAssistant() {

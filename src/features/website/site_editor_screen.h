@@ -54,8 +54,10 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   void showEvent(QShowEvent *e) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  void placeCover();
   void startOnce();
   void onRefresh(const QString &path);
   void drawBar();

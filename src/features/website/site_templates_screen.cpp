@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -80,6 +81,27 @@ protected:
 private:
   std::function<void()> onTap_;
   QLabel *badge_;
+};
+
+// The current template's card: the card with a 2-point blue rim.
+class CurrentCard : public KvCard {
+public:
+  using KvCard::KvCard;
+
+protected:
+  void paintEvent(QPaintEvent *e) override {
+    KvCard::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kvColor(Kv::brand), 2));
+    p.setBrush(Qt::NoBrush);
+    const double r = Kv::cardBox().radius;
+    // the card keeps its gap below, as every card does
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1 - cardGapBelow), r, r);
+  }
+
+private:
+  static constexpr int cardGapBelow = 12;
 };
 
 } // namespace
@@ -216,9 +238,8 @@ QWidget *SiteTemplatesScreen::templateCard(const Json &record) {
     if (self) self->pick(record);
   });
   col->addWidget(use);
-  auto *card = new KvCard(body);
+  KvCard *card = isCurrent ? new CurrentCard(body) : new KvCard(body);
   card->setObjectName(isCurrent ? u"currentTemplateCard"_s : u"templateCard"_s);
-  if (isCurrent) card->setStyleSheet(u"#currentTemplateCard { border: 2px solid #0A55EB; border-radius: 14px; }"_s);
   card->setAccessibleName(nameOf(record) + (isCurrent ? u", current template"_s : QString()));
   return card;
 }

@@ -77,6 +77,14 @@ TEST_F(Editor, ThePanelFollowsTheAssistantAndAChangedPageIsOpenedAgain) {
   EXPECT_GE(int(sent("GET", kPages).size()), reads);
   EXPECT_EQ(screen->findChild<QComboBox *>(u"pagePick"_s)->currentText(), u"About · /about"_s);
 
+  // a whole-site build covers the preview and keeps a half-built site from being published
+  screen->agent()->handle(u"import_started"_s, Json::object());
+  EXPECT_FALSE(screen->findChild<QPushButton *>(u"publishSite"_s)->isEnabled());
+  EXPECT_TRUE(shown(screen).contains(u"Building your website… Reading your answers"_s));
+  screen->agent()->handle(u"import_done"_s, Json{{"ok", true}});
+  EXPECT_TRUE(screen->findChild<QPushButton *>(u"publishSite"_s)->isEnabled());
+  EXPECT_TRUE(shown(screen).contains(u"Your website is built"_s));
+
   // an error leaves the field disabled and the status says so
   screen->agent()->handle(u"error"_s, Json{{"message", "Quota used up."}});
   EXPECT_EQ(screen->findChild<QLabel *>(u"assistantStatus"_s)->text(), u"Not available"_s);
