@@ -162,7 +162,8 @@ QCoro::Task<void> SiteAgent::listen() {
     if (gone || closed_) break;
     set([&] { reconnecting_ = true; });
     const std::chrono::milliseconds pause = backoff(failures);
-    co_await wait_(pause);
+    QCoro::Task<void> waiting = wait_(pause);
+    co_await std::move(waiting);
     if (!self) co_return;
     if (failures < 4) ++failures;
   }

@@ -87,7 +87,8 @@ QCoro::Task<void> SitePreviewScreen::act() {
   action_->setEnabled(false);
   bool done = false;
   try {
-    done = co_await args_.onAction();
+    QCoro::Task<bool> action = args_.onAction();
+    done = co_await std::move(action);
   } catch (const std::exception &) {
     done = false; // the action tells its own failure
   }
