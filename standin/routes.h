@@ -110,6 +110,8 @@ void ensurePlatformTables(Db &db);
 void seedPlatformPlans(Db &db);
 // A tenancy school record with its `plan`, `owner_email` and `members`.
 void addPlatformFacts(Service &service, Json &school);
+// school website: settings, pages and menu, templates, publishing, the preview token
+void addSiteRoutes(Router &router, Service &service);
 
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
@@ -163,6 +165,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addTutoringRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
+  // school website
+  addSiteRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

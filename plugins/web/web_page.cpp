@@ -75,6 +75,7 @@ EngineWebPage::EngineWebPage(QWidget *parent, std::shared_ptr<QWebEngineProfile>
   view_->setPage(page_);
   channel_ = new QWebChannel(page_);
   page_->setWebChannel(channel_);
+  connect(page_, &QWebEnginePage::loadStarted, this, &WebPage::loadStarted);
   connect(page_, &QWebEnginePage::loadFinished, this, &WebPage::loadFinished);
   connect(page_, &QWebEnginePage::urlChanged, this, &WebPage::urlChanged);
 }
@@ -119,6 +120,8 @@ void EngineWebPage::setTrustedPages(std::function<bool(const QUrl &)> trusted) {
   prepareFor(page_->url());
 }
 
+void EngineWebPage::setZoomFactor(double factor) { view_->setZoomFactor(factor); }
+
 void EngineWebPage::prepareFor(const QUrl &url) {
   const QUrl shown = url.scheme() == u"data" && htmlBase_.isValid() ? htmlBase_ : url;
   const bool on = trusted(shown);
@@ -148,14 +151,23 @@ void EngineWebPage::installScripts() {
   if (!startScript_.isEmpty()) add(startScriptName, startScript_);
 }
 
+namespace {
+// No storage name: off the record, cookies, storage and cache in memory only.
+std::shared_ptr<QWebEngineProfile> memoryProfile() {
+  auto profile = std::shared_ptr<QWebEngineProfile>(new QWebEngineProfile, [](QWebEngineProfile *p) { p->deleteLater(); });
+  profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  return profile;
+}
+} // namespace
+
 std::unique_ptr<WebPage> EngineWebView::create(QWidget *parent) {
-  if (!profile_) {
-    // no storage name: off the record, cookies, storage and cache in memory only
-    profile_ = std::shared_ptr<QWebEngineProfile>(new QWebEngineProfile, [](QWebEngineProfile *p) { p->deleteLater(); });
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  }
+  if (!profile_) profile_ = memoryProfile();
   return std::make_unique<EngineWebPage>(parent, profile_);
+}
+
+std::unique_ptr<WebPage> EngineWebView::createApart(QWidget *parent) {
+  return std::make_unique<EngineWebPage>(parent, memoryProfile());
 }
 
 void EngineWebView::endSession() {

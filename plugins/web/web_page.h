@@ -46,6 +46,7 @@ public:
   void setNavigationFilter(std::function<bool(const QUrl &)> allow) override;
   void setStartScript(const QString &script) override;
   void setTrustedPages(std::function<bool(const QUrl &)> trusted) override;
+  void setZoomFactor(double factor) override;
   // The main frame is about to show `url`: scripts and channels only for a trusted page.
   void prepareFor(const QUrl &url);
 
@@ -68,6 +69,7 @@ private:
 class EngineWebView : public WebView {
 public:
   std::unique_ptr<WebPage> create(QWidget *parent) override;
+  std::unique_ptr<WebPage> createApart(QWidget *parent) override;
   void endSession() override;
 
 private:

@@ -182,12 +182,21 @@ std::unique_ptr<ScannerSession> LazyBarcodeScanner::start(QWidget *parent) {
   return std::make_unique<UnavailableScannerSession>(parent);
 }
 
-std::unique_ptr<WebPage> LazyWebView::create(QWidget *parent) {
+WebView *LazyWebView::real() {
   if (!tried_) {
     tried_ = true;
     if (auto *f = factory<WebPluginFactory>(u"kavrel_web"_s)) real_ = f->createWebView();
   }
-  if (real_) return real_->create(parent);
+  return real_.get();
+}
+
+std::unique_ptr<WebPage> LazyWebView::create(QWidget *parent) {
+  if (WebView *web = real()) return web->create(parent);
+  return std::make_unique<UnavailableWebPage>(parent);
+}
+
+std::unique_ptr<WebPage> LazyWebView::createApart(QWidget *parent) {
+  if (WebView *web = real()) return web->createApart(parent);
   return std::make_unique<UnavailableWebPage>(parent);
 }
 

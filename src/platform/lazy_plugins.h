@@ -44,9 +44,11 @@ private:
 class LazyWebView : public WebView {
 public:
   std::unique_ptr<WebPage> create(QWidget *parent) override;
+  std::unique_ptr<WebPage> createApart(QWidget *parent) override;
   void endSession() override;
 
 private:
+  WebView *real();
   std::unique_ptr<WebView> real_;
   bool tried_ = false;
 };

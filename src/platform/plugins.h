@@ -145,7 +145,10 @@ public:
   virtual void setStartScript(const QString &script) = 0;
   // Once set, only pages this test passes get the start script and reach the channels.
   virtual void setTrustedPages(std::function<bool(const QUrl &)> trusted) = 0;
+  // Lays the page out 1/factor times as wide as the view and draws it scaled.
+  virtual void setZoomFactor(double factor) { (void)factor; }
 Q_SIGNALS:
+  void loadStarted();
   void loadFinished(bool ok);
   void urlChanged(QUrl url);
 };
@@ -155,6 +158,9 @@ public:
   virtual ~WebView() = default;
   // Pages share one private browsing session (cookies, storage, cache) that lives in memory.
   virtual std::unique_ptr<WebPage> create(QWidget *parent) = 0;
+  // A page in a session of its own, empty and in memory, that no other page shares: nothing
+  // of the signed-in user (tokens, cookies, storage) reaches it.
+  virtual std::unique_ptr<WebPage> createApart(QWidget *parent) { return create(parent); }
   // Ends that session: it is dropped once its pages are gone, and later pages start a new one.
   virtual void endSession() {}
 };

@@ -107,6 +107,7 @@ struct FakeWebPage : WebPage {
   void setNavigationFilter(std::function<bool(const QUrl &)> allow) override { filter = std::move(allow); }
   void setStartScript(const QString &script) override { startScript = script; }
   void setTrustedPages(std::function<bool(const QUrl &)> test) override { trusted = std::move(test); }
+  void setZoomFactor(double factor) override { zoom = factor; }
 
   // Test side: the page posts on a channel; the page tries to go to `url` (the filter decides).
   bool post(const QString &channel, const QString &message);
@@ -120,10 +121,17 @@ struct FakeWebPage : WebPage {
   std::map<QString, std::function<void(QString)>> channels;
   std::function<bool(const QUrl &)> filter;
   std::function<bool(const QUrl &)> trusted;
+  double zoom = 1.0;
+  bool apart = false; // made in a session of its own
 };
 
 struct FakeWebView : WebView {
   std::unique_ptr<WebPage> create(QWidget *parent) override;
+  std::unique_ptr<WebPage> createApart(QWidget *parent) override {
+    auto page = create(parent);
+    last->apart = true;
+    return page;
+  }
   void endSession() override { ++sessionsEnded; }
   QPointer<FakeWebPage> last;
   int sessionsEnded = 0;

@@ -34,6 +34,8 @@
 #include "features/library/register_library.h"
 // the AI chat and online classes
 #include "features/ai_assist/register_ai_assist.h"
+// school website
+#include "features/website/register_website.h"
 
 #include <QtGlobal>
 
@@ -72,6 +74,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   library::registerLibraryScreens();
   // the AI chat and online classes
   ai_assist::registerAiAssistScreens();
+  // school website
+  website::registerWebsiteScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

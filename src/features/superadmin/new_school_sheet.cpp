@@ -162,6 +162,9 @@ QCoro::Task<void> NewSchoolSheet::submit(Json) {
                         u"\" becomes \""_s + slug + u"\". Add again to use it."_s);
     throw FormProblem(u"A web address needs letters or numbers — \""_s + typed + u"\" has none."_s);
   }
+  // a name without letters or digits gives no address at all: a school cannot be made without one
+  if (slug.isEmpty())
+    throw FormProblem(u"A web address needs letters or numbers — \""_s + name + u"\" has none. Type one in Address."_s);
   if (taken_.contains(slug)) throw FormProblem(u"Slug \""_s + slug + u"\" is already taken."_s);
   const QString typedPassword = password_->text().trimmed();
   if (!typedPassword.isEmpty() && typedPassword.size() < 8)

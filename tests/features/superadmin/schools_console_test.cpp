@@ -161,6 +161,8 @@ TEST_F(Sheet, LocalChecksSendNothingAndCorrectTheSlug) {
        u"A web address can only use lowercase letters, numbers and hyphens, so \"Hill View\" becomes \"hill-view\". Add again to use it."_s,
        u"hill-view"_s},
       {u"Hill View"_s, u"a@b.in"_s, u"***"_s, {}, u"A web address needs letters or numbers — \"***\" has none."_s, u""_s},
+      // nothing typed and a name without letters or digits: no address to make the school with
+      {u"!!!"_s, u"a@b.in"_s, {}, {}, u"A web address needs letters or numbers — \"!!!\" has none. Type one in Address."_s, {}},
       {u"Alpha"_s, u"a@b.in"_s, {}, {}, u"Slug \"alpha\" is already taken."_s, {}},
       {u"Hill View"_s, u"a@b.in"_s, {}, u"Seven77"_s, u"A password needs at least 8 characters, or leave it blank."_s, {}},
   };

@@ -1,0 +1,116 @@
+// The principal's website against the stand-in: the seeded site opens filled and live, a new
+// page is added and moved up the menu, and a settings change is saved and read back.
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "core/site/preview_token_keeper.h"
+#include "core/site/site_agent.h"
+#include "features/website/site_editor_screen.h"
+#include "features/website/site_settings_form.h"
+#include "features/website/website_screen.h"
+#include "support/fake_plugins.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace kavrel::e2e {
+namespace {
+
+class WebsiteE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    fakes = test::installFakePlugins();
+  }
+  void TearDown() override { Plugins::resetForTest(); }
+  static QDialog *visibleDialog(const QString &name) {
+    for (QWidget *w : QApplication::allWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
+    return nullptr;
+  }
+  static QStringList menu(website::WebsiteScreen *s) {
+    QStringList out;
+    for (QWidget *tile : s->findChildren<QWidget *>(u"menuPage"_s))
+      if (tile->isVisibleTo(s)) out << tile->accessibleName().section(u", "_s, 0, 0);
+    return out;
+  }
+  test::FakePlugins fakes;
+};
+
+TEST_F(WebsiteE2e, APageIsAddedMovedUpTheMenuAndTheSettingsAreSaved) {
+  signIn("principal");
+  auto *screen = new website::WebsiteScreen(1, &window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  EXPECT_TRUE(screen->published());
+  const QStringList seeded = menu(screen);
+  ASSERT_GE(seeded.size(), 3);
+  EXPECT_EQ(seeded.front(), u"Home"_s);
+  ASSERT_TRUE(waitUntil([&] { return screen->keeper() && screen->keeper()->token().has_value(); }));
+
+  // a new page goes to the end of the menu
+  auto adding = screen->addPage();
+  ASSERT_TRUE(waitUntil([&] { return visibleDialog(u"addPageSheet"_s) != nullptr; }));
+  QDialog *sheet = visibleDialog(u"addPageSheet"_s);
+  sheet->findChild<QLineEdit *>(u"pageTitle"_s)->setText(u"Transport"_s);
+  sheet->findChild<QPushButton *>(u"submit"_s)->click();
+  test::run(std::move(adding));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && menu(screen).contains(u"Transport"_s); }));
+  EXPECT_EQ(menu(screen).back(), u"Transport"_s);
+
+  // and one place up
+  const auto it = std::find_if(screen->pages().begin(), screen->pages().end(),
+                               [](const Json &p) { return p.value("title", "") == "Transport"; });
+  ASSERT_NE(it, screen->pages().end());
+  test::run(screen->move(*it, -1));
+  // the rows drawn again show on the next turn of the loop
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->busyFlag() && menu(screen).size() == seeded.size() + 1; }));
+  const QStringList moved = menu(screen);
+  EXPECT_EQ(moved[moved.size() - 2], u"Transport"_s);
+  EXPECT_EQ(moved.back(), seeded.back());
+
+  // the tagline is saved and read back into the form
+  screen->findChild<QTabBar *>()->setCurrentIndex(2);
+  auto *form = screen->findChild<website::SiteSettingsForm *>();
+  ASSERT_TRUE(form);
+  form->findChild<QLineEdit *>(u"site-tagline"_s)->setText(u"Where every child is known"_s);
+  form->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Site settings saved"; }));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->busyFlag(); }));
+  form = screen->findChild<website::SiteSettingsForm *>();
+  EXPECT_EQ(form->findChild<QLineEdit *>(u"site-tagline"_s)->text(), u"Where every child is known"_s);
+  EXPECT_EQ(screen->settings()["content"]["tagline"], "Where every child is known");
+  EXPECT_FALSE(screen->settings()["content"]["flash_news"].empty()); // keys the form does not show stay
+}
+
+TEST_F(WebsiteE2e, TheAssistantChangesAPageAndTheEditorShowsItsReplyAndThatPage) {
+  signIn("principal");
+  auto *editor = new website::SiteEditorScreen(&window);
+  editor->resize(window.size());
+  editor->show();
+  ASSERT_TRUE(waitUntil([&] { return editor->state() == LoadingScreen::State::filled && editor->agent() &&
+                                     editor->agent()->ready(); }));
+  ASSERT_FALSE(editor->pages().empty());
+  const int navigations = editor->navCount();
+  editor->input()->setText(u"Add a photo gallery"_s);
+  editor->submit(editor->input()->text());
+  EXPECT_TRUE(editor->input()->text().isEmpty());
+  // the reply streams in over the assistant's own connection; the changed page opens again
+  ASSERT_TRUE(waitUntil([&] {
+    return !editor->agent()->working() && !editor->agent()->messages().empty() &&
+           editor->agent()->messages().back().role == u"assistant";
+  }));
+  const site::ChatMsg reply = editor->agent()->messages().back();
+  EXPECT_TRUE(reply.text.startsWith(u"Done — I have updated the page."_s));
+  EXPECT_EQ(reply.tools, (QStringList{u"read_page_html"_s, u"write_page"_s}));
+  EXPECT_GT(editor->navCount(), navigations);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(editor).contains(reply.text); }));
+  editor->agent()->close();
+}
+
+} // namespace
+} // namespace kavrel::e2e
