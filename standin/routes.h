@@ -94,6 +94,10 @@ void seedPlatformPlans(Db &db);
 // A tenancy school record with its `plan`, `owner_email` and `members`.
 void addPlatformFacts(Service &service, Json &school);
 
+// members console: the school's members, invitations, role and status changes (see access_routes.cpp)
+void addAccessRoutes(Router &router, Service &service);
+void seedMemberDetails(Db &db, const QString &schoolId);
+
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
   addTenancyRoutes(router, service);
@@ -138,6 +142,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegeRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
+  // members console
+  addAccessRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".
