@@ -30,6 +30,8 @@
 #include "features/courses/register_courses.h"
 // platform console
 #include "features/superadmin/register_superadmin.h"
+// members and access
+#include "features/access/register_access.h"
 
 #include <QtGlobal>
 
@@ -64,6 +66,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   courses::registerCourseScreens();
   // platform console
   superadmin::registerSuperadminScreens();
+  // members and access
+  access::registerAccessScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }
