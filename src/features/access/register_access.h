@@ -1,5 +1,5 @@
 #pragma once
-// The school's access screens: the members console.
+// The school's access screens: the members console and the designations with their page privileges.
 
 namespace kavrel::access {
 

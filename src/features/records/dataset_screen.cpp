@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -232,21 +233,37 @@ void DatasetScreen::buildHeader() {
   setHeader(new KvAppBar({.title = config_.title, .actions = actions}, this));
 
   toolbar_ = new QWidget;
-  auto *col = new QVBoxLayout(toolbar_);
-  col->setContentsMargins(16, 8, 16, 4);
+  auto *outer = new QVBoxLayout(toolbar_);
+  outer->setContentsMargins(16, 8, 16, 4);
+  outer->setSpacing(8);
+  // the figures and filters scroll within a part of the height, so the rows stay in view on a phone
+  headScroll_ = new QScrollArea(toolbar_);
+  headScroll_->setObjectName(u"datasetHead"_s);
+  headScroll_->setWidgetResizable(true);
+  headScroll_->setFrameShape(QFrame::NoFrame);
+  headScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  headScroll_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  auto *head = new QWidget(headScroll_);
+  head->setAutoFillBackground(false);
+  auto *col = new QVBoxLayout(head);
+  col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(8);
-  if (!config_.subtitle.isEmpty()) col->addWidget(plainLine(config_.subtitle, toolbar_, Kv::secondary, 12));
-  kpis_ = new QWidget(toolbar_);
+  headScroll_->setWidget(head);
+  headScroll_->viewport()->setAutoFillBackground(false);
+  outer->addWidget(headScroll_);
+  if (!config_.subtitle.isEmpty()) col->addWidget(plainLine(config_.subtitle, head, Kv::secondary, 12));
+  kpis_ = new QWidget(head);
   kpis_->setObjectName(u"kpis"_s);
   auto *kb = new QVBoxLayout(kpis_);
   kb->setContentsMargins(0, 0, 0, 0);
   kpis_->setVisible(!config_.kpis.empty());
   col->addWidget(kpis_);
-  filters_ = new QWidget(toolbar_);
+  filters_ = new QWidget(head);
   filters_->setObjectName(u"filters"_s);
   new FlowLayout(filters_, 8);
   filters_->layout()->setContentsMargins(0, 0, 0, 0);
   col->addWidget(filters_);
+  headScroll_->setVisible(col->count() > 0);
   search_ = new QLineEdit(toolbar_);
   search_->setObjectName(u"search"_s);
   search_->setClearButtonEnabled(true);
@@ -256,8 +273,13 @@ void DatasetScreen::buildHeader() {
   connect(search_, &QLineEdit::textChanged, this, [this] {
     if (loaded_) refreshList();
   });
-  col->addWidget(search_);
+  outer->addWidget(search_);
   setToolbar(readableBand(toolbar_, kReadable));
+}
+
+void DatasetScreen::resizeEvent(QResizeEvent *e) {
+  LoadingScreen::resizeEvent(e);
+  headScroll_->setMaximumHeight(std::max(140, height() * 2 / 5));
 }
 
 bool DatasetScreen::canCreate() const {

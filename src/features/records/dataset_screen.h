@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 
 namespace kavrel {
 class CardListView;
@@ -79,6 +80,7 @@ public:
   QCoro::Task<void> exportRows(QString choice);
 
 protected:
+  void resizeEvent(QResizeEvent *e) override;
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
 
@@ -126,6 +128,7 @@ private:
   std::map<QString, QString> facets_;
 
   QWidget *toolbar_;
+  QScrollArea *headScroll_;
   QWidget *filters_;
   QWidget *kpis_;
   QLineEdit *search_;
