@@ -7,6 +7,7 @@
 #include "features/access/designation_screen.h"
 #include "features/access/privilege_tree_view.h"
 #include "features/common/snack.h"
+#include "features/common/tap_frame.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +28,8 @@ protected:
     EXPECT_TRUE(waitUntil([&] { return !s->busy() && !s->designations().empty(); }));
     return s;
   }
-  QPushButton *firstTeacher(access::DesignationScreen *s) {
-    for (QPushButton *b : s->findChildren<QPushButton *>())
+  TapFrame *firstTeacher(access::DesignationScreen *s) {
+    for (TapFrame *b : s->findChildren<TapFrame *>())
       if (b->objectName().startsWith(u"teacher:"_s) && b->isVisibleTo(s)) return b;
     return nullptr;
   }
@@ -37,10 +38,10 @@ protected:
 TEST_F(DesignationsE2e, ATeachersNarrowedAccessIsSavedAndShownAgain) {
   signIn("principal");
   access::DesignationScreen *s = open();
-  QPushButton *row = nullptr;
+  TapFrame *row = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (row = firstTeacher(s)) != nullptr; }));
   const QString id = row->objectName().mid(8);
-  QTest::mouseClick(row, Qt::LeftButton);
+  row->tap();
   ASSERT_TRUE(waitUntil([&] { return s->teacherTree() != nullptr; }));
   s->teacherTree()->set(allTreeIds(), false);
   s->teacherTree()->set({allTreeIds().first()}, true);
@@ -49,9 +50,9 @@ TEST_F(DesignationsE2e, ATeachersNarrowedAccessIsSavedAndShownAgain) {
   delete s;
 
   access::DesignationScreen *again = open();
-  QPushButton *same = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (same = again->findChild<QPushButton *>(u"teacher:"_s + id)) != nullptr; }));
-  QTest::mouseClick(same, Qt::LeftButton);
+  TapFrame *same = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (same = again->findChild<TapFrame *>(u"teacher:"_s + id)) != nullptr; }));
+  same->tap();
   ASSERT_TRUE(waitUntil([&] { return again->teacherTree() != nullptr; }));
   EXPECT_EQ(again->workingGrant(), (QSet<QString>{allTreeIds().first()}));
   // rows added show on the next turn of the loop

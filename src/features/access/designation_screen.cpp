@@ -19,6 +19,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/tap_frame.h"
 #include "platform/dialog_wait.h"
 
 #include <QDialog>
@@ -424,13 +425,16 @@ void DesignationScreen::rebuildTeacher() {
       const QString hay = (r.name() + u' ' + r.designation + u' ' + r.employeeNo).toLower();
       if (!q.isEmpty() && !hay.contains(q)) continue;
       ++shown;
-      auto *b = new QPushButton(r.name() + u'\n' + teacherLine(r));
-      b->setObjectName(u"teacher:"_s + r.id);
-      b->setProperty("kind", u"outlined"_s);
-      b->setStyleSheet(u"QPushButton { text-align: left; padding: 6px 12px; }"_s);
-      b->setAccessibleName(r.name());
+      auto *inner = new QWidget;
+      auto *lines = new QVBoxLayout(inner);
+      lines->setContentsMargins(12, 6, 12, 6);
+      lines->setSpacing(0);
+      lines->addWidget(plainLine(r.name(), inner, Kv::ink, 14, 600));
+      if (!teacherLine(r).isEmpty()) lines->addWidget(plainLine(teacherLine(r), inner, Kv::secondary, 12));
       const StaffRecord record = r;
-      connect(b, &QPushButton::clicked, this, [this, record] { pickTeacher(record); });
+      auto *b = new TapFrame(inner, [this, record] { pickTeacher(record); }, QMargins(0, 0, 0, 6));
+      b->setObjectName(u"teacher:"_s + r.id);
+      b->setAccessibleName(r.name());
       teacherBody_->addWidget(b);
     }
     if (shown == 0) teacherBody_->addWidget(plainLine(u"No teacher matches."_s, nullptr));

@@ -201,7 +201,7 @@ MembersAccessScreen::MembersAccessScreen(QWidget *parent) : LoadingScreen(parent
 
   auto *content = new QWidget;
   auto *col = new QVBoxLayout(content);
-  col->setContentsMargins(16, 12, 16, 12);
+  col->setContentsMargins(16, 12, 16, 76); // the pager stays clear of the floating button
   col->setSpacing(10);
   kpis_ = new QWidget(content);
   kpis_->setObjectName(u"kpis"_s);
@@ -221,7 +221,7 @@ MembersAccessScreen::MembersAccessScreen(QWidget *parent) : LoadingScreen(parent
   });
   col->addWidget(search_);
   const auto select = [this, content](const QString &name, const QString &caption) {
-    auto *box = new QComboBox(content);
+    auto *box = new KvComboBox(content);
     box->setObjectName(name);
     box->setAccessibleName(caption);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -1,5 +1,5 @@
 #pragma once
-// The school's access screens: the members console and the designations with their page privileges.
+// The school's access screens: the members console, the designations with their page privileges and the parents' logins.
 
 namespace kavrel::access {
 

@@ -16,6 +16,7 @@
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
+#include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_text_dialog.h"
 #include "features/common/once_writes.h"
@@ -66,7 +67,7 @@ QString failureOf(std::exception_ptr e, const QString &label) {
 }
 
 QComboBox *dropDown(const QString &name, const QString &caption, QWidget *parent) {
-  auto *box = new QComboBox(parent);
+  auto *box = new KvComboBox(parent);
   box->setObjectName(name);
   box->setAccessibleName(caption);
   box->setToolTip(plainToolTip(caption));

@@ -7,6 +7,7 @@
 #include "features/access/privilege_tree_view.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/common/tap_frame.h"
 #include "support/run_task.h"
 
 #include <QCheckBox>
@@ -77,9 +78,9 @@ TEST_F(Designations, ATeachersAccessIsSavedFirstAndOtherOverridesStay) {
   DesignationScreen *s = show();
   QTest::keyClicks(s->teacherSearch(), u"ash"_s);
   settle();
-  auto *row = s->findChild<QPushButton *>(u"teacher:s1"_s);
+  auto *row = s->findChild<TapFrame *>(u"teacher:s1"_s);
   ASSERT_TRUE(row);
-  QTest::mouseClick(row, Qt::LeftButton);
+  row->tap();
   settle();
   ASSERT_TRUE(s->teacherTree());
   EXPECT_EQ(s->teacherTree()->objectName(), u"tree-teacher-s1"_s);
