@@ -94,7 +94,7 @@ void seedPlatformPlans(Db &db);
 // A tenancy school record with its `plan`, `owner_email` and `members`.
 void addPlatformFacts(Service &service, Json &school);
 
-// members console: the school's members, invitations, role and status changes (see access_routes.cpp)
+// members console and parent logins: the school's members, invitations, role and status changes, and the parents' logins (see access_routes.cpp)
 void addAccessRoutes(Router &router, Service &service);
 void seedMemberDetails(Db &db, const QString &schoolId);
 
