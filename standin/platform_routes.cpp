@@ -395,8 +395,13 @@ Reply addSchoolMembership(Service &s, const Request &r) {
 }
 
 Reply removeMembership(Service &s, const Request &r) {
-  requireSuperadmin(s, r);
-  if (!s.db.scalar(u"SELECT 1 FROM memberships WHERE id = ?"_s, {r.params[0]}).isValid()) fail(404, u"No such membership."_s);
+  const QString school = s.db.scalar(u"SELECT school_id FROM memberships WHERE id = ?"_s, {r.params[0]}).toString();
+  // the school's own principal removes its members too
+  const bool principal = !school.isEmpty() &&
+                         s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'principal' AND status = 'active'"_s,
+                                     {r.who().userId, school}).isValid();
+  if (!principal) requireSuperadmin(s, r);
+  if (school.isEmpty()) fail(404, u"No such membership."_s);
   s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {r.params[0]});
   return {200, Json{{"id", str(r.params[0])}, {"removed", true}}};
 }

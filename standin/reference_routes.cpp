@@ -181,12 +181,21 @@ Reply updateMyStaffRecord(Service &s, const Request &r) {
 Reply updateStaffRecord(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const auto profile = body.find("profile");
-  if (profile == body.end() || !profile->is_object())
+  const auto status = body.find("status");
+  // the staff roll's row actions change the status alone
+  const bool statusOnly = profile == body.end() && status != body.end();
+  if (!statusOnly && (profile == body.end() || !profile->is_object()))
     invalid(422, u"profile must be an object."_s, u"invalid_field"_s, Json{{"field", "profile"}});
+  if (status != body.end() && (!status->is_string() || (*status != "active" && *status != "inactive")))
+    invalid(422, u"status must be active or inactive."_s, u"invalid_field"_s, Json{{"field", "status"}});
   QSqlQuery found = s.db.run(u"SELECT 1 FROM staff WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
   if (!found.next()) fail(404, u"No such staff member."_s);
-  s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s,
-           {jsonText(*profile), *r.who().schoolId, r.params[0]});
+  if (profile != body.end())
+    s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s,
+             {jsonText(*profile), *r.who().schoolId, r.params[0]});
+  if (status != body.end())
+    s.db.run(u"UPDATE staff SET status = ? WHERE school_id = ? AND id = ?"_s,
+             {qstr(status->get<std::string>()), *r.who().schoolId, r.params[0]});
   QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s,
                          {*r.who().schoolId, r.params[0]});
   q.next();

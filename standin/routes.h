@@ -113,6 +113,10 @@ void addPlatformFacts(Service &service, Json &school);
 // school website: settings, pages and menu, templates, publishing, the preview token
 void addSiteRoutes(Router &router, Service &service);
 
+// members console and parent logins: the school's members, invitations, role and status changes, and the parents' logins (see access_routes.cpp)
+void addAccessRoutes(Router &router, Service &service);
+void seedMemberDetails(Db &db, const QString &schoolId);
+
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
   addTenancyRoutes(router, service);
@@ -167,6 +171,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addPlatformRoutes(router, service);
   // school website
   addSiteRoutes(router, service);
+  // members console
+  addAccessRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -5,6 +5,7 @@
 #include "ledger_bank.h"
 #include "ledger_store.h"
 #include "seed_parts.h"
+#include "routes.h"
 
 namespace kavrel::standin {
 
@@ -101,6 +102,8 @@ void seedDemo(Db &db, const QString &demoPassword) {
     college::seedCollegeSibling(db, passwordOf(u"principal"_s, demoPassword.split(u',')), QDate::currentDate());
     // platform console
     seeding::seedPlatformSchools(s, emailOf("principal"));
+    // members console
+    seedMemberDetails(db, s.id);
   });
 }
 

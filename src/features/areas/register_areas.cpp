@@ -36,6 +36,8 @@
 #include "features/ai_assist/register_ai_assist.h"
 // school website
 #include "features/website/register_website.h"
+// members and access
+#include "features/access/register_access.h"
 
 #include <QtGlobal>
 
@@ -76,6 +78,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   ai_assist::registerAiAssistScreens();
   // school website
   website::registerWebsiteScreens();
+  // members and access
+  access::registerAccessScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

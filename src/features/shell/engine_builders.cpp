@@ -5,7 +5,6 @@
 #include "core/forms/entity_form.h"
 #include "core/forms/form_problem.h"
 #include "core/records/dataset_config.h"
-#include "core/session/active_child.h"
 #include "core/records/doc_list.h"
 #include "core/records/doc_list_table.h"
 #include "core/records/record_consoles.h"
@@ -19,6 +18,7 @@
 #include "features/academics/academic_list_screen.h"
 #include "features/shell/engine_form_screen.h"
 #include "features/shell/engine_screens.h"
+#include "features/records/dataset_screen.h"
 #include "features/records/doc_list_screen.h"
 #include "features/records/records_screen.h"
 
@@ -154,22 +154,7 @@ std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QStr
   }
   if (const DatasetConfig *dataset = datasetFor(roleKey, h)) {
     const DatasetConfig d = *dataset;
-    return tableBuilder({u"datasetScreen"_s, d.title, d.subtitle, d.emptyTitle.isEmpty() ? u"Nothing here yet."_s : d.emptyTitle,
-                         [d](KavrelApi &api) -> QCoro::Task<EngineTable> {
-                           DatasetQuery query;
-                           if (d.path.contains(u"{child}"_s) || d.path.contains(u"{childSection}"_s)) {
-                             // a family list reads the active child's rows: never a path with an empty id
-                             std::optional<ActiveChildPick> child = co_await activeChildOf(api);
-                             if (!child) co_return EngineTable{datasetTable(d, {}).header, {}, {}};
-                             query.childId = child->id;
-                             query.childSection = child->sectionId;
-                           }
-                           const Json reply = co_await api.client.get(datasetListPath(d, query));
-                           const DatasetTable table = datasetTable(d, ApiClient::items(reply));
-                           EngineTable t{table.header, {}, {}};
-                           for (const QStringList &r : table.rows) t.rows << r;
-                           co_return t;
-                         }});
+    return [d](QWidget *) -> QWidget * { return new records::DatasetScreen(d); };
   }
   if (h.startsWith(u"/analytics/")) {
     const QString category = h.mid(11);

@@ -1,6 +1,8 @@
 #pragma once
-// What the platform console's screens share: the dialog that shows a secret (a temporary
-// password, a server key) once, in text the administrator can select and copy.
+// What the platform console's screens share: address breaking and the fact lines of its cards
+// (secrets are shown once through the common dialog).
+#include "features/common/once_text_dialog.h"
+
 #include <QString>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -16,7 +18,5 @@ QString breakableAddress(const QString &text);
 // bold; an empty value reads "—". Both wrap rather than being cut.
 QWidget *factLine(const QString &label, const QString &value);
 
-// Completes when the administrator presses "Done" or closes the dialog; the text is kept nowhere.
-QCoro::Task<void> showOnceText(QWidget *context, QString title, QString text);
 
 } // namespace kavrel::superadmin
