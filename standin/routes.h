@@ -83,6 +83,8 @@ void addPayrollRoutes(Router &router, Service &service);
 void addTransportRoutes(Router &router, Service &service);
 // The college core: batches, courses, class attendance, marks, results and semester fee billing.
 void addCollegeRoutes(Router &router, Service &service);
+// The college's teaching desk and a student's own results, attendance and supplementary exams.
+void addCollegeExtrasRoutes(Router &router, Service &service);
 
 // Employees added by the staff import, and the payment transactions of the receipt reports.
 void addImportReportRoutes(Router &router, Service &service);
@@ -136,6 +138,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addTransportRoutes(router, service);
   addImportReportRoutes(router, service);
   addCollegeRoutes(router, service);
+  addCollegeExtrasRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
 }

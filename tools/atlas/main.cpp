@@ -110,7 +110,11 @@ struct Account {
 const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"}, {"student", "student"},
                             {"parent", "parent"},       {"superadmin", "platform-admin"},
                             // the demo college's principal: its college screens
-                            {"college", "college", "/college"}};
+                            {"college", "college", "/college"},
+                            // its teacher and student: the teaching desk and the semester results
+                            {"college-teacher", "college-teacher", "/college"},
+                            {"college-student", "college-student", "/college"},
+                            {"college-parent", "college-parent", "/college"}};
 
 class Atlas {
 public:
@@ -1006,6 +1010,7 @@ int main(int argc, char **argv) {
   registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll_hr"_s);
   registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel_transport"_s);
   registerLoadedGroup(u"college_core"_s, u"kavrel_group_college_core"_s);
+  registerLoadedGroup(u"college_extra"_s, u"kavrel_group_college_extras"_s);
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

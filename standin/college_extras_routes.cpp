@@ -1,0 +1,194 @@
+// What the college's teachers and students read beside the core records: a teacher's course
+// offerings, and a student's own results, this semester's attendance and supplementary exams.
+// The demo college gains a teacher who teaches this semester's courses and a student who signs
+// in to their own record.
+#include "college_store.h"
+#include "passwords.h"
+#include "routes.h"
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+using college::findById;
+using college::number;
+using college::text;
+
+namespace college {
+
+void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &studentPassword, const QString &parentPassword,
+                       const QDate &today) {
+  const QVariant school = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
+  if (!school.isValid()) return;
+  const QString schoolId = school.toString();
+  if (db.scalar(u"SELECT 1 FROM users WHERE email = 'college-teacher@demo.kavrel.example'"_s).isValid()) return;
+  const auto member = [&](const char *email, const char *name, const char *role, const char *login, const QString &password) {
+    const QString userId = newId();
+    const auto digest = digestPassword(password);
+    db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash, is_superadmin) VALUES (?, ?, ?, ?, ?, 0)"_s,
+           {userId, QString::fromLatin1(email), QString::fromUtf8(name), QString::fromLatin1(digest.salt),
+            QString::fromLatin1(digest.hash)});
+    db.run(u"INSERT INTO memberships (id, user_id, school_id, role, status, login_id) VALUES (?, ?, ?, ?, 'active', ?)"_s,
+           {newId(), userId, schoolId, QString::fromLatin1(role), QString::fromLatin1(login)});
+    return userId;
+  };
+  const QString teacher = member("college-teacher@demo.kavrel.example", "Suresh Pillai", "teacher", "CT01", teacherPassword);
+  const QString student = member("college-student@demo.kavrel.example", "Aditi Rao", "student", "CS01", studentPassword);
+  const QString parent = member("college-parent@demo.kavrel.example", "Lakshmi Rao", "parent", "CG01", parentPassword);
+  Json doc = load(db, schoolId);
+  // the teacher takes this semester's courses of every batch, and one of the semester before
+  Json teaching = Json::array();
+  for (const Json &b : doc["batches"]) {
+    const int current = int(number(b, "current_semester"));
+    for (const Json &c : doc["courses"]) {
+      if (text(c, "programme_id") != text(b, "programme_id")) continue;
+      const int k = int(number(c, "semester_no"));
+      if (k == current || (k == current - 1 && text(c, "code").endsWith(u"01"_s)))
+        teaching.push_back(Json{{"user_id", str(teacher)}, {"course_id", c["id"]}, {"batch_id", b["id"]}});
+    }
+  }
+  doc["teaching"] = teaching;
+  // the first student of the first batch signs in as themself
+  doc["supplementary"] = Json::array();
+  for (Json &s : doc["students"]) {
+    if (text(s, "batch_id").isEmpty()) continue;
+    s["user_id"] = str(student);
+    // a re-exam of each course still to clear, in the weeks ahead
+    const Json record = studentRecord(doc, s);
+    int n = 0;
+    for (const Json &b : record["backlogs"])
+      doc["supplementary"].push_back(Json{{"student_id", s["id"]},      {"code", b["code"]},
+                                          {"title", b["title"]},        {"exam_date", str(today.addDays(21 + 2 * n++).toString(Qt::ISODate))},
+                                          {"start_time", "10:00"},      {"end_time", "13:00"},
+                                          {"venue", "Examination Hall B"}});
+    break;
+  }
+  // a parent of two, one in each batch: the family's records name them as the college does
+  const QString guardian = newId();
+  db.run(u"INSERT INTO guardians (id, school_id, user_id, first_name, last_name, relation) VALUES (?, ?, ?, 'Lakshmi', 'Rao', 'mother')"_s,
+         {guardian, schoolId, parent});
+  QStringList batchesSeen;
+  for (Json &s : doc["students"]) {
+    const QString batch = text(s, "batch_id");
+    if (batch.isEmpty() || batchesSeen.contains(batch)) continue;
+    batchesSeen << batch;
+    s["guardian_user_ids"] = Json::array({str(parent)});
+    const QString name = text(s, "name");
+    db.run(u"INSERT INTO students (id, school_id, admission_no, first_name, last_name, status) VALUES (?, ?, ?, ?, ?, 'active')"_s,
+           {text(s, "id"), schoolId, text(s, "admission_no"), name.section(u' ', 0, 0), name.section(u' ', 1)});
+    db.run(u"INSERT INTO student_guardians (student_id, guardian_id) VALUES (?, ?)"_s, {text(s, "id"), guardian});
+  }
+  save(db, schoolId, doc);
+}
+
+} // namespace college
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+
+Reply teachingMine(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  Json rows = Json::array();
+  for (const Json &t : doc.value("teaching", Json::array())) {
+    if (text(t, "user_id") != r.who().userId) continue;
+    const Json *c = findById(doc["courses"], text(t, "course_id"));
+    const Json *b = findById(doc["batches"], text(t, "batch_id"));
+    if (!c || !b) continue;
+    int students = 0;
+    for (const Json &reg : doc["registrations"])
+      if (text(reg, "course_id") == text(*c, "id") && text(reg, "batch_id") == text(*b, "id")) ++students;
+    int classes = 0;
+    for (const Json &k : doc["classes"])
+      if (text(k, "course_id") == text(*c, "id") && text(k, "batch_id") == text(*b, "id")) ++classes;
+    rows.push_back(Json{{"course_id", (*c)["id"]},
+                        {"batch_id", (*b)["id"]},
+                        {"code", (*c)["code"]},
+                        {"title", (*c)["title"]},
+                        {"batch", (*b)["name"]},
+                        {"semester_no", (*c)["semester_no"]},
+                        {"credits", (*c)["credits"]},
+                        {"current", number(*c, "semester_no") == number(*b, "current_semester")},
+                        {"students", students},
+                        {"classes", classes}});
+  }
+  return {200, rows};
+}
+
+// The student the request is about: the signed-in student's own record, or a child of theirs.
+const Json &studentFor(const Json &doc, const Request &r) {
+  const bool child = !r.params.isEmpty();
+  for (const Json &st : doc["students"]) {
+    if (child ? text(st, "id") != r.params[0] : text(st, "user_id") != r.who().userId) continue;
+    if (child && !st.value("guardian_user_ids", Json::array()).contains(str(r.who().userId)))
+      fail(403, u"You don't have access to that."_s);
+    return st;
+  }
+  fail(403, child ? u"You don't have access to that."_s : u"Your sign-in is not linked to a student record."_s);
+}
+
+Reply results(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const Json &st = studentFor(doc, r);
+  Json out = college::studentRecord(doc, st);
+  // a semester's grades show once the college has published them
+  for (Json &sem : out["semesters"]) {
+    const std::string key = str(text(st, "batch_id") + u"|"_s + valueText(sem["semester_no"]));
+    const Json *row = nullptr;
+    if (doc["results"].contains(key) && doc["results"][key]["rows"].contains(str(text(st, "id"))))
+      row = &doc["results"][key]["rows"][str(text(st, "id"))];
+    const bool published = row && row->value("published", false) == true;
+    if (!published) {
+      sem["sgpa"] = nullptr;
+      sem["credits_earned"] = 0;
+    }
+    for (Json &c : sem["courses"])
+      if (!published || !c["result"].is_object() || c["result"].empty()) c["result"] = nullptr;
+  }
+  return {200, out};
+}
+
+Reply attendance(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const Json &st = studentFor(doc, r);
+  const Json *batch = findById(doc["batches"], text(st, "batch_id"));
+  if (!batch) return {200, Json::object()};
+  const int current = int(number(*batch, "current_semester"));
+  Json courses = Json::array();
+  for (const Json &reg : doc["registrations"]) {
+    if (text(reg, "student_id") != text(st, "id") || int(number(reg, "semester_no")) != current) continue;
+    const Json *c = findById(doc["courses"], text(reg, "course_id"));
+    if (!c) continue;
+    Json row = college::attendanceOf(doc, text(reg, "id"));
+    row["code"] = (*c)["code"];
+    row["title"] = (*c)["title"];
+    courses.push_back(row);
+  }
+  return {200, Json{{"semester_no", current}, {"rule", Json{{"minimum", 75}, {"enforce", true}}}, {"courses", courses}}};
+}
+
+Reply supplementary(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const Json &st = studentFor(doc, r);
+  Json rows = Json::array();
+  for (const Json &e : doc.value("supplementary", Json::array()))
+    if (text(e, "student_id") == text(st, "id")) rows.push_back(e);
+  return {200, rows};
+}
+
+} // namespace
+
+void addCollegeExtrasRoutes(Router &router, Service &service) {
+  Service &s = service;
+  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &)) {
+    router.add(method, QString::fromUtf16(path), Access::school, [&s, f](const Request &r) { return f(s, r); });
+  };
+  add("GET", u"/api/erp/college/teaching/mine", teachingMine);
+  add("GET", u"/api/erp/college/results/mine", results);
+  add("GET", u"/api/erp/college/results/child/{}", results);
+  add("GET", u"/api/erp/college/attendance/mine", attendance);
+  add("GET", u"/api/erp/college/attendance/child/{}", attendance);
+  add("GET", u"/api/erp/college/supplementary/mine", supplementary);
+  add("GET", u"/api/erp/college/supplementary/child/{}", supplementary);
+}
+
+} // namespace kavrel::standin
