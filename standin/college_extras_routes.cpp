@@ -119,8 +119,11 @@ const Json &studentFor(const Json &doc, const Request &r) {
   const bool child = !r.params.isEmpty();
   for (const Json &st : doc["students"]) {
     if (child ? text(st, "id") != r.params[0] : text(st, "user_id") != r.who().userId) continue;
-    if (child && !st.value("guardian_user_ids", Json::array()).contains(str(r.who().userId)))
-      fail(403, u"You don't have access to that."_s);
+    if (child) {
+      const Json guardians = st.value("guardian_user_ids", Json::array());
+      if (std::find(guardians.begin(), guardians.end(), Json(str(r.who().userId))) == guardians.end())
+        fail(403, u"You don't have access to that."_s);
+    }
     return st;
   }
   fail(403, child ? u"You don't have access to that."_s : u"Your sign-in is not linked to a student record."_s);

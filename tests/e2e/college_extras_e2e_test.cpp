@@ -101,7 +101,7 @@ TEST_F(CollegeExtrasE2e, AParentSwitchesBetweenTheirChildren) {
   signIn("college-parent", true);
   auto *s = open<college_extras::SemesterResultsScreen>("parent", "/college/results");
   ASSERT_TRUE(s);
-  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled) << shownTexts(s).join(u" | "_s).toStdString();
   ASSERT_EQ(s->scope()->kids().size(), 2u);
   const QString first = shownTexts(s).filter(u"Reg. "_s).join(u" "_s);
   auto *switcher = s->findChild<ChildSwitcher *>();
