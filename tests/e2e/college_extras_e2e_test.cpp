@@ -112,3 +112,13 @@ TEST_F(CollegeExtrasE2e, AParentSwitchesBetweenTheirChildren) {
   ASSERT_TRUE(waitUntil([&] { return !s->busy() && shownTexts(s).filter(u"Reg. "_s).join(u" "_s) != first; }));
   EXPECT_FALSE(shownTexts(s).filter(u"GRADE CARD"_s).isEmpty());
 }
+
+TEST_F(CollegeExtrasE2e, TheTeachersCoursesListThisSemestersOfferings) {
+  signIn("college-teacher", true);
+  auto *s = open<LoadingScreen>("teacher", "/college/courses");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  const QStringList shown = shownTexts(s);
+  EXPECT_TRUE(shown.contains(u"This semester"_s)) << shown.join(u" | "_s).toStdString();
+  EXPECT_FALSE(shown.filter(u" classes held"_s).isEmpty());
+}

@@ -66,7 +66,7 @@ const ModuleRow kExtra3Principal[] = {
 };
 
 const ModuleRow kExtra3Teacher[] = {
-    {nullptr, u"/college/courses", u"My College Courses", nullptr, ModuleTier::soon},
+    {nullptr, u"/college/courses", u"My College Courses"},
     {nullptr, u"/college/attendance", u"Class Attendance"},
     {nullptr, u"/college/marks", u"Marks Entry"},
     {nullptr, u"/college/duties", u"Exam Duties", nullptr, ModuleTier::soon},

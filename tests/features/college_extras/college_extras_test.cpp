@@ -7,6 +7,7 @@
 #include "features/college_extras/class_attendance_screen.h"
 #include "features/college_extras/college_extras_module.h"
 #include "features/college_extras/marks_entry_screen.h"
+#include "features/college_extras/my_courses_screen.h"
 #include "features/college_extras/semester_results_screen.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
@@ -27,6 +28,7 @@ TEST(CollegeExtrasRouter, RoleThenExactHref) {
   const struct {
     const char *role, *href, *screen; // null: nothing
   } cases[] = {
+      {"teacher", "/college/courses", "kavrel::college_extras::MyCollegeCoursesScreen"},
       {"teacher", "/college/attendance", "kavrel::college_extras::ClassAttendanceScreen"},
       {"teacher", "/college/marks", "kavrel::college_extras::CollegeMarksEntryScreen"},
       {"student", "/college/results", "kavrel::college_extras::SemesterResultsScreen"},
@@ -34,6 +36,7 @@ TEST(CollegeExtrasRouter, RoleThenExactHref) {
       {"teacher", "/college/results", nullptr},
       {"principal", "/college/results", nullptr},
       {"student", "/college/attendance", nullptr},
+      {"student", "/college/courses", nullptr},
       {"Teacher", "/college/attendance", nullptr},
       {"teacher", "/college/attendance/", nullptr},
       {"teacher", " /college/attendance", nullptr},
@@ -107,6 +110,26 @@ TEST(CollegeExtrasKit, CourseKeysAndTheirLabels) {
   Json textTrue = rows[1];
   textTrue["current"] = "true";
   EXPECT_EQ(initialKey({rows[0], textTrue}, std::nullopt), u"c1:b1"_s);
+}
+
+TEST(MyCoursesRules, CreditsAndCounts) {
+  const struct {
+    Json row;
+    const char *line, *counts;
+  } cases[] = {
+      {Json{{"batch", "B"}, {"semester_no", 3}, {"credits", 4.0}, {"students", 1}, {"classes", 1}}, "B · semester 3 · 4 credits",
+       "1 student · 1 class held"},
+      {Json{{"batch", "B"}, {"semester_no", 3}, {"credits", "4"}, {"students", 2.9}}, "B · semester 3 · 4 credits",
+       "2 students · 0 classes held"},
+      {Json{{"batch", "B"}, {"semester_no", 2}, {"credits", 3.5}, {"students", "x"}, {"classes", "12"}}, "B · semester 2 · 3.5 credits",
+       "0 students · 12 classes held"},
+      {Json{{"batch", "B"}, {"semester_no", 2}}, "B · semester 2 · — credits", "0 students · 0 classes held"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.row.dump());
+    EXPECT_EQ(offeringLine(c.row), QString::fromUtf8(c.line));
+    EXPECT_EQ(offeringCounts(c.row), QString::fromUtf8(c.counts));
+  }
 }
 
 TEST(ClassAttendanceRules, MatchingClassHeldLinesAndTheSavedSentence) {
