@@ -77,6 +77,21 @@ void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &st
            {text(s, "id"), schoolId, text(s, "admission_no"), name.section(u' ', 0, 0), name.section(u' ', 1)});
     db.run(u"INSERT INTO student_guardians (student_id, guardian_id) VALUES (?, ?)"_s, {text(s, "id"), guardian});
   }
+  // outcome-based education: the college's targets and each programme's outcomes
+  doc["obe_settings"] = Json{{"target_pct", 60}, {"levels", Json::array({50, 60, 70})}};
+  const char *statements[] = {"Apply the knowledge of their discipline to solve problems of practice.",
+                              "Analyse situations and data to reach sound conclusions.",
+                              "Communicate clearly with colleagues, clients and the public.",
+                              "Act ethically and responsibly in their profession and society."};
+  for (const Json &p : doc["programmes"]) {
+    Json list = Json::array();
+    for (int k = 0; k < 4; ++k)
+      list.push_back(Json{{"id", str(text(p, "id") + u"-po"_s + QString::number(k + 1))}, {"kind", "PO"},
+                          {"code", str(u"PO"_s + QString::number(k + 1))}, {"statement", statements[k]}});
+    list.push_back(Json{{"id", str(text(p, "id") + u"-pso1"_s)}, {"kind", "PSO"}, {"code", "PSO1"},
+                        {"statement", str(u"Use the tools of "_s + text(p, "name") + u" in a working organisation."_s)}});
+    doc["obe_outcomes"][str(text(p, "id"))] = list;
+  }
   save(db, schoolId, doc);
 }
 
@@ -178,6 +193,60 @@ Reply supplementary(Service &s, const Request &r) {
   return {200, rows};
 }
 
+Reply obeSettings(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  return {200, doc.value("obe_settings", Json{{"target_pct", 60}, {"levels", Json::array({50, 60, 70})}})};
+}
+
+Reply saveObeSettings(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json &body = requiredObject(r.body);
+  const std::optional<double> target = valueNumber(body.value("target_pct", Json()));
+  if (!target || *target < 0 || *target > 100)
+    invalid(422, u"target_pct must be a percentage from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "target_pct"}});
+  const Json levels = body.value("levels", Json());
+  if (!levels.is_array() || levels.size() != 3)
+    invalid(422, u"levels must be three percentages."_s, u"invalid_field"_s, Json{{"field", "levels"}});
+  for (const Json &l : levels)
+    if (const auto v = valueNumber(l); !v || *v < 0 || *v > 100)
+      invalid(422, u"levels must be three percentages from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "levels"}});
+  doc["obe_settings"] = Json{{"target_pct", body["target_pct"]}, {"levels", levels}};
+  college::save(s.db, school(r), doc);
+  return {200, doc["obe_settings"]};
+}
+
+Reply programmeOutcomes(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  if (!findById(doc["programmes"], r.params[0])) fail(404, u"No such programme."_s);
+  const std::string key = str(r.params[0]);
+  return {200, doc.contains("obe_outcomes") && doc["obe_outcomes"].contains(key) ? doc["obe_outcomes"][key] : Json::array()};
+}
+
+Reply saveProgrammeOutcomes(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  if (!findById(doc["programmes"], r.params[0])) fail(404, u"No such programme."_s);
+  const Json &body = requiredObject(r.body);
+  const Json outcomes = body.value("outcomes", Json());
+  if (!outcomes.is_array()) invalid(422, u"outcomes must be a list."_s, u"invalid_field"_s, Json{{"field", "outcomes"}});
+  Json saved = Json::array();
+  for (const Json &o : outcomes) {
+    const QString kind = text(o, "kind"), code = text(o, "code").trimmed(), statement = text(o, "statement").trimmed();
+    if (kind != u"PO" && kind != u"PSO") invalid(422, u"kind must be PO or PSO."_s, u"invalid_field"_s, Json{{"field", "kind"}});
+    if (code.isEmpty() || statement.size() < 5)
+      invalid(422, u"Every outcome needs a code and a statement."_s, u"invalid_field"_s, Json{{"field", "outcomes"}});
+    QString id = text(o, "id");
+    if (id.isEmpty()) {
+      const qint64 n = doc.value("seq", qint64(1000)) + 1;
+      doc["seq"] = n;
+      id = u"po-"_s + QString::number(n);
+    }
+    saved.push_back(Json{{"id", str(id)}, {"kind", str(kind)}, {"code", str(code)}, {"statement", str(statement)}});
+  }
+  doc["obe_outcomes"][str(r.params[0])] = saved;
+  college::save(s.db, school(r), doc);
+  return {200, saved};
+}
+
 } // namespace
 
 void addCollegeExtrasRoutes(Router &router, Service &service) {
@@ -192,6 +261,10 @@ void addCollegeExtrasRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/attendance/child/{}", attendance);
   add("GET", u"/api/erp/college/supplementary/mine", supplementary);
   add("GET", u"/api/erp/college/supplementary/child/{}", supplementary);
+  add("GET", u"/api/erp/college/obe/settings", obeSettings);
+  add("PUT", u"/api/erp/college/obe/settings", saveObeSettings);
+  add("GET", u"/api/erp/college/obe/programmes/{}/outcomes", programmeOutcomes);
+  add("PUT", u"/api/erp/college/obe/programmes/{}/outcomes", saveProgrammeOutcomes);
 }
 
 } // namespace kavrel::standin

@@ -3,6 +3,7 @@
 #include "features/college_extras/class_attendance_screen.h"
 #include "features/college_extras/marks_entry_screen.h"
 #include "features/college_extras/my_courses_screen.h"
+#include "features/college_extras/programme_outcomes_screen.h"
 #include "features/college_extras/semester_results_screen.h"
 
 namespace kavrel::college_extras {
@@ -10,7 +11,9 @@ namespace kavrel::college_extras {
 using namespace Qt::StringLiterals;
 
 QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
-  if (roleKey == u"teacher") {
+  if (roleKey == u"principal") {
+    if (href == u"/college/outcomes") return new ProgrammeOutcomesScreen;
+  } else if (roleKey == u"teacher") {
     if (href == u"/college/courses") return new MyCollegeCoursesScreen;
     if (href == u"/college/attendance") return new ClassAttendanceScreen;
     if (href == u"/college/marks") return new CollegeMarksEntryScreen;

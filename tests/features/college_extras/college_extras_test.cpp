@@ -8,11 +8,13 @@
 #include "features/college_extras/college_extras_module.h"
 #include "features/college_extras/marks_entry_screen.h"
 #include "features/college_extras/my_courses_screen.h"
+#include "features/college_extras/programme_outcomes_screen.h"
 #include "features/college_extras/semester_results_screen.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -28,6 +30,9 @@ TEST(CollegeExtrasRouter, RoleThenExactHref) {
   const struct {
     const char *role, *href, *screen; // null: nothing
   } cases[] = {
+      {"principal", "/college/outcomes", "kavrel::college_extras::ProgrammeOutcomesScreen"},
+      {"Principal", "/college/outcomes", nullptr},
+      {"principal", "/college/outcomes/", nullptr},
       {"teacher", "/college/courses", "kavrel::college_extras::MyCollegeCoursesScreen"},
       {"teacher", "/college/attendance", "kavrel::college_extras::ClassAttendanceScreen"},
       {"teacher", "/college/marks", "kavrel::college_extras::CollegeMarksEntryScreen"},
@@ -361,6 +366,108 @@ TEST_F(TeachingScreens, NoOfferingsShowTheNoteAndNoSave) {
   EXPECT_EQ(s->state(), LoadingScreen::State::empty);
   EXPECT_TRUE(e2e::shownTexts(s).contains(QString::fromUtf16(noCourses)));
   EXPECT_FALSE(s->saveButton()->isVisible());
+}
+
+TEST(ProgrammeOutcomesRules, TargetsAreNumbersWithinAHundredAndCodesCountTheirKind) {
+  const QString numbers = u"Enter the target and all three levels as numbers."_s;
+  const QString range = u"The target and the levels are percentages: enter each from 0 to 100."_s;
+  const struct {
+    const char *target, *l1, *l2, *l3;
+    const char *problem; // null: sent
+  } cases[] = {
+      {"60", "50", "60", "70", nullptr},   {" 62.5 ", "50", "60", "70.0", nullptr}, {"—", "50", "60", "70", "n"},
+      {"", "50", "60", "70", "n"},         {"60", "50", "x", "70", "n"},            {"101", "50", "60", "70", "r"},
+      {"60", "-1", "60", "70", "r"},       {"60", "50", "60", "100", nullptr},      {"0", "0", "0", "0", nullptr},
+      {"100.5", "50", "60", "x", "n"},     {"62.125", "50", "60", "70", nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.target);
+    const TargetsRead read = targetsBody(QString::fromUtf8(c.target), {QString::fromUtf8(c.l1), QString::fromUtf8(c.l2), QString::fromUtf8(c.l3)});
+    if (!c.problem) {
+      EXPECT_TRUE(read.problem.isEmpty()) << read.problem.toStdString();
+      EXPECT_TRUE(read.body.is_object());
+    } else {
+      EXPECT_EQ(read.problem, *c.problem == 'n' ? numbers : range);
+      EXPECT_TRUE(read.body.is_null());
+    }
+  }
+  const Json body = targetsBody(u"60"_s, {u"50"_s, u"60"_s, u"70.0"_s}).body;
+  EXPECT_TRUE(body["target_pct"].is_number_integer());
+  EXPECT_TRUE(body["levels"][2].is_number_float());
+  EXPECT_EQ(body["levels"], (Json::array({50, 60, 70.0})));
+  EXPECT_EQ(targetText(Json()), u"—"_s);
+  EXPECT_EQ(targetText(Json(60.0)), u"60"_s);
+  EXPECT_EQ(targetText(Json("62.5")), u"62.5"_s);
+  EXPECT_EQ(nextOutcomeCode(u"PO"_s, {u"PO"_s, u"PO"_s, u"PSO"_s}), u"PO3"_s);
+  EXPECT_EQ(nextOutcomeCode(u"PSO"_s, {u"PO"_s}), u"PSO1"_s);
+}
+
+struct OutcomesScreen : ::testing::Test {
+  test::ScopedWindow sw;
+  void SetUp() override {
+    clearLastSnack();
+    sw.signIn(1);
+    sw.window.show();
+    sw.fake->reply("GET", u"/api/erp/college/programmes"_s, 200,
+                   Json::array({Json{{"id", "p1"}, {"name", "BCOM"}}, Json{{"id", "p2"}, {"name", "BCA"}}}));
+    sw.fake->reply("GET", u"/api/erp/college/obe/settings"_s, 200, Json{{"levels", Json::array({50, nullptr})}});
+    sw.fake->reply("GET", u"/api/erp/college/obe/programmes/p1/outcomes"_s, 200,
+                   Json::array({Json{{"id", "o1"}, {"kind", "PO"}, {"code", "PO1"}, {"statement", "Apply accounting"}}}));
+  }
+  void TearDown() override {
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+TEST_F(OutcomesScreen, TargetsOutsideAHundredAreRefusedAndOutcomesAreSentTrimmedWhole) {
+  auto *s = new ProgrammeOutcomesScreen(&sw.window);
+  s->resize(900, 700);
+  s->show();
+  for (int i = 0; i < 60 && (s->busy() || s->state() == LoadingScreen::State::loading); ++i) settle(1);
+  settle(2);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_EQ(s->selected(), u"p1"_s);
+  EXPECT_EQ(s->targetField()->text(), u"—"_s);
+  EXPECT_EQ(s->levelField(1)->text(), u"—"_s);
+  EXPECT_EQ(s->levelField(2)->text(), QString());
+  ASSERT_EQ(s->rows().size(), 1u);
+
+  // out of range: a sentence, and nothing goes out
+  s->targetField()->setText(u"120"_s);
+  for (int i = 0; i < 3; ++i) s->levelField(i)->setText(u"50"_s);
+  run(s->saveTargets());
+  EXPECT_EQ(lastSnack(), u"The target and the levels are percentages: enter each from 0 to 100."_s);
+  EXPECT_EQ(sw.fake->count("PUT", u"/api/erp/college/obe/settings"_s), 0);
+  EXPECT_EQ(s->targetField()->text(), u"120"_s); // kept as typed
+
+  s->add(u"PO"_s);
+  ASSERT_EQ(s->rows().size(), 2u);
+  EXPECT_EQ(s->rows()[1].code->text(), u"PO2"_s);
+  s->rows()[1].statement->setPlainText(u" Lead "_s);
+  EXPECT_FALSE(s->saveButton()->isEnabled()); // four letters
+  s->rows()[1].statement->setPlainText(u" Leads teams "_s);
+  ASSERT_TRUE(s->saveButton()->isEnabled());
+  sw.fake->reply("PUT", u"/api/erp/college/obe/programmes/p1/outcomes"_s, 200,
+                 Json::array({Json{{"id", "o1"}, {"kind", "PO"}, {"code", "PO1"}, {"statement", "Apply accounting"}},
+                              Json{{"id", "o9"}, {"kind", "PO"}, {"code", "PO2"}, {"statement", "Leads teams"}}}));
+  run(s->save());
+  EXPECT_EQ(lastSnack(), u"Programme outcomes saved"_s);
+  Json body;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "PUT") body = test::FakeTransport::bodyOf(r);
+  EXPECT_EQ(body["outcomes"], (Json::array({Json{{"id", "o1"}, {"kind", "PO"}, {"code", "PO1"}, {"statement", "Apply accounting"}},
+                                            Json{{"kind", "PO"}, {"code", "PO2"}, {"statement", "Leads teams"}}})));
+  ASSERT_EQ(s->rows().size(), 2u);
+  EXPECT_EQ(s->rows()[1].id, u"o9"_s);
+
+  // another programme whose outcomes cannot be read: no rows of the first stay, and no save
+  sw.fake->reply("GET", u"/api/erp/college/obe/programmes/p2/outcomes"_s, 500, Json{{"detail", "Outcomes offline."}});
+  s->choose(u"p2"_s);
+  for (int i = 0; i < 20; ++i) settle(1);
+  EXPECT_EQ(lastSnack(), u"Outcomes offline."_s);
+  EXPECT_TRUE(s->rows().empty());
+  EXPECT_FALSE(s->saveButton()->isEnabled());
 }
 
 } // namespace
