@@ -118,7 +118,9 @@ TEST_F(CollegeExtrasE2e, TheTeachersCoursesListThisSemestersOfferings) {
   auto *s = open<LoadingScreen>("teacher", "/college/courses");
   ASSERT_TRUE(s);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
-  const QStringList shown = shownTexts(s);
-  EXPECT_TRUE(shown.contains(u"This semester"_s)) << shown.join(u" | "_s).toStdString();
-  EXPECT_FALSE(shown.filter(u" classes held"_s).isEmpty());
+  QStringList pills;
+  for (const auto *p : s->findChildren<college_core::Pill *>()) pills << p->label();
+  EXPECT_TRUE(pills.contains(u"This semester"_s)) << pills.join(u" | "_s).toStdString();
+  EXPECT_TRUE(pills.contains(u"Semester 4"_s) || pills.contains(u"Semester 2"_s));
+  EXPECT_FALSE(shownTexts(s).filter(u" classes held"_s).isEmpty());
 }
