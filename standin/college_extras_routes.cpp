@@ -247,6 +247,95 @@ Reply saveProgrammeOutcomes(Service &s, const Request &r) {
   return {200, saved};
 }
 
+// A course's outcomes: each component of its marks tests one, mapped to the programme's first
+// outcomes in turn.
+Json courseOutcomesOf(const Json &course) {
+  Json out = Json::array();
+  int k = 0;
+  for (const Json &comp : course["components"]) {
+    ++k;
+    out.push_back(Json{{"code", str(u"CO"_s + QString::number(k))},
+                       {"statement", str(u"Show command of "_s + text(course, "title") + u" in the "_s + text(comp, "name").toLower() + u" work."_s)},
+                       {"component_id", comp["id"]}, {"component", comp["name"]}, {"max_marks", comp["max_marks"]},
+                       {"po", str(u"PO"_s + QString::number(k))}});
+  }
+  return out;
+}
+
+Reply attainment(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const QString batchId = r.arg(u"batch_id"_s).value_or(QString());
+  const Json *batch = findById(doc["batches"], batchId);
+  if (!batch) fail(404, u"No such batch."_s);
+  const int only = r.arg(u"semester_no"_s).value_or(QString()).toInt();
+  const int current = int(number(*batch, "current_semester"));
+  const Json settings = doc.value("obe_settings", Json{{"target_pct", 60}, {"levels", Json::array({50, 60, 70})}});
+  const double target = number(settings, "target_pct");
+  const Json levels = settings["levels"];
+  const auto levelOf = [&](double percent) {
+    int level = 0;
+    for (int i = 0; i < 3 && i < int(levels.size()); ++i)
+      if (percent >= valueNumber(levels[size_t(i)]).value_or(101)) level = i + 1;
+    return level;
+  };
+  QHash<QString, std::pair<double, int>> poSums; // PO code → sum of course levels, courses
+  Json courses = Json::array();
+  for (const Json &c : doc["courses"]) {
+    if (text(c, "programme_id") != text(*batch, "programme_id")) continue;
+    const int k = int(number(c, "semester_no"));
+    if (only > 0 ? k != only : k > current) continue;
+    std::vector<QString> regs;
+    for (const Json &reg : doc["registrations"])
+      if (text(reg, "course_id") == text(c, "id") && text(reg, "batch_id") == batchId) regs.push_back(text(reg, "id"));
+    if (regs.empty()) continue;
+    Json outcomes = Json::array();
+    double levelSum = 0;
+    int counted = 0;
+    for (const Json &co : courseOutcomesOf(c)) {
+      int students = 0, achieved = 0;
+      for (const QString &rid : regs) {
+        const Json &cells = doc["marks"].contains(str(rid)) ? doc["marks"][str(rid)] : Json::object();
+        const std::string comp = str(text(co, "component_id"));
+        if (!cells.contains(comp) || cells[comp]["marks"].is_null()) continue;
+        ++students;
+        if (number(cells[comp], "marks") * 100.0 / std::max(1.0, number(co, "max_marks")) >= target) ++achieved;
+      }
+      Json row = Json{{"code", co["code"]}, {"statement", co["statement"]}, {"assessed_by", Json::array({co["component"]})},
+                      {"students", students}, {"achieved", achieved}};
+      if (students > 0) {
+        const double percent = std::round(achieved * 10000.0 / students) / 100.0;
+        row["percent"] = percent;
+        row["level"] = levelOf(percent);
+        levelSum += levelOf(percent);
+        ++counted;
+      }
+      outcomes.push_back(row);
+    }
+    const double courseLevel = counted ? std::round(levelSum * 100.0 / counted) / 100.0 : 0;
+    if (counted)
+      for (const Json &co : courseOutcomesOf(c)) {
+        auto &sum = poSums[text(co, "po")];
+        sum.first += courseLevel;
+        ++sum.second;
+      }
+    courses.push_back(Json{{"code", c["code"]}, {"title", c["title"]}, {"semester_no", k}, {"students", int(regs.size())},
+                           {"course_level", counted ? Json(courseLevel) : Json()}, {"outcomes", outcomes}});
+  }
+  Json pos = Json::array();
+  const std::string programme = str(text(*batch, "programme_id"));
+  const Json list = doc.contains("obe_outcomes") && doc["obe_outcomes"].contains(programme) ? doc["obe_outcomes"][programme] : Json::array();
+  for (const Json &po : list) {
+    Json row = Json{{"code", po["code"]}, {"statement", po["statement"]}, {"courses", 0}};
+    if (poSums.contains(text(po, "code"))) {
+      const auto sum = poSums.value(text(po, "code"));
+      row["attainment"] = std::round(sum.first * 100.0 / sum.second) / 100.0;
+      row["courses"] = sum.second;
+    }
+    pos.push_back(row);
+  }
+  return {200, Json{{"batch", (*batch)["name"]}, {"settings", settings}, {"programme_outcomes", pos}, {"courses", courses}}};
+}
+
 } // namespace
 
 void addCollegeExtrasRoutes(Router &router, Service &service) {
@@ -265,6 +354,7 @@ void addCollegeExtrasRoutes(Router &router, Service &service) {
   add("PUT", u"/api/erp/college/obe/settings", saveObeSettings);
   add("GET", u"/api/erp/college/obe/programmes/{}/outcomes", programmeOutcomes);
   add("PUT", u"/api/erp/college/obe/programmes/{}/outcomes", saveProgrammeOutcomes);
+  add("GET", u"/api/erp/college/obe/attainment", attainment);
 }
 
 } // namespace kavrel::standin

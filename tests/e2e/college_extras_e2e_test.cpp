@@ -4,9 +4,11 @@
 // attendance; the parent switches between their two children.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
+#include "features/college_extras/attainment_screen.h"
 #include "features/college_extras/class_attendance_screen.h"
 #include "features/college_extras/college_extras_module.h"
 #include "features/college_extras/marks_entry_screen.h"
+#include "features/college_extras/programme_outcomes_screen.h"
 #include "features/college_extras/semester_results_screen.h"
 #include "features/common/family_bits.h"
 #include "features/common/snack.h"
@@ -123,4 +125,21 @@ TEST_F(CollegeExtrasE2e, TheTeachersCoursesListThisSemestersOfferings) {
   EXPECT_TRUE(pills.contains(u"This semester"_s)) << pills.join(u" | "_s).toStdString();
   EXPECT_TRUE(pills.contains(u"Semester 4"_s) || pills.contains(u"Semester 2"_s));
   EXPECT_FALSE(shownTexts(s).filter(u" classes held"_s).isEmpty());
+}
+
+TEST_F(CollegeExtrasE2e, ThePrincipalsTargetsAreSavedAndTheAttainmentReadsThem) {
+  signIn("college", true);
+  auto *s = open<college_extras::ProgrammeOutcomesScreen>("principal", "/college/outcomes");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_FALSE(s->rows().empty());
+  s->targetField()->setText(u"65"_s);
+  test::run(s->saveTargets());
+  EXPECT_EQ(lastSnack(), u"Targets saved"_s);
+
+  auto *a = open<college_extras::AttainmentScreen>("principal", "/college/attainment");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(waitUntil([&] { return !shownTexts(a).filter(u"A student reaches an outcome at 65%"_s).isEmpty(); }))
+      << shownTexts(a).join(u" | "_s).toStdString();
+  EXPECT_FALSE(a->findChildren<QWidget *>(u"courseAttainment"_s).isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "features/college_extras/college_extras_module.h"
 
+#include "features/college_extras/attainment_screen.h"
 #include "features/college_extras/class_attendance_screen.h"
 #include "features/college_extras/marks_entry_screen.h"
 #include "features/college_extras/my_courses_screen.h"
@@ -13,6 +14,7 @@ using namespace Qt::StringLiterals;
 QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (roleKey == u"principal") {
     if (href == u"/college/outcomes") return new ProgrammeOutcomesScreen;
+    if (href == u"/college/attainment") return new AttainmentScreen;
   } else if (roleKey == u"teacher") {
     if (href == u"/college/courses") return new MyCollegeCoursesScreen;
     if (href == u"/college/attendance") return new ClassAttendanceScreen;

@@ -4,6 +4,7 @@
 // keeps Save off, and edits that outlive a failed sheet read.
 #include "core/net/api_error.h"
 #include "e2e/screen_waits.h"
+#include "features/college_extras/attainment_screen.h"
 #include "features/college_extras/class_attendance_screen.h"
 #include "features/college_extras/college_extras_module.h"
 #include "features/college_extras/marks_entry_screen.h"
@@ -31,6 +32,7 @@ TEST(CollegeExtrasRouter, RoleThenExactHref) {
     const char *role, *href, *screen; // null: nothing
   } cases[] = {
       {"principal", "/college/outcomes", "kavrel::college_extras::ProgrammeOutcomesScreen"},
+      {"principal", "/college/attainment", "kavrel::college_extras::AttainmentScreen"},
       {"Principal", "/college/outcomes", nullptr},
       {"principal", "/college/outcomes/", nullptr},
       {"teacher", "/college/courses", "kavrel::college_extras::MyCollegeCoursesScreen"},
@@ -400,6 +402,30 @@ TEST(ProgrammeOutcomesRules, TargetsAreNumbersWithinAHundredAndCodesCountTheirKi
   EXPECT_EQ(targetText(Json("62.5")), u"62.5"_s);
   EXPECT_EQ(nextOutcomeCode(u"PO"_s, {u"PO"_s, u"PO"_s, u"PSO"_s}), u"PO3"_s);
   EXPECT_EQ(nextOutcomeCode(u"PSO"_s, {u"PO"_s}), u"PSO1"_s);
+}
+
+TEST(AttainmentRules, QueryTargetLineLevelsAndTheExport) {
+  EXPECT_EQ(attainmentPath(u"b1"_s, 3), u"/api/erp/college/obe/attainment?batch_id=b1&semester_no=3"_s);
+  EXPECT_EQ(attainmentPath(u"b1"_s, 0), u"/api/erp/college/obe/attainment?batch_id=b1"_s);
+  EXPECT_EQ(attainmentPath(u"b1"_s, std::nullopt), u"/api/erp/college/obe/attainment?batch_id=b1"_s);
+  EXPECT_EQ(targetLine(Json{{"target_pct", 50}, {"levels", Json::array({40, 60.0, "80"})}}),
+            u"A student reaches an outcome at 50% of the marks that test it. Level 1, 2, 3 when 40%, 60%, 80% of students reach it."_s);
+  EXPECT_EQ(targetLine(Json()), u"A student reaches an outcome at —% of the marks that test it. Level 1, 2, 3 when % of students reach it."_s);
+  EXPECT_EQ(levelTone(Json(5)).fg, tone::green.fg);
+  EXPECT_EQ(levelTone(Json(-1)).fg, tone::red.fg);
+  EXPECT_EQ(levelTone(Json("x")).fg, tone::red.fg);
+  EXPECT_EQ(levelTone(Json(2.9)).fg, tone::blue.fg);
+  EXPECT_EQ(attainmentText(Json(1.5)), u"1.50"_s);
+  EXPECT_EQ(attainmentText(Json()), u"Not assessed"_s);
+  const Json reply{{"courses", Json::array({Json{{"code", "FA1"}, {"outcomes", Json::array({Json{{"code", "CO1"}, {"statement", "S"},
+                                                                                              {"assessed_by", Json::array({"Internal", "Quiz"})},
+                                                                                              {"students", 10}, {"achieved", 7}, {"percent", 70.0}, {"level", 2}},
+                                                                                         Json{{"code", "CO2"}}})}},
+                                            Json{{"code", "FA2"}}})}};
+  const QList<QStringList> rows = attainmentRows(reply);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0], (QStringList{u"FA1"_s, u"CO1"_s, u"S"_s, u"Internal + Quiz"_s, u"10"_s, u"7"_s, u"70.0"_s, u"2"_s}));
+  EXPECT_EQ(rows[1], (QStringList{u"FA1"_s, u"CO2"_s, {}, {}, {}, {}, {}, {}}));
 }
 
 struct OutcomesScreen : ::testing::Test {
