@@ -247,19 +247,116 @@ Reply saveProgrammeOutcomes(Service &s, const Request &r) {
   return {200, saved};
 }
 
-// A course's outcomes: each component of its marks tests one, mapped to the programme's first
-// outcomes in turn.
-Json courseOutcomesOf(const Json &course) {
-  Json out = Json::array();
+const Json &programmeOutcomesOf(const Json &doc, const QString &programmeId) {
+  static const Json none = Json::array();
+  const std::string key = str(programmeId);
+  return doc.contains("obe_outcomes") && doc["obe_outcomes"].contains(key) ? doc["obe_outcomes"][key] : none;
+}
+
+// A course's outcomes, matrix and component ticks as kept; until the college keeps its own,
+// each component of the course's marks tests one outcome, which serves the programme's outcome
+// of the same place.
+Json courseObeOf(const Json &doc, const Json &course) {
+  const std::string key = str(text(course, "id"));
+  if (doc.contains("obe_courses") && doc["obe_courses"].contains(key)) return doc["obe_courses"][key];
+  Json outcomes = Json::array(), matrix = Json::array(), ticks = Json::object();
+  const Json &pos = programmeOutcomesOf(doc, text(course, "programme_id"));
   int k = 0;
   for (const Json &comp : course["components"]) {
-    ++k;
-    out.push_back(Json{{"code", str(u"CO"_s + QString::number(k))},
-                       {"statement", str(u"Show command of "_s + text(course, "title") + u" in the "_s + text(comp, "name").toLower() + u" work."_s)},
-                       {"component_id", comp["id"]}, {"component", comp["name"]}, {"max_marks", comp["max_marks"]},
-                       {"po", str(u"PO"_s + QString::number(k))}});
+    const QString id = text(course, "id") + u"-co"_s + QString::number(++k);
+    outcomes.push_back(Json{{"id", str(id)}, {"code", str(u"CO"_s + QString::number(k))},
+                            {"statement", str(u"Show command of "_s + text(course, "title") + u" in the "_s + text(comp, "name").toLower() + u" work."_s)},
+                            {"bloom", k == 1 ? "understand" : "apply"}});
+    ticks[str(text(comp, "id"))] = Json::array({str(id)});
+    if (size_t(k) <= pos.size()) matrix.push_back(Json{{"co_id", str(id)}, {"po_id", pos[size_t(k - 1)]["id"]}, {"strength", 2}});
   }
-  return out;
+  return Json{{"outcomes", outcomes}, {"matrix", matrix}, {"ticks", ticks}};
+}
+
+// The course OBE record as the screens read it.
+Json courseObeReply(const Json &doc, const Json &course) {
+  const Json kept = courseObeOf(doc, course);
+  Json components = Json::array();
+  for (const Json &comp : course["components"]) {
+    const std::string id = str(text(comp, "id"));
+    components.push_back(Json{{"id", comp["id"]}, {"name", comp["name"]}, {"part", comp["part"]}, {"max_marks", comp["max_marks"]},
+                              {"co_ids", kept["ticks"].contains(id) ? kept["ticks"][id] : Json::array()}});
+  }
+  Json pos = Json::array();
+  for (const Json &po : programmeOutcomesOf(doc, text(course, "programme_id")))
+    pos.push_back(Json{{"id", po["id"]}, {"code", po["code"]}, {"statement", po["statement"]}});
+  return Json{{"outcomes", kept["outcomes"]}, {"matrix", kept["matrix"]}, {"components", components}, {"programme_outcomes", pos}};
+}
+
+const Json &courseFor(const Json &doc, const QString &id) {
+  const Json *c = findById(doc["courses"], id);
+  if (!c) fail(404, u"No such course."_s);
+  return *c;
+}
+
+Reply courseObe(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  return {200, courseObeReply(doc, courseFor(doc, r.params[0]))};
+}
+
+Reply saveCourseOutcomes(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json course = courseFor(doc, r.params[0]);
+  const Json outcomes = requiredObject(r.body).value("outcomes", Json());
+  if (!outcomes.is_array()) invalid(422, u"outcomes must be a list."_s, u"invalid_field"_s, Json{{"field", "outcomes"}});
+  Json kept = courseObeOf(doc, course);
+  Json saved = Json::array();
+  QStringList ids;
+  for (const Json &o : outcomes) {
+    const QString code = text(o, "code").trimmed(), statement = text(o, "statement").trimmed();
+    if (code.isEmpty() || statement.size() < 5)
+      invalid(422, u"Every outcome needs a code and a statement."_s, u"invalid_field"_s, Json{{"field", "outcomes"}});
+    QString id = text(o, "id");
+    if (id.isEmpty()) {
+      const qint64 n = doc.value("seq", qint64(1000)) + 1;
+      doc["seq"] = n;
+      id = u"co-"_s + QString::number(n);
+    }
+    ids << id;
+    saved.push_back(Json{{"id", str(id)}, {"code", str(code)}, {"statement", str(statement)}, {"bloom", o.value("bloom", Json())}});
+  }
+  // what served or tested an outcome no longer kept goes with it
+  Json matrix = Json::array();
+  for (const Json &m : kept["matrix"])
+    if (ids.contains(text(m, "co_id"))) matrix.push_back(m);
+  for (auto it = kept["ticks"].begin(); it != kept["ticks"].end(); ++it) {
+    Json left = Json::array();
+    for (const Json &id : it.value())
+      if (ids.contains(valueText(id))) left.push_back(id);
+    it.value() = left;
+  }
+  kept["outcomes"] = saved;
+  kept["matrix"] = matrix;
+  doc["obe_courses"][str(r.params[0])] = kept;
+  college::save(s.db, school(r), doc);
+  return {200, courseObeReply(doc, course)};
+}
+
+Reply saveCourseMapping(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json course = courseFor(doc, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  Json kept = courseObeOf(doc, course);
+  Json matrix = Json::array();
+  for (const Json &m : body.value("matrix", Json::array())) {
+    const auto strength = valueNumber(m.value("strength", Json()));
+    if (!strength || *strength < 1 || *strength > 3)
+      invalid(422, u"A strength must be 1, 2 or 3."_s, u"invalid_field"_s, Json{{"field", "matrix"}});
+    matrix.push_back(Json{{"co_id", m.value("co_id", Json())}, {"po_id", m.value("po_id", Json())}, {"strength", int(*strength)}});
+  }
+  Json ticks = Json::object();
+  for (const Json &c : body.value("components", Json::array()))
+    ticks[str(text(c, "component_id"))] = c.value("co_ids", Json::array());
+  kept["matrix"] = matrix;
+  kept["ticks"] = ticks;
+  doc["obe_courses"][str(r.params[0])] = kept;
+  college::save(s.db, school(r), doc);
+  return {200, courseObeReply(doc, course)};
 }
 
 Reply attainment(Service &s, const Request &r) {
@@ -288,19 +385,36 @@ Reply attainment(Service &s, const Request &r) {
     for (const Json &reg : doc["registrations"])
       if (text(reg, "course_id") == text(c, "id") && text(reg, "batch_id") == batchId) regs.push_back(text(reg, "id"));
     if (regs.empty()) continue;
+    const Json obe = courseObeOf(doc, c);
     Json outcomes = Json::array();
     double levelSum = 0;
     int counted = 0;
-    for (const Json &co : courseOutcomesOf(c)) {
+    for (const Json &co : obe["outcomes"]) {
+      // the components that test this outcome
+      std::vector<const Json *> tests;
+      Json names = Json::array();
+      for (const Json &comp : c["components"]) {
+        const std::string cid = str(text(comp, "id"));
+        const Json list = obe["ticks"].contains(cid) ? obe["ticks"][cid] : Json::array();
+        if (std::find(list.begin(), list.end(), co["id"]) == list.end()) continue;
+        tests.push_back(&comp);
+        names.push_back(comp["name"]);
+      }
       int students = 0, achieved = 0;
       for (const QString &rid : regs) {
         const Json &cells = doc["marks"].contains(str(rid)) ? doc["marks"][str(rid)] : Json::object();
-        const std::string comp = str(text(co, "component_id"));
-        if (!cells.contains(comp) || cells[comp]["marks"].is_null()) continue;
+        double got = 0, max = 0;
+        for (const Json *comp : tests) {
+          const std::string cid = str(text(*comp, "id"));
+          if (!cells.contains(cid) || cells[cid]["marks"].is_null()) continue;
+          got += number(cells[cid], "marks");
+          max += number(*comp, "max_marks");
+        }
+        if (max <= 0) continue;
         ++students;
-        if (number(cells[comp], "marks") * 100.0 / std::max(1.0, number(co, "max_marks")) >= target) ++achieved;
+        if (got * 100.0 / max >= target) ++achieved;
       }
-      Json row = Json{{"code", co["code"]}, {"statement", co["statement"]}, {"assessed_by", Json::array({co["component"]})},
+      Json row = Json{{"code", co["code"]}, {"statement", co["statement"]}, {"assessed_by", names},
                       {"students", students}, {"achieved", achieved}};
       if (students > 0) {
         const double percent = std::round(achieved * 10000.0 / students) / 100.0;
@@ -312,12 +426,16 @@ Reply attainment(Service &s, const Request &r) {
       outcomes.push_back(row);
     }
     const double courseLevel = counted ? std::round(levelSum * 100.0 / counted) / 100.0 : 0;
-    if (counted)
-      for (const Json &co : courseOutcomesOf(c)) {
-        auto &sum = poSums[text(co, "po")];
+    if (counted) {
+      QStringList served;
+      for (const Json &m : obe["matrix"])
+        if (!served.contains(text(m, "po_id"))) served << text(m, "po_id");
+      for (const QString &po : served) {
+        auto &sum = poSums[po];
         sum.first += courseLevel;
         ++sum.second;
       }
+    }
     courses.push_back(Json{{"code", c["code"]}, {"title", c["title"]}, {"semester_no", k}, {"students", int(regs.size())},
                            {"course_level", counted ? Json(courseLevel) : Json()}, {"outcomes", outcomes}});
   }
@@ -326,8 +444,8 @@ Reply attainment(Service &s, const Request &r) {
   const Json list = doc.contains("obe_outcomes") && doc["obe_outcomes"].contains(programme) ? doc["obe_outcomes"][programme] : Json::array();
   for (const Json &po : list) {
     Json row = Json{{"code", po["code"]}, {"statement", po["statement"]}, {"courses", 0}};
-    if (poSums.contains(text(po, "code"))) {
-      const auto sum = poSums.value(text(po, "code"));
+    if (poSums.contains(text(po, "id"))) {
+      const auto sum = poSums.value(text(po, "id"));
       row["attainment"] = std::round(sum.first * 100.0 / sum.second) / 100.0;
       row["courses"] = sum.second;
     }
@@ -355,6 +473,9 @@ void addCollegeExtrasRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/obe/programmes/{}/outcomes", programmeOutcomes);
   add("PUT", u"/api/erp/college/obe/programmes/{}/outcomes", saveProgrammeOutcomes);
   add("GET", u"/api/erp/college/obe/attainment", attainment);
+  add("GET", u"/api/erp/college/obe/courses/{}", courseObe);
+  add("PUT", u"/api/erp/college/obe/courses/{}/outcomes", saveCourseOutcomes);
+  add("PUT", u"/api/erp/college/obe/courses/{}/mapping", saveCourseMapping);
 }
 
 } // namespace kavrel::standin

@@ -228,10 +228,11 @@ public:
       onlinePaperPages(*app, *shell, folder, false);
       accountLedger(*app, *shell, folder);
     }
-    if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
-    if (key == u"teacher") teacherExamDesk(*app, *shell, folder);
-    if (key == u"teacher") messageThread(*app, *shell, folder);
-    if (key == u"student") onlinePaperPages(*app, *shell, folder, true);
+    // the school's own desks: the college's accounts have none of them
+    if (key == u"parent" && !account.only) familyFeeDocuments(*app, *shell, folder);
+    if (key == u"teacher" && !account.only) teacherExamDesk(*app, *shell, folder);
+    if (key == u"teacher" && !account.only) messageThread(*app, *shell, folder);
+    if (key == u"student" && !account.only) onlinePaperPages(*app, *shell, folder, true);
     // platform console: a school's page, which only the tenant list opens
     if (key == u"superadmin") platformSchoolPage(*app, *shell, folder);
   }

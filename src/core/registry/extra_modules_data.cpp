@@ -53,7 +53,7 @@ const ModuleRow kExtra2Teacher[] = {
 
 const ModuleRow kExtra3Principal[] = {
     {u"College", u"/college/outcomes", u"Programme Outcomes"},
-    {u"College", u"/college/course-outcomes", u"Course Outcomes & Mapping", nullptr, ModuleTier::soon},
+    {u"College", u"/college/course-outcomes", u"Course Outcomes & Mapping"},
     {u"College", u"/college/attainment", u"Outcome Attainment"},
     {u"College", u"/college/placement", u"Placement Drives", nullptr, ModuleTier::soon},
     {u"College", u"/college/placement/companies", u"Recruiting Companies", nullptr, ModuleTier::soon},

@@ -329,6 +329,7 @@ void ClassAttendanceScreen::drawRegister() {
         if (att.is_object() && !at(att, "percent").is_null()) {
           auto *pill = tonePill(numText(at(att, "percent")) + u"%"_s, standingTone(str(at(att, "status"))));
           pill->setObjectName(u"standing"_s);
+          pill->setMinimumSize(pill->sizeHint()); // the registration number wraps first
           pill->setToolTip(plainToolTip(str(at(att, "attended")) + u" of "_s + str(at(att, "held")) + u" hours"_s));
           sub->addWidget(pill);
         } else {

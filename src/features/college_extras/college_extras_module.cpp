@@ -2,6 +2,7 @@
 
 #include "features/college_extras/attainment_screen.h"
 #include "features/college_extras/class_attendance_screen.h"
+#include "features/college_extras/course_outcomes_screen.h"
 #include "features/college_extras/marks_entry_screen.h"
 #include "features/college_extras/my_courses_screen.h"
 #include "features/college_extras/programme_outcomes_screen.h"
@@ -14,6 +15,7 @@ using namespace Qt::StringLiterals;
 QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (roleKey == u"principal") {
     if (href == u"/college/outcomes") return new ProgrammeOutcomesScreen;
+    if (href == u"/college/course-outcomes") return new CourseOutcomesScreen;
     if (href == u"/college/attainment") return new AttainmentScreen;
   } else if (roleKey == u"teacher") {
     if (href == u"/college/courses") return new MyCollegeCoursesScreen;

@@ -35,11 +35,9 @@ class StatementEdit : public QPlainTextEdit {
 public:
   explicit StatementEdit(const QString &text, QWidget *parent = nullptr) : QPlainTextEdit(text, parent) {
     setTabChangesFocus(true);
-    setPlaceholderText(u"Graduates will be able to…"_s);
-    const int line = fontMetrics().lineSpacing();
-    setMinimumHeight(line + 16);
-    setMaximumHeight(line * 4 + 16);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // room for four lines, so a statement is read whole in a narrow window
+    setFixedHeight(fontMetrics().lineSpacing() * 4 + 20);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
       // at most 600 characters, cut where the typing went past
       const QString t = toPlainText();
@@ -51,7 +49,7 @@ public:
       }
     });
   }
-  QSize sizeHint() const override { return {300, fontMetrics().lineSpacing() * 2 + 16}; }
+  QSize sizeHint() const override { return {300, fontMetrics().lineSpacing() * 4 + 20}; }
 };
 
 } // namespace
@@ -279,50 +277,85 @@ void ProgrammeOutcomesScreen::setRows(const std::vector<Json> &records) {
   refreshState();
 }
 
-void ProgrammeOutcomesScreen::appendRow(const Json &record) {
+OutcomeRow outcomeRowOf(const Json &record) {
   OutcomeRow row;
   if (!at(record, "id").is_null()) row.id = str(at(record, "id"));
-  row.kind = at(record, "kind").is_null() ? u"PO"_s : str(at(record, "kind"));
+  if (!at(record, "kind").is_null()) row.kind = str(at(record, "kind"));
+  row.bloom = strOrNull(at(record, "bloom"));
+  return row;
+}
+
+void buildOutcomeEditor(OutcomeRow &row, const Json &record, const OutcomeEditorArgs &args) {
   row.editor = new QWidget;
   row.editor->setObjectName(u"outcomeRow"_s);
   auto *col = new QVBoxLayout(row.editor);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
   auto *top = new QHBoxLayout;
-  top->addWidget(new college_core::Pill(row.kind, tone::blue.fg, tone::blue.bg), 0, Qt::AlignVCenter);
+  if (!args.bloomPicker) top->addWidget(new college_core::Pill(row.kind, tone::blue.fg, tone::blue.bg), 0, Qt::AlignVCenter);
   row.code = new QLineEdit(str(at(record, "code")));
   row.code->setObjectName(u"outcomeCode"_s);
   row.code->setMaxLength(12);
   row.code->setPlaceholderText(u"Code"_s);
   row.code->setAccessibleName(u"Code"_s);
-  top->addWidget(row.code, 1);
+  top->addWidget(row.code, args.bloomPicker ? 0 : 1);
+  if (args.bloomPicker) {
+    row.code->setMaximumWidth(110);
+    std::vector<Choice> levels{{u"—"_s, u"—"_s}};
+    for (const char *b : {"remember", "understand", "apply", "analyse", "evaluate", "create"}) {
+      const QString v = QString::fromLatin1(b);
+      levels.push_back({v, v.left(1).toUpper() + v.mid(1)});
+    }
+    // the row lives in the screen's list, which may move it: the screen finds it by its editor
+    QWidget *editor = row.editor;
+    const auto bloomChanged = args.bloomChanged;
+    auto *bloom = new KvPicker({.label = u"Bloom level"_s, .value = row.bloom.value_or(u"—"_s), .choices = levels,
+                                .onChanged = [editor, bloomChanged](QString v) {
+                                  if (bloomChanged) bloomChanged(editor, v == u"—" || v.isEmpty() ? std::nullopt : std::optional<QString>(v));
+                                }});
+    bloom->setObjectName(u"bloomPicker"_s);
+    top->addWidget(bloom, 1);
+  }
   auto *bin = new QToolButton;
+  bin->setObjectName(u"removeOutcome"_s);
   bin->setIcon(kvIcon(KvIcon::trash, Kv::danger, 20));
   bin->setAutoRaise(true);
   top->addWidget(bin);
   col->addLayout(top);
   row.statement = new StatementEdit(str(at(record, "statement")));
+  row.statement->setPlaceholderText(args.hint);
   row.statement->setObjectName(u"outcomeStatement"_s);
   row.statement->setAccessibleName(u"Statement"_s);
   col->addWidget(row.statement);
-  QPointer<ProgrammeOutcomesScreen> self(this);
-  QWidget *editor = row.editor;
   const auto named = [bin](const QString &code) {
     bin->setToolTip(plainToolTip(u"Remove "_s + code));
     bin->setAccessibleName(u"Remove "_s + code);
   };
   named(row.code->text());
-  connect(row.code, &QLineEdit::textChanged, this, [self, named](const QString &t) {
+  const std::function<void()> changed = args.changed;
+  QObject::connect(row.code, &QLineEdit::textChanged, row.editor, [named, changed](const QString &t) {
     named(t);
-    if (self) self->refreshState();
+    if (changed) changed();
   });
-  connect(row.statement, &QPlainTextEdit::textChanged, this, [self] {
-    if (self) self->refreshState();
+  QObject::connect(row.statement, &QPlainTextEdit::textChanged, row.editor, [changed] {
+    if (changed) changed();
   });
-  connect(bin, &QToolButton::clicked, this, [self, editor] {
-    if (self) self->removeRow(editor);
+  QWidget *editor = row.editor;
+  const std::function<void(QWidget *)> removed = args.removed;
+  QObject::connect(bin, &QToolButton::clicked, row.editor, [removed, editor] {
+    if (removed) removed(editor);
   });
-  rowsBox_->addWidget(editor);
+}
+
+void ProgrammeOutcomesScreen::appendRow(const Json &record) {
+  OutcomeRow row = outcomeRowOf(record);
+  row.bloom.reset();
+  QPointer<ProgrammeOutcomesScreen> self(this);
+  buildOutcomeEditor(row, record,
+                     {.hint = u"Graduates will be able to…"_s,
+                      .changed = [self] { if (self) self->refreshState(); },
+                      .removed = [self](QWidget *editor) { if (self) self->removeRow(editor); }});
+  rowsBox_->addWidget(row.editor);
   rows_.push_back(row);
 }
 

@@ -33,6 +33,20 @@ struct OutcomeRow {
   bool bad() const;
 };
 
+// Builds the editor of one outcome into `row`: the kind's pill (programme outcomes) or the
+// Bloom level's drop-down (course outcomes), the code, a remove button and the statement.
+// `changed` follows every edit, `removed` the remove button.
+struct OutcomeEditorArgs {
+  bool bloomPicker = false;
+  QString hint;
+  std::function<void()> changed;
+  std::function<void(QWidget *editor)> removed;
+  std::function<void(QWidget *editor, std::optional<QString> bloom)> bloomChanged;
+};
+void buildOutcomeEditor(OutcomeRow &row, const Json &record, const OutcomeEditorArgs &args);
+// The row as read from a record: id, kind and Bloom level (a blank one is none).
+OutcomeRow outcomeRowOf(const Json &record);
+
 class ProgrammeOutcomesScreen : public college_core::CollegeScreen {
   Q_OBJECT
 public:

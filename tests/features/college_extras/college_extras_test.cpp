@@ -7,6 +7,7 @@
 #include "features/college_extras/attainment_screen.h"
 #include "features/college_extras/class_attendance_screen.h"
 #include "features/college_extras/college_extras_module.h"
+#include "features/college_extras/course_outcomes_screen.h"
 #include "features/college_extras/marks_entry_screen.h"
 #include "features/college_extras/my_courses_screen.h"
 #include "features/college_extras/programme_outcomes_screen.h"
@@ -33,6 +34,7 @@ TEST(CollegeExtrasRouter, RoleThenExactHref) {
   } cases[] = {
       {"principal", "/college/outcomes", "kavrel::college_extras::ProgrammeOutcomesScreen"},
       {"principal", "/college/attainment", "kavrel::college_extras::AttainmentScreen"},
+      {"principal", "/college/course-outcomes", "kavrel::college_extras::CourseOutcomesScreen"},
       {"Principal", "/college/outcomes", nullptr},
       {"principal", "/college/outcomes/", nullptr},
       {"teacher", "/college/courses", "kavrel::college_extras::MyCollegeCoursesScreen"},
@@ -428,6 +430,17 @@ TEST(AttainmentRules, QueryTargetLineLevelsAndTheExport) {
   EXPECT_EQ(rows[1], (QStringList{u"FA1"_s, u"CO2"_s, {}, {}, {}, {}, {}, {}}));
 }
 
+TEST(CourseOutcomesRules, TheMappingBodyLeavesUnmappedCellsOutAndKeepsEmptyTicks) {
+  const Matrix matrix{{u"co1:po1"_s, 3}, {u"co1:po2"_s, 0}, {u"co2:po1"_s, 1}};
+  const Ticks ticks{{u"int"_s, {u"co2"_s, u"co1"_s}}, {u"ext"_s, {}}};
+  EXPECT_EQ(mappingBody(matrix, ticks),
+            (Json{{"matrix", Json::array({Json{{"co_id", "co1"}, {"po_id", "po1"}, {"strength", 3}},
+                                          Json{{"co_id", "co2"}, {"po_id", "po1"}, {"strength", 1}}})},
+                  {"components", Json::array({Json{{"component_id", "int"}, {"co_ids", Json::array({"co2", "co1"})}},
+                                              Json{{"component_id", "ext"}, {"co_ids", Json::array()}}})}}));
+  EXPECT_EQ(courseChoiceLabel(Json{{"semester_no", 3}, {"code", "FA301"}, {"title", "Costing"}}), u"Sem 3 · FA301 Costing"_s);
+}
+
 struct OutcomesScreen : ::testing::Test {
   test::ScopedWindow sw;
   void SetUp() override {
@@ -494,6 +507,54 @@ TEST_F(OutcomesScreen, TargetsOutsideAHundredAreRefusedAndOutcomesAreSentTrimmed
   EXPECT_EQ(lastSnack(), u"Outcomes offline."_s);
   EXPECT_TRUE(s->rows().empty());
   EXPECT_FALSE(s->saveButton()->isEnabled());
+}
+
+TEST_F(OutcomesScreen, CourseOutcomesMapOnlyOnceSavedAndTheMappingIsSentWhole) {
+  sw.fake->reply("GET", u"/api/erp/college/courses?programme_id=p1&"_s, 200,
+                 Json::array({Json{{"id", "c1"}, {"semester_no", 1}, {"code", "FA101"}, {"title", "Accounting"}}}));
+  const Json record{{"outcomes", Json::array({Json{{"id", "co1"}, {"code", "CO1"}, {"statement", "Prepare accounts"}, {"bloom", "apply"}}})},
+                    {"matrix", Json::array({Json{{"co_id", "co1"}, {"po_id", "o1"}, {"strength", "2"}}})},
+                    {"components", Json::array({Json{{"id", "int"}, {"name", "Internal"}, {"co_ids", Json::array({"co1"})}},
+                                                Json{{"id", "ext"}, {"name", "End semester"}}})},
+                    {"programme_outcomes", Json::array({Json{{"id", "o1"}, {"code", "PO1"}}, Json{{"id", "o2"}, {"code", "PO2"}}})}};
+  sw.fake->reply("GET", u"/api/erp/college/obe/courses/c1"_s, 200, record);
+  auto *s = new CourseOutcomesScreen(&sw.window);
+  s->resize(900, 700);
+  s->show();
+  for (int i = 0; i < 60 && (s->busy() || s->state() == LoadingScreen::State::loading); ++i) settle(1);
+  settle(2);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  ASSERT_EQ(s->rows().size(), 1u);
+  EXPECT_FALSE(s->dirty());
+  EXPECT_FALSE(s->saveButton()->isEnabled());
+  EXPECT_EQ(s->strength(u"co1"_s, u"o1"_s), 2);
+  auto *mapping = s->findChild<QWidget *>(u"mappingCard"_s);
+  ASSERT_TRUE(mapping);
+  EXPECT_TRUE(mapping->isVisible());
+
+  // a blank typed after the code: dirty, the mapping gives way to the banner; taken away: clean
+  s->rows()[0].code->setText(u"CO1 "_s);
+  EXPECT_TRUE(s->dirty());
+  EXPECT_TRUE(s->saveButton()->isEnabled());
+  EXPECT_FALSE(mapping->isVisible());
+  EXPECT_TRUE(s->findChild<QWidget *>(u"saveFirst"_s)->isVisible());
+  s->rows()[0].code->setText(u"CO1"_s);
+  EXPECT_FALSE(s->dirty());
+  EXPECT_TRUE(mapping->isVisible());
+
+  s->setStrength(u"co1"_s, u"o1"_s, 0);
+  s->setStrength(u"co1"_s, u"o2"_s, 3);
+  s->setTick(u"int"_s, u"co1"_s, false);
+  sw.fake->reply("PUT", u"/api/erp/college/obe/courses/c1/mapping"_s, 200, record);
+  run(s->saveMapping());
+  EXPECT_EQ(lastSnack(), u"Mapping saved"_s);
+  Json body;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "PUT") body = test::FakeTransport::bodyOf(r);
+  EXPECT_EQ(body["matrix"], (Json::array({Json{{"co_id", "co1"}, {"po_id", "o2"}, {"strength", 3}}})));
+  EXPECT_EQ(body["components"], (Json::array({Json{{"component_id", "int"}, {"co_ids", Json::array()}},
+                                              Json{{"component_id", "ext"}, {"co_ids", Json::array()}}})));
+  EXPECT_EQ(s->strength(u"co1"_s, u"o1"_s), 2); // the reply is what shows
 }
 
 } // namespace
