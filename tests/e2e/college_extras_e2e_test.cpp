@@ -143,3 +143,20 @@ TEST_F(CollegeExtrasE2e, ThePrincipalsTargetsAreSavedAndTheAttainmentReadsThem) 
       << shownTexts(a).join(u" | "_s).toStdString();
   EXPECT_FALSE(a->findChildren<QWidget *>(u"courseAttainment"_s).isEmpty());
 }
+
+TEST_F(CollegeExtrasE2e, AChildInNoClassHasAnEmptyWeekRatherThanStoppingTheService) {
+  // the parent's home asks for a college child's week, which has no class and no periods
+  client->setToken(qs(login(demoEmail("college-parent"), demoPassword())["access_token"]));
+  const auto memberships = ApiClient::items(test::run(client->get(u"/api/tenancy/memberships/me"_s)));
+  ASSERT_EQ(memberships.size(), 1u);
+  const Json scoped = test::run(client->postAs(u"/api/tenancy/context/switch"_s,
+                                               Json{{"school_id", memberships[0]["school_id"]}, {"role", "parent"}}, client->token()));
+  client->setToken(qs(scoped["access_token"]));
+  const auto kids = ApiClient::items(test::run(client->get(u"/api/erp/guardians/me/children"_s)));
+  ASSERT_EQ(kids.size(), 2u);
+  const QString child = qs(kids[0]["id"]);
+  const Json week = test::run(client->get(u"/api/erp/guardians/me/children/"_s + child + u"/timetable"_s));
+  EXPECT_TRUE(week["items"].empty());
+  const Json results = test::run(client->get(u"/api/erp/college/results/child/"_s + child));
+  EXPECT_TRUE(results["semesters"].is_array());
+}
