@@ -177,6 +177,9 @@ Reply attendance(Service &s, const Request &r) {
     const Json *c = findById(doc["courses"], text(reg, "course_id"));
     if (!c) continue;
     Json row = college::attendanceOf(doc, text(reg, "id"));
+    // hours are whole in this college: sent as the integers they are
+    for (const char *k : {"attended", "held"})
+      if (const double h = number(row, k); h == std::floor(h)) row[k] = qint64(h);
     row["code"] = (*c)["code"];
     row["title"] = (*c)["title"];
     courses.push_back(row);

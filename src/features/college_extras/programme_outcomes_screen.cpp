@@ -300,7 +300,7 @@ void buildOutcomeEditor(OutcomeRow &row, const Json &record, const OutcomeEditor
   row.code->setAccessibleName(u"Code"_s);
   top->addWidget(row.code, args.bloomPicker ? 0 : 1);
   if (args.bloomPicker) {
-    row.code->setMaximumWidth(110);
+    row.code->setMaximumWidth(84);
     std::vector<Choice> levels{{u"—"_s, u"—"_s}};
     for (const char *b : {"remember", "understand", "apply", "analyse", "evaluate", "create"}) {
       const QString v = QString::fromLatin1(b);
