@@ -364,6 +364,42 @@ TEST_F(TeachingScreens, TheRegisterStartsPresentKeepsUnknownCodesAndAFailedReadK
   EXPECT_FALSE(s->saveButton()->isEnabled());
 }
 
+TEST_F(TeachingScreens, ResultsSayWhyTheyFailedAndAFailedSideReadOnlyLeavesItsCardOut) {
+  const struct {
+    int status;
+    const char *sentence;
+  } cases[] = {{403, "Your sign-in is not linked to a student record yet. Ask the college office to link it."},
+               {500, "Your results could not be loaded. Try again in a moment."}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.status);
+    sw.fake->reply("GET", u"/api/erp/college/results/mine"_s, c.status, Json{{"detail", "Server words."}});
+    auto *s = new SemesterResultsScreen(false, &sw.window);
+    s->show();
+    waitIdle(s);
+    EXPECT_EQ(s->state(), LoadingScreen::State::error);
+    const QStringList shown = e2e::shownTexts(s);
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.sentence))) << shown.join(u" | "_s).toStdString();
+    EXPECT_FALSE(shown.join(u" "_s).contains(u"Server words."_s));
+    delete s;
+  }
+  sw.fake->reply("GET", u"/api/erp/college/results/mine"_s, 200,
+                 Json{{"student", {{"name", "Asha Rao"}}}, {"cgpa", 8},
+                      {"backlogs", Json::array({Json{{"code", "FA1"}, {"title", "Accounts"}, {"semester_no", 1}, {"attempts", 1}}})}});
+  sw.fake->reply("GET", u"/api/erp/college/attendance/mine"_s, 500, Json::object());
+  sw.fake->reply("GET", u"/api/erp/college/supplementary/mine"_s, 200,
+                 Json::array({Json{{"code", "FA1"}, {"title", "Accounts"}, {"exam_date", "2025-06-12"}, {"start_time", "10:00"}}}));
+  auto *s = new SemesterResultsScreen(false, &sw.window);
+  s->show();
+  waitIdle(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  const QStringList shown = e2e::shownTexts(s);
+  EXPECT_TRUE(shown.contains(u"8.00"_s));
+  EXPECT_TRUE(shown.contains(u"FA1 Accounts · semester 1 · 1 attempt"_s));
+  EXPECT_TRUE(shown.contains(u"12 Jun 2025 · 10:00"_s));
+  EXPECT_TRUE(shown.contains(u"No courses registered yet."_s));
+  EXPECT_FALSE(s->findChild<QWidget *>(u"attendanceCard"_s));
+}
+
 TEST_F(TeachingScreens, NoOfferingsShowTheNoteAndNoSave) {
   sw.fake->reply("GET", u"/api/erp/college/teaching/mine"_s, 200, Json{{"not", "a list"}});
   auto *s = open<ClassAttendanceScreen>();
