@@ -46,6 +46,7 @@ int main(int argc, char **argv) {
   kavrel::registerLoadedGroup(QStringLiteral("payroll_hr"), QStringLiteral("kavrel_group_payroll_hr"));
   kavrel::registerLoadedGroup(QStringLiteral("hostel_transport"), QStringLiteral("kavrel_group_hostel_transport"));
   kavrel::registerLoadedGroup(QStringLiteral("college_core"), QStringLiteral("kavrel_group_college_core"));
+  kavrel::registerLoadedGroup(QStringLiteral("college_extra"), QStringLiteral("kavrel_group_college_extras"));
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

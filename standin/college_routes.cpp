@@ -784,18 +784,22 @@ Record recordOf(const Json &doc, const Json &student) {
   return out;
 }
 
-Reply studentRecord(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
-  const Json *st = findById(doc["students"], r.params[0]);
-  if (!st) fail(404, u"No such student."_s);
+Json recordReply(const Json &doc, const Json *st) {
   const Json *batch = findById(doc["batches"], text(*st, "batch_id"));
   const Record rec = recordOf(doc, *st);
   Json student = studentHead(*st);
   student["programme"] = batch ? (*batch)["programme"] : Json("");
   student["branch"] = "";
   student["batch"] = batch ? (*batch)["name"] : Json("");
-  return {200, Json{{"student", student}, {"cgpa", rec.cgpa}, {"credits_earned", rec.earned}, {"backlogs", rec.backlogs},
-                    {"semesters", rec.semesters}}};
+  return Json{{"student", student}, {"cgpa", rec.cgpa}, {"credits_earned", rec.earned}, {"backlogs", rec.backlogs},
+              {"semesters", rec.semesters}};
+}
+
+Reply studentRecord(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const Json *st = findById(doc["students"], r.params[0]);
+  if (!st) fail(404, u"No such student."_s);
+  return {200, recordReply(doc, st)};
 }
 
 Reply registerBacklog(Service &s, const Request &r) {
@@ -1043,6 +1047,10 @@ Reply dues(Service &s, const Request &r) {
 }
 
 } // namespace
+
+namespace college {
+Json studentRecord(const Json &doc, const Json &student) { return recordReply(doc, &student); }
+} // namespace college
 
 void addCollegeRoutes(Router &router, Service &service) {
   Service &s = service;

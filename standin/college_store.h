@@ -25,7 +25,14 @@ Json attendanceOf(const Json &doc, const QString &registrationId);
 // Works out one batch semester's results from the marks: the process reply.
 Json processResults(Json &doc, const QString &batchId, int semester);
 
+// One student's grade card: identity, CGPA, credits earned, backlogs and every semester.
+Json studentRecord(const Json &doc, const Json &student);
+
 // The demo school's college sibling ("demo-college") and its principal's account; once.
 void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &today);
+// Its teacher, who teaches this semester's courses, a student who signs in to their record and a
+// parent of two of its students.
+void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &studentPassword, const QString &parentPassword,
+                       const QDate &today);
 
 } // namespace kavrel::standin::college

@@ -84,6 +84,8 @@ Reply attendance(Service &s, const Request &r, const Child &c) {
 
 Reply week(Service &s, const Request &r, const Child &c, bool breaks) {
   const QStringList subjects = subjectsOf(s, r, c), teachers = teachersOf(s, r);
+  // a student in no class (a college's) has no week of periods
+  if (subjects.isEmpty()) return {200, Json{{"items", Json::array()}}};
   QString section = c.className;
   if (!section.isEmpty() && section[0].isDigit()) section.prepend(u"Class "_s);
   if (!c.sectionName.isEmpty()) section += (section.isEmpty() ? QString() : u"-"_s) + c.sectionName;

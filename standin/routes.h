@@ -89,6 +89,8 @@ void addPayrollRoutes(Router &router, Service &service);
 void addTransportRoutes(Router &router, Service &service);
 // The college core: batches, courses, class attendance, marks, results and semester fee billing.
 void addCollegeRoutes(Router &router, Service &service);
+// The college's teaching desk and a student's own results, attendance and supplementary exams.
+void addCollegeExtrasRoutes(Router &router, Service &service);
 
 // The library's catalogue and loans, with the demo school's books and library documents.
 void addLibraryRoutes(Router &router, Service &service);
@@ -167,6 +169,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   // the AI chat and online classes
   addAiRoutes(router, service);
   addTutoringRoutes(router, service);
+  addCollegeExtrasRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
   // school website

@@ -100,6 +100,9 @@ void seedDemo(Db &db, const QString &demoPassword) {
     db.run(u"INSERT INTO school_hours (school_id, start, end) VALUES (?, ?, ?)"_s, {s.id, u"08:30"_s, u"14:30"_s});
     // the college sibling
     college::seedCollegeSibling(db, passwordOf(u"principal"_s, demoPassword.split(u',')), QDate::currentDate());
+    college::seedCollegeExtras(db, passwordOf(u"teacher"_s, demoPassword.split(u',')),
+                               passwordOf(u"student"_s, demoPassword.split(u',')),
+                               passwordOf(u"parent"_s, demoPassword.split(u',')), QDate::currentDate());
     // platform console
     seeding::seedPlatformSchools(s, emailOf("principal"));
     // members console

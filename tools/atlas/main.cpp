@@ -110,7 +110,11 @@ struct Account {
 const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"}, {"student", "student"},
                             {"parent", "parent"},       {"superadmin", "platform-admin"},
                             // the demo college's principal: its college screens
-                            {"college", "college", "/college"}};
+                            {"college", "college", "/college"},
+                            // its teacher and student: the teaching desk and the semester results
+                            {"college-teacher", "college-teacher", "/college"},
+                            {"college-student", "college-student", "/college"},
+                            {"college-parent", "college-parent", "/college"}};
 
 class Atlas {
 public:
@@ -224,10 +228,11 @@ public:
       onlinePaperPages(*app, *shell, folder, false);
       accountLedger(*app, *shell, folder);
     }
-    if (key == u"parent") familyFeeDocuments(*app, *shell, folder);
-    if (key == u"teacher") teacherExamDesk(*app, *shell, folder);
-    if (key == u"teacher") messageThread(*app, *shell, folder);
-    if (key == u"student") onlinePaperPages(*app, *shell, folder, true);
+    // the school's own desks: the college's accounts have none of them
+    if (key == u"parent" && !account.only) familyFeeDocuments(*app, *shell, folder);
+    if (key == u"teacher" && !account.only) teacherExamDesk(*app, *shell, folder);
+    if (key == u"teacher" && !account.only) messageThread(*app, *shell, folder);
+    if (key == u"student" && !account.only) onlinePaperPages(*app, *shell, folder, true);
     // platform console: a school's page, which only the tenant list opens
     if (key == u"superadmin") platformSchoolPage(*app, *shell, folder);
   }
@@ -1006,6 +1011,7 @@ int main(int argc, char **argv) {
   registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll_hr"_s);
   registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel_transport"_s);
   registerLoadedGroup(u"college_core"_s, u"kavrel_group_college_core"_s);
+  registerLoadedGroup(u"college_extra"_s, u"kavrel_group_college_extras"_s);
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

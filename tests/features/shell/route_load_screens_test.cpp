@@ -57,6 +57,7 @@ TEST(RouteLoadScreens, EveryRoutesScreenIsOrHoldsTheLoadScreen) {
   registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll_hr"_s);
   registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel_transport"_s);
   registerLoadedGroup(u"college_core"_s, u"kavrel_group_college_core"_s);
+  registerLoadedGroup(u"college_extra"_s, u"kavrel_group_college_extras"_s);
 
   QStringList problems;
   const QSet<QString> byDesign = listedClasses(QStringLiteral(KAVREL_ROUTES_WITHOUT_LOADING), problems);

@@ -1,0 +1,37 @@
+#include "features/college_extras/college_extras_module.h"
+
+#include "features/college_extras/attainment_screen.h"
+#include "features/college_extras/class_attendance_screen.h"
+#include "features/college_extras/course_outcomes_screen.h"
+#include "features/college_extras/marks_entry_screen.h"
+#include "features/college_extras/my_courses_screen.h"
+#include "features/college_extras/programme_outcomes_screen.h"
+#include "features/college_extras/semester_results_screen.h"
+
+namespace kavrel::college_extras {
+
+using namespace Qt::StringLiterals;
+
+QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
+  if (roleKey == u"principal") {
+    if (href == u"/college/outcomes") return new ProgrammeOutcomesScreen;
+    if (href == u"/college/course-outcomes") return new CourseOutcomesScreen;
+    if (href == u"/college/attainment") return new AttainmentScreen;
+  } else if (roleKey == u"teacher") {
+    if (href == u"/college/courses") return new MyCollegeCoursesScreen;
+    if (href == u"/college/attendance") return new ClassAttendanceScreen;
+    if (href == u"/college/marks") return new CollegeMarksEntryScreen;
+  } else if (roleKey == u"student") {
+    if (href == u"/college/results") return new SemesterResultsScreen(false);
+  } else if (roleKey == u"parent") {
+    if (href == u"/college/results") return new SemesterResultsScreen(true);
+  }
+  return nullptr;
+}
+
+} // namespace kavrel::college_extras
+
+// The group's entry: the shell loads this library on first use and asks it for its screens.
+extern "C" Q_DECL_EXPORT QWidget *kavrel_group_college_extra(const QString &roleKey, const QString &href) {
+  return kavrel::college_extras::buildModuleScreen(roleKey, href);
+}

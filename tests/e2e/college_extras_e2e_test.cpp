@@ -1,0 +1,162 @@
+// The demo college's teaching desk and results against the stand-in: the teacher records a
+// class on the attendance register, which then reads as recorded in the classes held, and saves
+// a mark that the sheet shows when read again; the student reads their grade card and
+// attendance; the parent switches between their two children.
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/college_extras/attainment_screen.h"
+#include "features/college_extras/class_attendance_screen.h"
+#include "features/college_extras/college_extras_module.h"
+#include "features/college_extras/marks_entry_screen.h"
+#include "features/college_extras/programme_outcomes_screen.h"
+#include "features/college_extras/semester_results_screen.h"
+#include "features/common/family_bits.h"
+#include "features/common/snack.h"
+#include "features/portals/child_scope.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+class CollegeExtrasE2e : public SignedInTest {
+protected:
+  template <typename S> S *open(const char *role, const char *href) {
+    auto *s = qobject_cast<S *>(college_extras::buildModuleScreen(QString::fromLatin1(role), QString::fromLatin1(href)));
+    if (!s) return nullptr;
+    s->setParent(&window);
+    s->resize(1280, 800);
+    s->show();
+    settled(s);
+    return s;
+  }
+  static bool settled(LoadingScreen *s) {
+    return waitUntil([&] { return s->state() != LoadingScreen::State::loading && !s->busy(); });
+  }
+};
+
+} // namespace
+
+TEST_F(CollegeExtrasE2e, ATeacherRecordsAClassThatThenReadsAsRecorded) {
+  signIn("college-teacher", true);
+  auto *s = open<college_extras::ClassAttendanceScreen>("teacher", "/college/attendance");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  ASSERT_TRUE(s->chosenKey());
+  // the demo's classes are all class 1 of their day: class 6 of today is a new one
+  s->chooseSlot(6);
+  ASSERT_TRUE(settled(s));
+  ASSERT_TRUE(waitUntil([&] { return s->saveButton()->isEnabled(); }));
+  EXPECT_EQ(s->saveButton()->text(), u"Save class"_s);
+  s->topic()->setText(u"Revision"_s);
+  test::run(s->save());
+  EXPECT_TRUE(lastSnack().startsWith(u"Saved: "_s)) << lastSnack().toStdString();
+  ASSERT_TRUE(settled(s));
+  EXPECT_EQ(s->saveButton()->text(), u"Update class"_s);
+  const QString today = college_extras::fmtDay(Json(ss(isoDate(QDate::currentDate()))));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(s).contains(today + u" · class 6 · 1 hour"_s); }))
+      << shownTexts(s).join(u" | "_s).toStdString();
+  EXPECT_EQ(s->topic()->text(), u"Revision"_s);
+}
+
+TEST_F(CollegeExtrasE2e, AMarkSavedIsShownWhenTheSheetIsReadAgain) {
+  signIn("college-teacher", true);
+  auto *s = open<college_extras::CollegeMarksEntryScreen>("teacher", "/college/marks");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(waitUntil([&] { return !s->findChildren<QLineEdit *>().isEmpty(); }));
+  QLineEdit *cell = nullptr;
+  for (QLineEdit *e : s->findChildren<QLineEdit *>())
+    if (!cell && e->objectName().startsWith(u"cell_"_s) && e->objectName().endsWith(u"-int"_s)) cell = e;
+  ASSERT_TRUE(cell);
+  const QString key = cell->objectName().mid(5);
+  const QString typed = cell->text() == u"33"_s ? u"34"_s : u"33"_s;
+  cell->selectAll();
+  QTest::keyClicks(cell, typed);
+  ASSERT_TRUE(s->saveButton()->isEnabled());
+  EXPECT_EQ(s->saveButton()->text(), u"Save 1"_s);
+  test::run(s->save());
+  EXPECT_EQ(lastSnack(), u"Saved 1 marks"_s);
+  ASSERT_TRUE(settled(s));
+  ASSERT_TRUE(s->cell(key));
+  EXPECT_EQ(s->cell(key)->text(), typed);
+  EXPECT_FALSE(s->saveButton()->isEnabled());
+}
+
+TEST_F(CollegeExtrasE2e, AStudentReadsTheirGradeCardAndAttendance) {
+  signIn("college-student", true);
+  auto *s = open<college_extras::SemesterResultsScreen>("student", "/college/results");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  const QStringList shown = shownTexts(s);
+  EXPECT_TRUE(shown.contains(u"GRADE CARD"_s)) << shown.join(u" | "_s).toStdString();
+  EXPECT_TRUE(shown.contains(u"Aditi Rao"_s));
+  EXPECT_FALSE(shown.filter(u"Attendance · semester "_s).isEmpty());
+  EXPECT_TRUE(shown.contains(u"Results not published yet"_s)); // this semester's are worked out, not out
+  EXPECT_FALSE(shown.filter(u"SGPA "_s).isEmpty());             // the semesters before are
+}
+
+TEST_F(CollegeExtrasE2e, AParentSwitchesBetweenTheirChildren) {
+  signIn("college-parent", true);
+  auto *s = open<college_extras::SemesterResultsScreen>("parent", "/college/results");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled) << shownTexts(s).join(u" | "_s).toStdString();
+  ASSERT_EQ(s->scope()->kids().size(), 2u);
+  const QString first = shownTexts(s).filter(u"Reg. "_s).join(u" "_s);
+  auto *switcher = s->findChild<ChildSwitcher *>();
+  ASSERT_TRUE(switcher);
+  ASSERT_EQ(switcher->chips().size(), 2);
+  const QString other = s->scope()->kids()[1].id();
+  switcher->chips()[s->scope()->activeId() == other ? 0 : 1]->click();
+  ASSERT_TRUE(waitUntil([&] { return !s->busy() && shownTexts(s).filter(u"Reg. "_s).join(u" "_s) != first; }));
+  EXPECT_FALSE(shownTexts(s).filter(u"GRADE CARD"_s).isEmpty());
+}
+
+TEST_F(CollegeExtrasE2e, TheTeachersCoursesListThisSemestersOfferings) {
+  signIn("college-teacher", true);
+  auto *s = open<LoadingScreen>("teacher", "/college/courses");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  QStringList pills;
+  for (const auto *p : s->findChildren<college_core::Pill *>()) pills << p->label();
+  EXPECT_TRUE(pills.contains(u"This semester"_s)) << pills.join(u" | "_s).toStdString();
+  EXPECT_TRUE(pills.contains(u"Semester 4"_s) || pills.contains(u"Semester 2"_s));
+  EXPECT_FALSE(shownTexts(s).filter(u" classes held"_s).isEmpty());
+}
+
+TEST_F(CollegeExtrasE2e, ThePrincipalsTargetsAreSavedAndTheAttainmentReadsThem) {
+  signIn("college", true);
+  auto *s = open<college_extras::ProgrammeOutcomesScreen>("principal", "/college/outcomes");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_FALSE(s->rows().empty());
+  s->targetField()->setText(u"65"_s);
+  test::run(s->saveTargets());
+  EXPECT_EQ(lastSnack(), u"Targets saved"_s);
+
+  auto *a = open<college_extras::AttainmentScreen>("principal", "/college/attainment");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(waitUntil([&] { return !shownTexts(a).filter(u"A student reaches an outcome at 65%"_s).isEmpty(); }))
+      << shownTexts(a).join(u" | "_s).toStdString();
+  EXPECT_FALSE(a->findChildren<QWidget *>(u"courseAttainment"_s).isEmpty());
+}
+
+TEST_F(CollegeExtrasE2e, AChildInNoClassHasAnEmptyWeekRatherThanStoppingTheService) {
+  // the parent's home asks for a college child's week, which has no class and no periods
+  client->setToken(qs(login(demoEmail("college-parent"), demoPassword())["access_token"]));
+  const auto memberships = ApiClient::items(test::run(client->get(u"/api/tenancy/memberships/me"_s)));
+  ASSERT_EQ(memberships.size(), 1u);
+  const Json scoped = test::run(client->postAs(u"/api/tenancy/context/switch"_s,
+                                               Json{{"school_id", memberships[0]["school_id"]}, {"role", "parent"}}, client->token()));
+  client->setToken(qs(scoped["access_token"]));
+  const auto kids = ApiClient::items(test::run(client->get(u"/api/erp/guardians/me/children"_s)));
+  ASSERT_EQ(kids.size(), 2u);
+  const QString child = qs(kids[0]["id"]);
+  const Json week = test::run(client->get(u"/api/erp/guardians/me/children/"_s + child + u"/timetable"_s));
+  EXPECT_TRUE(week["items"].empty());
+  const Json results = test::run(client->get(u"/api/erp/college/results/child/"_s + child));
+  EXPECT_TRUE(results["semesters"].is_array());
+}
