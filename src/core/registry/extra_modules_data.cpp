@@ -102,7 +102,7 @@ const ModuleRow kExtra4Principal[] = {
 
 // the group's screens not built yet are listed as coming soon until their router line lands
 const ModuleRow kExtra5Principal[] = {
-    {u"Hostel", u"/hostel/registrations", u"Hostel Registration", u"hostel", ModuleTier::soon},
+    {u"Hostel", u"/hostel/registrations", u"Hostel Registration", u"hostel"},
     {u"Hostel", u"/hostel/rooms", u"Rooms & Beds", u"hostel"},
     {u"Hostel", u"/hostel", u"Residents", u"hostel"},
     {u"Hostel", u"/hostel/passes", u"Gate Passes & Leave", u"hostel"},
