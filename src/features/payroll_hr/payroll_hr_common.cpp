@@ -37,7 +37,7 @@ std::optional<double> numberOfText(const QString &raw) {
   QString t = raw.trimmed();
   // "35,000" and "1,23,456" are how amounts are written here; read them rather than as 0
   static const QRegularExpression grouped(uR"(^[+-]?\d{1,3}(,\d{2,3})+(\.\d+)?$)"_s);
-  if (grouped.match(t).hasMatch()) t.remove(u',');
+  if (t.contains(u',') && grouped.match(t).hasMatch()) t.remove(u','); // most amounts have no comma: skip the match
   const std::optional<double> v = readNumber(t);
   if (!v || std::fabs(*v) > kLargest) return std::nullopt;
   return v;
