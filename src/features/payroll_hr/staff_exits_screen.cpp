@@ -7,6 +7,7 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/field_parts.h"
 #include "features/common/floating_button.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -111,8 +112,9 @@ StaffExitsScreen::StaffExitsScreen(QWidget *parent) : LoadingScreen(parent) {
   outer->setContentsMargins(16, 12, 16, 0);
   outer->setSpacing(10);
   outer->addWidget(textLine(u"Resignations and other leavings, from notice to full and final settlement."_s, Kv::secondary));
-  auto *seg = new QHBoxLayout;
-  seg->setSpacing(0);
+  // the three stages at their own width, wrapping on a narrow window rather than cutting a word
+  auto *segments = new QWidget;
+  auto *seg = new FlowLayout(segments, 6);
   for (const auto &[key, label] : kFilters) {
     QPushButton *b = button(QString::fromUtf8(label), u"exitFilter_"_s + QString::fromLatin1(key), "outlined");
     b->setCheckable(true);
@@ -121,9 +123,9 @@ StaffExitsScreen::StaffExitsScreen(QWidget *parent) : LoadingScreen(parent) {
       if (self) self->setFilter(k);
     });
     segments_.push_back(b);
-    seg->addWidget(b, 1);
+    seg->addWidget(b);
   }
-  outer->addLayout(seg);
+  outer->addWidget(segments);
   setToolbar(bar);
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
