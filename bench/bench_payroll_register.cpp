@@ -116,6 +116,21 @@ static void BM_RegisterCsv(benchmark::State &state) {
 }
 BENCHMARK(BM_RegisterCsv)->Unit(benchmark::kMillisecond);
 
+// From the register's cells already made (the Node peer's starting point): the CSV file only.
+static void BM_RegisterCsvFromCells(benchmark::State &state) {
+  const Json reg = makeRegister();
+  const QStringList header = payroll_hr::registerHeader(reg);
+  const QList<QStringList> rows = rowsWithTotals(reg);
+  qint64 bytes = 0;
+  for (auto _ : state) {
+    const QByteArray csv = csvBytes(csvText(header, rows));
+    writePlainly(tempPath("bench_payroll_register_cells.csv"), csv);
+    bytes = csv.size();
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_RegisterCsvFromCells)->Unit(benchmark::kMillisecond);
+
 // The same CSV bytes, already made, written plainly.
 static void BM_RegisterCsvBytesPlainly(benchmark::State &state) {
   const QByteArray csv = registerCsv(makeRegister());
