@@ -6,6 +6,7 @@
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { medianOf } from './node_timing.mjs';
+import { drawPagedTable } from './pdfkit_table.mjs';
 
 const [modules, fonts] = process.argv.slice(2);
 const require = createRequire(join(modules, 'noop.js'));
@@ -30,50 +31,7 @@ function print() {
     const left = 28, width = doc.page.width - 56, bottom = doc.page.height - 28;
     doc.font('bold').fontSize(16).text('Fee register', left, 28);
     doc.font('regular').fontSize(9.5).fillColor('#616161').text('2025-26').fillColor('black');
-    let y = doc.y + 10;
-
-    const style = (isHead) => doc.font(isHead ? 'bold' : 'regular').fontSize(isHead ? 9 : 8.5);
-    const widest = head.map(() => 0);
-    for (const [row, isHead] of [[head, true], ...body.map((r) => [r, false])]) {
-      style(isHead);
-      row.forEach((t, c) => { widest[c] = Math.max(widest[c], doc.widthOfString(t) + 8); });
-    }
-    const sum = widest.reduce((a, b) => a + b, 0);
-    const cols = widest.map((w) => w * width / sum);
-
-    const drawRow = (row, isHead) => {
-      style(isHead);
-      // A text that fits its column is one line; only a longer one is wrapped to measure it.
-      const line = doc.currentLineHeight(true);
-      let h = 0;
-      row.forEach((t, c) => {
-        const fits = doc.widthOfString(t) <= cols[c] - 8;
-        h = Math.max(h, fits ? line : doc.heightOfString(t, { width: cols[c] - 8 }));
-      });
-      h += 6;
-      if (y + h > bottom) {
-        doc.addPage();
-        y = 28;
-        if (!isHead) drawRow(head, true);
-        style(isHead);
-      }
-      if (isHead) doc.rect(left, y, width, h).fill('#EEEEEE').fillColor('black');
-      let x = left;
-      row.forEach((t, c) => {
-        doc.text(t, x + 4, y + 3, { width: cols[c] - 8, align: isHead ? 'center' : 'left' });
-        x += cols[c];
-      });
-      doc.moveTo(left, y).lineTo(left + width, y).moveTo(left, y + h).lineTo(left + width, y + h);
-      x = left;
-      for (let c = 0; c <= cols.length; ++c) {
-        doc.moveTo(x, y).lineTo(x, y + h);
-        if (c < cols.length) x += cols[c];
-      }
-      doc.lineWidth(0.5).strokeColor('#BDBDBD').stroke();
-      y += h;
-    };
-    drawRow(head, true);
-    for (const row of body) drawRow(row, false);
+    drawPagedTable(doc, head, body, { left, top: doc.y + 10, width, bottom });
     doc.end();
   });
 }

@@ -78,6 +78,23 @@ Json stayOf(const Student &st, const Room &room, int bed, const QString &from, c
               {"status", "active"}};
 }
 
+struct Year {
+  QString id, name;
+};
+
+Year currentYear(Db &db, const QString &schoolId) {
+  QSqlQuery q = db.run(u"SELECT id, name FROM academic_years WHERE school_id = ? ORDER BY is_current DESC, start_date DESC LIMIT 1"_s,
+                       {schoolId});
+  if (!q.next()) return {};
+  return {q.value(0).toString(), q.value(1).toString()};
+}
+
+std::optional<Year> yearById(Db &db, const QString &schoolId, const QString &id) {
+  QSqlQuery q = db.run(u"SELECT id, name FROM academic_years WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+  if (!q.next()) return std::nullopt;
+  return Year{q.value(0).toString(), q.value(1).toString()};
+}
+
 void seedHostel(Db &db) {
   QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
   if (!q.next()) return;
@@ -126,15 +143,30 @@ void seedHostel(Db &db) {
       }
     }
     // two applications waiting for a bed and one given a bed already
+    const Year year = currentYear(db, schoolId);
     const auto reg = [&](const Student &st, const char *status, const char *type, const char *meal) {
       insertDeskRow(db, schoolId, "hostel_registration", QString(),
                     Json{{"id", str(newId())}, {"student_id", str(st.id)}, {"name", str(st.name)},
                          {"admission_no", str(st.admissionNo)}, {"class_name", str(st.className)},
                          {"room_type", type}, {"meal_plan", meal}, {"status", status},
+                         {"academic_year_id", str(year.id)}, {"session", str(year.name)},
+                         {"wanted_from", str(QDate::currentDate().addDays(7).toString(Qt::ISODate))},
+                         {"guardian_name", Json(nullptr)}, {"guardian_phone", Json(nullptr)}, {"notes", Json(nullptr)},
+                         {"applied_on", str(QDate::currentDate().addDays(-3).toString(Qt::ISODate))},
                          {"created_at", str(QDate::currentDate().addDays(-3).startOfDay(Qt::UTC).toString(Qt::ISODate))}});
     };
     if (b + 1 < boys.size()) reg(boys[b + 1], "applied", "Triple", "Regular Plan");
     if (g + 1 < girls.size()) reg(girls[g + 1], "applied", "Double (AC)", "Veg Plan");
+    // three more whose admission form asked for the hostel, not registered yet
+    for (const Student *st : {b + 3 < boys.size() ? &boys[b + 3] : nullptr, g + 3 < girls.size() ? &girls[g + 3] : nullptr,
+                              b + 4 < boys.size() ? &boys[b + 4] : nullptr})
+      if (st) {
+        QSqlQuery pq = db.run(u"SELECT profile FROM students WHERE id = ?"_s, {st->id});
+        Json profile = pq.next() ? jsonColumn(pq.value(0)) : Json::object();
+        if (!profile.is_object()) profile = Json::object();
+        profile["hostelRequired"] = "Yes";
+        db.run(u"UPDATE students SET profile = ? WHERE id = ?"_s, {jsonText(profile), st->id});
+      }
     // gate passes: two waiting, one out now, one overdue, one back
     {
       const std::vector<DeskRow> stays = deskRows(db, schoolId, "hostel_stay");
@@ -269,20 +301,107 @@ Reply registrations(Service &s, const Request &r) {
   const auto inView = [](const QString &status, const QString &v) {
     if (v == u"all") return true;
     if (v == u"open") return status == u"applied" || status == u"allotted";
-    if (v == u"closed") return status == u"cancelled" || status == u"closed";
+    if (v == u"closed") return status == u"cancelled" || status == u"left";
     return status == v;
   };
   Json items = Json::array();
-  QHash<QString, qint64> counts;
+  Json counts{{"applied", 0}, {"allotted", 0}, {"left", 0}, {"cancelled", 0}};
   for (const DeskRow &row : deskRows(s.db, school(r), "hostel_registration")) {
     const QString status = text(row.data, "status");
-    for (const QString &v : {u"open"_s, u"applied"_s, u"allotted"_s, u"closed"_s, u"all"_s})
-      if (inView(status, v)) ++counts[v];
+    if (counts.contains(str(status))) counts[str(status)] = counts[str(status)].get<qint64>() + 1;
     if (inView(status, view)) items.push_back(row.data);
   }
-  Json c = Json::object();
-  for (const QString &v : {u"open"_s, u"applied"_s, u"allotted"_s, u"closed"_s, u"all"_s}) c[str(v)] = counts.value(v);
-  return {200, Json{{"counts", c}, {"items", items}}};
+  return {200, Json{{"counts", counts}, {"items", items}}};
+}
+
+bool registeredOrHoused(Service &s, const QString &schoolId, const QString &studentId) {
+  for (const DeskRow &row : deskRows(s.db, schoolId, "hostel_registration")) {
+    const QString status = text(row.data, "status");
+    if (text(row.data, "student_id") == studentId && (status == u"applied" || status == u"allotted")) return true;
+  }
+  for (const DeskRow &stay : activeStays(s, schoolId))
+    if (text(stay.data, "student_id") == studentId) return true;
+  return false;
+}
+
+// The students whose admission form says Hostel Required: Yes and who are neither registered nor in a bed.
+Reply candidates(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const Year year = currentYear(s.db, schoolId);
+  QSqlQuery q = s.db.run(u"SELECT st.id, st.profile FROM students st WHERE st.school_id = ? AND st.status = 'active' "
+                         "ORDER BY st.admission_no"_s,
+                         {schoolId});
+  Json out = Json::array();
+  while (q.next()) {
+    const Json profile = jsonColumn(q.value(1));
+    if (!profile.is_object() || text(profile, "hostelRequired") != u"Yes") continue;
+    const QString id = q.value(0).toString();
+    if (registeredOrHoused(s, schoolId, id)) continue;
+    const std::optional<Student> st = studentById(s.db, schoolId, id);
+    if (!st) continue;
+    QSqlQuery g = s.db.run(u"SELECT g.first_name || COALESCE(' ' || g.last_name, ''), COALESCE(g.phone, '') FROM guardians g "
+                           "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? LIMIT 1"_s,
+                           {id});
+    const bool hasGuardian = g.next();
+    out.push_back(Json{{"student_id", str(st->id)},
+                       {"name", str(st->name)},
+                       {"class_name", str(st->className)},
+                       {"admission_no", str(st->admissionNo)},
+                       {"academic_year_id", str(year.id)},
+                       {"guardian_name", hasGuardian ? Json(str(g.value(0).toString())) : Json(nullptr)},
+                       {"guardian_phone", hasGuardian ? Json(str(g.value(1).toString())) : Json(nullptr)}});
+  }
+  return {200, out};
+}
+
+Reply registerStudent(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const Json &b = r.body;
+  if (!b.is_object()) fail(422, u"Send the registration as an object."_s);
+  const std::optional<Student> st = studentById(s.db, schoolId, text(b, "student_id"));
+  if (!st) fail(404, u"No such student."_s);
+  if (st->status != u"active") fail(422, st->name + u" is not a current student."_s);
+  if (registeredOrHoused(s, schoolId, st->id)) fail(409, st->name + u" is already registered for the hostel."_s);
+  const QString yearId = text(b, "academic_year_id");
+  const std::optional<Year> year = yearId.isEmpty() ? std::optional(currentYear(s.db, schoolId)) : yearById(s.db, schoolId, yearId);
+  if (!year) fail(422, u"No such session."_s);
+  const QString from = text(b, "wanted_from");
+  if (!from.isEmpty() && !QDate::fromString(from, Qt::ISODate).isValid()) fail(422, u"Give the day as yyyy-MM-dd."_s);
+  const QString phone = text(b, "guardian_phone");
+  if (!phone.isEmpty() && (phone.size() != 10 || phone.toLongLong() == 0)) fail(422, u"Enter a 10-digit mobile number."_s);
+  const auto orNull = [&b](const char *key) { return text(b, key).isEmpty() ? Json(nullptr) : Json(str(text(b, key).left(1000))); };
+  Json row{{"id", str(newId())},
+           {"student_id", str(st->id)},
+           {"name", str(st->name)},
+           {"admission_no", str(st->admissionNo)},
+           {"class_name", str(st->className)},
+           {"academic_year_id", str(year->id)},
+           {"session", str(year->name)},
+           {"wanted_from", orNull("wanted_from")},
+           {"room_type", orNull("room_type")},
+           {"meal_plan", orNull("meal_plan")},
+           {"guardian_name", orNull("guardian_name")},
+           {"guardian_phone", orNull("guardian_phone")},
+           {"notes", orNull("notes")},
+           {"status", "applied"},
+           {"bed", Json(nullptr)},
+           {"applied_on", str(QDate::currentDate().toString(Qt::ISODate))},
+           {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
+  insertDeskRow(s.db, schoolId, "hostel_registration", QString(), row);
+  return {201, row};
+}
+
+Reply cancelRegistration(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  auto row = deskRowById(s.db, schoolId, "hostel_registration", r.params[0]);
+  if (!row) fail(404, u"No such registration."_s);
+  if (text(row->data, "status") != u"applied") fail(409, u"Only a registration waiting for a bed can be cancelled."_s);
+  const QString reason = text(r.body, "reason");
+  if (reason.size() < 2) fail(422, u"Give the reason for cancelling."_s);
+  row->data["status"] = "cancelled";
+  row->data["closed_reason"] = str(reason.left(200));
+  saveDeskRow(s.db, schoolId, row->id, row->data);
+  return {200, row->data};
 }
 
 Reply allocate(Service &s, const Request &r) {
@@ -778,6 +897,9 @@ void addHostelRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/hostel/rooms", addRoom);
   on("PUT", "/api/erp/hostel/rooms/{}", saveRoom);
   on("GET", "/api/erp/hostel/registrations", registrations);
+  on("GET", "/api/erp/hostel/registrations/candidates", candidates);
+  on("POST", "/api/erp/hostel/registrations", registerStudent);
+  on("POST", "/api/erp/hostel/registrations/{}/cancel", cancelRegistration);
   on("POST", "/api/erp/hostel/allocations", allocate);
   on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay);
   on("POST", "/api/erp/hostel/allocations/{}/end", endStay);

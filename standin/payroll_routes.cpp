@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -423,9 +424,573 @@ Reply updateScale(Service &s, const Request &r) {
   return {200, data};
 }
 
+// ---- revisions and increments -------------------------------------------------------------
+
+const char *const kComponents[] = {"basic", "da", "hra", "otherAllowances", "deductions"};
+
+std::optional<Employee> employeeById(Service &s, const QString &school, const QString &id) {
+  for (Employee &e : employees(s, school))
+    if (e.id == id) return e;
+  return std::nullopt;
+}
+
+Json payrollOf(const Employee &e) {
+  const Json p = e.profile.is_object() ? e.profile.value("payroll", Json()) : Json();
+  return p.is_object() ? p : Json::object();
+}
+
+// The pay components the profile keeps; the basic salary when the components give none.
+Json componentsOf(const Employee &e) {
+  const Json payroll = payrollOf(e);
+  const Json kept = payroll.value("components", Json());
+  Json c = Json::object();
+  for (const char *k : kComponents) c[k] = number(kept, k);
+  if (c["basic"].get<double>() == 0) c["basic"] = number(payroll, "basicSalary");
+  return c;
+}
+
+double grossOf(const Json &c) { return number(c, "basic") + number(c, "da") + number(c, "hra") + number(c, "otherAllowances"); }
+
+void savePay(Service &s, const Employee &e, const Json &components, const std::optional<QString> &scaleId) {
+  Json profile = e.profile.is_object() ? e.profile : Json::object();
+  Json payroll = payrollOf(e);
+  payroll["components"] = components;
+  // what the month's salary run reads
+  payroll["basicSalary"] = number(components, "basic");
+  payroll["allowances"] = number(components, "da") + number(components, "hra") + number(components, "otherAllowances");
+  payroll["deductions"] = number(components, "deductions");
+  if (scaleId) payroll["pay_scale_id"] = str(*scaleId);
+  profile["payroll"] = payroll;
+  s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
+}
+
+// The months already on the employee's payslips from `from`, each with the part of it covered.
+std::vector<std::pair<QString, double>> paidMonthsFrom(Service &s, const QString &school, const QString &staffId, const QDate &from) {
+  QString last;
+  for (const DeskRow &slip : deskRows(s.db, school, "payslip", staffId))
+    if (text(slip.data, "month") > last) last = text(slip.data, "month");
+  std::vector<std::pair<QString, double>> out;
+  for (QDate m(from.year(), from.month(), 1); m.toString(u"yyyy-MM"_s) <= last && out.size() < 120; m = m.addMonths(1)) {
+    const bool first = m.month() == from.month() && m.year() == from.year();
+    const double share = first ? double(m.daysInMonth() - from.day() + 1) / m.daysInMonth() : 1.0;
+    out.push_back({m.toString(u"yyyy-MM"_s), share});
+  }
+  return out;
+}
+
+struct Revision {
+  Employee who;
+  QString kind;
+  QDate from;
+  Json components;
+  std::optional<DeskRow> scale;
+  Json oldPay;
+};
+
+Revision checkedRevision(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &b = requiredObject(r.body);
+  const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
+  if (!e) fail(404, u"No such employee."_s);
+  if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
+  const QString kind = text(b, "kind");
+  if (!QStringList{u"increment"_s, u"promotion"_s, u"revision"_s, u"scale"_s}.contains(kind))
+    invalid(422, u"kind must be increment, promotion, revision or scale."_s, u"invalid_field"_s, Json{{"field", "kind"}});
+  const QDate from = QDate::fromString(text(b, "effective_from"), Qt::ISODate);
+  if (!from.isValid()) invalid(422, u"effective_from must be YYYY-MM-DD."_s, u"invalid_field"_s, Json{{"field", "effective_from"}});
+  const Json given = b.value("components", Json());
+  if (!given.is_object()) invalid(422, u"components are required."_s, u"missing_field"_s, Json{{"field", "components"}});
+  Json c = Json::object();
+  for (const char *k : kComponents) {
+    const Json v = given.value(k, Json(0));
+    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() >= 1e8)
+      invalid(422, QString::fromLatin1(k) + u" must be an amount of 0 or more."_s, u"invalid_field"_s, Json{{"field", k}});
+    c[k] = v;
+  }
+  std::optional<DeskRow> scale;
+  if (const QString id = text(b, "pay_scale_id"); !id.isEmpty()) {
+    scale = deskRowById(s.db, school(r), "pay_scale", id);
+    if (!scale) fail(404, u"No such pay scale."_s);
+  }
+  if (kind == u"scale" && !scale) fail(422, u"Choose the pay scale to place the employee on."_s);
+  return {*e, kind, from, c, scale, componentsOf(*e)};
+}
+
+Json arrearsOf(Service &s, const Request &r, const Revision &v, double &total) {
+  const double step = grossOf(v.components) - grossOf(v.oldPay);
+  Json months = Json::array();
+  total = 0;
+  for (const auto &[month, share] : paidMonthsFrom(s, school(r), v.who.id, v.from)) {
+    const double amount = std::round(step * share);
+    total += amount;
+    months.push_back(Json{{"month", str(month)}, {"amount", amount}, {"share", std::round(share * 1000) / 1000}});
+  }
+  return months;
+}
+
+Reply previewRevision(Service &s, const Request &r) {
+  const Revision v = checkedRevision(s, r);
+  double total = 0;
+  const Json months = arrearsOf(s, r, v, total);
+  return {200, Json{{"old_gross", grossOf(v.oldPay)}, {"new_gross", grossOf(v.components)}, {"arrears", months}, {"arrears_total", total}}};
+}
+
+Reply saveRevision(Service &s, const Request &r) {
+  const Revision v = checkedRevision(s, r);
+  double total = 0;
+  arrearsOf(s, r, v, total);
+  const auto optionalText = [&r](const char *key, int most) { return text(r.body, key).trimmed().isEmpty() ? Json() : Json(str(text(r.body, key).trimmed().left(most))); };
+  const Json row{{"id", str(newId())},
+                 {"staff_id", str(v.who.id)},
+                 {"name", str(v.who.name)},
+                 {"employee_no", str(v.who.employeeNo)},
+                 {"effective_from", str(v.from.toString(Qt::ISODate))},
+                 {"kind", str(v.kind)},
+                 {"scale", v.scale ? v.scale->data.value("name", Json()) : Json()},
+                 {"reason", optionalText("reason", 500)},
+                 {"old_gross", grossOf(v.oldPay)},
+                 {"new_gross", grossOf(v.components)},
+                 {"arrears_total", total},
+                 {"arrears_paid_in", Json()},
+                 {"order_no", optionalText("order_no", 60)}};
+  insertDeskRow(s.db, school(r), "pay_revision", school(r), row);
+  savePay(s, v.who, v.components, v.scale ? std::optional(v.scale->id) : std::nullopt);
+  return {201, row};
+}
+
+Reply revisionHistory(Service &s, const Request &r) {
+  requireStaff(r.who());
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "pay_revision");
+  Json items = Json::array();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
+  return {200, Json{{"items", items}}};
+}
+
+struct Due {
+  Employee who;
+  DeskRow scale;
+  double basic, next;
+  bool done, atMax;
+};
+
+std::vector<Due> dueIn(Service &s, const QString &school, const QString &month) {
+  seedScales(s, school);
+  const int m = month.mid(5, 2).toInt();
+  std::vector<DeskRow> given = deskRows(s.db, school, "pay_increment");
+  std::vector<Due> out;
+  for (const Employee &e : employees(s, school)) {
+    if (e.status != u"active") continue;
+    const QString scaleId = text(payrollOf(e), "pay_scale_id");
+    if (scaleId.isEmpty()) continue;
+    const auto scale = deskRowById(s.db, school, "pay_scale", scaleId);
+    if (!scale || int(number(scale->data, "increment_month")) != m) continue;
+    const double basic = number(componentsOf(e), "basic");
+    const Json top = scale->data.value("basic_max", Json());
+    const double inc = number(scale->data, "increment_value");
+    double next = text(scale->data, "increment_type") == u"percent" ? std::round(basic * (1 + inc / 100)) : basic + inc;
+    const bool atMax = !top.is_null() && basic >= number(scale->data, "basic_max");
+    if (!top.is_null()) next = std::min(next, number(scale->data, "basic_max"));
+    bool done = false;
+    for (const DeskRow &g : given) done = done || (text(g.data, "staff_id") == e.id && text(g.data, "month") == month);
+    out.push_back({e, *scale, basic, next, done, atMax});
+  }
+  return out;
+}
+
+Reply incrementsDue(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString month = checkedMonth(r);
+  Json items = Json::array();
+  for (const Due &d : dueIn(s, school(r), month))
+    items.push_back(Json{{"staff_id", str(d.who.id)}, {"name", str(d.who.name)}, {"employee_no", str(d.who.employeeNo)},
+                         {"scale", d.scale.data.value("name", Json())}, {"basic", d.basic}, {"new_basic", d.next},
+                         {"done", d.done}, {"at_max", d.atMax}});
+  return {200, Json{{"items", items}}};
+}
+
+Reply giveIncrements(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &b = requiredObject(r.body);
+  static const QRegularExpression re(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);
+  const QString month = text(b, "month");
+  if (!re.match(month).hasMatch()) invalid(422, u"month must be YYYY-MM."_s, u"invalid_field"_s, Json{{"field", "month"}});
+  const Json ids = b.value("staff_ids", Json());
+  if (!ids.is_array() || ids.empty()) invalid(422, u"Choose whom to give the increment."_s, u"missing_field"_s, Json{{"field", "staff_ids"}});
+  QSet<QString> wanted;
+  for (const Json &id : ids) wanted.insert(valueText(id));
+  const bool allowances = b.value("scale_allowances", Json(true)) != Json(false);
+  const QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
+  Json applied = Json::array();
+  double total = 0;
+  for (const Due &d : dueIn(s, school(r), month)) {
+    if (!wanted.contains(d.who.id) || d.done || d.atMax) continue;
+    const Json before = componentsOf(d.who);
+    Json after = before;
+    after["basic"] = d.next;
+    if (allowances && d.basic > 0)
+      for (const char *k : {"da", "hra"}) after[k] = std::round(number(before, k) * d.next / d.basic);
+    const double step = grossOf(after) - grossOf(before);
+    double arrears = 0;
+    for (const auto &[m, share] : paidMonthsFrom(s, school(r), d.who.id, first)) arrears += std::round(step * share);
+    total += arrears;
+    insertDeskRow(s.db, school(r), "pay_increment", school(r),
+                  Json{{"id", str(newId())}, {"staff_id", str(d.who.id)}, {"month", str(month)}, {"basic", d.basic}, {"new_basic", d.next}});
+    insertDeskRow(s.db, school(r), "pay_revision", school(r),
+                  Json{{"id", str(newId())}, {"staff_id", str(d.who.id)}, {"name", str(d.who.name)},
+                       {"employee_no", str(d.who.employeeNo)}, {"effective_from", str(first.toString(Qt::ISODate))},
+                       {"kind", "increment"}, {"scale", d.scale.data.value("name", Json())}, {"reason", "Annual increment"},
+                       {"old_gross", grossOf(before)}, {"new_gross", grossOf(after)}, {"arrears_total", arrears},
+                       {"arrears_paid_in", Json()}, {"order_no", text(b, "order_no").trimmed().isEmpty() ? Json() : Json(str(text(b, "order_no").trimmed().left(60)))}});
+    savePay(s, d.who, after, std::nullopt);
+    applied.push_back(Json{{"staff_id", str(d.who.id)}, {"basic", d.basic}, {"new_basic", d.next}, {"arrears", arrears}});
+  }
+  return {200, Json{{"applied", applied}, {"arrears_total", total}}};
+}
+
+// The demo school's pay as its staff profiles keep it, from each one's last payslip, and a few
+// teachers on the scales: one scale falls due this month, so the increments have rows.
+void seedExits(Service &s, const QString &school);
+
+void seedPay(Service &s) {
+  QSqlQuery q = s.db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  if (!q.next()) return;
+  const QString school = q.value(0).toString();
+  if (!deskRows(s.db, school, "pay_seeded").empty()) return;
+  seedScales(s, school);
+  const int thisMonth = QDate::currentDate().month();
+  insertDeskRow(s.db, school, "pay_scale", school,
+                Json{{"id", str(newId())}, {"name", "Senior Teachers"}, {"basic_min", 38000}, {"basic_max", 48000},
+                     {"increment_type", "amount"}, {"increment_value", 1500}, {"increment_month", thisMonth},
+                     {"notes", "Heads of department"}, {"active", true}});
+  std::vector<DeskRow> scales = deskRows(s.db, school, "pay_scale");
+  const auto scaleNamed = [&scales](const char *name) {
+    for (const DeskRow &d : scales)
+      if (text(d.data, "name") == QLatin1String(name)) return d.id;
+    return QString();
+  };
+  int n = 0;
+  for (const Employee &e : employees(s, school)) {
+    const DeskRow *latest = nullptr;
+    std::vector<DeskRow> slips = deskRows(s.db, school, "payslip", e.id);
+    for (const DeskRow &slip : slips)
+      if (!latest || text(slip.data, "month") > text(latest->data, "month")) latest = &slip;
+    if (!latest || payrollOf(e).contains("components")) continue;
+    const double basic = number(latest->data, "basic");
+    const double da = std::round(basic * 0.12), hra = std::round(basic * 0.2);
+    Json c{{"basic", basic}, {"da", da}, {"hra", hra}, {"otherAllowances", std::max(0.0, number(latest->data, "allowances") - da - hra)},
+           {"deductions", number(latest->data, "deductions")}};
+    Json profile = e.profile.is_object() ? e.profile : Json::object();
+    Json payroll = payrollOf(e);
+    payroll["components"] = c;
+    // the first teachers on the scale falling due now, the next on the primary scale
+    const QString scale = n < 4 && basic >= 38000 ? scaleNamed("Senior Teachers") : n % 3 == 0 ? scaleNamed("PRT Level 1") : QString();
+    if (!scale.isEmpty()) payroll["pay_scale_id"] = str(scale);
+    if (basic >= 38000) ++n;
+    profile["payroll"] = payroll;
+    s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
+  }
+  seedExits(s, school);
+  insertDeskRow(s.db, school, "pay_seeded", school, Json{{"id", str(newId())}});
+}
+
+// ---- staff exits ----------------------------------------------------------------------------
+
+const std::pair<const char *, const char *> kExitKinds[] = {
+    {"resignation", "Resignation"}, {"retirement", "Retirement"},         {"termination", "Termination"},
+    {"contract_end", "End of contract"}, {"death", "Death in service"}, {"other", "Other"}};
+
+Json clearanceItems() {
+  Json items = Json::array();
+  for (const auto &[key, label] : {std::pair{"library", "Library books returned"}, std::pair{"assets", "ID card, keys and laptop handed back"},
+                                   std::pair{"accounts", "Advances and dues settled with accounts"}, std::pair{"handover", "Work handed over"}})
+    items.push_back(Json{{"key", key}, {"label", label}, {"done", false}, {"done_on", Json()}});
+  return items;
+}
+
+// The row as the screens read it: the served notice and the cleared count worked out now.
+Json exitShown(const DeskRow &row) {
+  Json x = row.data;
+  x["id"] = str(row.id);
+  const QDate from = QDate::fromString(text(x, "submitted_on"), Qt::ISODate);
+  const QDate last = QDate::fromString(text(x, "last_working_day"), Qt::ISODate);
+  const QDate until = std::min(QDate::currentDate(), last.isValid() ? last : QDate::currentDate());
+  const qint64 notice = qint64(number(x, "notice_days"));
+  x["notice_served"] = from.isValid() ? std::clamp<qint64>(from.daysTo(until), 0, notice) : 0;
+  qint64 cleared = 0;
+  for (const Json &item : x.value("clearance", Json::array())) cleared += item.value("done", Json(false)) == Json(true);
+  x["cleared"] = cleared;
+  return x;
+}
+
+DeskRow exitRow(Service &s, const Request &r) {
+  requireStaff(r.who());
+  auto row = deskRowById(s.db, school(r), "staff_exit", r.params[0]);
+  if (!row) fail(404, u"No such leaving."_s);
+  return *row;
+}
+
+void lockedCheck(const DeskRow &row) {
+  const QString st = text(row.data, "status");
+  if (st == u"withdrawn" || st == u"completed") fail(409, u"This leaving is "_s + st + u"; it cannot change."_s);
+}
+
+Reply exitsList(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString filter = r.arg(u"status"_s).value_or(u"open"_s);
+  Json items = Json::array();
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "staff_exit");
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const QString st = text(it->data, "status");
+    const bool in = filter == u"open" ? st == u"submitted" || st == u"accepted" : st == filter;
+    if (in) items.push_back(exitShown(*it));
+  }
+  return {200, Json{{"items", items}}};
+}
+
+Json newExit(const Employee &e, const QString &kind, const QDate &submitted, const QDate &last, qint64 notice, const QString &reason) {
+  QString label;
+  for (const auto &[k, l] : kExitKinds)
+    if (kind == QLatin1String(k)) label = QString::fromLatin1(l);
+  return Json{{"staff_id", str(e.id)},       {"name", str(e.name)},
+              {"employee_no", str(e.employeeNo)}, {"designation", ""},
+              {"status", "submitted"},       {"kind", str(kind)},
+              {"kind_label", str(label)},    {"submitted_on", str(submitted.toString(Qt::ISODate))},
+              {"last_working_day", str(last.toString(Qt::ISODate))}, {"notice_days", notice},
+              {"reason", reason.isEmpty() ? Json() : Json(str(reason))}, {"decided_on", Json()},
+              {"completed_on", Json()},      {"clearance", clearanceItems()}};
+}
+
+QString designationOf(Service &s, const QString &staffId) {
+  return s.db.scalar(u"SELECT designation FROM staff WHERE id = ?"_s, {staffId}).toString();
+}
+
+Reply recordExit(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &b = requiredObject(r.body);
+  const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
+  if (!e) fail(404, u"No such employee."_s);
+  if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
+  const QString kind = text(b, "kind");
+  bool known = false;
+  for (const auto &[k, l] : kExitKinds) known = known || kind == QLatin1String(k);
+  if (!known) invalid(422, u"Unknown kind of leaving."_s, u"invalid_field"_s, Json{{"field", "kind"}});
+  const QDate submitted = QDate::fromString(text(b, "submitted_on"), Qt::ISODate);
+  const QDate last = QDate::fromString(text(b, "last_working_day"), Qt::ISODate);
+  if (!submitted.isValid() || !last.isValid()) fail(422, u"Give the day of the notice and the last working day."_s);
+  if (last < submitted) fail(422, u"The last working day cannot come before the notice."_s);
+  const Json notice = b.value("notice_days", Json(0));
+  if (!notice.is_number_integer() || notice.get<qint64>() < 0 || notice.get<qint64>() > 365)
+    fail(422, u"The notice period is 0 to 365 days."_s);
+  for (const DeskRow &x : deskRows(s.db, school(r), "staff_exit", e->id)) {
+    const QString st = text(x.data, "status");
+    if (st == u"submitted" || st == u"accepted") fail(409, e->name + u"'s leaving is already in progress."_s);
+  }
+  Json row = newExit(*e, kind, submitted, last, notice.get<qint64>(), text(b, "reason").trimmed().left(2000));
+  row["designation"] = str(designationOf(s, e->id));
+  const QString id = newId();
+  row["id"] = str(id);
+  insertDeskRow(s.db, school(r), "staff_exit", e->id, row);
+  return {201, exitShown(DeskRow{id, row})};
+}
+
+Reply decideExit(Service &s, const Request &r) {
+  DeskRow row = exitRow(s, r);
+  const QString to = text(r.body, "status");
+  if (to != u"accepted" && to != u"withdrawn") fail(422, u"A leaving is accepted or withdrawn here."_s);
+  if (text(row.data, "status") != u"submitted") fail(409, u"Only a leaving just submitted can be accepted or withdrawn."_s);
+  row.data["status"] = str(to);
+  row.data["decided_on"] = str(QDate::currentDate().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  return {200, exitShown(row)};
+}
+
+Reply tickClearance(Service &s, const Request &r) {
+  DeskRow row = exitRow(s, r);
+  lockedCheck(row);
+  const Json items = r.body.value("items", Json());
+  if (!items.is_array()) fail(422, u"Send the items ticked."_s);
+  Json list = row.data.value("clearance", Json::array());
+  for (const Json &change : items)
+    for (Json &item : list)
+      if (text(item, "key") == text(change, "key")) {
+        const bool done = change.value("done", Json(false)) == Json(true);
+        item["done"] = done;
+        item["done_on"] = done ? Json(str(QDate::currentDate().toString(Qt::ISODate))) : Json();
+      }
+  row.data["clearance"] = list;
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  return {200, exitShown(row)};
+}
+
+Reply settlementOf(Service &s, const Request &r) {
+  const DeskRow row = exitRow(s, r);
+  const std::optional<Employee> e = employeeById(s, school(r), text(row.data, "staff_id"));
+  const double basic = e ? number(componentsOf(*e), "basic") : 0;
+  const QDate joined = e ? QDate::fromString(text(e->profile, "joined_on"), Qt::ISODate) : QDate();
+  const QDate last = QDate::fromString(text(row.data, "last_working_day"), Qt::ISODate);
+  Json service;
+  int years = 0;
+  if (joined.isValid() && last.isValid()) {
+    const int months = (last.year() - joined.year()) * 12 + last.month() - joined.month();
+    years = months / 12;
+    service = Json{{"joined", str(joined.toString(Qt::ISODate))}, {"years", years}, {"months", months % 12}};
+  }
+  const int days = last.isValid() ? last.day() : 0;
+  Json lines = Json::array({Json{{"key", "salary"}, {"label", "Salary for the last month's days"}, {"kind", "payable"},
+                                 {"amount", std::round(basic / 30 * days)}, {"basis", str(QString::number(days) + u" days of basic"_s)}},
+                            Json{{"key", "leave"}, {"label", "Earned leave encashment"}, {"kind", "payable"},
+                                 {"amount", std::round(basic / 30 * 12)}, {"basis", "12 days of earned leave"}}});
+  if (years >= 5)
+    lines.push_back(Json{{"key", "gratuity"}, {"label", "Gratuity"}, {"kind", "payable"}, {"amount", std::round(basic * 15 / 26 * years)},
+                         {"basis", str(u"15 days' basic for each of "_s + QString::number(years) + u" years"_s)}});
+  const qint64 shortfall = qint64(number(row.data, "notice_days")) - qint64(number(exitShown(row), "notice_served"));
+  if (text(row.data, "kind") == u"resignation" && shortfall > 0 && last.isValid() && last < QDate::currentDate())
+    lines.push_back(Json{{"key", "notice"}, {"label", "Notice not served"}, {"kind", "recoverable"},
+                         {"amount", std::round(basic / 30 * double(shortfall))}, {"basis", str(QString::number(shortfall) + u" days short"_s)}});
+  Json reply{{"suggested", Json{{"lines", lines}}}, {"service", service}};
+  const Json saved = row.data.value("settlement", Json());
+  if (saved.is_object()) reply["saved"] = Json{{"lines", saved.value("lines", Json::array())}};
+  return {200, reply};
+}
+
+Reply saveSettlement(Service &s, const Request &r) {
+  DeskRow row = exitRow(s, r);
+  lockedCheck(row);
+  const Json lines = r.body.value("lines", Json());
+  if (!lines.is_array()) fail(422, u"Send the settlement's lines."_s);
+  double net = 0;
+  Json kept = Json::array();
+  for (const Json &l : lines) {
+    if (text(l, "label").trimmed().isEmpty()) fail(422, u"Every line needs what it is for."_s);
+    const Json amount = l.value("amount", Json());
+    if (!amount.is_number() || amount.get<double>() < 0 || amount.get<double>() >= 1e9) fail(422, u"Every amount is 0 or more."_s);
+    const QString kind = text(l, "kind");
+    if (kind != u"payable" && kind != u"recoverable") fail(422, u"A line is payable or recoverable."_s);
+    net += kind == u"payable" ? amount.get<double>() : -amount.get<double>();
+    kept.push_back(Json{{"key", l.value("key", Json())}, {"label", str(text(l, "label").trimmed().left(200))}, {"kind", str(kind)},
+                        {"amount", amount}, {"basis", l.value("basis", Json())}});
+  }
+  row.data["settlement"] = Json{{"lines", kept}, {"net", std::round(net * 100) / 100}};
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  return {200, exitShown(row)};
+}
+
+Reply completeExit(Service &s, const Request &r) {
+  DeskRow row = exitRow(s, r);
+  if (text(row.data, "status") != u"accepted") fail(409, u"Accept the leaving first."_s);
+  const Json shown = exitShown(row);
+  if (number(shown, "cleared") != double(shown.value("clearance", Json::array()).size())) fail(409, u"Finish the clearance first."_s);
+  if (!row.data.value("settlement", Json()).is_object()) fail(409, u"Save the settlement first."_s);
+  row.data["status"] = "completed";
+  row.data["completed_on"] = str(QDate::currentDate().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  s.db.run(u"UPDATE staff SET status = 'inactive' WHERE id = ? AND school_id = ?"_s, {text(row.data, "staff_id"), school(r)});
+  Json reply = exitShown(row);
+  reply["login_suspended"] = false; // the stand-in keeps no sign-in suspensions
+  return {200, reply};
+}
+
+// ---- staff transfers --------------------------------------------------------------------------
+
+Reply transfersList(Service &s, const Request &r) {
+  requireStaff(r.who());
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "staff_transfer");
+  Json items = Json::array();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
+  return {200, Json{{"items", items}}};
+}
+
+// Applies the moves to the staff record: the department in the column and the profile, the
+// designation, and the campus in the profile.
+Json applyTransfer(Service &s, const QString &school, const Employee &e, const QDate &from, const QString &department,
+                   const QString &designation, const QString &campus, const QString &orderNo, const QString &reason) {
+  QSqlQuery q = s.db.run(u"SELECT COALESCE(department, ''), designation FROM staff WHERE id = ?"_s, {e.id});
+  const QString nowDepartment = q.next() ? q.value(0).toString() : QString();
+  const QString nowDesignation = q.value(1).toString();
+  Json profile = e.profile.is_object() ? e.profile : Json::object();
+  Json changes = Json::array();
+  const auto change = [&changes](const char *what, const QString &before, const QString &after) {
+    changes.push_back(Json{{"what", what}, {"from", before.isEmpty() ? Json() : Json(str(before))}, {"to", str(after)}});
+  };
+  if (!department.isEmpty()) {
+    change("Department", text(profile, "department").isEmpty() ? nowDepartment : text(profile, "department"), department);
+    profile["department"] = str(department);
+    s.db.run(u"UPDATE staff SET department = ? WHERE id = ?"_s, {department, e.id});
+  }
+  if (!designation.isEmpty()) {
+    change("Designation", nowDesignation, designation);
+    s.db.run(u"UPDATE staff SET designation = ? WHERE id = ?"_s, {designation, e.id});
+  }
+  if (!campus.isEmpty()) {
+    change("Campus", text(profile, "campus"), campus);
+    profile["campus"] = str(campus);
+  }
+  s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
+  Json row{{"id", str(newId())},
+           {"staff_id", str(e.id)},
+           {"name", str(e.name)},
+           {"employee_no", str(e.employeeNo)},
+           {"effective_from", str(from.toString(Qt::ISODate))},
+           {"changes", changes},
+           {"reason", reason.isEmpty() ? Json() : Json(str(reason))},
+           {"order_no", orderNo.isEmpty() ? Json() : Json(str(orderNo))}};
+  insertDeskRow(s.db, school, "staff_transfer", e.id, row);
+  return row;
+}
+
+Reply recordTransfer(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &b = requiredObject(r.body);
+  const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
+  if (!e) fail(404, u"No such employee."_s);
+  if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
+  const QDate from = QDate::fromString(text(b, "effective_from"), Qt::ISODate);
+  if (!from.isValid()) invalid(422, u"effective_from must be YYYY-MM-DD."_s, u"invalid_field"_s, Json{{"field", "effective_from"}});
+  const QString department = text(b, "to_department").trimmed().left(120), designation = text(b, "to_designation").trimmed().left(120),
+                campus = text(b, "to_campus").trimmed().left(120);
+  if (department.isEmpty() && designation.isEmpty() && campus.isEmpty()) fail(422, u"Name at least one change."_s);
+  return {201, applyTransfer(s, school(r), *e, from, department, designation, campus, text(b, "order_no").trimmed().left(60),
+                             text(b, "reason").trimmed().left(500))};
+}
+
+// Two leavings in progress and one withdrawn, from the staff at the end of the list.
+void seedExits(Service &s, const QString &school) {
+  std::vector<Employee> staff = employees(s, school);
+  if (staff.size() < 6) return;
+  const QDate today = QDate::currentDate();
+  const struct {
+    size_t from;
+    const char *kind, *status, *reason;
+    int submittedAgo, lastIn;
+    int cleared;
+  } seeds[] = {{1, "resignation", "submitted", "Moving to Pune with family", 6, 24, 0},
+               {2, "retirement", "accepted", nullptr, 40, 10, 2},
+               {3, "resignation", "withdrawn", "Stayed on after a talk with the principal", 30, 0, 0}};
+  for (const auto &x : seeds) {
+    const Employee &e = staff[staff.size() - 1 - x.from];
+    Json row = newExit(e, QString::fromLatin1(x.kind), today.addDays(-x.submittedAgo), today.addDays(x.lastIn), 30,
+                       x.reason ? QString::fromLatin1(x.reason) : QString());
+    row["designation"] = str(designationOf(s, e.id));
+    row["status"] = x.status;
+    if (QLatin1String(x.status) != QLatin1String("submitted")) row["decided_on"] = str(today.addDays(-x.submittedAgo + 2).toString(Qt::ISODate));
+    for (int i = 0; i < x.cleared; ++i) {
+      row["clearance"][size_t(i)]["done"] = true;
+      row["clearance"][size_t(i)]["done_on"] = str(today.addDays(-3).toString(Qt::ISODate));
+    }
+    const QString id = newId();
+    row["id"] = str(id);
+    insertDeskRow(s.db, school, "staff_exit", e.id, row);
+  }
+  // and one transfer already recorded
+  const Employee &moved = staff[staff.size() - 5];
+  applyTransfer(s, school, moved, today.addDays(-20), QString(), QString(), u"City campus"_s, u"HR/2026/12"_s,
+                u"Needed at the new campus"_s);
+}
+
 } // namespace
 
 void addPayrollRoutes(Router &router, Service &s) {
+  seedPay(s);
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
     router.add(method, QString::fromLatin1(path), Access::school,
                [&s, fn](const Request &r) { return fn(s, r); });
@@ -438,6 +1003,20 @@ void addPayrollRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hr/pay/scales", payScales);
   on("POST", "/api/erp/hr/pay/scales", createScale);
   on("PUT", "/api/erp/hr/pay/scales/{}", updateScale);
+  on("POST", "/api/erp/hr/pay/revisions/preview", previewRevision);
+  on("POST", "/api/erp/hr/pay/revisions", saveRevision);
+  on("GET", "/api/erp/hr/pay/revisions", revisionHistory);
+  on("GET", "/api/erp/hr/pay/increments", incrementsDue);
+  on("POST", "/api/erp/hr/pay/increments", giveIncrements);
+  on("GET", "/api/erp/hr/moves/transfers", transfersList);
+  on("POST", "/api/erp/hr/moves/transfers", recordTransfer);
+  on("GET", "/api/erp/hr/moves/exits", exitsList);
+  on("POST", "/api/erp/hr/moves/exits", recordExit);
+  on("PATCH", "/api/erp/hr/moves/exits/{}", decideExit);
+  on("PATCH", "/api/erp/hr/moves/exits/{}/clearance", tickClearance);
+  on("GET", "/api/erp/hr/moves/exits/{}/settlement", settlementOf);
+  on("PATCH", "/api/erp/hr/moves/exits/{}/settlement", saveSettlement);
+  on("POST", "/api/erp/hr/moves/exits/{}/complete", completeExit);
 }
 
 } // namespace kavrel::standin

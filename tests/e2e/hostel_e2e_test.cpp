@@ -1,6 +1,7 @@
 // The principal's hostel against the stand-in: the residents overview filled from the seeded
 // rooms, then on the room board a free bed given to a student of a class, who then shows on
-// the board in that bed.
+// the board in that bed; a student who asked for the hostel at admission registered, then
+// that registration cancelled.
 #include "core/values/clock.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
@@ -11,6 +12,7 @@
 #include "features/hostel_transport/hostel_complaints_screen.h"
 #include "features/hostel_transport/hostel_mess_screen.h"
 #include "features/hostel_transport/hostel_passes_screen.h"
+#include "features/hostel_transport/hostel_registrations_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
 #include "features/hostel_transport/hostel_transport_module.h"
@@ -177,4 +179,44 @@ TEST_F(HostelE2e, AnApprovedPassGoesOutAndComesBack) {
   EXPECT_TRUE(shownOut);
   test::run(passes->act(base + u"/in"_s, Json::object()));
   EXPECT_TRUE(lastSnack().endsWith(name + u" is back"_s)) << lastSnack().toStdString();
+}
+
+TEST_F(HostelE2e, ACandidateRegisteredWaitsForABedAndIsCancelled) {
+  auto *regs = open<hostel::HostelRegistrationsScreen>("/hostel/registrations");
+  ASSERT_TRUE(regs);
+  ASSERT_TRUE(waitUntil([&] { return regs->state() == LoadingScreen::State::filled && !regs->busy(); }));
+  ASSERT_FALSE(regs->candidates().empty());
+  const auto waiting = [&] { return hostel::htNum(regs->reply()["counts"]["applied"]); };
+  const double before = waiting();
+  EXPECT_GE(before, 2);
+  const QString name = hostel::htTxt(regs->candidates().front()["name"]);
+  QPushButton *reg = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (reg = regs->findChild<QPushButton *>(u"registerCandidate"_s)) != nullptr; }));
+  reg->click();
+  hostel::RegisterForm *form = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (form = window.findChild<hostel::RegisterForm *>()) && form->student(); }));
+  ASSERT_TRUE(choose(form->findChild<KvPicker *>(u"regMealPlan"_s), 1));
+  form->phone()->setText(u"9845012345"_s);
+  ASSERT_TRUE(waitUntil([&] { return form->buttons()->saveButton()->isEnabled(); })) << form->errorShown().toStdString();
+  form->buttons()->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == name + u" is registered for the hostel"_s; })) << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !regs->busy() && waiting() == before + 1; }));
+  for (const Json &c : regs->candidates()) EXPECT_NE(hostel::htTxt(c["name"]), name);
+  QWidget *card = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *c : regs->findChildren<QWidget *>(u"registrationCard"_s))
+      if (c->accessibleName() == name + u", Waiting for a bed"_s) card = c;
+    return card != nullptr;
+  }));
+
+  card->findChild<QPushButton *>(u"cancelRegistration"_s)->click();
+  QLineEdit *reason = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (reason = window.findChild<QLineEdit *>(u"cancelReason"_s)) != nullptr; }));
+  reason->setText(u"Will be a day scholar"_s);
+  auto *buttons = reason->parentWidget()->findChild<hostel::HtFormButtons *>();
+  ASSERT_TRUE(buttons && buttons->saveButton()->isEnabled());
+  buttons->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == name + u"'s hostel registration is cancelled"_s; })) << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !regs->busy() && waiting() == before; }));
+  EXPECT_GE(hostel::htNum(regs->reply()["counts"]["cancelled"]), 1);
 }

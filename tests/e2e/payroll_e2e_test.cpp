@@ -1,7 +1,13 @@
 // The principal's salary register against the stand-in: the month's payslips head by head, a
 // payslip marked paid on the payroll screen and shown paid in the register, the bank file saved
-// as the service built it, and the next month shown as not generated with its loss of pay.
+// as the service built it, and the next month shown as not generated with its loss of pay; a
+// salary revised from a date with its arrears previewed, then shown in the history; this
+// month's increments given to those due; a leaving recorded and taken through acceptance,
+// clearance and settlement to completion, then listed as completed; a transfer recorded and
+// shown at the top of the list with the employee's new campus.
 #include "core/app_state.h"
+#include "core/values/clock.h"
+#include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
@@ -11,10 +17,16 @@
 #include "features/payroll_hr/payroll_hr_common.h"
 #include "features/payroll_hr/payroll_hr_module.h"
 #include "features/payroll_hr/salary_register_screen.h"
+#include "features/payroll_hr/salary_revisions_screen.h"
+#include "features/payroll_hr/staff_exits_screen.h"
+#include "features/payroll_hr/staff_transfers_screen.h"
 #include "support/fake_plugins.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 
+#include <QApplication>
+#include <QTabWidget>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -113,4 +125,120 @@ TEST_F(PayrollE2e, ANewPayScaleShowsInTheListAfterItIsSaved) {
   ASSERT_TRUE(waitUntil([&] { return screen->scales().size() == before + 1 && !screen->busy(); }));
   EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Lab Assistants"_s); }));
   EXPECT_TRUE(shownTexts(screen).contains(u"12 yearly steps to the top"_s));
+}
+
+TEST_F(PayrollE2e, ARevisionPreviewedAndSavedShowsInTheHistoryAndTheMonthsIncrementsAreGiven) {
+  QWidget *built = payroll_hr::buildModuleScreen(u"principal"_s, u"/employee-salary/revisions"_s);
+  auto *screen = qobject_cast<payroll_hr::SalaryRevisionsScreen *>(built);
+  ASSERT_TRUE(screen);
+  screen->setParent(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  payroll_hr::ReviseTab *revise = screen->reviseTab();
+  ASSERT_TRUE(waitUntil([&] { return revise->state() == LoadingScreen::State::filled && !revise->busy(); }));
+  ASSERT_FALSE(revise->staff().empty());
+  // a teacher with payslips: the first whose pay the profile keeps
+  const StaffRecord *who = nullptr;
+  for (const StaffRecord &s : revise->staff())
+    if (!who && payroll_hr::grossOf(payroll_hr::currentPayOf(s)) > 0) who = &s;
+  ASSERT_TRUE(who);
+  const QString name = who->name();
+  revise->pick(who->id);
+  const double basic = payroll_hr::toNum(Json(ss(revise->amountField(0)->text())));
+  revise->amountField(0)->setText(QString::number(qint64(basic) + 2000));
+  Q_EMIT revise->amountField(0)->textEdited(revise->amountField(0)->text());
+  // from the first of last month: one month already paid
+  const QDate first = Clock::today().addMonths(-1);
+  revise->setEffectiveFrom(payroll_hr::isoDay(QDate(first.year(), first.month(), 1)));
+  revise->setKind(u"revision"_s);
+  revise->reasonField()->setText(u"Board revision"_s);
+  revise->previewButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return revise->preview().has_value(); })) << revise->previewError().toStdString();
+  EXPECT_GT(payroll_hr::toNum((*revise->preview())["arrears_total"]), 0);
+  revise->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(u"Saved. "_s); })) << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !revise->busy() && revise->amountField(0)->text() == QString::number(qint64(basic) + 2000); }));
+
+  screen->tabs()->setCurrentWidget(screen->historyTab());
+  payroll_hr::RevisionHistoryTab *history = screen->historyTab();
+  ASSERT_TRUE(waitUntil([&] { return history->state() == LoadingScreen::State::filled && !history->busy(); }));
+  ASSERT_FALSE(history->rows().empty());
+  EXPECT_EQ(fieldText(history->rows().front(), "name"), name);
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(history).contains(u"Board revision"_s); }));
+
+  screen->tabs()->setCurrentWidget(screen->incrementTab());
+  payroll_hr::IncrementTab *inc = screen->incrementTab();
+  ASSERT_TRUE(waitUntil([&] { return inc->state() == LoadingScreen::State::filled && !inc->busy(); }));
+  const qsizetype due = inc->selection().size();
+  ASSERT_GT(due, 0);
+  inc->giveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(QString::number(due) + u" increment"_s); })) << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !inc->busy() && inc->selection().isEmpty(); }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(inc).contains(u"Given"_s); }));
+}
+
+TEST_F(PayrollE2e, ALeavingRecordedIsSettledCompletedAndListedAsCompleted) {
+  QWidget *built = payroll_hr::buildModuleScreen(u"principal"_s, u"/staff/exits"_s);
+  auto *list = qobject_cast<payroll_hr::StaffExitsScreen *>(built);
+  ASSERT_TRUE(list);
+  list->setParent(&window);
+  list->resize(1280, 800);
+  list->show();
+  ASSERT_TRUE(waitUntil([&] { return list->state() == LoadingScreen::State::filled && !list->busy(); }));
+  EXPECT_GE(list->rows().size(), 2u);
+
+  auto *form = qobject_cast<payroll_hr::ExitForm *>(list->addExit());
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(waitUntil([&] { return form->staff().size() > 5; }));
+  const StaffRecord who = form->staff()[4];
+  form->choose(who.id);
+  form->setLastWorkingDay(payroll_hr::isoDay(Clock::today().addDays(20)));
+  ASSERT_TRUE(form->recordButton()->isEnabled());
+  form->recordButton()->click();
+  payroll_hr::ExitDetail *detail = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<payroll_hr::ExitDetail *>(w); d && fieldText(d->exit(), "name") == who.name()) detail = d;
+    return detail != nullptr;
+  })) << form->errorText().toStdString();
+  EXPECT_EQ(list->filter(), u"open"_s);
+
+  test::run(detail->accept());
+  ASSERT_EQ(fieldText(detail->exit(), "status"), u"accepted"_s);
+  const Json items = detail->exit().value("clearance", Json::array()); // each tick replaces the record
+  for (const Json &item : items) test::run(detail->tick(fieldText(item, "key"), true));
+  EXPECT_EQ(payroll_hr::clearanceText(detail->exit()), u"4 of 4"_s);
+  ASSERT_TRUE(waitUntil([&] { return detail->lineCount() > 0; }));
+  test::run(detail->saveSettlement());
+  EXPECT_EQ(lastSnack(), u"Settlement saved"_s);
+  EXPECT_NE(payroll_hr::settlementText(detail->exit()), u"—"_s);
+  ASSERT_TRUE(detail->completeButton() && detail->completeButton()->isEnabled());
+  test::run(detail->completeConfirmed());
+  EXPECT_TRUE(lastSnack().startsWith(who.name() + u"'s leaving is complete"_s)) << lastSnack().toStdString();
+  EXPECT_TRUE(detail->locked());
+  detail->close();
+
+  list->setFilter(u"completed"_s);
+  ASSERT_TRUE(waitUntil([&] { return !list->busy() && list->filter() == u"completed"_s && !list->rows().empty(); }));
+  EXPECT_EQ(fieldText(list->rows().front(), "name"), who.name());
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(list).contains(u"Completed"_s); }));
+}
+
+TEST_F(PayrollE2e, ATransferRecordedIsListedAndAppliedToTheEmployee) {
+  QWidget *built = payroll_hr::buildModuleScreen(u"principal"_s, u"/staff/transfers"_s);
+  auto *screen = qobject_cast<payroll_hr::StaffTransfersScreen *>(built);
+  ASSERT_TRUE(screen);
+  screen->setParent(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  ASSERT_FALSE(screen->transfers().empty()); // the seeded one
+  const StaffRecord who = screen->staff()[2];
+  screen->choose(who.id);
+  screen->campus()->setText(u"Hill campus"_s);
+  ASSERT_TRUE(screen->recordButton()->isEnabled());
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Transfer recorded and applied"_s; })) << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && fieldText(screen->transfers().front(), "name") == who.name(); }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Campus (now Hill campus)"_s); }));
 }

@@ -102,7 +102,7 @@ const ModuleRow kExtra4Principal[] = {
 
 // the group's screens not built yet are listed as coming soon until their router line lands
 const ModuleRow kExtra5Principal[] = {
-    {u"Hostel", u"/hostel/registrations", u"Hostel Registration", u"hostel", ModuleTier::soon},
+    {u"Hostel", u"/hostel/registrations", u"Hostel Registration", u"hostel"},
     {u"Hostel", u"/hostel/rooms", u"Rooms & Beds", u"hostel"},
     {u"Hostel", u"/hostel", u"Residents", u"hostel"},
     {u"Hostel", u"/hostel/passes", u"Gate Passes & Leave", u"hostel"},
@@ -132,10 +132,10 @@ const ModuleRow kExtra7Principal[] = {
     {u"HR & Payroll", u"/employee-salary/payroll-rules", u"Payroll Rules"},
     {u"HR & Payroll", u"/employee-salary/pay-scales", u"Pay Scales"},
     {u"HR & Payroll", u"/employee-salary/payroll-details", u"Bank & Pay Details"},
-    {u"HR & Payroll", u"/staff/transfers", u"Staff Transfers", u"staff", ModuleTier::soon},
-    {u"HR & Payroll", u"/employee-salary/revisions", u"Salary Revisions & Increments", nullptr, ModuleTier::soon},
+    {u"HR & Payroll", u"/staff/transfers", u"Staff Transfers", u"staff"},
+    {u"HR & Payroll", u"/employee-salary/revisions", u"Salary Revisions & Increments"},
     {u"HR & Payroll", u"/employee-salary/register", u"Salary Register & Files"},
-    {u"HR & Payroll", u"/staff/exits", u"Staff Exits", u"staff", ModuleTier::soon},
+    {u"HR & Payroll", u"/staff/exits", u"Staff Exits", u"staff"},
 };
 
 const ModuleRow kExtra8Principal[] = {

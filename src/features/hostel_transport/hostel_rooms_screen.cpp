@@ -46,7 +46,7 @@ QString choiceLabel(const StudentRecord &s) {
   return s.admissionNo.isEmpty() ? s.name() : s.name() + u" · "_s + s.admissionNo;
 }
 
-QLabel *greyLine(const QString &text) { return plainLine(text, nullptr, Kv::muted, 12.5); }
+QLabel *greyLine(const QString &text) { return htGrey(text); }
 
 
 } // namespace
@@ -558,12 +558,7 @@ QCoro::Task<void> AllocateForm::pickClass(QString classId) {
   std::vector<StudentRecord> found;
   std::exception_ptr failure;
   try {
-    ErpApi erp(htApi(this));
-    const std::vector<Json> sections = co_await erp.sectionsOfClass(classId);
-    std::vector<QCoro::Task<std::vector<StudentRecord>>> reads;
-    for (const Json &s : sections) reads.push_back(erp.allStudents(htTxt(htAt(s, "id"))));
-    for (auto &read : reads)
-      for (StudentRecord &st : co_await std::move(read)) found.push_back(std::move(st));
+    found = co_await htClassStudents(htApi(this), classId);
   } catch (...) {
     failure = std::current_exception();
   }

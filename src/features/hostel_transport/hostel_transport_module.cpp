@@ -4,6 +4,7 @@
 #include "features/hostel_transport/hostel_complaints_screen.h"
 #include "features/hostel_transport/hostel_mess_screen.h"
 #include "features/hostel_transport/hostel_passes_screen.h"
+#include "features/hostel_transport/hostel_registrations_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
 
@@ -14,6 +15,7 @@ using namespace Qt::StringLiterals;
 QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   // no trimming, no trailing "/", case counts
   if (roleKey == u"principal") {
+    if (href == u"/hostel/registrations") return new HostelRegistrationsScreen;
     if (href == u"/hostel/rooms") return new HostelRoomsScreen(QString());
     if (href == u"/hostel") return new HostelResidentsScreen;
     if (href == u"/hostel/billing") return new HostelBillingScreen;

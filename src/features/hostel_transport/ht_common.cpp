@@ -1,5 +1,6 @@
 #include "features/hostel_transport/ht_common.h"
 
+#include "core/api/erp_api.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "features/common/date_pick.h"
@@ -29,6 +30,19 @@ ApiClient &htApi(const QWidget *context) {
   if (!c) throw ApiError(0, u"Not signed in."_s);
   return *c;
 }
+
+QCoro::Task<std::vector<StudentRecord>> htClassStudents(ApiClient &client, QString classId) {
+  ErpApi erp(client);
+  const std::vector<Json> sections = co_await erp.sectionsOfClass(classId);
+  std::vector<QCoro::Task<std::vector<StudentRecord>>> reads;
+  for (const Json &s : sections) reads.push_back(erp.allStudents(htTxt(htAt(s, "id"))));
+  std::vector<StudentRecord> found;
+  for (auto &read : reads)
+    for (StudentRecord &st : co_await std::move(read)) found.push_back(std::move(st));
+  co_return found;
+}
+
+QLabel *htGrey(const QString &text) { return plainLine(text, nullptr, Kv::muted, 12.5); }
 
 void htSay(QWidget *context, const QString &text) { showSnack(context, text); }
 

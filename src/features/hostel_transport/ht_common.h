@@ -3,6 +3,7 @@
 // sheet with its title and close button, the form's foot, its red problem line, a day field,
 // view chips, a snack and a day picker. The value readers live in core/hostel/ht_values.h.
 #include "core/hostel/ht_values.h"
+#include "core/values/models.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/loading_screen.h"
 
@@ -27,6 +28,10 @@ template <typename F> void htLater(QObject *owner, F f) { QMetaObject::invokeMet
 // The session's client, or a failure the load shows.
 ApiClient &htApi(const QWidget *context);
 void htSay(QWidget *context, const QString &text);
+// The students of every section of a class, the sections' reads sent together.
+QCoro::Task<std::vector<StudentRecord>> htClassStudents(ApiClient &client, QString classId);
+// A grey remark under a field.
+QLabel *htGrey(const QString &text);
 // The date picker over 1 Jan 2000 to 1 Jan 2100; nothing when dismissed.
 QCoro::Task<std::optional<QDate>> htPickDay(QWidget *context, QDate initial);
 

@@ -1,9 +1,13 @@
 #include "features/payroll_hr/payroll_hr_common.h"
 
+#include "core/api/erp_api.h"
 #include "core/net/api_error.h"
+#include "core/values/clock.h"
 #include "core/values/month_names.h"
 #include "core/values/platform_format.h"
+#include "features/common/date_pick.h"
 #include "features/common/field_parts.h"
+#include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
@@ -13,6 +17,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QToolButton>
@@ -31,7 +37,7 @@ std::optional<double> numberOfText(const QString &raw) {
   QString t = raw.trimmed();
   // "35,000" and "1,23,456" are how amounts are written here; read them rather than as 0
   static const QRegularExpression grouped(uR"(^[+-]?\d{1,3}(,\d{2,3})+(\.\d+)?$)"_s);
-  if (grouped.match(t).hasMatch()) t.remove(u',');
+  if (t.contains(u',') && grouped.match(t).hasMatch()) t.remove(u','); // most amounts have no comma: skip the match
   const std::optional<double> v = readNumber(t);
   if (!v || std::fabs(*v) > kLargest) return std::nullopt;
   return v;
@@ -179,6 +185,62 @@ QWidget *fact(const QString &label, const QString &value, Argb valueColor) {
   col->addWidget(v);
   w->setAccessibleName(label + u": "_s + value);
   return w;
+}
+
+QCoro::Task<std::vector<StaffRecord>> loadActiveStaff(ApiClient &client) {
+  ErpApi erp(client);
+  std::vector<StaffRecord> all = co_await erp.allStaff();
+  std::vector<StaffRecord> out;
+  for (StaffRecord &s : all)
+    if (s.status == u"active") out.push_back(std::move(s)); // "Active" is not the same word here
+  co_return out;
+}
+
+DateField::DateField(const QString &label, const QString &value, std::function<void(QString)> changed,
+                     std::optional<QDate> earliest, QWidget *parent)
+    : QWidget(parent), label_(label), changed_(std::move(changed)), earliest_(earliest) {
+  auto *col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  button_ = new QPushButton;
+  button_->setObjectName(u"payDateField"_s);
+  button_->setProperty("kind", u"outlined"_s);
+  button_->setIcon(kvKeyIcon(u"calendar"_s, QColor::fromRgba(Kv::brand)));
+  button_->setLayoutDirection(Qt::RightToLeft); // the calendar at the field's end
+  col->addWidget(new FieldLabel(label, button_));
+  QPointer<DateField> self(this);
+  connect(button_, &QPushButton::clicked, this, [self] {
+    if (self) self->pick();
+  });
+  setValue(value);
+}
+
+void DateField::setValue(const QString &value) {
+  value_ = value;
+  const bool set = !value.isEmpty();
+  button_->setText(set ? fmtDay(value) : u"Choose a date"_s);
+  button_->setStyleSheet(u"color: "_s + QColor::fromRgba(set ? Kv::ink : Kv::muted).name() + u";"_s);
+  button_->setAccessibleName(label_ + u": "_s + button_->text());
+}
+
+QCoro::Task<void> DateField::pick() {
+  QPointer<DateField> self(this);
+  const QDate first = earliest_.value_or(QDate(2000, 1, 1));
+  const QDate last(2100, 12, 31);
+  const QDate initial = std::clamp(parseDay(value_).value_or(Clock::today()), first, last);
+  DatePickArgs args = dateArgs(initial, first, last);
+  const std::optional<QDate> day = co_await pickDate(this, std::move(args));
+  if (!self || !day) co_return;
+  const QString iso = isoDay(*day);
+  self->setValue(iso);
+  if (self->changed_) self->changed_(iso);
+}
+
+QLabel *statusPill(const QString &text, Argb textColor, Argb fill) {
+  QLabel *pill = plainLine(text, nullptr, textColor, 11, 800);
+  pill->setObjectName(u"statusPill"_s);
+  pill->setStyleSheet(u"background: "_s + QColor::fromRgba(fill).name() + u"; border-radius: 10px; padding: 3px 9px;"_s);
+  pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  return pill;
 }
 
 } // namespace kavrel::payroll_hr

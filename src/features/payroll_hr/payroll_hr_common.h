@@ -3,6 +3,7 @@
 // small controls (month stepper, call-out box, label-over-value fact). Nothing here keeps state.
 #include "core/values/json.h"
 #include "core/values/kv.h"
+#include "core/values/models.h"
 
 #include <QDate>
 #include <QString>
@@ -10,8 +11,15 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+#include <vector>
 
 class QLabel;
+class QPushButton;
+
+namespace kavrel {
+class ApiClient;
+}
 
 namespace kavrel::payroll_hr {
 
@@ -41,6 +49,33 @@ QString stepMonth(const QString &month, int step, const QDate &today);
 // One sentence for the user: an ApiError's message (even when empty), else the error's own
 // text, else the fallback.
 QString errorText(std::exception_ptr error, const QString &fallback = QStringLiteral("Something went wrong"));
+
+// Every page of the staff, keeping only those whose status is exactly "active", in the order
+// received. A failed read reaches the caller.
+QCoro::Task<std::vector<StaffRecord>> loadActiveStaff(ApiClient &client);
+
+// A day field that opens the date picker: the day, or "Choose a date" in grey while empty.
+// The owner keeps the day and hears each pick as "yyyy-MM-dd".
+class DateField : public QWidget {
+  Q_OBJECT
+public:
+  DateField(const QString &label, const QString &value, std::function<void(QString)> changed,
+            std::optional<QDate> earliest = std::nullopt, QWidget *parent = nullptr);
+  void setValue(const QString &value);
+  QString value() const { return value_; }
+  QPushButton *button() const { return button_; }
+
+private:
+  QCoro::Task<void> pick();
+
+  QString label_, value_;
+  std::function<void(QString)> changed_;
+  std::optional<QDate> earliest_;
+  QPushButton *button_;
+};
+
+// A small rounded pill of text in the caller's colours.
+QLabel *statusPill(const QString &text, Argb textColor, Argb fill);
 
 // The month between two chevrons; the owner keeps the month and hears each step.
 class MonthStepper : public QWidget {

@@ -4,6 +4,9 @@
 #include "features/payroll_hr/payroll_details_screen.h"
 #include "features/payroll_hr/payroll_rules_screen.h"
 #include "features/payroll_hr/salary_register_screen.h"
+#include "features/payroll_hr/salary_revisions_screen.h"
+#include "features/payroll_hr/staff_exits_screen.h"
+#include "features/payroll_hr/staff_transfers_screen.h"
 
 namespace kavrel::payroll_hr {
 
@@ -16,6 +19,9 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (href == u"/employee-salary/payroll-details") return new PayrollDetailsScreen;
   if (href == u"/employee-salary/register") return new SalaryRegisterScreen;
   if (href == u"/employee-salary/pay-scales") return new PayScalesScreen;
+  if (href == u"/employee-salary/revisions") return new SalaryRevisionsScreen;
+  if (href == u"/staff/exits") return new StaffExitsScreen;
+  if (href == u"/staff/transfers") return new StaffTransfersScreen;
   return nullptr;
 }
 

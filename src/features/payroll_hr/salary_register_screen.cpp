@@ -48,12 +48,12 @@ QString text(const Json &o, const char *key) {
   return t == u"null" ? QString() : t;
 }
 
-std::vector<Json> listOf(const Json &o, const char *key) {
+// The elements of a list member where they are (a register's 500 slips are not copied to be
+// read); anything that is no list has none.
+const Json &listOf(const Json &o, const char *key) {
+  static const Json none = Json::array();
   const Json &v = member(o, key);
-  std::vector<Json> out;
-  if (v.is_array())
-    for (const Json &e : v) out.push_back(e);
-  return out;
+  return v.is_array() ? v : none;
 }
 
 std::vector<Json> headsOf(const Json &reg, const char *kind) {
@@ -327,7 +327,7 @@ QCoro::Task<void> SalaryRegisterScreen::exportRegister() {
 
 void SalaryRegisterScreen::drawRegister() {
   const Json &reg = *register_;
-  const std::vector<Json> items = listOf(reg, "items");
+  const Json &items = listOf(reg, "items");
   if (items.empty()) {
     showEmpty({.text = u"No payslips for "_s + monthLabel(month_) + u"."_s, .icon = KvIcon::wallet});
     return;

@@ -1,6 +1,7 @@
 // The hostel router, the residents overview and the room board on a scripted service, and
 // the allocation sheet: the class list offers only students who may take the bed, and a
-// student found by name is held to the same two rules before anything is sent.
+// student found by name is held to the same two rules before anything is sent. Then the
+// registrations list, its cancel sheet and the registration form.
 #include "core/values/clock.h"
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
@@ -11,6 +12,7 @@
 #include "features/hostel_transport/hostel_complaints_screen.h"
 #include "features/hostel_transport/hostel_mess_screen.h"
 #include "features/hostel_transport/hostel_passes_screen.h"
+#include "features/hostel_transport/hostel_registrations_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_resident_form.h"
 #include "features/hostel_transport/hostel_room_form.h"
@@ -24,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -652,4 +655,265 @@ TEST_F(HostelScreens, ANewPassNeedsAStudentAndAReason) {
 }
 
 } // namespace
+
+// ---- registrations ----------------------------------------------------------------------------
+
+TEST(HostelRegistrations, StatusWordsAndTheCardsLines) {
+  EXPECT_EQ(registrationStatusLabel(u"applied"_s), u"Waiting for a bed"_s);
+  EXPECT_EQ(registrationStatusTone(u"allotted"_s), KvTone::ok);
+  EXPECT_EQ(registrationStatusLabel(u"on_hold"_s), u"On hold"_s);
+  EXPECT_EQ(registrationStatusTone(u"on_hold"_s), KvTone::neutral);
+  const struct {
+    const char *registration;
+    const char *session, *wants;
+  } cases[] = {
+      {R"({"session":"2025-26","wanted_from":"2025-07-01","room_type":"Triple","meal_plan":"Veg Plan"})",
+       "2025-26, from 1 Jul 2025", "Triple · Veg Plan"},
+      {R"({"wanted_from":"2025-07-01","meal_plan":" Veg Plan "})", "—, from 1 Jul 2025", "Veg Plan"},
+      {R"({"session":"2025-26","room_type":"null"})", "2025-26", "—"},
+  };
+  for (const auto &c : cases) {
+    const auto lines = registrationLines(J(c.registration));
+    ASSERT_EQ(lines.size(), 4u) << c.registration; // no bed: no fee line
+    EXPECT_EQ(lines[0].second, QString::fromUtf8(c.session)) << c.registration;
+    EXPECT_EQ(lines[1].second, QString::fromUtf8(c.wants)) << c.registration;
+    EXPECT_EQ(lines[2].second, u"—"_s); // applied_on missing
+    EXPECT_EQ(lines[3].second, u"—"_s);
+  }
+}
+
+struct RegistrationsScreen : HostelScreens {
+  static Json candidates(int n) {
+    Json out = Json::array();
+    for (int i = 0; i < n; ++i)
+      out.push_back(Json{{"student_id", "c" + std::to_string(i)}, {"name", "Kid " + std::to_string(i)},
+                         {"class_name", i == 0 ? Json("null") : Json("7 A")}, {"admission_no", "AD" + std::to_string(i)}});
+    return out;
+  }
+  static QStringList buttonsOf(QWidget *card) {
+    QStringList out;
+    for (QPushButton *b : card->findChildren<QPushButton *>()) out << b->objectName();
+    return out;
+  }
+};
+
+const char *kRegistrations = R"({"items":[
+  {"id":"g1","status":"applied","name":"Ravi","class_name":"9 A","admission_no":"A5","applied_on":"2025-06-07T09:00:00Z"},
+  {"id":"g2","status":"on_hold","name":"Meena"},
+  {"id":"g3","status":"allotted","name":"Tara","bed":{"block":"A","room_no":"10","bed_no":1,"room_fee":4500,"mess_fee":3400,"monthly_fee":7900}}]})";
+
+TEST_F(RegistrationsScreen, CountsCandidatesAndWhatEachStatusAllows) {
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, J(kRegistrations)); // no counts at all
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations/candidates"_s, 200, candidates(73));
+  auto *s = open(new HostelRegistrationsScreen);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  const auto tiles = s->findChildren<KpiTile *>();
+  ASSERT_EQ(tiles.size(), 4);
+  for (KpiTile *t : tiles) EXPECT_EQ(t->valueLabel()->text(), u"0"_s) << t->label()->text().toStdString();
+  auto *card = s->findChild<KvCard *>(u"candidatesCard"_s);
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(shows(card, u"Asked for the hostel at admission (73)"_s));
+  EXPECT_EQ(card->findChildren<QPushButton *>(u"registerCandidate"_s).size(), 50);
+  EXPECT_TRUE(shows(card, u"AD0"_s)); // the class read as "null" is left out
+  const auto cards = s->findChildren<KvCard *>(u"registrationCard"_s);
+  ASSERT_EQ(cards.size(), 3);
+  EXPECT_EQ(buttonsOf(cards[0]), (QStringList{u"giveBed"_s, u"cancelRegistration"_s}));
+  EXPECT_TRUE(shows(cards[0], u"7 Jun 2025"_s));
+  EXPECT_TRUE(shows(cards[1], u"On hold"_s));
+  EXPECT_TRUE(buttonsOf(cards[1]).isEmpty());
+  EXPECT_EQ(buttonsOf(cards[2]), QStringList{u"registrationBoard"_s});
+  EXPECT_TRUE(shows(cards[2], registrationFeeLine(J(kRegistrations)["items"][2]["bed"])));
+  // "Give a bed" opens the board for that registration
+  cards[0]->findChild<QPushButton *>(u"giveBed"_s)->click();
+  settle(2);
+  ASSERT_FALSE(sw.navigator.pushed.isEmpty());
+  EXPECT_TRUE(qobject_cast<HostelRoomsScreen *>(sw.navigator.pushed.back()));
+}
+
+TEST_F(RegistrationsScreen, AFailedCandidatesReadLeavesTheListAndAFailedListShowsItsSentence) {
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, J(kRegistrations));
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations/candidates"_s, 500, Json::object());
+  auto *s = open(new HostelRegistrationsScreen);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_FALSE(s->findChild<KvCard *>(u"candidatesCard"_s));
+  EXPECT_EQ(s->findChildren<KvCard *>(u"registrationCard"_s).size(), 3);
+
+  const struct {
+    Json body;
+    const char *shown;
+  } failures[] = {{Json{{"detail", "Registrations are offline"}}, "Registrations are offline"},
+                  {Json{{"detail", " "}}, "Could not load the registrations."}};
+  for (const auto &f : failures) {
+    sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=closed"_s, 503, f.body);
+    s->setView(u"closed"_s);
+    for (int i = 0; i < 20 && s->busy(); ++i) settle(1);
+    EXPECT_EQ(s->state(), LoadingScreen::State::error);
+    EXPECT_EQ(s->error().value_or(QString()), QString::fromUtf8(f.shown));
+  }
+  EXPECT_FALSE(s->addButton()->isVisible());
+}
+
+TEST_F(RegistrationsScreen, ACancelNeedsTwoLettersSendsTheReasonTrimmedOnceAndKeepsItOnFailure) {
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, J(kRegistrations));
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations/candidates"_s, 200, Json::array());
+  auto *s = open(new HostelRegistrationsScreen);
+  s->cancelRegistration(J(kRegistrations)["items"][0]);
+  settle(2);
+  auto *sheet = sw.window.findChild<HtSheet *>(u"cancelRegistrationSheet"_s);
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(shows(sheet, u"Cancel Ravi's registration"_s));
+  auto *reason = sheet->findChild<QLineEdit *>(u"cancelReason"_s);
+  auto *buttons = sheet->findChild<HtFormButtons *>();
+  reason->setText(u"  a  "_s);
+  EXPECT_FALSE(buttons->saveButton()->isEnabled());
+  reason->setText(u"  ab  "_s);
+  EXPECT_TRUE(buttons->saveButton()->isEnabled());
+  const QString path = u"/api/erp/hostel/registrations/g1/cancel"_s;
+  sw.fake->reply("POST", path, Scripted{.status = 0, .fail = true}); // the reply is lost
+  buttons->saveButton()->click();
+  settle(3);
+  ASSERT_TRUE(sheet->isVisible());
+  EXPECT_EQ(reason->text(), u"  ab  "_s);
+  EXPECT_FALSE(sheet->findChild<HtFormError *>()->text().isEmpty());
+  sw.fake->reply("POST", path, 200, J(R"({"id":"g1","status":"cancelled"})"));
+  buttons->saveButton()->click();
+  settle(4);
+  EXPECT_EQ(lastSnack(), u"Ravi's hostel registration is cancelled"_s);
+  QStringList keys;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "POST" && test::FakeTransport::pathOf(r) == path) {
+      EXPECT_EQ(test::FakeTransport::bodyOf(r), J(R"({"reason":"ab"})"));
+      keys << QString::fromLatin1(r.header("Idempotency-Key"));
+    }
+  ASSERT_EQ(keys.size(), 2);
+  EXPECT_EQ(keys[0], keys[1]);
+}
+
+struct RegisterSheet : HostelScreens {
+  void SetUp() override {
+    HostelScreens::SetUp();
+    sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, J(R"({"items":[
+        {"id":"y0","name":"2024-25","start_date":"2024-04-01","end_date":"2025-03-31","is_current":false},
+        {"id":"y1","name":"2025-26","start_date":"2025-04-01","end_date":"2026-03-31","is_current":true}]})"));
+    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, J(R"({"items":[
+        {"id":"c8","name":"8","academic_year_id":"y1"},{"id":"c9","name":"9","academic_year_id":"y1"}]})"));
+    records("hostel-room-type", J(R"([{"data":{"type":"Triple","beds":3,"fee":4500}}])"));
+    records("hostel-meal", J(R"([{"data":{"name":"Veg Plan","fee":3400}}])"));
+    sw.fake->reply("GET", u"/api/erp/students/s5"_s, 200,
+                   J(R"({"id":"s5","first_name":"Ravi","admission_no":"A5","status":"active","gender":"male"})"));
+    for (const char *c : {"c8", "c9"})
+      sw.fake->reply("GET", u"/api/erp/sections?class_id="_s + QString::fromLatin1(c) + u"&limit=100&offset=0"_s, 200,
+                     Json{{"items", Json::array({Json{{"id", std::string("sec-") + c}}})}});
+    sw.fake->reply("GET", u"/api/erp/students?section_id=sec-c8&limit=100&offset=0"_s, 200,
+                   J(R"({"items":[{"id":"s8","first_name":"Esha","admission_no":"A8","status":"active"}]})"));
+    sw.fake->reply("GET", u"/api/erp/students?section_id=sec-c9&limit=100&offset=0"_s, 200, J(R"({"items":[
+        {"id":"s2","first_name":"arun","admission_no":"A2","status":"active"},
+        {"id":"s1","first_name":"Zoya","admission_no":"A1","status":"active"},
+        {"id":"s3","first_name":"Bala","admission_no":"A3","status":"left"}]})"));
+  }
+  RegisterForm *form(std::optional<Json> candidate) {
+    auto *sheet = new HtSheet(&sw.window, u"Register"_s);
+    auto *f = new RegisterForm(std::move(candidate));
+    sheet->form()->addWidget(f);
+    sheet->open();
+    f->init();
+    settle(4);
+    return f;
+  }
+};
+
+TEST_F(RegisterSheet, ACandidatesStudentIsFixedInItsOwnSessionOrTheCurrentOne) {
+  const struct {
+    const char *year;
+    const char *expected;
+  } cases[] = {{"y0", "y0"}, {"y7", "y1"}};
+  for (const auto &c : cases) {
+    RegisterForm *f = form(Json{{"student_id", "s5"}, {"academic_year_id", c.year}, {"guardian_phone", "+91 98450-12345"}});
+    ASSERT_TRUE(f->student()) << c.year;
+    EXPECT_EQ(f->student()->id, u"s5"_s);
+    EXPECT_EQ(f->yearId(), QString::fromLatin1(c.expected));
+    EXPECT_FALSE(f->findChild<QPushButton *>(u"regChangeStudent"_s)); // a candidate's student stays
+    EXPECT_EQ(f->phone()->text(), u"9845012345"_s);
+    BottomSheet::of(f)->reject();
+    settle(1);
+  }
+}
+
+TEST_F(RegisterSheet, TheMobileIsCleanedAsTypedAndANineDigitOneKeepsRegisterOff) {
+  RegisterForm *f = form(Json{{"student_id", "s5"}});
+  const struct {
+    const char *typed, *shown;
+    bool canRegister;
+  } cases[] = {{"+91 98450 12345", "9845012345", true}, {"09845012345", "9845012345", true},
+               {"984501234", "984501234", false},       {"", "", true}};
+  for (const auto &c : cases) {
+    f->phone()->clear();
+    QTest::keyClicks(f->phone(), QString::fromLatin1(c.typed));
+    EXPECT_EQ(f->phone()->text(), QString::fromLatin1(c.shown)) << c.typed;
+    EXPECT_EQ(f->buttons()->saveButton()->isEnabled(), c.canRegister) << c.typed;
+    EXPECT_EQ(f->errorShown(), c.canRegister ? QString() : u"Enter a valid 10-digit mobile number for the guardian."_s) << c.typed;
+  }
+}
+
+TEST_F(RegisterSheet, PickersFollowTheSessionAndClassAndOnlyTheLastClassChosenFills) {
+  RegisterForm *f = form(std::nullopt);
+  EXPECT_FALSE(f->buttons()->saveButton()->isEnabled()); // no student yet
+  EXPECT_TRUE(f->errorShown().isEmpty());                // and that is not said
+  f->pickClass(u"c8"_s);
+  f->pickClass(u"c9"_s); // before the first class's students arrive
+  settle(4);
+  ASSERT_TRUE(f->classStudents());
+  QStringList names;
+  for (const StudentRecord &st : *f->classStudents()) names << st.name();
+  EXPECT_EQ(names, (QStringList{u"Zoya"_s, u"arun"_s})); // active only, by character code
+  f->setStudent(f->classStudents()->front());
+  f->setWantedFrom(u"2025-07-01"_s);
+  settle(1);
+  ASSERT_TRUE(f->findChild<QPushButton *>(u"regChangeStudent"_s));
+  f->setSession(u"y0"_s);
+  settle(1);
+  EXPECT_TRUE(f->wantedFrom().isEmpty());
+  EXPECT_FALSE(f->classStudents());
+  ASSERT_TRUE(f->student()); // the student stays
+  f->findChild<QPushButton *>(u"regChangeStudent"_s)->click();
+  settle(2);
+  EXPECT_FALSE(f->student());
+  EXPECT_TRUE(f->findChild<KvPicker *>(u"regClass"_s));
+}
+
+TEST_F(RegisterSheet, AMealPlanAloneShowsItsFeeAndARegistrationIsSentOnceTrimmed) {
+  RegisterForm *f = form(Json{{"student_id", "s5"}});
+  f->guardian()->setText(u"  Mr. Rao "_s);
+  f->setMealPlan(u"Veg Plan"_s);
+  f->setWantedFrom(u"2025-03-01"_s); // before the session
+  settle(1);
+  EXPECT_TRUE(shows(f, u"Expected monthly fee: room ₹0 + mess ₹3,400 = ₹3,400. It is set when the bed is given."_s));
+  EXPECT_EQ(f->errorShown(), u"The start date must fall inside the 2025-26 session."_s);
+  EXPECT_FALSE(f->buttons()->saveButton()->isEnabled());
+  f->setWantedFrom(u"2025-07-01"_s);
+  settle(1);
+  ASSERT_TRUE(f->buttons()->saveButton()->isEnabled());
+  sw.fake->reply("POST", u"/api/erp/hostel/registrations"_s, Scripted{.status = 0, .fail = true});
+  f->buttons()->saveButton()->click();
+  settle(3);
+  EXPECT_FALSE(f->errorShown().isEmpty());
+  EXPECT_EQ(f->guardian()->text(), u"  Mr. Rao "_s); // nothing typed is lost
+  sw.fake->reply("POST", u"/api/erp/hostel/registrations"_s, 201, J(R"({"id":"g9","name":"Ravi"})"));
+  std::optional<QVariant> closedWith;
+  QObject::connect(BottomSheet::of(f), &QDialog::finished, &sw.window, [&closedWith, sheet = BottomSheet::of(f)] { closedWith = sheet->value(); });
+  f->buttons()->saveButton()->click();
+  settle(3);
+  ASSERT_TRUE(closedWith);
+  EXPECT_EQ(closedWith->toString(), u"Ravi is registered for the hostel"_s);
+  QStringList keys;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/erp/hostel/registrations"_s) {
+      EXPECT_EQ(test::FakeTransport::bodyOf(r), J(R"({"student_id":"s5","academic_year_id":"y1","wanted_from":"2025-07-01",
+        "room_type":null,"meal_plan":"Veg Plan","guardian_name":"Mr. Rao","guardian_phone":null,"notes":null})"));
+      keys << QString::fromLatin1(r.header("Idempotency-Key"));
+    }
+  ASSERT_EQ(keys.size(), 2);
+  EXPECT_EQ(keys[0], keys[1]);
+}
+
 } // namespace kavrel::hostel

@@ -2,8 +2,11 @@
 // generated, a failing preview, a register without heads, the statutory files as received,
 // and a reply of a month the user has left.
 #include "core/net/api_error.h"
+#include "core/values/clock.h"
+#include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
+#include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/payroll_hr/pay_scales_screen.h"
 #include "features/payroll_hr/payroll_details_screen.h"
@@ -11,11 +14,17 @@
 #include "features/payroll_hr/payroll_hr_module.h"
 #include "features/payroll_hr/payroll_rules_screen.h"
 #include "features/payroll_hr/salary_register_screen.h"
+#include "features/payroll_hr/salary_revisions_screen.h"
+#include "features/payroll_hr/staff_exits_screen.h"
+#include "features/payroll_hr/staff_transfers_screen.h"
 #include "platform/plugins.h"
 #include "support/fake_plugins.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -519,6 +528,509 @@ TEST_F(ScaleForm, ChecksBeforeSendingAndSendsWhatWasTyped) {
   EXPECT_EQ(test::FakeTransport::bodyOf(sw.fake->requests.back())["increment_month"], 7);
   // a scale stored without "active" opens ticked
   EXPECT_EQ(test::FakeTransport::bodyOf(sw.fake->requests.back())["active"], true);
+}
+
+
+// ---- revisions, increments and their history ---------------------------------------------------
+
+TEST(SalaryRevisions, PayNowScaleBandsAndWhatThePreviewSays) {
+  Json staff{{"id", "t1"}, {"first_name", "Asha"}, {"status", "active"},
+             {"profile", {{"payroll", {{"basicSalary", 30000}, {"components", {{"basic", 0}, {"hra", "6,000"}}}}}}}};
+  const Json now = currentPayOf(StaffRecord::fromJson(staff));
+  EXPECT_EQ(now["basic"], 30000.0); // the components' 0 falls back on the basic salary
+  EXPECT_EQ(now["hra"], 6000.0);
+  EXPECT_EQ(now["da"], 0.0);
+  EXPECT_EQ(grossOf(currentPayOf(std::nullopt)), 0);
+  EXPECT_EQ(grossOf(Json{{"basic", 20000}, {"da", 5000}, {"hra", 3000}, {"otherAllowances", 2000}, {"deductions", 1500}}), 30000);
+
+  const Json band{{"name", "PRT"}, {"basic_min", 25000}, {"basic_max", 40000}};
+  const Json open{{"name", "Office"}, {"basic_min", 16000}, {"basic_max", nullptr}};
+  EXPECT_EQ(scaleChoiceLabel(band), u"PRT (₹25,000 to ₹40,000)"_s);
+  EXPECT_EQ(scaleChoiceLabel(open), u"Office (₹16,000+)"_s);
+  const struct {
+    const Json *scale;
+    double basic;
+    bool warned;
+  } cases[] = {{&band, 45000, true}, {&band, 24999, true}, {&band, 40000, false}, {&open, 90000, false}, {&open, 15000, true}};
+  for (const auto &c : cases) EXPECT_EQ(!outsideScaleWarning(*c.scale, c.basic).isEmpty(), c.warned) << c.basic;
+  EXPECT_EQ(outsideScaleWarning(band, 45000), u"Basic is outside PRT."_s);
+
+  const Json preview{{"old_gross", 30000}, {"new_gross", 33000},
+                     {"arrears", Json::array({Json{{"month", "2025-04"}, {"amount", 1500}, {"share", 0.5}},
+                                              Json{{"month", "2025-05"}, {"amount", 3000}, {"share", 1}}})},
+                     {"arrears_total", 4500}};
+  EXPECT_EQ(previewLines(preview, u"2025-04-16"_s),
+            (QStringList{u"Gross ₹30,000 to ₹33,000 a month from 16 Apr 2025."_s,
+                         u"Arrears for months already on a payslip, paid in the next salary run:"_s,
+                         u"Apr 2025: ₹1,500 (for 50% of the month)"_s, u"May 2025: ₹3,000"_s, u"Total arrears ₹4,500"_s}));
+  EXPECT_EQ(previewLines(Json{{"old_gross", 1}, {"new_gross", 2}}, u"2025-04-16"_s).back(),
+            u"No months already paid from that date, so there are no arrears."_s);
+  EXPECT_EQ(revisionKindLabel(u"scale"_s), u"Place on a pay scale"_s);
+  EXPECT_EQ(revisionKindLabel(u"bonus"_s), u"bonus"_s);
+  EXPECT_EQ(arrearsText(Json{{"arrears_total", 0}}), u"—"_s);
+  EXPECT_EQ(arrearsText(Json{{"arrears_total", 4500}, {"arrears_paid_in", nullptr}}), u"₹4,500 · owed"_s);
+  EXPECT_EQ(arrearsText(Json{{"arrears_total", 4500}, {"arrears_paid_in", "2025-06"}}), u"₹4,500 · paid in Jun 2025"_s);
+}
+
+struct Revisions : ::testing::Test {
+  test::ScopedWindow sw;
+  void SetUp() override {
+    clearLastSnack();
+    sw.signIn(1);
+    sw.window.show();
+    sw.fake->reply("GET", u"/api/erp/hr/pay/scales"_s, 200, Json{{"items", Json::array({
+        Json{{"id", "p1"}, {"name", "PRT"}, {"basic_min", 25000}, {"basic_max", 40000}, {"active", true}},
+        Json{{"id", "p2"}, {"name", "Old"}, {"basic_min", 1000}, {"active", false}}})}});
+  }
+  void TearDown() override {
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  void staff(const Json &rows) { sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 200, Json{{"items", rows}}); }
+  template <typename T> T *open(T *t) {
+    t->setParent(&sw.window);
+    t->resize(900, 700);
+    t->show();
+    for (int i = 0; i < 40 && (t->busy() || t->state() == LoadingScreen::State::loading); ++i) settle(1);
+    settle(2);
+    return t;
+  }
+  // The picker on screen: a redrawn one waits for its deletion before it.
+  static KvPicker *shownPicker(QWidget *t, const QString &name) {
+    const auto all = t->findChildren<KvPicker *>(name);
+    return all.isEmpty() ? nullptr : all.back();
+  }
+  static Json asha() {
+    return Json{{"id", "t1"}, {"employee_no", "E1"}, {"first_name", "Asha"}, {"status", "active"},
+                {"profile", {{"payroll", {{"components", {{"basic", 30000}, {"da", 3600}, {"hra", 6000}}}}}}}};
+  }
+  static QStringList keysOf(const test::FakeTransport &fake, const QString &path, std::vector<Json> *bodies = nullptr) {
+    QStringList keys;
+    for (const HttpRequest &r : fake.requests)
+      if (r.method == "POST" && test::FakeTransport::pathOf(r) == path) {
+        keys << QString::fromLatin1(r.header("Idempotency-Key"));
+        if (bodies) bodies->push_back(test::FakeTransport::bodyOf(r));
+      }
+    return keys;
+  }
+};
+
+TEST_F(Revisions, OnlyActiveStaffArePickedAndTheBodyFollowsTheForm) {
+  staff(Json::array({asha(), Json{{"id", "t2"}, {"first_name", "Ravi"}, {"status", "Active"}}}));
+  auto *t = open(new ReviseTab);
+  ASSERT_EQ(t->state(), LoadingScreen::State::filled);
+  ASSERT_EQ(t->staff().size(), 1u); // "Active" is not "active"
+  EXPECT_FALSE(t->saveButton()->isVisibleTo(t));
+  t->pick(u"t1"_s);
+  EXPECT_TRUE(t->saveButton()->isVisibleTo(t));
+  EXPECT_EQ(t->amountField(0)->text(), u"30000"_s);
+  EXPECT_EQ(t->amountField(4)->text(), u"0"_s);
+  EXPECT_EQ(t->findChild<QLabel *>(u"grossNow"_s)->text(), u"₹39,600"_s);
+  // a scale placement needs its scale; the first choice says so
+  t->setKind(u"scale"_s);
+  settle(1);
+  EXPECT_FALSE(t->saveButton()->isEnabled());
+  EXPECT_EQ(shownPicker(t, u"revisionScale"_s)->combo()->itemText(0), u"Choose a scale…"_s);
+  EXPECT_EQ(shownPicker(t, u"revisionScale"_s)->combo()->count(), 2); // the scale not in use is not offered
+  t->setScale(u"p1"_s);
+  EXPECT_TRUE(t->saveButton()->isEnabled());
+  t->amountField(0)->setText(u"45,000"_s);
+  Q_EMIT t->amountField(0)->textEdited(t->amountField(0)->text());
+  EXPECT_EQ(t->findChild<QLabel *>(u"outsideScale"_s)->text(), u"Basic is outside PRT."_s);
+  t->reasonField()->setText(u"  Promoted to TGT "_s);
+  Json b = t->body();
+  EXPECT_EQ(b["components"]["basic"], 45000);
+  EXPECT_EQ(b["pay_scale_id"], "p1");
+  EXPECT_EQ(b["reason"], "Promoted to TGT");
+  EXPECT_FALSE(b.contains("order_no"));
+  EXPECT_EQ(b["effective_from"], ss(isoDay(Clock::today())));
+  t->setKind(u"revision"_s);
+  t->setScale(QString());
+  settle(1);
+  EXPECT_TRUE(t->body()["pay_scale_id"].is_null());
+  EXPECT_EQ(shownPicker(t, u"revisionScale"_s)->combo()->itemText(0), u"No change"_s);
+  // an amount that does not read is named, and nothing goes out
+  t->amountField(1)->setText(u"12abc"_s);
+  Q_EMIT t->amountField(1)->textEdited(t->amountField(1)->text());
+  EXPECT_EQ(t->amountProblem(), u"New DA must be a number"_s);
+  EXPECT_FALSE(t->previewButton()->isEnabled());
+  EXPECT_FALSE(t->saveButton()->isEnabled());
+  run(t->apply());
+  EXPECT_TRUE(keysOf(*sw.fake, u"/api/erp/hr/pay/revisions"_s).isEmpty());
+}
+
+TEST_F(Revisions, APreviewLastsUntilTheDateOrAnAmountChangesAndASaveGoesOnce) {
+  staff(Json::array({asha()}));
+  auto *t = open(new ReviseTab);
+  t->pick(u"t1"_s);
+  const QString previewPath = u"/api/erp/hr/pay/revisions/preview"_s;
+  sw.fake->reply("POST", previewPath, 422, Json{{"detail", "The date is before the employee joined."}});
+  run(t->doPreview());
+  EXPECT_EQ(t->previewError(), u"The date is before the employee joined."_s);
+  EXPECT_FALSE(t->preview());
+  sw.fake->reply("POST", previewPath, 200, Json{{"old_gross", 39600}, {"new_gross", 42600}, {"arrears", Json::array()}});
+  run(t->doPreview());
+  EXPECT_TRUE(t->previewError().isEmpty());
+  ASSERT_TRUE(t->preview());
+  EXPECT_TRUE(t->findChild<QWidget *>(u"arrearsPreview"_s));
+  t->setKind(u"promotion"_s); // kind and scale leave it
+  EXPECT_TRUE(t->preview());
+  t->amountField(0)->setText(u"33000"_s);
+  Q_EMIT t->amountField(0)->textEdited(t->amountField(0)->text());
+  EXPECT_FALSE(t->preview());
+  run(t->doPreview());
+  ASSERT_TRUE(t->preview());
+  t->setEffectiveFrom(u"2025-04-01"_s);
+  EXPECT_FALSE(t->preview());
+
+  t->orderField()->setText(u"HR/2026/41"_s);
+  const QString savePath = u"/api/erp/hr/pay/revisions"_s;
+  sw.fake->reply("POST", savePath, Scripted{.status = 0, .fail = true}); // the reply is lost
+  run(t->apply());
+  EXPECT_EQ(t->orderField()->text(), u"HR/2026/41"_s); // kept for the retry
+  EXPECT_EQ(t->amountField(0)->text(), u"33000"_s);
+  sw.fake->reply("POST", savePath, 201, Json{{"arrears_total", 4500}});
+  staff(Json::array({Json{{"id", "t1"}, {"employee_no", "E1"}, {"first_name", "Asha"}, {"status", "active"},
+                          {"profile", {{"payroll", {{"components", {{"basic", 33000}}}}}}}}}));
+  run(t->apply());
+  for (int i = 0; i < 20 && t->busy(); ++i) settle(1);
+  EXPECT_EQ(lastSnack(), u"Saved. ₹4,500 arrears will be paid in the next salary run."_s);
+  EXPECT_TRUE(t->orderField()->text().isEmpty());
+  EXPECT_EQ(t->amountField(0)->text(), u"33000"_s); // the pay as now stored
+  EXPECT_EQ(t->amountField(1)->text(), u"0"_s);
+  std::vector<Json> bodies;
+  const QStringList keys = keysOf(*sw.fake, savePath, &bodies);
+  ASSERT_EQ(keys.size(), 2);
+  EXPECT_EQ(keys[0], keys[1]);
+  EXPECT_EQ(bodies[1]["order_no"], "HR/2026/41");
+  EXPECT_EQ(bodies[1]["kind"], "promotion");
+}
+
+TEST_F(Revisions, WithNoActiveStaffTheEmployeePickerHasNothingAndAFailedReadSaysWhy) {
+  staff(Json::array());
+  auto *t = open(new ReviseTab);
+  ASSERT_EQ(t->state(), LoadingScreen::State::filled);
+  EXPECT_FALSE(t->findChild<KvPicker *>(u"revisionEmployee"_s)->isPickable());
+  EXPECT_FALSE(t->saveButton()->isVisibleTo(t));
+  sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 500, Json{{"detail", "Staff list unavailable"}});
+  t->refreshButton()->click(); // past the read cache
+  for (int i = 0; i < 20 && t->busy(); ++i) settle(1);
+  EXPECT_EQ(t->state(), LoadingScreen::State::error);
+  EXPECT_TRUE(e2e::shownTexts(t).contains(u"Staff list unavailable"_s));
+}
+
+TEST_F(Revisions, IncrementsTickWhoCanBeGivenKeepTicksOnReloadAndApplyOnce) {
+  const QString month = isoMonth(Clock::today());
+  const QString path = u"/api/erp/hr/pay/increments?month="_s + month;
+  sw.fake->reply("GET", path, 200, Json{{"items", Json::array({
+      Json{{"staff_id", 1}, {"name", "Asha"}, {"basic", 30000}, {"new_basic", 31000}},
+      Json{{"staff_id", 2}, {"name", "Ravi"}, {"basic", 40000}, {"new_basic", 40000}, {"at_max", true}},
+      Json{{"staff_id", 3}, {"name", "Tara"}, {"basic", 30000}, {"new_basic", 31000}, {"done", true}}})}});
+  auto *t = open(new IncrementTab);
+  ASSERT_EQ(t->rows().size(), 3u);
+  EXPECT_EQ(t->giveButton()->text(), u"Give 1 increment"_s);
+  const auto ticks = t->findChildren<QCheckBox *>(u"incrementTick"_s);
+  ASSERT_EQ(ticks.size(), 3);
+  EXPECT_FALSE(ticks[1]->isEnabled());
+  EXPECT_FALSE(ticks[2]->isEnabled());
+  EXPECT_TRUE(e2e::shownTexts(t).contains(u"At the top of the scale"_s));
+  EXPECT_TRUE(e2e::shownTexts(t).contains(u"Given"_s));
+  ticks[0]->setChecked(false);
+  EXPECT_FALSE(t->giveButton()->isEnabled());
+  run(t->reload()); // the same month keeps the ticks
+  EXPECT_TRUE(t->selection().isEmpty());
+  sw.fake->reply("GET", u"/api/erp/hr/pay/increments?month="_s + stepMonth(month, 1, Clock::today()), 200,
+                 Json{{"items", Json::array()}});
+  t->setMonth(stepMonth(month, 1, Clock::today()));
+  for (int i = 0; i < 20 && t->busy(); ++i) settle(1);
+  EXPECT_TRUE(e2e::shownTexts(t).contains(
+      u"No one is on a pay scale whose increment falls in this month. Place employees on a scale from \"Revise a salary\"."_s));
+  t->setMonth(month);
+  for (int i = 0; i < 20 && t->busy(); ++i) settle(1);
+  EXPECT_EQ(t->selection(), QStringList{u"1"_s}); // back to every row that can be given
+
+  t->setScaleAllowances(false);
+  sw.fake->reply("POST", u"/api/erp/hr/pay/increments"_s, Scripted{.status = 0, .fail = true});
+  run(t->apply());
+  EXPECT_EQ(t->selection(), QStringList{u"1"_s});
+  sw.fake->reply("POST", u"/api/erp/hr/pay/increments"_s, 200, Json{{"applied", Json::array({Json::object()})}, {"arrears_total", 4500}});
+  run(t->apply());
+  EXPECT_EQ(lastSnack(), u"1 increment given; ₹4,500 arrears in the next run"_s);
+  std::vector<Json> bodies;
+  const QStringList keys = keysOf(*sw.fake, u"/api/erp/hr/pay/increments"_s, &bodies);
+  ASSERT_EQ(keys.size(), 2);
+  EXPECT_EQ(keys[0], keys[1]);
+  EXPECT_EQ(bodies[1], (Json{{"month", ss(month)}, {"staff_ids", Json::array({"1"})}, {"scale_allowances", false}}));
+  EXPECT_EQ(incrementsGivenSentence(Json{{"applied", Json::array({1, 2, 3})}, {"arrears_total", 0}}), u"3 increments given"_s);
+}
+
+TEST_F(Revisions, HistoryCardsSayTheKindTheGrossAndTheArrears) {
+  sw.fake->reply("GET", u"/api/erp/hr/pay/revisions"_s, 200, Json{{"items", Json::array({
+      Json{{"name", "Asha"}, {"employee_no", "E1"}, {"effective_from", "2025-04-01"}, {"kind", "special"}, {"scale", "PRT"},
+           {"reason", "Board order"}, {"old_gross", 30000}, {"new_gross", 33000}, {"arrears_total", 6000},
+           {"arrears_paid_in", "2025-06"}, {"order_no", nullptr}}})}});
+  auto *t = open(new RevisionHistoryTab);
+  ASSERT_EQ(t->state(), LoadingScreen::State::filled);
+  const QStringList shown = e2e::shownTexts(t);
+  for (const QString &text : {u"E1 · from 1 Apr 2025"_s, u"special"_s, u"PRT · Board order"_s, u"₹30,000 → ₹33,000"_s,
+                              u"₹6,000 · paid in Jun 2025"_s, u"—"_s})
+    EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+  sw.fake->reply("GET", u"/api/erp/hr/pay/revisions"_s, 200, Json{{"items", Json::array()}});
+  t->refreshButton()->click(); // past the read cache
+  for (int i = 0; i < 20 && t->busy(); ++i) settle(1);
+  EXPECT_TRUE(e2e::shownTexts(t).contains(u"No revisions yet."_s));
+}
+
+
+// ---- staff exits -------------------------------------------------------------------------------
+
+TEST(StaffExits, StagePillsClearanceSettlementAndTheNoticeRead) {
+  const struct {
+    const char *status, *shown;
+  } pills[] = {{"submitted", "Submitted"}, {"accepted", "Accepted"}, {"completed", "Completed"}, {"withdrawn", "Withdrawn"},
+               {"on_hold", "on_hold"}};
+  for (const auto &p : pills) {
+    std::unique_ptr<QLabel> pill(exitStatusPill(QString::fromLatin1(p.status)));
+    EXPECT_EQ(pill->text(), QString::fromLatin1(p.shown));
+  }
+  EXPECT_EQ(clearanceText(Json::object()), u"0 of 0"_s);
+  EXPECT_EQ(clearanceText(Json{{"cleared", 2.7}, {"clearance", Json::array({1, 2, 3})}}), u"2 of 3"_s);
+  EXPECT_EQ(settlementText(Json::object()), u"—"_s);
+  EXPECT_EQ(settlementText(Json{{"settlement", Json{{"lines", Json::array()}}}}), u"—"_s);
+  EXPECT_EQ(settlementText(Json{{"settlement", Json{{"net", 12500}}}}), u"₹12,500"_s);
+  const struct {
+    const char *typed;
+    int days;
+  } notices[] = {{"", 0}, {"thirty", 0}, {"30.5", 0}, {" 45 ", 45}, {"-3", 0}};
+  for (const auto &n : notices) EXPECT_EQ(noticeDays(QString::fromLatin1(n.typed)), n.days) << n.typed;
+}
+
+struct Exits : Revisions {
+  static Json exitRecord(const char *status, Json extra = Json::object()) {
+    Json x{{"id", "x1"}, {"name", "Meera Iyer"}, {"employee_no", "E7"}, {"designation", "TGT"}, {"status", status},
+           {"kind_label", "Resignation"}, {"submitted_on", "2025-05-01"}, {"last_working_day", "2025-05-31"},
+           {"notice_days", 30}, {"notice_served", 12},
+           {"clearance", Json::array({Json{{"key", "library"}, {"label", "Library books returned"}, {"done", true}},
+                                      Json{{"key", "assets"}, {"label", "Keys handed back"}, {"done", false}}})},
+           {"cleared", 1}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) x[it.key()] = it.value();
+    return x;
+  }
+  ExitDetail *detail(const Json &x, const Json &settlement) {
+    sw.fake->reply("GET", u"/api/erp/hr/moves/exits/x1/settlement"_s, 200, settlement);
+    auto *d = new ExitDetail(x, &sw.window, &sw.window);
+    d->resize(900, 800);
+    d->show();
+    settle(4);
+    return d;
+  }
+  static QWidget *shown(QWidget *w, const QString &name) {
+    for (QWidget *c : w->findChildren<QWidget *>(name))
+      if (c->isVisibleTo(w)) return c;
+    return nullptr;
+  }
+};
+
+const Json kSuggested{{"saved", nullptr},
+                      {"suggested", Json{{"lines", Json::array({Json{{"key", "salary"}, {"label", "Salary for May"}, {"kind", "payable"},
+                                                                     {"amount", 20000}, {"basis", "31 days of basic"}},
+                                                                Json{{"key", "notice"}, {"label", "Notice not served"},
+                                                                     {"kind", "recoverable"}, {"amount", 12000}}})}}},
+                      {"service", Json{{"joined", "2015-06-01"}, {"years", 9}, {"months", 11}}}};
+
+TEST_F(Exits, TheListShowsEachStageAndARecordedLeavingOpensInProgress) {
+  sw.fake->reply("GET", u"/api/erp/hr/moves/exits?status=open"_s, 200, Json{{"items", Json::array({exitRecord("submitted")})}});
+  sw.fake->reply("GET", u"/api/erp/hr/moves/exits?status=completed"_s, 200, Json{{"items", Json::array()}});
+  auto *list = open(new StaffExitsScreen);
+  ASSERT_EQ(list->rows().size(), 1u);
+  const QStringList texts = e2e::shownTexts(list);
+  for (const QString &t : {u"E7 · TGT"_s, u"submitted 1 May 2025"_s, u"31 May 2025"_s, u"1 of 2"_s, u"—"_s, u"Submitted"_s})
+    EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+  list->setFilter(u"completed"_s);
+  for (int i = 0; i < 20 && list->busy(); ++i) settle(1);
+  EXPECT_TRUE(e2e::shownTexts(list).contains(u"None."_s));
+
+  staff(Json::array({asha()}));
+  auto *form = qobject_cast<ExitForm *>(list->addExit());
+  ASSERT_TRUE(form);
+  settle(4);
+  ASSERT_EQ(form->staff().size(), 1u);
+  form->choose(u"t1"_s);
+  EXPECT_FALSE(form->recordButton()->isEnabled()); // no last working day yet
+  form->setLastWorkingDay(u"2025-06-30"_s);
+  EXPECT_TRUE(form->recordButton()->isEnabled());
+  form->setKind(u"retirement"_s);
+  form->notice()->setText(u" 45 "_s);
+  form->reason()->setPlainText(u"   "_s);
+  const Json body = form->body();
+  EXPECT_EQ(body, (Json{{"staff_id", "t1"}, {"kind", "retirement"}, {"submitted_on", ss(isoDay(Clock::today()))},
+                        {"last_working_day", "2025-06-30"}, {"notice_days", 45}}));
+  sw.fake->reply("POST", u"/api/erp/hr/moves/exits"_s, 422, Json{{"detail", "Asha's leaving is already in progress."}});
+  run(form->save());
+  EXPECT_EQ(form->errorText(), u"Asha's leaving is already in progress."_s);
+  EXPECT_TRUE(form->recordButton()->isEnabled());
+  sw.fake->reply("POST", u"/api/erp/hr/moves/exits"_s, 201, exitRecord("submitted", Json{{"id", "x9"}, {"name", "Asha"}}));
+  sw.fake->reply("GET", u"/api/erp/hr/moves/exits/x9/settlement"_s, 200, kSuggested);
+  run(form->save());
+  for (int i = 0; i < 20 && list->busy(); ++i) settle(1);
+  settle(2);
+  EXPECT_EQ(list->filter(), u"open"_s);
+  ASSERT_FALSE(sw.navigator.pushed.isEmpty());
+  auto *opened = qobject_cast<ExitDetail *>(sw.navigator.pushed.back());
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(fieldText(opened->exit(), "id"), u"x9"_s);
+}
+
+TEST_F(Exits, SettlementLinesAreTotalledAsTypedAndSavedWhole) {
+  // a saved settlement wins over the suggestion, even an empty one
+  Json savedEmpty = kSuggested;
+  savedEmpty["saved"] = Json{{"lines", Json::array()}};
+  ExitDetail *d = detail(exitRecord("accepted"), savedEmpty);
+  EXPECT_EQ(d->lineCount(), 0);
+  ASSERT_TRUE(d->saveSettlementButton());
+  EXPECT_TRUE(d->saveSettlementButton()->isEnabled()); // no lines at all can be saved
+  EXPECT_TRUE(e2e::shownTexts(d).contains(u"Joined 1 Jun 2015: 9 years 11 months of service."_s));
+  d->useSuggestion();
+  settle(1);
+  ASSERT_EQ(d->lineCount(), 2);
+  EXPECT_EQ(d->line(0).amount->text(), u"20000"_s);
+  const struct {
+    const char *pay, *recover;
+    const char *net;
+  } cases[] = {{"12000", "12000", "Net payable to Meera Iyer: ₹0"},
+               {"10000", "12000", "Net recoverable from Meera Iyer: ₹2,000"},
+               {"100", "100.2", "Net recoverable from Meera Iyer: ₹0"},
+               {"35,000", "5,000", "Net payable to Meera Iyer: ₹30,000"}}; // grouping commas are amounts, not 0
+  for (const auto &c : cases) {
+    d->line(0).amount->setText(QString::fromUtf8(c.pay));
+    d->line(1).amount->setText(QString::fromUtf8(c.recover));
+    Q_EMIT d->line(1).amount->textEdited(d->line(1).amount->text());
+    EXPECT_EQ(qobject_cast<QLabel *>(shown(d, u"settlementNet"_s))->text(), QString::fromUtf8(c.net)) << c.pay;
+  }
+  // an amount that is no number is named and keeps the save off
+  d->line(1).amount->setText(u"twelve"_s);
+  Q_EMIT d->line(1).amount->textEdited(d->line(1).amount->text());
+  EXPECT_EQ(d->linesProblem(), u"Notice not served: amount must be a number"_s);
+  EXPECT_FALSE(d->saveSettlementButton()->isEnabled());
+  d->line(1).amount->setText(u"4000"_s);
+  d->addLine();
+  settle(1);
+  ASSERT_EQ(d->lineCount(), 3);
+  Q_EMIT d->line(2).label->textEdited(QString());
+  EXPECT_FALSE(d->saveSettlementButton()->isEnabled()); // a blank label
+  d->line(2).label->setText(u"  Bonus "_s);
+  Q_EMIT d->line(2).label->textEdited(d->line(2).label->text());
+  EXPECT_TRUE(d->saveSettlementButton()->isEnabled());
+  sw.fake->reply("PATCH", u"/api/erp/hr/moves/exits/x1/settlement"_s, 200,
+                 exitRecord("accepted", Json{{"settlement", Json{{"net", 31000}}}}));
+  run(d->saveSettlement());
+  EXPECT_EQ(lastSnack(), u"Settlement saved"_s);
+  const Json sent = test::FakeTransport::bodyOf(sw.fake->requests.back());
+  ASSERT_EQ(sent["lines"].size(), 3u);
+  EXPECT_EQ(sent["lines"][0], (Json{{"key", "salary"}, {"label", "Salary for May"}, {"kind", "payable"}, {"amount", 35000},
+                                    {"basis", "31 days of basic"}}));
+  EXPECT_EQ(sent["lines"][1]["amount"], 4000);
+  EXPECT_TRUE(fieldText(sent["lines"][2], "key").startsWith(u"other-"_s));
+  EXPECT_EQ(sent["lines"][2]["label"], "Bonus");
+  EXPECT_TRUE(sent["lines"][2]["basis"].is_null());
+  EXPECT_FALSE(sent.contains("net"));
+  EXPECT_EQ(d->lineCount(), 3); // the lines stay as edited
+}
+
+TEST_F(Exits, CompletionNeedsAcceptanceClearanceAndSettlementAndALockedExitOffersNothing) {
+  const Json settled{{"settlement", Json{{"net", 500}}}, {"cleared", 0}, {"clearance", Json::array()}};
+  const struct {
+    const char *status;
+    bool enabled;
+  } cases[] = {{"submitted", false}, {"accepted", true}};
+  for (const auto &c : cases) {
+    ExitDetail *d = detail(exitRecord(c.status, settled), kSuggested);
+    EXPECT_TRUE(e2e::shownTexts(d).contains(u"Clearance (0 of 0)"_s));
+    ASSERT_TRUE(d->completeButton()) << c.status;
+    EXPECT_EQ(d->completeButton()->isEnabled(), c.enabled) << c.status;
+    delete d;
+  }
+  ExitDetail *open = detail(exitRecord("accepted"), kSuggested); // one item still to clear, nothing saved
+  EXPECT_FALSE(open->completeButton()->isEnabled());
+  sw.fake->reply("PATCH", u"/api/erp/hr/moves/exits/x1/clearance"_s, 200,
+                 exitRecord("accepted", Json{{"cleared", 2}, {"settlement", Json{{"net", 500}}}}));
+  run(open->tick(u"assets"_s, true));
+  EXPECT_EQ(test::FakeTransport::bodyOf(sw.fake->requests.back()),
+            (Json{{"items", Json::array({Json{{"key", "assets"}, {"done", true}}})}}));
+  ASSERT_TRUE(open->completeButton());
+  EXPECT_TRUE(open->completeButton()->isEnabled());
+  sw.fake->reply("POST", u"/api/erp/hr/moves/exits/x1/complete"_s, 200,
+                 exitRecord("completed", Json{{"completed_on", "2025-06-01"}, {"login_suspended", true}}));
+  run(open->completeConfirmed());
+  settle(2);
+  EXPECT_EQ(lastSnack(), u"Meera Iyer's leaving is complete; login suspended"_s);
+  EXPECT_TRUE(open->locked());
+  EXPECT_TRUE(e2e::shownTexts(open).contains(
+      u"Completed on 1 Jun 2025. Meera Iyer is inactive and their login to the school is suspended; their records stay."_s));
+
+  ExitDetail *gone = detail(exitRecord("withdrawn"), kSuggested);
+  for (const char *name : {"acceptExit", "addLine", "saveSettlement", "useSuggestion", "completeExit", "removeLine"})
+    EXPECT_FALSE(shown(gone, QString::fromLatin1(name))) << name;
+  for (QCheckBox *tick : gone->findChildren<QCheckBox *>(u"clearanceTick"_s)) EXPECT_FALSE(tick->isEnabled());
+  ASSERT_GT(gone->lineCount(), 0);
+  EXPECT_FALSE(gone->line(0).amount->isEnabled());
+  run(gone->tick(u"assets"_s, true));
+  EXPECT_EQ(sw.fake->count("PATCH", u"/api/erp/hr/moves/exits/x1/clearance"_s), 1); // only the earlier tick
+}
+
+
+// ---- staff transfers ---------------------------------------------------------------------------
+
+TEST_F(Revisions, ATransferOffersOnlyNewPlacesNeedsOneChangeAndIsSentOnce) {
+  EXPECT_EQ(transferLabel(u"Department"_s, std::nullopt), u"Department"_s);
+  EXPECT_EQ(transferLabel(u"Campus"_s, u""_s, u"not set"_s), u"Campus (now not set)"_s);
+  staff(Json::array({Json{{"id", "t1"}, {"employee_no", "E1"}, {"first_name", "Asha"}, {"status", "active"}, {"designation", "TGT"},
+                          {"profile", {{"department", "Science"}}}},
+                     Json{{"id", "t2"}, {"employee_no", "E2"}, {"first_name", "Ravi"}, {"status", "active"}, {"designation", "PRT"}}}));
+  sw.fake->reply("GET", u"/api/erp/records/departments?limit=100&offset=0"_s, 200,
+                 Json{{"items", Json::array({Json{{"data", {{"name", "Science"}}}}, Json{{"data", {{"name", "Commerce"}}}}})}});
+  sw.fake->reply("GET", u"/api/erp/hr/moves/transfers"_s, 200, Json{{"items", Json::array({
+      Json{{"name", "Meena"}, {"employee_no", "E9"}, {"effective_from", "2025-04-01"},
+           {"changes", Json::array({Json{{"what", "Campus"}, {"to", "City campus"}}})}}})}});
+  auto *t = open(new StaffTransfersScreen);
+  ASSERT_EQ(t->state(), LoadingScreen::State::filled);
+  const QStringList shown = e2e::shownTexts(t);
+  for (const QString &text : {u"none"_s, u"City campus"_s, u"—"_s, u"Campus"_s})
+    EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+  const auto offered = [t] {
+    QStringList out;
+    QComboBox *c = shownPicker(t, u"transferDepartment"_s)->combo();
+    for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    return out;
+  };
+  EXPECT_TRUE(offered().contains(u"Science"_s)); // before anyone is chosen, every name
+  t->choose(u"t1"_s);
+  settle(2);
+  EXPECT_FALSE(offered().contains(u"Science"_s)); // the one she has is not offered
+  EXPECT_EQ(offered().front(), u"No change"_s);
+  EXPECT_TRUE(e2e::shownTexts(t).contains(u"Campus (now not set)"_s));
+  t->campus()->setText(u"   "_s);
+  EXPECT_FALSE(t->recordButton()->isEnabled()); // blanks are no change
+  t->setDepartment(u"Mathematics"_s);
+  t->campus()->setText(u" City campus "_s);
+  t->choose(u"t2"_s); // the moves start again; the typed texts stay
+  EXPECT_EQ(t->campus()->text(), u" City campus "_s);
+  EXPECT_FALSE(t->body().contains("to_department"));
+  t->setDesignation(u"TGT"_s);
+  t->orderNo()->setText(u" HR/7 "_s);
+  EXPECT_EQ(t->body(), (Json{{"staff_id", "t2"}, {"effective_from", ss(isoDay(Clock::today()))}, {"to_designation", "TGT"},
+                             {"to_campus", "City campus"}, {"order_no", "HR/7"}}));
+  sw.fake->reply("POST", u"/api/erp/hr/moves/transfers"_s, Scripted{.status = 0, .fail = true});
+  run(t->save());
+  EXPECT_EQ(t->orderNo()->text(), u" HR/7 "_s);
+  sw.fake->reply("POST", u"/api/erp/hr/moves/transfers"_s, 201, Json::object());
+  run(t->save());
+  EXPECT_EQ(lastSnack(), u"Transfer recorded and applied"_s);
+  EXPECT_TRUE(t->campus()->text().isEmpty());
+  EXPECT_FALSE(t->recordButton()->isEnabled());
+  const QStringList keys = keysOf(*sw.fake, u"/api/erp/hr/moves/transfers"_s);
+  ASSERT_EQ(keys.size(), 2);
+  EXPECT_EQ(keys[0], keys[1]);
 }
 
 } // namespace

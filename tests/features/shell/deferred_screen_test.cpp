@@ -63,7 +63,7 @@ TEST(FeatureGroups, RowsOfRegisteredGroupsUnderTheBaseTable) {
   const RouteTable principal = nativeBuildersFor(u"principal"_s);
   EXPECT_TRUE(principal.contains(u"/hostel/rooms"_s));
   EXPECT_FALSE(nativeBuildersFor(u"teacher"_s).contains(u"/hostel/rooms"_s)); // principal only
-  EXPECT_FALSE(principal.contains(u"/hostel/registrations"_s));               // listed as coming soon
+  EXPECT_TRUE(principal.contains(u"/hostel/registrations"_s));
   EXPECT_TRUE(principal.contains(u"/finance/vouchers"_s));
   EXPECT_TRUE(groupNativesFor(u"superadmin"_s).empty());
 
