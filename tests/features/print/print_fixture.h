@@ -19,7 +19,8 @@
 
 namespace kavrel::test {
 
-struct FakePrinting : Printing {
+// Named apart from the shared fake printer: two test classes of one name break each other.
+struct RecordingPrinter : Printing {
   struct Job {
     QByteArray pdf;
     QString name;
@@ -97,7 +98,7 @@ class PrintTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Plugins::resetForTest();
-    auto p = std::make_unique<FakePrinting>();
+    auto p = std::make_unique<RecordingPrinter>();
     printing = p.get();
     Plugins::set(std::unique_ptr<Printing>(std::move(p)));
     screen.resize(800, 600);
@@ -115,7 +116,7 @@ protected:
   }
   QByteArray lastPdf() const { return printing->jobs.empty() ? QByteArray() : printing->jobs.back().pdf; }
 
-  FakePrinting *printing = nullptr;
+  RecordingPrinter *printing = nullptr;
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
   ApiClient client{fake};
   QWidget screen;
