@@ -102,23 +102,31 @@ Json textElement(const QString &colour, const QString &text, double fontSize, do
                       {.strokeColor = colour, .opacity = 100, .extra = std::move(extra)});
 }
 
-Json freedrawElement(const std::vector<Pt> &points, const QString &colour, double strokeWidth) {
-  if (points.empty()) throw std::invalid_argument("a stroke needs a point");
+RelativePoints relativePoints(const std::vector<Pt> &points) {
+  RelativePoints out;
+  if (points.empty()) return out;
   const Pt first = points.front();
-  Json rel = Json::array();
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (const Pt &p : points) {
     const double dx = p.x - first.x, dy = p.y - first.y;
-    rel.push_back(pair(dx, dy));
+    out.points.push_back(pair(dx, dy));
     minX = std::min(minX, dx), maxX = std::max(maxX, dx);
     minY = std::min(minY, dy), maxY = std::max(maxY, dy);
   }
+  out.width = maxX - minX;
+  out.height = maxY - minY;
+  return out;
+}
+
+Json freedrawElement(const std::vector<Pt> &points, const QString &colour, double strokeWidth) {
+  if (points.empty()) throw std::invalid_argument("a stroke needs a point");
+  RelativePoints rel = relativePoints(points);
   Json extra = Json::object();
-  extra["points"] = rel;
+  extra["points"] = rel.points;
   extra["pressures"] = Json::array();
   extra["simulatePressure"] = true;
-  extra["lastCommittedPoint"] = rel.back();
-  return boardElement(u"freedraw"_s, first.x, first.y, maxX - minX, maxY - minY,
+  extra["lastCommittedPoint"] = rel.points.back();
+  return boardElement(u"freedraw"_s, points.front().x, points.front().y, rel.width, rel.height,
                       {.strokeColor = colour, .strokeWidth = strokeWidth, .opacity = 100, .extra = std::move(extra)});
 }
 

@@ -55,6 +55,13 @@ struct ElementStyle {
 Json boardElement(const QString &type, double x, double y, double width, double height, ElementStyle style = {});
 // Width and height are estimated from the text; the lesson layout replaces the width by a measure.
 Json textElement(const QString &colour, const QString &text, double fontSize, double x, double y);
+// Points relative to the first (none given: none), as the stored pairs, with the extents they span.
+struct RelativePoints {
+  Json points = Json::array();
+  double width = 0;
+  double height = 0;
+};
+RelativePoints relativePoints(const std::vector<Pt> &points);
 // Throws std::invalid_argument without a point.
 Json freedrawElement(const std::vector<Pt> &points, const QString &colour, double strokeWidth);
 Json shapeElement(const QString &colour, const QString &type, double x, double y, double width, double height,

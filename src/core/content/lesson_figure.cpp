@@ -39,20 +39,12 @@ QString tickLabel(double v) {
 }
 
 Json polyline(const std::vector<Pt> &points, const QString &colour) {
-  const Pt f = points.front();
-  Json rel = Json::array();
-  double minX = 0, maxX = 0, minY = 0, maxY = 0;
-  for (const Pt &p : points) {
-    const Pt d = p - f;
-    rel.push_back(Json::array({d.x, d.y}));
-    minX = std::min(minX, d.x), maxX = std::max(maxX, d.x);
-    minY = std::min(minY, d.y), maxY = std::max(maxY, d.y);
-  }
+  RelativePoints rel = relativePoints(points);
   Json extra = Json::object();
-  extra["points"] = std::move(rel);
+  extra["points"] = std::move(rel.points);
   for (const char *key : {"lastCommittedPoint", "startBinding", "endBinding", "startArrowhead", "endArrowhead"})
     extra[key] = nullptr;
-  return boardElement(u"line"_s, f.x, f.y, maxX - minX, maxY - minY,
+  return boardElement(u"line"_s, points.front().x, points.front().y, rel.width, rel.height,
                       {.strokeColor = colour, .strokeWidth = 2.0, .extra = std::move(extra)});
 }
 
