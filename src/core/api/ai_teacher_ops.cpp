@@ -10,7 +10,7 @@ namespace kavrel {
 using namespace shapes;
 using namespace std::chrono_literals;
 
-const QString AiTeacherApi::cutOff = u"The lesson was cut off. Ask again to carry on."_s;
+const QString AiTeacherApi::cutOff = lessonCutOffReason();
 
 namespace {
 
@@ -45,12 +45,6 @@ const Json &member(const Json &j, const char *key) {
   return it == j.end() ? none : *it;
 }
 
-std::optional<QString> textMember(const Json &j, const char *key) {
-  const Json &v = member(j, key);
-  if (!v.is_string()) return std::nullopt;
-  return qs(v.get<std::string>());
-}
-
 // Reads the stream to its end, filling the script and answering the caller once.
 class LessonPump {
 public:
@@ -60,14 +54,13 @@ public:
   void deliver() {
     if (delivered_) return;
     delivered_ = true;
-    handoff_->script = script_;
+    handoff_->script = reader_.script();
     handoff_->settle();
   }
 
   // A lesson that has steps keeps them and carries the reason; one without steps fails.
   void fail(const QString &reason) {
-    if (script_ && !script_->steps().empty()) {
-      if (!script_->complete()) script_->finish({.error = reason});
+    if (reader_.cutOff(reason)) {
       deliver();
       return;
     }
@@ -79,29 +72,13 @@ public:
 
   // False when the lesson is over.
   bool take(const Json &event) {
-    const QString type = qs(member(event, "type").is_string() ? member(event, "type").get<std::string>() : "");
-    if (type == u"lesson") {
-      Json head = event;
-      head["steps"] = Json::array();
-      script_ = LessonScript::fromJson(head, false);
-    } else if (type == u"title") {
-      if (auto t = textMember(event, "title"); t && script_) script_->setTitle(*t);
-    } else if (type == u"step") {
-      if (script_) script_->addStep(LessonStep::fromJson(member(event, "step")));
-    } else if (type == u"done") {
-      if (script_)
-        script_->finish({.title = textMember(event, "title"),
-                         .checkQuestion = textMember(event, "check_question").value_or(QString()),
-                         .conversationId = textMember(event, "conversation_id")});
-    } else if (type == u"error") {
-      const Json &m = member(event, "message");
-      const QString reason = m.is_null() ? QString() : textOf(m);
-      fail(reason.isEmpty() ? AiTeacherApi::cutOff : reason);
+    const bool more = reader_.take(event);
+    if (const auto &reason = reader_.failure()) {
+      fail(*reason);
       return false;
     }
-    if (script_ && (!script_->steps().empty() || script_->complete())) deliver();
-    // a finished lesson ends the read: the stream is let go rather than waited on to its end
-    return !(script_ && script_->complete());
+    if (reader_.playable()) deliver();
+    return more;
   }
 
   static QCoro::Task<void> run(std::unique_ptr<LessonPump> pump) {
@@ -120,7 +97,8 @@ public:
         co_return;
       }
       if (!event) {
-        if (!pump->script_ || !pump->script_->complete()) pump->fail(AiTeacherApi::cutOff);
+        const auto &script = pump->reader_.script();
+        if (!script || !script->complete()) pump->fail(AiTeacherApi::cutOff);
         co_return;
       }
       if (!pump->take(*event)) co_return;
@@ -130,7 +108,7 @@ public:
 private:
   std::unique_ptr<JsonLines> lines_;
   std::shared_ptr<Handoff> handoff_;
-  ScriptPtr script_;
+  LessonStream reader_;
   bool delivered_ = false;
 };
 

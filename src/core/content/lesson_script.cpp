@@ -136,6 +136,44 @@ void LessonScript::finish(LessonFinish f) {
   Q_EMIT changed();
 }
 
+QString lessonCutOffReason() { return u"The lesson was cut off. Ask again to carry on."_s; }
+
+bool LessonStream::take(const Json &event) {
+  const QString type = textAt(event, "type");
+  if (type == u"lesson") {
+    Json head = event;
+    head["steps"] = Json::array();
+    script_ = LessonScript::fromJson(head, false);
+  } else if (type == u"title") {
+    if (const Json &t = at(event, "title"); t.is_string() && script_) script_->setTitle(qs(t.get<std::string>()));
+  } else if (type == u"step") {
+    if (script_) script_->addStep(LessonStep::fromJson(at(event, "step")));
+  } else if (type == u"done") {
+    if (script_) {
+      LessonFinish f;
+      if (const Json &t = at(event, "title"); t.is_string()) f.title = qs(t.get<std::string>());
+      f.checkQuestion = textAt(event, "check_question");
+      if (const Json &c = at(event, "conversation_id"); c.is_string()) f.conversationId = qs(c.get<std::string>());
+      script_->finish(std::move(f));
+    }
+  } else if (type == u"error") {
+    const Json &m = at(event, "message");
+    const QString reason = m.is_null() ? QString() : textOf(m);
+    failure_ = reason.isEmpty() ? lessonCutOffReason() : reason;
+    return false;
+  }
+  // a finished lesson ends the read: the stream is let go rather than waited on to its end
+  return !(script_ && script_->complete());
+}
+
+bool LessonStream::playable() const { return script_ && (!script_->steps().empty() || script_->complete()); }
+
+bool LessonStream::cutOff(const QString &reason) {
+  if (!script_ || script_->steps().empty()) return false;
+  if (!script_->complete()) script_->finish({.error = reason});
+  return true;
+}
+
 QCoro::Task<bool> LessonScript::stepReady(int index) {
   if (index < 0) co_return false;
   QPointer<LessonScript> self(this);

@@ -100,4 +100,26 @@ private:
   std::optional<QString> error_;
 };
 
+// "The lesson was cut off. Ask again to carry on."
+QString lessonCutOffReason();
+
+// A streamed lesson: one JSON event at a time ("lesson", "title", "step", "done", "error") read
+// into a growing script. Events before the first "lesson" are ignored, except "error".
+class LessonStream {
+public:
+  // False once the lesson is over: finished, or ended by an "error" event (then `failure` is set).
+  bool take(const Json &event);
+  const std::shared_ptr<LessonScript> &script() const { return script_; }
+  // The player can start: the script has a step or is finished.
+  bool playable() const;
+  const std::optional<QString> &failure() const { return failure_; }
+  // Ends a lesson that has steps with the reason (kept when it is already finished); false when
+  // there is no step to keep, and the whole call has failed.
+  bool cutOff(const QString &reason);
+
+private:
+  std::shared_ptr<LessonScript> script_;
+  std::optional<QString> failure_;
+};
+
 } // namespace kavrel
