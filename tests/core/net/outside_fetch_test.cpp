@@ -5,6 +5,7 @@
 
 #include <QTcpServer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace kavrel;
@@ -61,7 +62,12 @@ TEST(OutsideFetch, APendingFetchEndsWithItsOwner) {
   EXPECT_TRUE(ended);
   EXPECT_TRUE(empty);
   // let the aborted reply and Qt's connection behind it go, so a leak check sees only what is ours
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
+  // (on a loaded machine that takes more than one turn of the loop)
+  QElapsedTimer waited;
+  waited.start();
+  while (liveReplies() != before && waited.elapsed() < 10'000) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   EXPECT_EQ(liveReplies(), before);
 }
