@@ -53,6 +53,13 @@ TEST(OutsideFetch, APendingFetchEndsWithItsOwner) {
   SilentServer silent;
   auto owner = std::make_unique<QObject>();
   bool ended = false, empty = false;
+  // replies of earlier tests in this process go first
+  QElapsedTimer settling;
+  settling.start();
+  while (liveReplies() > 0 && settling.elapsed() < 10'000) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   const int before = liveReplies();
   auto waiter = await(fetchOutside(QUrl(silent.base() + u"/p.png"_s), FetchKind::picture, 30s, owner.get()), &ended,
                       &empty);
