@@ -88,6 +88,8 @@ void addCollegeRoutes(Router &router, Service &service);
 void addImportReportRoutes(Router &router, Service &service);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
 void addPlatformRoutes(Router &router, Service &service);
+// The holiday list's writes (its read lives with attendance, which counts the closed days).
+void addCalendarRoutes(Router &router, Service &service);
 void ensurePlatformTables(Db &db);
 // The subscription plans of the control plane (basic, premium, enterprise and a closed pilot).
 void seedPlatformPlans(Db &db);
@@ -138,6 +140,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegeRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
+  // the holiday list's writes
+  addCalendarRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -30,6 +30,9 @@
 #include "features/courses/register_courses.h"
 // platform console
 #include "features/superadmin/register_superadmin.h"
+// the families' calendar and the holiday list
+#include "features/calendar/register_calendar.h"
+#include "features/settings/register_settings.h"
 
 #include <QtGlobal>
 
@@ -64,6 +67,9 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   courses::registerCourseScreens();
   // platform console
   superadmin::registerSuperadminScreens();
+  // the families' calendar and the holiday list
+  calendar::registerCalendarScreens();
+  settings::registerSettingsScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kavrel::settings {
+
+// The school's notification configuration.
+void registerSettingsScreens();
+
+} // namespace kavrel::settings
