@@ -33,6 +33,7 @@
 // the families' calendar and the holiday list
 #include "features/calendar/register_calendar.h"
 #include "features/settings/register_settings.h"
+#include "features/rosters/register_rosters.h"
 
 #include <QtGlobal>
 
@@ -70,6 +71,7 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   // the families' calendar and the holiday list
   calendar::registerCalendarScreens();
   settings::registerSettingsScreens();
+  rosters::registerRosterScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

@@ -11,12 +11,14 @@
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/family_bits.h"
+#include "features/common/field_parts.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/screen_kit.h"
+#include "features/common/tap_frame.h"
 #include "features/portals/child_scope.h"
 #include "features/shell/open_by_href.h"
 #include "features/teacher/desk_kit.h"
@@ -61,10 +63,10 @@ const QString loadFailure = u"Couldn't load the calendar."_s;
 QString monthKey(const QDate &month) { return dayKey(month).left(7); }
 
 // One day of the month card: its number, a dot per kind and the tint of its first kind.
-class DayCell : public QWidget {
+class DayCell : public TapFrame {
 public:
   DayCell(QString key, int day, bool today, std::vector<CalendarItem> items, std::function<void()> open, QWidget *parent)
-      : QWidget(parent), day_(day), today_(today), items_(std::move(items)), open_(std::move(open)) {
+      : TapFrame(std::function<void()>{}, parent), day_(day), today_(today), items_(std::move(items)) {
     setObjectName(u"day-"_s + key);
     setFixedHeight(48);
     setMinimumWidth(34);
@@ -75,9 +77,12 @@ public:
     for (const CalendarItem &i : items_) labels << i.label;
     setToolTip(plainToolTip(labels.isEmpty() ? key : labels.join(u"\n"_s)));
     setAccessibleName(QString::number(day) + (labels.isEmpty() ? QString() : u": "_s + labels.join(u", "_s)));
+    // a day without items opens nothing and takes no focus
     if (!items_.empty()) {
-      setFocusPolicy(Qt::StrongFocus);
+      setOnTap(std::move(open));
       setCursor(Qt::PointingHandCursor);
+    } else {
+      setFocusPolicy(Qt::NoFocus);
     }
   }
   const QStringList &kinds() const { return kinds_; }
@@ -105,31 +110,31 @@ protected:
       p.drawEllipse(QRectF(start + i * 9, height() - 14, 6, 6));
     }
   }
-  void mouseReleaseEvent(QMouseEvent *e) override {
-    if (e->button() == Qt::LeftButton && !items_.empty() && open_) open_();
-  }
-  void keyPressEvent(QKeyEvent *e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && !items_.empty() && open_)
-      open_();
-    else QWidget::keyPressEvent(e);
-  }
 
 private:
   int day_;
   bool today_;
   std::vector<CalendarItem> items_;
   QStringList kinds_;
-  std::function<void()> open_;
 };
 
 QToolButton *navButton(KvIcon icon, const QString &tip, const QString &name, QWidget *parent) {
-  auto *b = new QToolButton(parent);
+  QToolButton *b = iconButton(icon, Kv::ink, tip, parent);
   b->setObjectName(name);
-  b->setIcon(kvIcon(icon, Kv::ink, 20));
-  b->setToolTip(plainToolTip(tip));
-  b->setAccessibleName(tip);
-  b->setAutoRaise(true);
   return b;
+}
+
+// A filled dot in a kind's colour, 9 points across.
+QPixmap kindDot(Argb color) {
+  QPixmap dot(18, 18);
+  dot.setDevicePixelRatio(2.0);
+  dot.fill(Qt::transparent);
+  QPainter p(&dot);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kvColor(color));
+  p.drawEllipse(QRectF(0, 0, 9, 9));
+  return dot;
 }
 
 QString target(const QString &kind, bool schoolCalendar) {
@@ -327,7 +332,7 @@ QWidget *SchoolCalendarScreen::filters(QWidget *parent) {
     chip->setProperty("kind", u"chip"_s);
     chip->setCheckable(true);
     chip->setChecked(key == filter_);
-    if (key != u"all") chip->setIcon(QIcon(kvKeyPixmap(u"circle"_s, kvColor(kindLook(key).color), 9, 2.0)));
+    if (key != u"all") chip->setIcon(QIcon(kindDot(kindLook(key).color)));
     const QString k = key;
     connect(chip, &QPushButton::clicked, this, [this, k] { setFilter(k); });
     flow->addWidget(chip);

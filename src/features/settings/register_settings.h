@@ -2,7 +2,7 @@
 
 namespace kavrel::settings {
 
-// The school's notification configuration.
+// The school's notification configuration, and the letterhead's live preview.
 void registerSettingsScreens();
 
 } // namespace kavrel::settings
