@@ -13,6 +13,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/save_failure.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 
@@ -451,12 +452,8 @@ QCoro::Task<void> RosterEditScreen::save() {
   try {
     KavrelApi api(onceParts(this, *client));
     said = co_await spec_.save(api, filters, changes);
-  } catch (const FormProblem &p) {
-    failure = p.message;
-  } catch (const ApiError &e) {
-    failure = u"Could not save: "_s + e.message;
-  } catch (const std::exception &e) {
-    failure = u"Could not save: "_s + QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = saveFailureText(std::current_exception());
   }
   if (!self) co_return;
   saving_ = false;

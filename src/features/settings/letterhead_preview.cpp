@@ -3,6 +3,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/photo_field.h"
 #include "features/common/plain_text.h"
+#include "features/settings/setting_input.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,14 +121,7 @@ QString letterheadPageLabel(QString format) {
   return format;
 }
 
-QColor letterheadLineColor(const QString &text) {
-  QString hex = text;
-  if (const qsizetype hash = hex.indexOf(u'#'); hash >= 0) hex.remove(hash, 1);
-  bool ok = false;
-  const qulonglong v = hex.toULongLong(&ok, 16);
-  if (!ok || hex.isEmpty()) return QColor(0x0A, 0x55, 0xEB);
-  return QColor(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
-}
+QColor letterheadLineColor(const QString &text) { return swatchColour(text).value_or(QColor(0x0A, 0x55, 0xEB)); }
 
 LetterheadLook letterheadLook(const Json &v) {
   LetterheadLook l;

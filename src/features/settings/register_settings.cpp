@@ -1,7 +1,7 @@
 #include "features/settings/register_settings.h"
 
-#include "features/settings/letterhead_preview.h"
 #include "features/settings/notification_config_screen.h"
+#include "features/settings/settings_form_screen.h"
 #include "features/shell/engine_form_screen.h"
 #include "features/shell/route_table.h"
 
@@ -10,7 +10,8 @@ namespace kavrel::settings {
 void registerSettingsScreens() {
   registerRoute(u"principal"_s, u"/configuration/notification"_s,
                 [](QWidget *) -> QWidget * { return new NotificationConfigScreen; });
-  registerSettingsPreview(u"/setup/print"_s, [](const Json &values) -> QWidget * { return new LetterheadPreview(values); });
+  // every settings form, from the module hub or a console's settings button, opens here
+  registerSettingsFormScreen([](const SettingsForm &form) -> QWidget * { return new SettingsFormScreen(form); });
 }
 
 } // namespace kavrel::settings

@@ -2,7 +2,7 @@
 
 namespace kavrel::settings {
 
-// The school's notification configuration, and the letterhead's live preview.
+// The school's notification configuration and the screen every settings form opens in.
 void registerSettingsScreens();
 
 } // namespace kavrel::settings

@@ -7,7 +7,6 @@
 #include "features/common/app_scope.h"
 #include "features/common/generated_password_field.h"
 #include "features/common/kv_app_bar.h"
-#include "features/common/kv_controls.h"
 #include "features/common/loading_screen.h"
 #include "features/common/snack.h"
 
@@ -27,7 +26,7 @@ namespace {
 // Values the user can edit here; every other kind keeps its loaded value.
 bool editable(const SettingField &f) {
   return f.type == u"text" || f.type == u"textarea" || f.type == u"number" || f.type == u"date" ||
-         f.type == u"checkbox" || f.type == u"newPassword" || f.type == u"colour" || (f.type == u"select" && !f.choices.isEmpty());
+         f.type == u"checkbox" || f.type == u"newPassword" || (f.type == u"select" && !f.choices.isEmpty());
 }
 
 class EngineFormScreen : public LoadingScreen {
@@ -54,7 +53,6 @@ public:
       s->setWordWrap(true);
       column->addWidget(s);
     }
-    column_ = column;
     form_ = new QFormLayout;
     column->addLayout(form_);
     for (const SettingField &f : fields_) {
@@ -81,12 +79,6 @@ public:
       }
       input->setObjectName(f.key);
       input->setAccessibleName(f.label);
-      // a live preview follows every edit
-      if (auto *box = qobject_cast<QCheckBox *>(input)) connect(box, &QCheckBox::toggled, this, [this] { refreshPreview(); });
-      else if (auto *combo = qobject_cast<QComboBox *>(input))
-        connect(combo, &QComboBox::currentTextChanged, this, [this] { refreshPreview(); });
-      else if (auto *line = qobject_cast<QLineEdit *>(input))
-        connect(line, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
       auto *label = new QLabel(f.required ? f.label + u" *"_s : f.label);
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true); // "Documents (PDF, DOC or JPEG, max 2MB each)" on a phone
@@ -101,16 +93,6 @@ public:
     column->addStretch();
     scroll->setWidget(body);
     setContent(scroll);
-  }
-
-  // A card "Live Preview" above the fields, built again from the values at every edit.
-  void setPreview(SettingsPreview build) {
-    preview_ = std::move(build);
-    auto *holder = new QWidget;
-    previewBox_ = new QVBoxLayout(holder);
-    previewBox_->setContentsMargins(0, 0, 0, 0);
-    column_->insertWidget(std::max(0, column_->indexOf(form_)), new KvCard(holder, u"Live Preview"_s));
-    refreshPreview();
   }
 
 protected:
@@ -130,7 +112,6 @@ protected:
 
   void present(const Json &data) override {
     values_ = data.is_object() ? data : Json::object();
-    filling_ = true;
     for (const auto &[field, input] : inputs_) {
       const Json v = values_.value(field.key.toStdString(), Json());
       if (auto *box = qobject_cast<QCheckBox *>(input)) box->setChecked(v.is_boolean() && v.get<bool>());
@@ -140,20 +121,9 @@ protected:
       else if (auto *line = qobject_cast<QLineEdit *>(input))
         line->setText(v.is_null() || v.is_structured() ? QString() : textOf(v));
     }
-    filling_ = false;
-    refreshPreview();
   }
 
 private:
-  void refreshPreview() {
-    if (!preview_ || !previewBox_ || filling_) return;
-    while (QLayoutItem *item = previewBox_->takeAt(0)) {
-      if (QWidget *w = item->widget()) w->hide(), w->deleteLater();
-      delete item;
-    }
-    previewBox_->addWidget(preview_(current()));
-  }
-
   Json current() const {
     Json out = values_;
     for (const auto &[field, input] : inputs_) {
@@ -191,10 +161,6 @@ private:
   Load load_;
   Submit submit_;
   QFormLayout *form_;
-  QVBoxLayout *column_ = nullptr;
-  QVBoxLayout *previewBox_ = nullptr;
-  SettingsPreview preview_;
-  bool filling_ = false;
   QPushButton *submitButton_;
   std::vector<std::pair<SettingField, QWidget *>> inputs_;
   Json values_ = Json::object();
@@ -240,17 +206,18 @@ ScreenBuilder entityFormBuilder(EntityForm form, Json initial) {
 }
 
 namespace {
-std::map<QString, SettingsPreview> &previews() {
-  static std::map<QString, SettingsPreview> table;
-  return table;
+SettingsFormMaker &settingsFormMaker() {
+  static SettingsFormMaker make;
+  return make;
 }
 } // namespace
 
-void registerSettingsPreview(const QString &href, SettingsPreview build) { previews()[href] = std::move(build); }
+void registerSettingsFormScreen(SettingsFormMaker make) { settingsFormMaker() = std::move(make); }
 
 ScreenBuilder settingsFormBuilder(SettingsForm form) {
   return [form](QWidget *) -> QWidget * {
-    auto *screen = new EngineFormScreen(
+    if (const SettingsFormMaker &make = settingsFormMaker()) return make(form);
+    return new EngineFormScreen(
         u"settingsFormScreen"_s, form.title, form.subtitle, u"Save"_s, form.fields(),
         [form](KavrelApi &api) -> QCoro::Task<Json> {
           // a read that fails is an error on screen, never an empty form that would be saved
@@ -259,8 +226,6 @@ ScreenBuilder settingsFormBuilder(SettingsForm form) {
         [form](KavrelApi &api, Json values) -> QCoro::Task<QString> {
           co_return co_await saveSettingsForm(api, &form, std::move(values));
         });
-    if (auto it = previews().find(form.href); it != previews().end()) screen->setPreview(it->second);
-    return screen;
   };
 }
 

@@ -13,9 +13,9 @@ ScreenBuilder entityFormBuilder(EntityForm form);
 ScreenBuilder entityFormBuilder(EntityForm form, Json initial);
 ScreenBuilder settingsFormBuilder(SettingsForm form);
 
-// A preview a settings form shows above its fields, made from the values being edited (the
-// flat map from field key to value); registered by the area that draws it.
-using SettingsPreview = std::function<QWidget *(const Json &values)>;
-void registerSettingsPreview(const QString &href, SettingsPreview build);
+// The screen a settings form opens in, set by the area that draws settings forms; without one
+// the plain form stands in.
+using SettingsFormMaker = std::function<QWidget *(const SettingsForm &form)>;
+void registerSettingsFormScreen(SettingsFormMaker make);
 
 } // namespace kavrel

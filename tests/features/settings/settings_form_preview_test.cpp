@@ -1,5 +1,5 @@
-// The print header and footer form shows its letterhead above the fields and draws it again
-// from every edit, before anything is saved.
+// The print header and footer form, opened the way the hub and the consoles open settings
+// forms, shows its letterhead above the fields and draws it again from every edit.
 #include "core/records/settings_forms.h"
 #include "features/common/common_fixture.h"
 #include "features/settings/register_settings.h"
@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kavrel::settings {
@@ -40,12 +41,17 @@ TEST(SettingsFormPreview, TheLetterheadFollowsTheEdits) {
   screen->show();
   settle(60);
   EXPECT_EQ(shownText(screen, u"letterheadName"_s), u"Green Valley School"_s);
-  screen->findChild<QLineEdit *>(u"header>schoolName"_s)->setText(u"Green Valley Public School"_s);
+  auto *name = screen->findChild<QWidget *>(u"field:header>schoolName"_s)->findChild<QLineEdit *>();
+  ASSERT_TRUE(name);
+  name->selectAll();
+  QTest::keyClicks(name, u"Green Valley Public School"_s);
   settle(5);
   EXPECT_EQ(shownText(screen, u"letterheadName"_s), u"Green Valley Public School"_s);
-  auto *format = screen->findChild<QComboBox *>(u"footer>pageFormat"_s);
+  auto *format = screen->findChild<QWidget *>(u"field:footer>pageFormat"_s)->findChild<QComboBox *>();
   ASSERT_TRUE(format);
-  format->setCurrentText(u"X / Y"_s);
+  const int at = format->findText(u"X / Y"_s);
+  format->setCurrentIndex(at);
+  Q_EMIT format->activated(at);
   settle(5);
   EXPECT_EQ(shownText(screen, u"letterheadPage"_s), u"1 / 1"_s);
 }
