@@ -12,6 +12,7 @@
 #include "features/common/photo_field.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/screen_kit.h"
+#include "features/common/tap_frame.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -110,12 +111,20 @@ SettingInput::SettingInput(SettingField field, Json value, QStringList options, 
   } else if (kind == u"newPassword") {
     box->addWidget(new GeneratedPasswordField(caption, text, field_.hint, [report](QString v) { report(Json(ss(v))); }, this));
   } else if (kind == u"checkbox") {
-    auto *check = new QCheckBox(caption, this);
+    // the caption wraps beside the box, and a tap on it ticks the box too
+    auto *check = new QCheckBox(this);
     check->setObjectName(u"check"_s);
-    check->setFont(kvFont(14, 600));
+    check->setAccessibleName(caption);
     check->setChecked(value_.is_boolean() && value_.get<bool>());
     connect(check, &QCheckBox::toggled, this, [report](bool on) { report(Json(on)); });
-    box->addWidget(check);
+    auto *row = new TapFrame([check] { check->toggle(); }, this);
+    row->setFocusPolicy(Qt::NoFocus);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(check, 0, Qt::AlignTop);
+    line->addWidget(plainLine(caption, row, Kv::ink, 14, 600), 1);
+    box->addWidget(row);
     if (!field_.hint.isEmpty()) box->addWidget(plainLine(field_.hint, this, Kv::muted, 12));
   } else if (kind == u"multiselect") {
     auto *chips = new QWidget;

@@ -168,8 +168,18 @@ private:
 
 } // namespace
 
+namespace {
+EntityFormMaker &entityFormMaker() {
+  static EntityFormMaker make;
+  return make;
+}
+} // namespace
+
+void registerEntityFormScreen(EntityFormMaker make) { entityFormMaker() = std::move(make); }
+
 ScreenBuilder entityFormBuilder(EntityForm form) {
   return [form](QWidget *) -> QWidget * {
+    if (const EntityFormMaker &make = entityFormMaker()) return make(form, std::nullopt);
     EngineFormScreen::Load load;
     if (form.defaults) load = form.defaults;
     return new EngineFormScreen(
@@ -194,6 +204,7 @@ QCoro::Task<Json> startingValues(FormDefaults defaults, Json initial, KavrelApi 
 
 ScreenBuilder entityFormBuilder(EntityForm form, Json initial) {
   return [form, initial](QWidget *) -> QWidget * {
+    if (const EntityFormMaker &make = entityFormMaker()) return make(form, initial);
     const FormDefaults defaults = form.defaults;
     EngineFormScreen::Load load = [defaults, initial](KavrelApi &api) { return startingValues(defaults, initial, api); };
     return new EngineFormScreen(

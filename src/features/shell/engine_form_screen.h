@@ -17,5 +17,8 @@ ScreenBuilder settingsFormBuilder(SettingsForm form);
 // the plain form stands in.
 using SettingsFormMaker = std::function<QWidget *(const SettingsForm &form)>;
 void registerSettingsFormScreen(SettingsFormMaker make);
+// The same for the create and edit forms; `initial` is what an edit starts from.
+using EntityFormMaker = std::function<QWidget *(const EntityForm &form, const std::optional<Json> &initial)>;
+void registerEntityFormScreen(EntityFormMaker make);
 
 } // namespace kavrel

@@ -6,7 +6,9 @@
 #include "features/settings/setting_input.h"
 #include "features/settings/settings_form_screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +92,32 @@ TEST_F(FormScreen, NothingIsWrittenOverADocumentThatCouldNotBeRead) {
   EXPECT_TRUE(puts.empty());
   EXPECT_TRUE(lastSnack().startsWith(u"Could not save: "_s)) << lastSnack().toStdString();
   EXPECT_TRUE(w->dirty());
+}
+
+TEST_F(FormScreen, LeavingWithUnsavedChangesAsksFirst) {
+  SettingsFormScreen *w = show();
+  EXPECT_FALSE(w->handleBack()); // nothing changed: the page goes at once
+  w->set(u"followUpIn"_s, Json("1 week"));
+  EXPECT_TRUE(w->handleBack());
+  const auto ask = [] {
+    settle();
+    for (QWidget *t : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QDialog *>(t); d && d->isVisible() && d->objectName() == u"confirmDialog"_s) return d;
+    return static_cast<QDialog *>(nullptr);
+  };
+  QDialog *d = ask();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Discard unsaved changes?"_s);
+  d->findChild<QPushButton *>(u"confirmCancel"_s)->click(); // "Keep editing"
+  settle(10);
+  EXPECT_TRUE(w->dirty());
+  EXPECT_TRUE(w->handleBack());
+  d = ask();
+  ASSERT_TRUE(d);
+  d->findChild<QPushButton *>(u"confirmOk"_s)->click();
+  settle(10);
+  EXPECT_FALSE(w->dirty());
+  EXPECT_TRUE(puts.empty());
 }
 
 TEST(SettingInputs, SwatchesAndRowColumns) {
