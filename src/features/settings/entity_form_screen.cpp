@@ -247,6 +247,9 @@ QCoro::Task<void> EntityFormScreen::refreshDependents(QString key) {
       QTimer::singleShot(0, this, [this] { build(); });
       QStringList list = co_await Options::instance().sectionsInClass(api, className);
       if (!self) co_return;
+      // the sections of a class the user has since changed are dropped
+      const QString now = values_.contains(k) && !values_[k].is_null() ? textOf(values_[k]) : QString();
+      if (now != className) co_return;
       options_[f.key] = list;
       QTimer::singleShot(0, this, [this] { build(); });
     }
