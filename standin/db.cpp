@@ -61,7 +61,8 @@ const char *const schema[] = {
          status TEXT NOT NULL, section_id TEXT, marked_by TEXT,
          PRIMARY KEY (school_id, person_type, person_id, date)))",
     R"(CREATE TABLE IF NOT EXISTS holidays (
-         school_id TEXT NOT NULL, date TEXT NOT NULL, end_date TEXT, name TEXT NOT NULL, sort_order INTEGER NOT NULL))",
+         school_id TEXT NOT NULL, date TEXT NOT NULL, end_date TEXT, name TEXT NOT NULL, sort_order INTEGER NOT NULL,
+         id TEXT, type TEXT, description TEXT))",
     "CREATE INDEX IF NOT EXISTS attendance_by_day ON attendance (school_id, person_type, date)",
     R"(CREATE TABLE IF NOT EXISTS records (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, kind TEXT NOT NULL, data TEXT NOT NULL,

@@ -107,6 +107,8 @@ QString assistantAnswer(Service &s, const Request &r, const QString &question);
 Json assistantTurn(Service &s, const Request &r, const QString &conversationId, const QString &question, const QString &answer);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
 void addPlatformRoutes(Router &router, Service &service);
+// The holiday list's writes (its read lives with attendance, which counts the closed days).
+void addCalendarRoutes(Router &router, Service &service);
 void ensurePlatformTables(Db &db);
 // The subscription plans of the control plane (basic, premium, enterprise and a closed pilot).
 void seedPlatformPlans(Db &db);
@@ -176,6 +178,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addSiteRoutes(router, service);
   // members console
   addAccessRoutes(router, service);
+  // the holiday list's writes
+  addCalendarRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -30,6 +30,13 @@ struct Holiday {
   QDate first, last;
 };
 
+// The office's holiday list names four kinds: national days are public holidays, breaks of
+// several days vacations, and single school days off restricted holidays.
+QString holidayTypeOf(const Holiday &h) {
+  if (QByteArrayView(h.type) == "National Holiday") return u"Public Holiday"_s;
+  return h.first == h.last ? u"Restricted"_s : u"Vacation"_s;
+}
+
 } // namespace
 
 void seedClasses(School &s) {
@@ -106,10 +113,12 @@ void seedCalendar(School &s) {
   for (const Holiday &h : holidays) {
     const QString date = h.first == h.last ? dayText(h.first) : dayText(h.first) + u" – "_s + dayText(h.last);
     if (QByteArrayView(h.type) != "Exam Break")
-      s.db.run(u"INSERT INTO holidays (school_id, date, end_date, name, sort_order) VALUES (?, ?, ?, ?, ?)"_s,
+      s.db.run(u"INSERT INTO holidays (school_id, date, end_date, name, sort_order, id, type, description) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
                {s.id, h.first.toString(Qt::ISODate),
                 h.first == h.last ? QVariant(QMetaType::fromType<QString>()) : QVariant(h.last.toString(Qt::ISODate)),
-                QString::fromUtf8(h.name), order});
+                QString::fromUtf8(h.name), order, newId(), holidayTypeOf(h),
+                h.first == h.last ? QString() : u"School closed"_s});
     addRecord(s, "academic-holiday", Json{{"name", h.name}, {"type", h.type}, {"date", str(date)}}, order++);
     // exam days are school days; only the holidays close the school
     if (QByteArrayView(h.type) != "Exam Break") s.closed.append({h.first, h.last});

@@ -80,6 +80,17 @@ void seedSchoolConfig(School &s) {
     rows.push_back(Json{{"id", row++}, {"name", name}, {"designation", designation}, {"employee", "N/A"},
                         {"item", item}, {"enabled", true}, {"createDate", str(created)}});
   putSetting(s, u"dashboard-config"_s, Json{{"rows", rows}}, at);
+
+  // the notification configuration: the absent alert after the last period, detailed fee SMS,
+  // and absences sent by SMS as well as in the app
+  putSetting(s, u"notification-config"_s,
+             Json{{"absentTime", "03:30 PM"},
+                  {"feeSmsDetail", true},
+                  {"regStartText", str(slug.left(3).toUpper() + u"0001"_s)},
+                  {"attendanceOutMinutes", "45"},
+                  {"notifications", Json::array({Json{{"name", "Student Absent Notification"}, {"sms", true}, {"app", true}},
+                                                 Json{{"name", "Parent Login Notification"}, {"email", true}, {"app", true}}})}},
+             at);
 }
 
 } // namespace kavrel::standin::seeding

@@ -65,7 +65,9 @@ Json emptyOf(const SettingField &f) {
   return "";
 }
 
-Json withIds(const Json &list) {
+} // namespace
+
+Json withRowIds(const Json &list) {
   Json out = Json::array();
   if (!list.is_array()) return out;
   QSet<qint64> used;
@@ -91,7 +93,6 @@ Json withIds(const Json &list) {
   return out;
 }
 
-} // namespace
 
 Json settingsStartValues(const SettingsForm &form, const Json &document, const std::optional<QString> &schoolName) {
   Json out = Json::object();
@@ -136,7 +137,7 @@ Json settingsConvertedValues(const SettingsForm &form, const Json &values) {
     } else if (f.type == u"documents"_s || f.type == u"rows"_s) {
       c = v.is_array() ? v : Json::array();
     } else if (f.type == u"idrows"_s || f.type == u"stages"_s) {
-      c = withIds(v);
+      c = withRowIds(v);
     } else {
       c = ss(settingText(v));
     }

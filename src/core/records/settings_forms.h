@@ -33,6 +33,10 @@ const SettingsForm *settingsFormFor(const QString &role, const QString &href);
 
 std::optional<QString> settingsFormError(const QString &href, const Json &values);
 
+// Every object of the list, each with an `id`: a numeric id stays, any other row gets the next
+// one after the highest; elements that are no objects are dropped.
+Json withRowIds(const Json &list);
+
 // The value each field starts with, by field key.
 Json settingsStartValues(const SettingsForm &form, const Json &document,
                          const std::optional<QString> &schoolName = std::nullopt);

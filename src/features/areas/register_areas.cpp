@@ -38,6 +38,10 @@
 #include "features/website/register_website.h"
 // members and access
 #include "features/access/register_access.h"
+// the families' calendar and the holiday list
+#include "features/calendar/register_calendar.h"
+#include "features/settings/register_settings.h"
+#include "features/rosters/register_rosters.h"
 
 #include <QtGlobal>
 
@@ -80,6 +84,10 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   website::registerWebsiteScreens();
   // members and access
   access::registerAccessScreens();
+  // the families' calendar and the holiday list
+  calendar::registerCalendarScreens();
+  settings::registerSettingsScreens();
+  rosters::registerRosterScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

@@ -1,5 +1,7 @@
 #include "features/common/field_parts.h"
 
+#include <QLabel>
+
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -17,7 +19,10 @@ QVBoxLayout *fieldColumn(QWidget *owner, const QString &label) {
   auto *col = new QVBoxLayout(owner);
   col->setContentsMargins(0, 0, 0, 12);
   col->setSpacing(6);
-  col->addWidget(starredCaption(label, owner));
+  QLabel *caption = starredCaption(label, owner);
+  // a long caption ("Documents (PDF, DOC or JPEG, max 2MB each)") wraps on a phone
+  caption->setWordWrap(true);
+  col->addWidget(caption);
   return col;
 }
 

@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/values/json.h"
 #include "features/common/app_scope.h"
+#include "features/common/generated_password_field.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/loading_screen.h"
 #include "features/common/snack.h"
@@ -25,7 +26,7 @@ namespace {
 // Values the user can edit here; every other kind keeps its loaded value.
 bool editable(const SettingField &f) {
   return f.type == u"text" || f.type == u"textarea" || f.type == u"number" || f.type == u"date" ||
-         f.type == u"checkbox" || (f.type == u"select" && !f.choices.isEmpty());
+         f.type == u"checkbox" || f.type == u"newPassword" || (f.type == u"select" && !f.choices.isEmpty());
 }
 
 class EngineFormScreen : public LoadingScreen {
@@ -58,6 +59,11 @@ public:
       if (f.type == u"hidden") continue;
       QWidget *input = nullptr;
       if (f.type == u"checkbox") input = new QCheckBox;
+      else if (f.type == u"newPassword") {
+        auto *password = new GeneratedPasswordField(QString(), QString(), f.hint, {});
+        password->edit()->setAccessibleName(f.label);
+        input = password;
+      }
       else if (f.type == u"select" && !f.choices.isEmpty()) {
         auto *combo = new QComboBox;
         // a long choice must not widen the form past a phone's width
@@ -109,6 +115,8 @@ protected:
     for (const auto &[field, input] : inputs_) {
       const Json v = values_.value(field.key.toStdString(), Json());
       if (auto *box = qobject_cast<QCheckBox *>(input)) box->setChecked(v.is_boolean() && v.get<bool>());
+      else if (auto *password = qobject_cast<GeneratedPasswordField *>(input))
+        password->setValue(v.is_string() ? textOf(v) : QString());
       else if (auto *combo = qobject_cast<QComboBox *>(input)) combo->setCurrentText(v.is_null() ? QString() : textOf(v));
       else if (auto *line = qobject_cast<QLineEdit *>(input))
         line->setText(v.is_null() || v.is_structured() ? QString() : textOf(v));
@@ -122,6 +130,7 @@ private:
       if (!editable(field)) continue;
       const std::string key = field.key.toStdString();
       if (auto *box = qobject_cast<QCheckBox *>(input)) out[key] = box->isChecked();
+      else if (auto *password = qobject_cast<GeneratedPasswordField *>(input)) out[key] = password->text().toStdString();
       else if (auto *combo = qobject_cast<QComboBox *>(input)) out[key] = combo->currentText().toStdString();
       else if (auto *line = qobject_cast<QLineEdit *>(input)) out[key] = line->text().trimmed().toStdString();
     }
@@ -159,8 +168,18 @@ private:
 
 } // namespace
 
+namespace {
+EntityFormMaker &entityFormMaker() {
+  static EntityFormMaker make;
+  return make;
+}
+} // namespace
+
+void registerEntityFormScreen(EntityFormMaker make) { entityFormMaker() = std::move(make); }
+
 ScreenBuilder entityFormBuilder(EntityForm form) {
   return [form](QWidget *) -> QWidget * {
+    if (const EntityFormMaker &make = entityFormMaker()) return make(form, std::nullopt);
     EngineFormScreen::Load load;
     if (form.defaults) load = form.defaults;
     return new EngineFormScreen(
@@ -185,6 +204,7 @@ QCoro::Task<Json> startingValues(FormDefaults defaults, Json initial, KavrelApi 
 
 ScreenBuilder entityFormBuilder(EntityForm form, Json initial) {
   return [form, initial](QWidget *) -> QWidget * {
+    if (const EntityFormMaker &make = entityFormMaker()) return make(form, initial);
     const FormDefaults defaults = form.defaults;
     EngineFormScreen::Load load = [defaults, initial](KavrelApi &api) { return startingValues(defaults, initial, api); };
     return new EngineFormScreen(
@@ -196,8 +216,18 @@ ScreenBuilder entityFormBuilder(EntityForm form, Json initial) {
   };
 }
 
+namespace {
+SettingsFormMaker &settingsFormMaker() {
+  static SettingsFormMaker make;
+  return make;
+}
+} // namespace
+
+void registerSettingsFormScreen(SettingsFormMaker make) { settingsFormMaker() = std::move(make); }
+
 ScreenBuilder settingsFormBuilder(SettingsForm form) {
   return [form](QWidget *) -> QWidget * {
+    if (const SettingsFormMaker &make = settingsFormMaker()) return make(form);
     return new EngineFormScreen(
         u"settingsFormScreen"_s, form.title, form.subtitle, u"Save"_s, form.fields(),
         [form](KavrelApi &api) -> QCoro::Task<Json> {

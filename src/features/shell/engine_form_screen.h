@@ -13,4 +13,12 @@ ScreenBuilder entityFormBuilder(EntityForm form);
 ScreenBuilder entityFormBuilder(EntityForm form, Json initial);
 ScreenBuilder settingsFormBuilder(SettingsForm form);
 
+// The screen a settings form opens in, set by the area that draws settings forms; without one
+// the plain form stands in.
+using SettingsFormMaker = std::function<QWidget *(const SettingsForm &form)>;
+void registerSettingsFormScreen(SettingsFormMaker make);
+// The same for the create and edit forms; `initial` is what an edit starts from.
+using EntityFormMaker = std::function<QWidget *(const EntityForm &form, const std::optional<Json> &initial)>;
+void registerEntityFormScreen(EntityFormMaker make);
+
 } // namespace kavrel

@@ -105,6 +105,17 @@ TEST_F(RecordsCalls, SettingsSaveMergesIntoTheFreshDocument) {
   EXPECT_EQ(put["followUpIn"], "3 days");
 }
 
+TEST_F(RecordsCalls, SettingsSaveNeverWritesOverADocumentItCouldNotRead) {
+  const SettingsForm *form = settingsFormFor({}, u"/setup/front-office/settings"_s);
+  const Json values = settingsStartValues(*form, Json::object());
+  for (int status : {500, 403, 502}) {
+    fake->requests.clear();
+    on("GET", u"/api/erp/settings/front_office_config"_s, Json{{"detail", "down"}}, status);
+    EXPECT_THROW(run(saveSettingsForm(api, form, values)), ApiError) << status;
+    EXPECT_TRUE(bodies("PUT", u"/api/erp/settings/front_office_config"_s).empty()) << status;
+  }
+}
+
 TEST_F(RecordsCalls, ParentPreferenceSaveRefusesWhenTheFreshReadFails) {
   on("GET", u"/api/erp/preferences/parent-portal"_s, Json{{"detail", "busy"}}, 403);
   EXPECT_THROW(run(saveParentPreferences(api, Json{{"notify.fee.sms", false}})), ApiError);
