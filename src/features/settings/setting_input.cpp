@@ -13,6 +13,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/screen_kit.h"
 #include "features/common/tap_frame.h"
+#include "features/settings/list_fields.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -108,6 +109,10 @@ SettingInput::SettingInput(SettingField field, Json value, QStringList options, 
   } else if (kind == u"rows" || kind == u"idrows") {
     box->addWidget(new RowsField(caption, field_.hint.isEmpty() ? u"Add row"_s : field_.hint, rowColumns(options),
                                  objectsOf(value_), [report](Json v) { report(std::move(v)); }, this));
+  } else if (kind == u"stages") {
+    box->addWidget(new StagesField(caption, options, value_, [report](Json v) { report(std::move(v)); }, this));
+  } else if (kind == u"tags") {
+    box->addWidget(new TagsField(caption, field_.hint, value_, [report](Json v) { report(std::move(v)); }, this));
   } else if (kind == u"newPassword") {
     box->addWidget(new GeneratedPasswordField(caption, text, field_.hint, [report](QString v) { report(Json(ss(v))); }, this));
   } else if (kind == u"checkbox") {
