@@ -5,6 +5,8 @@
 #include "routes.h"
 
 #include <QDate>
+#include <algorithm>
+#include <optional>
 #include <QSqlQuery>
 #include <map>
 
@@ -70,9 +72,10 @@ Reply issue(Service &s, const Request &r) {
     invalid(422, u"cert_type is not a certificate type."_s, u"invalid_field"_s, Json{{"field", "cert_type"}});
   const QString name = requiredText(body, "student_name").trimmed();
   if (name.isEmpty()) invalid(422, u"student_name is required."_s, u"invalid_field"_s, Json{{"field", "student_name"}});
-  const QString status = optionalText(body, "status").value_or(u"requested"_s);
-  if (status != u"issued" && status != u"requested")
-    invalid(422, u"status must be issued or requested."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  QString status = optionalText(body, "status").value_or(u"pending"_s);
+  if (status == u"requested") status = u"pending"_s;
+  if (status != u"issued" && status != u"pending")
+    invalid(422, u"status must be issued or pending."_s, u"invalid_field"_s, Json{{"field", "status"}});
   const QDate today = QDate::currentDate();
   const QString issued = optionalText(body, "issued_date").value_or(QString());
   const QDate issuedOn = QDate::fromString(issued, u"yyyy-MM-dd"_s);
@@ -99,8 +102,91 @@ Reply issue(Service &s, const Request &r) {
   return {201, row};
 }
 
+std::optional<DeskRow> certificateById(Db &db, const QString &school, const QString &id) {
+  for (DeskRow &row : deskRows(db, school, "certificate"))
+    if (text(row.data, "id") == id) return row;
+  return std::nullopt;
+}
+
+Reply summary(Service &s, const Request &r) {
+  requireStaff(r.who());
+  qint64 total = 0, issued = 0, pending = 0, verified = 0, rejected = 0;
+  std::vector<std::pair<QString, qint64>> types;
+  for (const DeskRow &row : deskRows(s.db, school(r), "certificate")) {
+    const QString status = text(row.data, "status"), type = text(row.data, "cert_type");
+    ++total;
+    issued += status == u"issued";
+    pending += status == u"pending";
+    verified += status == u"verified";
+    rejected += status == u"rejected";
+    auto it = std::find_if(types.begin(), types.end(), [&](const auto &t) { return t.first == type; });
+    if (it == types.end()) types.emplace_back(type, 1);
+    else ++it->second;
+  }
+  Json list = Json::array();
+  for (const auto &[type, n] : types) list.push_back(Json{{"cert_type", str(type)}, {"value", n}});
+  return {200, Json{{"total", total}, {"issued", issued}, {"pending", pending}, {"verified", verified},
+                    {"rejected", rejected}, {"types", list}}};
+}
+
+Reply revoke(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString reason = requiredText(body, "reason").trimmed();
+  if (reason.size() < 3)
+    invalid(422, u"reason must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "reason"}});
+  std::optional<DeskRow> row = certificateById(s.db, school(r), r.params[0]);
+  if (!row) fail(404, u"Certificate not found."_s);
+  const QString status = text(row->data, "status");
+  if (status != u"issued" && status != u"verified") fail(409, u"Only an issued certificate can be revoked."_s);
+  row->data["status"] = "revoked";
+  row->data["revoke_reason"] = str(reason);
+  row->data["revoked_at"] = str(QDate::currentDate().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), row->id, row->data);
+  return {200, row->data};
+}
+
+bool shownToFamily(const Json &c) {
+  const QString status = text(c, "status");
+  return status == u"issued" || status == u"verified";
+}
+
+Json familyList(Service &s, const QString &schoolId, const QString &studentId) {
+  Json rows = Json::array();
+  for (const DeskRow &row : deskRows(s.db, schoolId, "certificate"))
+    if (text(row.data, "student_id") == studentId && shownToFamily(row.data)) rows.push_back(row.data);
+  return rows;
+}
+
+// The server's own rendering of an issued certificate.
+Json document(Service &s, const QString &schoolId, const QString &studentId, const QString &id) {
+  std::optional<DeskRow> row = certificateById(s.db, schoolId, id);
+  if (!row || text(row->data, "student_id") != studentId) fail(404, u"Certificate not found."_s);
+  const Json &c = row->data;
+  const bool revoked = text(c, "status") == u"revoked";
+  if (!revoked && !shownToFamily(c)) fail(404, u"Certificate not found."_s);
+  const QString schoolName = s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {schoolId}).toString();
+  auto esc = [](const QString &t) { return t.toHtmlEscaped(); };
+  const QString html = u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                       u"<h2 style=\"text-align:center\">%2</h2><h3 style=\"text-align:center\">Certificate No. %1</h3>"
+                       u"<p>This is to certify that %3, Admission No. %4, of Class %5, is known to this school. "
+                       u"Issued on %6.</p><p style=\"text-align:right\">%7<br>Principal</p></body></html>"_s
+                           .arg(esc(text(c, "certificate_no")), esc(schoolName), esc(text(c, "student_name")),
+                                esc(text(c, "adm_no")), esc(text(c, "class_section")), esc(text(c, "issued_date")),
+                                esc(text(c, "approved_by")));
+  return Json{{"html", str(html)}, {"revoked", revoked}};
+}
+
+QString ownStudent(Service &s, const Request &r) {
+  const QVariant student =
+      s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  if (!student.isValid()) fail(404, u"No student record for this account."_s);
+  return student.toString();
+}
+
 // A few certificates of the last weeks, so the register and the earlier-certificate check
-// have something to find.
+// have something to find; the demo student and the demo parent's child come first, so their
+// own lists hold an issued one.
 void seedCertificates(Db &db) {
   QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
   if (!q.next()) return;
@@ -110,10 +196,12 @@ void seedCertificates(Db &db) {
     QSqlQuery st = db.run(u"SELECT s.id, s.admission_no, s.first_name || ' ' || COALESCE(s.last_name, ''), "
                           u"COALESCE(c.name, '') || ' - ' || COALESCE(sec.name, '') FROM students s "
                           u"LEFT JOIN sections sec ON sec.id = s.section_id LEFT JOIN classes c ON c.id = sec.class_id "
-                          u"WHERE s.school_id = ? ORDER BY s.admission_no LIMIT 6"_s,
+                          u"WHERE s.school_id = ? ORDER BY (s.user_id IS NOT NULL) DESC, "
+                          u"EXISTS (SELECT 1 FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
+                          u"WHERE sg.student_id = s.id AND g.user_id IS NOT NULL) DESC, s.admission_no LIMIT 6"_s,
                           {school});
     const char *types[] = {"bonafide", "character", "transfer", "bonafide", "study", "fee"};
-    const char *statuses[] = {"issued", "issued", "requested", "issued", "rejected", "issued"};
+    const char *statuses[] = {"issued", "issued", "pending", "issued", "rejected", "issued"};
     const QDate today = QDate::currentDate();
     int n = 0;
     while (st.next()) {
@@ -144,6 +232,19 @@ void addCertificateRoutes(Router &router, Service &s) {
   seedCertificates(s.db);
   router.add("GET", u"/api/erp/certificates"_s, Access::school, [&s](const Request &r) { return list(s, r); });
   router.add("POST", u"/api/erp/certificates"_s, Access::school, [&s](const Request &r) { return issue(s, r); });
+  router.add("GET", u"/api/erp/certificates/summary"_s, Access::school, [&s](const Request &r) { return summary(s, r); });
+  router.add("POST", u"/api/erp/certificates/{}/revoke"_s, Access::school, [&s](const Request &r) { return revoke(s, r); });
+  router.add("GET", u"/api/erp/certificates/mine"_s, Access::school, [&s](const Request &r) -> Reply {
+    return {200, familyList(s, school(r), ownStudent(s, r))};
+  });
+  router.add("GET", u"/api/erp/certificates/mine/{}/document"_s, Access::school, [&s](const Request &r) -> Reply {
+    return {200, document(s, school(r), ownStudent(s, r), r.params[0])};
+  });
+  router.add("GET", u"/api/erp/guardians/me/children/{}/certificates"_s, Access::school, [&s](const Request &r) -> Reply {
+    return {200, familyList(s, school(r), ownChild(s, r, r.params[0]))};
+  });
+  router.add("GET", u"/api/erp/guardians/me/children/{}/certificates/{}/document"_s, Access::school,
+             [&s](const Request &r) -> Reply { return {200, document(s, school(r), ownChild(s, r, r.params[0]), r.params[1])}; });
 }
 
 } // namespace kavrel::standin

@@ -4,7 +4,14 @@
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
+#include "core/records/dataset_view.h"
 #include "features/certificates/certificate_issue_screen.h"
+#include "features/certificates/register_certificates.h"
+#include "features/common/card_list.h"
+#include "features/common/kpi.h"
+#include "features/records/dataset_detail.h"
+#include "features/records/dataset_screen.h"
+#include "features/shell/module_builder.h"
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/snack.h"
@@ -13,6 +20,10 @@
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 using namespace kavrel;
@@ -25,6 +36,7 @@ protected:
   void SetUp() override {
     SignedInTest::SetUp();
     fakes = test::installFakePlugins();
+    certificates::registerCertificateScreens();
     signIn("principal", true);
   }
   void TearDown() override {
@@ -70,6 +82,52 @@ TEST_F(CertificatesE2e, AnEarlierCertificateStopsTheIssueAndTheNewNumberIsFoundN
   EXPECT_TRUE(waitUntil([&] {
     for (const QString &t : shownTexts(screen))
       if (t.startsWith(u"Duplicate certificate."_s) && t.contains(issued)) return true;
+    return false;
+  }));
+}
+
+// The register lists the demo school's certificates; revoking an issued one through its detail
+// sheet sends the reason, and the reloaded list shows the row's new status from the server.
+TEST_F(CertificatesE2e, TheRegisterRevokesAnIssuedCertificateAndShowsItsNewStatus) {
+  std::optional<ScreenBuilder> build = moduleBuilderFor(u"principal"_s, u"/certificates"_s, u"Certificates"_s, {});
+  ASSERT_TRUE(build);
+  auto *screen = qobject_cast<records::DatasetScreen *>((*build)(&window));
+  ASSERT_TRUE(screen);
+  screen->setParent(&window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->rows().empty() && !screen->hasMore(); }));
+  int row = -1;
+  for (int i = 0; i < int(screen->visibleRows().size()); ++i)
+    if (fieldText(screen->visibleRows()[size_t(i)], "status") == u"issued") {
+      row = i;
+      break;
+    }
+  ASSERT_GE(row, 0);
+  const QString id = datasetRowId(screen->visibleRows()[size_t(row)]);
+  screen->openDetail(row);
+  records::DatasetDetailSheet *sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<records::DatasetDetailSheet *>()) && sheet->isVisible(); }));
+  QPushButton *revoke = nullptr;
+  QStringList labels;
+  for (QPushButton *b : sheet->buttons()) {
+    labels << b->text();
+    if (b->text() == u"Revoke"_s) revoke = b;
+  }
+  ASSERT_TRUE(revoke) << qPrintable(labels.join(u", "_s));
+  QTest::mouseClick(revoke, Qt::LeftButton);
+  QDialog *dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    dialog = window.findChild<QDialog *>(u"revokeCertificateDialog"_s);
+    return dialog && dialog->isVisible();
+  }));
+  dialog->findChild<QPlainTextEdit *>(u"revokeReason"_s)->setPlainText(u"Issued to the wrong student"_s);
+  QTest::mouseClick(dialog->findChild<QPushButton *>(u"revokeButton"_s), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Certificate revoked"_s; }));
+  ASSERT_TRUE(waitUntil([&] {
+    const std::vector<Json> rows = screen->visibleRows();
+    for (const Json &r : rows)
+      if (datasetRowId(r) == id) return !screen->busy() && fieldText(r, "status") == u"revoked";
     return false;
   }));
 }

@@ -563,14 +563,7 @@ QCoro::Task<void> CertificateIssueScreen::issue(bool anyway) {
   openPreview(name, rows, certNo);
 }
 
-QString CertificateIssueScreen::schoolName() const {
-  AppScope *scope = AppScope::of(this);
-  if (scope && scope->session && scope->session->membership()) {
-    const QString n = scope->session->membership()->schoolName;
-    if (!n.isEmpty()) return n;
-  }
-  return u"School"_s;
-}
+QString CertificateIssueScreen::schoolName() const { return schoolNameOf(this); }
 
 void CertificateIssueScreen::openPreview(const QString &name, const std::vector<CertRow> &rows, const QString &number) {
   if (preview_) preview_->deleteLater();

@@ -1,11 +1,17 @@
 #include "features/certificates/register_certificates.h"
 
 #include "features/certificates/certificate_issue_screen.h"
+#include "features/certificates/certificate_register.h"
+#include "features/records/record_actions.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::certificates {
 
 void registerCertificateScreens() {
+  records::provideScreenAction(u"viewCertificate"_s, viewCertificate);
+  records::provideScreenAction(u"revokeCertificate"_s, revokeCertificate);
+  records::provideScreenAction(u"verifyCertificate"_s, verifyCertificate);
+  records::provideScreenAction(u"certificateSummary"_s, certificateSummary);
   static const std::pair<const char *, const char *> pages[] = {
       {"/certificate/school-leaving", "transfer"}, {"/certificate/bonafide", "bonafide"},
       {"/certificate/character", "character"},     {"/certificate/study", "study"},

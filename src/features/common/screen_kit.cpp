@@ -9,6 +9,15 @@
 
 namespace kavrel {
 
+QString schoolNameOf(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  if (scope && scope->session && scope->session->membership()) {
+    const QString n = scope->session->membership()->schoolName;
+    if (!n.trimmed().isEmpty()) return n;
+  }
+  return QStringLiteral("School");
+}
+
 ApiClient *sessionClientOf(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope && scope->session ? &scope->session->client : nullptr;

@@ -15,6 +15,8 @@ class ApiClient;
 
 // The session's client of the window `w` is in, or null outside one.
 ApiClient *sessionClientOf(const QWidget *w);
+// The school of the chosen membership, or "School" when none is chosen.
+QString schoolNameOf(const QWidget *w);
 // Takes every item out; the widgets are hidden at once and deleted later.
 void clearLayout(QLayout *l);
 // Wrapped plain text (never read as markup) in the theme's font.
