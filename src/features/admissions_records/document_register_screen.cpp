@@ -237,6 +237,9 @@ void DocumentRegisterScreen::redrawTop() {
   auto *row = new QHBoxLayout(strip);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
+  // the chosen state reads as chosen, not only to a screen reader
+  strip->setStyleSheet(u"QPushButton#registerFilter { padding: 0 12px; border-radius: 16px; }"
+                       "QPushButton#registerFilter:checked { background: #DBEAFE; color: #1D4ED8; font-weight: 600; }"_s);
   const auto chip = [&](const QString &key, const QString &text) {
     auto *b = new QPushButton(text, strip);
     b->setObjectName(u"registerFilter"_s);
