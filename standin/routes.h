@@ -121,6 +121,9 @@ void addSiteRoutes(Router &router, Service &service);
 void addAccessRoutes(Router &router, Service &service);
 void seedMemberDetails(Db &db, const QString &schoolId);
 
+// admissions office: the student document register (see admissions_records_routes.cpp)
+void addAdmissionsRecordRoutes(Router &router, Service &service);
+
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
   addTenancyRoutes(router, service);
@@ -180,6 +183,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addAccessRoutes(router, service);
   // the holiday list's writes
   addCalendarRoutes(router, service);
+  // admissions office
+  addAdmissionsRecordRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

@@ -102,30 +102,11 @@ QString rollLine(const StudentRecord &s) {
 }
 
 namespace {
-QStringList runsOf(const QString &text) {
-  static const QRegularExpression runs(u"(\\d+)|(\\D+)"_s);
-  QStringList out;
-  for (auto it = runs.globalMatch(text.toLower()); it.hasNext();) out << it.next().captured(0);
-  return out;
-}
-
 int compareCodes(const QString &a, const QString &b) {
   const int c = QString::compare(a, b, Qt::CaseSensitive);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 } // namespace
-
-int naturalCompare(const QString &a, const QString &b) {
-  const QStringList x = runsOf(a), y = runsOf(b);
-  for (qsizetype i = 0; i < x.size() && i < y.size(); ++i) {
-    bool okX = false, okY = false;
-    const qlonglong nx = x[i].toLongLong(&okX), ny = y[i].toLongLong(&okY);
-    const bool digits = okX && okY && x[i].front().isDigit() && y[i].front().isDigit();
-    const int c = digits ? (nx < ny ? -1 : (nx > ny ? 1 : 0)) : compareCodes(x[i], y[i]);
-    if (c != 0) return c;
-  }
-  return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
-}
 
 std::vector<StudentRecord> sortRoster(std::vector<StudentRecord> students, const QString &orderKey) {
   if (orderKey == u"Roll No") {

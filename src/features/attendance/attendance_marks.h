@@ -4,6 +4,7 @@
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "core/values/models.h"
+#include "core/values/natural_order.h"
 
 #include <QDate>
 #include <QHash>
@@ -47,9 +48,6 @@ QString longDate(const QDate &d);
 // "Roll " + the roll number (the record's, else its profile's), else the admission number.
 QString rollLine(const StudentRecord &s);
 
-// Lower-cased runs of digits and of other characters compared in step, digit runs as numbers
-// (as text when too long for a 64-bit integer); fewer runs first when all shared runs agree.
-int naturalCompare(const QString &a, const QString &b);
 // "Name" (lower-cased names by code units), "Roll No" or "Admission No" (natural order); a
 // stable sort, so equal keys keep the order they came in.
 std::vector<StudentRecord> sortRoster(std::vector<StudentRecord> students, const QString &orderKey);

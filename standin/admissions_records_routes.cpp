@@ -1,0 +1,167 @@
+// The admissions office's registers: which students hold each kind of document, and the
+// school's number series.
+#include "list_query.h"
+#include "routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString textIn(const Json &o, const char *key) {
+  const auto it = o.find(key);
+  if (it == o.end() || it->is_null()) return {};
+  if (it->is_string()) return qstr(it->get<std::string>());
+  return qstr(it->dump());
+}
+
+// One row per active student of the school (or of a section) with the newest document of the
+// kind asked for: its state, and its expiry when it has one.
+Reply documentRegister(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const QString type = r.arg(u"doc_type"_s).value_or(u"birth_certificate"_s);
+  const std::optional<QString> section = r.arg(u"section_id"_s);
+  QHash<QString, Json> latest;
+  QSqlQuery docs = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'student-document' ORDER BY created_at, rowid"_s,
+                            {school});
+  while (docs.next()) {
+    const Json doc = jsonColumn(docs.value(0));
+    if (textIn(doc, "doc_type") != type || textIn(doc, "status") == u"archived"_s) continue;
+    latest.insert(textIn(doc, "student_id"), doc);
+  }
+  QString sql = u"SELECT st.id, st.admission_no, st.first_name, st.last_name, c.name, se.name FROM students st "
+                "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
+                "WHERE st.school_id = ? AND COALESCE(st.status, 'active') = 'active'"_s;
+  QVariantList args{school};
+  if (section && !section->isEmpty()) {
+    sql += u" AND st.section_id = ?"_s;
+    args << *section;
+  }
+  sql += u" ORDER BY st.first_name, st.last_name, st.admission_no"_s;
+  QSqlQuery q = s.db.run(sql, args);
+  const QString today = QDate::currentDate().toString(Qt::ISODate);
+  Json items = Json::array();
+  Json counts = Json::object();
+  while (q.next()) {
+    const QString id = q.value(0).toString();
+    QString state = u"missing"_s;
+    Json row{{"student_id", str(id)},
+             {"name", str(QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed())},
+             {"admission_no", str(q.value(1).toString())},
+             {"class_name", textOrNull(q.value(4))},
+             {"section_name", textOrNull(q.value(5))}};
+    if (const auto it = latest.constFind(id); it != latest.constEnd()) {
+      state = textIn(*it, "status");
+      if (state.isEmpty()) state = u"pending"_s;
+      const QString expires = textIn(*it, "expires_on");
+      if (!expires.isEmpty()) {
+        row["expires_on"] = str(expires.left(10));
+        if (expires.left(10) < today) state = u"expired"_s;
+      }
+    }
+    row["state"] = str(state);
+    const std::string key = state.toStdString();
+    counts[key] = counts.value(key, 0) + 1;
+    items.push_back(row);
+  }
+  return {200, Json{{"items", items}, {"counts", counts}}};
+}
+
+// ---- number series -------------------------------------------------------------------------------
+
+const QString numberingKind = u"numbering-rule"_s;
+
+struct SeriesDefault {
+  const char *type, *label, *prefix;
+  qint64 next;
+};
+constexpr SeriesDefault seriesDefaults[] = {{"invoice", "Invoice", "INV", 42},
+                                            {"receipt", "Fee receipt", "RCPT", 1208},
+                                            {"admission", "Admission number", "ADM", 311},
+                                            {"certificate", "Certificate", "CERT", 57},
+                                            {"enquiry", "Enquiry", "ENQ", 96}};
+
+QString seriesPreview(const Json &rule) {
+  QStringList parts{textIn(rule, "prefix")};
+  const QDate today = QDate::currentDate();
+  if (rule.value("include_session", false)) {
+    const int start = today.month() >= 4 ? today.year() : today.year() - 1;
+    parts << QString::number(start) + u'-' + QString::number((start + 1) % 100).rightJustified(2, u'0');
+  } else if (rule.value("include_year", false)) {
+    parts << QString::number(today.year());
+  }
+  if (rule.value("include_campus", false)) parts << u"MAIN"_s;
+  const int pad = int(rule.value("padding", 5));
+  parts << QString::number(rule.value("next_seq", qint64(1))).rightJustified(pad, u'0');
+  parts << textIn(rule, "suffix");
+  parts.removeAll(QString());
+  return parts.join(textIn(rule, "separator"));
+}
+
+Json seriesOf(Service &s, const QString &school, const SeriesDefault &d) {
+  Json rule{{"doc_type", d.type}, {"label", d.label}, {"configured", false}, {"active", true}, {"prefix", d.prefix},
+            {"separator", "-"}, {"suffix", ""}, {"include_year", true}, {"include_session", false},
+            {"include_campus", false}, {"padding", 5}, {"reset_rule", "yearly"}, {"next_seq", d.next}};
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
+                         {school, numberingKind, QString(school + u':' + QString::fromLatin1(d.type))});
+  if (q.next()) {
+    const Json saved = jsonColumn(q.value(0));
+    for (auto it = saved.begin(); it != saved.end(); ++it) rule[it.key()] = it.value();
+    rule["configured"] = true;
+  }
+  rule["preview"] = str(seriesPreview(rule));
+  return rule;
+}
+
+Reply listSeries(Service &s, const Request &r) {
+  requireStaff(r.who());
+  Json items = Json::array();
+  for (const SeriesDefault &d : seriesDefaults) items.push_back(seriesOf(s, *r.who().schoolId, d));
+  return {200, Json{{"items", items}}};
+}
+
+Reply saveSeries(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const SeriesDefault *d = nullptr;
+  for (const SeriesDefault &x : seriesDefaults)
+    if (r.params[0] == QString::fromLatin1(x.type)) d = &x;
+  if (!d) fail(404, u"No such number series."_s);
+  const Json &body = requiredObject(r.body);
+  const Json before = seriesOf(s, school, *d);
+  const qint64 next = body.value("next_seq", Json(0)).is_number_integer() ? body["next_seq"].get<qint64>() : 0;
+  const qint64 padding = body.value("padding", Json(0)).is_number_integer() ? body["padding"].get<qint64>() : 0;
+  if (padding < 1 || padding > 12) invalid(422, u"padding must be between 1 and 12."_s, u"invalid_field"_s, Json{{"field", "padding"}});
+  if (next < before.value("next_seq", qint64(1)))
+    invalid(422, u"The next number can only move forward."_s, u"invalid_field"_s, Json{{"field", "next_seq"}});
+  const QStringList resets{u"never"_s, u"yearly"_s, u"monthly"_s, u"session"_s};
+  if (!resets.contains(textIn(body, "reset_rule")))
+    invalid(422, u"reset_rule must be never, yearly, monthly or session."_s, u"invalid_field"_s, Json{{"field", "reset_rule"}});
+  Json saved = Json::object();
+  for (const char *key : {"prefix", "suffix", "separator"}) saved[key] = str(textIn(body, key));
+  for (const char *key : {"include_year", "include_session", "include_campus", "active"}) saved[key] = body.value(key, false);
+  saved["padding"] = padding;
+  saved["reset_rule"] = str(textIn(body, "reset_rule"));
+  saved["next_seq"] = next;
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+  s.db.run(u"INSERT OR REPLACE INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {QString(school + u':' + QString::fromLatin1(d->type)), school, numberingKind, jsonText(saved), now, now});
+  return {200, seriesOf(s, school, *d)};
+}
+
+} // namespace
+
+void addAdmissionsRecordRoutes(Router &router, Service &s) {
+  router.add("GET", u"/api/erp/student-documents/register"_s, Access::school,
+             [&s](const Request &r) { return documentRegister(s, r); });
+  router.add("GET", u"/api/erp/numbering"_s, Access::school, [&s](const Request &r) { return listSeries(s, r); });
+  router.add("PUT", u"/api/erp/numbering/{}"_s, Access::school, [&s](const Request &r) { return saveSeries(s, r); });
+}
+
+} // namespace kavrel::standin
