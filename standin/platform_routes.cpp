@@ -1,6 +1,7 @@
 // The platform console's tenancy routes: each school's plan and owner, provisioning a school
 // with its first principal, and the look-up of an administrator's e-mail.
 #include "fee_store.h"
+#include "paging.h"
 #include "passwords.h"
 #include "routes.h"
 
@@ -17,6 +18,37 @@ namespace {
 void requireSuperadmin(Service &s, const Request &r) {
   if (s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {r.who().userId}).toInt() == 0)
     fail(403, u"Only platform administrators manage schools."_s);
+}
+
+// The platform's audit trail: each administrative write of the console leaves an event.
+void recordActivity(Service &s, const Request &r, const QString &action, const QString &targetType,
+                    const QString &targetId, const Json &detail = Json::object()) {
+  const QVariant email = s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {r.who().userId});
+  s.db.run(u"INSERT INTO platform_activity (id, action, actor_email, target_type, target_id, detail, created_at) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+           {newId(), action, email.isValid() ? email : QVariant(), targetType, targetId, qstr(detail.dump()),
+            QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+}
+
+Reply activity(Service &s, const Request &r) {
+  requireSuperadmin(s, r);
+  const Page page = pageOf(r);
+  const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM platform_activity"_s).toLongLong();
+  QSqlQuery q = s.db.run(u"SELECT action, actor_email, target_type, target_id, detail, created_at FROM platform_activity "
+                         "ORDER BY created_at DESC, rowid DESC LIMIT ? OFFSET ?"_s,
+                         {page.limit, page.offset});
+  Json rows = Json::array();
+  while (q.next()) {
+    Json e = Json::object();
+    e["action"] = str(q.value(0).toString());
+    e["actor_email"] = q.value(1).isNull() ? Json() : Json(str(q.value(1).toString()));
+    e["target_type"] = str(q.value(2).toString());
+    e["target_id"] = str(q.value(3).toString());
+    e["detail"] = Json::parse(q.value(4).toString().toStdString(), nullptr, false);
+    e["created_at"] = str(q.value(5).toString());
+    rows.push_back(std::move(e));
+  }
+  return {200, pagedReply(std::move(rows), total, page)};
 }
 
 Json schoolOf(Service &s, const QString &id) {
@@ -134,6 +166,8 @@ Reply provision(Service &s, const Request &r) {
     reply["admin_email"] = str(email);
     reply["emailed"] = false; // the stand-in sends no mail
   });
+  const Json made = reply.value("school", Json::object()).value("id", Json(""));
+  recordActivity(s, r, u"school.create"_s, u"school"_s, made.is_string() ? qstr(made.get<std::string>()) : QString());
   return {201, reply};
 }
 
@@ -175,6 +209,7 @@ Reply putMaintenanceSetting(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO platform_settings (key, value, updated_at) VALUES ('maintenance', ?, ?) "
            "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s,
            {qstr(value.dump()), now});
+  recordActivity(s, r, u"platform_setting.update"_s, u"platform_setting"_s, u"maintenance"_s, value);
   return {200, maintenanceDocument(s)};
 }
 
@@ -337,6 +372,7 @@ Reply deleteSchool(Service &s, const Request &r) {
   if (!s.db.scalar(u"SELECT 1 FROM schools WHERE id = ? AND status <> 'archived'"_s, {id}).isValid())
     fail(404, u"School not found."_s);
   s.db.run(u"UPDATE schools SET status = 'archived' WHERE id = ?"_s, {id});
+  recordActivity(s, r, u"school.archive"_s, u"school"_s, id);
   return {200, Json{{"id", str(id)}, {"status", "archived"}}};
 }
 
@@ -435,6 +471,8 @@ void ensurePlatformTables(Db &db) {
   db.run(u"CREATE TABLE IF NOT EXISTS cp_schools (school_id TEXT PRIMARY KEY REFERENCES schools(id), "
          "subscription_status TEXT NOT NULL DEFAULT 'active', period_start TEXT, period_end TEXT)"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS cp_plans (code TEXT PRIMARY KEY, sort INTEGER NOT NULL DEFAULT 10, body TEXT NOT NULL)"_s);
+  db.run(u"CREATE TABLE IF NOT EXISTS platform_activity (id TEXT PRIMARY KEY, action TEXT NOT NULL, actor_email TEXT, "
+         "target_type TEXT, target_id TEXT, detail TEXT, created_at TEXT NOT NULL)"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS platform_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT NOT NULL)"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS school_profiles (school_id TEXT PRIMARY KEY REFERENCES schools(id), "
          "plan TEXT, owner_email TEXT, phone TEXT, city TEXT, address TEXT, created_at TEXT)"_s);
@@ -476,6 +514,7 @@ void addPlatformRoutes(Router &router, Service &s) {
   router.add("POST", u"/api/tenancy/schools/{}/memberships"_s, Access::account,
              [&s](const Request &r) { return addSchoolMembership(s, r); });
   router.add("DELETE", u"/api/tenancy/memberships/{}"_s, Access::account, [&s](const Request &r) { return removeMembership(s, r); });
+  router.add("GET", u"/api/tenancy/activity"_s, Access::account, [&s](const Request &r) { return activity(s, r); });
   router.add("GET", u"/api/tenancy/maintenance"_s, Access::open, [&s](const Request &r) { return maintenance(s, r); });
   router.add("POST", u"/api/tenancy/schools/provision"_s, Access::account,
              [&s](const Request &r) { return provision(s, r); });

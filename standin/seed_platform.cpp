@@ -56,6 +56,30 @@ void seedPlatformSchools(School &s, const QString &ownerEmail) {
     s.db.run(u"INSERT INTO memberships (id, user_id, school_id, role, status) VALUES (?, ?, ?, 'principal', 'active')"_s,
              {newId(), userId, id});
   }
+  // the audit trail of the last days, so the console's security page opens filled
+  const QDateTime at = QDateTime::currentDateTimeUtc();
+  const QString admin = u"superadmin@demo.kavrel.example"_s;
+  struct Event {
+    const char16_t *action, *targetType;
+    QString targetId;
+    const char16_t *detail;
+    int minutesAgo;
+    bool byAdmin;
+  };
+  const Event events[] = {
+      {u"auth.login", u"user", QString(), u"{}", 5, true},
+      {u"school.update", u"school", s.id, u"{\"plan\":\"enterprise\"}", 40, true},
+      {u"member.grant", u"membership", u"7f3c2a91-5b1d-4e8a-9c20-1a2b3c4d5e6f"_s, u"{\"role\":\"principal\",\"school\":\"Sunrise Academy\"}", 180, true},
+      {u"platform_setting.update", u"platform_setting", u"maintenance"_s, u"{\"enabled\":false}", 60 * 26, true},
+      {u"auth.login_failed", u"user", QString(), u"{\"reason\":\"wrong password\"}", 60 * 30, false},
+      {u"school.suspend", u"school", u"riverside"_s, u"{\"status\":\"suspended\"}", 60 * 50, true},
+  };
+  for (const Event &e : events)
+    s.db.run(u"INSERT INTO platform_activity (id, action, actor_email, target_type, target_id, detail, created_at) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+             {newId(), QString::fromUtf16(e.action), e.byAdmin ? QVariant(admin) : QVariant(), QString::fromUtf16(e.targetType),
+              e.targetId, QString::fromUtf16(e.detail),
+              at.addSecs(-60LL * e.minutesAgo).toString(Qt::ISODateWithMs)});
 }
 
 } // namespace kavrel::standin::seeding

@@ -4,6 +4,7 @@
 #include "core/api/control_plane_api.h"
 #include "core/api/tenancy_api.h"
 #include "core/net/api_client.h"
+#include "core/tenancy/activity_log.h"
 #include "core/net/api_error.h"
 #include "core/tenancy/maintenance_setting.h"
 #include "core/values/field_read.h"
@@ -234,10 +235,7 @@ bool PlatformSettingsScreen::dirty() const {
 
 QString PlatformSettingsScreen::savedAt() const {
   if (!stored_) return {};
-  const QDateTime at = QDateTime::fromString(fieldText(*stored_, "updated_at"), Qt::ISODateWithMs);
-  if (!at.isValid()) return {};
-  const QDateTime local = at.toLocalTime();
-  return platformShortDate(local.toString(Qt::ISODate)) + u", "_s + local.toString(u"HH:mm"_s);
+  return platformStamp(fieldText(*stored_, "updated_at"));
 }
 
 void PlatformSettingsScreen::refreshState() {

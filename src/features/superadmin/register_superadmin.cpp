@@ -6,6 +6,7 @@
 #include "features/superadmin/modules_catalog_screen.h"
 #include "features/superadmin/plans_screen.h"
 #include "features/superadmin/platform_dashboard_screen.h"
+#include "features/superadmin/platform_security_screen.h"
 #include "features/superadmin/platform_settings_screen.h"
 #include "features/superadmin/schools_screen.h"
 
@@ -18,6 +19,7 @@ void registerSuperadminScreens() {
   registerRoute(u"superadmin"_s, u"/dashboard"_s, [](QWidget *) -> QWidget * { return new PlatformDashboardScreen; });
   registerRoute(u"superadmin"_s, u"/settings"_s, [](QWidget *) -> QWidget * { return new PlatformSettingsScreen; });
   registerRoute(u"superadmin"_s, u"/plans"_s, [](QWidget *) -> QWidget * { return new PlansScreen; });
+  registerRoute(u"superadmin"_s, u"/security"_s, [](QWidget *) -> QWidget * { return new PlatformSecurityScreen; });
   registerRoute(u"superadmin"_s, u"/modules"_s, [](QWidget *) -> QWidget * { return new ModulesCatalogScreen; });
   registerRoute(u"superadmin"_s, u"/schools"_s,
                 [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::tenants); });
