@@ -11,12 +11,14 @@
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/shell/engine_form_screen.h"
+#include "features/shell/open_by_href.h"
 #include "features/transport/assign_sheet.h"
 #include "features/transport/transport_rules.h"
 
@@ -60,7 +62,14 @@ TransportRoutesScreen::TransportRoutesScreen(QWidget *parent) : TransportOfficeS
   add->setAccessibleName(u"Add a route"_s);
   add->setProperty("kind", u"filled"_s);
   connect(add, &QPushButton::clicked, this, [this] { newRoute(); });
-  setHeader(new KvAppBar({.title = u"Routes & Assignments"_s, .actions = {add, refreshButton()}}, this));
+  // the page that keeps the fleet: vehicles with their seats, and each route's fee and bus
+  auto *setup = new QToolButton;
+  setup->setObjectName(u"openTransportSetup"_s);
+  setup->setIcon(kvIcon(KvIcon::settings, Kv::ink, 20));
+  setup->setAccessibleName(u"Transport Setup"_s);
+  setup->setToolTip(u"Transport Setup"_s);
+  connect(setup, &QToolButton::clicked, this, [this] { openModuleByHref(this, u"/setup/transport"_s); });
+  setHeader(new KvAppBar({.title = u"Routes & Assignments"_s, .actions = {add, setup, refreshButton()}}, this));
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);

@@ -2,6 +2,7 @@
 
 #include "core/api/erp_api.h"
 #include "core/api/ops_api.h"
+#include "core/finance/money_text.h"
 #include "core/session/session.h"
 #include "core/values/bounded_number.h"
 #include "core/values/platform_format.h"
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace kavrel::transport {
 
@@ -215,7 +217,9 @@ void TransportSetupScreen::draw() {
   for (const Json &r : data_.routes) {
     const double fare = boundedValue(r.value("fare", Json()), amountRule()).value_or(0);
     const QString vehicle = txtAt(r, "vehicle_no");
-    const QString subtitle = QString::number(routeStops(r).size()) + u" stops · "_s + platformInr(fare) + u"/month · "_s +
+    // a fee with paise shows them rather than a rounded rupee
+    const QString fee = fare == std::floor(fare) ? platformInr(fare) : inrExact(fare);
+    const QString subtitle = QString::number(routeStops(r).size()) + u" stops · "_s + fee + u"/month · "_s +
                              (vehicle.isEmpty() ? u"Unassigned"_s : vehicle);
     const bool active = routeActive(r);
     QWidget *pill = activePill(active, [self, r] {
