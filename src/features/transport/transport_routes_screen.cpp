@@ -65,7 +65,9 @@ TransportRoutesScreen::TransportRoutesScreen(QWidget *parent) : TransportOfficeS
   // the page that keeps the fleet: vehicles with their seats, and each route's fee and bus
   auto *setup = new QToolButton;
   setup->setObjectName(u"openTransportSetup"_s);
-  setup->setIcon(kvIcon(KvIcon::settings, Kv::ink, 20));
+  setup->setIcon(kvIcon(KvIcon::settings, Kv::ink, 22));
+  setup->setIconSize({22, 22});
+  setup->setAutoRaise(true);
   setup->setAccessibleName(u"Transport Setup"_s);
   setup->setToolTip(u"Transport Setup"_s);
   connect(setup, &QToolButton::clicked, this, [this] { openModuleByHref(this, u"/setup/transport"_s); });
