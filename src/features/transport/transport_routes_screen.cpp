@@ -62,19 +62,17 @@ TransportRoutesScreen::TransportRoutesScreen(QWidget *parent) : TransportOfficeS
   add->setAccessibleName(u"Add a route"_s);
   add->setProperty("kind", u"filled"_s);
   connect(add, &QPushButton::clicked, this, [this] { newRoute(); });
-  // the page that keeps the fleet: vehicles with their seats, and each route's fee and bus
-  auto *setup = new QToolButton;
-  setup->setObjectName(u"openTransportSetup"_s);
-  setup->setIcon(kvIcon(KvIcon::settings, Kv::ink, 22));
-  setup->setIconSize({22, 22});
-  setup->setAutoRaise(true);
-  setup->setAccessibleName(u"Transport Setup"_s);
-  setup->setToolTip(u"Transport Setup"_s);
-  connect(setup, &QToolButton::clicked, this, [this] { openModuleByHref(this, u"/setup/transport"_s); });
-  setHeader(new KvAppBar({.title = u"Routes & Assignments"_s, .actions = {add, setup, refreshButton()}}, this));
+  setHeader(new KvAppBar({.title = u"Routes & Assignments"_s, .actions = {add, refreshButton()}}, this));
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
+  // the page that keeps the fleet: vehicles with their seats, and each route's fee and bus
+  auto *setup = new QPushButton(kvIcon(KvIcon::settings, Kv::brand, 18), u"Transport Setup"_s);
+  setup->setObjectName(u"openTransportSetup"_s);
+  setup->setAccessibleName(u"Open Transport Setup"_s);
+  setup->setProperty("kind", u"text"_s);
+  connect(setup, &QPushButton::clicked, this, [this] { openModuleByHref(this, u"/setup/transport"_s); });
+  col->addWidget(setup, 0, Qt::AlignRight);
   list_ = new QVBoxLayout;
   list_->setSpacing(10);
   col->addLayout(list_);
