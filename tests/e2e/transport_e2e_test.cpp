@@ -11,6 +11,7 @@
 #include "features/common/kpi.h"
 #include "features/common/snack.h"
 #include "features/common/date_pick.h"
+#include "features/transport/assign_stoppage_screen.h"
 #include "features/transport/assign_student_screen.h"
 #include "features/transport/driver_route_screen.h"
 #include "features/transport/fleet_tracking_screen.h"
@@ -18,6 +19,7 @@
 #include "features/transport/transport_kit.h"
 #include "features/transport/transport_requests_screen.h"
 #include "features/transport/transport_routes_screen.h"
+#include "features/transport/transport_setup_screen.h"
 #include "support/fake_plugins.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
@@ -241,6 +243,66 @@ TEST_F(TransportE2e, FamilySeesTheBusThenAsksForAStopChangeThatShowsAsWaiting) {
   ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"A request is waiting for the office"_s); }));
   EXPECT_TRUE(shownTexts(screen).contains(u"Change of stop to "_s + offered.front()));
   datePickHooksForTest().date = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TransportE2e, SetupAddsAVehicleAndARouteOnItThatBothShowOnTheReloadedPage) {
+  auto *screen = new TransportSetupScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  const size_t vehicles = screen->data().vehicles.size(), routes = screen->data().routes.size();
+  screen->openVehicleForm(Json());
+  QDialog *sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (sheet = visibleDialog(u"vehicleFormSheet"_s)) != nullptr; }));
+  sheet->findChild<QLineEdit *>(u"vehicleNumber"_s)->setText(u"KA-05-E2E"_s);
+  sheet->findChild<QLineEdit *>(u"vehicleSeats"_s)->setText(u"32"_s);
+  sheet->findChild<QPushButton *>(u"submit"_s)->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->data().vehicles.size() == vehicles + 1 && !screen->busy(); }));
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"KA-05-E2E"_s); }));
+
+  screen->openRouteForm(Json());
+  ASSERT_TRUE(waitUntil([&] { return (sheet = visibleDialog(u"setupRouteSheet"_s)) != nullptr; }));
+  sheet->findChild<QLineEdit *>(u"setupRouteName"_s)->setText(u"E2E Line"_s);
+  sheet->findChild<QLineEdit *>(u"setupRouteFee"_s)->setText(u"1,250.50"_s);
+  auto *bus = sheet->findChild<QComboBox *>(u"setupRouteVehicle"_s);
+  bus->setCurrentIndex(bus->findData(u"KA-05-E2E"_s));
+  sheet->findChild<QPushButton *>(u"submit"_s)->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->data().routes.size() == routes + 1 && !screen->busy(); }));
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"0 stops · ₹1,250.5/month · KA-05-E2E"_s); }))
+      << shownTexts(screen).join(u" | "_s).toStdString();
+  EXPECT_TRUE(shownTexts(screen).contains(u"N/A · 32 seats · On E2E Line"_s));
+}
+
+TEST_F(TransportE2e, StoppagesAddedToARouteAreSavedAndReadBackInOrder) {
+  auto *screen = new AssignStoppageScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  const QStringList names = stoppageNames(screen->data().stoppages);
+  ASSERT_FALSE(names.isEmpty());
+  const Json route = screen->data().routes.front();
+  screen->selectRoute(txt(route["id"]));
+  QString added;
+  for (const QString &n : names) {
+    bool on = false;
+    for (const RouteStop &s : screen->stops()) on = on || s.name == n;
+    if (!on) added = n;
+  }
+  ASSERT_FALSE(added.isEmpty());
+  const size_t before = screen->stops().size();
+  screen->chooseStoppage(added);
+  screen->addStop();
+  screen->move(int(before), -1);
+  screen->save();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(u"Stoppages saved to "_s) && !screen->busy(); }));
+  ASSERT_TRUE(waitUntil([&] { return screen->stops().size() == before + 1; }));
+  ASSERT_GE(before, 1u);
+  EXPECT_EQ(screen->stops()[before - 1].name, added); // read back from the saved route, one place up
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(added); }));
 }
 
 } // namespace

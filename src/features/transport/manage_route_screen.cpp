@@ -31,8 +31,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString at(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
-Json dataOf(const Json &row) { return row.is_object() && row.contains("data") && row["data"].is_object() ? row["data"] : Json::object(); }
+QString at(const Json &map, const char *key) { return txtAt(map, key); }
+Json dataOf(const Json &row) { return recordData(row); }
 
 // The options of a pick: "" first, the names without repeats, and the current one when the
 // records no longer hold it, so an edited route keeps its bus.
@@ -53,20 +53,6 @@ QLineEdit *line(const QString &name, const QString &hint, const QString &text) {
   e->setPlaceholderText(hint);
   e->setAccessibleName(hint);
   return e;
-}
-
-QWidget *activePill(bool active) {
-  auto *pill = new QLabel(active ? u"Active"_s : u"Inactive"_s);
-  pill->setObjectName(u"activePill"_s);
-  pill->setTextFormat(Qt::PlainText);
-  pill->setFont(kvFont(11.5, 700));
-  pill->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 9px; }"_s.arg(
-      kvCss(active ? Kv::okText : Kv::muted), kvCss(active ? Kv::okFill : Kv::neutralFill)));
-  return pill;
-}
-
-bool isActive(const Json &route) {
-  return !(route.is_object() && route.contains("is_active") && route["is_active"].is_boolean() && !route["is_active"].get<bool>());
 }
 
 } // namespace
@@ -106,16 +92,12 @@ RouteFormSheet::RouteFormSheet(Json route, QStringList vehicles, QStringList dri
   driver_->setAccessibleName(u"Select Driver"_s);
   addField(u"driver_name"_s, new FieldLabel(u"Select Driver *"_s, driver_),
            [this] { return Json(driver_->currentData().toString().toStdString()); });
-  QString fare;
-  if (edit)
-    if (const std::optional<double> f = boundedValue(route_.value("fare", Json()), amountRule()); f && *f > 0)
-      fare = QString::number(*f, 'f', *f == std::floor(*f) ? 0 : 2);
-  fare_ = line(u"routeFare"_s, u"e.g. 1200"_s, fare);
+  fare_ = line(u"routeFare"_s, u"e.g. 1200"_s, edit ? fareField(route_.value("fare", Json())) : QString());
   fare_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   addField(u"fare"_s, new FieldLabel(u"Monthly Fare (₹)"_s, fare_), [this] { return Json(fare_->text().toStdString()); });
   enabled_ = new QCheckBox(u"Enabled"_s);
   enabled_->setObjectName(u"routeEnabled"_s);
-  enabled_->setChecked(!edit || isActive(route_));
+  enabled_->setChecked(!edit || routeActive(route_));
   addField(u"is_active"_s, enabled_, [this] { return Json(enabled_->isChecked()); });
   for (QLineEdit *e : {name_, from_, to_, fare_}) connect(e, &QLineEdit::returnPressed, this, [this] { submitForm(); });
 }
@@ -222,7 +204,7 @@ void ManageRouteScreen::draw() {
     auto *row = new PlatformRow({.icon = KvIcon::layers,
                                  .title = at(r, "name"),
                                  .subtitle = subtitle,
-                                 .trailing = activePill(isActive(r)),
+                                 .trailing = activePill(routeActive(r)),
                                  .onTap = [self, r] {
                                    if (!self) return;
                                    QList<PlatformAction> actions{

@@ -3,6 +3,7 @@
 #include "core/forms/transport_forms.h"
 #include "features/records/record_actions.h"
 #include "features/shell/route_table.h"
+#include "features/transport/assign_stoppage_screen.h"
 #include "features/transport/assign_student_screen.h"
 #include "features/transport/driver_route_screen.h"
 #include "features/transport/fleet_tracking_screen.h"
@@ -11,6 +12,7 @@
 #include "features/transport/transport_kit.h"
 #include "features/transport/transport_requests_screen.h"
 #include "features/transport/transport_routes_screen.h"
+#include "features/transport/transport_setup_screen.h"
 
 namespace kavrel::transport {
 
@@ -19,7 +21,9 @@ using namespace Qt::StringLiterals;
 void registerTransportScreens() {
   registerRoute(u"principal"_s, u"/transport"_s, [](QWidget *) -> QWidget * { return new TransportRoutesScreen; });
   registerRoute(u"principal"_s, u"/transport/route"_s, [](QWidget *) -> QWidget * { return new ManageRouteScreen; });
+  registerRoute(u"principal"_s, u"/transport/assign-stoppage"_s, [](QWidget *) -> QWidget * { return new AssignStoppageScreen; });
   registerRoute(u"principal"_s, u"/transport/assign-student"_s, [](QWidget *) -> QWidget * { return new AssignStudentScreen; });
+  registerRoute(u"principal"_s, u"/setup/transport"_s, [](QWidget *) -> QWidget * { return new TransportSetupScreen; });
   registerRoute(u"principal"_s, u"/transport/requests"_s, [](QWidget *) -> QWidget * { return new TransportRequestsScreen; });
   registerRoute(u"principal"_s, u"/tracking"_s,
                 [](QWidget *) -> QWidget * { return new FleetTrackingScreen(std::chrono::seconds(30)); });

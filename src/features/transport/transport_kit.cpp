@@ -166,6 +166,28 @@ void WrapButton::paintEvent(QPaintEvent *) {
   p.drawText(QRect(x, inner.top(), t.width() + 1, inner.height()), Qt::TextWordWrap | Qt::AlignCenter, text());
 }
 
+QWidget *activePill(bool active, std::function<void()> onTap) {
+  const QString text = active ? u"Active"_s : u"Inactive"_s;
+  const QString css = u"color: %1; background: %2; border: none; border-radius: 10px; padding: 2px 9px;"_s.arg(
+      kvCss(active ? Kv::okText : Kv::muted), kvCss(active ? Kv::okFill : Kv::neutralFill));
+  if (!onTap) {
+    auto *pill = new QLabel(text);
+    pill->setObjectName(u"activePill"_s);
+    pill->setTextFormat(Qt::PlainText);
+    pill->setFont(kvFont(11.5, 700));
+    pill->setStyleSheet(u"QLabel { "_s + css + u" }"_s);
+    return pill;
+  }
+  auto *pill = new QPushButton(text);
+  pill->setObjectName(u"activePill"_s);
+  pill->setFont(kvFont(11.5, 700));
+  pill->setCursor(Qt::PointingHandCursor);
+  pill->setAccessibleName(active ? u"Active — mark inactive"_s : u"Inactive — mark active"_s);
+  pill->setStyleSheet(u"QPushButton { "_s + css + u" }"_s);
+  QObject::connect(pill, &QPushButton::clicked, pill, [onTap = std::move(onTap)] { onTap(); });
+  return pill;
+}
+
 QWidget *pushTransportForm(QWidget *context, const QString &href, const Json &initial) {
   const EntityForm *form = entityFormFor(href);
   AppScope *scope = AppScope::of(context);

@@ -6,12 +6,17 @@
 #include "features/transport/transport_rules.h"
 
 #include <QLabel>
+#include <functional>
 
 class QComboBox;
 #include <QPushButton>
 #include <QWidget>
 
 namespace kavrel::transport {
+
+// "Active" on green or "Inactive" on grey; with `onTap` it is a button that turns the route
+// the other way.
+QWidget *activePill(bool active, std::function<void()> onTap = {});
 
 class BusStatusChip : public QLabel {
   Q_OBJECT

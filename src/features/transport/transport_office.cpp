@@ -62,6 +62,7 @@ QCoro::Task<Json> TransportOfficeScreen::fetch() {
 
 void TransportOfficeScreen::present(const Json &) {
   data_ = *fetched_;
+  loaded();
   draw();
 }
 

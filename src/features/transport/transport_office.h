@@ -40,6 +40,8 @@ protected:
   QString failureText(const QString &message) const override;
   // Puts the loaded set on screen.
   virtual void draw() = 0;
+  // Runs after each successful load, before the set is drawn.
+  virtual void loaded() {}
   // Runs one change; true on success. The set is reloaded after it; a failure is told in a
   // snack bar.
   QCoro::Task<bool> write(std::function<QCoro::Task<Json>(ApiClient &)> action, QString done);

@@ -11,12 +11,14 @@
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/shell/engine_form_screen.h"
+#include "features/shell/open_by_href.h"
 #include "features/transport/assign_sheet.h"
 #include "features/transport/transport_rules.h"
 
@@ -64,6 +66,13 @@ TransportRoutesScreen::TransportRoutesScreen(QWidget *parent) : TransportOfficeS
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
+  // the page that keeps the fleet: vehicles with their seats, and each route's fee and bus
+  auto *setup = new QPushButton(kvIcon(KvIcon::settings, Kv::brand, 18), u"Transport Setup"_s);
+  setup->setObjectName(u"openTransportSetup"_s);
+  setup->setAccessibleName(u"Open Transport Setup"_s);
+  setup->setProperty("kind", u"text"_s);
+  connect(setup, &QPushButton::clicked, this, [this] { openModuleByHref(this, u"/setup/transport"_s); });
+  col->addWidget(setup, 0, Qt::AlignRight);
   list_ = new QVBoxLayout;
   list_->setSpacing(10);
   col->addLayout(list_);

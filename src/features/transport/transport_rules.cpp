@@ -23,6 +23,30 @@ static QString member(const Json &map, const char *key) {
   return map.is_object() && map.contains(key) ? txt(map[key]) : QString();
 }
 
+QString txtAt(const Json &map, const char *key) { return member(map, key); }
+
+Json recordData(const Json &row) {
+  return row.is_object() && row.contains("data") && row["data"].is_object() ? row["data"] : Json::object();
+}
+
+bool routeActive(const Json &route) {
+  return !(route.is_object() && route.contains("is_active") && route["is_active"].is_boolean() && !route["is_active"].get<bool>());
+}
+
+const Json *routeOfVehicle(const QString &number, const std::vector<Json> &routes) {
+  const QString key = number.trimmed().toLower();
+  if (key.isEmpty()) return nullptr;
+  for (const Json &r : routes)
+    if (member(r, "vehicle_no").toLower() == key) return &r;
+  return nullptr;
+}
+
+QString fareField(const Json &fare) {
+  const std::optional<double> f = boundedValue(fare, amountRule());
+  if (!f || *f <= 0) return {};
+  return QString::number(*f, 'f', *f == std::floor(*f) ? 0 : 2);
+}
+
 std::vector<RouteStop> routeStops(const Json &route) {
   std::vector<RouteStop> out;
   if (!route.is_object() || !route.contains("stops") || !route["stops"].is_array()) return out;
@@ -44,7 +68,7 @@ std::optional<int> seatsFor(const Json &vehicleNo, const std::vector<Json> &vehi
   const QString key = txt(vehicleNo).toLower();
   if (key.isEmpty()) return std::nullopt;
   for (const Json &row : vehicles) {
-    const Json data = row.is_object() && row.contains("data") && row["data"].is_object() ? row["data"] : Json::object();
+    const Json data = recordData(row);
     if (member(data, "number").toLower() != key) continue;
     const std::optional<double> seats = fieldNumber(data, "seats");
     const double whole = seats && std::isfinite(*seats) ? std::trunc(*seats) : 0;
@@ -222,6 +246,21 @@ std::optional<QString> routeFormProblem(const RouteFormTexts &t) {
   if (t.to.trimmed().isEmpty()) return u"Route To is required."_s;
   if (t.vehicle.isEmpty()) return u"Please select a vehicle."_s;
   if (t.driver.isEmpty()) return u"Please select a driver."_s;
+  return std::nullopt;
+}
+
+std::vector<RouteStop> moveStop(std::vector<RouteStop> stops, int index, int by) {
+  const int to = index + by, n = int(stops.size());
+  if (index < 0 || index >= n || to < 0 || to >= n) return stops;
+  std::swap(stops[size_t(index)], stops[size_t(to)]);
+  return stops;
+}
+
+std::optional<QString> addStopProblem(const std::vector<RouteStop> &stops, const QString &routeId, const QString &chosen) {
+  if (routeId.isEmpty()) return u"Please select a route."_s;
+  if (chosen.isEmpty()) return u"Pick a stoppage to add."_s;
+  for (const RouteStop &s : stops)
+    if (s.name == chosen) return u"“"_s + chosen + u"” is already on this route."_s;
   return std::nullopt;
 }
 

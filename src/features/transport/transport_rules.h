@@ -12,6 +12,16 @@ namespace kavrel::transport {
 
 // A value as trimmed text; null, and the text "null", give "".
 QString txt(const Json &v);
+// `txt` of a map's member; "" when the value is no map or has no such key.
+QString txtAt(const Json &map, const char *key);
+// A record row's `data` map, or an empty map.
+Json recordData(const Json &row);
+// A route runs unless its `is_active` is false; absent means it runs.
+bool routeActive(const Json &route);
+// The first route whose `vehicle_no` is the number (trimmed, any case), or null.
+const Json *routeOfVehicle(const QString &number, const std::vector<Json> &routes);
+// A stored fare as a fare field starts: empty for none or 0, paise kept when there are any.
+QString fareField(const Json &fare);
 
 struct RouteStop {
   QString name;
@@ -98,6 +108,11 @@ std::vector<RouteStop> stopsWithEnds(const std::vector<RouteStop> &stops, const 
 Json stopsJson(const std::vector<RouteStop> &stops);
 // The name, the ends, the vehicle or the driver holds the search (trimmed, any case).
 bool routeMatches(const Json &route, const QString &search);
+// The stops with the one at `index` swapped with its neighbour `by` (-1 or +1) places away;
+// unchanged when either is outside the list.
+std::vector<RouteStop> moveStop(std::vector<RouteStop> stops, int index, int by);
+// Why `chosen` cannot be added to a route's working stops, or nothing.
+std::optional<QString> addStopProblem(const std::vector<RouteStop> &stops, const QString &routeId, const QString &chosen);
 struct RouteFormTexts {
   QString name, from, to, vehicle, driver;
 };
