@@ -51,6 +51,12 @@ TEST(CollegeExtrasRouter, RoleThenExactHref) {
       {"teacher", " /college/attendance", nullptr},
       {"superadmin", "/college/results", nullptr},
       {"parent", "/college/grievances", nullptr},
+      {"principal", "/college/placement", "kavrel::college_extras::PlacementDrivesScreen"},
+      {"principal", "/college/placement/companies", "kavrel::college_extras::PlacementCompaniesScreen"},
+      {"principal", "/college/placement/report", "kavrel::college_extras::PlacementReportScreen"},
+      {"student", "/college/placements", "kavrel::college_extras::MyPlacementsScreen"},
+      {"student", "/college/placement", nullptr},
+      {"teacher", "/college/placement", nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.role) + " " + c.href);
