@@ -1,5 +1,6 @@
 // The college's placement desk: recruiting companies, drives and the students' applications,
-// the report per batch, and a student's own drives with apply and withdraw. The demo college
+// the report per batch, and a student's own drives with apply and withdraw; and the meetings of
+// its quality assurance cell. The demo college
 // gains three companies, two drives in the weeks ahead and a completed one with its offers the
 // first time any of these is read.
 #include "college_store.h"
@@ -392,6 +393,81 @@ Reply saveDrive(Service &s, const Request &r) {
 Reply applyTo(Service &s, const Request &r) { return applyOrWithdraw(s, r, true); }
 Reply withdrawFrom(Service &s, const Request &r) { return applyOrWithdraw(s, r, false); }
 
+// --- the quality cell's meetings
+
+Json &meetingsOf(Json &doc) {
+  if (doc.contains("iqac_meetings")) return doc["iqac_meetings"];
+  const QDate today = QDate::currentDate();
+  doc["iqac_meetings"] = Json::array(
+      {Json{{"id", "iqac-1"}, {"held_on", str(day(today.addDays(-60)))}, {"title", "IQAC meeting 1 of the year"}, {"attendees", 11},
+            {"agenda", "Academic calendar; feedback from students; the self-study report."},
+            {"minutes", "The calendar was approved. Student feedback to be collected online each semester."},
+            {"actions", "Heads of department to submit their criterion data by the month's end."}},
+       Json{{"id", "iqac-2"}, {"held_on", str(day(today.addDays(-10)))}, {"title", "IQAC meeting 2 of the year"}, {"attendees", 9},
+            {"agenda", "Placement figures; the library's evening hours."}, {"minutes", nullptr}, {"actions", nullptr}}});
+  return doc["iqac_meetings"];
+}
+
+Json meetingOf(const Request &r, Json base) {
+  const Json &body = requiredObject(r.body);
+  const QString title = body.value("title", Json()).is_string() ? text(body, "title").trimmed() : QString();
+  if (title.size() < 3) invalid(422, u"title needs at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
+  const QString held = body.value("held_on", Json()).is_string() ? text(body, "held_on") : QString();
+  if (!QDate::fromString(held, Qt::ISODate).isValid()) invalid(422, u"held_on must be a day."_s, u"invalid_field"_s, Json{{"field", "held_on"}});
+  const Json attendees = body.value("attendees", Json());
+  if (!attendees.is_null() && (!attendees.is_number_integer() || attendees.get<qint64>() < 0))
+    invalid(422, u"attendees must be a whole number, not below 0."_s, u"invalid_field"_s, Json{{"field", "attendees"}});
+  base["held_on"] = str(held);
+  base["title"] = str(title);
+  base["attendees"] = attendees;
+  for (const char *k : {"agenda", "minutes", "actions"}) base[k] = body.value(k, Json()).is_string() ? body[k] : Json();
+  return base;
+}
+
+Reply meetings(Service &s, const Request &r) {
+  principalOnly(r);
+  Json doc = college::load(s.db, school(r));
+  Json rows = meetingsOf(doc);
+  std::sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "held_on") > text(b, "held_on"); });
+  return {200, rows};
+}
+
+Reply addMeeting(Service &s, const Request &r) {
+  principalOnly(r);
+  Json doc = college::load(s.db, school(r));
+  Json m = meetingOf(r, Json{{"id", str(u"iqac-"_s + newId().left(8))}});
+  meetingsOf(doc).push_back(m);
+  college::save(s.db, school(r), doc);
+  return {201, m};
+}
+
+Reply saveMeeting(Service &s, const Request &r) {
+  principalOnly(r);
+  Json doc = college::load(s.db, school(r));
+  Json *m = findById(meetingsOf(doc), r.params[0]);
+  if (!m) fail(404, u"No such meeting."_s);
+  *m = meetingOf(r, *m);
+  const Json out = *m;
+  college::save(s.db, school(r), doc);
+  return {200, out};
+}
+
+Reply removeMeeting(Service &s, const Request &r) {
+  principalOnly(r);
+  Json doc = college::load(s.db, school(r));
+  Json &list = meetingsOf(doc);
+  Json kept = Json::array();
+  bool found = false;
+  for (const Json &m : list) {
+    if (text(m, "id") == r.params[0]) found = true;
+    else kept.push_back(m);
+  }
+  if (!found) fail(404, u"No such meeting."_s);
+  list = kept;
+  college::save(s.db, school(r), doc);
+  return {200, Json{{"ok", true}}};
+}
+
 } // namespace
 
 void addCollegePlacementRoutes(Router &router, Service &service) {
@@ -411,6 +487,10 @@ void addCollegePlacementRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/placement/mine", mine);
   add("POST", u"/api/erp/college/placement/drives/{}/apply", applyTo);
   add("POST", u"/api/erp/college/placement/drives/{}/withdraw", withdrawFrom);
+  add("GET", u"/api/erp/college/iqac/meetings", meetings);
+  add("POST", u"/api/erp/college/iqac/meetings", addMeeting);
+  add("PUT", u"/api/erp/college/iqac/meetings/{}", saveMeeting);
+  add("DELETE", u"/api/erp/college/iqac/meetings/{}", removeMeeting);
 }
 
 } // namespace kavrel::standin

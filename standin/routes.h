@@ -91,7 +91,8 @@ void addTransportRoutes(Router &router, Service &service);
 void addCollegeRoutes(Router &router, Service &service);
 // The college's teaching desk and a student's own results, attendance and supplementary exams.
 void addCollegeExtrasRoutes(Router &router, Service &service);
-// The college's placement desk: companies, drives, applications, the report and a student's drives.
+// The college's placement desk (companies, drives, applications, the report, a student's drives)
+// and its quality cell's meetings.
 void addCollegePlacementRoutes(Router &router, Service &service);
 // A college's student grievances: lodging, the committee's desk and its settings and figures.
 void addCollegeGrievanceRoutes(Router &router, Service &service);

@@ -61,7 +61,7 @@ const ModuleRow kExtra3Principal[] = {
     {u"College", u"/college/grievances", u"Student Grievances"},
     {u"College", u"/college/alumni", u"Alumni", nullptr, ModuleTier::soon},
     {u"College", u"/college/naac", u"NAAC Data", nullptr, ModuleTier::soon},
-    {u"College", u"/college/iqac", u"IQAC Meetings", nullptr, ModuleTier::soon},
+    {u"College", u"/college/iqac", u"IQAC Meetings"},
     {u"College", u"/college/aishe", u"AISHE", nullptr, ModuleTier::soon},
 };
 

@@ -8,6 +8,7 @@
 #include "features/college_extras/my_courses_screen.h"
 #include "features/college_extras/placement_screens.h"
 #include "features/college_extras/programme_outcomes_screen.h"
+#include "features/college_extras/quality_screens.h"
 #include "features/college_extras/semester_results_screen.h"
 
 namespace kavrel::college_extras {
@@ -23,6 +24,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
     if (href == u"/college/placement/companies") return new PlacementCompaniesScreen;
     if (href == u"/college/placement/report") return new PlacementReportScreen;
     if (href == u"/college/grievances") return new PrincipalGrievancesScreen;
+    if (href == u"/college/iqac") return new IqacMeetingsScreen;
   } else if (roleKey == u"teacher") {
     if (href == u"/college/courses") return new MyCollegeCoursesScreen;
     if (href == u"/college/attendance") return new ClassAttendanceScreen;
