@@ -502,11 +502,8 @@ void GrievanceDeskList::redraw() {
     return;
   }
   for (const Json &g : rows_) {
-    auto *b = new QPushButton;
+    auto *b = new TapRow(str(at(g, "subject")));
     b->setObjectName(u"deskRow_"_s + str(at(g, "id")));
-    b->setAccessibleName(str(at(g, "subject")));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(u"QPushButton { text-align: left; border: 0; background: transparent; }"_s);
     auto *line = new QHBoxLayout(b);
     line->setContentsMargins(14, 12, 12, 12);
     auto *text = new QVBoxLayout;
@@ -526,10 +523,8 @@ void GrievanceDeskList::redraw() {
     text->addLayout(whoLine);
     line->addLayout(text, 1);
     line->addWidget(grievanceStatusPill(str(at(g, "status"))), 0, Qt::AlignVCenter);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    b->setMinimumHeight(line->sizeHint().height());
     const QString id = str(at(g, "id"));
-    connect(b, &QPushButton::clicked, this, [self, id] {
+    connect(b, &TapRow::clicked, this, [self, id] {
       if (self) self->open(id);
     });
     box_->addWidget(new KvTile(b));

@@ -55,13 +55,9 @@ QString lpa(const Json &v) { return numText(v) + u" LPA"_s; }
 
 QString capitalised(const QString &s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
 
-// A tile's row: text on the left, `trailing` on the right, the whole row a button.
-QPushButton *tappableTile(QVBoxLayout **text, QWidget *trailing, const QString &accessible) {
-  auto *b = new QPushButton;
-  b->setProperty("kind", u"tile"_s);
-  b->setAccessibleName(accessible);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(u"QPushButton { text-align: left; border: 0; background: transparent; }"_s);
+// A tile's row: text on the left, `trailing` on the right, the whole row opening something.
+TapRow *tappableTile(QVBoxLayout **text, QWidget *trailing, const QString &accessible) {
+  auto *b = new TapRow(accessible);
   auto *line = new QHBoxLayout(b);
   line->setContentsMargins(14, 12, 12, 12);
   *text = new QVBoxLayout;
@@ -69,12 +65,6 @@ QPushButton *tappableTile(QVBoxLayout **text, QWidget *trailing, const QString &
   line->addLayout(*text, 1);
   if (trailing) line->addWidget(trailing, 0, Qt::AlignVCenter);
   return b;
-}
-
-void fitTile(QPushButton *b) {
-  // a button sizes itself by its label: its rows decide instead
-  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  b->setMinimumHeight(b->layout()->sizeHint().height());
 }
 
 } // namespace
@@ -516,7 +506,7 @@ void PlacementCompaniesScreen::present(const Json &data) {
     auto *edit = new QLabel;
     edit->setPixmap(kvKeyIcon(u"edit"_s, kvColor(Kv::secondary)).pixmap(20, 20));
     QVBoxLayout *text = nullptr;
-    QPushButton *b = tappableTile(&text, edit, u"Edit "_s + str(at(row, "name")));
+    TapRow *b = tappableTile(&text, edit, u"Edit "_s + str(at(row, "name")));
     b->setObjectName(u"companyTile"_s);
     text->addWidget(strong(str(at(row, "name"))));
     if (const QStringList first = nonBlank({str(at(row, "sector")), str(at(row, "website"))}); !first.isEmpty())
@@ -526,9 +516,8 @@ void PlacementCompaniesScreen::present(const Json &data) {
     const qint64 drives = wholeOf(at(row, "drives"));
     text->addWidget(faint(QString::number(drives) + (drives == 1 ? u" drive · "_s : u" drives · "_s) +
                           QString::number(wholeOf(at(row, "hires"))) + u" hired"_s));
-    fitTile(b);
     const Json copy = row;
-    connect(b, &QPushButton::clicked, this, [self, copy] {
+    connect(b, &TapRow::clicked, this, [self, copy] {
       if (self) self->edit(copy);
     });
     body()->addWidget(new KvTile(b));
@@ -599,14 +588,13 @@ void PlacementDrivesScreen::present(const Json &data) {
   for (const Json &row : rows) {
     const QString status = str(at(row, "status"));
     QVBoxLayout *text = nullptr;
-    QPushButton *b = tappableTile(&text, tonePill(status, driveTone(status)), str(at(row, "company")) + u" · "_s + str(at(row, "role")));
+    TapRow *b = tappableTile(&text, tonePill(status, driveTone(status)), str(at(row, "company")) + u" · "_s + str(at(row, "role")));
     b->setObjectName(u"driveTile"_s);
     text->addWidget(strong(str(at(row, "company"))));
     text->addWidget(plainLine(driveRoleLine(row), nullptr, Kv::secondary, 12.5));
     text->addWidget(faint(driveCountsLine(row)));
-    fitTile(b);
     const QString id = str(at(row, "id"));
-    connect(b, &QPushButton::clicked, this, [self, id] {
+    connect(b, &TapRow::clicked, this, [self, id] {
       if (self) self->openDrive(id);
     });
     body()->addWidget(new KvTile(b));
