@@ -514,13 +514,10 @@ void GrievanceDeskList::redraw() {
     text->addWidget(faint(str(at(g, "ref_no"))));
     QString who = str(at(g, "student")) + u" · "_s + str(at(g, "category_label"));
     const bool overdue = at(g, "overdue") == Json(true);
-    auto *whoLine = new QHBoxLayout;
-    whoLine->setSpacing(0);
     if (!overdue && awaitingResponse(str(at(g, "status")))) who += u" · due "_s + fmtDay(at(g, "due_on"));
-    whoLine->addWidget(plainLine(who, nullptr, opaque(0x6B7690), 12));
-    if (overdue) whoLine->addWidget(plainLine(u" · overdue"_s, nullptr, kRed, 12, 700));
-    whoLine->addStretch(1);
-    text->addLayout(whoLine);
+    text->addWidget(plainLine(who, nullptr, opaque(0x6B7690), 12));
+    // on a line of its own, so a narrow window never splits it from its mark
+    if (overdue) text->addWidget(plainLine(u"Overdue"_s, nullptr, kRed, 12, 700));
     line->addLayout(text, 1);
     line->addWidget(grievanceStatusPill(str(at(g, "status"))), 0, Qt::AlignVCenter);
     const QString id = str(at(g, "id"));

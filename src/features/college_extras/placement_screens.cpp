@@ -533,11 +533,10 @@ PlacementDrivesScreen::PlacementDrivesScreen(QWidget *parent) : CollegeScreen(u"
   setLoadingText(u"Loading the drives"_s);
   choices()->addWidget(
       lede(u"Post each company's drive and who may apply. Eligible students are told and apply from the student portal."_s));
-  auto *companies = new QPushButton(u"Companies"_s, this);
-  companies->setObjectName(u"openCompanies"_s);
-  companies->setProperty("kind", u"text"_s);
+  // an icon, so the title keeps its room in a narrow window
+  QToolButton *companies = kvBarButton(KvIcon::school, u"openCompanies"_s, u"Companies"_s, this);
   QPointer<PlacementDrivesScreen> self(this);
-  connect(companies, &QPushButton::clicked, this, [self] {
+  connect(companies, &QToolButton::clicked, this, [self] {
     if (self) self->openCompanies();
   });
   addAction(companies);
