@@ -34,5 +34,7 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
 // parent of two of its students.
 void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &studentPassword, const QString &parentPassword,
                        const QDate &today);
+// The college's staff, its grievance committee and its student's grievances; once.
+void seedCollegeGrievances(Db &db, const QDate &today);
 
 } // namespace kavrel::standin::college

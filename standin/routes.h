@@ -91,6 +91,11 @@ void addTransportRoutes(Router &router, Service &service);
 void addCollegeRoutes(Router &router, Service &service);
 // The college's teaching desk and a student's own results, attendance and supplementary exams.
 void addCollegeExtrasRoutes(Router &router, Service &service);
+// The college's placement desk (companies, drives, applications, the report, a student's drives)
+// and its quality cell's meetings.
+void addCollegePlacementRoutes(Router &router, Service &service);
+// A college's student grievances: lodging, the committee's desk and its settings and figures.
+void addCollegeGrievanceRoutes(Router &router, Service &service);
 
 // The library's catalogue and loans, with the demo school's books and library documents.
 void addLibraryRoutes(Router &router, Service &service);
@@ -175,6 +180,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addAiRoutes(router, service);
   addTutoringRoutes(router, service);
   addCollegeExtrasRoutes(router, service);
+  addCollegePlacementRoutes(router, service);
+  addCollegeGrievanceRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
   // school website

@@ -103,6 +103,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     college::seedCollegeExtras(db, passwordOf(u"teacher"_s, demoPassword.split(u',')),
                                passwordOf(u"student"_s, demoPassword.split(u',')),
                                passwordOf(u"parent"_s, demoPassword.split(u',')), QDate::currentDate());
+    college::seedCollegeGrievances(db, QDate::currentDate());
     // platform console
     seeding::seedPlatformSchools(s, emailOf("principal"));
     // members console

@@ -55,13 +55,13 @@ const ModuleRow kExtra3Principal[] = {
     {u"College", u"/college/outcomes", u"Programme Outcomes"},
     {u"College", u"/college/course-outcomes", u"Course Outcomes & Mapping"},
     {u"College", u"/college/attainment", u"Outcome Attainment"},
-    {u"College", u"/college/placement", u"Placement Drives", nullptr, ModuleTier::soon},
-    {u"College", u"/college/placement/companies", u"Recruiting Companies", nullptr, ModuleTier::soon},
-    {u"College", u"/college/placement/report", u"Placement Report", nullptr, ModuleTier::soon},
-    {u"College", u"/college/grievances", u"Student Grievances", nullptr, ModuleTier::soon},
+    {u"College", u"/college/placement", u"Placement Drives"},
+    {u"College", u"/college/placement/companies", u"Recruiting Companies"},
+    {u"College", u"/college/placement/report", u"Placement Report"},
+    {u"College", u"/college/grievances", u"Student Grievances"},
     {u"College", u"/college/alumni", u"Alumni", nullptr, ModuleTier::soon},
     {u"College", u"/college/naac", u"NAAC Data", nullptr, ModuleTier::soon},
-    {u"College", u"/college/iqac", u"IQAC Meetings", nullptr, ModuleTier::soon},
+    {u"College", u"/college/iqac", u"IQAC Meetings"},
     {u"College", u"/college/aishe", u"AISHE", nullptr, ModuleTier::soon},
 };
 
@@ -70,13 +70,13 @@ const ModuleRow kExtra3Teacher[] = {
     {nullptr, u"/college/attendance", u"Class Attendance"},
     {nullptr, u"/college/marks", u"Marks Entry"},
     {nullptr, u"/college/duties", u"Exam Duties", nullptr, ModuleTier::soon},
-    {nullptr, u"/college/grievances", u"Student Grievances", nullptr, ModuleTier::soon},
+    {nullptr, u"/college/grievances", u"Student Grievances"},
 };
 
 const ModuleRow kExtra3Student[] = {
     {nullptr, u"/college/results", u"Semester Results"},
-    {nullptr, u"/college/placements", u"Placements", nullptr, ModuleTier::soon},
-    {nullptr, u"/college/grievances", u"Grievances", nullptr, ModuleTier::soon},
+    {nullptr, u"/college/placements", u"Placements"},
+    {nullptr, u"/college/grievances", u"Grievances"},
     {nullptr, u"/college/alumni", u"Alumni", nullptr, ModuleTier::soon},
 };
 

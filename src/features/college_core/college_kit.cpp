@@ -553,6 +553,7 @@ QCoro::Task<std::optional<Json>> CollegeScreen::sendWrite(QByteArray method, QSt
   try {
     if (method == "PUT") reply = co_await writes.put(path, body);
     else if (method == "DELETE") reply = co_await writes.del(path);
+    else if (method == "PATCH") reply = co_await writes.patch(path, body);
     else reply = co_await writes.post(path, body);
   } catch (...) {
     failure = std::current_exception();

@@ -3,9 +3,12 @@
 #include "features/college_extras/attainment_screen.h"
 #include "features/college_extras/class_attendance_screen.h"
 #include "features/college_extras/course_outcomes_screen.h"
+#include "features/college_extras/grievance_screens.h"
 #include "features/college_extras/marks_entry_screen.h"
 #include "features/college_extras/my_courses_screen.h"
+#include "features/college_extras/placement_screens.h"
 #include "features/college_extras/programme_outcomes_screen.h"
+#include "features/college_extras/quality_screens.h"
 #include "features/college_extras/semester_results_screen.h"
 
 namespace kavrel::college_extras {
@@ -17,12 +20,20 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
     if (href == u"/college/outcomes") return new ProgrammeOutcomesScreen;
     if (href == u"/college/course-outcomes") return new CourseOutcomesScreen;
     if (href == u"/college/attainment") return new AttainmentScreen;
+    if (href == u"/college/placement") return new PlacementDrivesScreen;
+    if (href == u"/college/placement/companies") return new PlacementCompaniesScreen;
+    if (href == u"/college/placement/report") return new PlacementReportScreen;
+    if (href == u"/college/grievances") return new PrincipalGrievancesScreen;
+    if (href == u"/college/iqac") return new IqacMeetingsScreen;
   } else if (roleKey == u"teacher") {
     if (href == u"/college/courses") return new MyCollegeCoursesScreen;
     if (href == u"/college/attendance") return new ClassAttendanceScreen;
     if (href == u"/college/marks") return new CollegeMarksEntryScreen;
+    if (href == u"/college/grievances") return new CommitteeGrievancesScreen;
   } else if (roleKey == u"student") {
     if (href == u"/college/results") return new SemesterResultsScreen(false);
+    if (href == u"/college/placements") return new MyPlacementsScreen;
+    if (href == u"/college/grievances") return new MyGrievancesScreen;
   } else if (roleKey == u"parent") {
     if (href == u"/college/results") return new SemesterResultsScreen(true);
   }

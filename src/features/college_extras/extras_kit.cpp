@@ -9,6 +9,9 @@
 
 #include <QLabel>
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
@@ -80,6 +83,25 @@ QLabel *banner(const QString &text, Tone t, QWidget *parent) {
 QLabel *faint(const QString &text, QWidget *parent, double size) { return plainLine(text, parent, Kv::muted, size); }
 
 QLabel *strong(const QString &text, QWidget *parent, double size) { return plainLine(text, parent, Kv::ink, size, 700); }
+
+TapRow::TapRow(const QString &accessibleName, QWidget *parent) : QWidget(parent) {
+  setAccessibleName(accessibleName);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TapRow::mouseReleaseEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
+  QWidget::mouseReleaseEvent(e);
+}
+
+void TapRow::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+    Q_EMIT clicked();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
 
 QString courseKey(const Json &row) { return str(at(row, "course_id")) + u":"_s + str(at(row, "batch_id")); }
 

@@ -53,6 +53,21 @@ QLabel *banner(const QString &text, Tone t, QWidget *parent = nullptr);
 QLabel *faint(const QString &text, QWidget *parent = nullptr, double size = 12);
 QLabel *strong(const QString &text, QWidget *parent = nullptr, double size = 14);
 
+// A list row that opens something: focusable, run by a click, Enter or Space; its labels keep
+// their own colours (a button's style would tint them).
+class TapRow : public QWidget {
+  Q_OBJECT
+public:
+  explicit TapRow(const QString &accessibleName, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+  void clicked();
+
+protected:
+  void mouseReleaseEvent(QMouseEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+};
+
 // --- the teacher's course offerings
 // "course_id:batch_id" of a teaching row.
 QString courseKey(const Json &row);

@@ -51,6 +51,17 @@ TEST(CollegeExtrasRouter, RoleThenExactHref) {
       {"teacher", " /college/attendance", nullptr},
       {"superadmin", "/college/results", nullptr},
       {"parent", "/college/grievances", nullptr},
+      {"teacher", "/college/iqac", nullptr},
+      {"principal", "/college/placement", "kavrel::college_extras::PlacementDrivesScreen"},
+      {"principal", "/college/placement/companies", "kavrel::college_extras::PlacementCompaniesScreen"},
+      {"principal", "/college/placement/report", "kavrel::college_extras::PlacementReportScreen"},
+      {"student", "/college/placements", "kavrel::college_extras::MyPlacementsScreen"},
+      {"student", "/college/placement", nullptr},
+      {"principal", "/college/grievances", "kavrel::college_extras::PrincipalGrievancesScreen"},
+      {"teacher", "/college/grievances", "kavrel::college_extras::CommitteeGrievancesScreen"},
+      {"student", "/college/grievances", "kavrel::college_extras::MyGrievancesScreen"},
+      {"principal", "/college/iqac", "kavrel::college_extras::IqacMeetingsScreen"},
+      {"teacher", "/college/placement", nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.role) + " " + c.href);
