@@ -76,6 +76,8 @@ TEST_F(NoticeE2e, ASavedNoticeIsKeptAgainAndPrintedOnItsLetterhead) {
   test::run(screen->print());
   EXPECT_EQ(lastSnack(), u"There is nothing to print yet — pick a notice or type one"_s);
   EXPECT_EQ(fakes.printing->printed.size(), 1u);
+  // the shared fakes outlive the test; what it printed goes with it
+  fakes.printing->printed.clear();
 }
 
 } // namespace

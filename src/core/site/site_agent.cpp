@@ -1,5 +1,7 @@
 #include "core/site/site_agent.h"
 
+#include "core/net/reply_end.h"
+
 #include "core/academic/json_read.h"
 #include "core/api/ai_api.h"
 #include "core/net/api_client.h"
@@ -7,6 +9,7 @@
 #include "core/session/app_config.h"
 #include "core/site/site_logic.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <qcoro6/qcoro/qcorotimer.h>
 
@@ -23,17 +26,19 @@ QString failureOf(const std::exception &e) { return QString::fromUtf8(e.what());
 // The stream has no time limit of its own.
 constexpr std::chrono::milliseconds unbounded = 24h * 365;
 
-QCoro::Task<void> timerWait(std::chrono::milliseconds ms) {
+// Ends early when the agent goes, so a closed editor leaves no wait behind.
+QCoro::Task<void> timerWait(std::chrono::milliseconds ms, QPointer<QObject> owner) {
   QTimer timer;
   timer.setSingleShot(true);
   timer.start(ms);
-  co_await timer;
+  co_await OwnedWait(&timer, &QTimer::timeout, owner.data());
 }
 
 } // namespace
 
 SiteAgent::SiteAgent(ApiClient &client, std::function<void(QString)> refresh, QObject *parent)
-    : QObject(parent), client_(client), refresh_(std::move(refresh)), wait_(timerWait) {}
+    : QObject(parent), client_(client), refresh_(std::move(refresh)),
+      wait_([this](std::chrono::milliseconds ms) { return timerWait(ms, QPointer<QObject>(this)); }) {}
 
 SiteAgent::~SiteAgent() { close(); }
 

@@ -123,7 +123,7 @@ void HolidayForm::chooseType(const QString &type) {
     next->setObjectName(u"holidayType"_s);
     if (auto *label = qobject_cast<FieldLabel *>(select->parentWidget())) {
       if (QLayout *l = label->layout()) {
-        l->replaceWidget(select, next);
+        delete l->replaceWidget(select, next);
         select->hide();
         select->deleteLater();
         next->setAccessibleName(u"Type"_s);

@@ -646,7 +646,7 @@ void fillDocumentPage(QWidget *page, QVBoxLayout *body, KvAppBar *bar, const Jso
   QObject::connect(print, &QToolButton::clicked, page, [self, html, job] { printDocument(self, html, job); });
   // the bar is made again, now with the document's actions
   auto *full = new KvAppBar({.title = kindHeading(record), .actions = {save, print}}, page);
-  body->replaceWidget(bar, full);
+  delete body->replaceWidget(bar, full); // the layout hands back the old bar's item
   bar->deleteLater();
 }
 

@@ -359,7 +359,7 @@ void ExitForm::setSubmittedOn(const QString &day) {
       u"Last working day"_s, last,
       [this](QString d) { setLastWorkingDay(d); }, parseDay(day));
   fresh->setObjectName(u"exitLastDay"_s);
-  lastDayField_->parentWidget()->layout()->replaceWidget(lastDayField_, fresh);
+  delete lastDayField_->parentWidget()->layout()->replaceWidget(lastDayField_, fresh);
   lastDayField_->deleteLater();
   lastDayField_ = fresh;
 }
