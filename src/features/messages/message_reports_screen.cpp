@@ -14,6 +14,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/messages/report_sheet.h"
+#include "features/messages/teacher_feedback_screen.h"
 #include "features/teacher/desk_kit.h"
 
 #include <QHBoxLayout>
@@ -160,24 +161,8 @@ void MessageReportsScreen::drawFigures() {
                                   new KpiTile(u"Dismissed"_s, QString::number(dismissed), KvIcon::warning, blue),
                                   new KpiTile(u"Total received"_s, QString::number(reports_.size()), KvIcon::warning, blue)},
                                  host));
-  auto *search = new PlatformSearch(u"Search by name, note or message"_s, [this](QString t) { setSearch(t); }, host);
-  search->setObjectName(u"reportSearch"_s);
-  search->setAccessibleName(u"Search by name, note or message"_s);
-  {
-    const QSignalBlocker quiet(search);
-    search->setText(search_);
-  }
-  figures_->addWidget(search);
-  QStringList labels;
-  int chosen = 0;
-  for (int i = 0; i < 4; ++i) {
-    labels << kStatuses[i].second;
-    if (kStatuses[i].first == status_) chosen = i;
-  }
-  auto *select = new PlatformSelect(kStatuses[chosen].second, labels, chosen, [this](int i) { setStatus(kStatuses[i].first); }, host);
-  select->setObjectName(u"reportStatus"_s);
-  select->setAccessibleName(u"Status"_s);
-  figures_->addWidget(select);
+  addReviewFilters(figures_, host, u"Search by name, note or message"_s, search_, kStatuses, status_, u"report"_s,
+                   [this](QString t) { setSearch(t); }, [this](QString k) { setStatus(k); });
 }
 
 void MessageReportsScreen::setSearch(const QString &text) {

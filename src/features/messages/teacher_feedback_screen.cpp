@@ -65,6 +65,36 @@ std::vector<Json> filterFeedback(const std::vector<Json> &feedback, const QHash<
   return out;
 }
 
+void addReviewFilters(QVBoxLayout *into, QWidget *host, const QString &hint, const QString &search,
+                      std::span<const std::pair<QString, QString>> statuses, const QString &status,
+                      const QString &namePrefix, std::function<void(QString)> onSearch,
+                      std::function<void(QString)> onStatus) {
+  auto *field = new PlatformSearch(hint, std::move(onSearch), host);
+  field->setObjectName(namePrefix + u"Search"_s);
+  field->setAccessibleName(hint);
+  {
+    const QSignalBlocker quiet(field);
+    field->setText(search);
+  }
+  into->addWidget(field);
+  QStringList labels;
+  int chosen = 0;
+  for (size_t i = 0; i < statuses.size(); ++i) {
+    labels << statuses[i].second;
+    if (statuses[i].first == status) chosen = int(i);
+  }
+  std::vector<QString> keys;
+  for (const auto &s : statuses) keys.push_back(s.first);
+  auto *select = new PlatformSelect(statuses.empty() ? QString() : statuses[size_t(chosen)].second, labels, chosen,
+                                    [keys, onStatus = std::move(onStatus)](int i) {
+                                      if (i >= 0 && i < int(keys.size())) onStatus(keys[size_t(i)]);
+                                    },
+                                    host);
+  select->setObjectName(namePrefix + u"Status"_s);
+  select->setAccessibleName(u"Status"_s);
+  into->addWidget(select);
+}
+
 QWidget *feedbackStars(double value, QWidget *parent) {
   const int whole = int(std::lround(value)); // halves away from zero
   auto *box = new QWidget(parent);
@@ -203,24 +233,8 @@ void TeacherFeedbackScreen::drawFigures() {
     }
     figures_->addWidget(card);
   }
-  auto *search = new PlatformSearch(u"Search by teacher or comment"_s, [this](QString t) { setSearch(t); }, host);
-  search->setObjectName(u"feedbackSearch"_s);
-  search->setAccessibleName(u"Search by teacher or comment"_s);
-  {
-    const QSignalBlocker quiet(search);
-    search->setText(search_);
-  }
-  figures_->addWidget(search);
-  QStringList labels;
-  int chosen = 0;
-  for (int i = 0; i < 4; ++i) {
-    labels << kStatuses[i].second;
-    if (kStatuses[i].first == status_) chosen = i;
-  }
-  auto *select = new PlatformSelect(kStatuses[chosen].second, labels, chosen, [this](int i) { setStatus(kStatuses[i].first); }, host);
-  select->setObjectName(u"feedbackStatus"_s);
-  select->setAccessibleName(u"Status"_s);
-  figures_->addWidget(select);
+  addReviewFilters(figures_, host, u"Search by teacher or comment"_s, search_, kStatuses, status_, u"feedback"_s,
+                   [this](QString t) { setSearch(t); }, [this](QString k) { setStatus(k); });
 }
 
 void TeacherFeedbackScreen::setSearch(const QString &text) {

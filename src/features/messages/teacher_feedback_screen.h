@@ -5,6 +5,8 @@
 #include "features/common/loading_screen.h"
 
 #include <QHash>
+#include <functional>
+#include <span>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,12 @@ namespace kavrel::messages {
 // comment holds the search text (trimmed, any case).
 std::vector<Json> filterFeedback(const std::vector<Json> &feedback, const QHash<QString, QString> &names,
                                  const QString &search, const QString &status);
+// The search field and the status select of a review list, each reporting to its callback;
+// `statuses` are (key, label) pairs and `status` the chosen key.
+void addReviewFilters(QVBoxLayout *into, QWidget *host, const QString &hint, const QString &search,
+                      std::span<const std::pair<QString, QString>> statuses, const QString &status,
+                      const QString &namePrefix, std::function<void(QString)> onSearch,
+                      std::function<void(QString)> onStatus);
 // Five stars for a value taken to the nearest whole number.
 QWidget *feedbackStars(double value, QWidget *parent = nullptr);
 
