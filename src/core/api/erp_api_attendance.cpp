@@ -65,7 +65,8 @@ QCoro::Task<ErpApi::List> ErpApi::timetableByTeacher(QString teacherId) {
 QCoro::Task<ErpApi::List> ErpApi::myTimetable() { return list(u"/api/erp/timetable/mine"_s); }
 
 QCoro::Task<ErpApi::List> ErpApi::childTimetable(QString childId, bool breaks) {
-  co_return co_await list(child(childId, breaks ? u"timetable?breaks=true"_s : u"timetable"_s));
+  const QString path = breaks ? u"timetable?breaks=true"_s : u"timetable"_s;
+  co_return co_await list(child(childId, path));
 }
 
 QCoro::Task<ErpApi::List> ErpApi::myPeriods() {

@@ -14,7 +14,8 @@ QCoro::Task<std::optional<Json>> ErpApi::childBus(QString childId) {
 }
 
 QCoro::Task<ErpApi::List> ErpApi::childCertificates(QString childId, bool requests) {
-  co_return co_await list(child(childId, requests ? u"certificates?requests=true"_s : u"certificates"_s));
+  const QString path = requests ? u"certificates?requests=true"_s : u"certificates"_s;
+  co_return co_await list(child(childId, path));
 }
 
 QCoro::Task<Json> ErpApi::childCertificateDocument(QString childId, QString certificateId) {

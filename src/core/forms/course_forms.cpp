@@ -55,8 +55,9 @@ QCoro::Task<QString> createHomework(KavrelApi &api, FormValues values) {
   const QString due = formText(values, "dueDate");
   std::optional<QString> dueDate;
   if (!due.isEmpty()) dueDate = due;
+  const QString status = publish ? u"published"_s : u"draft"_s;
   co_await api.erp.createHomework(formFlag(values, "allowUpload"), formText(values, "description"), dueDate,
-                                  formFlag(values, "notify"), publish ? u"published"_s : u"draft"_s, *sectionId,
+                                  formFlag(values, "notify"), status, *sectionId,
                                   subjectId, taskType, formText(values, "title"));
   co_return publish ? u"Homework set and published"_s : u"Homework saved as a draft"_s;
 }

@@ -657,8 +657,9 @@ QCoro::Task<void> MembersAccessScreen::toggleSuspend(SchoolMember m) {
     co_return;
   }
   const bool suspended = m.status == u"Suspended"_s;
-  co_await update(m, m.name + (suspended ? u" reactivated"_s : u" suspended"_s), std::nullopt,
-                  suspended ? u"Active"_s : u"Suspended"_s);
+  const QString done = m.name + (suspended ? u" reactivated"_s : u" suspended"_s);
+  const QString status = suspended ? u"Active"_s : u"Suspended"_s;
+  co_await update(m, done, std::nullopt, status);
 }
 
 QCoro::Task<void> MembersAccessScreen::remove(SchoolMember m) {

@@ -323,7 +323,9 @@ QCoro::Task<void> BankReconciliationScreen::tick(Json line) {
     co_return;
   }
   const QString ref = s(line, "bank_ref");
-  co_await self->clear(line, isoDate(*picked), ref.isEmpty() ? std::nullopt : std::optional<QString>(ref));
+  std::optional<QString> bankRef;
+  if (!ref.isEmpty()) bankRef = ref;
+  co_await self->clear(line, isoDate(*picked), bankRef);
 }
 
 QCoro::Task<void> BankReconciliationScreen::details(Json line) {

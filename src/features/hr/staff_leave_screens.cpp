@@ -257,8 +257,8 @@ QCoro::Task<void> ApplyLeaveScreen::pick(bool last) {
   const QDate earliest = last && from_ && *from_ >= firstAllowed ? *from_ : firstAllowed;
   std::optional<QDate> current = last ? (to_ ? to_ : from_) : from_;
   const QDate initial = current && *current >= earliest ? *current : earliest;
-  const std::optional<QDate> picked = co_await pickDate(
-      this, dateArgs(initial, earliest, QDate(2100, 1, 1), last ? u"To date"_s : u"From date"_s));
+  const QString label = last ? u"To date"_s : u"From date"_s;
+  const std::optional<QDate> picked = co_await pickDate(this, dateArgs(initial, earliest, QDate(2100, 1, 1), label));
   if (!self || !picked) co_return;
   (last ? to_ : from_) = *picked;
   (last ? toField_ : fromField_)->setText(isoDate(*picked));

@@ -495,7 +495,8 @@ QCoro::Task<void> NoticeComposerScreen::print() {
   PdfSection page = noticeLetterheadPage(letterhead(), title_->text(), body_->toPlainText(), perPage_.toInt());
   std::vector<PdfSection> pages{std::move(page)};
   const PrintOptions options{.letterhead = schoolHeader_->isChecked()};
-  co_await printPages(this, sessionClientOf(this), title.isEmpty() ? u"Notice"_s : title, std::move(pages), options);
+  const QString job = title.isEmpty() ? u"Notice"_s : title;
+  co_await printPages(this, sessionClientOf(this), job, std::move(pages), options);
 }
 
 QCoro::Task<void> composeNotice(QWidget *context, KavrelApi &, Json) {

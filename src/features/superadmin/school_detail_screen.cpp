@@ -343,11 +343,12 @@ QCoro::Task<void> SchoolDetailScreen::savePlan() {
   QPointer<SchoolDetailScreen> self(this);
   if (status_ != savedStatus_ && (status_ == u"archived" || status_ == u"suspended")) {
     const bool archive = status_ == u"archived";
-    const bool go = co_await confirm(
-        (archive ? u"Archive "_s : u"Suspend "_s) + name() + u"?"_s,
+    const QString title = (archive ? u"Archive "_s : u"Suspend "_s) + name() + u"?"_s;
+    const QString text =
         archive ? u"It is removed from the directory and its people can no longer sign in. Data is preserved, so this can be undone."_s
-                : u"Everyone in this school is blocked from signing in until it is reactivated."_s,
-        archive ? u"Archive"_s : u"Suspend"_s);
+                : u"Everyone in this school is blocked from signing in until it is reactivated."_s;
+    const QString verb = archive ? u"Archive"_s : u"Suspend"_s;
+    const bool go = co_await confirm(title, text, verb);
     if (!self || !go) co_return;
   }
   Json body = Json::object();
@@ -368,7 +369,8 @@ QCoro::Task<void> SchoolDetailScreen::toggleSuspend() {
   status_ = target;
   Json body = Json::object();
   body["status"] = ss(target);
-  co_await patch(body, name() + (target == u"suspended" ? u" suspended."_s : u" reactivated."_s));
+  const QString done = name() + (target == u"suspended" ? u" suspended."_s : u" reactivated."_s);
+  co_await patch(body, done);
 }
 
 QCoro::Task<void> SchoolDetailScreen::deleteSchool() {
@@ -418,9 +420,9 @@ QCoro::Task<void> SchoolDetailScreen::resetOwnerPassword() {
     const Json reply = co_await TenancyApi(once(this, s->client)).resetSchoolAdminPassword(body);
     if (!self) co_return;
     const bool emailed = reply.value("emailed", Json()) == Json(true);
-    co_await showOnceText(this, u"Owner password reset"_s,
-                          u"Sign-in: "_s + owner() + u"\nNew password: "_s + password + u"\n\n"_s +
-                              (emailed ? u"It was emailed to them too."_s : u"Email delivery is off — hand it over yourself."_s));
+    const QString handOver = emailed ? u"It was emailed to them too."_s : u"Email delivery is off — hand it over yourself."_s;
+    const QString shown = u"Sign-in: "_s + owner() + u"\nNew password: "_s + password + u"\n\n"_s + handOver;
+    co_await showOnceText(this, u"Owner password reset"_s, shown);
   } catch (const std::exception &e) {
     if (self) showSnack(this, cpErrorText(e));
   }

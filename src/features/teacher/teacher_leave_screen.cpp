@@ -67,7 +67,8 @@ LeaveApplySheet::LeaveApplySheet(std::vector<LeaveType> enabled, std::vector<Lea
         const QDate first = s->earliestFor(to);
         const auto own = parseIsoDate(to ? s->to_ : s->from_);
         const QDate initial = own && *own >= first ? *own : first;
-        const std::optional<QDate> picked = co_await pickDate(s, dateArgs(initial, first, QDate(2100, 1, 1), to ? u"To"_s : u"From"_s));
+        const QString label = to ? u"To"_s : u"From"_s;
+        const std::optional<QDate> picked = co_await pickDate(s, dateArgs(initial, first, QDate(2100, 1, 1), label));
         if (!s || !picked) co_return;
         if (to) s->setTo(*picked);
         else s->setFrom(*picked);

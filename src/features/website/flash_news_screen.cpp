@@ -220,7 +220,8 @@ QCoro::Task<void> FlashNewsScreen::toggle(site::FlashItem item) {
   std::vector<site::FlashItem> next = items_;
   for (site::FlashItem &i : next)
     if (i.id == item.id) i.enabled = !i.enabled;
-  co_await persist(std::move(next), item.enabled ? u"Item hidden from the strip"_s : u"Item shown on the strip"_s);
+  const QString done = item.enabled ? u"Item hidden from the strip"_s : u"Item shown on the strip"_s;
+  co_await persist(std::move(next), done);
 }
 
 QCoro::Task<void> FlashNewsScreen::remove(site::FlashItem item) {
