@@ -422,12 +422,12 @@ public:
   void academicPages(KavrelApp &app, AppShell &shell, const QString &folder) {
     auto *details = new academics::ClassDetailsScreen;
     shell.push(details);
-    QTest::qWaitFor([&] { return !details->busy() && details->findChild<QWidget *>(u"classPicker"_s); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !details->busy() && details->findChild<QWidget *>(u"classPicker"_s); }, settleMs);
     const Json classes = awaitValue(classList(app.state().session()));
     const std::vector<Json> rows = ApiClient::items(classes);
     if (rows.empty()) return fail(folder + u"/tool-class-details"_s, u"no class to show"_s);
     details->chooseClass(textOf(rows.front()["id"]));
-    QTest::qWaitFor([&] { return !details->rowsLoading() && !details->rows().isEmpty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !details->rowsLoading() && !details->rows().isEmpty(); }, settleMs);
     shoot(app, folder, u"tool-class-details"_s, true);
     shell.popToRoot();
     shell.push(new academics::AcademicListScreen(sectionsOfClass(rows.front())));
@@ -442,16 +442,16 @@ public:
     shell.push(tickets);
     tickets->pickSection(pick.sectionId);
     tickets->pickExam(academic::ExamChoice{Json{{"id", ss(pick.halfYearly)}}, pick.halfYearly, u"Half Yearly Examination"_s});
-    QTest::qWaitFor([&] { return !tickets->shown().empty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !tickets->shown().empty(); }, settleMs);
     shoot(app, folder, u"tool-hall-tickets"_s, true);
     shell.popToRoot();
 
     auto *seats = new exams::SittingPlanScreen;
     shell.push(seats);
-    QTest::qWaitFor([&] { return !seats->halls().empty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !seats->halls().empty(); }, settleMs);
     seats->chooseClass(pick.classId);
     seats->chooseSection(pick.sectionId);
-    QTest::qWaitFor([&] { return !seats->storedPlans().empty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !seats->storedPlans().empty(); }, settleMs);
     seats->pickExam(pick.halfYearly);
     shoot(app, folder, u"tool-sitting-plan"_s, true);
     shell.popToRoot();
@@ -491,7 +491,7 @@ public:
     shell.push(screen);
     auto *sessions = screen->findChild<QComboBox *>(u"demandSession"_s);
     auto *classes = screen->findChild<QComboBox *>(u"demandClass"_s);
-    QTest::qWaitFor([&] { return sessions->count() > 0 && classes->count() > 0; }, settleMs);
+    (void)QTest::qWaitFor([&] { return sessions->count() > 0 && classes->count() > 0; }, settleMs);
     screen->setSession(sessions->itemText(0));
     for (int i = 0; i < classes->count() && screen->inClass().empty(); ++i) screen->setClass(classes->itemText(i));
     screen->setDue(QDate(2027, 3, 31));
@@ -511,38 +511,38 @@ public:
     auto *grid = new exams::AllSubjectsMarksScreen;
     shell.push(grid);
     auto *classes = grid->findChild<KvPicker *>(u"gridClass"_s);
-    QTest::qWaitFor([&] { return (classes = grid->findChild<KvPicker *>(u"gridClass"_s)) && classes->combo()->count() > 0; },
+    (void)QTest::qWaitFor([&] { return (classes = grid->findChild<KvPicker *>(u"gridClass"_s)) && classes->combo()->count() > 0; },
                     settleMs);
     const QString classId = classes->combo()->itemData(0).toString();
     grid->pickClass(classId);
     KvPicker *sections = nullptr;
     // the pickers are drawn again for the class; the old ones go on the next turn of the loop
-    QTest::qWaitFor([&] { return (sections = grid->findChild<KvPicker *>(u"gridSection"_s)) && sections->combo()->count() > 0; },
+    (void)QTest::qWaitFor([&] { return (sections = grid->findChild<KvPicker *>(u"gridSection"_s)) && sections->combo()->count() > 0; },
                     settleMs);
     const QString sectionId = sections->combo()->itemData(0).toString();
     grid->pickSection(sectionId);
-    QTest::qWaitFor([&] { return !grid->exams().empty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !grid->exams().empty(); }, settleMs);
     for (const Json &e : grid->exams())
       if (e.value("name", Json()) == Json("Half Yearly Examination")) grid->pickExam(qs(e["id"]));
-    QTest::qWaitFor([&] { return !grid->rows().empty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !grid->rows().empty(); }, settleMs);
     shoot(app, folder, u"tool-all-subjects-marks-filled"_s, true);
     shell.popToRoot();
     for (bool editable : {true, false}) {
       auto *grades = new exams::NonSubjectResultScreen(editable);
       shell.push(grades);
-      QTest::qWaitFor([&] { return grades->terms().size() > 4; }, settleMs);
+      (void)QTest::qWaitFor([&] { return grades->terms().size() > 4; }, settleMs);
       grades->pickClass(classId);
       grades->pickSection(sectionId);
       grades->pickTerm(u"Term 1"_s);
-      QTest::qWaitFor([&] { return grades->ready(); }, settleMs);
+      (void)QTest::qWaitFor([&] { return grades->ready(); }, settleMs);
       shoot(app, folder, editable ? u"tool-co-scholastic-filled"_s : u"tool-co-scholastic-view-filled"_s, true);
       shell.popToRoot();
     }
     auto *list = new exams::ManageExamScreen;
     shell.push(list);
-    QTest::qWaitFor([&] { return !list->booting(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !list->booting(); }, settleMs);
     list->pickClass(classId);
-    QTest::qWaitFor([&] { return !list->exams().empty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !list->exams().empty(); }, settleMs);
     shoot(app, folder, u"tool-class-year-exams-filled"_s, true);
     shell.popToRoot();
   }
@@ -551,12 +551,12 @@ public:
   void teacherExamDesk(KavrelApp &app, AppShell &shell, const QString &folder) {
     auto *desk = new exams::StaffExamsScreen;
     shell.push(desk);
-    QTest::qWaitFor([&] { return !desk->busy(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !desk->busy(); }, settleMs);
     desk->openReportCards();
     auto *cards = shell.findChild<exams::TeacherReportCardsScreen *>();
     if (cards && !desk->ownSections().empty()) {
       cards->pickSection(qs(desk->ownSections().front()["id"]));
-      QTest::qWaitFor([&] { return cards->ready(); }, settleMs);
+      (void)QTest::qWaitFor([&] { return cards->ready(); }, settleMs);
       shoot(app, folder, u"tool-teacher-report-cards-filled"_s, true);
     } else {
       fail(folder + u"/tool-teacher-report-cards-filled"_s, u"the desk opened no report cards of the teacher's sections"_s);
@@ -571,13 +571,13 @@ public:
   void messageThread(KavrelApp &app, AppShell &shell, const QString &folder) {
     auto *list = new messages::MessagesScreen;
     shell.push(list);
-    QTest::qWaitFor([&] { return !list->busy() && !list->visible().empty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !list->busy() && !list->visible().empty(); }, settleMs);
     if (list->visible().empty()) {
       fail(folder + u"/tool-message-thread"_s, u"the teacher's conversation list stayed empty"_s);
     } else {
       list->open(list->visible().front());
       auto *thread = shell.findChild<messages::ThreadScreen *>();
-      if (thread) QTest::qWaitFor([&] { return !thread->busy(); }, settleMs);
+      if (thread) (void)QTest::qWaitFor([&] { return !thread->busy(); }, settleMs);
       shoot(app, folder, u"tool-message-thread"_s, true);
     }
     shell.popToRoot();
@@ -588,7 +588,7 @@ public:
   void ledgerPages(KavrelApp &app, AppShell &shell, const QString &folder) {
     auto *vouchers = new finance_ledger::VouchersScreen;
     shell.push(vouchers);
-    QTest::qWaitFor([&] { return vouchers->reply() && !vouchers->ledgerBusy() && !vouchers->accounts().empty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return vouchers->reply() && !vouchers->ledgerBusy() && !vouchers->accounts().empty(); }, settleMs);
     if (vouchers->reply()) {
       const auto items = finance_ledger::rows(*vouchers->reply(), "items");
       for (const Json &e : items)
@@ -619,20 +619,20 @@ public:
     auto *budget = new finance_ledger::LedgerBudgetScreen;
     shell.push(budget);
     const auto ready = [&] { return budget->reply() && !budget->ledgerBusy(); };
-    QTest::qWaitFor(ready, settleMs);
+    (void)QTest::qWaitFor(ready, settleMs);
     if (auto *line = budget->findChild<QWidget *>(u"budgetLine"_s)) QTest::mouseClick(line, Qt::LeftButton);
     shoot(app, folder, u"ledger-budget-months"_s, true);
     budget->setPlanMode(true);
     shoot(app, folder, u"ledger-budget-plan-locked"_s, true);
     budget->chooseYear(finance_ledger::fyShift(finance_ledger::fyStartIso(), 1));
-    QTest::qWaitFor(ready, settleMs);
+    (void)QTest::qWaitFor(ready, settleMs);
     if (finance_ledger::BudgetPlan *plan = budget->planEditor()) {
       if (auto *basis = plan->findChild<KvPicker *>(u"planBasis"_s)) {
         basis->combo()->setCurrentIndex(1);
         Q_EMIT basis->combo()->activated(1);
       }
       auto filling = plan->suggest();
-      QTest::qWaitFor([&] { return !plan->busy(); }, settleMs);
+      (void)QTest::qWaitFor([&] { return !plan->busy(); }, settleMs);
       QTest::qWait(50);
       if (!plan->rowCards().empty()) plan->rowCards().front()->setMonthsShown(true);
     }
@@ -642,7 +642,7 @@ public:
 
     auto *capex = new finance_ledger::CapexScreen;
     shell.push(capex);
-    QTest::qWaitFor([&] { return capex->reply() && !capex->ledgerBusy(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return capex->reply() && !capex->ledgerBusy(); }, settleMs);
     Json proposed, approved;
     for (const Json &p : capex->shown()) {
       if (p.value("status", Json()) == "proposed" && proposed.is_null()) proposed = p;
@@ -674,15 +674,15 @@ public:
   void ledgerBankPages(KavrelApp &app, AppShell &shell, const QString &folder) {
     auto *bank = new finance_ledger::BankReconciliationScreen;
     shell.push(bank);
-    QTest::qWaitFor([&] { return bank->chosenAccount().has_value(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return bank->chosenAccount().has_value(); }, settleMs);
     bank->showStatement();
-    QTest::qWaitFor([&] { return bank->reply().has_value() && !bank->ledgerBusy(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return bank->reply().has_value() && !bank->ledgerBusy(); }, settleMs);
     shoot(app, folder, u"finance-bank-reconciliation-shown"_s, true);
     shell.popToRoot();
 
     auto *owner = new finance_ledger::OwnerDashboardScreen;
     shell.push(owner);
-    QTest::qWaitFor([&] { return owner->reply().has_value() && !owner->ledgerBusy(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return owner->reply().has_value() && !owner->ledgerBusy(); }, settleMs);
     const auto classes = owner->reply() ? finance_ledger::rows(*owner->reply(), "classes") : std::vector<Json>{};
     if (!classes.empty()) owner->toggleClass(finance_ledger::s(classes.front(), "class_id"));
     shoot(app, folder, u"finance-owner-dashboard-class"_s, true);
@@ -701,7 +701,7 @@ public:
 <ALLLEDGERENTRIES.LIST><LEDGERNAME>Canteen Contractor</LEDGERNAME><AMOUNT>-9</AMOUNT></ALLLEDGERENTRIES.LIST></VOUCHER></TALLYMESSAGE>
 </REQUESTDATA></IMPORTDATA></BODY></ENVELOPE>)"));
     import->run(false);
-    QTest::qWaitFor([&] { return import->preview().has_value() || (import->error().has_value() && !import->busy()); }, settleMs);
+    (void)QTest::qWaitFor([&] { return import->preview().has_value() || (import->error().has_value() && !import->busy()); }, settleMs);
     if (!import->preview()) fail(folder + u"/finance-tally-preview"_s, import->error().value_or(u"no dry run"_s));
     shoot(app, folder, u"finance-tally-preview"_s, true);
     shell.popToRoot();
@@ -709,7 +709,7 @@ public:
     auto *exporting = new finance_ledger::TallyExportScreen;
     shell.push(exporting);
     exporting->prepare();
-    QTest::qWaitFor([&] { return exporting->ready().has_value() || exporting->error().has_value(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return exporting->ready().has_value() || exporting->error().has_value(); }, settleMs);
     if (!exporting->ready()) fail(folder + u"/finance-tally-ready"_s, exporting->error().value_or(u"no export"_s));
     shoot(app, folder, u"finance-tally-ready"_s, true);
     shell.popToRoot();
@@ -718,7 +718,7 @@ public:
   void feeAdministration(KavrelApp &app, AppShell &shell, const QString &folder) {
     auto *structure = new fees_extra::FeeStructureScreen;
     shell.push(structure);
-    QTest::qWaitFor([&] { return !structure->busy() && !structure->setup().components.empty(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !structure->busy() && !structure->setup().components.empty(); }, settleMs);
     const char *tabs[] = {"components", "structures", "concessions", "awards", "generate", "late-fees"};
     const QString id = await(firstStudent(app.state().session()));
     for (int i = 1; i < 6; ++i) {
@@ -747,7 +747,7 @@ public:
     if (!id.isEmpty()) {
       auto *imprest = new fees_extra::ImprestScreen;
       shell.push(imprest);
-      QTest::qWaitFor([&] { return !imprest->busy() && !imprest->rows().empty(); }, settleMs);
+      (void)QTest::qWaitFor([&] { return !imprest->busy() && !imprest->rows().empty(); }, settleMs);
       if (!imprest->rows().empty()) {
         shell.push(new fees_extra::ImprestStatementPage(fees_extra::fxText(imprest->rows().front(), "student_id")));
         shoot(app, folder, u"fee-imprest-statement"_s, true);
@@ -767,7 +767,7 @@ public:
     shell.popToRoot();
     auto *receipts = new fees_extra::PaymentReceiptsScreen;
     shell.push(receipts);
-    QTest::qWaitFor([&] { return !receipts->busy(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return !receipts->busy(); }, settleMs);
     receipts->setRange(u"2026-10-28"_s, u"2026-10-31"_s);
     shoot(app, folder, u"fee-payment-receipts-filled"_s, true);
     shell.popToRoot();
@@ -890,12 +890,12 @@ private:
           if (!c.id.isEmpty()) return c.id;
         return std::nullopt;
       };
-      QTest::qWaitFor([&] { return firstChoice().has_value(); }, settleMs);
+      (void)QTest::qWaitFor([&] { return firstChoice().has_value(); }, settleMs);
       if (const std::optional<QString> id = firstChoice()) report.set(f.key, *id);
     }
     QTest::qWait(0);
     auto running = report.run();
-    QTest::qWaitFor([&] { return running.isReady(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return running.isReady(); }, settleMs);
   }
 
   // Renders the window at both sizes; `checked` screens must show no failure state.

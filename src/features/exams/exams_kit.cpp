@@ -38,14 +38,6 @@ QString serviceMessage(const std::exception &e) {
   return failureText(e);
 }
 
-QString examSchoolName(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  Session *session = scope ? scope->session : nullptr;
-  if (session && session->membership() && !session->membership()->schoolName.trimmed().isEmpty())
-    return session->membership()->schoolName;
-  return u"School"_s;
-}
-
 QLabel *examText(const QString &text, QWidget *parent, const QString &css) {
   auto *l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);

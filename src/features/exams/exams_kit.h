@@ -28,8 +28,6 @@ void closeExamPage(QWidget *w);
 QString failureText(const std::exception &e);
 // A service error's own message; any other failure's text.
 QString serviceMessage(const std::exception &e);
-// The chosen school's name, else "School".
-QString examSchoolName(const QWidget *w);
 
 // A word-wrapped plain-text label with an optional style sheet.
 QLabel *examText(const QString &text, QWidget *parent = nullptr, const QString &css = {});

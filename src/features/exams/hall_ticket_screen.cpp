@@ -10,6 +10,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/exams/exams_kit.h"
 #include "features/exams/hall_ticket_pdf.h"
@@ -268,7 +269,7 @@ QCoro::Task<void> HallTicketScreen::print() {
   QPointer self(this);
   try {
     HallTicketDocument doc;
-    doc.schoolName = examSchoolName(this);
+    doc.schoolName = schoolNameOf(this);
     doc.photos = co_await photos(tickets);
     if (!self) co_return;
     doc.gapMm = readNumber(gap_).value_or(10);

@@ -18,6 +18,7 @@
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
 #include "features/exams/exams_kit.h"
@@ -235,7 +236,7 @@ const std::optional<QString> &ReportCardsScreen::errorText() const { return pane
 
 QString ReportCardsScreen::label() const { return reply_ ? reply_->classLabel + u" · "_s + reply_->term : QString(); }
 
-QString ReportCardsScreen::school() const { return examSchoolName(this); }
+QString ReportCardsScreen::school() const { return schoolNameOf(this); }
 
 QList<ReportCard> ReportCardsScreen::cards() const {
   QList<ReportCard> out;

@@ -12,6 +12,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_table.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
 #include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
 #include "features/exams/report_card_view.h"
@@ -142,7 +143,7 @@ QCoro::Task<void> TeacherReportCardsScreen::print() {
   if (!reply_) co_return;
   const QList<ReportCard> cards = withResultsOf(*reply_);
   if (cards.isEmpty()) co_return;
-  auto job = printReportCards(this, cards, *reply_, examSchoolName(this));
+  auto job = printReportCards(this, cards, *reply_, schoolNameOf(this));
   co_await std::move(job);
 }
 
@@ -255,7 +256,7 @@ void TeacherReportCardsScreen::redraw() {
   const QList<ReportCard> results = withResultsOf(*reply_);
   if (results.isEmpty()) return;
   body_->addWidget(examText(u"Preview"_s, nullptr, u"font-weight: 700; font-size: 14pt;"_s));
-  body_->addWidget(new ReportCardView(examSchoolName(this), *reply_, results.front()));
+  body_->addWidget(new ReportCardView(schoolNameOf(this), *reply_, results.front()));
 }
 
 } // namespace kavrel::exams
