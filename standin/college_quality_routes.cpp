@@ -169,7 +169,8 @@ Json genders(int n, int salt) {
 }
 
 Json withGenders(Json row, int n, int salt) {
-  for (auto &[k, v] : genders(n, salt).items()) row[k] = v;
+  const Json counts = genders(n, salt);
+  for (auto it = counts.begin(); it != counts.end(); ++it) row[it.key()] = it.value();
   return row;
 }
 

@@ -159,7 +159,8 @@ QCoro::Task<Json> AisheScreen::fetch() {
   const ReadOutcome a = co_await std::move(aishe);
   Json out = Json::object();
   out["reply"] = mapOf(valueOr(a, u"Could not load the AISHE figures."_s));
-  const Json &ys = at(mapOf(yearsRead.value), "years");
+  const Json naacReply = mapOf(yearsRead.value);
+  const Json &ys = at(naacReply, "years");
   out["years"] = !yearsRead.failure && ys.is_array() ? ys : Json();
   co_return out;
 }
