@@ -95,6 +95,7 @@ QWidget *ExamDutiesScreen::dutyCard(const Json &d) {
     const QString label = accept ? u"Accept"_s : u"Decline"_s;
     auto *b = new QPushButton(kvKeyIcon(accept ? u"check"_s : u"close"_s, kvColor(accept ? Kv::white : Kv::ink)), label);
     b->setObjectName((accept ? u"accept_"_s : u"decline_"_s) + id);
+    b->setIconSize({18, 18});
     b->setProperty("kind", accept ? u"filled"_s : u"outlined"_s);
     b->setAccessibleName(label + u" "_s + str(at(d, "role_label")) + u" for "_s + course);
     b->setEnabled(!answering_);
