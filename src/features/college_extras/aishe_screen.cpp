@@ -1,5 +1,6 @@
 #include "features/college_extras/aishe_screen.h"
 
+#include "core/finance/money_text.h"
 #include "core/finance/money_values.h"
 #include "core/net/api_client.h"
 #include "core/values/bounded_number.h"
@@ -185,8 +186,17 @@ void AisheScreen::present(const Json &data) {
   QPointer<AisheScreen> self(this);
   const Json &r = reply_;
 
-  QLabel *warn = banner(str(at(r, "disclaimer")), tone::amber);
+  // the disclaimer shows even when empty: the amber box with its warning sign stays
+  auto *warn = new QWidget;
   warn->setObjectName(u"aisheDisclaimer"_s);
+  warn->setAttribute(Qt::WA_StyledBackground);
+  warn->setStyleSheet(u"#aisheDisclaimer{background:%1;border-radius:10px;}"_s.arg(kvColor(tone::amber.bg).name()));
+  auto *warnRow = new QHBoxLayout(warn);
+  warnRow->setContentsMargins(12, 10, 12, 10);
+  auto *sign = new QLabel;
+  sign->setPixmap(kvKeyPixmap(u"triangle-alert"_s, kvColor(tone::amber.fg), 18, devicePixelRatioF()));
+  warnRow->addWidget(sign, 0, Qt::AlignTop);
+  warnRow->addWidget(plainLine(str(at(r, "disclaimer")), warn, tone::amber.fg, 13), 1);
   body()->addWidget(warn);
 
   QVBoxLayout *box = nullptr;
@@ -314,7 +324,7 @@ void AisheScreen::addBlocks(const Json &r) {
   const Json money = mapOf(at(r, "finance"));
   const auto rupees = [&](const char *key) {
     const std::optional<double> n = numberOf(at(money, key));
-    return finance::inrRound(n && std::isfinite(*n) ? *n : 0);
+    return finance::inrRound(n && isMoneyAmount(*n) ? *n : 0);
   };
   kv(u"Fees billed"_s, rupees("fees_billed"));
   kv(u"Fees collected"_s, rupees("fees_collected"));

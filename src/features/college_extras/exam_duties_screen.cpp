@@ -33,7 +33,7 @@ DutyLook dutyLook(const QString &status) {
 
 QString dutyFee(const Json &fee) {
   const std::optional<double> n = numberOf(fee);
-  if (!n || !std::isfinite(*n) || *n <= 0) return {};
+  if (!n || !isMoneyAmount(*n) || *n <= 0) return {};
   return u" · fee "_s + inrExact(std::round(*n));
 }
 

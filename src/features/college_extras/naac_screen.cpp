@@ -1,5 +1,6 @@
 #include "features/college_extras/naac_screen.h"
 
+#include "core/finance/money_text.h"
 #include "core/finance/money_values.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
@@ -51,7 +52,7 @@ QString naacFigure(const Json &m) {
   const Json &v = at(m, "value");
   if (!hasValue(v)) return u"—"_s;
   const QString unit = str(at(m, "unit"));
-  if (unit == u"₹" && v.is_number()) return finance::inrRound(v.get<double>());
+  if (unit == u"₹" && v.is_number() && isMoneyAmount(v.get<double>())) return finance::inrRound(v.get<double>());
   if (unit == u"%") return str(v) + u"%"_s;
   if (v.is_number()) return numText(v.get<double>());
   return str(v);

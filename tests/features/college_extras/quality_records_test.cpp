@@ -35,7 +35,7 @@ TEST(DutyTexts, StatusPillsAndFees) {
     const char *text;
   } fees[] = {{Json("2500"), " · fee ₹2,500"}, {Json(1500), " · fee ₹1,500"}, {Json(1200.5), " · fee ₹1,201"},
               {Json(0), ""},                   {Json(), ""},                   {Json("abc"), ""},
-              {Json(-40), ""}};
+              {Json(-40), ""},                 {Json(1e300), ""}};
   for (const auto &f : fees) EXPECT_EQ(dutyFee(f.fee), QString::fromUtf8(f.text)) << f.fee.dump();
   EXPECT_EQ(dutyLine(Json::parse(R"({"session":"Nov exams","programme":"BCom","semester_no":3})")), u"Nov exams · BCom, semester 3"_s);
 }
