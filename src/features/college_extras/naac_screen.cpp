@@ -251,7 +251,9 @@ QWidget *NaacScreen::metricRow(const Json &m) {
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
     link->setAccessibleName(u"Evidence for "_s + str(at(m, "code")));
-    link->setStyleSheet(u"QPushButton{color:#0A55EB;font-weight:700;font-size:11.5pt;border:none;padding:0;text-align:left;}"_s);
+    link->setFont(kvFont(11.5, 700));
+    link->setStyleSheet(u"QPushButton{color:#0A55EB;border:none;padding:0 2px;text-align:left;}"_s);
+    link->setMinimumWidth(link->fontMetrics().horizontalAdvance(link->text()) + 8);
     connect(link, &QPushButton::clicked, this, [self, evidence] {
       if (self) openExternal(self, evidence.trimmed());
     });
