@@ -96,6 +96,8 @@ void addCollegeExtrasRoutes(Router &router, Service &service);
 void addCollegePlacementRoutes(Router &router, Service &service);
 // A college's student grievances: lodging, the committee's desk and its settings and figures.
 void addCollegeGrievanceRoutes(Router &router, Service &service);
+// A college teacher's examination duties, the NAAC figures, the AISHE return and the alumni.
+void addCollegeQualityRoutes(Router &router, Service &service);
 
 // The library's catalogue and loans, with the demo school's books and library documents.
 void addLibraryRoutes(Router &router, Service &service);
@@ -182,6 +184,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegeExtrasRoutes(router, service);
   addCollegePlacementRoutes(router, service);
   addCollegeGrievanceRoutes(router, service);
+  addCollegeQualityRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
   // school website

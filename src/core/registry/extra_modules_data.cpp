@@ -59,17 +59,17 @@ const ModuleRow kExtra3Principal[] = {
     {u"College", u"/college/placement/companies", u"Recruiting Companies"},
     {u"College", u"/college/placement/report", u"Placement Report"},
     {u"College", u"/college/grievances", u"Student Grievances"},
-    {u"College", u"/college/alumni", u"Alumni", nullptr, ModuleTier::soon},
-    {u"College", u"/college/naac", u"NAAC Data", nullptr, ModuleTier::soon},
+    {u"College", u"/college/alumni", u"Alumni"},
+    {u"College", u"/college/naac", u"NAAC Data"},
     {u"College", u"/college/iqac", u"IQAC Meetings"},
-    {u"College", u"/college/aishe", u"AISHE", nullptr, ModuleTier::soon},
+    {u"College", u"/college/aishe", u"AISHE"},
 };
 
 const ModuleRow kExtra3Teacher[] = {
     {nullptr, u"/college/courses", u"My College Courses"},
     {nullptr, u"/college/attendance", u"Class Attendance"},
     {nullptr, u"/college/marks", u"Marks Entry"},
-    {nullptr, u"/college/duties", u"Exam Duties", nullptr, ModuleTier::soon},
+    {nullptr, u"/college/duties", u"Exam Duties"},
     {nullptr, u"/college/grievances", u"Student Grievances"},
 };
 
@@ -77,7 +77,7 @@ const ModuleRow kExtra3Student[] = {
     {nullptr, u"/college/results", u"Semester Results"},
     {nullptr, u"/college/placements", u"Placements"},
     {nullptr, u"/college/grievances", u"Grievances"},
-    {nullptr, u"/college/alumni", u"Alumni", nullptr, ModuleTier::soon},
+    {nullptr, u"/college/alumni", u"Alumni"},
 };
 
 const ModuleRow kExtra3Parent[] = {

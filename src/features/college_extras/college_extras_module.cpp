@@ -1,11 +1,15 @@
 #include "features/college_extras/college_extras_module.h"
 
+#include "features/college_extras/aishe_screen.h"
+#include "features/college_extras/alumni_screens.h"
 #include "features/college_extras/attainment_screen.h"
 #include "features/college_extras/class_attendance_screen.h"
 #include "features/college_extras/course_outcomes_screen.h"
+#include "features/college_extras/exam_duties_screen.h"
 #include "features/college_extras/grievance_screens.h"
 #include "features/college_extras/marks_entry_screen.h"
 #include "features/college_extras/my_courses_screen.h"
+#include "features/college_extras/naac_screen.h"
 #include "features/college_extras/placement_screens.h"
 #include "features/college_extras/programme_outcomes_screen.h"
 #include "features/college_extras/quality_screens.h"
@@ -24,16 +28,21 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
     if (href == u"/college/placement/companies") return new PlacementCompaniesScreen;
     if (href == u"/college/placement/report") return new PlacementReportScreen;
     if (href == u"/college/grievances") return new PrincipalGrievancesScreen;
+    if (href == u"/college/alumni") return new AlumniDirectoryScreen;
+    if (href == u"/college/naac") return new NaacScreen;
     if (href == u"/college/iqac") return new IqacMeetingsScreen;
+    if (href == u"/college/aishe") return new AisheScreen;
   } else if (roleKey == u"teacher") {
     if (href == u"/college/courses") return new MyCollegeCoursesScreen;
     if (href == u"/college/attendance") return new ClassAttendanceScreen;
     if (href == u"/college/marks") return new CollegeMarksEntryScreen;
+    if (href == u"/college/duties") return new ExamDutiesScreen;
     if (href == u"/college/grievances") return new CommitteeGrievancesScreen;
   } else if (roleKey == u"student") {
     if (href == u"/college/results") return new SemesterResultsScreen(false);
     if (href == u"/college/placements") return new MyPlacementsScreen;
     if (href == u"/college/grievances") return new MyGrievancesScreen;
+    if (href == u"/college/alumni") return new MyAlumniRecordScreen;
   } else if (roleKey == u"parent") {
     if (href == u"/college/results") return new SemesterResultsScreen(true);
   }

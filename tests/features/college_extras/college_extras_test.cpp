@@ -62,6 +62,14 @@ TEST(CollegeExtrasRouter, RoleThenExactHref) {
       {"student", "/college/grievances", "kavrel::college_extras::MyGrievancesScreen"},
       {"principal", "/college/iqac", "kavrel::college_extras::IqacMeetingsScreen"},
       {"teacher", "/college/placement", nullptr},
+      {"teacher", "/college/duties", "kavrel::college_extras::ExamDutiesScreen"},
+      {"principal", "/college/duties", nullptr},
+      {"principal", "/college/naac", "kavrel::college_extras::NaacScreen"},
+      {"principal", "/college/aishe", "kavrel::college_extras::AisheScreen"},
+      {"principal", "/college/alumni", "kavrel::college_extras::AlumniDirectoryScreen"},
+      {"student", "/college/alumni", "kavrel::college_extras::MyAlumniRecordScreen"},
+      {"parent", "/college/alumni", nullptr},
+      {"teacher", "/college/naac", nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.role) + " " + c.href);
