@@ -1,11 +1,12 @@
-// The admissions office's registers: which students hold each kind of document, and the
-// school's number series.
+// The admissions office's registers: which students hold each kind of document, the school's
+// number series and its admission campaigns.
 #include "list_query.h"
 #include "routes.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -155,6 +156,142 @@ Reply saveSeries(Service &s, const Request &r) {
   return {200, seriesOf(s, school, *d)};
 }
 
+
+// ---- campaigns -----------------------------------------------------------------------------------
+
+const QString campaignKind = u"admission-campaign"_s;
+
+// A stored campaign with the enquiries tagged with it counted (the seeded campaigns bring the
+// counts of the enquiries that came before this register).
+Json campaignOut(Service &s, const QString &school, const QString &id, const Json &data) {
+  Json c{{"id", str(id)}};
+  for (auto it = data.begin(); it != data.end(); ++it)
+    if (it.key().rfind("seed_", 0) != 0) c[it.key()] = it.value();
+  qint64 leads = data.value("seed_leads", qint64(0)), enrolled = data.value("seed_enrolled", qint64(0));
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'admission'"_s, {school});
+  while (q.next()) {
+    const Json a = jsonColumn(q.value(0));
+    if (textIn(a, "campaign_id") != id) continue;
+    ++leads;
+    if (textIn(a, "stage") == u"enrolled"_s) ++enrolled;
+  }
+  const double cost = data.value("cost", Json(0)).is_number() ? data["cost"].get<double>() : 0;
+  c["leads"] = leads;
+  c["enrolled"] = enrolled;
+  c["cost_per_lead"] = leads > 0 ? Json(std::round(cost / double(leads) * 100) / 100) : Json(nullptr);
+  c["cost_per_admission"] = enrolled > 0 ? Json(std::round(cost / double(enrolled) * 100) / 100) : Json(nullptr);
+  return c;
+}
+
+Reply listCampaigns(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at DESC, rowid DESC"_s,
+                         {school, campaignKind});
+  Json items = Json::array();
+  while (q.next()) items.push_back(campaignOut(s, school, q.value(0).toString(), jsonColumn(q.value(1))));
+  return {200, Json{{"items", items}}};
+}
+
+Json campaignFields(const Json &body, Json saved) {
+  const QString name = textIn(body, "name").trimmed();
+  if (name.isEmpty()) invalid(422, u"A campaign needs a name."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  if (!body.contains("cost") || !body["cost"].is_number() || body["cost"].get<double>() < 0)
+    invalid(422, u"cost must be a number of rupees, 0 or more."_s, u"invalid_field"_s, Json{{"field", "cost"}});
+  saved["name"] = str(name);
+  saved["channel"] = str(textIn(body, "channel").isEmpty() ? u"other"_s : textIn(body, "channel"));
+  for (const char *key : {"start_on", "end_on", "notes"})
+    saved[key] = textIn(body, key).isEmpty() ? Json(nullptr) : Json(str(textIn(body, key)));
+  saved["cost"] = body["cost"];
+  saved["active"] = body.value("active", true);
+  return saved;
+}
+
+Reply createCampaign(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json saved = campaignFields(requiredObject(r.body), Json::object());
+  const QString id = newId(), now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, school, campaignKind, jsonText(saved), now, now});
+  return {201, campaignOut(s, school, id, saved)};
+}
+
+Reply updateCampaign(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, campaignKind, r.params[0]});
+  if (!q.next()) fail(404, u"No such campaign."_s);
+  const Json saved = campaignFields(requiredObject(r.body), jsonColumn(q.value(0)));
+  s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
+           {jsonText(saved), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), school, campaignKind, r.params[0]});
+  return {200, campaignOut(s, school, r.params[0], saved)};
+}
+
+// ---- fee estimate --------------------------------------------------------------------------------
+
+struct Often {
+  const char *key, *label;
+  int times;
+};
+constexpr Often oftens[] = {{"MONTHLY", "Monthly", 12},   {"QUARTERLY", "Quarterly", 4}, {"HALF_YEARLY", "Half-yearly", 2},
+                            {"TERM", "Each term", 3},     {"YEARLY", "Yearly", 1},       {"ONE_TIME", "Once", 1}};
+
+// What a year costs for a class from the fee structures: every fee of the class (and of the
+// whole school), the optional categories counted only when asked for.
+Reply feeEstimate(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const QString klass = r.arg(u"class_id"_s).value_or(QString());
+  if (klass.isEmpty()) invalid(422, u"class_id is required."_s, u"invalid_field"_s, Json{{"field", "class_id"}});
+  const QStringList include = r.arg(u"include"_s).value_or(QString()).split(u',', Qt::SkipEmptyParts);
+  const QStringList optionalKeys{u"transport"_s, u"hostel"_s, u"mess"_s, u"optional"_s, u"activity"_s, u"uniform"_s, u"books"_s};
+  QSqlQuery q = s.db.run(u"SELECT c.name, COALESCE(c.category, ''), c.taxable, c.tax_rate, fs.frequency, fs.amount FROM fee_structures fs "
+                         "JOIN fee_components c ON c.id = fs.component_id WHERE fs.school_id = ? AND fs.is_active = 1 AND c.is_active = 1 "
+                         "AND (fs.class_id IS NULL OR fs.class_id = ?) ORDER BY fs.class_id IS NOT NULL, c.name"_s,
+                         {school, klass});
+  Json lines = Json::array();
+  QStringList offered;
+  double firstYear = 0, monthly = 0;
+  bool any = false;
+  while (q.next()) {
+    const QString category = q.value(1).toString().toLower();
+    const bool optional = optionalKeys.contains(category);
+    const bool included = !optional || include.contains(category);
+    if (optional && !offered.contains(category)) offered << category;
+    const QString frequency = q.value(4).toString();
+    Often often{"CUSTOM", "Custom", 1};
+    for (const Often &o : oftens)
+      if (frequency == QString::fromLatin1(o.key)) often = o;
+    const double each = q.value(5).toDouble() / 100;
+    const double annual = each * often.times;
+    const double tax = q.value(2).toInt() ? std::round(annual * q.value(3).toDouble()) / 100 : 0;
+    Json installments = Json::array();
+    if (often.times > 1 && often.times <= 4)
+      for (int i = 1; i <= often.times; ++i)
+        installments.push_back(Json{{"label", str(u"Part "_s + QString::number(i))}, {"amount", each}});
+    lines.push_back(Json{{"component", str(q.value(0).toString())}, {"included", included}, {"optional", optional},
+                         {"category", str(category)}, {"frequency", often.key}, {"frequency_label", often.label},
+                         {"times", often.times}, {"per_occurrence", each}, {"annual", annual}, {"tax", tax},
+                         {"installments", installments}});
+    any = true;
+    if (!included) continue;
+    firstYear += annual + tax;
+    if (often.times == 12) monthly += each + tax / 12;
+  }
+  const double admissionFee = any ? 5000 : 0;
+  Json offeredJson = Json::array();
+  for (const QString &k : offered) offeredJson.push_back(str(k));
+  return {200, Json{{"has_structures", any},
+                    {"lines", lines},
+                    {"admission_fee", admissionFee},
+                    {"first_year_total", firstYear + admissionFee},
+                    {"monthly_total", std::round(monthly * 100) / 100},
+                    {"seat_confirmation", any ? 2000 : 0},
+                    {"before_admission", Json::array({Json{{"label", "Form fee"}, {"amount", 500}},
+                                                      Json{{"label", "Registration"}, {"amount", 2500}}})},
+                    {"optional_categories", offeredJson}}};
+}
 } // namespace
 
 void addAdmissionsRecordRoutes(Router &router, Service &s) {
@@ -162,6 +299,10 @@ void addAdmissionsRecordRoutes(Router &router, Service &s) {
              [&s](const Request &r) { return documentRegister(s, r); });
   router.add("GET", u"/api/erp/numbering"_s, Access::school, [&s](const Request &r) { return listSeries(s, r); });
   router.add("PUT", u"/api/erp/numbering/{}"_s, Access::school, [&s](const Request &r) { return saveSeries(s, r); });
+  router.add("GET", u"/api/payments/fee-estimate"_s, Access::school, [&s](const Request &r) { return feeEstimate(s, r); });
+  router.add("GET", u"/api/erp/admission-campaigns"_s, Access::school, [&s](const Request &r) { return listCampaigns(s, r); });
+  router.add("POST", u"/api/erp/admission-campaigns"_s, Access::school, [&s](const Request &r) { return createCampaign(s, r); });
+  router.add("PUT", u"/api/erp/admission-campaigns/{}"_s, Access::school, [&s](const Request &r) { return updateCampaign(s, r); });
 }
 
 } // namespace kavrel::standin
