@@ -1,10 +1,11 @@
 // The admissions office's registers: which students hold each kind of document, the school's
-// number series and its admission campaigns.
+// number series, its admission campaigns, fee estimates and APAAR identifiers.
 #include "list_query.h"
 #include "routes.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -292,6 +293,170 @@ Reply feeEstimate(Service &s, const Request &r) {
                                                       Json{{"label", "Registration"}, {"amount", 2500}}})},
                     {"optional_categories", offeredJson}}};
 }
+
+// ---- APAAR identifiers -----------------------------------------------------------------------------
+
+const QString apaarKind = u"apaar"_s;
+
+struct ApaarStudent {
+  Json row;
+  QString digits; // the identifier without blanks and hyphens
+};
+
+QString apaarDigits(const QString &id) {
+  QString d = id;
+  d.remove(QRegularExpression(u"[\\s-]"_s));
+  return d;
+}
+
+// Every active student with what the school holds for them; a student the office has not
+// touched yet holds the demo's starting identifier (most have one, some none, a few wrong).
+std::vector<ApaarStudent> apaarStudents(Service &s, const QString &school) {
+  QHash<QString, Json> saved;
+  QSqlQuery st = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ?"_s, {school, apaarKind});
+  while (st.next()) saved.insert(st.value(0).toString().section(u':', 1), jsonColumn(st.value(1)));
+  QSqlQuery q = s.db.run(u"SELECT st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, c.name, se.name, se.id "
+                         "FROM students st LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
+                         "WHERE st.school_id = ? AND COALESCE(st.status, 'active') = 'active' ORDER BY c.sort_order, se.name, st.first_name, st.admission_no"_s,
+                         {school});
+  std::vector<ApaarStudent> out;
+  int i = 0;
+  const QDate fy(QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1, 4, 1);
+  while (q.next()) {
+    const QString id = q.value(0).toString(), no = q.value(1).toString();
+    Json row{{"id", str(id)}, {"name", str(QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed())},
+             {"admission_no", str(no)}, {"group_id", textOrNull(q.value(8))},
+             {"group", q.value(6).isNull() ? Json(nullptr) : Json(str(q.value(6).toString() + u" - "_s + q.value(7).toString()))},
+             {"date_of_birth", textOrNull(q.value(5))}, {"gender", textOrNull(q.value(4))},
+             {"pen", str(u"PEN"_s + QString::number(7100000 + i * 13))}, {"aadhaar_last4", str(QString::number(1000 + (i * 37) % 9000))}};
+    QString apaar, consent;
+    if (const auto it = saved.constFind(id); it != saved.constEnd()) {
+      apaar = textIn(*it, "apaar");
+      consent = textIn(*it, "consent_on");
+    } else if (i % 4 != 0) {
+      QString digits;
+      for (const QChar c : no)
+        if (c.isDigit()) digits += c;
+      apaar = i % 23 == 5 ? u"1234567890"_s : u"5"_s + digits.rightJustified(11, u'0').right(11);
+      if (i % 2 == 0) consent = fy.addDays(i % 120).toString(Qt::ISODate);
+    }
+    row["apaar"] = apaar.isEmpty() ? Json(nullptr) : Json(str(apaar));
+    row["consent_on"] = consent.isEmpty() ? Json(nullptr) : Json(str(consent));
+    out.push_back({row, apaarDigits(apaar)});
+    ++i;
+  }
+  QHash<QString, int> seen;
+  for (const ApaarStudent &a : out)
+    if (!a.digits.isEmpty()) seen[a.digits] += 1;
+  for (ApaarStudent &a : out) {
+    QString state = u"ok"_s;
+    if (a.digits.isEmpty()) state = u"missing"_s;
+    else if (!QRegularExpression(u"^\\d{12}$"_s).match(a.digits).hasMatch()) state = u"invalid"_s;
+    else if (seen.value(a.digits) > 1) state = u"duplicate"_s;
+    a.row["state"] = str(state);
+  }
+  return out;
+}
+
+Reply apaarRegister(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString group = r.arg(u"group_id"_s).value_or(QString()), state = r.arg(u"state"_s).value_or(QString());
+  const std::vector<ApaarStudent> all = apaarStudents(s, *r.who().schoolId);
+  Json students = Json::array(), groups = Json::array();
+  QHash<QString, int> groupAt;
+  qint64 ok = 0, missing = 0, problem = 0, consent = 0;
+  for (const ApaarStudent &a : all) {
+    const QString st = textIn(a.row, "state"), gid = textIn(a.row, "group_id");
+    ok += st == u"ok"_s;
+    missing += st == u"missing"_s;
+    problem += st == u"invalid"_s || st == u"duplicate"_s;
+    consent += !textIn(a.row, "consent_on").isEmpty();
+    if (!gid.isEmpty()) {
+      if (!groupAt.contains(gid)) {
+        groupAt.insert(gid, int(groups.size()));
+        groups.push_back(Json{{"group_id", str(gid)}, {"group", a.row["group"]}, {"ok", 0}, {"students", 0}});
+      }
+      Json &g = groups[size_t(groupAt.value(gid))];
+      g["students"] = g["students"].get<int>() + 1;
+      if (st == u"ok"_s) g["ok"] = g["ok"].get<int>() + 1;
+    }
+    if (!group.isEmpty() && gid != group) continue;
+    if (state == u"problem"_s ? st != u"invalid"_s && st != u"duplicate"_s : !state.isEmpty() && st != state) continue;
+    students.push_back(a.row);
+  }
+  const qint64 total = qint64(all.size());
+  Json summary{{"students", total}, {"ok", ok}, {"missing", missing}, {"problem", problem}, {"consent", consent}};
+  if (total > 0) summary["coverage_pct"] = qint64(std::round(100.0 * double(ok) / double(total)));
+  return {200, Json{{"students", students}, {"summary", summary}, {"groups", groups}}};
+}
+
+void storeApaar(Service &s, const QString &school, const QString &student, const Json &apaar, const Json &consent) {
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  s.db.run(u"INSERT OR REPLACE INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {QString(school + u':' + student), school, apaarKind, jsonText(Json{{"apaar", apaar}, {"consent_on", consent}}), now, now});
+}
+
+Reply saveApaar(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  Json found;
+  for (const ApaarStudent &a : apaarStudents(s, school))
+    if (textIn(a.row, "id") == r.params[0]) found = a.row;
+  if (!found.is_object()) fail(404, u"No such student."_s);
+  const QString apaar = textIn(body, "apaar").trimmed();
+  if (!apaar.isEmpty() && !QRegularExpression(u"^\\d{12}$"_s).match(apaarDigits(apaar)).hasMatch())
+    invalid(422, u"An APAAR ID is 12 digits."_s, u"invalid_field"_s, Json{{"field", "apaar"}});
+  const QString consent = textIn(body, "consent_on");
+  if (!consent.isEmpty() && !QDate::fromString(consent, Qt::ISODate).isValid())
+    invalid(422, u"consent_on must be a date, yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "consent_on"}});
+  storeApaar(s, school, r.params[0], apaar.isEmpty() ? Json(nullptr) : Json(str(apaar)), consent.isEmpty() ? Json(nullptr) : Json(str(consent)));
+  return {200, Json{{"id", str(r.params[0])}, {"name", found["name"]}, {"apaar", apaar.isEmpty() ? Json(nullptr) : Json(str(apaar))}}};
+}
+
+// The file's rows checked against the register; committed only when nothing is wrong.
+Reply importApaar(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const bool commit = body.value("commit", false);
+  const std::vector<ApaarStudent> all = apaarStudents(s, school);
+  QHash<QString, const ApaarStudent *> byNo;
+  for (const ApaarStudent &a : all) byNo.insert(textIn(a.row, "admission_no"), &a);
+  Json toUpdate = Json::array(), problems = Json::array();
+  qint64 unchanged = 0;
+  int line = 0;
+  for (const Json &row : body.value("rows", Json::array())) {
+    ++line;
+    const QString no = textIn(row, "admission_no").trimmed(), apaar = textIn(row, "apaar").trimmed();
+    const ApaarStudent *a = byNo.value(no);
+    if (!a) {
+      problems.push_back(str(u"Row "_s + QString::number(line) + u": no student with admission number "_s + no + u'.'));
+      continue;
+    }
+    if (!QRegularExpression(u"^\\d{12}$"_s).match(apaarDigits(apaar)).hasMatch()) {
+      problems.push_back(str(u"Row "_s + QString::number(line) + u": "_s + apaar + u" is not 12 digits."_s));
+      continue;
+    }
+    if (apaarDigits(apaar) == a->digits) {
+      ++unchanged;
+      continue;
+    }
+    Json u{{"student_id", a->row["id"]}, {"name", a->row["name"]}, {"admission_no", str(no)}, {"apaar", str(apaar)}};
+    if (!a->digits.isEmpty()) u["replaces"] = a->row["apaar"];
+    toUpdate.push_back(u);
+  }
+  if (commit) {
+    if (!problems.empty()) invalid(422, u"Fix the problems in the file first."_s, u"invalid_rows"_s);
+    for (const Json &u : toUpdate) {
+      Json consent = nullptr;
+      for (const ApaarStudent &a : all)
+        if (a.row["id"] == u["student_id"]) consent = a.row["consent_on"];
+      storeApaar(s, school, textIn(u, "student_id"), u["apaar"], consent);
+    }
+  }
+  return {200, Json{{"to_update", toUpdate}, {"unchanged", unchanged}, {"problem_count", qint64(problems.size())}, {"problems", problems}}};
+}
 } // namespace
 
 void addAdmissionsRecordRoutes(Router &router, Service &s) {
@@ -299,6 +464,9 @@ void addAdmissionsRecordRoutes(Router &router, Service &s) {
              [&s](const Request &r) { return documentRegister(s, r); });
   router.add("GET", u"/api/erp/numbering"_s, Access::school, [&s](const Request &r) { return listSeries(s, r); });
   router.add("PUT", u"/api/erp/numbering/{}"_s, Access::school, [&s](const Request &r) { return saveSeries(s, r); });
+  router.add("GET", u"/api/erp/apaar"_s, Access::school, [&s](const Request &r) { return apaarRegister(s, r); });
+  router.add("PUT", u"/api/erp/apaar/students/{}"_s, Access::school, [&s](const Request &r) { return saveApaar(s, r); });
+  router.add("POST", u"/api/erp/apaar/import"_s, Access::school, [&s](const Request &r) { return importApaar(s, r); });
   router.add("GET", u"/api/payments/fee-estimate"_s, Access::school, [&s](const Request &r) { return feeEstimate(s, r); });
   router.add("GET", u"/api/erp/admission-campaigns"_s, Access::school, [&s](const Request &r) { return listCampaigns(s, r); });
   router.add("POST", u"/api/erp/admission-campaigns"_s, Access::school, [&s](const Request &r) { return createCampaign(s, r); });

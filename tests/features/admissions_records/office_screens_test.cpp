@@ -1,0 +1,125 @@
+// The admissions office's campaign form, payment receipts, fee estimate and APAAR rules.
+#include "features/admissions_records/admission_payments_screen.h"
+#include "features/admissions_records/apaar_screen.h"
+#include "features/admissions_records/campaigns_screen.h"
+#include "features/admissions_records/fee_estimator_screen.h"
+
+#include <gtest/gtest.h>
+
+namespace kavrel::admissions_records {
+namespace {
+
+TEST(Campaigns, CostReadsIndianGroupingOrStopsTheSave) {
+  CampaignDraft d;
+  d.name = u"  Hoarding  "_s;
+  const std::vector<std::pair<QString, Json>> costs{
+      {u""_s, Json(0)}, {u"1,50,000"_s, Json(150000)}, {u"₹ 25,000.50"_s, Json(25000.5)}, {u"2500"_s, Json(2500)}};
+  for (const auto &[typed, sent] : costs) {
+    d.cost = typed;
+    const auto body = campaignBody(d);
+    ASSERT_TRUE(std::holds_alternative<Json>(body)) << typed.toStdString();
+    EXPECT_EQ(std::get<Json>(body)["cost"], sent) << typed.toStdString();
+  }
+  // a word is refused with a sentence instead of being sent as nothing spent
+  for (const QString &bad : {u"fifty thousand"_s, u"-500"_s, u"1e5"_s}) {
+    d.cost = bad;
+    EXPECT_TRUE(std::holds_alternative<QString>(campaignBody(d))) << bad.toStdString();
+  }
+  d.name = u"   "_s;
+  d.cost = QString();
+  EXPECT_EQ(std::get<QString>(campaignBody(d)), u"Give the campaign a name"_s);
+}
+
+TEST(Campaigns, BodyFromANameAloneAndFromAStoredCampaign) {
+  CampaignDraft only;
+  only.name = u"Open day"_s;
+  const Json body = std::get<Json>(campaignBody(only));
+  EXPECT_EQ(body.dump(), R"({"name":"Open day","channel":"newspaper","start_on":null,"end_on":null,"cost":0,"notes":null,"active":true})");
+  const Json stored{{"name", "Fair"}, {"channel", "radio"}, {"cost", 25000.0}, {"end_on", "2026-05-01"}, {"active", false}};
+  const CampaignDraft d = campaignDraftOf(stored);
+  EXPECT_EQ(d.cost, u"25000"_s);
+  EXPECT_EQ(d.channel, u"radio"_s); // an unknown channel is kept
+  EXPECT_FALSE(d.active);
+  EXPECT_EQ(campaignDraftOf(Json{{"cost", 0}}).cost, QString());
+  EXPECT_EQ(channelLabel(u"radio"_s), u"radio"_s);
+  EXPECT_EQ(campaignRuns(stored), u"Runs — to 01 May 2026"_s);
+}
+
+TEST(Campaigns, Totals) {
+  EXPECT_EQ(campaignTotals({Json{{"cost", 30000}, {"leads", 10.7}}, Json{{"cost", "20000"}, {"enrolled", 20}}}).perAdmission,
+            u"₹2,500.00"_s);
+  const CampaignTotals none = campaignTotals({Json{{"cost", 5000}, {"leads", 3.9}}});
+  EXPECT_EQ(none.perAdmission, u"—"_s);
+  EXPECT_EQ(none.leads, u"3"_s);
+}
+
+TEST(AdmissionPayments, ReceiptFactsAndExport) {
+  const Json form{{"payer_name", ""},  {"parent_name", "Ravi Rao"}, {"applicant_name", "Asha Rao"}, {"class_applied", "null"},
+                  {"kind", "form"},    {"form_number", "F-9"},     {"kind_label", "Admission form fee"},
+                  {"method", "upi"},   {"reference", "UTR1"},      {"amount", "1500"}};
+  const auto facts = receiptFacts(form);
+  std::vector<std::pair<QString, QString>> expected{{u"Received from"_s, u"Ravi Rao"_s}, {u"For the child"_s, u"Asha Rao"_s},
+                                                    {u"Application form no."_s, u"F-9"_s}, {u"Towards"_s, u"Admission form fee"_s},
+                                                    {u"Mode"_s, u"UPI (UTR1)"_s}};
+  EXPECT_EQ(facts, expected);
+  Json seat = form;
+  seat["kind"] = "deposit";
+  seat["method"] = "barter";
+  seat["reference"] = "";
+  bool formLine = false;
+  for (const auto &f : receiptFacts(seat)) formLine = formLine || f.first == u"Application form no."_s;
+  EXPECT_FALSE(formLine);
+  const QList<QStringList> rows = paymentsExportRows({seat});
+  EXPECT_EQ(rows.front()[4], u"deposit"_s);
+  EXPECT_EQ(rows.front()[5], u"barter"_s);
+  EXPECT_EQ(rows.front()[7], QString()); // "Paid by" is the payer alone
+  EXPECT_EQ(rows.front()[8], u"1500"_s);
+  EXPECT_EQ(receiptCount(1), u"1 receipt"_s);
+  EXPECT_EQ(receiptCount(0), u"0 receipts"_s);
+}
+
+TEST(Apaar, IdentifierShape) {
+  const std::vector<std::pair<QString, bool>> cases{{u""_s, false},           {u"   "_s, false},         {u"123456789012"_s, false},
+                                                    {u"1234 5678 9012"_s, false}, {u"1234-5678-9012 "_s, false}, {u"12345678901"_s, true},
+                                                    {u"1234567890123"_s, true}, {u"12345678901a"_s, true}};
+  for (const auto &[typed, bad] : cases) EXPECT_EQ(apaarBad(typed), bad) << typed.toStdString();
+}
+
+TEST(Apaar, CsvRows) {
+  using Rows = std::vector<ApaarImportRow>;
+  EXPECT_EQ(parseApaarCsv(u"\uFEFFAdmission No,APAAR ID\r\nA-1, \"123456789012\"\r\n,999\r\nA-2,\n"_s),
+            (Rows{{u"A-1"_s, u"123456789012"_s}, {u"A-2"_s, QString()}}));
+  EXPECT_EQ(parseApaarCsv(u"A-1,111\nA-2,222"_s), (Rows{{u"A-1"_s, u"111"_s}, {u"A-2"_s, u"222"_s}}));
+  // a header without an identifier column is read as data
+  EXPECT_EQ(parseApaarCsv(u"admission,id\nA-1,111"_s), (Rows{{u"admission"_s, u"id"_s}, {u"A-1"_s, u"111"_s}}));
+  EXPECT_TRUE(parseApaarCsv(u"\n , ,\n,,\n"_s).empty());
+  EXPECT_EQ(apaarPreviewSummary(Json{{"to_update", Json::array({1, 2})}, {"unchanged", 3}, {"problem_count", "1"}}),
+            u"2 to save · 3 already match · 1 to fix in the file first"_s);
+  EXPECT_EQ(apaarStateLabel(u"frozen"_s), u"frozen"_s);
+}
+
+TEST(FeeEstimator, OftenInstalmentsAndBefore) {
+  EXPECT_EQ(feeOften(Json{{"frequency_label", "Monthly"}, {"times", 12}}), u"Monthly (12 times)"_s);
+  EXPECT_EQ(feeOften(Json{{"frequency_label", "Twice"}, {"times", 2.5}}), u"Twice (2 times)"_s);
+  for (const Json &once : {Json{{"frequency_label", "Once"}, {"times", 1}}, Json{{"frequency_label", "Once"}},
+                           Json{{"frequency_label", "Once"}, {"frequency", "CUSTOM"}, {"times", 5}}})
+    EXPECT_EQ(feeOften(once), u"Once"_s);
+  EXPECT_EQ(feeInstalments(Json{{"installments", Json::array({Json{{"label", "T1"}, {"amount", 100}}, Json{{"label", "T2"}, {"amount", "50"}}})}}),
+            u"T1: ₹100.00, T2: ₹50.00"_s);
+  EXPECT_EQ(feeBefore(Json{{"seat_confirmation", 2000}}),
+            QStringList{u"Seat confirmation: ₹2,000.00, taken off the admission fee"_s});
+  const Json e{{"lines", Json::array({Json{{"component", "A"}, {"included", true}}, Json{{"component", "B"}, {"included", "yes"}}})}};
+  ASSERT_EQ(includedLines(e).size(), 1u);
+}
+
+TEST(FeeEstimator, QuerySendsOnlyTheCategoriesOnTheForm) {
+  EXPECT_EQ(estimateQuery(u"c1"_s, QString(), u"  "_s, {}, {}), u"class_id=c1"_s);
+  EXPECT_EQ(estimateQuery(u"c 1"_s, u"y1"_s, u" RTE "_s, {u"hostel"_s, u"transport"_s}, {u"transport"_s, u"hostel"_s}),
+            u"class_id=c%201&academic_year_id=y1&student_category=RTE&include=hostel%2Ctransport"_s);
+  // a category switched on for another class, whose chip this estimate does not show
+  EXPECT_EQ(estimateQuery(u"c1"_s, QString(), QString(), {u"hostel"_s, u"transport"_s}, {u"transport"_s}),
+            u"class_id=c1&include=transport"_s);
+}
+
+} // namespace
+} // namespace kavrel::admissions_records
