@@ -1,0 +1,205 @@
+// The admissions office's campaigns, application fees, fee calculator and APAAR register
+// against the stand-in's demo school.
+#include "core/values/field_read.h"
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/admissions_records/admission_payments_screen.h"
+#include "features/admissions_records/apaar_screen.h"
+#include "features/admissions_records/ar_common.h"
+#include "features/admissions_records/campaigns_screen.h"
+#include "features/admissions_records/fee_estimator_screen.h"
+#include "features/common/kv_picker.h"
+#include "features/common/snack.h"
+#include "features/print/print_button.h"
+#include "platform/plugins.h"
+#include "support/fake_plugins.h"
+#include "support/run_task.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+using namespace kavrel::admissions_records;
+
+namespace {
+
+class AdmissionsOfficeScreensE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    fakes = test::installFakePlugins();
+    signIn("principal");
+    clearLastSnack();
+  }
+  void TearDown() override {
+    Plugins::resetForTest();
+    SignedInTest::TearDown();
+  }
+  template <typename S> S *open() {
+    auto *s = new S(&window);
+    s->resize(window.size());
+    s->show();
+    return s;
+  }
+  test::FakePlugins fakes{};
+};
+
+TEST_F(AdmissionsOfficeScreensE2e, ACampaignCostTypedWithIndianGroupingIsSaved) {
+  auto *screen = open<CampaignsScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->campaigns().empty(); }));
+  const size_t before = screen->campaigns().size();
+  auto editing = screen->edit(std::nullopt);
+  QPointer<CampaignForm> form;
+  ASSERT_TRUE(waitUntil([&] { return (form = window.findChild<CampaignForm *>()) != nullptr; }));
+  form->nameField()->setText(u"Deccan Herald — April"_s);
+  form->costField()->setText(u"1,50,000"_s);
+  form->saveButton()->click();
+  test::run(std::move(editing));
+  EXPECT_EQ(lastSnack(), u"Campaign saved"_s);
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->campaigns().size() == before + 1; }));
+  const Json saved = screen->campaigns().front();
+  EXPECT_EQ(fieldText(saved, "name"), u"Deccan Herald — April"_s);
+  EXPECT_EQ(saved["cost"], Json(150000));
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"₹1,50,000.00"_s); }));
+
+  // a cost in words stops the save with a sentence; the sheet keeps what was typed
+  editing = screen->edit(saved);
+  ASSERT_TRUE(waitUntil([&] { return (form = window.findChild<CampaignForm *>()) != nullptr && form->isVisible(); }));
+  form->costField()->setText(u"one lakh"_s);
+  form->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !lastSnack().isEmpty() && lastSnack() != u"Campaign saved"_s; }));
+  EXPECT_TRUE(lastSnack().startsWith(u"Cost"_s)) << lastSnack().toStdString();
+  EXPECT_EQ(form->costField()->text(), u"one lakh"_s);
+  form->reject();
+  test::run(std::move(editing));
+}
+
+TEST_F(AdmissionsOfficeScreensE2e, PaymentsListTheYearAndExportUnderThePeriodRead) {
+  auto *screen = open<AdmissionPaymentsScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  ASSERT_FALSE(screen->rows().empty());
+  const QString from = screen->from(), to = screen->to();
+  bool cancelledShown = false;
+  for (const Json &r : screen->rows()) cancelledShown = cancelledShown || fieldText(r, "status") == u"cancelled"_s;
+  EXPECT_TRUE(cancelledShown);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(receiptCount(int(screen->rows().size()))); }));
+
+  // dates changed without "Show": the file still carries the period that was read
+  screen->setPeriod(u"2020-01-01"_s, u"2020-01-31"_s);
+  ASSERT_NE(screen->exportButton(), nullptr);
+  test::run(screen->exportRows());
+  ASSERT_FALSE(fakes.share->shared.empty());
+  EXPECT_EQ(fakes.share->shared.back().fileName, u"admission-payments-"_s + from + u"-to-"_s + to + u".csv"_s);
+  fakes.share->shared.clear();
+
+  // "Show" reads the new period, which has nothing in it
+  test::run(screen->reload());
+  EXPECT_TRUE(screen->rows().empty());
+  EXPECT_EQ(screen->exportFileName(), u"admission-payments-2020-01-01-to-2020-01-31.csv"_s);
+}
+
+TEST_F(AdmissionsOfficeScreensE2e, AReceiptShowsItsFactsAndAmountInWords) {
+  auto *screen = open<AdmissionPaymentsScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->rows().empty(); }));
+  const Json first = screen->rows().front();
+  auto *receipt = new AdmissionReceipt(fieldText(first, "id"), &window);
+  receipt->resize(500, 700);
+  receipt->show();
+  ASSERT_TRUE(waitUntil([&] { return receipt->receipt().is_object(); }));
+  EXPECT_FALSE(fieldText(receipt->receipt(), "kind_label").isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(receipt).contains(u"Admission receipt"_s); }));
+  EXPECT_TRUE(shownTexts(receipt).contains(u"For the child"_s));
+
+  auto *missing = new AdmissionReceipt(u"no-such-payment"_s, &window);
+  missing->show();
+  ASSERT_TRUE(waitUntil([&] { return missing->state() == LoadingScreen::State::error; }));
+  EXPECT_TRUE(shownTexts(missing).contains(u"This receipt could not be found."_s));
+}
+
+TEST_F(AdmissionsOfficeScreensE2e, FeeCalculatorSendsOnlyTheCategoriesItShows) {
+  auto *screen = open<FeeEstimatorScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  EXPECT_TRUE(shownTexts(screen).contains(u"Choose a class to see its fees."_s));
+  EXPECT_FALSE(screen->printButton()->isVisibleTo(screen));
+  auto *klass = screen->findChild<KvPicker *>(u"estimateClass"_s);
+  ASSERT_NE(klass, nullptr);
+  ASSERT_GT(klass->combo()->count(), 0);
+  const QString firstClass = klass->combo()->itemData(0).toString();
+  screen->chooseClass(firstClass);
+  ASSERT_TRUE(waitUntil([&] { return screen->estimate().has_value(); }));
+  EXPECT_TRUE(screen->printButton()->isVisibleTo(screen));
+  const QStringList offered = offeredCategories(*screen->estimate());
+  ASSERT_TRUE(offered.contains(u"transport"_s));
+  const double without = asNum((*screen->estimate())["first_year_total"]);
+  QPushButton *chip = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (chip = screen->findChild<QPushButton *>(u"categoryChip_transport"_s)) != nullptr; }));
+  chip->click();
+  ASSERT_TRUE(waitUntil([&] { return asNum((*screen->estimate())["first_year_total"]) > without; }));
+
+  // another class: the transport chip went with the old estimate, so transport is not sent
+  const QString secondClass = klass->combo()->count() > 1 ? klass->combo()->itemData(1).toString() : firstClass;
+  screen->chooseClass(secondClass);
+  EXPECT_TRUE(screen->included().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return screen->estimate().has_value(); }));
+  for (const Json &l : (*screen->estimate())["lines"])
+    if (fieldText(l, "category") == u"transport"_s) EXPECT_FALSE(l["included"].get<bool>());
+}
+
+TEST_F(AdmissionsOfficeScreensE2e, ApaarSavesOneStudentAndAnImportKeepsOtherTyping) {
+  auto *screen = open<ApaarScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->students().empty(); }));
+  EXPECT_TRUE(screen->exportButton()->isEnabled());
+  const std::vector<Json> all = screen->students();
+  Json missing, other;
+  for (const Json &s : all) {
+    if (fieldText(s, "state") == u"missing"_s && !missing.is_object()) missing = s;
+    else if (fieldText(s, "state") == u"ok"_s && !other.is_object()) other = s;
+  }
+  ASSERT_TRUE(missing.is_object() && other.is_object());
+
+  // typing on one card, unsaved
+  screen->idField(other)->setText(u"9999 8888 7777"_s);
+  EXPECT_TRUE(screen->dirty(other));
+
+  // one student saved with the digits in groups
+  screen->idField(missing)->setText(u"1111-2222-3333 "_s);
+  test::run(screen->save(missing));
+  EXPECT_EQ(lastSnack(), fieldText(missing, "name") + u": saved"_s);
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
+  for (const Json &s : screen->students())
+    if (fieldText(s, "id") == fieldText(missing, "id")) {
+      EXPECT_EQ(fieldText(s, "apaar"), u"1111-2222-3333"_s);
+      EXPECT_EQ(fieldText(s, "state"), u"ok"_s);
+    }
+
+  // an import of a third student: the typing on the other card stays
+  Json third;
+  for (const Json &s : screen->students())
+    if (fieldText(s, "id") != fieldText(other, "id") && fieldText(s, "id") != fieldText(missing, "id") && !third.is_object()) third = s;
+  test::run(screen->previewImport({{fieldText(third, "admission_no"), u"424242424242"_s}}));
+  ASSERT_TRUE(screen->hasPendingImport());
+  test::run(screen->commit());
+  EXPECT_EQ(lastSnack(), u"APAAR IDs saved for 1 student"_s);
+  EXPECT_FALSE(screen->hasPendingImport());
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
+  EXPECT_EQ(screen->idField(other)->text(), u"9999 8888 7777"_s);
+  for (const Json &s : screen->students())
+    if (fieldText(s, "id") == fieldText(third, "id")) EXPECT_EQ(fieldText(s, "apaar"), u"424242424242"_s);
+}
+
+TEST_F(AdmissionsOfficeScreensE2e, ApaarImportWithAProblemCannotBeSaved) {
+  auto *screen = open<ApaarScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->students().empty(); }));
+  test::run(screen->previewImport({{u"NOBODY-1"_s, u"123456789012"_s}}));
+  ASSERT_TRUE(screen->hasPendingImport());
+  QPushButton *save = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (save = screen->findChild<QPushButton *>(u"importCommit"_s)) != nullptr; }));
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"0 to save · 0 already match · 1 to fix in the file first"_s); }))
+      << shownTexts(screen).join(u" | "_s).toStdString();
+}
+
+} // namespace
