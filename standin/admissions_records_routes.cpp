@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace kavrel::standin {
@@ -457,6 +458,45 @@ Reply importApaar(Service &s, const Request &r) {
   }
   return {200, Json{{"to_update", toUpdate}, {"unchanged", unchanged}, {"problem_count", qint64(problems.size())}, {"problems", problems}}};
 }
+
+// ---- the school's AI usage -------------------------------------------------------------------------
+
+// The school's use of the AI features over the last days: the demo school's steady pattern,
+// its busiest people drawn from its own students and staff.
+Reply aiUsage(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const qint64 days = std::clamp<qint64>(r.arg(u"days"_s).value_or(u"30"_s).toLongLong(), 1, 365);
+  const auto scaled = [&](qint64 perMonth) { return std::max<qint64>(1, perMonth * days / 30); };
+  QStringList actors;
+  QSqlQuery st = s.db.run(u"SELECT user_id FROM students WHERE school_id = ? AND user_id IS NOT NULL ORDER BY admission_no LIMIT 4"_s, {school});
+  while (st.next()) actors << st.value(0).toString();
+  QSqlQuery sf = s.db.run(u"SELECT user_id FROM staff WHERE school_id = ? AND user_id IS NOT NULL LIMIT 2"_s, {school});
+  while (sf.next()) actors << sf.value(0).toString();
+  const char *tops[] = {"tutor_answer", "tutor.lesson", "tutor_answer", "voice.tts", "teacher.quiz", "assistant:principal"};
+  Json byActor = Json::array();
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  for (int i = 0; i < actors.size(); ++i)
+    byActor.push_back(Json{{"actor_id", str((i == 1 ? u"u:"_s : QString()) + actors[i])},
+                           {"calls", scaled(240 - 30 * i)},
+                           {"top_feature", tops[i % 6]},
+                           {"last_at", str(now.addSecs(-qint64(i * i) * 2400 - 40).toString(Qt::ISODate))}});
+  byActor.push_back(Json{{"actor_id", "u:gone-member"}, {"calls", scaled(12)}, {"top_feature", "grading"},
+                         {"last_at", str(now.addDays(-3).toString(Qt::ISODate))}});
+  const Json byFeature = Json::array({Json{{"feature", "tutor_answer"}, {"calls", scaled(1200)}},
+                                      Json{{"feature", "tutor.lesson"}, {"calls", scaled(300)}},
+                                      Json{{"feature", "teacher.quiz"}, {"calls", scaled(85)}},
+                                      Json{{"feature", "grading"}, {"calls", scaled(50)}},
+                                      Json{{"feature", "voice.tts"}, {"calls", scaled(40)}}});
+  qint64 calls = 0;
+  for (const Json &f : byFeature) calls += f["calls"].get<qint64>();
+  return {200, Json{{"active_users", qint64(actors.size()) + 1 + days / 3},
+                    {"totals", Json{{"calls", calls}, {"cache_hit_rate", 0.125}}},
+                    {"by_feature", byFeature},
+                    {"by_actor", byActor},
+                    {"refusals", Json::array({Json{{"feature", "tutor_answer"}, {"calls", scaled(6)}, {"reason", "Outside the school's subjects"}},
+                                              Json{{"feature", "images.generate"}, {"calls", scaled(2)}, {"reason", ""}}})}}};
+}
 } // namespace
 
 void addAdmissionsRecordRoutes(Router &router, Service &s) {
@@ -467,6 +507,7 @@ void addAdmissionsRecordRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/apaar"_s, Access::school, [&s](const Request &r) { return apaarRegister(s, r); });
   router.add("PUT", u"/api/erp/apaar/students/{}"_s, Access::school, [&s](const Request &r) { return saveApaar(s, r); });
   router.add("POST", u"/api/erp/apaar/import"_s, Access::school, [&s](const Request &r) { return importApaar(s, r); });
+  router.add("GET", u"/api/ai/usage"_s, Access::school, [&s](const Request &r) { return aiUsage(s, r); });
   router.add("GET", u"/api/payments/fee-estimate"_s, Access::school, [&s](const Request &r) { return feeEstimate(s, r); });
   router.add("GET", u"/api/erp/admission-campaigns"_s, Access::school, [&s](const Request &r) { return listCampaigns(s, r); });
   router.add("POST", u"/api/erp/admission-campaigns"_s, Access::school, [&s](const Request &r) { return createCampaign(s, r); });

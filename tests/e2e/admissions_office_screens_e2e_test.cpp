@@ -4,10 +4,12 @@
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/admissions_records/admission_payments_screen.h"
+#include "features/admissions_records/ai_usage_screen.h"
 #include "features/admissions_records/apaar_screen.h"
 #include "features/admissions_records/ar_common.h"
 #include "features/admissions_records/campaigns_screen.h"
 #include "features/admissions_records/fee_estimator_screen.h"
+#include "features/admissions_records/parent_live_classes_screen.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/print/print_button.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace kavrel;
@@ -200,6 +203,50 @@ TEST_F(AdmissionsOfficeScreensE2e, ApaarImportWithAProblemCannotBeSaved) {
   EXPECT_FALSE(save->isEnabled());
   EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"0 to save · 0 already match · 1 to fix in the file first"_s); }))
       << shownTexts(screen).join(u" | "_s).toStdString();
+}
+
+TEST_F(AdmissionsOfficeScreensE2e, AiUsageNamesTheSchoolsPeopleAndFollowsTheWindow) {
+  auto *screen = open<AiUsageScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled && !screen->names().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Former member"_s); }));
+  const QStringList shown = shownTexts(screen);
+  EXPECT_TRUE(shown.contains(u"13%"_s));
+  EXPECT_TRUE(shown.contains(u"AI Tutor answers"_s));
+  bool named = false;
+  for (const auto &[name, role] : screen->names()) named = named || shown.contains(name);
+  EXPECT_TRUE(named) << shown.join(u" | "_s).toStdString();
+  screen->setDays(90);
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
+  EXPECT_EQ(screen->days(), 90);
+}
+
+class ParentLiveClassesE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    fakes = test::installFakePlugins();
+    signIn("parent");
+  }
+  void TearDown() override {
+    Plugins::resetForTest();
+    SignedInTest::TearDown();
+  }
+  test::FakePlugins fakes{};
+};
+
+TEST_F(ParentLiveClassesE2e, TheChildrensClassesAreListedAndAQuietReadKeepsThem) {
+  auto *screen = new ParentLiveClassesScreen(&window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  ASSERT_FALSE(screen->classes().empty());
+  EXPECT_TRUE(screen->pollTimer()->isActive());
+  EXPECT_EQ(screen->pollTimer()->interval(), 30000);
+  const size_t before = screen->classes().size();
+  test::run(screen->poll());
+  EXPECT_FALSE(screen->busy());
+  EXPECT_EQ(screen->classes().size(), before);
+  EXPECT_EQ(screen->state(), LoadingScreen::State::filled);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "features/admissions_records/register_admissions_records.h"
 
 #include "features/admissions_records/admission_payments_screen.h"
+#include "features/admissions_records/ai_lab_screen.h"
+#include "features/admissions_records/ai_usage_screen.h"
 #include "features/admissions_records/apaar_screen.h"
 #include "features/admissions_records/campaigns_screen.h"
 #include "features/admissions_records/document_register_screen.h"
 #include "features/admissions_records/fee_estimator_screen.h"
 #include "features/admissions_records/numbering_screen.h"
+#include "features/admissions_records/parent_live_classes_screen.h"
 #include "features/admissions_records/parent_portfolio_screen.h"
 #include "features/shell/route_table.h"
 
@@ -29,7 +32,11 @@ const std::vector<Entry> &entries() {
       {u"principal", u"/students/apaar", [] { return new ApaarScreen; }},
       {u"principal", u"/students/documents", [] { return new DocumentRegisterScreen; }},
       {u"principal", u"/setup/numbering", [] { return new NumberingScreen; }},
+      {u"principal", u"/ai-tutor", [] { return new AiUsageScreen; }},
       {u"parent", u"/portfolio", [] { return new ParentPortfolioScreen; }},
+      {u"parent", u"/live-classes", [] { return new ParentLiveClassesScreen; }},
+      {u"student", u"/ai-lab", [] { return new AiLabScreen(u"student"_s); }},
+      {u"teacher", u"/ai/lab", [] { return new AiLabScreen(u"teacher"_s); }},
   };
   return all;
 }

@@ -1,8 +1,11 @@
 // The admissions office's campaign form, payment receipts, fee estimate and APAAR rules.
 #include "features/admissions_records/admission_payments_screen.h"
+#include "features/admissions_records/ai_lab_screen.h"
+#include "features/admissions_records/ai_usage_screen.h"
 #include "features/admissions_records/apaar_screen.h"
 #include "features/admissions_records/campaigns_screen.h"
 #include "features/admissions_records/fee_estimator_screen.h"
+#include "features/admissions_records/parent_live_classes_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,55 @@ TEST(FeeEstimator, QuerySendsOnlyTheCategoriesOnTheForm) {
   // a category switched on for another class, whose chip this estimate does not show
   EXPECT_EQ(estimateQuery(u"c1"_s, QString(), QString(), {u"hostel"_s, u"transport"_s}, {u"transport"_s}),
             u"class_id=c1&include=transport"_s);
+}
+
+TEST(AiUsage, AgoLabelsActorsAndCache) {
+  const QDateTime now(QDate(2026, 12, 30), QTime(12, 0), Qt::UTC);
+  const auto before = [&](qint64 secs) { return Json(now.addSecs(-secs).toString(Qt::ISODate).toStdString()); };
+  const std::vector<std::pair<qint64, QString>> agos{{30, u"just now"_s},         {-600, u"just now"_s},     {59 * 60, u"59 min ago"_s},
+                                                     {89 * 60, u"1 hr ago"_s},     {90 * 60, u"2 hr ago"_s},   {(23 * 60 + 29) * 60, u"23 hr ago"_s},
+                                                     {(23 * 60 + 30) * 60, u"1 day ago"_s}, {36 * 3600, u"2 days ago"_s}};
+  for (const auto &[secs, text] : agos) EXPECT_EQ(aiAgo(before(secs), now), text) << secs;
+  EXPECT_EQ(aiAgo(Json("soon"), now), u"—"_s);
+  EXPECT_EQ(aiFeatureLabel(Json("voice.tts")), u"Voice"_s);
+  EXPECT_EQ(aiFeatureLabel(Json("images.x")), u"Images"_s);
+  EXPECT_EQ(aiFeatureLabel(Json("summary")), u"summary"_s);
+  EXPECT_EQ(aiFeatureLabel(Json(nullptr)), u"—"_s);
+  EXPECT_EQ(aiFeatureLabel(Json("grading")), u"Assignment checking"_s);
+  AiNames names;
+  names.insert(u"42"_s, {u"Meena Iyer"_s, u"Staff"_s});
+  EXPECT_EQ(aiActor(names, u"u:42"_s)->first, u"Meena Iyer"_s);
+  EXPECT_FALSE(aiActor(names, u"u:7"_s));
+  EXPECT_EQ(cacheShare(Json{{"cache_hit_rate", 0.125}}), u"13%"_s);
+  EXPECT_EQ(cacheShare(Json{{"cache_hit_rate", 0.124}}), u"12%"_s);
+  EXPECT_EQ(cacheShare(Json::object()), u"0%"_s);
+}
+
+TEST(ParentLiveClasses, RoomStatesAndOrder) {
+  const auto cls = [](const char *id, const char *status, const char *day, const char *platform = "classroom") {
+    return Json{{"id", id}, {"status", status}, {"class_date", day}, {"start_time", "09:00"}, {"end_time", "09:45"}, {"platform", platform}};
+  };
+  std::vector<Json> list{cls("cancel", "cancelled", "2026-05-01"), cls("old", "ended", "2026-01-01"), cls("late", "", "2026-06-02"),
+                         cls("LIVE", "LIVE", "2026-06-01"),        cls("new", "ended", "2026-02-01"), cls("now", "live", "2026-03-01")};
+  QStringList order;
+  for (const Json &c : sortedLiveClasses(list)) order << QString::fromStdString(c["id"].get<std::string>());
+  // "LIVE" in capitals is scheduled
+  EXPECT_EQ(order, (QStringList{u"now"_s, u"LIVE"_s, u"late"_s, u"new"_s, u"old"_s, u"cancel"_s}));
+  Json ended = cls("e", "ended", "2026-01-01");
+  EXPECT_EQ(roomState(ended).action, u"Details"_s);
+  ended["recording_status"] = "ready";
+  EXPECT_EQ(roomState(ended).action, u"Watch recording"_s);
+  EXPECT_TRUE(roomState(cls("l", "live", "2026-01-01")).canJoin);
+  EXPECT_EQ(liveClassSubtitle(Json{{"class_date", "2026-04-05"}, {"start_time", "09:00"}, {"end_time", "13:30"}}),
+            u"05 Apr 2026, 09:00 AM – 01:30 PM"_s);
+  EXPECT_EQ(liveClassSubtitle(Json{{"class_name", "Class 5"}, {"section_name", "A"}, {"teacher_name", "Ms Rao"}}),
+            u"Class 5 A · Ms Rao — —, — – —"_s);
+}
+
+TEST(AiLab, AddressCarriesTheRole) {
+  AiLabScreen student(u"student"_s);
+  EXPECT_TRUE(student.url().endsWith(u"/dashboard?role=student"_s));
+  EXPECT_FALSE(student.url().contains(u"//dashboard"_s));
 }
 
 } // namespace
