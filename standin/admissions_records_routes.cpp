@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace kavrel::standin {
@@ -497,6 +498,101 @@ Reply aiUsage(Service &s, const Request &r) {
                     {"refusals", Json::array({Json{{"feature", "tutor_answer"}, {"calls", scaled(6)}, {"reason", "Outside the school's subjects"}},
                                               Json{{"feature", "images.generate"}, {"calls", scaled(2)}, {"reason", ""}}})}}};
 }
+
+// ---- admission analytics ---------------------------------------------------------------------------
+
+struct Funnel {
+  qint64 enquiries = 0, contacted = 0, applied = 0, enrolled = 0, lost = 0;
+  double cost = 0;
+  void add(const QString &stage) {
+    ++enquiries;
+    if (stage == u"lost"_s || stage == u"not_interested"_s) {
+      ++lost;
+      ++contacted;
+      return;
+    }
+    if (stage != u"enquiry"_s && stage != u"new"_s) ++contacted;
+    if (stage != u"enquiry"_s && stage != u"new"_s && stage != u"contacted"_s) ++applied;
+    if (stage == u"enrolled"_s) ++enrolled;
+  }
+  Json row(const QString &key) const {
+    Json r{{"key", str(key)}, {"enquiries", enquiries}, {"contacted", contacted}, {"applied", applied}, {"enrolled", enrolled}, {"lost", lost}};
+    r["conversion_rate"] = enquiries ? Json(std::round(1000.0 * double(enrolled) / double(enquiries)) / 10) : Json(nullptr);
+    return r;
+  }
+};
+
+// The enquiries made in the period, counted through the funnel and broken down six ways.
+Reply admissionAnalytics(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const QString from = r.arg(u"from"_s).value_or(QString()), to = r.arg(u"to"_s).value_or(u"9999-12-31"_s);
+  QHash<QString, std::pair<QString, double>> campaigns;
+  QSqlQuery cq = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'admission-campaign'"_s, {school});
+  while (cq.next()) {
+    const Json c = jsonColumn(cq.value(1));
+    campaigns.insert(cq.value(0).toString(), {textIn(c, "name"), c.value("cost", Json(0)).is_number() ? c["cost"].get<double>() : 0});
+  }
+  Funnel total;
+  std::map<QString, Funnel> bySource, byMonth, byCounsellor, byCampaign, byClass, byMode;
+  QStringList order[6];
+  const auto into = [&](std::map<QString, Funnel> &m, QStringList &seen, const QString &key, const QString &stage) {
+    if (!seen.contains(key)) seen << key;
+    m[key].add(stage);
+  };
+  double days = 0;
+  qint64 admitted = 0;
+  QSqlQuery q = s.db.run(u"SELECT data, created_at, updated_at FROM records WHERE school_id = ? AND kind = 'admission' ORDER BY created_at, rowid"_s,
+                         {school});
+  while (q.next()) {
+    const Json a = jsonColumn(q.value(0));
+    const QString day = q.value(1).toString().left(10);
+    if (day < from || day > to) continue;
+    const QString stage = textIn(a, "stage");
+    total.add(stage);
+    into(bySource, order[0], textIn(a, "source").isEmpty() ? u"other"_s : textIn(a, "source"), stage);
+    into(byMonth, order[1], day.left(7), stage);
+    into(byCounsellor, order[2], textIn(a, "counsellor").isEmpty() ? u"Unassigned"_s : textIn(a, "counsellor"), stage);
+    if (const auto it = campaigns.constFind(textIn(a, "campaign_id")); it != campaigns.constEnd()) {
+      into(byCampaign, order[3], it->first, stage);
+      byCampaign[it->first].cost = it->second;
+    }
+    into(byClass, order[4], textIn(a, "class_applied").isEmpty() ? u"Not given"_s : textIn(a, "class_applied"), stage);
+    into(byMode, order[5], textIn(a, "preferred_contact").isEmpty() ? u"not recorded"_s : textIn(a, "preferred_contact"), stage);
+    if (stage == u"enrolled"_s) {
+      ++admitted;
+      days += double(QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).daysTo(QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs)));
+    }
+  }
+  const auto list = [](const std::map<QString, Funnel> &m, QStringList keys, bool campaign) {
+    std::stable_sort(keys.begin(), keys.end(), [&](const QString &a, const QString &b) { return m.at(a).enquiries > m.at(b).enquiries; });
+    Json out = Json::array();
+    for (const QString &k : keys) {
+      Json row = m.at(k).row(k);
+      if (campaign) {
+        row["cost"] = m.at(k).cost;
+        row["cost_per_admission"] = m.at(k).enrolled ? Json(std::round(m.at(k).cost / double(m.at(k).enrolled))) : Json(nullptr);
+      }
+      out.push_back(row);
+    }
+    return out;
+  };
+  QStringList months = order[1];
+  std::sort(months.begin(), months.end());
+  Json byMonthRows = Json::array();
+  for (const QString &k : months) byMonthRows.push_back(byMonth.at(k).row(k));
+  Json totals = total.row(QString());
+  totals.erase("key");
+  totals["contact_rate"] = total.enquiries ? Json(std::round(1000.0 * double(total.contacted) / double(total.enquiries)) / 10) : Json(nullptr);
+  return {200, Json{{"total", totals},
+                    {"avg_days_to_admit", admitted ? Json(std::round(10 * days / double(admitted)) / 10) : Json(nullptr)},
+                    {"by_source", list(bySource, order[0], false)},
+                    {"by_month", byMonthRows},
+                    {"by_counsellor", list(byCounsellor, order[2], false)},
+                    {"by_campaign", list(byCampaign, order[3], true)},
+                    {"by_class", list(byClass, order[4], false)},
+                    {"by_contact_mode", list(byMode, order[5], false)}}};
+}
 } // namespace
 
 void addAdmissionsRecordRoutes(Router &router, Service &s) {
@@ -507,6 +603,7 @@ void addAdmissionsRecordRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/apaar"_s, Access::school, [&s](const Request &r) { return apaarRegister(s, r); });
   router.add("PUT", u"/api/erp/apaar/students/{}"_s, Access::school, [&s](const Request &r) { return saveApaar(s, r); });
   router.add("POST", u"/api/erp/apaar/import"_s, Access::school, [&s](const Request &r) { return importApaar(s, r); });
+  router.add("GET", u"/api/erp/admission-analytics"_s, Access::school, [&s](const Request &r) { return admissionAnalytics(s, r); });
   router.add("GET", u"/api/ai/usage"_s, Access::school, [&s](const Request &r) { return aiUsage(s, r); });
   router.add("GET", u"/api/payments/fee-estimate"_s, Access::school, [&s](const Request &r) { return feeEstimate(s, r); });
   router.add("GET", u"/api/erp/admission-campaigns"_s, Access::school, [&s](const Request &r) { return listCampaigns(s, r); });

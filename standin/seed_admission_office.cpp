@@ -8,10 +8,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void put(School &s, const char *kind, const Json &data, const QDateTime &at) {
-  const QString when = at.toUTC().toString(Qt::ISODateWithMs);
+QString put(School &s, const char *kind, const Json &data, const QDateTime &at) {
+  const QString when = at.toUTC().toString(Qt::ISODateWithMs), id = newId();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-           {newId(), s.id, QString::fromLatin1(kind), jsonText(data), when, when});
+           {id, s.id, QString::fromLatin1(kind), jsonText(data), when, when});
+  return id;
 }
 
 QDate fyStart(const QDate &today) { return QDate(today.month() >= 4 ? today.year() : today.year() - 1, 4, 1); }
@@ -31,12 +32,32 @@ void seedAdmissionOffice(School &s, const QDate &today) {
                    {"Ring road hoarding", "hoarding", 40000, 22, 4, 20, 90, true, ""},
                    {"Instagram and Facebook reels", "social", 25000, 118, 9, 35, 0, true, "Boosted posts, 3 km radius."},
                    {"Open day and science fair", "event", 15000, 41, 7, 60, 1, false, ""}};
+  QStringList campaignIds;
   for (const auto &c : campaigns) {
     const QDate from = start.addDays(std::min(c.from, span));
     Json row{{"name", c.name}, {"channel", c.channel}, {"start_on", str(from.toString(Qt::ISODate))}, {"cost", c.cost},
              {"seed_leads", c.leads}, {"seed_enrolled", c.enrolled}, {"active", c.active}, {"notes", c.notes}};
     row["end_on"] = c.days ? Json(str(from.addDays(c.days).toString(Qt::ISODate))) : Json(nullptr);
-    put(s, "admission-campaign", row, at.addDays(c.from));
+    campaignIds << put(s, "admission-campaign", row, at.addDays(c.from));
+  }
+
+  // who follows each enquiry up, how the family likes to be reached, and the campaign that
+  // brought the campaign-sourced ones
+  {
+    const char *counsellors[] = {"Ms Kavita Rao", "Mr Arjun Menon", "Ms Farah Khan"};
+    const char *modes[] = {"call", "whatsapp", "whatsapp", "sms", "email", ""};
+    QSqlQuery all = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'admission' ORDER BY created_at, rowid"_s, {s.id});
+    std::vector<std::pair<QString, Json>> updates;
+    int k = 0;
+    while (all.next()) {
+      Json a = jsonColumn(all.value(1));
+      a["counsellor"] = counsellors[k % 3];
+      if (*modes[k % 6]) a["preferred_contact"] = modes[k % 6];
+      if (a.value("source", Json("")) == Json("campaign")) a["campaign_id"] = str(campaignIds[k % campaignIds.size()]);
+      updates.emplace_back(all.value(0).toString(), a);
+      ++k;
+    }
+    for (const auto &[id, data] : updates) s.db.run(u"UPDATE records SET data = ? WHERE id = ?"_s, {jsonText(data), id});
   }
 
   // fees taken from the first enquiries of the pipeline, spread over the financial year

@@ -3,6 +3,7 @@
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
+#include "features/admissions_records/admission_analytics_screen.h"
 #include "features/admissions_records/admission_payments_screen.h"
 #include "features/admissions_records/ai_usage_screen.h"
 #include "features/admissions_records/apaar_screen.h"
@@ -218,6 +219,22 @@ TEST_F(AdmissionsOfficeScreensE2e, AiUsageNamesTheSchoolsPeopleAndFollowsTheWind
   screen->setDays(90);
   ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
   EXPECT_EQ(screen->days(), 90);
+}
+
+TEST_F(AdmissionsOfficeScreensE2e, AnalyticsCountTheYearsEnquiriesAndExportABreakdown) {
+  auto *screen = open<AdmissionAnalyticsScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  const Json &total = screen->report()["total"];
+  ASSERT_GT(asNum(total["enquiries"]), 0);
+  const std::vector<ConversionTable> tables = conversionTables(screen->report());
+  for (const ConversionTable &t : {tables[0], tables[2], tables[3]}) EXPECT_FALSE(t.rows.empty()) << t.title.toStdString();
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Walk-in"_s); }));
+  QPushButton *exp = screen->findChild<QPushButton *>(u"tableExport"_s);
+  ASSERT_NE(exp, nullptr);
+  exp->click();
+  ASSERT_TRUE(waitUntil([&] { return !fakes.share->shared.empty(); }));
+  EXPECT_EQ(fakes.share->shared.back().fileName, u"admissions-by-by-source.csv"_s);
+  fakes.share->shared.clear();
 }
 
 class ParentLiveClassesE2e : public SignedInTest {

@@ -1,5 +1,6 @@
 #include "features/admissions_records/register_admissions_records.h"
 
+#include "features/admissions_records/admission_analytics_screen.h"
 #include "features/admissions_records/admission_payments_screen.h"
 #include "features/admissions_records/ai_lab_screen.h"
 #include "features/admissions_records/ai_usage_screen.h"
@@ -28,6 +29,7 @@ const std::vector<Entry> &entries() {
   static const std::vector<Entry> all{
       {u"principal", u"/admissions/campaigns", [] { return new CampaignsScreen; }},
       {u"principal", u"/admissions/fee-estimator", [] { return new FeeEstimatorScreen; }},
+      {u"principal", u"/admissions/analytics", [] { return new AdmissionAnalyticsScreen; }},
       {u"principal", u"/admissions/payments", [] { return new AdmissionPaymentsScreen; }},
       {u"principal", u"/students/apaar", [] { return new ApaarScreen; }},
       {u"principal", u"/students/documents", [] { return new DocumentRegisterScreen; }},

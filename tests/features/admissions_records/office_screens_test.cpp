@@ -1,4 +1,5 @@
 // The admissions office's campaign form, payment receipts, fee estimate and APAAR rules.
+#include "features/admissions_records/admission_analytics_screen.h"
 #include "features/admissions_records/admission_payments_screen.h"
 #include "features/admissions_records/ai_lab_screen.h"
 #include "features/admissions_records/ai_usage_screen.h"
@@ -171,6 +172,27 @@ TEST(AiLab, AddressCarriesTheRole) {
   AiLabScreen student(u"student"_s);
   EXPECT_TRUE(student.url().endsWith(u"/dashboard?role=student"_s));
   EXPECT_FALSE(student.url().contains(u"//dashboard"_s));
+}
+
+TEST(AdmissionAnalytics, LabelsFactsAndExports) {
+  EXPECT_EQ(sourceLabel(u"walk_in"_s), u"Walk-in"_s);
+  EXPECT_EQ(sourceLabel(u"school_fair"_s), u"School fair"_s);
+  EXPECT_EQ(sourceLabel(u"_"_s), QString());
+  EXPECT_EQ(contactModeLabel(u"letter"_s), u"letter"_s);
+  const Json report{{"by_campaign", Json::array({Json{{"key", "Hoarding"}, {"enquiries", 0}, {"cost", 0}, {"lost", 3}}})},
+                    {"by_month", Json::array({Json{{"key", "2026-4"}}})},
+                    {"by_contact_mode", Json::array()}};
+  const std::vector<ConversionTable> tables = conversionTables(report);
+  ASSERT_EQ(tables.size(), 6u);
+  const ConversionTable &campaign = tables[3];
+  EXPECT_EQ(campaign.barMax(), 1); // no division by zero with no enquiries
+  EXPECT_EQ(campaign.facts(campaign.rows[0]), u"0 enquiries · 0 contacted · 0 applied · 0 admitted · 3 lost · Cost: — · Per admission: —"_s);
+  EXPECT_EQ(campaign.exportRows().front(),
+            (QStringList{u"Hoarding"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"3"_s, QString(), u"—"_s, u"—"_s}));
+  EXPECT_EQ(campaign.exportHeader().back(), u"Per admission"_s);
+  EXPECT_EQ(tables[1].name(tables[1].rows[0]), u"2026-4"_s);
+  EXPECT_EQ(tables[5].exportName(), u"admissions-by-by-preferred-contact.csv"_s);
+  EXPECT_TRUE(tables[5].rows.empty());
 }
 
 } // namespace
