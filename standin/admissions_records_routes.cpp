@@ -1,5 +1,5 @@
 // The admissions office's registers: which students hold each kind of document, the school's
-// number series, its admission campaigns, fee estimates and APAAR identifiers.
+// number series, its admission campaigns, fee estimates, APAAR identifiers and document templates.
 #include "list_query.h"
 #include "routes.h"
 
@@ -593,6 +593,246 @@ Reply admissionAnalytics(Service &s, const Request &r) {
                     {"by_class", list(byClass, order[4], false)},
                     {"by_contact_mode", list(byMode, order[5], false)}}};
 }
+
+// ---- document templates ----------------------------------------------------------------------------
+
+const QString templateKind = u"doc-template"_s;
+const QString versionKind = u"doc-template-version"_s;
+
+struct DocType {
+  const char *key, *label;
+};
+constexpr DocType docTypes[] = {{"bonafide", "Bonafide certificate"}, {"transfer", "Transfer certificate"},
+                                {"character", "Character certificate"}, {"fee_receipt", "Fee receipt"},
+                                {"invoice", "Invoice"}, {"report_card", "Report card"}, {"salary_slip", "Salary slip"}};
+
+struct DocVariable {
+  const char *path, *label, *example;
+  bool repeated;
+};
+constexpr DocVariable docVariables[] = {{"school.name", "School name", "Kavrel Demo School", false},
+                                        {"school.address", "School address", "12 MG Road, Bengaluru", false},
+                                        {"student.name", "Student's name", "Asha Rao", false},
+                                        {"student.admission_no", "Admission number", "ADM-2026-0042", false},
+                                        {"student.class", "Class and section", "Class 5 - A", false},
+                                        {"student.father_name", "Father's name", "Ravi Rao", false},
+                                        {"student.date_of_birth", "Date of birth", "05 Apr 2016", false},
+                                        {"document.number", "Document number", "BON-2026-00017", false},
+                                        {"document.date", "Date of issue", "30 Dec 2026", false},
+                                        {"invoice.items", "Invoice lines", "", true},
+                                        {"student.remarks", "Remarks", "", false}};
+
+const char *builtInBody =
+    "<h2 style=\"text-align:center\">{{school.name}}</h2>\n<p>This is to certify that {{student.name}}, son/daughter of "
+    "{{student.father_name}}, admission number {{student.admission_no}}, is a bonafide student of {{student.class}}.</p>\n"
+    "<p>Date of birth as per our records: {{student.date_of_birth}}.</p>\n<p style=\"text-align:right\">Principal</p>";
+
+Json templateOut(Service &s, const QString &school, const QString &id, const Json &data) {
+  Json t{{"id", str(id)}};
+  for (auto it = data.begin(); it != data.end(); ++it) t[it.key()] = it.value();
+  const qint64 versions = s.db.scalar(u"SELECT COUNT(*) FROM records WHERE school_id = ? AND kind = ? AND json_extract(data, '$.template_id') = ?"_s,
+                                      {school, versionKind, id}).toLongLong();
+  t["versions"] = versions;
+  t["current_version"] = versions;
+  return t;
+}
+
+std::vector<std::pair<QString, Json>> templatesOf(Service &s, const QString &school, const QString &type) {
+  std::vector<std::pair<QString, Json>> out;
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at, rowid"_s, {school, templateKind});
+  while (q.next()) {
+    const Json d = jsonColumn(q.value(1));
+    if (textIn(d, "doc_type") == type && d.value("active", true)) out.emplace_back(q.value(0).toString(), d);
+  }
+  return out;
+}
+
+QString addVersion(Service &s, const QString &school, const QString &templateId, const Json &layout, qint64 number) {
+  Json v = Json::object();
+  for (const char *key : {"page_size", "orientation", "margins", "header", "body", "footer", "watermark", "styles", "notes"})
+    if (layout.contains(key)) v[key] = layout[key];
+  v["template_id"] = str(templateId);
+  v["version"] = number;
+  v["issued_count"] = 0;
+  const QString id = newId(), now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, school, versionKind, jsonText(v), now, now});
+  return id;
+}
+
+Json builtInLayout() {
+  return Json{{"page_size", "A4"}, {"orientation", "portrait"}, {"margins", Json{{"top", 20}, {"right", 18}, {"bottom", 20}, {"left", 18}}},
+              {"header", "<p style=\"text-align:center\">{{school.address}}</p>"}, {"body", builtInBody},
+              {"footer", "<p>{{document.number}} · issued {{document.date}}</p>"}, {"watermark", ""}, {"styles", ""}};
+}
+
+// The demo school has reworded its bonafide certificate once and issued from it.
+void ensureTemplateSeed(Service &s, const QString &school) {
+  if (s.db.scalar(u"SELECT COUNT(*) FROM records WHERE school_id = ? AND kind = ?"_s, {school, templateKind}).toLongLong() > 0) return;
+  const QString id = newId(), now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, school, templateKind, jsonText(Json{{"doc_type", "bonafide"}, {"name", "Bonafide — our layout"}, {"description", ""}, {"is_default", true}}), now, now});
+  addVersion(s, school, id, builtInLayout(), 1);
+  const QString v2 = addVersion(s, school, id, builtInLayout(), 2);
+  s.db.run(u"UPDATE records SET data = json_set(data, '$.issued_count', 3) WHERE id = ?"_s, {v2});
+  const QString other = newId();
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {other, school, templateKind, jsonText(Json{{"doc_type", "bonafide"}, {"name", "Bonafide — short"}, {"description", ""}, {"is_default", false}}), now, now});
+  addVersion(s, school, other, builtInLayout(), 1);
+}
+
+Reply listDocTypes(Service &, const Request &r) {
+  requireStaff(r.who());
+  Json types = Json::array();
+  for (const DocType &t : docTypes) types.push_back(Json{{"key", t.key}, {"label", t.label}});
+  return {200, Json{{"types", types}}};
+}
+
+Reply docVariablesOf(Service &, const Request &r) {
+  requireStaff(r.who());
+  Json vars = Json::array();
+  for (const DocVariable &v : docVariables)
+    vars.push_back(Json{{"path", v.path}, {"label", v.label}, {"repeated", v.repeated}, {"example", v.example}});
+  return {200, Json{{"variables", vars}}};
+}
+
+Reply listTemplates(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  ensureTemplateSeed(s, school);
+  Json items = Json::array();
+  for (const auto &[id, d] : templatesOf(s, school, r.arg(u"doc_type"_s).value_or(QString()))) items.push_back(templateOut(s, school, id, d));
+  return {200, Json{{"items", items}}};
+}
+
+Json templateData(Service &s, const QString &school, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, templateKind, id});
+  if (!q.next()) fail(404, u"No such template."_s);
+  return jsonColumn(q.value(0));
+}
+
+Reply listVersions(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  templateData(s, school, r.params[0]);
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND json_extract(data, '$.template_id') = ? "
+                         "ORDER BY json_extract(data, '$.version') DESC"_s,
+                         {school, versionKind, r.params[0]});
+  Json items = Json::array();
+  while (q.next()) items.push_back(jsonColumn(q.value(0)));
+  return {200, Json{{"items", items}}};
+}
+
+Reply saveVersionRoute(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  templateData(s, school, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  const qint64 count = s.db.scalar(u"SELECT COUNT(*) FROM records WHERE school_id = ? AND kind = ? AND json_extract(data, '$.template_id') = ?"_s,
+                                   {school, versionKind, r.params[0]}).toLongLong();
+  const qint64 issued = s.db.scalar(u"SELECT COALESCE(SUM(json_extract(data, '$.issued_count')), 0) FROM records WHERE school_id = ? AND kind = ? "
+                                    "AND json_extract(data, '$.template_id') = ?"_s,
+                                    {school, versionKind, r.params[0]}).toLongLong();
+  addVersion(s, school, r.params[0], body, count + 1);
+  return {201, Json{{"version", count + 1}, {"issued_count", issued}}};
+}
+
+Reply createTemplate(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const QString name = textIn(body, "name").trimmed();
+  if (name.isEmpty()) invalid(422, u"A template needs a name."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  const QString type = textIn(body, "doc_type");
+  const bool first = templatesOf(s, school, type).empty();
+  const QString id = newId(), now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, school, templateKind, jsonText(Json{{"doc_type", str(type)}, {"name", str(name)}, {"description", ""}, {"is_default", first}}), now, now});
+  Json layout = builtInLayout();
+  if (!body.value("start_from_default", true)) layout = Json{{"page_size", "A4"}, {"orientation", "portrait"}, {"body", ""}};
+  addVersion(s, school, id, layout, 1);
+  return {201, Json{{"id", str(id)}}};
+}
+
+Reply patchTemplate(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  Json d = templateData(s, school, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  for (const char *key : {"name", "description"})
+    if (body.contains(key) && !body[key].is_null()) d[key] = body[key];
+  if (body.value("is_default", false)) {
+    for (const auto &[id, other] : templatesOf(s, school, textIn(d, "doc_type")))
+      s.db.run(u"UPDATE records SET data = json_set(data, '$.is_default', json('false')) WHERE id = ?"_s, {id});
+    d["is_default"] = true;
+  }
+  s.db.run(u"UPDATE records SET data = ? WHERE school_id = ? AND kind = ? AND id = ?"_s, {jsonText(d), school, templateKind, r.params[0]});
+  return {200, templateOut(s, school, r.params[0], d)};
+}
+
+Reply deleteTemplate(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  Json d = templateData(s, school, r.params[0]);
+  const qint64 issued = s.db.scalar(u"SELECT COALESCE(SUM(json_extract(data, '$.issued_count')), 0) FROM records WHERE school_id = ? AND kind = ? "
+                                    "AND json_extract(data, '$.template_id') = ?"_s,
+                                    {school, versionKind, r.params[0]}).toLongLong();
+  if (issued > 0) {
+    d["active"] = false;
+    d["is_default"] = false;
+    s.db.run(u"UPDATE records SET data = ? WHERE id = ?"_s, {jsonText(d), r.params[0]});
+    return {200, Json{{"message", "Documents were issued from it, so it was switched off instead."}}};
+  }
+  s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND json_extract(data, '$.template_id') = ?"_s, {school, versionKind, r.params[0]});
+  s.db.run(u"DELETE FROM records WHERE id = ?"_s, {r.params[0]});
+  return {200, Json{{"message", "Removed."}}};
+}
+
+// Fills the layout with the sample values and reports what it could not fill.
+Reply previewDocument(Service &, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  QHash<QString, QString> values;
+  for (const DocVariable &v : docVariables) values.insert(QString::fromLatin1(v.path), QString::fromUtf8(v.example));
+  QStringList unknown, missing, stray;
+  QString all;
+  for (const char *key : {"header", "body", "footer"}) all += textIn(body, key) + u'\n';
+  static const QRegularExpression placeholder(u"\\{\\{\\s*([#/]?)(\\w+)?\\s*([\\w.]*)\\s*\\}\\}"_s);
+  int ifs = 0, eachs = 0;
+  QString html;
+  qsizetype last = 0;
+  for (auto it = placeholder.globalMatch(all); it.hasNext();) {
+    const auto m = it.next();
+    html += all.mid(last, m.capturedStart() - last);
+    last = m.capturedEnd();
+    const QString mark = m.captured(1), word = m.captured(2), path = m.captured(3);
+    if (mark == u"#"_s) {
+      (word == u"each"_s ? eachs : ifs) += 1;
+      continue;
+    }
+    if (mark == u"/"_s) {
+      (word == u"each"_s ? eachs : ifs) -= 1;
+      continue;
+    }
+    const QString p = path.isEmpty() ? word : word + path;
+    if (!values.contains(p)) {
+      if (!unknown.contains(p)) unknown << p;
+    } else if (values.value(p).isEmpty()) {
+      if (!missing.contains(p)) missing << p;
+    } else {
+      html += values.value(p).toHtmlEscaped();
+    }
+  }
+  html += all.mid(last);
+  for (int i = 0; i < ifs; ++i) stray << u"#if"_s;
+  for (int i = 0; i < eachs; ++i) stray << u"#each"_s;
+  const auto list = [](const QStringList &l) {
+    Json out = Json::array();
+    for (const QString &t : l) out.push_back(str(t));
+    return out;
+  };
+  return {200, Json{{"html", str(u"<html><body>"_s + html + u"</body></html>"_s)}, {"unknown", list(unknown)}, {"missing", list(missing)}, {"stray", list(stray)}}};
+}
 } // namespace
 
 void addAdmissionsRecordRoutes(Router &router, Service &s) {
@@ -604,6 +844,15 @@ void addAdmissionsRecordRoutes(Router &router, Service &s) {
   router.add("PUT", u"/api/erp/apaar/students/{}"_s, Access::school, [&s](const Request &r) { return saveApaar(s, r); });
   router.add("POST", u"/api/erp/apaar/import"_s, Access::school, [&s](const Request &r) { return importApaar(s, r); });
   router.add("GET", u"/api/erp/admission-analytics"_s, Access::school, [&s](const Request &r) { return admissionAnalytics(s, r); });
+  router.add("GET", u"/api/erp/document-types"_s, Access::school, [&s](const Request &r) { return listDocTypes(s, r); });
+  router.add("GET", u"/api/erp/document-types/{}/variables"_s, Access::school, [&s](const Request &r) { return docVariablesOf(s, r); });
+  router.add("GET", u"/api/erp/document-templates"_s, Access::school, [&s](const Request &r) { return listTemplates(s, r); });
+  router.add("POST", u"/api/erp/document-templates"_s, Access::school, [&s](const Request &r) { return createTemplate(s, r); });
+  router.add("PATCH", u"/api/erp/document-templates/{}"_s, Access::school, [&s](const Request &r) { return patchTemplate(s, r); });
+  router.add("DELETE", u"/api/erp/document-templates/{}"_s, Access::school, [&s](const Request &r) { return deleteTemplate(s, r); });
+  router.add("GET", u"/api/erp/document-templates/{}/versions"_s, Access::school, [&s](const Request &r) { return listVersions(s, r); });
+  router.add("POST", u"/api/erp/document-templates/{}/versions"_s, Access::school, [&s](const Request &r) { return saveVersionRoute(s, r); });
+  router.add("POST", u"/api/erp/documents/preview"_s, Access::school, [&s](const Request &r) { return previewDocument(s, r); });
   router.add("GET", u"/api/ai/usage"_s, Access::school, [&s](const Request &r) { return aiUsage(s, r); });
   router.add("GET", u"/api/payments/fee-estimate"_s, Access::school, [&s](const Request &r) { return feeEstimate(s, r); });
   router.add("GET", u"/api/erp/admission-campaigns"_s, Access::school, [&s](const Request &r) { return listCampaigns(s, r); });

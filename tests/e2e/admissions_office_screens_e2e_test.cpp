@@ -9,6 +9,7 @@
 #include "features/admissions_records/apaar_screen.h"
 #include "features/admissions_records/ar_common.h"
 #include "features/admissions_records/campaigns_screen.h"
+#include "features/admissions_records/document_templates_screen.h"
 #include "features/admissions_records/fee_estimator_screen.h"
 #include "features/admissions_records/parent_live_classes_screen.h"
 #include "features/common/kv_picker.h"
@@ -19,6 +20,7 @@
 #include "support/run_task.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -235,6 +237,43 @@ TEST_F(AdmissionsOfficeScreensE2e, AnalyticsCountTheYearsEnquiriesAndExportABrea
   ASSERT_TRUE(waitUntil([&] { return !fakes.share->shared.empty(); }));
   EXPECT_EQ(fakes.share->shared.back().fileName, u"admissions-by-by-source.csv"_s);
   fakes.share->shared.clear();
+}
+
+TEST_F(AdmissionsOfficeScreensE2e, DocumentTemplatesPreviewTheirProblemsAndSaveAVersion) {
+  auto *screen = open<DocumentTemplatesScreen>();
+  ASSERT_TRUE(waitUntil([&] { return screen->layoutLoaded() && screen->preview().has_value(); }));
+  EXPECT_EQ(screen->chosenType(), u"bonafide"_s);
+  ASSERT_TRUE(screen->selectedId().has_value());
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).join(u' ').contains(u"were issued from version 2"_s); }));
+
+  // a placeholder the document does not have comes back as a problem
+  using Tab = DocumentTemplatesScreen::Tab;
+  screen->editor(Tab::body)->setPlainText(u"Dear {{student.nmae}}, {{#if student.remarks}}"_s);
+  EXPECT_TRUE(screen->previewTimer()->isActive());
+  EXPECT_EQ(screen->previewTimer()->interval(), 700);
+  test::run(screen->renderPreview());
+  const QStringList problems = templateProblems(*screen->preview());
+  ASSERT_EQ(problems.size(), 2);
+  EXPECT_TRUE(problems[0].contains(u"student.nmae"_s));
+
+  // with the paper tab open a variable goes into the body
+  screen->setTab(Tab::paper);
+  screen->insertVariable(u"student.name"_s);
+  EXPECT_EQ(screen->tab(), Tab::body);
+  EXPECT_TRUE(screen->editor(Tab::body)->toPlainText().endsWith(u"{{student.name}}"_s));
+
+  test::run(screen->saveVersion());
+  EXPECT_EQ(screen->savedMessage(), u"Saved as version 3. Documents already issued keep the layout they were issued with."_s);
+  ASSERT_TRUE(waitUntil([&] { return screen->layoutLoaded(); }));
+  EXPECT_TRUE(screen->editor(Tab::body)->toPlainText().endsWith(u"{{student.name}}"_s));
+
+  // a new template is created, selected and loaded
+  test::run(screen->createNamed(u"Bonafide — for visas"_s, true));
+  ASSERT_TRUE(waitUntil([&] { return screen->layoutLoaded(); }));
+  bool found = false;
+  for (const Json &t : screen->templates())
+    if (fieldText(t, "name") == u"Bonafide — for visas"_s) found = fieldText(t, "id") == *screen->selectedId();
+  EXPECT_TRUE(found);
 }
 
 class ParentLiveClassesE2e : public SignedInTest {

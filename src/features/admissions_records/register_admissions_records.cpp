@@ -7,6 +7,7 @@
 #include "features/admissions_records/apaar_screen.h"
 #include "features/admissions_records/campaigns_screen.h"
 #include "features/admissions_records/document_register_screen.h"
+#include "features/admissions_records/document_templates_screen.h"
 #include "features/admissions_records/fee_estimator_screen.h"
 #include "features/admissions_records/numbering_screen.h"
 #include "features/admissions_records/parent_live_classes_screen.h"
@@ -33,6 +34,7 @@ const std::vector<Entry> &entries() {
       {u"principal", u"/admissions/payments", [] { return new AdmissionPaymentsScreen; }},
       {u"principal", u"/students/apaar", [] { return new ApaarScreen; }},
       {u"principal", u"/students/documents", [] { return new DocumentRegisterScreen; }},
+      {u"principal", u"/setup/document-templates", [] { return new DocumentTemplatesScreen; }},
       {u"principal", u"/setup/numbering", [] { return new NumberingScreen; }},
       {u"principal", u"/ai-tutor", [] { return new AiUsageScreen; }},
       {u"parent", u"/portfolio", [] { return new ParentPortfolioScreen; }},

@@ -5,6 +5,7 @@
 #include "features/admissions_records/ai_usage_screen.h"
 #include "features/admissions_records/apaar_screen.h"
 #include "features/admissions_records/campaigns_screen.h"
+#include "features/admissions_records/document_templates_screen.h"
 #include "features/admissions_records/fee_estimator_screen.h"
 #include "features/admissions_records/parent_live_classes_screen.h"
 
@@ -193,6 +194,34 @@ TEST(AdmissionAnalytics, LabelsFactsAndExports) {
   EXPECT_EQ(tables[1].name(tables[1].rows[0]), u"2026-4"_s);
   EXPECT_EQ(tables[5].exportName(), u"admissions-by-by-preferred-contact.csv"_s);
   EXPECT_TRUE(tables[5].rows.empty());
+}
+
+TEST(DocumentTemplates, ProblemsNoticesAndTheLayoutSent) {
+  const Json preview{{"unknown", Json::array({"a", "b", "c", "d", "e", "f"})},
+                     {"missing", Json::array({"w", "x", "y", "z"})},
+                     {"stray", Json::array({"#if", "#if", "#each", "#if"})}};
+  EXPECT_EQ(templateProblems(preview),
+            (QStringList{u"Not a variable this document has: a, b, c, d…. Pick from the variable list."_s,
+                         u"Nothing to fill in for: w, x, y, z. Check the spelling."_s,
+                         u"Unclosed block: #if, #if, #each…. Every {{#if}} needs a {{/if}} and every {{#each}} a {{/each}}."_s}));
+  EXPECT_TRUE(templateProblems(Json::object()).isEmpty());
+  EXPECT_EQ(issuedNotice(Json{{"version", 3}, {"issued_count", 3}}),
+            u"3 document(s) were issued from version 3. Saving makes version 4 — those documents keep the layout they were issued with."_s);
+  EXPECT_TRUE(issuedNotice(Json{{"version", 3}}).isEmpty());
+  EXPECT_EQ(savedVersionMessage(Json{{"version", 4}, {"issued_count", 2}}),
+            u"Saved as version 4. Documents already issued keep the layout they were issued with."_s);
+  EXPECT_EQ(savedVersionMessage(Json{{"version", 4}}), u"Saved as version 4."_s);
+
+  TemplateDraft d = TemplateDraft::of(Json{{"page_size", "B5"}, {"orientation", "Landscape"}, {"margins", Json{{"top", 12}}}});
+  EXPECT_EQ(d.pageSize, u"A4"_s);
+  EXPECT_EQ(d.orientation, u"portrait"_s);
+  EXPECT_EQ(d.margins[2], u"20"_s);
+  d.margins[0] = u" 12 "_s;
+  d.margins[1] = u"12.5"_s;
+  d.margins[2] = u"abc"_s;
+  d.margins[3] = QString();
+  EXPECT_EQ(d.layout()["margins"].dump(), R"({"top":12,"right":12.5,"bottom":0,"left":0})");
+  EXPECT_TRUE(d.layout()["notes"].is_null());
 }
 
 } // namespace
