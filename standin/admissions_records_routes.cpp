@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSet>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <cmath>
 
@@ -833,6 +835,112 @@ Reply previewDocument(Service &, const Request &r) {
   };
   return {200, Json{{"html", str(u"<html><body>"_s + html + u"</body></html>"_s)}, {"unknown", list(unknown)}, {"missing", list(missing)}, {"stray", list(stray)}}};
 }
+
+// ---- catchment ---------------------------------------------------------------------------------------
+
+const QString placeKind = u"catchment-place"_s;
+
+struct DemoArea {
+  const char *key, *place;
+};
+// Where the demo school's families live; the last is a misspelt town the geocoder cannot find.
+constexpr DemoArea demoAreas[] = {{"560034", "Koramangala, Bengaluru"}, {"560038", "Indiranagar, Bengaluru"},
+                                  {"560041", "Jayanagar, Bengaluru"},   {"560076", "BTM Layout, Bengaluru"},
+                                  {"560102", "HSR Layout, Bengaluru"},  {"Hosur", "Hosur, Tamil Nadu"},
+                                  {"560068", "Bommanahalli, Bengaluru"}, {"Kengeri Satelite", nullptr}};
+constexpr int demoAreaCount = int(sizeof(demoAreas) / sizeof(demoAreas[0]));
+
+Reply catchment(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const QString from = r.arg(u"from"_s).value_or(QString()), to = r.arg(u"to"_s).value_or(u"9999-12-31"_s);
+  std::map<int, std::map<QString, std::array<double, 3>>> byMonth;
+  std::array<std::array<double, 3>, demoAreaCount> totals{};
+  double unplacedStudents = 0, unplacedEnquiries = 0;
+  QSqlQuery st = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND COALESCE(status, 'active') = 'active' ORDER BY admission_no"_s, {school});
+  int i = 0;
+  while (st.next()) {
+    if (i % 37 == 36) {
+      ++unplacedStudents;
+      ++i;
+      continue;
+    }
+    const int area = (i * 7 + i / 3) % demoAreaCount;
+    totals[size_t(area)][0] += 1;
+    byMonth[area][u"before"_s][0] += 1;
+    ++i;
+  }
+  QSqlQuery q = s.db.run(u"SELECT data, created_at FROM records WHERE school_id = ? AND kind = 'admission' ORDER BY created_at, rowid"_s, {school});
+  int k = 0;
+  while (q.next()) {
+    const QString day = q.value(1).toString().left(10);
+    if (day < from || day > to) continue;
+    const Json a = jsonColumn(q.value(0));
+    if (k % 19 == 7) {
+      ++unplacedEnquiries;
+      ++k;
+      continue;
+    }
+    const int area = (k * 3) % (demoAreaCount - 1);
+    const bool enrolled = textIn(a, "stage") == u"enrolled"_s || textIn(a, "stage") == u"offer"_s;
+    totals[size_t(area)][1] += 1;
+    totals[size_t(area)][2] += enrolled;
+    auto &m = byMonth[area][day.left(7)];
+    m[1] += 1;
+    m[2] += enrolled;
+    ++k;
+  }
+  QSet<QString> named, missing;
+  QSqlQuery pq = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ?"_s, {school, placeKind});
+  while (pq.next()) {
+    const Json p = jsonColumn(pq.value(0));
+    (p.value("found", false) ? named : missing).insert(textIn(p, "key"));
+  }
+  Json areas = Json::array(), pending = Json::array();
+  for (int a = 0; a < demoAreaCount; ++a) {
+    const auto &t = totals[size_t(a)];
+    if (t[0] + t[1] == 0) continue;
+    const QString key = QString::fromLatin1(demoAreas[a].key);
+    Json area{{"label", str(key)}, {"students", qint64(t[0])}, {"enquiries", qint64(t[1])}, {"enrolled", qint64(t[2])}};
+    area["conversion_rate"] = t[1] > 0 ? Json(std::round(t[2] / t[1] * 1000) / 10) : Json(nullptr);
+    area["place"] = named.contains(key) && demoAreas[a].place ? Json(demoAreas[a].place) : Json("");
+    area["looked_up"] = named.contains(key) || missing.contains(key);
+    area["found"] = named.contains(key);
+    Json months = Json::object();
+    for (const auto &[m, c] : byMonth[a]) months[m.toStdString()] = Json{{"students", qint64(c[0])}, {"enquiries", qint64(c[1])}, {"enrolled", qint64(c[2])}};
+    area["by_month"] = months;
+    if (!named.contains(key) && !missing.contains(key)) pending.push_back(str(key));
+    areas.push_back(area);
+  }
+  Json months = Json::array();
+  QDate m = QDate::fromString(from.left(7) + u"-01"_s, Qt::ISODate);
+  const QDate end = QDate::fromString(to.left(10), Qt::ISODate);
+  for (int guard = 0; m.isValid() && end.isValid() && m <= end && guard < 240; ++guard, m = m.addMonths(1)) months.push_back(str(m.toString(u"yyyy-MM"_s)));
+  return {200, Json{{"areas", areas}, {"unplaced", Json{{"students", qint64(unplacedStudents)}, {"enquiries", qint64(unplacedEnquiries)}}},
+                    {"months", months}, {"pending", pending}}};
+}
+
+Reply geocode(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  qint64 looked = 0, failed = 0;
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  for (const Json &k : body.value("keys", Json::array())) {
+    const QString key = k.is_string() ? qstr(k.get<std::string>()) : QString();
+    bool found = false, known = false;
+    for (const DemoArea &a : demoAreas)
+      if (key == QString::fromLatin1(a.key)) {
+        known = true;
+        found = a.place != nullptr;
+      }
+    if (!known) continue;
+    (found ? looked : failed) += 1;
+    s.db.run(u"INSERT OR REPLACE INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+             {QString(school + u":place:" + key), school, placeKind, jsonText(Json{{"key", str(key)}, {"found", found}}), now, now});
+  }
+  return {200, Json{{"looked_up", looked}, {"failed", failed}}};
+}
 } // namespace
 
 void addAdmissionsRecordRoutes(Router &router, Service &s) {
@@ -853,6 +961,8 @@ void addAdmissionsRecordRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/document-templates/{}/versions"_s, Access::school, [&s](const Request &r) { return listVersions(s, r); });
   router.add("POST", u"/api/erp/document-templates/{}/versions"_s, Access::school, [&s](const Request &r) { return saveVersionRoute(s, r); });
   router.add("POST", u"/api/erp/documents/preview"_s, Access::school, [&s](const Request &r) { return previewDocument(s, r); });
+  router.add("GET", u"/api/erp/admission-analytics/catchment"_s, Access::school, [&s](const Request &r) { return catchment(s, r); });
+  router.add("POST", u"/api/erp/admission-analytics/catchment/geocode"_s, Access::school, [&s](const Request &r) { return geocode(s, r); });
   router.add("GET", u"/api/ai/usage"_s, Access::school, [&s](const Request &r) { return aiUsage(s, r); });
   router.add("GET", u"/api/payments/fee-estimate"_s, Access::school, [&s](const Request &r) { return feeEstimate(s, r); });
   router.add("GET", u"/api/erp/admission-campaigns"_s, Access::school, [&s](const Request &r) { return listCampaigns(s, r); });

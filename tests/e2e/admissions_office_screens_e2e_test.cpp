@@ -9,6 +9,7 @@
 #include "features/admissions_records/apaar_screen.h"
 #include "features/admissions_records/ar_common.h"
 #include "features/admissions_records/campaigns_screen.h"
+#include "features/admissions_records/catchment_screen.h"
 #include "features/admissions_records/document_templates_screen.h"
 #include "features/admissions_records/fee_estimator_screen.h"
 #include "features/admissions_records/parent_live_classes_screen.h"
@@ -274,6 +275,37 @@ TEST_F(AdmissionsOfficeScreensE2e, DocumentTemplatesPreviewTheirProblemsAndSaveA
   for (const Json &t : screen->templates())
     if (fieldText(t, "name") == u"Bonafide — for visas"_s) found = fieldText(t, "id") == *screen->selectedId();
   EXPECT_TRUE(found);
+}
+
+TEST_F(AdmissionsOfficeScreensE2e, CatchmentNamesItsAreasAndReplaysTheMonths) {
+  auto *screen = open<CatchmentScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  // the areas not named yet are named in batches, then the list is read again
+  ASSERT_TRUE(waitUntil([&] { return !screen->naming() && screen->catchment()["pending"].empty(); }));
+  bool placed = false, notFound = false;
+  for (const Json &a : screen->catchment()["areas"]) {
+    placed = placed || !fieldText(a, "place").isEmpty();
+    notFound = notFound || (a["looked_up"].get<bool>() && !a["found"].get<bool>());
+  }
+  EXPECT_TRUE(placed);
+  EXPECT_TRUE(notFound);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).join(u' ').contains(u"Not found by the geocoder: Kengeri Satelite"_s); }));
+
+  const int months = int(screen->months().size());
+  ASSERT_GT(months, 1);
+  screen->togglePlay();
+  EXPECT_TRUE(screen->playing());
+  EXPECT_EQ(screen->step(), 0);
+  for (int i = 1; i < months; ++i) screen->tick();
+  EXPECT_EQ(screen->step(), months - 1);
+  screen->tick(); // back to the whole period
+  EXPECT_FALSE(screen->playing());
+  EXPECT_FALSE(screen->step().has_value());
+
+  test::run(screen->exportAreas());
+  ASSERT_FALSE(fakes.share->shared.empty());
+  EXPECT_EQ(fakes.share->shared.back().fileName, screen->exportFileName());
+  fakes.share->shared.clear();
 }
 
 class ParentLiveClassesE2e : public SignedInTest {

@@ -6,6 +6,7 @@
 #include "features/admissions_records/ai_usage_screen.h"
 #include "features/admissions_records/apaar_screen.h"
 #include "features/admissions_records/campaigns_screen.h"
+#include "features/admissions_records/catchment_screen.h"
 #include "features/admissions_records/document_register_screen.h"
 #include "features/admissions_records/document_templates_screen.h"
 #include "features/admissions_records/fee_estimator_screen.h"
@@ -31,6 +32,7 @@ const std::vector<Entry> &entries() {
       {u"principal", u"/admissions/campaigns", [] { return new CampaignsScreen; }},
       {u"principal", u"/admissions/fee-estimator", [] { return new FeeEstimatorScreen; }},
       {u"principal", u"/admissions/analytics", [] { return new AdmissionAnalyticsScreen; }},
+      {u"principal", u"/admissions/catchment", [] { return new CatchmentScreen; }},
       {u"principal", u"/admissions/payments", [] { return new AdmissionPaymentsScreen; }},
       {u"principal", u"/students/apaar", [] { return new ApaarScreen; }},
       {u"principal", u"/students/documents", [] { return new DocumentRegisterScreen; }},

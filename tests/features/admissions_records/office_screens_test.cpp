@@ -5,6 +5,7 @@
 #include "features/admissions_records/ai_usage_screen.h"
 #include "features/admissions_records/apaar_screen.h"
 #include "features/admissions_records/campaigns_screen.h"
+#include "features/admissions_records/catchment_screen.h"
 #include "features/admissions_records/document_templates_screen.h"
 #include "features/admissions_records/fee_estimator_screen.h"
 #include "features/admissions_records/parent_live_classes_screen.h"
@@ -222,6 +223,38 @@ TEST(DocumentTemplates, ProblemsNoticesAndTheLayoutSent) {
   d.margins[3] = QString();
   EXPECT_EQ(d.layout()["margins"].dump(), R"({"top":12,"right":12.5,"bottom":0,"left":0})");
   EXPECT_TRUE(d.layout()["notes"].is_null());
+}
+
+TEST(Catchment, AreasAsOfAMonthColoursAndNotices) {
+  const Json area{{"label", "560034"}, {"students", 5}, {"enquiries", 9}, {"enrolled", 2},
+                  {"by_month", Json{{"before", Json{{"students", 5}}},
+                                    {"2026-04", Json{{"enquiries", 3}, {"enrolled", 1}}},
+                                    {"2026-05", Json{{"enquiries", 4}, {"enrolled", 2}}}}}};
+  const Json april = areaAsOf(area, u"2026-04"_s, true);
+  EXPECT_EQ(april["enquiries"], Json(3.0));
+  EXPECT_EQ(april["students"], Json(0.0)); // "before" never counts for one month
+  EXPECT_EQ(april["conversion_rate"], Json(33.3));
+  const Json upToMay = areaAsOf(area, u"2026-05"_s, false);
+  EXPECT_EQ(upToMay["students"], Json(5.0));
+  EXPECT_EQ(upToMay["enquiries"], Json(7.0));
+  EXPECT_EQ(areaAsOf(area, u"2026-05"_s, true)["conversion_rate"].dump(), "50.0");
+  EXPECT_EQ(areaAsOf(area, std::nullopt, true), area);
+  EXPECT_EQ(areaValue(Json{{"students", "4"}, {"enquiries", 3}}, Measure::both), 7);
+  EXPECT_EQ(areaValue(Json{{"enquiries", 3}}, Measure::students), 0);
+
+  EXPECT_EQ(heatColour(0).name(), u"#fde047"_s);
+  EXPECT_EQ(heatColour(0.5).name(), u"#f26522"_s);
+  EXPECT_EQ(heatColour(1).name(), u"#dc2626"_s);
+  EXPECT_EQ(dotColour(Json{{"students", 3}}).name(), u"#0a55eb"_s);
+  EXPECT_EQ(dotColour(Json{{"enquiries", 4}, {"conversion_rate", 25}}).name(), u"#059669"_s);
+  EXPECT_EQ(dotColour(Json{{"enquiries", 9}, {"enrolled", 1}, {"conversion_rate", 11.1}}).name(), u"#f26522"_s);
+  EXPECT_EQ(dotColour(Json{{"enquiries", 9}}).name(), u"#94a3b8"_s);
+
+  EXPECT_TRUE(unplacedNotice(Json{{"students", 1}, {"enquiries", 2}}).startsWith(u"1 student and 2 enquiries have no pincode or city"_s));
+  EXPECT_TRUE(unplacedNotice(Json{{"students", 0}, {"enquiries", 1}}).startsWith(u"1 enquiry have no pincode or city"_s));
+  EXPECT_TRUE(unplacedNotice(Json::object()).isEmpty());
+  const QList<QStringList> rows = catchmentExportRows(Json{{"areas", Json::array({Json{{"label", "Hosur"}}})}});
+  EXPECT_EQ(rows.front(), (QStringList{u"Hosur"_s, QString(), u"0"_s, u"0"_s, u"0"_s, QString()}));
 }
 
 } // namespace
