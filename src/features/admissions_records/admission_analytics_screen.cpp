@@ -163,15 +163,8 @@ QCoro::Task<Json> AdmissionAnalyticsScreen::fetch() {
   if (!base) throw std::runtime_error("You are signed out.");
   ApiClient &client = freshRead() ? base->fresh() : *base;
   const QString path = u"/api/erp/admission-analytics?from="_s + from_ + u"&to="_s + to_;
-  Json reply;
-  try {
-    reply = co_await client.get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not load the analytics.");
-  }
-  if (!reply.is_object()) throw std::runtime_error("Could not load the analytics.");
+  const QString failed = u"Could not load the analytics."_s;
+  Json reply = co_await officeRead(client, path, failed);
   co_return reply;
 }
 

@@ -162,16 +162,9 @@ QCoro::Task<Json> AdmissionPaymentsScreen::fetch() {
   q.addQueryItem(u"from"_s, QString::fromUtf8(QUrl::toPercentEncoding(from)));
   q.addQueryItem(u"to"_s, QString::fromUtf8(QUrl::toPercentEncoding(to)));
   if (!kind_.isEmpty()) q.addQueryItem(u"kind"_s, QString::fromUtf8(QUrl::toPercentEncoding(kind_)));
-  Json reply;
-  try {
-    const QString path = u"/api/erp/admission-payments?"_s + q.toString(QUrl::FullyEncoded);
-    reply = co_await client.get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not load the admission payments.");
-  }
-  if (!reply.is_object()) throw std::runtime_error("Could not load the admission payments.");
+  const QString path = u"/api/erp/admission-payments?"_s + q.toString(QUrl::FullyEncoded);
+  const QString failed = u"Could not load the admission payments."_s;
+  const Json reply = co_await officeRead(client, path, failed);
   // the period travels with its reply, so the export is named after what was read
   co_return Json{{"reply", reply}, {"from", from.toStdString()}, {"to", to.toStdString()}};
 }
@@ -290,16 +283,9 @@ AdmissionReceipt::AdmissionReceipt(QString id, QWidget *parent) : LoadingScreen(
 QCoro::Task<Json> AdmissionReceipt::fetch() {
   ApiClient *client = sessionClientOf(this);
   if (!client) throw std::runtime_error("You are signed out.");
-  Json reply;
-  try {
-    const QString path = u"/api/erp/admission-payments/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id_));
-    reply = co_await client->get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("This receipt could not be found.");
-  }
-  if (!reply.is_object()) throw std::runtime_error("This receipt could not be found.");
+  const QString path = u"/api/erp/admission-payments/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id_));
+  const QString failed = u"This receipt could not be found."_s;
+  Json reply = co_await officeRead(*client, path, failed);
   co_return reply;
 }
 

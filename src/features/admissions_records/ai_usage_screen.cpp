@@ -149,16 +149,8 @@ QCoro::Task<Json> AiUsageScreen::fetch() {
   if (!base) throw std::runtime_error("You are signed out.");
   ApiClient &client = freshRead() ? base->fresh() : *base;
   const QString path = u"/api/ai/usage?days="_s + QString::number(days_);
-  Json reply;
-  try {
-    reply = co_await client.get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Couldn't load AI usage.");
-  }
-  if (!reply.is_object()) throw std::runtime_error("Couldn't load AI usage.");
-  Json out = reply;
+  const QString failed = u"Couldn't load AI usage."_s;
+  Json out = co_await officeRead(client, path, failed);
   out["__days"] = days_;
   co_return out;
 }

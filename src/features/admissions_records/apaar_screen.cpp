@@ -217,15 +217,8 @@ QCoro::Task<Json> ApaarScreen::fetch() {
   if (!group_.isEmpty()) query << u"group_id="_s + enc(group_);
   if (!state_.isEmpty()) query << u"state="_s + enc(state_);
   const QString path = u"/api/erp/apaar"_s + (query.isEmpty() ? QString() : u"?"_s + query.join(u'&'));
-  Json reply;
-  try {
-    reply = co_await client.get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not load the APAAR register.");
-  }
-  if (!reply.is_object()) throw std::runtime_error("Could not load the APAAR register.");
+  const QString failed = u"Could not load the APAAR register."_s;
+  Json reply = co_await officeRead(client, path, failed);
   co_return reply;
 }
 

@@ -1,6 +1,8 @@
 #include "features/admissions_records/ar_common.h"
 
 #include "core/finance/money_text.h"
+#include "core/net/api_client.h"
+#include "core/net/api_error.h"
 #include "core/values/clock.h"
 
 #include <QDate>
@@ -83,6 +85,19 @@ QString fmtDay(const Json &value) {
 // ---- display parts -----------------------------------------------------------------------------
 
 namespace kavrel::admissions_records {
+
+QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence) {
+  Json reply;
+  try {
+    reply = co_await client.get(path);
+  } catch (const ApiError &) {
+    throw;
+  } catch (const std::exception &) {
+    throw std::runtime_error(sentence.toStdString());
+  }
+  if (!reply.is_object()) throw std::runtime_error(sentence.toStdString());
+  co_return reply;
+}
 
 DateBox::DateBox(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
   auto *col = new QVBoxLayout(this);

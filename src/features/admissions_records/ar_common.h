@@ -33,6 +33,18 @@ QString fmtDay(const Json &value);
 
 } // namespace kavrel::admissions_records
 
+namespace kavrel {
+class ApiClient;
+}
+
+namespace kavrel::admissions_records {
+
+// The office screens' one read: the reply object; a service failure as it came, any other
+// failure (a reply that is no object included) as `sentence`.
+QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence);
+
+} // namespace kavrel::admissions_records
+
 // ---- the office's display parts ----------------------------------------------------------------
 
 class QLabel;

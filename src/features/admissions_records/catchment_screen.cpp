@@ -264,15 +264,8 @@ QCoro::Task<Json> CatchmentScreen::fetch() {
   stop();
   step_.reset();
   const QString path = u"/api/erp/admission-analytics/catchment?from="_s + from_ + u"&to="_s + to_;
-  Json reply;
-  try {
-    reply = co_await client.get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not load the catchment.");
-  }
-  if (!reply.is_object()) throw std::runtime_error("Could not load the catchment.");
+  const QString failed = u"Could not load the catchment."_s;
+  Json reply = co_await officeRead(client, path, failed);
   co_return reply;
 }
 

@@ -386,15 +386,8 @@ QCoro::Task<Json> DocumentTemplatesScreen::fetch() {
   ApiClient *client = sessionClientOf(this);
   if (!client) throw std::runtime_error("You are signed out.");
   const QString path = u"/api/erp/document-types"_s;
-  Json reply;
-  try {
-    reply = co_await client->get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not load the document types.");
-  }
-  if (!reply.is_object()) throw std::runtime_error("Could not load the document types.");
+  const QString failed = u"Could not load the document types."_s;
+  Json reply = co_await officeRead(*client, path, failed);
   co_return reply;
 }
 

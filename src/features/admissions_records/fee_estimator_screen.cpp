@@ -296,16 +296,9 @@ QCoro::Task<Json> FeeEstimatorScreen::fetchEstimate() {
   if (!client) throw std::runtime_error("You are signed out.");
   const QString query = estimateQuery(classId_, year_ ? fieldText(*year_, "id") : QString(), category_->text(), included_,
                                       estimate_ ? offeredCategories(*estimate_) : QStringList());
-  Json reply;
-  try {
-    const QString path = u"/api/payments/fee-estimate?"_s + query;
-    reply = co_await client->get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not work out the estimate.");
-  }
-  if (!reply.is_object()) throw std::runtime_error("Could not work out the estimate.");
+  const QString path = u"/api/payments/fee-estimate?"_s + query;
+  const QString failed = u"Could not work out the estimate."_s;
+  Json reply = co_await officeRead(*client, path, failed);
   co_return reply;
 }
 
