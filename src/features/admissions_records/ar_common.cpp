@@ -117,7 +117,10 @@ DateBox::DateBox(Args args, QWidget *parent) : QWidget(parent), args_(std::move(
   field_->setText(shown);
   if (empty) field_->setStyleSheet(u"color:#6B7690;"_s);
   field_->setAccessibleName(args_.label + u", "_s + shown);
-  field_->setLayoutDirection(Qt::RightToLeft); // the calendar icon at the right end
+  // a narrow period bar still holds "30 Dec 2026" with its icon
+  field_->setFont(kvFont(13, 600));
+  field_->setIconSize(QSize(14, 14));
+  field_->setStyleSheet(field_->styleSheet() + u"padding-left:6px; padding-right:6px;"_s);
   row->addWidget(field_, 1);
   clear_ = new QToolButton(this);
   clear_->setObjectName(u"dateClear"_s);

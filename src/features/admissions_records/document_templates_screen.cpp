@@ -182,11 +182,10 @@ DocumentTemplatesScreen::DocumentTemplatesScreen(QWidget *parent) : LoadingScree
   setObjectName(u"documentTemplatesScreen"_s);
   setRetry(u"Try again"_s);
   setRefreshable(false);
-  newTemplate_ = new QPushButton(u"New template"_s, this);
-  newTemplate_->setObjectName(u"newTemplate"_s);
-  newTemplate_->setIcon(kvIcon(KvIcon::plus, Kv::brand, 18));
+  // an icon, so the title keeps its room at 390 wide
+  newTemplate_ = kvBarButton(KvIcon::plus, u"newTemplate"_s, u"New template"_s, this);
   newTemplate_->hide();
-  connect(newTemplate_, &QPushButton::clicked, this, [this] { create(); });
+  connect(newTemplate_, &QToolButton::clicked, this, [this] { create(); });
   setHeader(new KvAppBar({.title = u"Document Templates"_s, .actions = {newTemplate_}}, this));
   auto *top = new QWidget;
   banners_ = new QVBoxLayout(top);

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QTimer;
 class QVBoxLayout;
 
@@ -112,7 +113,7 @@ private:
   QPushButton *variable_ = nullptr, *save_ = nullptr;
   PlatformSegments *tabs_ = nullptr;
   HtmlPreview *html_ = nullptr;
-  QPushButton *newTemplate_ = nullptr;
+  QToolButton *newTemplate_ = nullptr;
 };
 
 } // namespace kavrel::admissions_records
