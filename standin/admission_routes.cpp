@@ -418,18 +418,48 @@ Reply enrolAdmission(Service &s, const Request &r) {
   });
 }
 
+// The fees taken before admission: one enquiry's, or the office's register of a period with
+// its totals by kind (cancelled payments listed but not counted).
 Reply seatPayments(Service &s, const Request &r) {
   const auto application = r.arg(u"application_id"_s);
   const auto kind = r.arg(u"kind"_s);
+  const auto from = r.arg(u"from"_s), to = r.arg(u"to"_s);
   double total = 0;
   Json items = Json::array();
+  Json byKind = Json::object();
   for (const Json &p : allOf(s, *r.who().schoolId, seatKind)) {
     if (application && text(p, "application_id") != *application) continue;
-    if (kind && text(p, "kind") != *kind) continue;
-    total += p.value("amount", 0.0);
+    if (kind && !kind->isEmpty() && text(p, "kind") != *kind) continue;
+    const QString day = text(p, "paid_on").left(10);
+    if (from && day < *from) continue;
+    if (to && day > *to) continue;
     items.push_back(p);
+    if (text(p, "status") == u"cancelled"_s) continue;
+    const double amount = p.value("amount", 0.0);
+    total += amount;
+    const std::string key = text(p, "kind").toStdString();
+    byKind[key] = byKind.value(key, 0.0) + amount;
+  }
+  if (from || to) {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Json &a, const Json &b) { return text(a, "paid_on") > text(b, "paid_on"); });
+    return {200, Json{{"items", items}, {"by_kind", byKind}, {"total", total}}};
   }
   return {200, Json{{"items", items}, {"total", total}}};
+}
+
+const char *kindWording(const QString &kind) {
+  if (kind == u"form"_s) return "Admission form fee";
+  if (kind == u"registration"_s) return "Registration fee";
+  if (kind == u"seat"_s) return "Seat confirmation";
+  return "Admission charges";
+}
+
+Reply onePayment(Service &s, const Request &r) {
+  requireStaff(r.who());
+  Json p = oneOf(s, *r.who().schoolId, seatKind, r.params[0], u"This receipt could not be found."_s);
+  p["kind_label"] = kindWording(text(p, "kind"));
+  return {200, p};
 }
 
 // ---- guardians -------------------------------------------------------------------------------
@@ -688,6 +718,7 @@ void addAdmissionRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/admissions/{}", updateAdmission);
   on("DELETE", "/api/erp/admissions/{}", deleteAdmission);
   on("GET", "/api/erp/admission-payments", seatPayments);
+  on("GET", "/api/erp/admission-payments/{}", onePayment);
 
   on("GET", "/api/erp/guardians/me/children", myChildren);
   on("GET", "/api/erp/guardians/me/children/{}/ratings", childRatings);

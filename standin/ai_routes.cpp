@@ -5,6 +5,8 @@
 #include "paging.h"
 #include "routes.h"
 
+#include <QSet>
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -156,7 +158,30 @@ void checkClass(const Json &b) {
   if (text(b, "end_time") <= text(b, "start_time")) invalid(422, u"The end time must be after the start time."_s, u"invalid_time"_s);
 }
 
+// A parent sees the classes of their children's sections, each with where it stands now.
+Reply parentClasses(Service &s, const Request &r) {
+  QSet<QString> sections;
+  QSqlQuery q = s.db.run(u"SELECT DISTINCT st.section_id FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
+                         "JOIN students st ON st.id = sg.student_id WHERE g.school_id = ? AND g.user_id = ?"_s,
+                         {school(r), r.who().userId});
+  while (q.next()) sections.insert(q.value(0).toString());
+  const QDateTime now = QDateTime::currentDateTime();
+  Json items = Json::array();
+  for (const DeskRow &c : deskRows(s.db, school(r), "online_class")) {
+    if (!sections.contains(text(c.data, "section_id"))) continue;
+    Json row = c.data;
+    const QDate day = QDate::fromString(text(row, "class_date"), Qt::ISODate);
+    const QDateTime start(day, QTime::fromString(text(row, "start_time").left(5), u"HH:mm"_s));
+    const QDateTime end(day, QTime::fromString(text(row, "end_time").left(5), u"HH:mm"_s));
+    if (!row.contains("status")) row["status"] = now >= end ? "ended" : (now >= start ? "live" : "scheduled");
+    if (text(row, "platform") == u"builtin"_s) row["platform"] = "classroom";
+    items.push_back(row);
+  }
+  return {200, Json{{"items", items}}};
+}
+
 Reply listClasses(Service &s, const Request &r) {
+  if (r.who().role == u"parent") return parentClasses(s, r);
   const QString section = isStaff(r) ? QString() : ownSection(s, r);
   if (!isStaff(r) && r.who().role != u"student") fail(403, u"Online classes are listed for staff and students."_s);
   std::vector<Json> rows;

@@ -88,6 +88,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedClassYearExams(s);
     seeding::seedOnlineExams(s);
     seeding::seedOnlineClasses(s);
+    seeding::seedAdmissionOffice(s, QDate::currentDate());
     seeding::seedTutors(s);
     seeding::seedMaterials(s);
     seeding::seedMessages(s, QDateTime::currentDateTime());

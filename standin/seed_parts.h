@@ -98,6 +98,8 @@ void seedClassYearExams(School &s);
 void seedOnlineExams(School &s);
 // Online classes across this week, one of them running now in the demo student's section.
 void seedOnlineClasses(School &s);
+// The admissions office's campaigns and the fees taken before admission.
+void seedAdmissionOffice(School &s, const QDate &today);
 // Tutors of the tutoring service with their reviews.
 void seedTutors(School &s);
 // The school's staff roles, online-class service and payment gateway documents (no draws).

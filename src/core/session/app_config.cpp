@@ -20,6 +20,12 @@ QString AppConfig::apiBase() {
   return base;
 }
 
+QString AppConfig::aiLabBase() {
+  QString base = QString::fromUtf8(KAVREL_AI_LAB_BASE).trimmed();
+  if (base.endsWith(u'/')) base.chop(1);
+  return base;
+}
+
 QString AppConfig::siteBase() { return originOf(apiBase() + u"/app"_s).value_or(apiBase()); }
 
 QString AppConfig::portalFor(const QString &role) {

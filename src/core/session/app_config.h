@@ -11,6 +11,8 @@ class AppConfig {
 public:
   static QString apiBase();
   static QString siteBase();
+  // The AI lab web application, without a trailing "/".
+  static QString aiLabBase();
   static QString portalFor(const QString &role);
   static QString storagePrefix(const QString &role);
   static std::optional<QString> originOf(const QString &text);

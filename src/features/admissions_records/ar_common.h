@@ -1,10 +1,16 @@
 #pragma once
-// The admissions office's formatters, so money, counts, months and days read the same on all
-// of its screens.
+// The admissions office's formatters and small display parts, so money, counts, months, days
+// and period bars read the same on all of its screens.
 #include "core/values/json.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QColor>
+#include <QFrame>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
 
 namespace kavrel::admissions_records {
 
@@ -17,10 +23,120 @@ QString monthShort(const QString &key);
 QString monthLong(const QString &key);
 // Today on the device clock as "yyyy-MM-dd".
 QString todayYmd();
+// 1 April that began the current financial year, "yyyy-04-01": where report periods start.
+QString fyStartYmd();
 QString ymdOf(const QDateTime &when);
 // A number unchanged, numeric text read, anything else 0.
 double asNum(const Json &value);
 // The first ten characters as "05 Apr 2025" when they read as a date, else "—".
 QString fmtDay(const Json &value);
+
+} // namespace kavrel::admissions_records
+
+namespace kavrel {
+class ApiClient;
+}
+
+namespace kavrel::admissions_records {
+
+// The office screens' one read: the reply object; a service failure as it came, any other
+// failure (a reply that is no object included) as `sentence`.
+QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence);
+
+} // namespace kavrel::admissions_records
+
+// ---- the office's display parts ----------------------------------------------------------------
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kavrel::admissions_records {
+
+// A labelled day field: the value through fmtDay, or "Not set"; tapping opens the date picker
+// between `earliest` (1 January 2000 without one) and `latest` (1 January 2100). The owner keeps
+// the value: the field only reports the picked day.
+class DateBox : public QWidget {
+  Q_OBJECT
+public:
+  struct Args {
+    QString label;
+    QString value;
+    std::function<void(QString)> changed;
+    std::optional<QDate> earliest = std::nullopt;
+    std::optional<QDate> latest = std::nullopt;
+    bool clearable = false;
+  };
+  explicit DateBox(Args args, QWidget *parent = nullptr);
+  QPushButton *field() const { return field_; }
+  QToolButton *clearButton() const { return clear_; }
+  // The day the picker opens on: the value moved inside the limits, else today.
+  QDate initialDate() const;
+  QCoro::Task<void> pick();
+
+private:
+  Args args_;
+  QPushButton *field_;
+  QToolButton *clear_;
+};
+
+// Two day boxes ("From"/"To"), an optional picker under them and a full-width "Show".
+// Changing a date does not load by itself.
+class PeriodBar : public QFrame {
+  Q_OBJECT
+public:
+  struct Args {
+    QString from, to;
+    std::function<void(QString)> fromChanged, toChanged;
+    std::function<void()> show;
+    QString fromLabel = u"From"_s;
+    QWidget *extra = nullptr;
+  };
+  explicit PeriodBar(Args args, QWidget *parent = nullptr);
+  DateBox *fromBox() const { return from_; }
+  DateBox *toBox() const { return to_; }
+  QPushButton *showButton() const { return show_; }
+
+private:
+  DateBox *from_, *to_;
+  QPushButton *show_;
+};
+
+// A white card with a hairline border around a column, a gap below it.
+class KvCardLite : public QFrame {
+  Q_OBJECT
+public:
+  explicit KvCardLite(QWidget *parent = nullptr);
+  QVBoxLayout *column() const { return column_; }
+
+private:
+  QVBoxLayout *column_;
+};
+
+// One line of help: an information icon and the text in small grey type.
+QWidget *infoLine(const QString &text, QWidget *parent = nullptr);
+// A band reading as success (green) or a problem (rose).
+QLabel *statusBanner(const QString &text, bool ok, QWidget *parent = nullptr);
+
+// A rounded track with a fill of value/largest and, inside it, a green fill of part/value.
+class ShareBar : public QWidget {
+  Q_OBJECT
+public:
+  ShareBar(double value, double largest, std::optional<double> part = std::nullopt,
+           std::optional<QColor> colour = std::nullopt, QWidget *parent = nullptr);
+  // The two fills' fractions of the track: (first of the track, second of the first).
+  std::pair<double, double> fractions() const;
+  QSize sizeHint() const override { return {120, 8}; }
+  QSize minimumSizeHint() const override { return {0, 8}; }
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  double value_, largest_;
+  std::optional<double> part_;
+  QColor colour_;
+};
 
 } // namespace kavrel::admissions_records

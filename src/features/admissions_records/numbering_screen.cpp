@@ -70,13 +70,6 @@ QLabel *mono(const QString &text, QWidget *parent, Argb colour, double size) {
   return l;
 }
 
-QLabel *banner(const QString &text, bool ok, QWidget *parent) {
-  QLabel *l = plainLine(text, parent, ok ? Argb(0xFF047857) : Argb(0xFFE11D48), 13, 600);
-  l->setObjectName(ok ? u"bannerOk"_s : u"bannerProblem"_s);
-  l->setStyleSheet(ok ? u"background:#ECFDF5; padding:10px; border-radius:10px;"_s
-                      : u"background:#FFF1F2; padding:10px; border-radius:10px;"_s);
-  return l;
-}
 
 } // namespace
 
@@ -170,7 +163,7 @@ RuleEditor::RuleEditor(Json rule, QWidget *parent)
   sample_ = mono(QString(), body(), Kv::brand, 16);
   sample_->setObjectName(u"ruleSample"_s);
   box->addWidget(sample_);
-  error_ = banner(QString(), false, body());
+  error_ = statusBanner(QString(), false, body());
   error_->hide();
   box->addWidget(error_);
   auto *grid = new QGridLayout;
@@ -350,7 +343,7 @@ void NumberingScreen::redrawTop() {
                                 u" numbers its invoices, receipts, certificates and other documents. The number itself is "
                                 "issued by the server, so two people cannot be given the same one."_s,
                             host));
-  if (!confirmation_.isEmpty()) top_->addWidget(banner(confirmation_, true, host));
+  if (!confirmation_.isEmpty()) top_->addWidget(statusBanner(confirmation_, true, host));
 }
 
 QWidget *NumberingScreen::card(const Json &rule) {
