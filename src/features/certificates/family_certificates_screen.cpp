@@ -7,6 +7,7 @@
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
 #include "features/certificates/certificate_register.h"
+#include "features/certificates/certificates_kit.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -33,11 +34,6 @@ namespace kavrel {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-KavrelApi *apiOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->api : nullptr;
-}
 
 bool issued(const Json &row) { return certificateIssued(row); }
 
@@ -123,7 +119,7 @@ QCoro::Task<void> CertificateRequestSheet::send() {
     error_->show();
     co_return;
   }
-  KavrelApi *api = apiOf(this);
+  KavrelApi *api = certificatesApiOf(this);
   if (!api || child_.isEmpty()) co_return;
   QPointer self(this);
   sending_ = true;
@@ -194,7 +190,7 @@ void FamilyCertificatesScreen::redrawTop() {
 
 QCoro::Task<Json> FamilyCertificatesScreen::fetch() {
   QPointer self(this);
-  KavrelApi *api = apiOf(this);
+  KavrelApi *api = certificatesApiOf(this);
   if (!api) throw std::runtime_error("not signed in");
   Read read;
   if (mine_) {
@@ -253,7 +249,7 @@ void FamilyCertificatesScreen::present(const Json &) {
     if (issued(row))
       open = [self, row] {
         if (!self) return;
-        KavrelApi *api = apiOf(self);
+        KavrelApi *api = certificatesApiOf(self);
         if (!api) return;
         if (self->mine_) viewMyCertificate(self, *api, row);
         else viewFamilyCertificate(self, *api, fieldText(row, "student_id"), row);

@@ -7,6 +7,7 @@
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
 #include "features/certificates/certificate_register.h"
+#include "features/certificates/certificates_kit.h"
 #include "features/common/app_scope.h"
 #include "features/common/family_bits.h"
 #include "features/common/kv_app_bar.h"
@@ -32,11 +33,6 @@ namespace kavrel {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-KavrelApi *apiOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->api : nullptr;
-}
 
 QString orText(const QString &a, const QString &b) { return a.isEmpty() ? b : a; }
 
@@ -121,7 +117,7 @@ QCoro::Task<Json> FamilyDocumentsScreen::fetch() {
   }
   const std::optional<QString> child = scope_->activeId();
   if (!child || child->isEmpty()) co_return Json::object();
-  KavrelApi *api = apiOf(this);
+  KavrelApi *api = certificatesApiOf(this);
   if (!api) throw std::runtime_error("not signed in");
   auto certificates = api->erp.childCertificates(*child);
   auto documents = api->family.childDocuments(*child);
@@ -295,7 +291,7 @@ QWidget *FamilyDocumentsScreen::certificateCard(const FamilyEntry &e, QWidget *h
     if (busyHere) (running_->second == u"print" ? print : save)->setText(u"…"_s);
     connect(view, &QPushButton::clicked, this, [self, row] {
       if (!self || !self->scope_->activeId()) return;
-      if (KavrelApi *api = apiOf(self)) viewFamilyCertificate(self, *api, *self->scope_->activeId(), row);
+      if (KavrelApi *api = certificatesApiOf(self)) viewFamilyCertificate(self, *api, *self->scope_->activeId(), row);
     });
     connect(save, &QPushButton::clicked, this, [self, row] {
       if (self) self->certAction(row, u"download"_s);
@@ -318,7 +314,7 @@ QWidget *FamilyDocumentsScreen::certificateCard(const FamilyEntry &e, QWidget *h
 
 QCoro::Task<void> FamilyDocumentsScreen::certAction(Json row, QString action) {
   const std::optional<QString> child = scope_->activeId();
-  KavrelApi *api = apiOf(this);
+  KavrelApi *api = certificatesApiOf(this);
   if (!child || !api) co_return;
   QPointer self(this);
   const QString id = fieldText(row, "id");
@@ -336,7 +332,7 @@ QCoro::Task<void> FamilyDocumentsScreen::certAction(Json row, QString action) {
 
 QCoro::Task<void> FamilyDocumentsScreen::openOnFile(Json row) {
   const std::optional<QString> child = scope_->activeId();
-  KavrelApi *api = apiOf(this);
+  KavrelApi *api = certificatesApiOf(this);
   if (!child || !api) co_return;
   QPointer self(this);
   std::optional<DocumentTarget> target;

@@ -5,6 +5,7 @@
 #include "core/values/class_order.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "features/certificates/certificates_kit.h"
 #include "features/common/app_scope.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
@@ -34,11 +35,6 @@ namespace kavrel {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-KavrelApi *apiOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->api : nullptr;
-}
 
 QPushButton *choiceChip(const QString &label, const QString &name, bool checked, QWidget *parent) {
   auto *b = new QPushButton(label, parent);
@@ -111,7 +107,7 @@ PickupPassScreen::PickupPassScreen(QWidget *parent) : LoadingScreen(parent), val
 
 QCoro::Task<Json> PickupPassScreen::fetch() {
   QPointer self(this);
-  KavrelApi *api = apiOf(this);
+  KavrelApi *api = certificatesApiOf(this);
   if (!api) throw std::runtime_error("not signed in");
   auto students = api->erp.allStudents();
   auto classes = api->erp.classes();
@@ -228,7 +224,7 @@ void PickupPassScreen::setSearch(const QString &text) {
 void PickupPassScreen::toggle(const QString &id, bool on) {
   if (on) selected_.insert(id);
   else selected_.remove(id);
-  redrawList();
+  syncChecks();
   redrawTail();
 }
 
@@ -237,8 +233,22 @@ void PickupPassScreen::selectAllShown(bool on) {
     if (on) selected_.insert(s.id);
     else selected_.remove(s.id);
   }
-  redrawList();
+  syncChecks();
   redrawTail();
+}
+
+// The ticks follow the selection in place, so the list keeps its scroll position.
+void PickupPassScreen::syncChecks() {
+  if (!studentList_ || !selectAll_) return;
+  const QSignalBlocker block(studentList_);
+  bool every = studentList_->count() > 0;
+  for (int i = 0; i < studentList_->count(); ++i) {
+    QListWidgetItem *item = studentList_->item(i);
+    const bool on = selected_.contains(item->data(Qt::UserRole).toString());
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    every = every && on;
+  }
+  selectAll_->setChecked(every);
 }
 
 void PickupPassScreen::setHorizontal(bool on) {
@@ -349,16 +359,15 @@ void PickupPassScreen::redraw() {
 }
 
 void PickupPassScreen::redrawList() {
+  studentList_ = nullptr;
+  selectAll_ = nullptr;
   if (!list_) return;
   clearLayout(list_);
   QWidget *host = list_->parentWidget();
   QPointer self(this);
   const std::vector<StudentRecord> shown = shownInList();
-  bool every = !shown.empty();
-  for (const StudentRecord &s : shown) every = every && selected_.contains(s.id);
   auto *allShown = new QCheckBox(u"Select all shown"_s, host);
   allShown->setObjectName(u"pickupSelectAll"_s);
-  allShown->setChecked(every);
   connect(allShown, &QCheckBox::clicked, this, [self](bool on) {
     if (self) self->selectAllShown(on);
   });
@@ -373,18 +382,15 @@ void PickupPassScreen::redrawList() {
     auto *item = new QListWidgetItem(s.name() + u"\n"_s + s.admissionNo + u" · "_s + w.className + u" "_s + w.sectionName, list);
     item->setData(Qt::UserRole, s.id);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setCheckState(selected_.contains(s.id) ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(Qt::Unchecked);
   }
   connect(list, &QListWidget::itemChanged, this, [self](QListWidgetItem *item) {
-    if (!self) return;
-    const QString id = item->data(Qt::UserRole).toString();
-    const bool on = item->checkState() == Qt::Checked;
-    // redrawn after this signal returns: the item belongs to the list being replaced
-    QMetaObject::invokeMethod(self, [self, id, on] {
-      if (self) self->toggle(id, on);
-    }, Qt::QueuedConnection);
+    if (self) self->toggle(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
   });
   list_->addWidget(list);
+  studentList_ = list;
+  selectAll_ = allShown;
+  syncChecks();
 }
 
 void PickupPassScreen::redrawTail() {

@@ -11,7 +11,9 @@
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
+class QListWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -59,6 +61,7 @@ private:
   void redrawList();
   void redrawTail();
   void syncPrintButton();
+  void syncChecks();
   std::vector<StudentRecord> students_;
   std::vector<Json> classes_, sections_;
   std::optional<Read> read_;
@@ -69,6 +72,8 @@ private:
   int template_ = 0;
   QString validUpto_;
   QToolButton *printButton_ = nullptr;
+  QListWidget *studentList_ = nullptr;
+  QCheckBox *selectAll_ = nullptr;
   QVBoxLayout *column_ = nullptr, *list_ = nullptr, *tail_ = nullptr;
 };
 
