@@ -39,8 +39,9 @@ QImage photoOf(const QString &photo) {
 }
 
 QFont passFont(double size, int weight) {
+  // the card's sizes are its own logical pixels (96 to the inch), whatever the screen's density
   QFont f;
-  f.setPointSizeF(size);
+  f.setPointSizeF(size * 0.75);
   f.setWeight(QFont::Weight(weight));
   return f;
 }
@@ -171,7 +172,7 @@ void PickupPassCard::paintEvent(QPaintEvent *) {
     const QFont cf = passFont(9, 400), vf = passFont(9.5, 700);
     p.setFont(cf);
     p.setPen(label);
-    p.drawText(QPointF(x, y + QFontMetricsF(vf).ascent()), caption);
+    p.drawText(QPointF(x, y + QFontMetricsF(vf).ascent()), QFontMetricsF(cf).elidedText(caption, Qt::ElideRight, 74));
     return twoLines(p, QPointF(x + 78, y), std::max(20.0, w - 78), value, vf, ink) + 3;
   };
   if (!back_) {

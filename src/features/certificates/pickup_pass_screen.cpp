@@ -273,7 +273,9 @@ void PickupPassScreen::redraw() {
   auto *pickCol = new QVBoxLayout(pick);
   pickCol->setContentsMargins(0, 0, 0, 0);
   pickCol->setSpacing(10);
-  auto *modes = new QHBoxLayout;
+  auto *modesBox = new QWidget(pick);
+  auto *modes = new FlowLayout(modesBox, 8);
+  modes->setContentsMargins(0, 0, 0, 0);
   QPushButton *all = choiceChip(u"All students"_s, u"pickupAll"_s, !particular_, pick);
   QPushButton *some = choiceChip(u"Particular students"_s, u"pickupParticular"_s, particular_, pick);
   connect(all, &QPushButton::clicked, this, [self] {
@@ -284,8 +286,7 @@ void PickupPassScreen::redraw() {
   });
   modes->addWidget(all);
   modes->addWidget(some);
-  modes->addStretch(1);
-  pickCol->addLayout(modes);
+  pickCol->addWidget(modesBox);
   std::vector<Choice> choices;
   for (const Json &c : classes_) choices.push_back({fieldText(c, "id"), fieldText(c, "name")});
   auto *picker = new KvPicker({.label = u"Class"_s, .value = classId_, .choices = choices, .onChanged = [self](QString id) {
@@ -318,7 +319,9 @@ void PickupPassScreen::redraw() {
   auto *lookCol = new QVBoxLayout(look);
   lookCol->setContentsMargins(0, 0, 0, 0);
   lookCol->setSpacing(10);
-  auto *shape = new QHBoxLayout;
+  auto *shapeBox = new QWidget(look);
+  auto *shape = new FlowLayout(shapeBox, 8);
+  shape->setContentsMargins(0, 0, 0, 0);
   QPushButton *wide = choiceChip(u"Horizontal"_s, u"pickupHorizontal"_s, horizontal_, look);
   QPushButton *tall = choiceChip(u"Vertical"_s, u"pickupVertical"_s, !horizontal_, look);
   connect(wide, &QPushButton::clicked, this, [self] {
@@ -329,8 +332,7 @@ void PickupPassScreen::redraw() {
   });
   shape->addWidget(wide);
   shape->addWidget(tall);
-  shape->addStretch(1);
-  lookCol->addLayout(shape);
+  lookCol->addWidget(shapeBox);
   auto *swatches = new QHBoxLayout;
   swatches->setSpacing(8);
   for (int i = 0; i < 5; ++i) {
