@@ -9,7 +9,9 @@
 #include "features/certificates/certificate_register.h"
 #include "features/certificates/certificates_kit.h"
 #include "features/common/app_scope.h"
+#include "features/common/clamp_text.h"
 #include "features/common/family_bits.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -254,12 +256,13 @@ QWidget *FamilyDocumentsScreen::certificateCard(const FamilyEntry &e, QWidget *h
   head->addWidget(new PlatformIconBox(u"certificate"_s, 44, inner), 0, Qt::AlignTop);
   auto *text = new QVBoxLayout;
   text->setSpacing(2);
-  auto *title = plainLine(e.title, inner, Kv::ink, 15, 700);
-  title->setWordWrap(false);
+  auto *title = new ClampText(e.title, 1, inner);
   title->setObjectName(u"certificateTitle"_s);
+  title->setStyleSheet(u"color: %1; font-size: 15px; font-weight: 700;"_s.arg(kvCss(Kv::ink)));
   text->addWidget(title);
-  auto *sub = plainLine(entryLine(e), inner, Kv::muted, 12, 400);
+  auto *sub = new ClampText(entryLine(e), 1, inner);
   sub->setObjectName(u"certificateLine"_s);
+  sub->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(kvCss(Kv::muted)));
   text->addWidget(sub);
   head->addLayout(text, 1);
   const bool done = certificateIssued(e.row);
@@ -270,10 +273,11 @@ QWidget *FamilyDocumentsScreen::certificateCard(const FamilyEntry &e, QWidget *h
   if (done) {
     QPointer self(this);
     const Json row = e.row;
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto button = [inner, buttons](const QString &name, const QString &label, const QString &icon) {
-      auto *b = new QPushButton(kvKeyIcon(icon, kvColor(Kv::brand)), label, inner);
+    auto *buttonBox = new QWidget(inner);
+    auto *buttons = new FlowLayout(buttonBox, 8);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto button = [buttonBox, buttons](const QString &name, const QString &label, const QString &icon) {
+      auto *b = new QPushButton(kvKeyIcon(icon, kvColor(Kv::brand)), label, buttonBox);
       b->setObjectName(name);
       b->setProperty("kind", u"outlined"_s);
       buttons->addWidget(b);
@@ -282,8 +286,7 @@ QWidget *FamilyDocumentsScreen::certificateCard(const FamilyEntry &e, QWidget *h
     QPushButton *view = button(u"certificateView"_s, u"View"_s, u"eye"_s);
     QPushButton *save = button(u"certificateSave"_s, u"Download"_s, u"download"_s);
     QPushButton *print = button(u"certificatePrintPdf"_s, u"Print / PDF"_s, u"file-text"_s);
-    buttons->addStretch(1);
-    col->addLayout(buttons);
+    col->addWidget(buttonBox);
     view->setEnabled(scope_->activeId().has_value());
     const bool busyHere = running_ && running_->first == id;
     save->setEnabled(!busyHere);
