@@ -319,15 +319,19 @@ QCoro::Task<void> bulkIssueCertificates(QWidget *context, KavrelApi &api, Json) 
   count->hide();
   box->addWidget(count);
   box->addLayout(buttonRow(dialog, u"Issue"_s, u"bulkIssue"_s));
-  auto follow = [klass, kind, count, students, labels] {
+  QDialog *shown = dialog;
+  auto follow = [shown, klass, kind, count, students, labels] {
     if (klass->currentIndex() < 0) return count->hide();
     const QString label = klass->currentText();
     const int n = int(bulkIssueTargets(students, labels, label, {}).students.size());
     count->setText(bulkIssueLine(n, label, certificateHeading(kind->currentData().toString())));
     count->show();
+    shown->adjustSize(); // the wrapped line needs its height
   };
   QObject::connect(klass, &QComboBox::currentIndexChanged, dialog, follow);
   QObject::connect(kind, &QComboBox::currentIndexChanged, dialog, follow);
+  dialog->setMinimumWidth(std::min(400, screen->window()->width() - 32));
+  dialog->adjustSize();
   klass->setFocus();
   const int answer = co_await openAndWait(dialog);
   const QString chosen = dialog && klass->currentIndex() >= 0 ? klass->currentText() : QString();
