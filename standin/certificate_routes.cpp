@@ -77,7 +77,9 @@ Reply issue(Service &s, const Request &r) {
   if (status != u"issued" && status != u"pending")
     invalid(422, u"status must be issued or pending."_s, u"invalid_field"_s, Json{{"field", "status"}});
   const QDate today = QDate::currentDate();
-  const QString issued = optionalText(body, "issued_date").value_or(QString());
+  // a certificate issued without a date is issued today
+  QString issued = optionalText(body, "issued_date").value_or(QString());
+  if (status == u"issued" && issued.isEmpty()) issued = today.toString(Qt::ISODate);
   const QDate issuedOn = QDate::fromString(issued, u"yyyy-MM-dd"_s);
   if (status == u"issued" && (!issuedOn.isValid() || issuedOn > today))
     invalid(422, u"issued_date must be a date, not after today."_s, u"invalid_field"_s, Json{{"field", "issued_date"}});
@@ -151,11 +153,46 @@ bool shownToFamily(const Json &c) {
   return status == u"issued" || status == u"verified";
 }
 
-Json familyList(Service &s, const QString &schoolId, const QString &studentId) {
+// With `requests`, the family's own requests come too: pending and refused ones.
+Json familyList(Service &s, const QString &schoolId, const QString &studentId, bool requests = false) {
   Json rows = Json::array();
-  for (const DeskRow &row : deskRows(s.db, schoolId, "certificate"))
-    if (text(row.data, "student_id") == studentId && shownToFamily(row.data)) rows.push_back(row.data);
+  for (const DeskRow &row : deskRows(s.db, schoolId, "certificate")) {
+    if (text(row.data, "student_id") != studentId) continue;
+    const QString status = text(row.data, "status");
+    if (shownToFamily(row.data) || (requests && (status == u"pending" || status == u"rejected"))) rows.push_back(row.data);
+  }
   return rows;
+}
+
+// A parent's request: a pending certificate the office decides on.
+Reply requestCertificate(Service &s, const Request &r) {
+  const QString child = ownChild(s, r, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  const QString type = requiredText(body, "cert_type");
+  if (!prefixes().count(type))
+    invalid(422, u"cert_type is not a certificate type."_s, u"invalid_field"_s, Json{{"field", "cert_type"}});
+  const QString purpose = requiredText(body, "purpose").trimmed();
+  if (purpose.size() < 3) invalid(422, u"purpose must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "purpose"}});
+  QSqlQuery q = s.db.run(u"SELECT s.admission_no, s.first_name || ' ' || COALESCE(s.last_name, ''), "
+                         u"COALESCE(c.name, '') || ' - ' || COALESCE(sec.name, '') FROM students s "
+                         u"LEFT JOIN sections sec ON sec.id = s.section_id LEFT JOIN classes c ON c.id = sec.class_id "
+                         u"WHERE s.school_id = ? AND s.id = ?"_s,
+                         {school(r), child});
+  if (!q.next()) fail(404, u"Student not found."_s);
+  Json row{{"id", str(newId())},
+           {"student_id", str(child)},
+           {"student_name", str(q.value(1).toString().trimmed())},
+           {"adm_no", str(q.value(0).toString())},
+           {"class_section", str(q.value(2).toString())},
+           {"cert_type", str(type)},
+           {"certificate_no", nullptr},
+           {"status", "pending"},
+           {"purpose", str(purpose)},
+           {"request_date", str(QDate::currentDate().toString(Qt::ISODate))},
+           {"issued_date", nullptr},
+           {"approved_by", nullptr}};
+  insertDeskRow(s.db, school(r), "certificate", child, row);
+  return {201, row};
 }
 
 // The server's own rendering of an issued certificate.
@@ -241,8 +278,11 @@ void addCertificateRoutes(Router &router, Service &s) {
     return {200, document(s, school(r), ownStudent(s, r), r.params[0])};
   });
   router.add("GET", u"/api/erp/guardians/me/children/{}/certificates"_s, Access::school, [&s](const Request &r) -> Reply {
-    return {200, familyList(s, school(r), ownChild(s, r, r.params[0]))};
+    const bool requests = r.arg(u"requests"_s).value_or(QString()) == u"true";
+    return {200, familyList(s, school(r), ownChild(s, r, r.params[0]), requests)};
   });
+  router.add("POST", u"/api/erp/guardians/me/children/{}/certificates/request"_s, Access::school,
+             [&s](const Request &r) { return requestCertificate(s, r); });
   router.add("GET", u"/api/erp/guardians/me/children/{}/certificates/{}/document"_s, Access::school,
              [&s](const Request &r) -> Reply { return {200, document(s, school(r), ownChild(s, r, r.params[0]), r.params[1])}; });
 }

@@ -7,6 +7,10 @@
 #include "core/records/dataset_view.h"
 #include "features/certificates/certificate_issue_screen.h"
 #include "features/certificates/register_certificates.h"
+#include "features/certificates/certificate_tools.h"
+#include "features/certificates/family_certificates_screen.h"
+#include "features/certificates/family_documents_screen.h"
+#include "features/common/kv_controls.h"
 #include "features/common/card_list.h"
 #include "features/common/kpi.h"
 #include "features/records/dataset_detail.h"
@@ -20,7 +24,10 @@
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -130,4 +137,82 @@ TEST_F(CertificatesE2e, TheRegisterRevokesAnIssuedCertificateAndShowsItsNewStatu
       if (datasetRowId(r) == id) return !screen->busy() && fieldText(r, "status") == u"revoked";
     return false;
   }));
+}
+
+// A class-wide run issues one certificate per student through the stand-in; a second run for
+// the same class and kind sends nothing, since every student holds one already.
+TEST_F(CertificatesE2e, BulkIssueGivesEachStudentOneCertificateAndARepeatRunSkipsThemAll) {
+  auto run = [&](int classIndex) {
+    auto task = bulkIssueCertificates(&window, app->session().api, Json::object());
+    QDialog *d = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (d = window.findChild<QDialog *>(u"bulkIssueDialog"_s)) && d->isVisible(); }));
+    if (!d) return QString();
+    auto *klass = d->findChild<QComboBox *>(u"bulkClass"_s);
+    EXPECT_GT(klass->count(), classIndex);
+    klass->setCurrentIndex(classIndex);
+    auto *kind = d->findChild<QComboBox *>(u"bulkKind"_s);
+    kind->setCurrentIndex(kind->findData(u"migration"_s));
+    const QString line = d->findChild<QLabel *>(u"bulkCount"_s)->text();
+    clearLastSnack();
+    QTest::mouseClick(d->findChild<QPushButton *>(u"bulkIssue"_s), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return task.isReady(); }));
+    return line;
+  };
+  const QString line = run(0);
+  ASSERT_FALSE(line.isEmpty());
+  const int count = line.section(u' ', 0, 0).toInt();
+  ASSERT_GT(count, 0) << qPrintable(line);
+  EXPECT_EQ(lastSnack(), QString::number(count) + (count == 1 ? u" certificate issued"_s : u" certificates issued"_s));
+  run(0);
+  EXPECT_EQ(lastSnack(), u"Every student in that class already has a Migration Certificate."_s);
+}
+
+class FamilyCertificatesE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    fakes = test::installFakePlugins();
+    signIn("parent");
+  }
+  void TearDown() override {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<BottomSheet *>(w)) w->close();
+    Plugins::resetForTest();
+    SignedInTest::TearDown();
+  }
+  test::FakePlugins fakes;
+};
+
+// A parent asks for a certificate; the reloaded list shows the request as "Requested", and the
+// documents screen lists the child's issued certificate beside the family's own papers.
+TEST_F(FamilyCertificatesE2e, AParentsRequestShowsInTheListAsRequested) {
+  auto *screen = new FamilyCertificatesScreen(false, &window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  ASSERT_FALSE(screen->children().isEmpty());
+  int pending = 0;
+  for (const Json &r : screen->rows()) pending += fieldText(r, "status") == u"pending";
+  auto ask = screen->request();
+  CertificateRequestSheet *sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (sheet = window.window()->findChild<CertificateRequestSheet *>()) && sheet->isVisible(); }));
+  sheet->findChild<QLineEdit *>(u"requestPurpose"_s)->setText(u"Scholarship form"_s);
+  QTest::mouseClick(sheet->findChild<QPushButton *>(u"sendRequest"_s), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return ask.isReady(); }));
+  EXPECT_EQ(lastSnack(), u"Request sent. The office will issue it or tell you why not."_s);
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
+  int after = 0;
+  for (const Json &r : screen->rows()) after += fieldText(r, "status") == u"pending";
+  EXPECT_EQ(after, pending + 1);
+  bool shown = false;
+  for (KvChip *chip : screen->findChildren<KvChip *>()) shown = shown || chip->label() == u"Requested"_s;
+  EXPECT_TRUE(shown);
+
+  auto *documents = new FamilyDocumentsScreen(&window);
+  documents->resize(1280, 800);
+  documents->show();
+  ASSERT_TRUE(waitUntil([&] { return documents->state() == LoadingScreen::State::filled && !documents->busy(); }));
+  bool certificate = false;
+  for (const FamilyEntry &e : documents->shown()) certificate = certificate || e.certificate();
+  EXPECT_TRUE(certificate);
 }

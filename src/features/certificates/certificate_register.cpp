@@ -220,6 +220,11 @@ QString familyCertificateStatus(const Json &record) {
   return s.left(1).toUpper() + s.mid(1);
 }
 
+bool certificateIssued(const Json &record) {
+  const QString s = fieldText(record, "status");
+  return s == u"issued" || s == u"verified";
+}
+
 std::optional<Json> matchCertificateNo(const std::vector<Json> &rows, const QString &number) {
   const QString wanted = number.trimmed().toLower();
   for (const Json &row : rows)

@@ -31,6 +31,8 @@ QString certificateShareText(const Json &record, const QString &schoolName);
 QString certificateShareSubject(const Json &record);
 QString certificateFileName(const Json &record);
 QString familyCertificateStatus(const Json &record);
+// Issued means the status "issued" or "verified".
+bool certificateIssued(const Json &record);
 
 // The first row whose number equals `number`, trimmed and case-blind; nothing else matches.
 std::optional<Json> matchCertificateNo(const std::vector<Json> &rows, const QString &number);

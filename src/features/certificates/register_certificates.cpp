@@ -2,6 +2,10 @@
 
 #include "features/certificates/certificate_issue_screen.h"
 #include "features/certificates/certificate_register.h"
+#include "features/certificates/certificate_tools.h"
+#include "features/certificates/family_certificates_screen.h"
+#include "features/certificates/family_documents_screen.h"
+#include "features/certificates/pickup_pass_screen.h"
 #include "features/records/record_actions.h"
 #include "features/shell/route_table.h"
 
@@ -12,6 +16,14 @@ void registerCertificateScreens() {
   records::provideScreenAction(u"revokeCertificate"_s, revokeCertificate);
   records::provideScreenAction(u"verifyCertificate"_s, verifyCertificate);
   records::provideScreenAction(u"certificateSummary"_s, certificateSummary);
+  records::provideScreenAction(u"bulkIssueCertificates"_s, bulkIssueCertificates);
+  records::provideScreenAction(u"createCertificateTemplate"_s, createCertificateTemplate);
+  records::provideScreenAction(u"uploadCertificateLetterhead"_s, uploadCertificateLetterhead);
+  records::provideScreenAction(u"downloadCertificateSample"_s, downloadCertificateSample);
+  registerRoute(u"student"_s, u"/certificates"_s, [](QWidget *) -> QWidget * { return new FamilyCertificatesScreen(true); });
+  registerRoute(u"parent"_s, u"/certificates"_s, [](QWidget *) -> QWidget * { return new FamilyCertificatesScreen(false); });
+  registerRoute(u"parent"_s, u"/documents"_s, [](QWidget *) -> QWidget * { return new FamilyDocumentsScreen; });
+  registerRoute(u"principal"_s, u"/students/pickup-id"_s, [](QWidget *) -> QWidget * { return new PickupPassScreen; });
   static const std::pair<const char *, const char *> pages[] = {
       {"/certificate/school-leaving", "transfer"}, {"/certificate/bonafide", "bonafide"},
       {"/certificate/character", "character"},     {"/certificate/study", "study"},
