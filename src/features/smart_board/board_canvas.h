@@ -1,23 +1,30 @@
 #pragma once
-// The smart board's drawing surface: paints the editor's current page and turns the mouse, the
-// wheel, pinches and the keyboard into the editor's gestures. A press that does not move is a
-// tap; a drag is a one-finger gesture; Ctrl+wheel and pinches zoom, the wheel pans.
-#include "features/smart_board/board_editor.h"
+// A board's drawing surface: paints what its owner gives and turns the mouse, the wheel and
+// pinches into gestures. A press that does not move is a tap; a drag is a one-finger gesture;
+// Ctrl+wheel and pinches zoom, the wheel pans.
+#include "features/board/board_painter.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace kavrel::smart_board {
 
 class BoardCanvas : public QWidget {
   Q_OBJECT
 public:
-  explicit BoardCanvas(BoardEditor *editor, QWidget *parent = nullptr);
+  using Painter = std::function<board::BoardPainter()>;
+  explicit BoardCanvas(Painter painter, QWidget *parent = nullptr);
   QSize sizeHint() const override { return {640, 400}; }
   QSize minimumSizeHint() const override { return {120, 120}; }
 
 Q_SIGNALS:
-  // A tap with the text or picture tool, at this scene point.
-  void asked(BoardEditor::TapAsk what, Pt at);
+  void gestureStarted(QPointF focal, int pointers);
+  void gestureMoved(QPointF focal, QPointF delta, double scale, int pointers);
+  void gestureEnded();
+  void tapped(QPointF at);
+  void resized(QSizeF size);
+  void panned(QPointF delta);
+  void zoomed(QPointF focal, double factor);
 
 protected:
   void paintEvent(QPaintEvent *) override;
@@ -29,8 +36,7 @@ protected:
   bool event(QEvent *) override;
 
 private:
-  BoardEditor *editor_;
-  bool fitted_ = false;
+  Painter painter_;
   std::optional<QPointF> pressAt_;
   QPointF last_;
   bool dragging_ = false;

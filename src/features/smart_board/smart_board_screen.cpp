@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,21 +123,59 @@ SmartBoardScreen::SmartBoardScreen(BoardStore *store, QWidget *parent)
   column->addWidget(scope);
 
   column->addWidget(buildPageBar());
-  canvas_ = new BoardCanvas(&editor_);
+  canvas_ = new BoardCanvas([this] {
+    return board::BoardPainter{.page = &editor_.page(),
+                               .view = editor_.view,
+                               .images = &editor_.images,
+                               .selected = editor_.selected,
+                               .draft = editor_.draft,
+                               .marquee = editor_.marquee};
+  });
+  wireCanvas();
   column->addWidget(canvas_, 1);
   column->addWidget(buildToolbar());
 
   connect(&editor_, &BoardEditor::changed, this, &SmartBoardScreen::syncControls);
-  connect(canvas_, &BoardCanvas::asked, this, [this](BoardEditor::TapAsk what, Pt at) {
-    if (what == BoardEditor::TapAsk::text) writeText(at);
-    else insertPicture(at);
-  });
   syncControls();
   restoreBoard();
   loadScope();
 }
 
 SmartBoardScreen::~SmartBoardScreen() { flush(); }
+
+void SmartBoardScreen::wireCanvas() {
+  connect(&editor_, &BoardEditor::changed, canvas_, qOverload<>(&QWidget::update));
+  connect(canvas_, &BoardCanvas::gestureStarted, this, [this](QPointF f, int n) { editor_.scaleStart(f, n); });
+  connect(canvas_, &BoardCanvas::gestureMoved, this,
+          [this](QPointF f, QPointF d, double s, int n) { editor_.scaleUpdate(f, d, s, n); });
+  connect(canvas_, &BoardCanvas::gestureEnded, this, [this] { editor_.scaleEnd(); });
+  connect(canvas_, &BoardCanvas::tapped, this, [this](QPointF at) {
+    const auto what = editor_.tap(at);
+    const Pt p = editor_.view.toScene({at.x(), at.y()});
+    if (what == BoardEditor::TapAsk::text) writeText(p);
+    else if (what == BoardEditor::TapAsk::picture) insertPicture(p);
+  });
+  connect(canvas_, &BoardCanvas::panned, this, [this](QPointF d) {
+    editor_.view = editor_.view.panned({d.x(), d.y()});
+    canvas_->update();
+  });
+  connect(canvas_, &BoardCanvas::zoomed, this, [this](QPointF f, double k) {
+    editor_.view = editor_.view.zoomed({f.x(), f.y()}, k);
+    canvas_->update();
+  });
+  // the first layout fits the page, once the frame is done
+  connect(canvas_, &BoardCanvas::resized, this, [this](QSizeF size) {
+    if (size == editor_.surfaceSize) return;
+    const bool first = editor_.surfaceSize.isEmpty() && !fitted_;
+    editor_.surfaceSize = size;
+    if (!first) return;
+    fitted_ = true;
+    QPointer self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self) self->editor_.fit();
+    });
+  });
+}
 
 void SmartBoardScreen::closeEvent(QCloseEvent *e) {
   flush();

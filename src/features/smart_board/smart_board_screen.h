@@ -65,6 +65,7 @@ private:
   QCoro::Task<void> writeText(Pt at);
   QCoro::Task<void> insertPicture(Pt at);
   QCoro::Task<void> saveNotes(QPointer<QWidget> sheet, Json notes, bool share);
+  void wireCanvas();
   QWidget *buildPageBar();
   QWidget *buildToolbar();
   void redrawPages();
@@ -81,6 +82,7 @@ private:
   bool busy_ = false;
   bool restored_ = false, scopeDone_ = false, gateDone_ = false;
   bool flushed_ = false;
+  bool fitted_ = false;
 
   BoardCanvas *canvas_ = nullptr;
   QComboBox *classBox_ = nullptr;
