@@ -147,7 +147,8 @@ QCoro::Task<void> NotesSheet::save() {
   std::exception_ptr failure;
   QString said;
   try {
-    said = co_await onSave_(share_->isChecked());
+    auto pending12 = onSave_(share_->isChecked());
+    said = co_await std::move(pending12);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -189,7 +190,8 @@ QCoro::Task<void> NotePicker::reload() {
   bool failed = false;
   QString why;
   try {
-    rows = co_await load_();
+    auto pending13 = load_();
+    rows = co_await std::move(pending13);
   } catch (...) {
     failed = true;
     why = aiFailureText(std::current_exception());

@@ -33,7 +33,7 @@ public:
 
   struct Args {
     std::shared_ptr<LessonScript> script;
-    LessonLayout *layout = nullptr;
+    std::shared_ptr<LessonLayout> layout; // kept while the player lives
     Speak speak;
     Draw draw;
     std::function<void(int)> onStep;

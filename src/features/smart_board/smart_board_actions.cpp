@@ -83,11 +83,13 @@ QCoro::Task<void> SmartBoardScreen::explain() {
   try {
     const QString image = aiImage(region);
     BoardApi board(s->client);
-    const Json reply = co_await board.boardLookup(image);
+    auto pending1 = board.boardLookup(image);
+    const Json reply = co_await std::move(pending1);
     if (!self) co_return;
     auto *sheet = new ExplainSheet(this, reply);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    co_await openAndWait(sheet);
+    auto pending2 = openAndWait(sheet);
+    co_await std::move(pending2);
   } catch (const Refusal &r) {
     if (self) showSnack(this, r.text);
   } catch (...) {
@@ -108,7 +110,8 @@ QCoro::Task<void> SmartBoardScreen::makeNotes() {
   try {
     const QString image = aiImage(std::nullopt);
     BoardApi board(s->client);
-    const Json reply = co_await board.boardNotes(image);
+    auto pending3 = board.boardNotes(image);
+    const Json reply = co_await std::move(pending3);
     if (!self) co_return;
     const BoardPick pick = pick_;
     ApiClient *client = &s->client;
@@ -116,11 +119,13 @@ QCoro::Task<void> SmartBoardScreen::makeNotes() {
     auto *sheet = new NotesSheet(this, reply, [owner, client, reply, pick](bool share) -> QCoro::Task<QString> {
       if (!owner) throw std::runtime_error("closed");
       BoardApi writes(once(owner, *client));
-      co_await writes.saveBoardNotes(reply, pick.sectionId, share, pick.subjectId);
+      auto pending4 = writes.saveBoardNotes(reply, pick.sectionId, share, pick.subjectId);
+      co_await std::move(pending4);
       co_return share ? u"Saved to My Notes and shared with the class."_s : u"Saved to My Notes."_s;
     });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    co_await openAndWait(sheet);
+    auto pending5 = openAndWait(sheet);
+    co_await std::move(pending5);
   } catch (const Refusal &r) {
     if (self) showSnack(this, r.text);
   } catch (...) {
@@ -157,7 +162,8 @@ QCoro::Task<void> SmartBoardScreen::saveToNotes() {
     body["file_size"] = pdf.size();
     body["file_data"] = QString::fromLatin1(pdf.toBase64()).toStdString();
     AiStudioApi studio(once(this, s->client));
-    co_await studio.createNote(std::move(body));
+    auto pending6 = studio.createNote(std::move(body));
+    co_await std::move(pending6);
     if (self) showSnack(this, u"Saved to My Notes (not shared with the class yet)."_s);
   } catch (const Refusal &r) {
     if (self) showSnack(this, r.text);
@@ -174,7 +180,8 @@ QCoro::Task<void> SmartBoardScreen::openNote() {
   ApiClient *client = &s->client;
   auto *picker = new NotePicker(this, [client]() -> QCoro::Task<std::vector<Json>> {
     AiStudioApi studio(*client);
-    std::vector<Json> rows = co_await studio.myNotes();
+    auto pending7 = studio.myNotes();
+    std::vector<Json> rows = co_await std::move(pending7);
     std::vector<Json> kept;
     for (Json &r : rows)
       if (boardOpenable(r)) kept.push_back(std::move(r));
@@ -183,13 +190,15 @@ QCoro::Task<void> SmartBoardScreen::openNote() {
   picker->setAttribute(Qt::WA_DeleteOnClose);
   auto chosen = std::make_shared<Json>();
   connect(picker, &QDialog::accepted, this, [chosen, picker] { *chosen = picker->chosen(); });
-  co_await openAndWait(picker);
+  auto pending8 = openAndWait(picker);
+  co_await std::move(pending8);
   const Json row = *chosen;
   if (!self || !row.is_object()) co_return;
   setBusy(true);
   try {
     TeacherApi teacher(*client);
-    const Json file = co_await teacher.courseMaterialFile(fieldText(row, "id"));
+    auto pending9 = teacher.courseMaterialFile(fieldText(row, "id"));
+    const Json file = co_await std::move(pending9);
     if (!self) co_return;
     const QString data = fieldText(file, "file_data");
     if (data.startsWith(u"http")) throw Refusal{u"This note is stored as a link, which the board cannot open yet."_s};
@@ -227,12 +236,14 @@ QCoro::Task<void> SmartBoardScreen::goLive() {
   setBusy(true);
   try {
     BoardApi writes(once(this, s->client));
-    const Json live = co_await writes.goLive(pick_.sectionId, pick_.subjectId);
+    auto pending10 = writes.goLive(pick_.sectionId, pick_.subjectId);
+    const Json live = co_await std::move(pending10);
     const QString id = fieldText(live, "id");
     bool handed = true;
     try {
       BoardApi put(s->client);
-      co_await put.putClassBoard(id, doc);
+      auto pending11 = put.putClassBoard(id, doc);
+      co_await std::move(pending11);
     } catch (...) {
       handed = false;
     }

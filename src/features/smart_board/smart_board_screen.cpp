@@ -197,7 +197,8 @@ Session *SmartBoardScreen::session() const {
 QCoro::Task<void> SmartBoardScreen::restoreBoard() {
   QPointer self(this);
   BoardStore *store = store_;
-  const Json stored = co_await store->read();
+  auto pending14 = store->read();
+  const Json stored = co_await std::move(pending14);
   if (!self) co_return;
   restored_ = true;
   editor_.restore(asBoard(stored));
@@ -231,7 +232,8 @@ QCoro::Task<void> SmartBoardScreen::loadScope() {
     }
   }
   scopeDone_ = true;
-  co_await loadGate();
+  auto pending15 = loadGate();
+  co_await std::move(pending15);
 }
 
 QCoro::Task<void> SmartBoardScreen::loadGate() {
@@ -240,13 +242,15 @@ QCoro::Task<void> SmartBoardScreen::loadGate() {
   if (s) {
     try {
       AiStudioApi studio(s->client);
-      const Json policy = co_await studio.aiPolicy();
+      auto pending16 = studio.aiPolicy();
+      const Json policy = co_await std::move(pending16);
       const Json allowed = policy.is_object() ? policy.value("allowed", Json()) : Json();
       bool gateOpen = true;
       if (allowed.is_object()) gateOpen = allowed.value("board", Json()) == Json(true);
       if (gateOpen) {
         BoardApi board(s->client);
-        const Json config = co_await board.boardAiConfig();
+        auto pending17 = board.boardAiConfig();
+        const Json config = co_await std::move(pending17);
         if (self) aiAvailable_ = config.is_object() && config.value("ai_available", Json()) == Json(true);
       }
     } catch (...) {
@@ -259,10 +263,11 @@ QCoro::Task<void> SmartBoardScreen::loadGate() {
 
 QCoro::Task<void> SmartBoardScreen::writeText(Pt at) {
   QPointer self(this);
-  auto typed = co_await askPastedText(this, {.name = u"boardText"_s,
+  auto asking = askPastedText(this, {.name = u"boardText"_s,
                                              .title = u"Write on the board"_s,
                                              .placeholder = u"Type what should appear"_s,
                                              .okLabel = u"Add"_s});
+  auto typed =co_await std::move(asking);
   if (!self || !typed) co_return;
   editor_.addText(*typed, at);
 }
@@ -271,7 +276,8 @@ QCoro::Task<void> SmartBoardScreen::insertPicture(Pt at) {
   QPointer self(this);
   std::optional<PickedFile> file;
   try {
-    file = co_await pickFile(PickType::images);
+    auto pending19 = pickFile(PickType::images);
+    file = co_await std::move(pending19);
   } catch (...) {
   }
   if (!self || !file) co_return;
