@@ -127,6 +127,13 @@ AiTeacherScreen::AiTeacherScreen(std::optional<QString> topic, AiTeacherOptions 
   column->addWidget(buildQuestionBar());
   connect(&images_, &board::BoardImages::changed, canvas_, qOverload<>(&QWidget::update));
   refresh();
+}
+
+// The reads start once the screen is in its window, where the session is found.
+void AiTeacherScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
   restore();
   loadConfig();
 }

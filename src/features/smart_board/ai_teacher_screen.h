@@ -70,6 +70,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *) override;
+  void showEvent(QShowEvent *) override;
 
 private:
   QCoro::Task<void> restore();
@@ -125,6 +126,7 @@ private:
   std::optional<QString> error_;
   bool listening_ = false;
   bool flushed_ = false;
+  bool started_ = false;
 
   BoardCanvas *canvas_ = nullptr;
   QLabel *blank_ = nullptr;

@@ -137,6 +137,13 @@ SmartBoardScreen::SmartBoardScreen(BoardStore *store, QWidget *parent)
 
   connect(&editor_, &BoardEditor::changed, this, &SmartBoardScreen::syncControls);
   syncControls();
+}
+
+// The reads start once the screen is in its window, where the session is found.
+void SmartBoardScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
   restoreBoard();
   loadScope();
 }

@@ -57,6 +57,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *) override;
+  void showEvent(QShowEvent *) override;
 
 private:
   QCoro::Task<void> restoreBoard();
@@ -83,6 +84,7 @@ private:
   bool restored_ = false, scopeDone_ = false, gateDone_ = false;
   bool flushed_ = false;
   bool fitted_ = false;
+  bool started_ = false;
 
   BoardCanvas *canvas_ = nullptr;
   QComboBox *classBox_ = nullptr;
