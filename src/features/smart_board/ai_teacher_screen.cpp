@@ -4,6 +4,7 @@
 #include "core/content/board_store.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
+#include "features/board/board_pages.h"
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/kv_app_bar.h"
@@ -36,8 +37,6 @@
 namespace kavrel::smart_board {
 
 namespace {
-
-constexpr int maxPages = 40;
 
 QToolButton *captionButton(const QString &icon, const QString &name, const QString &label) {
   auto *b = new QToolButton;
@@ -332,6 +331,7 @@ QWidget *AiTeacherScreen::buildTools() {
   area->setFrameShape(QFrame::NoFrame);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setFixedHeight(52);
+  area->setProperty("sideways", true); // scrolls sideways by design
   return area;
 }
 
@@ -530,26 +530,7 @@ QCoro::Task<void> AiTeacherScreen::openBytes(QByteArray bytes, QString name, QSt
   busy_ = true;
   busyText_ = u"Opening…"_s;
   refresh();
-  std::vector<BoardPage> pages;
-  if (type == u"application/pdf") {
-    std::vector<QImage> rasters;
-    if (Printing *printing = Plugins::printing()) rasters = printing->rasterize(bytes, 144);
-    if (rasters.size() > size_t(maxPages)) rasters.resize(size_t(maxPages));
-    for (size_t i = 0; i < rasters.size(); ++i) {
-      QByteArray png;
-      QBuffer buffer(&png);
-      buffer.open(QIODevice::WriteOnly);
-      if (!rasters[i].save(&buffer, "PNG")) continue;
-      pages.push_back(picturePage(u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64()),
-                                  rasters.size() == 1 ? name : name + u" "_s + QString::number(i + 1), rasters[i].width(),
-                                  rasters[i].height()));
-    }
-  } else {
-    QImage img;
-    if (img.loadFromData(bytes) && !img.isNull())
-      pages.push_back(picturePage(u"data:"_s + type + u";base64,"_s + QString::fromLatin1(bytes.toBase64()), name, img.width(),
-                                  img.height()));
-  }
+  std::vector<BoardPage> pages = board::filePages(bytes, type, name);
   if (!self) co_return;
   busy_ = false;
   if (pages.empty()) {

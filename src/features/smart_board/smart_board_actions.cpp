@@ -6,6 +6,7 @@
 #include "core/api/board_api.h"
 #include "core/api/teacher_ops.h"
 #include "core/session/session.h"
+#include "features/board/board_pages.h"
 #include "features/board/board_pdf.h"
 #include "features/common/once_writes.h"
 #include "features/common/snack.h"
@@ -28,39 +29,29 @@ struct Refusal {
 
 constexpr qsizetype maxAiPng = 6291456;
 constexpr qsizetype maxLiveBoard = 8388608;
-constexpr int maxNotePages = 40;
 
 QString fieldText(const Json &row, const char *key) {
   if (!row.is_object() || !row.contains(key) || row[key].is_null()) return {};
   return row[key].is_string() ? QString::fromStdString(row[key].get<std::string>()) : QString::fromStdString(row[key].dump());
 }
 
-std::vector<BoardPage> picturePages(const QByteArray &bytes, const QString &type, const QString &stem) {
-  QImage image;
-  if (!image.loadFromData(bytes) || image.isNull()) return {};
-  const QString url = u"data:"_s + type + u";base64,"_s + QString::fromLatin1(bytes.toBase64());
-  return {picturePage(url, stem, image.width(), image.height())};
-}
-
-std::vector<BoardPage> pdfPages(const QByteArray &bytes, const QString &stem) {
-  Printing *printing = Plugins::printing();
-  if (!printing) return {};
-  std::vector<QImage> rasters = printing->rasterize(bytes, 144);
-  if (rasters.size() > size_t(maxNotePages)) rasters.resize(size_t(maxNotePages));
-  std::vector<BoardPage> pages;
-  for (size_t i = 0; i < rasters.size(); ++i) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!rasters[i].save(&buffer, "PNG")) continue;
-    const QString name = rasters.size() == 1 ? stem : stem + u" "_s + QString::number(i + 1);
-    pages.push_back(picturePage(u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64()), name,
-                                rasters[i].width(), rasters[i].height()));
-  }
-  return pages;
-}
-
 } // namespace
+
+// An action of the second row: busy meanwhile (also after a failure), its refusal or failure
+// said in a snack bar while the screen is open.
+QCoro::Task<void> SmartBoardScreen::runBusy(std::function<QCoro::Task<void>()> body) {
+  QPointer self(this);
+  setBusy(true);
+  try {
+    auto running = body();
+    co_await std::move(running);
+  } catch (const Refusal &r) {
+    if (self) showSnack(this, r.text);
+  } catch (...) {
+    if (self) showSnack(this, aiFailureText(std::current_exception()));
+  }
+  if (self) setBusy(false);
+}
 
 QString SmartBoardScreen::aiImage(std::optional<QRectF> clip) {
   const auto png = board::rasterisePage(editor_.page(), &editor_.images, clip);
@@ -78,9 +69,8 @@ QCoro::Task<void> SmartBoardScreen::explain() {
   }
   Session *s = session();
   if (!s || busy_) co_return;
-  QPointer self(this);
-  setBusy(true);
-  try {
+  auto running = runBusy([=, this]() -> QCoro::Task<void> {
+    QPointer self(this);
     const QString image = aiImage(region);
     BoardApi board(s->client);
     auto pending1 = board.boardLookup(image);
@@ -90,12 +80,8 @@ QCoro::Task<void> SmartBoardScreen::explain() {
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto pending2 = openAndWait(sheet);
     co_await std::move(pending2);
-  } catch (const Refusal &r) {
-    if (self) showSnack(this, r.text);
-  } catch (...) {
-    if (self) showSnack(this, aiFailureText(std::current_exception()));
-  }
-  if (self) setBusy(false);
+  });
+  co_await std::move(running);
 }
 
 QCoro::Task<void> SmartBoardScreen::makeNotes() {
@@ -105,9 +91,8 @@ QCoro::Task<void> SmartBoardScreen::makeNotes() {
   }
   Session *s = session();
   if (!s || busy_) co_return;
-  QPointer self(this);
-  setBusy(true);
-  try {
+  auto running = runBusy([=, this]() -> QCoro::Task<void> {
+    QPointer self(this);
     const QString image = aiImage(std::nullopt);
     BoardApi board(s->client);
     auto pending3 = board.boardNotes(image);
@@ -126,12 +111,8 @@ QCoro::Task<void> SmartBoardScreen::makeNotes() {
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto pending5 = openAndWait(sheet);
     co_await std::move(pending5);
-  } catch (const Refusal &r) {
-    if (self) showSnack(this, r.text);
-  } catch (...) {
-    if (self) showSnack(this, aiFailureText(std::current_exception()));
-  }
-  if (self) setBusy(false);
+  });
+  co_await std::move(running);
 }
 
 QCoro::Task<void> SmartBoardScreen::saveToNotes() {
@@ -141,9 +122,8 @@ QCoro::Task<void> SmartBoardScreen::saveToNotes() {
   }
   Session *s = session();
   if (!s || busy_) co_return;
-  QPointer self(this);
-  setBusy(true);
-  try {
+  auto running = runBusy([=, this]() -> QCoro::Task<void> {
+    QPointer self(this);
     std::vector<QByteArray> pngs;
     for (const BoardPage &page : editor_.doc.pages) {
       editor_.images.prime(page);
@@ -165,12 +145,8 @@ QCoro::Task<void> SmartBoardScreen::saveToNotes() {
     auto pending6 = studio.createNote(std::move(body));
     co_await std::move(pending6);
     if (self) showSnack(this, u"Saved to My Notes (not shared with the class yet)."_s);
-  } catch (const Refusal &r) {
-    if (self) showSnack(this, r.text);
-  } catch (...) {
-    if (self) showSnack(this, aiFailureText(std::current_exception()));
-  }
-  if (self) setBusy(false);
+  });
+  co_await std::move(running);
 }
 
 QCoro::Task<void> SmartBoardScreen::openNote() {
@@ -194,8 +170,8 @@ QCoro::Task<void> SmartBoardScreen::openNote() {
   co_await std::move(pending8);
   const Json row = *chosen;
   if (!self || !row.is_object()) co_return;
-  setBusy(true);
-  try {
+  auto running = runBusy([=, this]() -> QCoro::Task<void> {
+    QPointer self(this);
     TeacherApi teacher(*client);
     auto pending9 = teacher.courseMaterialFile(fieldText(row, "id"));
     const Json file = co_await std::move(pending9);
@@ -207,17 +183,14 @@ QCoro::Task<void> SmartBoardScreen::openNote() {
     if (stem.isEmpty()) stem = fieldText(row, "title");
     if (stem.isEmpty()) stem = u"Note"_s;
     const QString type = fieldText(file, "file_type");
-    std::vector<BoardPage> pages = type.startsWith(u"image/") ? picturePages(bytes, type, stem) : pdfPages(bytes, stem);
+    // a picture type gives one page; anything else is read as a PDF
+    std::vector<BoardPage> pages = board::filePages(bytes, type.startsWith(u"image/") ? type : u"application/pdf"_s, stem);
     if (pages.empty()) throw Refusal{u"Nothing in that note could be opened on the board."_s};
     const size_t n = pages.size();
     editor_.appendPages(std::move(pages));
     showSnack(this, n == 1 ? u"Opened on a new page."_s : u"Opened %1 pages."_s.arg(n));
-  } catch (const Refusal &r) {
-    if (self) showSnack(this, r.text);
-  } catch (...) {
-    if (self) showSnack(this, aiFailureText(std::current_exception()));
-  }
-  if (self) setBusy(false);
+  });
+  co_await std::move(running);
 }
 
 QCoro::Task<void> SmartBoardScreen::goLive() {
@@ -232,9 +205,8 @@ QCoro::Task<void> SmartBoardScreen::goLive() {
   }
   Session *s = session();
   if (!s || busy_) co_return;
-  QPointer self(this);
-  setBusy(true);
-  try {
+  auto running = runBusy([=, this]() -> QCoro::Task<void> {
+    QPointer self(this);
     BoardApi writes(once(this, s->client));
     auto pending10 = writes.goLive(pick_.sectionId, pick_.subjectId);
     const Json live = co_await std::move(pending10);
@@ -250,10 +222,8 @@ QCoro::Task<void> SmartBoardScreen::goLive() {
     if (self)
       showSnack(this, handed ? u"The class is live. Join it from Online Class on this device or the portal."_s
                              : u"The class is live, but the board could not be handed to it. Join it from Online Class."_s);
-  } catch (...) {
-    if (self) showSnack(this, aiFailureText(std::current_exception()));
-  }
-  if (self) setBusy(false);
+  });
+  co_await std::move(running);
 }
 
 } // namespace kavrel::smart_board

@@ -40,6 +40,7 @@ QScrollArea *strip(QWidget *inner, int height) {
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setFixedHeight(height);
+  area->setProperty("sideways", true); // scrolls sideways by design
   return area;
 }
 

@@ -60,6 +60,7 @@ protected:
   void showEvent(QShowEvent *) override;
 
 private:
+  QCoro::Task<void> runBusy(std::function<QCoro::Task<void>()> body);
   QCoro::Task<void> restoreBoard();
   QCoro::Task<void> loadScope();
   QCoro::Task<void> loadGate();
