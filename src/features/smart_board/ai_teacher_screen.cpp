@@ -13,6 +13,9 @@
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
 #include "features/smart_board/board_canvas.h"
+#include "features/smart_board/board_sheets.h"
+#include "core/api/erp_api.h"
+#include "core/api/family_ops.h"
 #include "platform/dialog_wait.h"
 #include "platform/plugins.h"
 
@@ -311,6 +314,8 @@ QWidget *AiTeacherScreen::buildTools() {
     auto *chip = new QPushButton(label);
     chip->setObjectName(u"hand_"_s + label);
     chip->setCheckable(true);
+    chip->setStyleSheet(u"QPushButton { border: 1px solid #E3EAF8; border-radius: 14px; padding: 4px 12px; }"
+                        u"QPushButton:checked { background: #E8EFFD; border-color: #0A55EB; }"_s);
     const TeacherHand h = hand;
     connect(chip, &QPushButton::clicked, this, [this, h] { setHand(h); });
     row->addWidget(chip);
@@ -414,7 +419,7 @@ void AiTeacherScreen::refresh() {
   }
   caption_->parentWidget()->setVisible(showCard);
   captionHeading_->setVisible(!heading.isEmpty());
-  captionHeading_->setText(fontMetrics().elidedText(heading, Qt::ElideRight, std::max(80, caption_->width() - 260)));
+  captionHeading_->setText(fontMetrics().elidedText(heading, Qt::ElideRight, std::max(80, width() - (actions ? 360 : 90))));
   captionHeading_->setToolTip(heading.toHtmlEscaped());
   captionText_->setText(text);
   const QString tint = errorCard ? u"#E11D48"_s : u"#0B1220"_s;
@@ -509,8 +514,48 @@ void AiTeacherScreen::onEnd() {
 
 QCoro::Task<void> AiTeacherScreen::openPage() {
   QPointer self(this);
-  std::optional<PickedFile> file;
+  // where the page comes from
+  auto *sheet = new BottomSheet(this, 0.7);
+  sheet->setObjectName(u"openPageSheet"_s);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  auto *column = new QVBoxLayout(sheet->body());
+  column->setContentsMargins(20, 12, 20, 20);
+  auto *heading = new QLabel(u"Open a page to learn from"_s);
+  heading->setStyleSheet(u"font-size: 18px; font-weight: 600;"_s);
+  column->addWidget(heading);
+  auto choice = std::make_shared<int>(-1);
+  const std::pair<QString, QString> entries[] = {{u"A PDF or picture from this phone"_s, QString()},
+                                                 {u"My files"_s, u"What you have uploaded before"_s},
+                                                 {u"Class notes and study material"_s, QString()}};
+  int n = 0;
+  for (const auto &[title, subtitle] : entries) {
+    auto *b = new QPushButton(subtitle.isEmpty() ? title : title + u"\n"_s + subtitle);
+    b->setObjectName(u"openFrom%1"_s.arg(n));
+    b->setAccessibleName(title);
+    b->setStyleSheet(u"QPushButton { text-align: left; padding: 10px 12px; }"_s);
+    const int mine = n++;
+    connect(b, &QPushButton::clicked, sheet, [sheet, choice, mine] {
+      *choice = mine;
+      sheet->accept();
+    });
+    column->addWidget(b);
+  }
+  auto waiting = openAndWait(sheet);
+  co_await std::move(waiting);
+  if (!self) co_return;
+  if (*choice == 1) {
+    auto opening = openMine();
+    co_await std::move(opening);
+    co_return;
+  }
+  if (*choice == 2) {
+    auto opening = openSchool();
+    co_await std::move(opening);
+    co_return;
+  }
+  if (*choice != 0) co_return;
   const QStringList kinds{u"pdf"_s, u"png"_s, u"jpg"_s, u"jpeg"_s, u"webp"_s};
+  std::optional<PickedFile> file;
   try {
     auto picking = pickFile(PickType::custom, kinds);
     file = co_await std::move(picking);
@@ -522,6 +567,106 @@ QCoro::Task<void> AiTeacherScreen::openPage() {
   const QString stem = stripExtension(file->name);
   const QString type = mimeOf(file->name);
   auto opening = openBytes(file->bytes, stem, type, file->name, true);
+  co_await std::move(opening);
+}
+
+// Opens a row the file list gave; `read` fetches its bytes and type.
+QCoro::Task<void> AiTeacherScreen::openChosen(FileListArgs args,
+                                              std::function<QCoro::Task<std::optional<OpenedFile>>(Json row)> read,
+                                              QString failure) {
+  QPointer self(this);
+  auto *sheet = new FileListSheet(this, std::move(args));
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  auto chosen = std::make_shared<Json>();
+  connect(sheet, &QDialog::accepted, this, [chosen, sheet] { *chosen = sheet->chosen(); });
+  auto waiting = openAndWait(sheet);
+  co_await std::move(waiting);
+  const Json row = *chosen;
+  if (!self || !row.is_object()) co_return;
+  busy_ = true;
+  busyText_ = u"Opening…"_s;
+  refresh();
+  std::optional<OpenedFile> file;
+  try {
+    auto reading = read(row);
+    file = co_await std::move(reading);
+  } catch (const ApiError &e) {
+    if (self) showSnack(this, e.message.trimmed().isEmpty() ? failure : e.message);
+  } catch (...) {
+    if (self) showSnack(this, failure);
+  }
+  if (!self) co_return;
+  busy_ = false;
+  refresh();
+  if (!file) co_return;
+  auto opening = openBytes(file->bytes, file->name, file->type, QString(), false);
+  co_await std::move(opening);
+}
+
+QCoro::Task<void> AiTeacherScreen::openMine() {
+  Session *s = session();
+  if (!s) co_return;
+  ApiClient *client = &s->client;
+  FileListArgs args{.title = u"My files"_s,
+                    .emptyText = u"Nothing uploaded yet. Open a PDF or a photo and keep it in My files."_s,
+                    .load = [client]() -> QCoro::Task<std::vector<Json>> {
+                      AiTeacherApi api(*client);
+                      auto reading = api.tutorFiles();
+                      co_return co_await std::move(reading);
+                    },
+                    .onDelete = [client](Json row) -> QCoro::Task<void> {
+                      AiTeacherApi api(*client);
+                      auto deleting = api.deleteTutorFile(strOf(row, "id"));
+                      co_await std::move(deleting);
+                    }};
+  auto opening = openChosen(
+      std::move(args),
+      [client](Json row) -> QCoro::Task<std::optional<OpenedFile>> {
+        AiTeacherApi api(*client);
+        auto reading = api.tutorFileBytes(strOf(row, "id"));
+        QByteArray bytes = co_await std::move(reading);
+        const QString title = strOf(row, "title");
+        co_return OpenedFile{bytes, title.isEmpty() ? u"File"_s : title, strOf(row, "file_type")};
+      },
+      u"That file could not be opened."_s);
+  co_await std::move(opening);
+}
+
+QCoro::Task<void> AiTeacherScreen::openSchool() {
+  Session *s = session();
+  if (!s) co_return;
+  ApiClient *client = &s->client;
+  QPointer self(this);
+  FileListArgs args{.title = u"Class notes and study material"_s,
+                    .emptyText = u"Your teachers have not shared a PDF or picture with your class yet."_s,
+                    .load = [client]() -> QCoro::Task<std::vector<Json>> {
+                      FamilyApi family(*client);
+                      auto reading = family.myMaterials();
+                      std::vector<Json> rows = co_await std::move(reading);
+                      std::vector<Json> kept;
+                      for (Json &r : rows)
+                        if (strOf(r, "file_type") == u"application/pdf" || strOf(r, "file_type").startsWith(u"image/"))
+                          kept.push_back(std::move(r));
+                      co_return kept;
+                    }};
+  auto opening = openChosen(
+      std::move(args),
+      [client, self](Json row) -> QCoro::Task<std::optional<OpenedFile>> {
+        ErpApi erp(*client);
+        auto reading = erp.courseMaterialFile(strOf(row, "id"));
+        const Json file = co_await std::move(reading);
+        const QString data = strOf(file, "file_data");
+        if (data.startsWith(u"http")) {
+          if (self) showSnack(self, u"This material is stored as a link, which the board cannot open yet."_s);
+          co_return std::nullopt;
+        }
+        QString name = strOf(file, "file_name");
+        if (name.isEmpty()) name = strOf(row, "title");
+        const QString type = strOf(file, "file_type");
+        co_return OpenedFile{QByteArray::fromBase64(data.toLatin1()), stripExtension(name),
+                             type.isEmpty() ? u"application/pdf"_s : type};
+      },
+      u"That material could not be opened."_s);
   co_await std::move(opening);
 }
 

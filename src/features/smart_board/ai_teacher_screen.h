@@ -7,6 +7,7 @@
 #include "core/content/lesson_layout.h"
 #include "core/content/lesson_script.h"
 #include "features/board/board_painter.h"
+#include "features/smart_board/board_sheets.h"
 #include "features/smart_board/lesson_player.h"
 
 #include <QPointer>
@@ -83,6 +84,15 @@ private:
   void keep();
   QCoro::Task<void> newBoard();
   QCoro::Task<void> openPage();
+  QCoro::Task<void> openMine();
+  QCoro::Task<void> openSchool();
+  struct OpenedFile {
+    QByteArray bytes;
+    QString name;
+    QString type;
+  };
+  QCoro::Task<void> openChosen(FileListArgs args, std::function<QCoro::Task<std::optional<OpenedFile>>(Json row)> read,
+                               QString failure);
   QCoro::Task<void> openBytes(QByteArray bytes, QString name, QString type, QString fileName, bool offerUpload);
   QCoro::Task<void> upload(QByteArray bytes, QString name);
   QCoro::Task<void> listen();

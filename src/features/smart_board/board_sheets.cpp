@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -163,21 +164,21 @@ QCoro::Task<void> NotesSheet::save() {
   if (hostGuard) showSnack(hostGuard, said);
 }
 
-NotePicker::NotePicker(QWidget *parent, Load load) : BottomSheet(parent, 1.0), load_(std::move(load)) {
-  setObjectName(u"notePicker"_s);
-  setAccessibleName(u"Open a note"_s);
+FileListSheet::FileListSheet(QWidget *parent, FileListArgs args) : BottomSheet(parent, 0.7), args_(std::move(args)) {
+  setObjectName(u"fileList"_s);
+  setAccessibleName(args_.title);
   list_ = scrollingColumn(this);
   reload();
 }
 
-QCoro::Task<void> NotePicker::reload() {
+QCoro::Task<void> FileListSheet::reload() {
   clearLayout(list_);
-  list_->addWidget(wrapped(u"Open a note"_s, 18, 600));
+  list_->addWidget(wrapped(args_.title, 18, 600));
   auto *wait = new QProgressBar;
-  wait->setObjectName(u"notesLoading"_s);
+  wait->setObjectName(u"filesLoading"_s);
   wait->setRange(0, 0);
   wait->setTextVisible(false);
-  wait->setAccessibleName(u"Loading your notes"_s);
+  wait->setAccessibleName(u"Loading"_s);
   auto *box = new QWidget;
   box->setFixedHeight(200);
   auto *boxRow = new QVBoxLayout(box);
@@ -187,48 +188,70 @@ QCoro::Task<void> NotePicker::reload() {
   list_->addWidget(box);
   QPointer self(this);
   std::vector<Json> rows;
-  bool failed = false;
-  QString why;
+  std::exception_ptr failure;
   try {
-    auto pending13 = load_();
-    rows = co_await std::move(pending13);
+    auto loading = args_.load();
+    rows = co_await std::move(loading);
   } catch (...) {
-    failed = true;
-    why = aiFailureText(std::current_exception());
+    failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failed) {
+  if (failure) {
     clearLayout(list_);
-    list_->addWidget(wrapped(u"Open a note"_s, 18, 600));
-    QLabel *l = wrapped(u"Your notes could not be loaded. "_s + why);
-    l->setObjectName(u"notesError"_s);
+    list_->addWidget(wrapped(args_.title, 18, 600));
+    QString why = args_.failureFallback;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const ApiError &e) {
+      if (!e.message.trimmed().isEmpty()) why = e.message;
+    } catch (...) {
+    }
+    QLabel *l = wrapped(why);
+    l->setObjectName(u"filesError"_s);
     list_->addWidget(l);
-    auto *retry = new QPushButton(u"Retry"_s);
-    retry->setObjectName(u"notesRetry"_s);
-    connect(retry, &QPushButton::clicked, this, [this] { reload(); });
-    list_->addWidget(retry);
+    if (args_.retry) {
+      auto *retry = new QPushButton(u"Retry"_s);
+      retry->setObjectName(u"filesRetry"_s);
+      connect(retry, &QPushButton::clicked, this, [this] { reload(); });
+      list_->addWidget(retry);
+      retry->setFocus();
+    }
     list_->addStretch(1);
-    retry->setFocus();
     co_return;
   }
   showRows(rows);
 }
 
-void NotePicker::showRows(const std::vector<Json> &rows) {
+QCoro::Task<void> FileListSheet::remove(Json row) {
+  QPointer self(this);
+  try {
+    auto deleting = args_.onDelete(row);
+    co_await std::move(deleting);
+  } catch (...) {
+    if (self) showSnack(this, aiFailureText(std::current_exception()));
+    co_return;
+  }
+  if (self) reload();
+}
+
+void FileListSheet::showRows(const std::vector<Json> &rows) {
   clearLayout(list_);
-  list_->addWidget(wrapped(u"Open a note"_s, 18, 600));
+  list_->addWidget(wrapped(args_.title, 18, 600));
   if (rows.empty()) {
-    QLabel *l = wrapped(u"No notes yet that the board can open. Upload a PDF or a picture under My Notes."_s);
-    l->setObjectName(u"notesEmpty"_s);
+    QLabel *l = wrapped(args_.emptyText, 14, 400, Kv::secondary);
+    l->setObjectName(u"filesEmpty"_s);
     list_->addWidget(l);
   }
   for (const Json &row : rows) {
     QString title = field(row, "title");
     if (title.isEmpty()) title = field(row, "file_name");
-    if (title.isEmpty()) title = u"Note"_s;
+    if (title.isEmpty()) title = args_.untitled;
     const bool pdf = field(row, "file_type") == u"application/pdf";
+    auto *line = new QWidget;
+    auto *lineRow = new QHBoxLayout(line);
+    lineRow->setContentsMargins(0, 0, 0, 0);
     auto *b = new QPushButton;
-    b->setObjectName(u"noteRow"_s);
+    b->setObjectName(u"fileRow"_s);
     b->setIcon(kvKeyIcon(pdf ? u"file-text"_s : u"image"_s, kvColor(Kv::ink)));
     b->setIconSize({24, 24});
     // plain text: the button never reads markup
@@ -240,7 +263,15 @@ void NotePicker::showRows(const std::vector<Json> &rows) {
       chosen_ = kept;
       accept();
     });
-    list_->addWidget(b);
+    lineRow->addWidget(b, 1);
+    if (args_.onDelete) {
+      auto *del = new QPushButton(u"Delete"_s);
+      del->setObjectName(u"fileDelete"_s);
+      del->setAccessibleName(u"Delete "_s + title);
+      connect(del, &QPushButton::clicked, this, [this, kept] { remove(kept); });
+      lineRow->addWidget(del);
+    }
+    list_->addWidget(line);
   }
   list_->addStretch(1);
 }

@@ -42,18 +42,31 @@ private:
   QPushButton *saveButton_;
 };
 
-class NotePicker : public BottomSheet {
+// A list of files to open on a board: a progress line while it loads, its failure (with Retry
+// where asked), its empty sentence, or one row per file; choosing a row closes the sheet.
+struct FileListArgs {
+  QString title;
+  QString emptyText;
+  std::function<QCoro::Task<std::vector<Json>>()> load;
+  // Deletes a row; none: no delete buttons.
+  std::function<QCoro::Task<void>(Json row)> onDelete = {};
+  QString failureFallback = QStringLiteral("Couldn't load the list.");
+  bool retry = false;
+  QString untitled = QStringLiteral("File");
+};
+
+class FileListSheet : public BottomSheet {
   Q_OBJECT
 public:
-  using Load = std::function<QCoro::Task<std::vector<Json>>()>;
-  NotePicker(QWidget *parent, Load load);
+  FileListSheet(QWidget *parent, FileListArgs args);
   // The chosen row, once closed with one.
   const Json &chosen() const { return chosen_; }
 
 private:
   QCoro::Task<void> reload();
+  QCoro::Task<void> remove(Json row);
   void showRows(const std::vector<Json> &rows);
-  Load load_;
+  FileListArgs args_;
   QVBoxLayout *list_;
   Json chosen_;
 };

@@ -154,15 +154,21 @@ QCoro::Task<void> SmartBoardScreen::openNote() {
   if (!s || busy_) co_return;
   QPointer self(this);
   ApiClient *client = &s->client;
-  auto *picker = new NotePicker(this, [client]() -> QCoro::Task<std::vector<Json>> {
-    AiStudioApi studio(*client);
-    auto pending7 = studio.myNotes();
-    std::vector<Json> rows = co_await std::move(pending7);
-    std::vector<Json> kept;
-    for (Json &r : rows)
-      if (boardOpenable(r)) kept.push_back(std::move(r));
-    co_return kept;
-  });
+  auto *picker = new FileListSheet(
+      this, {.title = u"Open a note"_s,
+             .emptyText = u"No notes yet that the board can open. Upload a PDF or a picture under My Notes."_s,
+             .load = [client]() -> QCoro::Task<std::vector<Json>> {
+               AiStudioApi studio(*client);
+               auto reading = studio.myNotes();
+               std::vector<Json> rows = co_await std::move(reading);
+               std::vector<Json> kept;
+               for (Json &r : rows)
+                 if (boardOpenable(r)) kept.push_back(std::move(r));
+               co_return kept;
+             },
+             .failureFallback = u"Your notes could not be loaded."_s,
+             .retry = true,
+             .untitled = u"Note"_s});
   picker->setAttribute(Qt::WA_DeleteOnClose);
   auto chosen = std::make_shared<Json>();
   connect(picker, &QDialog::accepted, this, [chosen, picker] { *chosen = picker->chosen(); });

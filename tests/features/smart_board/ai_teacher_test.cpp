@@ -6,9 +6,13 @@
 #include "core/content/board_store.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/smart_board/board_sheets.h"
 #include "support/fake_plugins.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,8 +51,26 @@ struct Teacher : ::testing::Test {
         if (failLesson) return json(503, Json{{"detail", "The tutor is resting."}});
         return json(200, Json{{"title", "T"}, {"conversation_id", "c1"}, {"steps", Json::array({Json{{"say", "s"}, {"ops", ops}}})}});
       }
+      if (path == u"/api/ai/tutor/files" && r.method == "GET")
+        return json(200, Json{{"items", {{{"id", "f1"}, {"title", "Leaf"}, {"file_name", "leaf.png"}, {"file_type", "image/png"}}}}});
+      if (path == u"/api/ai/tutor/files/f1/file") return test::Scripted{200, png(300, 150)};
       return base(r);
     };
+  }
+  static QByteArray png(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return out;
+  }
+  template <typename T> static T *shown(const char *name) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->isVisible())
+        if (auto *t = qobject_cast<T *>(w); t && (!name || w->objectName() == QLatin1String(name))) return t;
+    return nullptr;
   }
   void TearDown() override { Plugins::resetForTest(); }
 
@@ -149,6 +171,25 @@ TEST_F(Teacher, ClosingDuringALessonAddsNothingMoreAndWritesTheBoard) {
   delete s;
   EXPECT_FALSE(store->hasPending());
   for (int i = 0; i < 50; ++i) settle(1); // nothing left running touches the closed screen
+}
+
+TEST_F(Teacher, OpensAKeptFileAsAPageToAskAbout) {
+  AiTeacherScreen *s = open();
+  s->findChild<QPushButton *>(u"openPage"_s)->click();
+  QDialog *from = nullptr;
+  for (int i = 0; i < 200 && !from; ++i, settle(1)) from = shown<QDialog>("openPageSheet");
+  ASSERT_TRUE(from);
+  from->findChild<QPushButton *>(u"openFrom1"_s)->click();
+  FileListSheet *list = nullptr;
+  for (int i = 0; i < 200 && !(list && list->findChild<QPushButton *>(u"fileRow"_s)); ++i, settle(1)) list = shown<FileListSheet>(nullptr);
+  ASSERT_TRUE(list);
+  list->findChild<QPushButton *>(u"fileRow"_s)->click();
+  for (int i = 0; i < 200 && s->doc().pages.size() < 2; ++i) settle(1);
+  ASSERT_EQ(s->doc().pages.size(), 2u);
+  EXPECT_EQ(s->doc().page().name, u"Leaf"_s);
+  EXPECT_EQ((*s->doc().page().live()[0])["height"], 500);
+  EXPECT_EQ(lastSnack(), u"Draw a box round what you want explained."_s);
+  EXPECT_FALSE(s->isBusy());
 }
 
 } // namespace

@@ -204,15 +204,15 @@ TEST_F(Board, SavesEveryDrawnPageAsOnePdfNote) {
 TEST_F(Board, OpensAPictureNoteAsALockedPage) {
   SmartBoardScreen *s = open();
   auto task = s->openNote();
-  NotePicker *picker = nullptr;
+  FileListSheet *picker = nullptr;
   for (int i = 0; i < 200 && !picker; ++i) {
     settle(2);
     for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *p = qobject_cast<NotePicker *>(w); p && p->isVisible()) picker = p;
+      if (auto *p = qobject_cast<FileListSheet *>(w); p && p->isVisible()) picker = p;
   }
   ASSERT_TRUE(picker);
-  for (int i = 0; i < 100 && picker->findChildren<QPushButton *>(u"noteRow"_s).isEmpty(); ++i) settle(2);
-  const auto rows = picker->findChildren<QPushButton *>(u"noteRow"_s);
+  for (int i = 0; i < 100 && picker->findChildren<QPushButton *>(u"fileRow"_s).isEmpty(); ++i) settle(2);
+  const auto rows = picker->findChildren<QPushButton *>(u"fileRow"_s);
   ASSERT_EQ(rows.size(), 1); // the text note is not offered
   rows[0]->click();
   for (int i = 0; i < 200 && (s->isBusy() || lastSnack().isEmpty()); ++i) settle(2);
@@ -230,20 +230,20 @@ TEST_F(Board, NotePickerShowsAFailedReadWithRetry) {
   failNotes = true;
   SmartBoardScreen *s = open();
   auto task = s->openNote();
-  NotePicker *picker = nullptr;
-  for (int i = 0; i < 200 && !(picker && picker->findChild<QPushButton *>(u"notesRetry"_s)); ++i) {
+  FileListSheet *picker = nullptr;
+  for (int i = 0; i < 200 && !(picker && picker->findChild<QPushButton *>(u"filesRetry"_s)); ++i) {
     settle(2);
     for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *p = qobject_cast<NotePicker *>(w); p && p->isVisible()) picker = p;
+      if (auto *p = qobject_cast<FileListSheet *>(w); p && p->isVisible()) picker = p;
   }
   ASSERT_TRUE(picker);
-  auto *error = picker->findChild<QLabel *>(u"notesError"_s);
+  auto *error = picker->findChild<QLabel *>(u"filesError"_s);
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->text().contains(u"Notes are down."_s));
   failNotes = false;
-  picker->findChild<QPushButton *>(u"notesRetry"_s)->click();
-  for (int i = 0; i < 100 && picker->findChildren<QPushButton *>(u"noteRow"_s).isEmpty(); ++i) settle(2);
-  EXPECT_EQ(picker->findChildren<QPushButton *>(u"noteRow"_s).size(), 1);
+  picker->findChild<QPushButton *>(u"filesRetry"_s)->click();
+  for (int i = 0; i < 100 && picker->findChildren<QPushButton *>(u"fileRow"_s).isEmpty(); ++i) settle(2);
+  EXPECT_EQ(picker->findChildren<QPushButton *>(u"fileRow"_s).size(), 1);
   picker->reject();
   for (int i = 0; i < 50; ++i) settle(2);
   EXPECT_FALSE(s->isBusy());
