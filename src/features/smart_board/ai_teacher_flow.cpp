@@ -47,8 +47,8 @@ bool hasLockedPicture(const BoardPage &page) {
 QCoro::Task<void> AiTeacherScreen::restore() {
   QPointer self(this);
   BoardStore *store = store_;
-  auto pending22 = store->read();
-  const Json stored = co_await std::move(pending22);
+  auto readCall = store->read();
+  const Json stored = co_await std::move(readCall);
   if (!self) co_return;
   std::optional<BoardDoc> got = asBoard(stored);
   const BoardPage &only = doc_.pages.front();
@@ -67,8 +67,8 @@ QCoro::Task<void> AiTeacherScreen::loadConfig() {
   if (!s) co_return;
   try {
     AiTeacherApi api(s->client);
-    auto pending23 = api.lessonConfig();
-    const Json c = co_await std::move(pending23);
+    auto lessonConfigCall = api.lessonConfig();
+    const Json c = co_await std::move(lessonConfigCall);
     if (!self) co_return;
     available_ = c.is_object() && c.value("available", Json()) == Json(true);
     voice_ = c.is_object() && c.value("voice", Json()) == Json(true);
@@ -179,8 +179,8 @@ QCoro::Task<void> AiTeacherScreen::play(std::shared_ptr<LessonScript> script) {
   args.speak = [client, voice, language](QString text) -> QCoro::Task<std::optional<QByteArray>> {
     if (!voice || !client) co_return std::nullopt;
     AiTeacherApi api(*client);
-    auto pending24 = api.lessonSpeech(text, language);
-    QByteArray bytes = co_await std::move(pending24);
+    auto lessonSpeechCall = api.lessonSpeech(text, language);
+    QByteArray bytes = co_await std::move(lessonSpeechCall);
     co_return bytes;
   };
   args.draw = [self](LessonDrawn item, std::function<bool()> stopped) -> QCoro::Task<void> {
@@ -201,8 +201,8 @@ QCoro::Task<void> AiTeacherScreen::play(std::shared_ptr<LessonScript> script) {
   auto *p = new LessonPlayer(std::move(args), this);
   player_ = p;
   refresh();
-  auto pending25 = p->play();
-  co_await std::move(pending25);
+  auto playCall = p->play();
+  co_await std::move(playCall);
   if (!self) co_return;
   p->deleteLater();
   if (player_ != p) co_return; // a newer question, Stop or a new board took over
@@ -268,8 +268,8 @@ QCoro::Task<void> AiTeacherScreen::fillPicture(QString pageId, Json placeholder,
   try {
     if (!s) throw std::runtime_error("signed out");
     AiTeacherApi api(s->client);
-    auto pending26 = api.lessonPicture(prompt);
-    const QString url = co_await std::move(pending26);
+    auto lessonPictureCall = api.lessonPicture(prompt);
+    const QString url = co_await std::move(lessonPictureCall);
     const qsizetype comma = url.indexOf(u',');
     QImage img;
     if (comma < 0 || !img.loadFromData(QByteArray::fromBase64(url.mid(comma + 1).toLatin1())) || img.isNull())
@@ -368,8 +368,8 @@ QCoro::Task<void> AiTeacherScreen::savePdf() {
   static const QRegularExpression unsafe(uR"([\\/:*?"<>|])"_s);
   name.replace(unsafe, u" "_s);
   try {
-    auto pending27 = saveFile(name + u".pdf"_s, board::picturesPdf(pngs), u"application/pdf"_s);
-    co_await std::move(pending27);
+    auto saveFileCall = saveFile(name + u".pdf"_s, board::picturesPdf(pngs), u"application/pdf"_s);
+    co_await std::move(saveFileCall);
   } catch (...) {
     if (self) showSnack(this, messageOr(std::current_exception(), u"That file could not be saved."_s));
   }

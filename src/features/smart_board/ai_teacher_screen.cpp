@@ -711,8 +711,8 @@ QCoro::Task<void> AiTeacherScreen::upload(QByteArray bytes, QString name) {
   if (!s) co_return;
   try {
     AiTeacherApi api(s->client);
-    auto pending20 = api.uploadTutorFile(QString::fromLatin1(bytes.toBase64()), name);
-    co_await std::move(pending20);
+    auto uploadTutorFileCall = api.uploadTutorFile(QString::fromLatin1(bytes.toBase64()), name);
+    co_await std::move(uploadTutorFileCall);
     if (self) showSnack(this, u"Kept in My files."_s);
   } catch (const ApiError &e) {
     if (self) showSnack(this, e.message.isEmpty() ? u"Could not upload that file."_s : e.message);
@@ -741,8 +741,8 @@ QCoro::Task<void> AiTeacherScreen::listen() {
   locale.replace(u'-', u'_');
   std::optional<QString> heard;
   try {
-    auto pending21 = speech->listen(locale);
-    heard = co_await std::move(pending21);
+    auto listenCall = speech->listen(locale);
+    heard = co_await std::move(listenCall);
   } catch (...) {
   }
   if (!self || !listening_) co_return;

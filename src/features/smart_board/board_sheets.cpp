@@ -148,8 +148,8 @@ QCoro::Task<void> NotesSheet::save() {
   std::exception_ptr failure;
   QString said;
   try {
-    auto pending12 = onSave_(share_->isChecked());
-    said = co_await std::move(pending12);
+    auto onSave_Call = onSave_(share_->isChecked());
+    said = co_await std::move(onSave_Call);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -32,14 +32,14 @@ AudioPlayback *LessonPlayer::output() { return args_.audio ? args_.audio : Plugi
 QCoro::Task<void> LessonPlayer::play() {
   QPointer self(this);
   for (int i = 0; !stopped_; ++i) {
-    auto pending28 = arrived(i);
-    const bool there = co_await std::move(pending28);
+    auto arrivedCall = arrived(i);
+    const bool there = co_await std::move(arrivedCall);
     if (!self || !there) break;
     current_ = i;
     if (args_.onStep) args_.onStep(i);
     std::vector<LessonDrawn> items = args_.layout ? args_.layout->compile(args_.script->steps()[size_t(i)]) : std::vector<LessonDrawn>{};
-    auto pending29 = audioOf(i);
-    std::optional<QByteArray> bytes = co_await std::move(pending29);
+    auto audioOfCall = audioOf(i);
+    std::optional<QByteArray> bytes = co_await std::move(audioOfCall);
     if (!self) co_return;
     if (size_t(i + 1) < args_.script->steps().size() && !stopped_) audioFor(i + 1);
     if (stopped_) break;
@@ -48,8 +48,8 @@ QCoro::Task<void> LessonPlayer::play() {
     co_await std::move(narration);
     co_await std::move(drawing);
     if (!self) co_return;
-    auto pending30 = whilePaused();
-    co_await std::move(pending30);
+    auto whilePausedCall = whilePaused();
+    co_await std::move(whilePausedCall);
     if (!self) co_return;
     if (!stopped_) co_await args_.sleep(350ms);
     if (!self) co_return;
@@ -84,8 +84,8 @@ QCoro::Task<void> LessonPlayer::fetch(std::shared_ptr<Audio> entry, QString text
   QPointer self(this);
   std::optional<QByteArray> got;
   try {
-    auto pending31 = args_.speak(text);
-    got = co_await std::move(pending31);
+    auto speakCall = args_.speak(text);
+    got = co_await std::move(speakCall);
   } catch (...) {
   }
   entry->bytes = got && !got->isEmpty() ? got : std::nullopt;
@@ -104,12 +104,12 @@ QCoro::Task<std::optional<QByteArray>> LessonPlayer::audioOf(int i) {
 QCoro::Task<void> LessonPlayer::narrate(int, std::optional<QByteArray> bytes) {
   QPointer self(this);
   if (!bytes) {
-    auto pending32 = readingPause(args_.script->steps()[size_t(current_)].say);
-    co_await std::move(pending32);
+    auto readingPauseCall = readingPause(args_.script->steps()[size_t(current_)].say);
+    co_await std::move(readingPauseCall);
     co_return;
   }
-  auto pending33 = whilePaused();
-  co_await std::move(pending33);
+  auto whilePausedCall = whilePaused();
+  co_await std::move(whilePausedCall);
   if (!self || stopped_) co_return;
   narrating_ = bytes;
   startAudio(*bytes);
@@ -130,8 +130,8 @@ QCoro::Task<void> LessonPlayer::runAudio(QByteArray bytes, int token) {
   AudioPlayback *audio = output();
   if (audio) {
     try {
-      auto pending34 = audio->play(std::move(bytes), u"audio/mpeg"_s);
-      co_await std::move(pending34);
+      auto playCall = audio->play(std::move(bytes), u"audio/mpeg"_s);
+      co_await std::move(playCall);
     } catch (...) {
     }
   }
@@ -143,12 +143,12 @@ QCoro::Task<void> LessonPlayer::runAudio(QByteArray bytes, int token) {
 QCoro::Task<void> LessonPlayer::drawAll(std::vector<LessonDrawn> items) {
   QPointer self(this);
   for (LessonDrawn &item : items) {
-    auto pending35 = whilePaused();
-    co_await std::move(pending35);
+    auto whilePausedCall = whilePaused();
+    co_await std::move(whilePausedCall);
     if (!self || stopped_) co_return;
     if (!args_.draw) continue;
-    auto pending36 = args_.draw(std::move(item), [self] { return !self || self->stopped_; });
-    co_await std::move(pending36);
+    auto drawCall = args_.draw(std::move(item), [self] { return !self || self->stopped_; });
+    co_await std::move(drawCall);
     if (!self) co_return;
   }
 }
@@ -159,8 +159,8 @@ QCoro::Task<void> LessonPlayer::readingPause(QString say) {
   std::chrono::milliseconds elapsed{0};
   while (elapsed < total) {
     if (!self || stopped_) co_return;
-    auto pending37 = whilePaused();
-    co_await std::move(pending37);
+    auto whilePausedCall = whilePaused();
+    co_await std::move(whilePausedCall);
     if (!self || stopped_) co_return;
     co_await args_.sleep(100ms);
     elapsed += 100ms;
@@ -208,8 +208,8 @@ QCoro::Task<void> LessonPlayer::dispose() {
 QCoro::Task<void> LessonPlayer::replayStep() {
   if (current_ < 0) co_return;
   QPointer self(this);
-  auto pending38 = audioOf(current_);
-  std::optional<QByteArray> bytes = co_await std::move(pending38);
+  auto audioOfCall = audioOf(current_);
+  std::optional<QByteArray> bytes = co_await std::move(audioOfCall);
   if (!self || !bytes || stopped_) co_return;
   startAudio(*bytes);
 }

@@ -73,13 +73,13 @@ QCoro::Task<void> SmartBoardScreen::explain() {
     QPointer self(this);
     const QString image = aiImage(region);
     BoardApi board(s->client);
-    auto pending1 = board.boardLookup(image);
-    const Json reply = co_await std::move(pending1);
+    auto boardLookupCall = board.boardLookup(image);
+    const Json reply = co_await std::move(boardLookupCall);
     if (!self) co_return;
     auto *sheet = new ExplainSheet(this, reply);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto pending2 = openAndWait(sheet);
-    co_await std::move(pending2);
+    auto openAndWaitCall = openAndWait(sheet);
+    co_await std::move(openAndWaitCall);
   });
   co_await std::move(running);
 }
@@ -95,8 +95,8 @@ QCoro::Task<void> SmartBoardScreen::makeNotes() {
     QPointer self(this);
     const QString image = aiImage(std::nullopt);
     BoardApi board(s->client);
-    auto pending3 = board.boardNotes(image);
-    const Json reply = co_await std::move(pending3);
+    auto boardNotesCall = board.boardNotes(image);
+    const Json reply = co_await std::move(boardNotesCall);
     if (!self) co_return;
     const BoardPick pick = pick_;
     ApiClient *client = &s->client;
@@ -104,13 +104,13 @@ QCoro::Task<void> SmartBoardScreen::makeNotes() {
     auto *sheet = new NotesSheet(this, reply, [owner, client, reply, pick](bool share) -> QCoro::Task<QString> {
       if (!owner) throw std::runtime_error("closed");
       BoardApi writes(once(owner, *client));
-      auto pending4 = writes.saveBoardNotes(reply, pick.sectionId, share, pick.subjectId);
-      co_await std::move(pending4);
+      auto saveBoardNotesCall = writes.saveBoardNotes(reply, pick.sectionId, share, pick.subjectId);
+      co_await std::move(saveBoardNotesCall);
       co_return share ? u"Saved to My Notes and shared with the class."_s : u"Saved to My Notes."_s;
     });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto pending5 = openAndWait(sheet);
-    co_await std::move(pending5);
+    auto openAndWaitCall = openAndWait(sheet);
+    co_await std::move(openAndWaitCall);
   });
   co_await std::move(running);
 }
@@ -142,8 +142,8 @@ QCoro::Task<void> SmartBoardScreen::saveToNotes() {
     body["file_size"] = pdf.size();
     body["file_data"] = QString::fromLatin1(pdf.toBase64()).toStdString();
     AiStudioApi studio(once(this, s->client));
-    auto pending6 = studio.createNote(std::move(body));
-    co_await std::move(pending6);
+    auto createNoteCall = studio.createNote(std::move(body));
+    co_await std::move(createNoteCall);
     if (self) showSnack(this, u"Saved to My Notes (not shared with the class yet)."_s);
   });
   co_await std::move(running);
@@ -172,15 +172,15 @@ QCoro::Task<void> SmartBoardScreen::openNote() {
   picker->setAttribute(Qt::WA_DeleteOnClose);
   auto chosen = std::make_shared<Json>();
   connect(picker, &QDialog::accepted, this, [chosen, picker] { *chosen = picker->chosen(); });
-  auto pending8 = openAndWait(picker);
-  co_await std::move(pending8);
+  auto openAndWaitCall = openAndWait(picker);
+  co_await std::move(openAndWaitCall);
   const Json row = *chosen;
   if (!self || !row.is_object()) co_return;
   auto running = runBusy([=, this]() -> QCoro::Task<void> {
     QPointer self(this);
     TeacherApi teacher(*client);
-    auto pending9 = teacher.courseMaterialFile(fieldText(row, "id"));
-    const Json file = co_await std::move(pending9);
+    auto courseMaterialFileCall = teacher.courseMaterialFile(fieldText(row, "id"));
+    const Json file = co_await std::move(courseMaterialFileCall);
     if (!self) co_return;
     const QString data = fieldText(file, "file_data");
     if (data.startsWith(u"http")) throw Refusal{u"This note is stored as a link, which the board cannot open yet."_s};
@@ -214,14 +214,14 @@ QCoro::Task<void> SmartBoardScreen::goLive() {
   auto running = runBusy([=, this]() -> QCoro::Task<void> {
     QPointer self(this);
     BoardApi writes(once(this, s->client));
-    auto pending10 = writes.goLive(pick_.sectionId, pick_.subjectId);
-    const Json live = co_await std::move(pending10);
+    auto goLiveCall = writes.goLive(pick_.sectionId, pick_.subjectId);
+    const Json live = co_await std::move(goLiveCall);
     const QString id = fieldText(live, "id");
     bool handed = true;
     try {
       BoardApi put(s->client);
-      auto pending11 = put.putClassBoard(id, doc);
-      co_await std::move(pending11);
+      auto putClassBoardCall = put.putClassBoard(id, doc);
+      co_await std::move(putClassBoardCall);
     } catch (...) {
       handed = false;
     }

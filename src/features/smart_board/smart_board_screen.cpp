@@ -205,8 +205,8 @@ Session *SmartBoardScreen::session() const {
 QCoro::Task<void> SmartBoardScreen::restoreBoard() {
   QPointer self(this);
   BoardStore *store = store_;
-  auto pending14 = store->read();
-  const Json stored = co_await std::move(pending14);
+  auto readCall = store->read();
+  const Json stored = co_await std::move(readCall);
   if (!self) co_return;
   restored_ = true;
   editor_.restore(asBoard(stored));
@@ -240,8 +240,8 @@ QCoro::Task<void> SmartBoardScreen::loadScope() {
     }
   }
   scopeDone_ = true;
-  auto pending15 = loadGate();
-  co_await std::move(pending15);
+  auto loadGateCall = loadGate();
+  co_await std::move(loadGateCall);
 }
 
 QCoro::Task<void> SmartBoardScreen::loadGate() {
@@ -250,15 +250,15 @@ QCoro::Task<void> SmartBoardScreen::loadGate() {
   if (s) {
     try {
       AiStudioApi studio(s->client);
-      auto pending16 = studio.aiPolicy();
-      const Json policy = co_await std::move(pending16);
+      auto aiPolicyCall = studio.aiPolicy();
+      const Json policy = co_await std::move(aiPolicyCall);
       const Json allowed = policy.is_object() ? policy.value("allowed", Json()) : Json();
       bool gateOpen = true;
       if (allowed.is_object()) gateOpen = allowed.value("board", Json()) == Json(true);
       if (gateOpen) {
         BoardApi board(s->client);
-        auto pending17 = board.boardAiConfig();
-        const Json config = co_await std::move(pending17);
+        auto boardAiConfigCall = board.boardAiConfig();
+        const Json config = co_await std::move(boardAiConfigCall);
         if (self) aiAvailable_ = config.is_object() && config.value("ai_available", Json()) == Json(true);
       }
     } catch (...) {
@@ -284,8 +284,8 @@ QCoro::Task<void> SmartBoardScreen::insertPicture(Pt at) {
   QPointer self(this);
   std::optional<PickedFile> file;
   try {
-    auto pending19 = pickFile(PickType::images);
-    file = co_await std::move(pending19);
+    auto pickFileCall = pickFile(PickType::images);
+    file = co_await std::move(pickFileCall);
   } catch (...) {
   }
   if (!self || !file) co_return;
