@@ -106,6 +106,10 @@ void addLibraryRoutes(Router &router, Service &service);
 void addImportReportRoutes(Router &router, Service &service);
 // The AI assistant's allowance, conversations and enquiries, the tutor, and online classes.
 void addAiRoutes(Router &router, Service &service);
+// The smart board's AI help, the school's AI policy and boards taken live.
+void addBoardRoutes(Router &router, Service &service);
+// The AI teacher's lessons, pictures and the learner's kept files.
+void addLessonRoutes(Router &router, Service &service);
 // Tutor profiles with their reviews, and session requests to a tutor.
 void addTutoringRoutes(Router &router, Service &service);
 // An assistant question answered from the school's figures, and kept in the asker's
@@ -180,6 +184,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLibraryRoutes(router, service);
   // the AI chat and online classes
   addAiRoutes(router, service);
+  addBoardRoutes(router, service);
+  addLessonRoutes(router, service);
   addTutoringRoutes(router, service);
   addCollegeExtrasRoutes(router, service);
   addCollegePlacementRoutes(router, service);

@@ -37,6 +37,8 @@
 #include "features/students/student_routes.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/fees_extra/fee_registers.h"
+#include "features/smart_board/ai_teacher_screen.h"
+#include <qcoro6/qcoro/qcorotimer.h>
 #include "features/fees_extra/fee_reports.h"
 #include "features/fees_extra/fee_run_tabs.h"
 #include "features/fees_extra/fee_structure_screen.h"
@@ -233,6 +235,7 @@ public:
     if (key == u"teacher" && !account.only) teacherExamDesk(*app, *shell, folder);
     if (key == u"teacher" && !account.only) messageThread(*app, *shell, folder);
     if (key == u"student" && !account.only) onlinePaperPages(*app, *shell, folder, true);
+    if (key == u"student" && !account.only) aiTeacherPage(*app, *shell, folder);
     // platform console: a school's page, which only the tenant list opens
     if (key == u"superadmin") platformSchoolPage(*app, *shell, folder);
   }
@@ -564,6 +567,23 @@ public:
     shell.popToRoot();
     shell.push(new exams::ScheduleExamForm(desk->ownSections(), {}, desk->staffId()));
     shoot(app, folder, u"tool-schedule-exam"_s, true);
+    shell.popToRoot();
+  }
+
+  // The AI teacher, which the tutor chat opens: a lesson asked and played to its end.
+  void aiTeacherPage(KavrelApp &app, AppShell &shell, const QString &folder) {
+    const auto instant = [](std::chrono::milliseconds) -> QCoro::Task<void> {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    };
+    auto *teacher = new smart_board::AiTeacherScreen(std::nullopt, {.sleep = instant});
+    shell.push(teacher);
+    QTest::qWaitFor([&] { return teacher->configLoaded(); }, settleMs);
+    teacher->newBoardNow();
+    teacher->ask(u"Explain the Pythagoras theorem"_s);
+    QTest::qWaitFor([&] { return !teacher->isBusy() && !teacher->isPlaying() && teacher->step() > 0; }, settleMs);
+    teacher->fitPage();
+    QTest::qWait(50);
+    shoot(app, folder, u"tool-ai-teacher"_s, true);
     shell.popToRoot();
   }
 

@@ -42,6 +42,8 @@
 #include "features/calendar/register_calendar.h"
 #include "features/settings/register_settings.h"
 #include "features/rosters/register_rosters.h"
+// the smart board and the AI teacher
+#include "features/smart_board/register_smart_board.h"
 
 #include <QtGlobal>
 
@@ -88,6 +90,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   calendar::registerCalendarScreens();
   settings::registerSettingsScreens();
   rosters::registerRosterScreens();
+  // the smart board and the AI teacher
+  smart_board::registerSmartBoardScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }
