@@ -69,14 +69,7 @@ Json documentValue(const std::optional<Json> &stored) {
   return *v;
 }
 
-QLabel *line(const QString &text, double size, int weight, Argb color, QWidget *parent = nullptr) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
-}
+QLabel *line(const QString &text, double size, int weight, Argb color) { return plainLine(text, nullptr, color, size, weight); }
 
 QPushButton *chip(const QString &label, bool checked, QButtonGroup *group) {
   auto *b = new QPushButton(label);
@@ -87,6 +80,39 @@ QPushButton *chip(const QString &label, bool checked, QButtonGroup *group) {
   group->addButton(b);
   return b;
 }
+
+// Two pickers side by side, one above the other where the window is too narrow for both.
+class PickerPair : public QWidget {
+public:
+  PickerPair(QWidget *first, QWidget *second) {
+    box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    box_->setSpacing(10);
+    box_->addWidget(first, 1);
+    box_->addWidget(second, 1);
+  }
+  QSize minimumSizeHint() const override {
+    QSize s = QWidget::minimumSizeHint();
+    if (box_->direction() == QBoxLayout::LeftToRight) s.setWidth(std::min(s.width(), stackedWidth()));
+    return s;
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override {
+    QWidget::resizeEvent(e);
+    const auto want = width() < 2 * stackedWidth() + 10 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (box_->direction() != want) box_->setDirection(want);
+  }
+
+private:
+  int stackedWidth() const {
+    int w = 0;
+    for (int i = 0; i < box_->count(); ++i)
+      if (QWidget *c = box_->itemAt(i)->widget()) w = std::max(w, c->minimumSizeHint().width());
+    return w;
+  }
+  QBoxLayout *box_;
+};
 
 // A design thumbnail: a radio mark and "Template n" over the design's sample front.
 class DesignTile : public TapFrame {
@@ -132,12 +158,16 @@ IdCardScreen::IdCardScreen(CardPopulation population, QSet<QString> ids, QWidget
   idType_ = students ? u"Student"_s : u"Teacher"_s;
   scope_ = picked_.isEmpty() ? u"All"_s : u"Particular Employee"_s;
 
-  print_ = new QToolButton(this);
-  print_->setObjectName(u"printIdCards"_s);
-  print_->setIcon(kvKeyIcon(u"receipt"_s, kvColor(Kv::ink)));
-  print_->setToolTip(plainToolTip(u"Print ID cards"_s));
-  print_->setAccessibleName(u"Print ID cards"_s);
-  print_->setAutoRaise(true);
+  const auto action = [this](const QString &name, const QString &icon, const QString &label) {
+    auto *b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
+    b->setToolTip(plainToolTip(label));
+    b->setAccessibleName(label);
+    b->setAutoRaise(true);
+    return b;
+  };
+  print_ = action(u"printIdCards"_s, u"receipt"_s, u"Print ID cards"_s);
   connect(print_, &QToolButton::clicked, this, [this] { (void)print(); });
   ring_ = new QProgressBar(this);
   ring_->setRange(0, 0);
@@ -145,12 +175,7 @@ IdCardScreen::IdCardScreen(CardPopulation population, QSet<QString> ids, QWidget
   ring_->setFixedSize(18, 18);
   ring_->setAccessibleName(u"Printing"_s);
   ring_->hide();
-  export_ = new QToolButton(this);
-  export_->setObjectName(u"exportIdCards"_s);
-  export_->setIcon(kvKeyIcon(u"download"_s, kvColor(Kv::ink)));
-  export_->setToolTip(plainToolTip(u"Export the batch"_s));
-  export_->setAccessibleName(u"Export the batch"_s);
-  export_->setAutoRaise(true);
+  export_ = action(u"exportIdCards"_s, u"download"_s, u"Export the batch"_s);
   connect(export_, &QToolButton::clicked, this, [this] { (void)exportBatch(); });
   setHeader(new KvAppBar({.title = students ? u"Student ID Print"_s : u"Employee ID Print"_s, .actions = {ring_, print_, export_}},
                          this));
@@ -364,10 +389,11 @@ void IdCardScreen::build() {
   auto *sides = new QButtonGroup(kind);
   auto *sideRow = new FlowLayout(nullptr, 8);
   const std::vector<std::pair<QString, std::optional<IdCardSide>>> sideChoices{
-      {u"Front & back"_s, std::nullopt}, {u"Front"_s, IdCardSide::front}, {u"Back"_s, IdCardSide::back}};
+      {u"Front && back"_s, std::nullopt}, {u"Front"_s, IdCardSide::front}, {u"Back"_s, IdCardSide::back}};
   for (const auto &[label, value] : sideChoices) {
     QPushButton *b = chip(label, value == side_, sides);
-    b->setObjectName(u"side "_s + label);
+    b->setObjectName(u"side "_s + QString(label).replace(u"&&"_s, u"&"_s));
+    b->setAccessibleName(QString(label).replace(u"&&"_s, u"&"_s));
     connect(b, &QPushButton::clicked, this, [this, value] { setSide(value); });
     sideRow->addWidget(b);
   }
@@ -384,9 +410,10 @@ void IdCardScreen::build() {
   designs_->setObjectName(u"designStrip"_s);
   auto *strip = new QScrollArea;
   strip->setWidget(designs_);
-  strip->setWidgetResizable(false);
+  strip->setWidgetResizable(true); // never narrower than the tiles: the strip scrolls
   strip->setFrameShape(QFrame::NoFrame);
   strip->setFixedHeight(320);
+  strip->setProperty("sideways", true);
   strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   kindCol->addWidget(strip);
@@ -413,14 +440,12 @@ void IdCardScreen::rebuildScope() {
     for (const Json &s : sections_)
       if (classId_ && textAt(s, "class_id") == *classId_)
         sectionChoices.push_back({textAt(s, "id"), u"Section "_s + textAt(s, "name")});
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(new KvPicker({.label = u"Class"_s, .value = classId_, .choices = classChoices,
-                                 .onChanged = [self](QString id) { if (self) self->chooseClass(id); }}), 1);
-    row->addWidget(new KvPicker({.label = u"Section"_s, .value = sectionId_, .choices = sectionChoices,
-                                 .onChanged = [self](QString id) { if (self) self->chooseSection(id); },
-                                 .emptyHint = classId_ ? std::nullopt : std::optional(u"Pick a class first"_s)}), 1);
-    scopeBox_->addLayout(row);
+    scopeBox_->addWidget(new PickerPair(
+        new KvPicker({.label = u"Class"_s, .value = classId_, .choices = classChoices,
+                      .onChanged = [self](QString id) { if (self) self->chooseClass(id); }}),
+        new KvPicker({.label = u"Section"_s, .value = sectionId_, .choices = sectionChoices,
+                      .onChanged = [self](QString id) { if (self) self->chooseSection(id); },
+                      .emptyHint = classId_ ? std::nullopt : std::optional(u"Pick a class first"_s)})));
     return;
   }
   scopeBox_->addWidget(new KvChoice({.label = u"Scope"_s, .value = scope_, .options = employeeScopes(),
@@ -484,7 +509,6 @@ void IdCardScreen::rebuildDesigns() {
   for (int i = 0; i < idPrintDesignCount; ++i)
     row->addWidget(new DesignTile(i, i == design_, idPrintTemplate(i, template_.value("fields", Json())), sample,
                                   [self, i] { if (self) self->setDesign(i); }));
-  designs_->adjustSize();
 }
 
 void IdCardScreen::redraw() {
