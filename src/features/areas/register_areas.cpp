@@ -11,6 +11,7 @@
 #include "features/grading/register_grading.h"
 #include "features/home/register_home.h"
 #include "features/homework/register_homework.h"
+#include "features/id_cards/register_id_printing.h"
 #include "features/hr/register_hr.h"
 #include "features/materials/register_materials.h"
 #include "features/messages/register_messages.h"
@@ -92,6 +93,7 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   rosters::registerRosterScreens();
   // the smart board and the AI teacher
   smart_board::registerSmartBoardScreens();
+  id_cards::registerIdPrintScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

@@ -134,7 +134,7 @@ QCoro::Task<void> IdCardPrintScreen::print() {
     const QByteArray pdf = cardsPdf(front, back);
     Printing *printer = Plugins::printing();
     if (!printer) throw std::runtime_error("printing is not available here");
-    const QString job = u"ID card \u00B7 "_s + data_.holderName;
+    const QString job = u"ID card \u00B7 "_s + data_.name;
     co_await printer->printPdf(pdf, job);
   } catch (const std::exception &e) {
     failure = QString::fromUtf8(e.what());

@@ -90,16 +90,15 @@ IdCardData studentCard(const Json &reply, const QString &schoolName) {
   QString blood = textAt(profile, "blood_group");
   if (blood.isEmpty()) blood = textAt(profile, "bloodGroup");
   IdCardData d;
-  d.holderName = studentCardName(rec);
-  d.schoolName = schoolName.isEmpty() ? u"School"_s : schoolName;
-  d.brandLine = u"Kavrel Bot"_s;
+  d.name = studentCardName(rec);
+  d.school = schoolName.isEmpty() ? u"School"_s : schoolName;
+  d.brand = u"Kavrel Bot"_s;
   d.tagline = u"Learn \u2022 Lead \u2022 Succeed"_s;
-  d.addressLine = address;
-  d.contactName = orDash(guardian ? textAt(*guardian, "name") : QString());
-  d.contactRelation = orDash(guardian ? textAt(*guardian, "relation") : QString());
-  d.contactPhone = orDash(guardian ? textAt(*guardian, "phone") : QString());
+  d.emergencyName = orDash(guardian ? textAt(*guardian, "name") : QString());
+  d.emergencyRelation = orDash(guardian ? textAt(*guardian, "relation") : QString());
+  d.emergencyPhone = orDash(guardian ? textAt(*guardian, "phone") : QString());
   d.email = textAt(reply, "email");
-  d.lines = {{u"Class"_s, orDash(textAt(reply, "class_label"))},
+  d.backLines = {{u"Class"_s, orDash(textAt(reply, "class_label"))},
              {u"Roll No."_s, orDash(textAt(rec, "roll_no"))},
              {u"Academic Year"_s, orDash(textAt(reply, "academic_year"))}};
   d.fields = {{u"classDesig"_s, textAt(reply, "class_label")},

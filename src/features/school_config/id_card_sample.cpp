@@ -29,34 +29,34 @@ QString schoolDomainWord(const QString &slug) {
 IdCardData idCardSample(bool staff, const QString &schoolName, const QString &slug) {
   const QString initials = schoolInitials(slug), word = schoolDomainWord(slug);
   IdCardData d;
-  d.schoolName = schoolName.isEmpty() ? u"School"_s : schoolName;
-  d.staffCard = staff;
-  d.brandLine = u"Kavrel AI"_s;
+  d.school = schoolName.isEmpty() ? u"School"_s : schoolName;
+  d.isStaff = staff;
+  d.brand = u"Kavrel AI"_s;
   d.tagline = u"Learn · Lead · Serve"_s;
   d.website = u"www."_s + word + u".edu.in"_s;
-  d.addressLine = u"12 Lake View Road, Sector 4, Pune 411014"_s;
+  d.schoolAddress = u"12 Lake View Road, Sector 4, Pune 411014"_s;
   if (staff) {
-    d.holderName = u"Meera Iyer"_s;
+    d.name = u"Meera Iyer"_s;
     d.validTill = u"31 Mar 2027"_s;
     d.fields = {{u"classDesig"_s, u"Sr. Mathematics Teacher"_s}, {u"idNo"_s, u"EMP/2025/0042"_s},
                 {u"blood"_s, u"B+"_s}, {u"address"_s, u"7 Rose Apartments, Baner, Pune"_s},
                 {u"phone"_s, u"+91 98220 41873"_s}, {u"validTill"_s, u"31 Mar 2027"_s}};
-    d.contactName = u"Suresh Iyer"_s;
-    d.contactRelation = u"Spouse"_s;
-    d.contactPhone = u"+91 98220 55310"_s;
+    d.emergencyName = u"Suresh Iyer"_s;
+    d.emergencyRelation = u"Spouse"_s;
+    d.emergencyPhone = u"+91 98220 55310"_s;
     d.email = u"staff."_s + initials.toLower() + u"@"_s + word + u".edu.in"_s;
-    d.lines = {{u"Join Date"_s, u"14 May 2020"_s}, {u"Department"_s, u"Sr. Mathematics Teacher"_s}};
+    d.backLines = {{u"Join Date"_s, u"14 May 2020"_s}, {u"Department"_s, u"Sr. Mathematics Teacher"_s}};
   } else {
-    d.holderName = u"Aarav Sharma"_s;
+    d.name = u"Aarav Sharma"_s;
     d.validTill = u"31 Mar 2026"_s;
     d.fields = {{u"classDesig"_s, u"Class 10 - A"_s}, {u"idNo"_s, initials + u"/2025/0001"_s},
                 {u"blood"_s, u"O+"_s}, {u"address"_s, u"22 Green Park, Kothrud, Pune"_s},
                 {u"phone"_s, u"+91 98765 43210"_s}, {u"validTill"_s, u"31 Mar 2026"_s}};
-    d.contactName = u"Rajesh Sharma"_s;
-    d.contactRelation = u"Father"_s;
-    d.contactPhone = u"+91 98765 01234"_s;
+    d.emergencyName = u"Rajesh Sharma"_s;
+    d.emergencyRelation = u"Father"_s;
+    d.emergencyPhone = u"+91 98765 01234"_s;
     d.email = u"parent."_s + initials.toLower() + u"@gmail.com"_s;
-    d.lines = {{u"Valid Till"_s, u"31 Mar 2026"_s},
+    d.backLines = {{u"Valid Till"_s, u"31 Mar 2026"_s},
                {u"Transport / Bus"_s, u"Route 12 · Karve Nagar"_s},
                {u"Parent / Guardian"_s, u"Rajesh Sharma (Father)"_s}};
   }
@@ -92,13 +92,9 @@ void IdCardPreview::paintEvent(QPaintEvent *) {
     halo.addRoundedRect(QRectF(at + QPointF(0, 3), shown).adjusted(-i, -i + 2, i, i + 2), 14 + i, 14 + i);
     p.fillPath(halo, QColor(11, 18, 32, 9));
   }
-  IdCardView view(tmpl_, data_, side_);
   p.translate(at);
   p.scale(k, k);
-  QPainterPath corners;
-  corners.addRoundedRect(QRectF(QPointF(), QSizeF(card)), 12, 12);
-  p.setClipPath(corners);
-  view.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+  paintIdCard(p, tmpl_, data_, side_);
 }
 
 } // namespace kavrel::school_config

@@ -112,8 +112,8 @@ protected:
     paintRoundedBox(p, box, 18, selected_ ? Kv::brandTint : Kv::white, rim, selected_ || hasFocus() ? 1.5 : 1);
     const IdCardTemplate t = accentOf(preset_.accent, QString());
     QLinearGradient g(box.left() + 12, 0, box.left() + 30, 0);
-    g.setColorAt(0, kvColor(t.accentLight));
-    g.setColorAt(1, kvColor(t.accentDeep));
+    g.setColorAt(0, kvColor(t.light));
+    g.setColorAt(1, kvColor(t.dark));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawEllipse(QRectF(box.left() + 12, box.center().y() - 9, 18, 18));
@@ -445,7 +445,7 @@ void IdCardTemplateScreen::redraw() {
   accents << u"custom"_s;
   for (const QString &id : accents) {
     const IdCardTemplate t = accentOf(id, design_.value(u"customHex"_s));
-    auto *swatch = new Swatch(t.accent, design_.value(u"accent"_s) == id, swatches);
+    auto *swatch = new Swatch(t.primary, design_.value(u"accent"_s) == id, swatches);
     swatch->setObjectName(u"swatch "_s + id);
     swatch->setToolTip(plainToolTip(idAccentName(id)));
     swatch->setAccessibleName(idAccentName(id));

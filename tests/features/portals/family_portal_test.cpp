@@ -179,22 +179,22 @@ TEST(FamilyPortalRules, ProfileFiguresAndTheStudentsCard) {
   IdCardData d = studentCard(Json{{"student", {{"admission_no", "A7"}, {"profile", {{"address", ""}, {"current_address", "12 MG Road"}, {"bloodGroup", "B+"}}}}},
                                   {"guardians", {{{"name", "Ravi"}, {"relation", "Father"}}, {{"name", "Priya"}, {"is_primary", true}, {"phone", "98"}}}}},
                              u"Greenfield"_s);
-  EXPECT_EQ(d.holderName, u"Student"_s);
-  EXPECT_EQ(d.contactName, u"Priya"_s);
-  EXPECT_EQ(d.contactRelation, u"\u2014"_s);
-  EXPECT_EQ(d.addressLine, u"12 MG Road"_s);
+  EXPECT_EQ(d.name, u"Student"_s);
+  EXPECT_EQ(d.emergencyName, u"Priya"_s);
+  EXPECT_EQ(d.emergencyRelation, u"\u2014"_s);
+  EXPECT_EQ(d.fields.value(u"address"_s), u"12 MG Road"_s);
   EXPECT_EQ(d.fields.value(u"blood"_s), u"B+"_s);
   EXPECT_EQ(d.fields.value(u"classDesig"_s), QString());
-  EXPECT_EQ(d.lines.value(0).second, u"\u2014"_s);
+  EXPECT_EQ(d.backLines.value(0).second, u"\u2014"_s);
   d = studentCard(Json{{"student", {{"first_name", "Aarav"}, {"profile", {{"permanent_address", "Pune"}}}}},
                        {"guardians", {{{"name", "Ravi"}}, {{"name", "Priya"}, {"is_primary", "true"}}}}},
                   u"Greenfield"_s);
-  EXPECT_EQ(d.holderName, u"Aarav"_s);
-  EXPECT_EQ(d.contactName, u"Ravi"_s); // only the truth value true makes a guardian primary
-  EXPECT_EQ(d.addressLine, u"Pune"_s);
+  EXPECT_EQ(d.name, u"Aarav"_s);
+  EXPECT_EQ(d.emergencyName, u"Ravi"_s); // only the truth value true makes a guardian primary
+  EXPECT_EQ(d.fields.value(u"address"_s), u"Pune"_s);
   d = studentCard(Json{{"student", Json::object()}}, QString());
-  EXPECT_EQ(d.contactPhone, u"\u2014"_s);
-  EXPECT_EQ(d.schoolName, u"School"_s);
+  EXPECT_EQ(d.emergencyPhone, u"\u2014"_s);
+  EXPECT_EQ(d.school, u"School"_s);
   const QByteArray pdf = IdCardPrintScreen::cardsPdf(std::nullopt, std::nullopt);
   EXPECT_TRUE(pdf.startsWith("%PDF"));
 }
@@ -512,7 +512,7 @@ TEST_F(FamilyScreens, ProfileExtrasAchievementsAndLanguage) {
   ASSERT_EQ(sw.navigator.pushed.size(), 1);
   auto *card = qobject_cast<IdCardPrintScreen *>(sw.navigator.pushed.last());
   ASSERT_TRUE(card);
-  EXPECT_EQ(card->data().holderName, u"Aarav"_s);
+  EXPECT_EQ(card->data().name, u"Aarav"_s);
   EXPECT_EQ(card->cardTemplate().theme, IdCardTemplate::resolve().theme);
   delete card;
   sw.fake->reply("GET", u"/api/erp/settings/id_card_template"_s, 200,
@@ -523,9 +523,9 @@ TEST_F(FamilyScreens, ProfileExtrasAchievementsAndLanguage) {
   ASSERT_EQ(sw.navigator.pushed.size(), 2);
   card = qobject_cast<IdCardPrintScreen *>(sw.navigator.pushed.last());
   ASSERT_TRUE(card);
-  EXPECT_EQ(card->cardTemplate().theme, u"classic"_s);
-  EXPECT_EQ(card->cardTemplate().accent, opaque(0x10B981));
-  EXPECT_FALSE(card->cardTemplate().shows(u"blood"_s));
+  EXPECT_EQ(card->cardTemplate().theme, IdCardTheme::classic);
+  EXPECT_EQ(card->cardTemplate().primary, opaque(0x10B981));
+  EXPECT_FALSE(card->cardTemplate().on(u"blood"_s));
   delete card;
 }
 

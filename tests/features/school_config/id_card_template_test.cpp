@@ -80,17 +80,17 @@ TEST(IdCardRules, SampleAndColours) {
   EXPECT_EQ(schoolDomainWord(u"Green-Valley 2!"_s), u"greenvalley2"_s);
   EXPECT_EQ(schoolDomainWord(u"--"_s), u"school"_s);
   const IdCardData student = idCardSample(false, QString(), u"green-valley"_s);
-  EXPECT_EQ(student.schoolName, u"School"_s);
+  EXPECT_EQ(student.school, u"School"_s);
   EXPECT_EQ(student.fields.value(u"idNo"_s), u"GV/2025/0001"_s);
   EXPECT_EQ(student.email, u"parent.gv@gmail.com"_s);
   EXPECT_EQ(idCardSample(true, u"X"_s, QString()).fields.value(u"idNo"_s), u"EMP/2025/0042"_s);
   EXPECT_EQ(parseHex(u"#12ab9F"_s), std::optional(opaque(0x12AB9F)));
   EXPECT_EQ(parseHex(u"12ab9"_s), std::nullopt);
   EXPECT_EQ(parseHex(u"12ab9g"_s), std::nullopt);
-  EXPECT_EQ(IdCardTemplate::resolve(u"odd"_s, u"teal"_s, QString(), Json()).theme, u"modern"_s);
-  EXPECT_EQ(IdCardTemplate::resolve(u"wave"_s, u"teal"_s, QString(), Json()).accent, opaque(0x14B8A6));
-  EXPECT_EQ(IdCardTemplate::resolve(u"wave"_s, u"custom"_s, u"zz"_s, Json()).accent, opaque(0x6C4BFF));
-  EXPECT_EQ(IdCardTemplate::resolve(u"wave"_s, u"nope"_s, QString(), Json()).accent, opaque(0x6C4BFF));
+  EXPECT_EQ(IdCardTemplate::resolve(u"odd"_s, u"teal"_s, QString(), Json()).theme, IdCardTheme::modern);
+  EXPECT_EQ(IdCardTemplate::resolve(u"wave"_s, u"teal"_s, QString(), Json()).primary, opaque(0x14B8A6));
+  EXPECT_EQ(IdCardTemplate::resolve(u"wave"_s, u"custom"_s, u"zz"_s, Json()).primary, opaque(0x6C4BFF));
+  EXPECT_EQ(IdCardTemplate::resolve(u"wave"_s, u"nope"_s, QString(), Json()).primary, opaque(0x6C4BFF));
 }
 
 QCoro::Task<void> ask(IdCardTemplateScreen *s, bool *stays) {
