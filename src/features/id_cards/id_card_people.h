@@ -4,7 +4,7 @@
 // address line, and which records the filters leave visible.
 #include "core/values/json.h"
 #include "core/values/models.h"
-#include "features/common/id_card_view.h"
+#include "features/id_cards/id_card_view.h"
 
 #include <QDate>
 #include <QList>

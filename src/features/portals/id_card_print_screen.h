@@ -1,6 +1,6 @@
 #pragma once
 // The front and back of an ID card side by side, printed (or saved as PDF) on one A4 page.
-#include "features/common/id_card_view.h"
+#include "features/id_cards/id_card_view.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // What the student's own profile adds under its header: four counting tiles, recent
 // achievements, quick actions (ID card, report card, documents) and the language choice.
 #include "core/values/json.h"
-#include "features/common/id_card_view.h"
+#include "features/id_cards/id_card_view.h"
 
 #include <QWidget>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The sample card of the template screen's preview, and the preview itself: the card scaled
 // into its box with rounded corners and a soft shadow.
-#include "features/common/id_card_view.h"
+#include "features/id_cards/id_card_view.h"
 
 #include <QWidget>
 

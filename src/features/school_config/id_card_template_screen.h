@@ -5,7 +5,7 @@
 #include "features/common/loading_screen.h"
 #include "features/school_config/id_card_template_logic.h"
 #include "features/shell/back_handler.h"
-#include "features/common/id_card_view.h"
+#include "features/id_cards/id_card_view.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 // codes a drawn card carries.
 #include "barcode_decode.h"
 #include "core/values/clock.h"
-#include "features/common/card_codes.h"
-#include "features/common/id_card_view.h"
+#include "features/id_cards/card_codes.h"
+#include "features/id_cards/id_card_view.h"
 #include "features/id_cards/id_card_people.h"
 
 #include <QImage>

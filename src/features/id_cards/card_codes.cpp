@@ -1,4 +1,4 @@
-#include "features/common/card_codes.h"
+#include "features/id_cards/card_codes.h"
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>

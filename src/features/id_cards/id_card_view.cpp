@@ -1,9 +1,9 @@
 // The seven card designs and the common back, drawn from vector shapes and text at 266 × 420
 // units. Each layout is a column of blocks; a flexible gap takes what height is left, and a
 // column taller than the card is cut at its bottom edge.
-#include "features/common/id_card_view.h"
+#include "features/id_cards/id_card_view.h"
 
-#include "features/common/card_codes.h"
+#include "features/id_cards/card_codes.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 

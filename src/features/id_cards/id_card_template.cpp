@@ -1,6 +1,6 @@
 // The card template's rules: themes by name, the accent palettes and custom colours, the field
 // switches as stored, and the twelve numbered print designs.
-#include "features/common/id_card_view.h"
+#include "features/id_cards/id_card_view.h"
 
 #include <algorithm>
 #include <cmath>
