@@ -3,6 +3,7 @@
 #include "core/api/content_bank_api.h"
 #include "core/net/api_error.h"
 #include "core/net/try_load.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -215,14 +216,16 @@ void SyllabusBankBody::drawButtons() {
     return;
   }
   auto *box = new QWidget;
-  auto *row = new QHBoxLayout(box);
+  // side by side where they fit, one under the other in a narrow window
+  auto *row = new FlowLayout(box, 8);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  // the long labels keep to a phone's width
+  const QString compact = u"QPushButton { padding: 0 10px; font-size: 10.5pt; }"_s;
   if (!accept.empty()) {
     auto *b = new QPushButton(u"Accept "_s + countOf(qint64(accept.size()), u" suggested match"_s, u" suggested matches"_s), box);
     b->setObjectName(u"acceptMatches"_s);
     b->setProperty("kind", u"filled"_s);
-    b->setStyleSheet(u"QPushButton { background: %1; border-color: %1; }"_s.arg(QColor::fromRgba(Kv::accent).name()));
+    b->setStyleSheet(compact);
     if (!saving_) b->setIcon(kvIcon(KvIcon::sparkles, Kv::white));
     b->setEnabled(!isBusy());
     connect(b, &QPushButton::clicked, this, [self, accept] {
@@ -234,13 +237,13 @@ void SyllabusBankBody::drawButtons() {
     auto *b = new QPushButton(u"Save "_s + countOf(qint64(changes.size()), u" change"_s, u" changes"_s), box);
     b->setObjectName(u"saveMatches"_s);
     b->setProperty("kind", u"outlined"_s);
+    b->setStyleSheet(compact);
     b->setEnabled(!isBusy());
     connect(b, &QPushButton::clicked, this, [self, changes] {
       if (self) self->save(changes);
     });
     row->addWidget(b);
   }
-  row->addStretch(1);
   replaceInSlot(buttonsSlot_, box);
 }
 
