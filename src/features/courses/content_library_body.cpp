@@ -49,6 +49,8 @@ QLineEdit *textField(const QString &name, const QString &hint, QWidget *parent) 
   auto *f = new QLineEdit(parent);
   f->setObjectName(name);
   f->setPlaceholderText(hint);
+  // the hint may be cut in a narrow window
+  f->setToolTip(hint);
   return f;
 }
 

@@ -11,6 +11,7 @@
 #include "features/common/loading_panel.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
@@ -426,8 +427,8 @@ SyllabusNotesBody::SyllabusNotesBody(QWidget *parent) : LoadingScreen(parent) {
   introCol->setContentsMargins(16, 16, 16, 0);
   introCol->addWidget(bankSubtitle(ContentBankMode::syllabus, intro));
   QScrollArea *scroll = teacher::deskScroll(column_, 880);
-  // the intro line stays above every state
-  setToolbar(intro);
+  // the intro line stays above every state, lined up with the column under it
+  setToolbar(readableBand(intro, 880));
   setContent(scroll);
 }
 
