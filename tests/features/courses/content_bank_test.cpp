@@ -157,6 +157,14 @@ TEST_F(Library, CascadeReadsEachLevelOnceAndAnotherBoardClearsTheSubject) {
   EXPECT_EQ(lib->findChild<KvCard *>(u"libraryFiles"_s)->titleLabel()->text(), u"Everything uploaded"_s);
 }
 
+TEST_F(Library, RefreshReadsBoardsAndRowsPastTheCache) {
+  auto *lib = open<ContentLibraryBody>(ContentBankMode::library);
+  lib->refreshButton()->click();
+  settle();
+  EXPECT_EQ(sent("GET", kLib + u"/boards"_s), 2);
+  EXPECT_EQ(sent("GET", kLib + u"/admin/resources"_s), 2);
+}
+
 TEST_F(Library, AnAnswerForABoardNoLongerChosenIsDropped) {
   auto *lib = open<ContentLibraryBody>(ContentBankMode::library);
   lib->pickBoard(u"cbse"_s);
@@ -451,6 +459,15 @@ TEST_F(Notes, ATileReadsItsNotesOnceAndShowsParagraphsWithoutBlanks) {
   light->toggle();
   settle();
   EXPECT_TRUE(texts(light).contains(u"The topics and notes for this chapter haven't been written yet."_s));
+}
+
+TEST_F(Notes, RefreshReadsTheSubjectsAndTheSyllabusAgainAndKeepsTheChoice) {
+  auto *notes = open<SyllabusNotesBody>(ContentBankMode::syllabus);
+  notes->refreshButton()->click();
+  settle();
+  EXPECT_EQ(sent("GET", u"/api/erp/content-context"_s), 2);
+  EXPECT_EQ(sent("GET", kLib + u"/syllabus/cbse-9-science?lang=en"_s), 2);
+  EXPECT_EQ(notes->chosen(), u"cbse-9-science"_s);
 }
 
 TEST_F(Notes, SyllabusFailuresAndAnUnsetSchool) {
