@@ -33,6 +33,10 @@ void addAdmissionRoutes(Router &router, Service &service);
 void addAdmissionFormRoutes(Router &router, Service &service);
 QString nextAdmissionNumber(Service &s, const QString &schoolId);
 void addTeacherRoutes(Router &router, Service &service);
+// The shared syllabus bank and its library; a school's board and subject matches.
+void addContentBankRoutes(Router &router, Service &service);
+// The board a school follows ("" for none).
+QString contentBoardOf(Service &service, const QString &schoolId);
 // Parent-teacher meetings as a teacher keeps them (served under the office's paths).
 Reply teacherMeetings(Service &s, const Request &r);
 Reply teacherCreateMeeting(Service &s, const Request &r);
@@ -152,6 +156,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addAdmissionRoutes(router, service);
   addAdmissionFormRoutes(router, service);
   addTeacherRoutes(router, service);
+  addContentBankRoutes(router, service);
   addHomeRoutes(router, service);
   addFeeRoutes(router, service);
   addFeeAdminRoutes(router, service);

@@ -53,6 +53,46 @@ QByteArray hostOf(const QHttpServerRequest &qr) {
   return {};
 }
 
+// A multipart form as JSON: each field as its text, each file part as
+// {"file_name", "content_type", "data" (base64)}; nothing when the body is not one.
+std::optional<Json> multipartJson(const QByteArray &type, const QByteArray &body) {
+  const qsizetype at = type.indexOf("boundary=");
+  if (!type.trimmed().toLower().startsWith("multipart/form-data") || at < 0) return std::nullopt;
+  QByteArray boundary = type.mid(at + 9).trimmed();
+  if (boundary.startsWith('"') && boundary.endsWith('"')) boundary = boundary.mid(1, boundary.size() - 2);
+  const QByteArray marker = "--" + boundary;
+  Json out = Json::object();
+  qsizetype pos = body.indexOf(marker);
+  while (pos >= 0) {
+    pos += marker.size();
+    if (body.mid(pos, 2) == "--") break;
+    const qsizetype headEnd = body.indexOf("\r\n\r\n", pos);
+    const qsizetype next = body.indexOf(QByteArray("\r\n" + marker), pos);
+    if (headEnd < 0 || next < 0 || headEnd > next) return std::nullopt;
+    const QByteArray head = body.mid(pos, headEnd - pos);
+    const QByteArray value = body.mid(headEnd + 4, next - headEnd - 4);
+    auto param = [&head](const QByteArray &key) -> std::optional<QByteArray> {
+      const qsizetype k = head.indexOf(QByteArray(key + "=\""));
+      if (k < 0) return std::nullopt;
+      const qsizetype start = k + key.size() + 2, end = head.indexOf('"', start);
+      return end < 0 ? std::nullopt : std::optional(head.mid(start, end - start));
+    };
+    const auto name = param("name");
+    if (!name) return std::nullopt;
+    if (const auto file = param("filename")) {
+      QByteArray contentType = "application/octet-stream";
+      for (const QByteArray &line : head.split('\n'))
+        if (line.trimmed().toLower().startsWith("content-type:")) contentType = line.mid(line.indexOf(':') + 1).trimmed();
+      out[name->toStdString()] = Json{{"file_name", file->toStdString()}, {"content_type", contentType.toStdString()},
+                                      {"data", value.toBase64().toStdString()}};
+    } else {
+      out[name->toStdString()] = value.toStdString();
+    }
+    pos = next + 2;
+  }
+  return out;
+}
+
 Reply handle(const Router &router, const QHttpServerRequest &qr) {
   if (!loopbackHost(hostOf(qr)))
     return {421, Json{{"detail", "This service answers only to requests addressed to this machine."}}};
@@ -62,7 +102,12 @@ Reply handle(const Router &router, const QHttpServerRequest &qr) {
   r.query = qr.query();
   r.headers = qr.headers();
   const QByteArray body = qr.body();
-  if (!body.trimmed().isEmpty()) {
+  QByteArray type;
+  for (const auto &h : qr.headers())
+    if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0) type = h.second;
+  if (auto form = multipartJson(type, body)) {
+    r.body = std::move(*form);
+  } else if (!body.trimmed().isEmpty()) {
     r.body = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (r.body.is_discarded())
       return {400, Json{{"error", {{"message", "The request body is not valid JSON."}, {"code", "invalid_json"}, {"details", Json::object()}}}}};

@@ -358,24 +358,8 @@ Reply contentContext(Service &s, const Request &r) {
     }
     classes.push_back(Json{{"id", str(classId)}, {"name", str(c.value(0).toString())}, {"class_level", grade}, {"subjects", subjects}});
   }
-  return {200, Json{{"board", "CBSE"}, {"classes", classes}}};
-}
-
-Reply librarySubjects(Service &s, const Request &r) {
-  const QString board = r.params[0].toLower();
-  const int grade = r.params[1].toInt();
-  Json subjects = Json::array();
-  if (board == u"cbse")
-    for (const Row &row : rowsOf(s, r, u"syllabus"_s))
-      if (row.data.value("class_level", 0) == grade)
-        subjects.push_back(Json{{"offering", row.data["offering"]}, {"chapters", row.data["chapters"].size()}});
-  return {200, Json{{"board", str(board)}, {"class_level", grade}, {"subjects", subjects}}};
-}
-
-Reply librarySyllabus(Service &s, const Request &r) {
-  const std::vector<Row> rows = rowsOf(s, r, u"syllabus"_s, r.params[0]);
-  if (rows.empty()) fail(404, u"No syllabus for that subject yet."_s);
-  return {200, rows.front().data};
+  const QString board = contentBoardOf(s, *r.who().schoolId);
+  return {200, Json{{"board", board.isEmpty() ? Json(nullptr) : Json(str(board.toUpper()))}, {"classes", classes}}};
 }
 
 Reply courses(Service &s, const Request &r) {
@@ -517,8 +501,6 @@ void addTeacherRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hr/payroll/runs", payrollRuns);
   on("GET", "/api/erp/academic-calendar", academicCalendar);
   on("GET", "/api/erp/content-context", contentContext);
-  on("GET", "/api/content/library/boards/{}/classes/{}/subjects", librarySubjects);
-  on("GET", "/api/content/library/syllabus/{}", librarySyllabus);
   on("GET", "/api/lms/courses", courses);
   on("POST", "/api/lms/courses", createCourse);
   on("GET", "/api/lms/courses/{}", oneCourse);

@@ -161,10 +161,15 @@ void FieldLabel::paintEvent(QPaintEvent *) {
   p.setFont(font());
   const QFontMetrics fm(font());
   p.setPen(kvColor(Kv::secondary));
-  p.drawText(QPointF(2, fm.ascent()), caption_);
+  // a caption wider than a narrow window ends in "…" and is read whole from its tooltip
+  const int room = width() - 2 - (required_ ? fm.horizontalAdvance(u" *"_s) : 0);
+  const QString shown = fm.elidedText(caption_, Qt::ElideRight, std::max(room, 0));
+  const QString tip = shown == caption_ ? QString() : caption_.toHtmlEscaped();
+  if (toolTip() != tip) setToolTip(tip);
+  p.drawText(QPointF(2, fm.ascent()), shown);
   if (required_) {
     p.setPen(kvColor(Kv::danger));
-    p.drawText(QPointF(2 + fm.horizontalAdvance(caption_), fm.ascent()), u" *"_s);
+    p.drawText(QPointF(2 + fm.horizontalAdvance(shown), fm.ascent()), u" *"_s);
   }
 }
 
