@@ -1,0 +1,238 @@
+#include "features/hostel_transport/wizard_master_stage.h"
+
+#include "core/api/ops_api.h"
+#include "core/hostel/ht_values.h"
+#include "features/common/field_parts.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
+#include "features/common/once_writes.h"
+#include "features/common/plain_text.h"
+#include "features/common/platform_widgets.h"
+#include "features/common/screen_kit.h"
+#include "features/hostel_transport/ht_common.h"
+#include "features/transport/transport_rules.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrel::hostel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Letters typed into a digits-only field go at once.
+void keepDigits(QLineEdit *e) {
+  QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString &t) {
+    static const QRegularExpression other(u"[^0-9]"_s);
+    if (t.contains(other)) e->setText(QString(t).remove(other));
+  });
+}
+
+} // namespace
+
+MasterStage::MasterStage(MasterKind kind, std::vector<Json> rows, WizardReload onChanged, QWidget *parent)
+    : WizardStage(parent), kind_(kind), rows_(std::move(rows)), onChanged_(std::move(onChanged)) {
+  const MasterKindInfo &info = masterKind(kind_);
+  setObjectName(u"masterStage"_s);
+  auto *col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(12);
+  col->addWidget(new WizardNotice(info.intro, KvTone::brand));
+
+  auto *form = new QWidget;
+  auto *f = new QVBoxLayout(form);
+  f->setContentsMargins(0, 0, 0, 0);
+  f->setSpacing(10);
+  QPointer<MasterStage> self(this);
+  for (const MasterField &spec : info.fields) {
+    auto *e = new QLineEdit;
+    e->setObjectName(u"master_"_s + spec.key);
+    e->setPlaceholderText(spec.hint);
+    const QString label = spec.label + (spec.optional ? u" (optional)"_s : QString());
+    if (spec.phone) e->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    else if (spec.numeric) {
+      e->setInputMethodHints(Qt::ImhDigitsOnly);
+      keepDigits(e);
+    }
+    connect(e, &QLineEdit::returnPressed, this, [self] {
+      if (self) self->save();
+    });
+    fields_.insert(spec.key, e);
+    f->addWidget(new FieldLabel(label, e));
+  }
+  error_ = new HtFormError;
+  f->addWidget(error_);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  cancel_ = wizardButton(u"Cancel"_s, QString(), u"text"_s, u"masterCancel"_s);
+  connect(cancel_, &QPushButton::clicked, this, [self] {
+    if (self) self->reset();
+  });
+  buttons->addWidget(cancel_);
+  save_ = wizardButton(u"Add"_s, u"plus"_s, u"filled"_s, u"masterSave"_s);
+  connect(save_, &QPushButton::clicked, this, [self] {
+    if (self) self->save();
+  });
+  buttons->addWidget(save_);
+  f->addLayout(buttons);
+  formCard_ = new KvCard(form, u"Add a "_s + info.noun);
+  col->addWidget(formCard_);
+
+  auto *list = new QWidget;
+  list_ = new QVBoxLayout(list);
+  list_->setContentsMargins(0, 0, 0, 0);
+  list_->setSpacing(6);
+  listCard_ = new KvCard(list, info.title);
+  col->addWidget(listCard_);
+  drawForm();
+  drawList();
+}
+
+void MasterStage::setLists(const WizardLists &lists) {
+  rows_ = kind_ == MasterKind::buses ? lists.vehicles : kind_ == MasterKind::drivers ? lists.drivers : lists.stoppages;
+  drawList();
+}
+
+QString MasterStage::errorText() const { return error_->text(); }
+
+void MasterStage::setError(const QString &text) { error_->setText(text); }
+
+void MasterStage::drawForm() {
+  const MasterKindInfo &info = masterKind(kind_);
+  formCard_->titleLabel()->setText(editing_ ? u"Edit "_s + info.noun : u"Add a "_s + info.noun);
+  cancel_->setVisible(bool(editing_));
+  const QString label = saving_ ? u"Saving…"_s : editing_ ? u"Save"_s : u"Add"_s;
+  save_->setText(label);
+  save_->setAccessibleName(label);
+  save_->setIcon(kvKeyIcon(editing_ ? u"save"_s : u"plus"_s, Kv::white));
+  save_->setEnabled(!saving_);
+}
+
+void MasterStage::drawList() {
+  const MasterKindInfo &info = masterKind(kind_);
+  clearLayout(list_);
+  listCard_->titleLabel()->setText(info.title + u" ("_s + QString::number(rows_.size()) + u")"_s);
+  if (rows_.empty()) {
+    QLabel *none = plainLine(u"None yet. Add your first "_s + info.noun + u" above."_s, nullptr, Kv::muted, 13);
+    none->setObjectName(u"masterNone"_s);
+    list_->addWidget(none);
+    return;
+  }
+  QPointer<MasterStage> self(this);
+  for (const Json &row : rows_) {
+    const auto [title, subtitle] = masterLine(kind_, transport::recordData(row));
+    auto *ends = new QWidget;
+    auto *h = new QHBoxLayout(ends);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    QToolButton *edit = iconButton(KvIcon::settings, Kv::brand, u"Edit "_s + title, nullptr);
+    edit->setIcon(kvKeyIcon(u"edit"_s, Kv::brand));
+    edit->setObjectName(u"masterEdit"_s);
+    connect(edit, &QToolButton::clicked, this, [self, row] {
+      if (self) self->edit(row);
+    });
+    QToolButton *bin = iconButton(KvIcon::trash, Kv::danger, u"Remove "_s + title, nullptr);
+    bin->setObjectName(u"masterRemove"_s);
+    connect(bin, &QToolButton::clicked, this, [self, row] {
+      if (self) self->remove(row);
+    });
+    h->addWidget(edit);
+    h->addWidget(bin);
+    auto *line = new PlatformRow({.title = title, .subtitle = subtitle, .trailing = ends});
+    line->setObjectName(u"masterRow"_s);
+    list_->addWidget(line);
+  }
+}
+
+void MasterStage::edit(const Json &row) {
+  editing_ = htTxt(htAt(row, "id"));
+  const FormValues form = masterForm(kind_, transport::recordData(row));
+  for (auto it = fields_.begin(); it != fields_.end(); ++it) it.value()->setText(form.value(it.key()));
+  setError({});
+  drawForm();
+  if (!masterKind(kind_).fields.empty()) fields_.value(masterKind(kind_).fields.front().key)->setFocus();
+}
+
+void MasterStage::reset() {
+  for (QLineEdit *e : std::as_const(fields_)) e->clear();
+  editing_.reset();
+  setError({});
+  drawForm();
+}
+
+QCoro::Task<void> MasterStage::save() {
+  if (saving_) co_return;
+  FormValues form;
+  for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) form.insert(it.key(), it.value()->text());
+  if (auto problem = masterProblem(kind_, form, rows_, editing_)) {
+    setError(*problem);
+    co_return;
+  }
+  QPointer<MasterStage> self(this);
+  saving_ = true;
+  setError({});
+  drawForm();
+  const QString module = masterKind(kind_).module;
+  const std::optional<QString> editing = editing_;
+  std::optional<Json> stored;
+  if (editing) {
+    stored = Json::object();
+    for (const Json &row : rows_)
+      if (htTxt(htAt(row, "id")) == *editing) {
+        stored = transport::recordData(row);
+        break;
+      }
+  }
+  const Json data = masterData(kind_, form, stored);
+  std::exception_ptr failure;
+  try {
+    OpsApi ops(once(this, htApi(this)));
+    if (editing) co_await ops.updateModuleRecord(module, *editing, data);
+    else co_await ops.createModuleRecord(module, data);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    reset();
+    const WizardReload reload = onChanged_;
+    co_await reload();
+    if (!self) co_return;
+  } else {
+    setError(htErr(failure, u"Could not save"_s));
+  }
+  saving_ = false;
+  drawForm();
+}
+
+QCoro::Task<void> MasterStage::remove(Json row) {
+  QPointer<MasterStage> self(this);
+  const QString title = masterLine(kind_, transport::recordData(row)).first;
+  const bool yes = co_await confirmRemoval(this, u"Remove "_s + title + u"?"_s);
+  if (!yes || !self) co_return;
+  const QString id = htTxt(htAt(row, "id"));
+  const QString module = masterKind(kind_).module;
+  std::exception_ptr failure;
+  try {
+    co_await OpsApi(once(this, htApi(this))).deleteModuleRecord(module, id);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    setError(htErr(failure, u"Could not remove"_s));
+    co_return;
+  }
+  if (editing_ == id) reset();
+  const WizardReload reload = onChanged_;
+  co_await reload();
+}
+
+} // namespace kavrel::hostel
