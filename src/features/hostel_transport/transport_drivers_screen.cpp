@@ -242,7 +242,8 @@ QCoro::Task<void> TransportDriversScreen::assign(QString routeId, std::optional<
   Json reply;
   try {
     const Json body{{"staff_id", staffId ? Json(staffId->toStdString()) : Json(nullptr)}};
-    reply = co_await once(this, *c).put(u"/api/erp/transport/routes/"_s + routeId + u"/driver"_s, body);
+    const QString path = u"/api/erp/transport/routes/"_s + routeId + u"/driver"_s;
+    reply = co_await once(this, *c).put(path, body);
     if (!reply.is_object()) throw std::runtime_error("not an object");
   } catch (...) {
     failure = std::current_exception();
@@ -282,7 +283,8 @@ QCoro::Task<void> TransportDriversScreen::saveRule() {
   const Json body{{"value", {{"enabled", switch_->isChecked()}, {"near_metres", near}}}};
   std::exception_ptr failure;
   try {
-    co_await once(this, *c).put(u"/api/erp/settings/transport_alerts"_s, body);
+    const QString path = u"/api/erp/settings/transport_alerts"_s;
+    co_await once(this, *c).put(path, body);
   } catch (...) {
     failure = std::current_exception();
   }

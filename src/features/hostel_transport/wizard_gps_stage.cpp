@@ -169,22 +169,19 @@ QCoro::Task<void> RouteGpsCard::save() {
   const QString id = htTxt(htAt(route_, "id"));
   saving_ = true;
   drawButton();
-  std::exception_ptr failure;
-  try {
-    co_await OpsApi(once(this, htApi(this))).updateTransportRoute(id, *built.body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const Json body = *built.body;
+  StageSend send = [id, body](ApiClient &c) -> QCoro::Task<Json> { co_return co_await OpsApi(c).updateTransportRoute(id, body); };
+  std::function<void()> done = [self] {
+    if (!self) return;
+    self->saved_ = true;
+    self->drawButton();
+  };
+  const QString fallback = u"Could not save this route"_s;
+  // the call is made apart from its await: GCC 12 mishandles temporaries inside co_await
+  QCoro::Task<std::optional<QString>> writing = stageWrite(this, send, done, onChanged_, fallback);
+  const std::optional<QString> failure = co_await std::move(writing);
   if (!self) co_return;
-  if (!failure) {
-    saved_ = true;
-    drawButton();
-    const WizardReload reload = onChanged_;
-    co_await reload();
-    if (!self) co_return;
-  } else {
-    error_->setText(htErr(failure, u"Could not save this route"_s));
-  }
+  if (failure) error_->setText(*failure);
   saving_ = false;
   drawButton();
 }
@@ -253,10 +250,7 @@ void GpsStage::draw() {
       c->deleteLater();
     }
     cards_.clear();
-    auto *notice = new WizardNotice(u"There are no routes yet. Add a route first."_s, KvTone::danger);
-    QPushButton *b = wizardButton(u"Add a route"_s, QString(), u"text"_s, u"gpsAddRoute"_s);
-    connect(b, &QPushButton::clicked, this, [this] { onGo_(u"routes"_s); });
-    notice->body()->addWidget(b, 0, Qt::AlignLeft);
+    WizardNotice *notice = noRoutesNotice(onGo_, u"gpsAddRoute"_s);
     top_->addWidget(notice);
     return;
   }

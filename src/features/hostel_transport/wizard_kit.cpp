@@ -1,13 +1,20 @@
 #include "features/hostel_transport/wizard_kit.h"
 
 #include "core/hostel/ht_values.h"
+#include "core/net/api_client.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/field_parts.h"
+#include "features/common/once_writes.h"
+#include "features/hostel_transport/ht_common.h"
 #include "features/common/kv_icons.h"
 #include "features/common/screen_kit.h"
 #include "features/transport/transport_rules.h"
 
 #include <QLabel>
+#include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::hostel {
@@ -50,7 +57,9 @@ WizardNotice::WizardNotice(const QString &text, KvTone tone, QWidget *parent) : 
 QString WizardNotice::text() const { return text_->text(); }
 
 QCoro::Task<bool> confirmRemoval(QWidget *context, QString message) {
-  co_return co_await confirmDialog(context, ConfirmArgs{.title = QString(), .text = message, .confirm = u"Remove"_s, .danger = true});
+  ConfirmArgs args{.title = QString(), .text = message, .confirm = u"Remove"_s, .danger = true};
+  const bool yes = co_await confirmDialog(context, std::move(args));
+  co_return yes;
 }
 
 QString storedBlank(const Json &value) {
@@ -73,6 +82,49 @@ std::optional<QString> duplicateName(const std::vector<Json> &rows, const char *
 
 QString countOf(qint64 count, const QString &word, const QString &plural) {
   return QString::number(count) + u' ' + (count == 1 ? word : plural.isEmpty() ? word + u's' : plural);
+}
+
+QCoro::Task<std::optional<QString>> stageWrite(QWidget *stage, StageSend send, std::function<void()> done,
+                                               WizardReload reload, QString fallback) {
+  QPointer<QWidget> self(stage);
+  std::exception_ptr failure;
+  try {
+    ApiClient &writer = once(stage, htApi(stage));
+    co_await send(writer);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return std::nullopt;
+  if (failure) co_return htErr(failure, fallback);
+  if (done) done();
+  co_await reload();
+  co_return std::nullopt;
+}
+
+WizardNotice *noRoutesNotice(WizardGo onGo, const QString &buttonName) {
+  auto *notice = new WizardNotice(u"There are no routes yet. Add a route first."_s, KvTone::danger);
+  QPushButton *b = wizardButton(u"Add a route"_s, QString(), u"text"_s, buttonName);
+  QObject::connect(b, &QPushButton::clicked, notice, [onGo] { onGo(u"routes"_s); });
+  notice->body()->addWidget(b, 0, Qt::AlignLeft);
+  return notice;
+}
+
+QWidget *editRemoveButtons(const QString &editTip, const QString &removeTip, const QString &namePrefix,
+                           std::function<void()> onEdit, std::function<void()> onRemove) {
+  auto *ends = new QWidget;
+  auto *h = new QHBoxLayout(ends);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(2);
+  QToolButton *edit = iconButton(KvIcon::settings, Kv::brand, editTip, ends);
+  edit->setIcon(kvKeyIcon(u"edit"_s, Kv::brand));
+  edit->setObjectName(namePrefix + u"Edit"_s);
+  QObject::connect(edit, &QToolButton::clicked, ends, [onEdit] { onEdit(); });
+  QToolButton *bin = iconButton(KvIcon::trash, Kv::danger, removeTip, ends);
+  bin->setObjectName(namePrefix + u"Remove"_s);
+  QObject::connect(bin, &QToolButton::clicked, ends, [onRemove] { onRemove(); });
+  h->addWidget(edit);
+  h->addWidget(bin);
+  return ends;
 }
 
 QPushButton *wizardButton(const QString &text, const QString &icon, const QString &kind, const QString &name) {

@@ -16,6 +16,10 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class ApiClient;
+}
+
 namespace kavrel::hostel {
 
 // The five lists the wizard reads, handed to its steps.
@@ -60,6 +64,18 @@ public:
   using QWidget::QWidget;
   virtual void setLists(const WizardLists &lists) = 0;
 };
+
+// One write a stage sends through its own keys: on success `done` runs and the wizard reloads.
+// Gives the failure's sentence (the server's message, else `fallback`), or nothing. The stage
+// may have gone when it returns.
+using StageSend = std::function<QCoro::Task<Json>(ApiClient &)>;
+QCoro::Task<std::optional<QString>> stageWrite(QWidget *stage, StageSend send, std::function<void()> done,
+                                               WizardReload reload, QString fallback);
+// "There are no routes yet. Add a route first." with its way to the routes step.
+WizardNotice *noRoutesNotice(WizardGo onGo, const QString &buttonName);
+// A row's edit (pencil) and remove (bin) buttons.
+QWidget *editRemoveButtons(const QString &editTip, const QString &removeTip, const QString &namePrefix,
+                           std::function<void()> onEdit, std::function<void()> onRemove);
 
 // A filled or text push button with an icon from the set.
 QPushButton *wizardButton(const QString &text, const QString &icon, const QString &kind, const QString &name);

@@ -128,23 +128,11 @@ void MasterStage::drawList() {
   QPointer<MasterStage> self(this);
   for (const Json &row : rows_) {
     const auto [title, subtitle] = masterLine(kind_, transport::recordData(row));
-    auto *ends = new QWidget;
-    auto *h = new QHBoxLayout(ends);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
-    QToolButton *edit = iconButton(KvIcon::settings, Kv::brand, u"Edit "_s + title, nullptr);
-    edit->setIcon(kvKeyIcon(u"edit"_s, Kv::brand));
-    edit->setObjectName(u"masterEdit"_s);
-    connect(edit, &QToolButton::clicked, this, [self, row] {
+    QWidget *ends = editRemoveButtons(u"Edit "_s + title, u"Remove "_s + title, u"master"_s, [self, row] {
       if (self) self->edit(row);
-    });
-    QToolButton *bin = iconButton(KvIcon::trash, Kv::danger, u"Remove "_s + title, nullptr);
-    bin->setObjectName(u"masterRemove"_s);
-    connect(bin, &QToolButton::clicked, this, [self, row] {
+    }, [self, row] {
       if (self) self->remove(row);
     });
-    h->addWidget(edit);
-    h->addWidget(bin);
     auto *line = new PlatformRow({.title = title, .subtitle = subtitle, .trailing = ends});
     line->setObjectName(u"masterRow"_s);
     list_->addWidget(line);
@@ -191,23 +179,20 @@ QCoro::Task<void> MasterStage::save() {
       }
   }
   const Json data = masterData(kind_, form, stored);
-  std::exception_ptr failure;
-  try {
-    OpsApi ops(once(this, htApi(this)));
-    if (editing) co_await ops.updateModuleRecord(module, *editing, data);
-    else co_await ops.createModuleRecord(module, data);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  StageSend send = [module, editing, data](ApiClient &c) -> QCoro::Task<Json> {
+    OpsApi ops(c);
+    if (editing) co_return co_await ops.updateModuleRecord(module, *editing, data);
+    co_return co_await ops.createModuleRecord(module, data);
+  };
+  std::function<void()> done = [self] {
+    if (self) self->reset();
+  };
+  const QString fallback = u"Could not save"_s;
+  // the call is made apart from its await: GCC 12 mishandles temporaries inside co_await
+  QCoro::Task<std::optional<QString>> writing = stageWrite(this, send, done, onChanged_, fallback);
+  const std::optional<QString> failure = co_await std::move(writing);
   if (!self) co_return;
-  if (!failure) {
-    reset();
-    const WizardReload reload = onChanged_;
-    co_await reload();
-    if (!self) co_return;
-  } else {
-    setError(htErr(failure, u"Could not save"_s));
-  }
+  if (failure) setError(*failure);
   saving_ = false;
   drawForm();
 }
@@ -215,24 +200,20 @@ QCoro::Task<void> MasterStage::save() {
 QCoro::Task<void> MasterStage::remove(Json row) {
   QPointer<MasterStage> self(this);
   const QString title = masterLine(kind_, transport::recordData(row)).first;
-  const bool yes = co_await confirmRemoval(this, u"Remove "_s + title + u"?"_s);
+  const QString question = u"Remove "_s + title + u"?"_s;
+  const bool yes = co_await confirmRemoval(this, question);
   if (!yes || !self) co_return;
   const QString id = htTxt(htAt(row, "id"));
   const QString module = masterKind(kind_).module;
-  std::exception_ptr failure;
-  try {
-    co_await OpsApi(once(this, htApi(this))).deleteModuleRecord(module, id);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    setError(htErr(failure, u"Could not remove"_s));
-    co_return;
-  }
-  if (editing_ == id) reset();
-  const WizardReload reload = onChanged_;
-  co_await reload();
+  StageSend send = [module, id](ApiClient &c) -> QCoro::Task<Json> { co_return co_await OpsApi(c).deleteModuleRecord(module, id); };
+  std::function<void()> done = [self, id] {
+    if (self && self->editing_ == id) self->reset();
+  };
+  const QString fallback = u"Could not remove"_s;
+  // the call is made apart from its await: GCC 12 mishandles temporaries inside co_await
+  QCoro::Task<std::optional<QString>> writing = stageWrite(this, send, done, onChanged_, fallback);
+  const std::optional<QString> failure = co_await std::move(writing);
+  if (self && failure) setError(*failure);
 }
 
 } // namespace kavrel::hostel

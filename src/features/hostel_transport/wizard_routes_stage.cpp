@@ -319,21 +319,12 @@ void RoutesStage::drawList() {
     auto *ends = new QWidget;
     auto *h = new QHBoxLayout(ends);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
     if (!transport::routeActive(r)) h->addWidget(new KvChip(u"Off"_s, KvTone::neutral));
-    QToolButton *edit = iconButton(KvIcon::settings, Kv::brand, u"Edit "_s + name, nullptr);
-    edit->setIcon(kvKeyIcon(u"edit"_s, Kv::brand));
-    edit->setObjectName(u"routeEdit"_s);
-    connect(edit, &QToolButton::clicked, this, [self, r] {
+    h->addWidget(editRemoveButtons(u"Edit "_s + name, u"Delete "_s + name, u"route"_s, [self, r] {
       if (self) self->edit(r);
-    });
-    QToolButton *bin = iconButton(KvIcon::trash, Kv::danger, u"Delete "_s + name, nullptr);
-    bin->setObjectName(u"routeDelete"_s);
-    connect(bin, &QToolButton::clicked, this, [self, r] {
+    }, [self, r] {
       if (self) self->remove(r);
-    });
-    h->addWidget(edit);
-    h->addWidget(bin);
+    }));
     auto *row = new PlatformRow({.title = name, .subtitle = sub, .trailing = ends});
     row->setObjectName(u"routeRow"_s);
     list_->addWidget(row);
@@ -437,23 +428,20 @@ QCoro::Task<void> RoutesStage::save() {
   QPointer<RoutesStage> self(this);
   saving_ = true;
   drawButtons();
-  std::exception_ptr failure;
-  try {
-    ApiClient &writer = once(this, htApi(this));
-    if (editing) co_await OpsApi(writer).updateTransportRoute(*editing, *built.body);
-    else co_await ErpApi(writer).createTransportRoute(*built.body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const Json body = *built.body;
+  StageSend send = [editing, body](ApiClient &c) -> QCoro::Task<Json> {
+    if (editing) co_return co_await OpsApi(c).updateTransportRoute(*editing, body);
+    co_return co_await ErpApi(c).createTransportRoute(body);
+  };
+  std::function<void()> done = [self] {
+    if (self) self->reset();
+  };
+  const QString fallback = u"Could not save the route"_s;
+  // the call is made apart from its await: GCC 12 mishandles temporaries inside co_await
+  QCoro::Task<std::optional<QString>> writing = stageWrite(this, send, done, onChanged_, fallback);
+  const std::optional<QString> failure = co_await std::move(writing);
   if (!self) co_return;
-  if (!failure) {
-    reset();
-    const WizardReload reload = onChanged_;
-    co_await reload();
-    if (!self) co_return;
-  } else {
-    setError(htErr(failure, u"Could not save the route"_s));
-  }
+  if (failure) setError(*failure);
   saving_ = false;
   drawButtons();
 }
@@ -461,23 +449,19 @@ QCoro::Task<void> RoutesStage::save() {
 QCoro::Task<void> RoutesStage::remove(Json route) {
   QPointer<RoutesStage> self(this);
   const QString name = htTxt(htAt(route, "name"));
-  const bool yes = co_await confirmRemoval(this, u"Delete the route \""_s + name + u"\"? Its children are taken off the bus."_s);
+  const QString question = u"Delete the route \""_s + name + u"\"? Its children are taken off the bus."_s;
+  const bool yes = co_await confirmRemoval(this, question);
   if (!yes || !self) co_return;
   const QString id = htTxt(htAt(route, "id"));
-  std::exception_ptr failure;
-  try {
-    co_await ErpApi(once(this, htApi(this))).deleteTransportRoute(id);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    setError(htErr(failure, u"Could not delete the route"_s));
-    co_return;
-  }
-  if (editing_ == id) reset();
-  const WizardReload reload = onChanged_;
-  co_await reload();
+  StageSend send = [id](ApiClient &c) -> QCoro::Task<Json> { co_return co_await ErpApi(c).deleteTransportRoute(id); };
+  std::function<void()> done = [self, id] {
+    if (self && self->editing_ == id) self->reset();
+  };
+  const QString fallback = u"Could not delete the route"_s;
+  // the call is made apart from its await: GCC 12 mishandles temporaries inside co_await
+  QCoro::Task<std::optional<QString>> writing = stageWrite(this, send, done, onChanged_, fallback);
+  const std::optional<QString> failure = co_await std::move(writing);
+  if (self && failure) setError(*failure);
 }
 
 } // namespace kavrel::hostel

@@ -106,11 +106,7 @@ void StudentsStage::draw() {
   childField_ = nullptr;
   QPointer<StudentsStage> self(this);
   if (lists_.routes.empty()) {
-    auto *notice = new WizardNotice(u"There are no routes yet. Add a route first."_s, KvTone::danger);
-    QPushButton *b = wizardButton(u"Add a route"_s, QString(), u"text"_s, u"studentsAddRoute"_s);
-    connect(b, &QPushButton::clicked, this, [this] { onGo_(u"routes"_s); });
-    notice->body()->addWidget(b, 0, Qt::AlignLeft);
-    col_->addWidget(notice);
+    col_->addWidget(noRoutesNotice(onGo_, u"studentsAddRoute"_s));
     return;
   }
   col_->addWidget(new WizardNotice(u"Choose a route, then add each child who rides it with their pickup and drop stops. A child "
@@ -234,44 +230,34 @@ QCoro::Task<void> StudentsStage::add() {
   const Json body = transport::assignmentBody(child_->id, routeId_, pickup_, drop_);
   adding_ = true;
   draw();
-  std::exception_ptr failure;
-  try {
-    co_await ErpApi(once(this, htApi(this))).assignTransport(body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  StageSend send = [body](ApiClient &c) -> QCoro::Task<Json> { co_return co_await ErpApi(c).assignTransport(body); };
+  std::function<void()> done = [self] {
+    if (!self) return;
+    self->child_.reset();
+    self->pickup_.clear();
+    self->drop_.clear();
+    self->dropTouched_ = false;
+    self->draw();
+  };
+  const QString fallback = u"Could not add the child"_s;
+  // the call is made apart from its await: GCC 12 mishandles temporaries inside co_await
+  QCoro::Task<std::optional<QString>> writing = stageWrite(this, send, done, onChanged_, fallback);
+  const std::optional<QString> failure = co_await std::move(writing);
   if (!self) co_return;
-  if (!failure) {
-    child_.reset();
-    pickup_.clear();
-    drop_.clear();
-    dropTouched_ = false;
-    draw();
-    const WizardReload reload = onChanged_;
-    co_await reload();
-    if (!self) co_return;
-  } else {
-    error_ = htErr(failure, u"Could not add the child"_s);
-  }
+  if (failure) error_ = *failure;
   adding_ = false;
   draw();
 }
 
 QCoro::Task<void> StudentsStage::remove(QString studentId) {
   QPointer<StudentsStage> self(this);
-  std::exception_ptr failure;
-  try {
-    co_await OpsApi(once(this, htApi(this))).unassignTransport(studentId);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    setError(htErr(failure, u"Could not take the child off"_s));
-    co_return;
-  }
-  const WizardReload reload = onChanged_;
-  co_await reload();
+  StageSend send = [studentId](ApiClient &c) -> QCoro::Task<Json> { co_return co_await OpsApi(c).unassignTransport(studentId); };
+  std::function<void()> done = nullptr;
+  const QString fallback = u"Could not take the child off"_s;
+  // the call is made apart from its await: GCC 12 mishandles temporaries inside co_await
+  QCoro::Task<std::optional<QString>> writing = stageWrite(this, send, done, onChanged_, fallback);
+  const std::optional<QString> failure = co_await std::move(writing);
+  if (self && failure) setError(*failure);
 }
 
 } // namespace kavrel::hostel
