@@ -13,6 +13,7 @@
 #include "platform/plugins.h"
 #include "support/fake_plugins.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 

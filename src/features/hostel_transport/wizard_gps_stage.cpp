@@ -201,6 +201,12 @@ GpsStage::GpsStage(const WizardLists &lists, WizardGo onGo, WizardReload onChang
   cardsBox_->setSpacing(12);
   col_->addLayout(cardsBox_);
   draw();
+}
+
+void GpsStage::showEvent(QShowEvent *e) {
+  WizardStage::showEvent(e);
+  if (statusAsked_) return;
+  statusAsked_ = true;
   readStatus();
 }
 

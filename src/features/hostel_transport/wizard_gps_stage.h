@@ -61,6 +61,10 @@ public:
   RouteGpsCard *card(const QString &routeId) const { return cards_.value(routeId); }
   QString providerText() const;
 
+protected:
+  // the provider's status is read once, when the step is first shown
+  void showEvent(QShowEvent *e) override;
+
 private:
   QCoro::Task<void> readStatus();
   void draw();
@@ -71,6 +75,7 @@ private:
   WizardGo onGo_;
   WizardReload onChanged_;
   std::optional<Json> status_;
+  bool statusAsked_ = false;
   QMap<QString, RouteGpsCard *> cards_;
   QVBoxLayout *col_;
   QVBoxLayout *top_;
