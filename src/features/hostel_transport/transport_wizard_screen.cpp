@@ -39,7 +39,7 @@ WizardPathBar::WizardPathBar(std::function<void(int)> onGo, QWidget *parent) : Q
   setObjectName(u"wizardPathBar"_s);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto *scroll = new QScrollArea;
+  auto *scroll = scroll_ = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -51,6 +51,7 @@ WizardPathBar::WizardPathBar(std::function<void(int)> onGo, QWidget *parent) : Q
   row_->setSpacing(4);
   scroll->setWidget(strip);
   scroll->setFixedHeight(74);
+  scroll->setProperty("sideways", true); // the steps scroll sideways on a narrow window
   outer->addWidget(scroll);
 }
 
@@ -96,6 +97,13 @@ void WizardPathBar::show(const std::vector<WizardStep> &steps, int at, bool read
     row_->addWidget(b);
   }
   row_->addStretch(1);
+  // on a narrow window the current step is scrolled into view once laid out
+  if (QPushButton *now = chip(at)) {
+    QPointer<QPushButton> target(now);
+    htLater(this, [this, target] {
+      if (target) scroll_->ensureWidgetVisible(target, 24, 0);
+    });
+  }
 }
 
 // ---- go live ---------------------------------------------------------------------------------

@@ -26,6 +26,7 @@ public:
 
 private:
   std::function<void(int)> onGo_;
+  QScrollArea *scroll_;
   QHBoxLayout *row_;
   std::vector<QPushButton *> chips_;
 };

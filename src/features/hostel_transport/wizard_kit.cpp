@@ -40,8 +40,10 @@ NoticeColours noticeColours(KvTone tone) {
 
 WizardNotice::WizardNotice(const QString &text, KvTone tone, QWidget *parent) : QFrame(parent), tone_(tone) {
   setObjectName(u"wizardNotice"_s);
+  // styled by a property, so a notice may carry a name of its own
+  setProperty("wizardNotice", true);
   const NoticeColours c = noticeColours(tone);
-  setStyleSheet(u"QFrame#wizardNotice { background: %1; border-radius: 12px; }"_s.arg(QString::fromLatin1(c.fill)));
+  setStyleSheet(u"QFrame[wizardNotice=\"true\"] { background: %1; border-radius: 12px; }"_s.arg(QString::fromLatin1(c.fill)));
   auto *box = new QVBoxLayout(this);
   box->setContentsMargins(14, 12, 14, 12);
   box->setSpacing(6);

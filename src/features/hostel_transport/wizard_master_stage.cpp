@@ -133,7 +133,8 @@ void MasterStage::drawList() {
     }, [self, row] {
       if (self) self->remove(row);
     });
-    auto *line = new PlatformRow({.title = title, .subtitle = subtitle, .trailing = ends});
+    const KvIcon icon = kind_ == MasterKind::drivers ? KvIcon::person : kind_ == MasterKind::buses ? KvIcon::swap : KvIcon::checkCircle;
+    auto *line = new PlatformRow({.icon = icon, .title = title, .subtitle = subtitle, .trailing = ends});
     line->setObjectName(u"masterRow"_s);
     list_->addWidget(line);
   }

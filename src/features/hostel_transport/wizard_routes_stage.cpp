@@ -325,7 +325,7 @@ void RoutesStage::drawList() {
     }, [self, r] {
       if (self) self->remove(r);
     }));
-    auto *row = new PlatformRow({.title = name, .subtitle = sub, .trailing = ends});
+    auto *row = new PlatformRow({.icon = KvIcon::swap, .title = name, .subtitle = sub, .trailing = ends});
     row->setObjectName(u"routeRow"_s);
     list_->addWidget(row);
   }

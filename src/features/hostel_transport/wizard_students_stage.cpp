@@ -207,7 +207,7 @@ void StudentsStage::draw() {
     connect(bin, &QToolButton::clicked, this, [self, id] {
       if (self) self->remove(id);
     });
-    auto *row = new PlatformRow({.title = name.isEmpty() ? u"—"_s : name, .subtitle = sub, .trailing = bin});
+    auto *row = new PlatformRow({.icon = KvIcon::person, .title = name.isEmpty() ? u"—"_s : name, .subtitle = sub, .trailing = bin});
     row->setObjectName(u"riderRow"_s);
     l->addWidget(row);
   }
