@@ -12,6 +12,8 @@
 
 #include <QLabel>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -127,6 +129,14 @@ QWidget *editRemoveButtons(const QString &editTip, const QString &removeTip, con
   h->addWidget(edit);
   h->addWidget(bin);
   return ends;
+}
+
+void keepNumberText(QLineEdit *field, bool keepPoint) {
+  QObject::connect(field, &QLineEdit::textChanged, field, [field, keepPoint](const QString &t) {
+    static const QRegularExpression digits(u"[^0-9]"_s), number(u"[^0-9.]"_s);
+    const QRegularExpression &other = keepPoint ? number : digits;
+    if (t.contains(other)) field->setText(QString(t).remove(other));
+  });
 }
 
 QPushButton *wizardButton(const QString &text, const QString &icon, const QString &kind, const QString &name) {

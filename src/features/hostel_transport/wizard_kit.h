@@ -13,6 +13,7 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -76,6 +77,9 @@ WizardNotice *noRoutesNotice(WizardGo onGo, const QString &buttonName);
 // A row's edit (pencil) and remove (bin) buttons.
 QWidget *editRemoveButtons(const QString &editTip, const QString &removeTip, const QString &namePrefix,
                            std::function<void()> onEdit, std::function<void()> onRemove);
+
+// Takes out, as the user types, every character but digits (and points, with `keepPoint`).
+void keepNumberText(QLineEdit *field, bool keepPoint);
 
 // A filled or text push button with an icon from the set.
 QPushButton *wizardButton(const QString &text, const QString &icon, const QString &kind, const QString &name);

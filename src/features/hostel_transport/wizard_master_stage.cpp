@@ -25,18 +25,6 @@ namespace kavrel::hostel {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Letters typed into a digits-only field go at once.
-void keepDigits(QLineEdit *e) {
-  QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString &t) {
-    static const QRegularExpression other(u"[^0-9]"_s);
-    if (t.contains(other)) e->setText(QString(t).remove(other));
-  });
-}
-
-} // namespace
-
 MasterStage::MasterStage(MasterKind kind, std::vector<Json> rows, WizardReload onChanged, QWidget *parent)
     : WizardStage(parent), kind_(kind), rows_(std::move(rows)), onChanged_(std::move(onChanged)) {
   const MasterKindInfo &info = masterKind(kind_);
@@ -59,7 +47,7 @@ MasterStage::MasterStage(MasterKind kind, std::vector<Json> rows, WizardReload o
     if (spec.phone) e->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     else if (spec.numeric) {
       e->setInputMethodHints(Qt::ImhDigitsOnly);
-      keepDigits(e);
+      keepNumberText(e, spec.keepsPoint);
     }
     connect(e, &QLineEdit::returnPressed, this, [self] {
       if (self) self->save();

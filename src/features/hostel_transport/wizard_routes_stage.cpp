@@ -74,10 +74,8 @@ RoutesStage::RoutesStage(const WizardLists &lists, WizardGo onGo, WizardReload o
   fare_->setObjectName(u"routeFare"_s);
   fare_->setPlaceholderText(u"1200"_s);
   fare_->setInputMethodHints(Qt::ImhDigitsOnly);
-  connect(fare_, &QLineEdit::textChanged, fare_, [e = fare_](const QString &t) {
-    static const QRegularExpression other(u"[^0-9]"_s);
-    if (t.contains(other)) e->setText(QString(t).remove(other));
-  });
+  // a typed point stays, so "1200.50" is refused rather than sent as 120050
+  keepNumberText(fare_, true);
   f->addWidget(new FieldLabel(u"Monthly fare (₹) (optional)"_s, fare_));
   for (QLineEdit *e : {name_, fare_})
     connect(e, &QLineEdit::returnPressed, this, [self] {

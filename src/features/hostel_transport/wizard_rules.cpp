@@ -95,7 +95,7 @@ const MasterKindInfo &masterKind(MasterKind kind) {
       u"Every bus the school runs. The vehicle number is how a route names its bus; seats cap how many children it takes."_s,
       {{u"name"_s, u"Name"_s, u"Bus 1"_s},
        {u"number"_s, u"Vehicle number"_s, u"KA01-AB-1234"_s},
-       {u"seats"_s, u"Seats"_s, u"40"_s, true},
+       {u"seats"_s, u"Seats"_s, u"40"_s, true, false, false, true},
        {u"model"_s, u"Model"_s, u"Tata Starbus 40"_s, false, true}}};
   static const MasterKindInfo drivers{
       u"Your drivers"_s, u"driver"_s, u"transport-driver"_s,
@@ -104,7 +104,7 @@ const MasterKindInfo &masterKind(MasterKind kind) {
        {u"phone"_s, u"Phone"_s, u"10-digit mobile number"_s, false, true, true},
        {u"license"_s, u"Driving licence no."_s, u"KA0120190012345"_s},
        {u"aadhaar"_s, u"Aadhaar no."_s, u"12 digits"_s, true},
-       {u"age"_s, u"Age"_s, u"42"_s, true}}};
+       {u"age"_s, u"Age"_s, u"42"_s, true, false, false, true}}};
   static const MasterKindInfo stops{
       u"Your stops"_s, u"stop"_s, u"transport-stoppage"_s,
       u"Every pickup and drop point, by name. You put them in order on each route next, and on the map in the GPS step."_s,
@@ -258,7 +258,7 @@ Json driverPhoneOf(const std::vector<Json> &drivers, const QString &driver) {
 
 RouteBody wizardRouteBody(const WizardRouteForm &f, const Json &driverPhone, bool creating) {
   const BoundedNumber fare = readBounded(f.fare, u"Monthly fare"_s, optionalRule(countRule()));
-  if (fare.fault == NumberFault::aboveMax) return {std::nullopt, fare.problem};
+  if (fare.problem) return {std::nullopt, fare.problem};
   Json stops = Json::array();
   for (const Json &s : f.stops) stops.push_back(s);
   Json body{{"name", text(f.name.trimmed())},

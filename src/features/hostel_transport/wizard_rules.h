@@ -34,6 +34,8 @@ enum class MasterKind { buses, drivers, stops };
 struct MasterField {
   QString key, label, hint;
   bool numeric = false, optional = false, phone = false;
+  // a number field keeps a typed point, so "4.5" is refused rather than read as 45
+  bool keepsPoint = false;
 };
 struct MasterKindInfo {
   QString title, noun, module, intro;

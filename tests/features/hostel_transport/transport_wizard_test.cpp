@@ -129,6 +129,8 @@ TEST(MasterKinds, BusChecksAndStoredForm) {
       {formOf({{"name", "B"}, {"number", " "}, {"seats", "4"}}), std::nullopt, "Vehicle number is required."},
       {formOf({{"name", "B"}, {"number", "X"}, {"seats", "0"}}), std::nullopt, "Seats must be a whole number greater than zero."},
       {formOf({{"name", "B"}, {"number", "X"}, {"seats", ""}}), std::nullopt, "Seats must be a whole number greater than zero."},
+      // a typed point is kept, so 4.5 seats is refused, never read as 45
+      {formOf({{"name", "B"}, {"number", "X"}, {"seats", "4.5"}}), std::nullopt, "Seats must be a whole number greater than zero."},
       {formOf({{"name", "B"}, {"number", " ka-01 "}, {"seats", "4"}}), std::nullopt, "Vehicle number \"ka-01\" already exists (Bus 1)."},
       {formOf({{"name", "B"}, {"number", "KA-01"}, {"seats", "4"}}), u"v1"_s, nullptr}, // itself
   };
@@ -168,6 +170,7 @@ TEST(MasterKinds, DriverChecksTheLicenceOnceHoweverItIsSpaced) {
   EXPECT_EQ(problem(with("KA0220190012345", "", "30"), std::nullopt), u"Aadhaar number is required."_s);
   EXPECT_EQ(problem(with("KA0220190012345", "345678901234", "17"), std::nullopt), u"Age must be a whole number from 18 to 70."_s);
   EXPECT_EQ(problem(with("KA0220190012345", "345678901234", " "), std::nullopt), u"Age is required."_s);
+  EXPECT_EQ(problem(with("KA0220190012345", "345678901234", "2.5"), std::nullopt), u"Age must be a whole number from 18 to 70."_s);
   // an old driver whose licence and age break today's rules is edited while they stay unchanged;
   // an emptied Aadhaar skips its check
   EXPECT_EQ(problem(with("DL-77", "", "75"), u"d2"_s), u"none"_s);
@@ -200,8 +203,10 @@ TEST(WizardBodies, RouteFareTimesAndDriverPhone) {
   const Json update = *wizardRouteBody(f, nullptr, false).body;
   EXPECT_EQ(update["fare"], 1200);
   EXPECT_FALSE(update.contains("is_active"));
-  f.fare = u"99999999999999"_s;
-  EXPECT_TRUE(wizardRouteBody(f, nullptr, true).problem);
+  for (const char *refused : {"99999999999999", "1200.50"}) {
+    f.fare = QString::fromLatin1(refused);
+    EXPECT_TRUE(wizardRouteBody(f, nullptr, true).problem) << refused;
+  }
   f.stops.pop_back();
   EXPECT_EQ(wizardRouteProblem(f), u"A route needs at least two stops: where it starts and where it ends."_s);
   EXPECT_EQ(timeStart(u"7:5"_s), (std::pair{7, 5}));
@@ -304,8 +309,9 @@ TEST_F(WizardScreens, AnEmptySchoolOpensAtBusesAndTheFirstBusTurnsItToDrivers) {
   auto *stage = qobject_cast<MasterStage *>(s->stage());
   ASSERT_TRUE(stage);
   // letters typed into Seats go at once
-  QTest::keyClicks(stage->field(u"seats"_s), u"4x0"_s);
-  EXPECT_EQ(stage->field(u"seats"_s)->text(), u"40"_s);
+  QTest::keyClicks(stage->field(u"seats"_s), u"4x.5"_s);
+  EXPECT_EQ(stage->field(u"seats"_s)->text(), u"4.5"_s); // the point stays, for the check to refuse
+  stage->field(u"seats"_s)->setText(u"40"_s);
   stage->field(u"name"_s)->setText(u"Bus 1"_s);
   stage->field(u"number"_s)->setText(u"KA-01"_s);
   vehicles = J(R"([{"id":"v1","data":{"name":"Bus 1","number":"KA-01","seats":40,"model":"N/A"}}])");
@@ -364,6 +370,8 @@ TEST_F(WizardScreens, MasterStageEditsKeepsStoredFieldsAndCancels) {
     co_return;
   }, &sw.window);
   stage->show();
+  QTest::keyClicks(stage->field(u"aadhaar"_s), u"2.3-4"_s); // an Aadhaar keeps its digits alone
+  EXPECT_EQ(stage->field(u"aadhaar"_s)->text(), u"234"_s);
   live<QToolButton>(stage, "masterEdit")->click();
   EXPECT_EQ(stage->field(u"phone"_s)->text(), u""_s); // the stored blank
   EXPECT_EQ(stage->saveButton()->text(), u"Save"_s);
@@ -406,8 +414,12 @@ TEST_F(WizardScreens, RoutesStageNamesWhatIsMissingAndSendsItsStops) {
   EXPECT_EQ(live<KvPicker>(stage, "routeBus")->shownText(), u"GONE-1"_s);
   EXPECT_EQ(live<KvPicker>(stage, "routeDriver")->shownText(), u"Left"_s);
   EXPECT_EQ(stage->fareField()->text(), u"1200"_s);
-  QTest::keyClicks(stage->fareField(), u"x"_s);
-  EXPECT_EQ(stage->fareField()->text(), u"1200"_s);
+  QTest::keyClicks(stage->fareField(), u"x.5"_s);
+  EXPECT_EQ(stage->fareField()->text(), u"1200.5"_s);
+  test::run(stage->save());
+  EXPECT_EQ(stage->errorText(), u"Monthly fare must be a whole number"_s);
+  EXPECT_EQ(sw.fake->count("PATCH", u"/api/erp/transport/routes/7"_s), 0);
+  stage->fareField()->setText(u"1200"_s);
   EXPECT_EQ(live<KvPicker>(stage, "routeStopPick")->hintText(), u"No stops yet"_s);
   stage->addStop();
   EXPECT_EQ(stage->errorText(), u"Pick a stop to add."_s);
