@@ -59,7 +59,7 @@ QPushButton *WizardPathBar::chip(int index) const {
   return index >= 0 && index < int(chips_.size()) ? chips_[std::size_t(index)] : nullptr;
 }
 
-void WizardPathBar::show(const std::vector<WizardStep> &steps, int at, bool ready, bool loading) {
+void WizardPathBar::setSteps(const std::vector<WizardStep> &steps, int at, bool ready, bool loading) {
   clearLayout(row_);
   chips_.clear();
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -207,7 +207,7 @@ TransportWizardScreen::TransportWizardScreen(QWidget *parent) : LoadingScreen(pa
   col->addLayout(nav);
   col->addStretch(1);
   setContent(readableScroll(page, 960));
-  bar_->show(steps(), current(), false, true);
+  bar_->setSteps(steps(), current(), false, true);
 }
 
 int TransportWizardScreen::current() const { return at_ ? *at_ : firstOpenStep(steps()); }
@@ -274,7 +274,7 @@ WizardStage *TransportWizardScreen::makeStage(const QString &key) {
 void TransportWizardScreen::draw() {
   const std::vector<WizardStep> s = steps();
   const int at = current();
-  bar_->show(s, at, wizardReady(s), !loaded_);
+  bar_->setSteps(s, at, wizardReady(s), !loaded_);
   if (!loaded_) return;
   const QString key = s[std::size_t(at)].key;
   if (key != stageKey_ || !stage_) {

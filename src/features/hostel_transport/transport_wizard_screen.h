@@ -21,7 +21,7 @@ class WizardPathBar : public QWidget {
   Q_OBJECT
 public:
   WizardPathBar(std::function<void(int)> onGo, QWidget *parent = nullptr);
-  void show(const std::vector<WizardStep> &steps, int at, bool ready, bool loading);
+  void setSteps(const std::vector<WizardStep> &steps, int at, bool ready, bool loading);
   QPushButton *chip(int index) const;
 
 private:
