@@ -91,6 +91,8 @@ void addHostelRoutes(Router &router, Service &service);
 void addPayrollRoutes(Router &router, Service &service);
 // Bus routes, who rides them, each bus's tracking and the family's own bus.
 void addTransportRoutes(Router &router, Service &service);
+// Each route's driver login, the bus-near alert rule and alerts sent, and the GPS provider.
+void addTransportDriverRoutes(Router &router, Service &service);
 // The college core: batches, courses, class attendance, marks, results and semester fee billing.
 void addCollegeRoutes(Router &router, Service &service);
 // The college's teaching desk and a student's own results, attendance and supplementary exams.
@@ -183,6 +185,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addHostelRoutes(router, service);
   addPayrollRoutes(router, service);
   addTransportRoutes(router, service);
+  addTransportDriverRoutes(router, service);
   addImportReportRoutes(router, service);
   addCollegeRoutes(router, service);
   // the library

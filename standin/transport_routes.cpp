@@ -207,11 +207,21 @@ Json routeBody(const Json &body, Json route) {
     if (!body["stops"].is_array()) invalid(422, u"stops must be a list."_s, u"invalid_field"_s, Json{{"field", "stops"}});
     Json stops = Json::array();
     for (const Json &stop : body["stops"])
-      if (stop.is_object() && !text(stop, "name").isEmpty())
-        stops.push_back(Json{{"name", str(text(stop, "name"))},
-                             {"time", text(stop, "time").isEmpty() ? Json(nullptr) : Json(str(text(stop, "time")))}});
+      if (stop.is_object() && !text(stop, "name").isEmpty()) {
+        Json kept{{"name", str(text(stop, "name"))},
+                  {"time", text(stop, "time").isEmpty() ? Json(nullptr) : Json(str(text(stop, "time")))}};
+        // a stop placed on the map keeps its position
+        for (const char *key : {"lat", "lng"})
+          if (stop.contains(key)) {
+            const std::optional<double> v = valueNumber(stop[key]);
+            kept[key] = v && std::abs(*v) <= (key[1] == 'a' ? 90 : 180) ? Json(*v) : Json(nullptr);
+          }
+        stops.push_back(kept);
+      }
     route["stops"] = stops;
   }
+  if (body.contains("gps_device_id"))
+    route["gps_device_id"] = text(body, "gps_device_id").isEmpty() ? Json(nullptr) : Json(str(text(body, "gps_device_id").left(64)));
   if (text(route, "name").isEmpty()) invalid(422, u"Route Name is required."_s, u"missing_field"_s, Json{{"field", "name"}});
   return route;
 }

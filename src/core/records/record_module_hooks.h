@@ -30,6 +30,14 @@ Json vehiclePrepare(const Json &values);
 std::optional<QString> driverProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing);
 Json driverPrepare(const Json &values);
 std::optional<QString> stoppageProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing);
+// A driver's licence compared and checked without case, blanks, points, slashes or hyphens;
+// an Aadhaar number without blanks or hyphens.
+QString normLicence(const QString &text);
+QString normAadhaar(const QString &text);
+// The sentence of a missing or misshapen licence, Aadhaar number or age, or nothing.
+std::optional<QString> licenceProblem(const QString &text);
+std::optional<QString> aadhaarProblem(const QString &text);
+std::optional<QString> driverAgeProblem(const QString &text);
 
 // Notice templates print `perPage` to a page: the integer it reads as, 1 when missing or not one.
 int noticesPerPage(const Json &data);

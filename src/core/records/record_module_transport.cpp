@@ -22,17 +22,45 @@ template <typename F> const Json *otherRow(const RecordRows &rows, const std::op
   return nullptr;
 }
 
-QString normalLicence(const QString &text) {
-  static const QRegularExpression marks(u"[\\s./\\-]"_s);
-  return QString(text).remove(marks).toUpper();
-}
-QString normalAadhaar(const QString &text) {
-  static const QRegularExpression marks(u"[\\s\\-]"_s);
-  return QString(text).remove(marks);
-}
 QString orNA(const QString &text) { return text.isEmpty() ? u"N/A"_s : text; }
 
 } // namespace
+
+QString normLicence(const QString &text) {
+  static const QRegularExpression marks(u"[\\s./\\-]"_s);
+  return QString(text).remove(marks).toUpper();
+}
+QString normAadhaar(const QString &text) {
+  static const QRegularExpression marks(u"[\\s\\-]"_s);
+  return QString(text).remove(marks);
+}
+
+std::optional<QString> licenceProblem(const QString &text) {
+  static const QRegularExpression shape(u"^[A-Z]{2}\\d{13}$"_s);
+  const QString licence = normLicence(text);
+  if (licence.isEmpty()) return u"Driving licence no. is required."_s;
+  if (!shape.match(licence).hasMatch())
+    return u"Enter the licence number as on the licence: 2 letters and 13 digits, like KA0120190012345."_s;
+  return std::nullopt;
+}
+
+std::optional<QString> aadhaarProblem(const QString &text) {
+  static const QRegularExpression shape(u"^[2-9]\\d{11}$"_s);
+  const QString aadhaar = normAadhaar(text);
+  if (aadhaar.isEmpty()) return u"Aadhaar number is required."_s;
+  if (!shape.match(aadhaar).hasMatch()) return u"An Aadhaar number is 12 digits and does not start with 0 or 1."_s;
+  return std::nullopt;
+}
+
+std::optional<QString> driverAgeProblem(const QString &text) {
+  static const QRegularExpression whole(u"^[+-]?\\d+$"_s);
+  const QString age = text.trimmed();
+  if (age.isEmpty() || age == u"0"_s) return u"Age is required."_s;
+  bool ok = false;
+  const int years = age.toInt(&ok);
+  if (!whole.match(age).hasMatch() || !ok || years < 18 || years > 70) return u"Age must be a whole number from 18 to 70."_s;
+  return std::nullopt;
+}
 
 std::optional<QString> vehicleProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing) {
   static const QRegularExpression whole(u"^\\d+(\\.0+)?$"_s);
@@ -63,30 +91,20 @@ Json vehiclePrepare(const Json &values) {
 }
 
 std::optional<QString> driverProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing) {
-  static const QRegularExpression licenceShape(u"^[A-Z]{2}\\d{13}$"_s);
-  static const QRegularExpression aadhaarShape(u"^[2-9]\\d{11}$"_s);
-  static const QRegularExpression wholeAge(u"^\\d+$"_s);
   const Json stored = editing ? storedDataOf(*editing) : Json::object();
   if (trimmedAt(values, "name").isEmpty()) return u"Name is required."_s;
-  const QString licence = normalLicence(trimmedAt(values, "license"));
-  if (!editing || licence != normalLicence(trimmedAt(stored, "license"))) {
-    if (licence.isEmpty()) return u"Driving licence no. is required."_s;
-    if (!licenceShape.match(licence).hasMatch())
-      return u"Enter the licence number as on the licence: 2 letters and 13 digits, like KA0120190012345."_s;
-  }
-  const QString aadhaar = normalAadhaar(trimmedAt(values, "aadhaar"));
-  if (!editing || (!aadhaar.isEmpty() && aadhaar != normalAadhaar(trimmedAt(stored, "aadhaar")))) {
-    if (aadhaar.isEmpty()) return u"Aadhaar number is required."_s;
-    if (!aadhaarShape.match(aadhaar).hasMatch()) return u"An Aadhaar number is 12 digits and does not start with 0 or 1."_s;
-  }
+  const QString licence = normLicence(trimmedAt(values, "license"));
+  if (!editing || licence != normLicence(trimmedAt(stored, "license")))
+    if (auto p = licenceProblem(trimmedAt(values, "license"))) return p;
+  const QString aadhaar = normAadhaar(trimmedAt(values, "aadhaar"));
+  if (!editing || (!aadhaar.isEmpty() && aadhaar != normAadhaar(trimmedAt(stored, "aadhaar"))))
+    if (auto p = aadhaarProblem(aadhaar)) return p;
   const QString age = trimmedAt(values, "age");
   if (age.isEmpty() || age == u"0"_s) return u"Age is required."_s;
-  if (!editing || age != trimmedAt(stored, "age")) {
-    if (!wholeAge.match(age).hasMatch() || age.toInt() < 18 || age.toInt() > 70)
-      return u"Age must be a whole number from 18 to 70."_s;
-  }
+  if (!editing || age != trimmedAt(stored, "age"))
+    if (auto p = driverAgeProblem(age)) return p;
   const Json *same = otherRow(rows, editing, [&](const Json &data) {
-    return normalLicence(trimmedAt(data, "license")) == licence;
+    return normLicence(trimmedAt(data, "license")) == licence;
   });
   if (same)
     return u"Licence “"_s + licence + u"” is already on file for "_s + fieldText(storedDataOf(*same), "name") + u"."_s;
@@ -97,7 +115,7 @@ Json driverPrepare(const Json &values) {
   Json out = values;
   for (const char *key : {"name", "license", "age"}) out[key] = ss(trimmedAt(values, key));
   for (const char *key : {"phone", "email"}) out[key] = ss(orNA(trimmedAt(values, key)));
-  out["aadhaar"] = ss(normalAadhaar(fieldText(values, "aadhaar")));
+  out["aadhaar"] = ss(normAadhaar(fieldText(values, "aadhaar")));
   return out;
 }
 

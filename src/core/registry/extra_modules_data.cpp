@@ -109,8 +109,8 @@ const ModuleRow kExtra5Principal[] = {
     {u"Hostel", u"/hostel/mess", u"Mess", u"hostel"},
     {u"Hostel", u"/hostel/complaints", u"Hostel Complaints", u"hostel"},
     {u"Hostel", u"/hostel/billing", u"Hostel Fees", u"hostel"},
-    {u"Transport & Tracking", u"/transport-setup", u"Transport Setup", u"transport", ModuleTier::soon},
-    {u"Transport & Tracking", u"/transport/drivers", u"Driver Alerts", u"transport", ModuleTier::soon},
+    {u"Transport & Tracking", u"/transport-setup", u"Transport Setup", u"transport"},
+    {u"Transport & Tracking", u"/transport/drivers", u"Driver Alerts", u"transport"},
 };
 
 const ModuleRow kExtra5Teacher[] = {

@@ -7,6 +7,8 @@
 #include "features/hostel_transport/hostel_registrations_screen.h"
 #include "features/hostel_transport/hostel_residents_screen.h"
 #include "features/hostel_transport/hostel_rooms_screen.h"
+#include "features/hostel_transport/transport_drivers_screen.h"
+#include "features/hostel_transport/transport_wizard_screen.h"
 
 namespace kavrel::hostel {
 
@@ -22,6 +24,8 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
     if (href == u"/hostel/mess") return new HostelMessScreen;
     if (href == u"/hostel/complaints") return new HostelComplaintsScreen;
     if (href == u"/hostel/passes") return new HostelPassesScreen;
+    if (href == u"/transport-setup") return new TransportWizardScreen;
+    if (href == u"/transport/drivers") return new TransportDriversScreen;
   }
   return nullptr;
 }
