@@ -34,6 +34,8 @@
 #include "features/library/register_library.h"
 // the AI chat and online classes
 #include "features/ai_assist/register_ai_assist.h"
+// the AI studio, its tools and My Notes
+#include "features/ai_studio/register_ai_studio.h"
 // school website
 #include "features/website/register_website.h"
 // members and access
@@ -88,6 +90,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   calendar::registerCalendarScreens();
   settings::registerSettingsScreens();
   rosters::registerRosterScreens();
+  // the AI studio, its tools and My Notes
+  ai_studio::registerAiStudioScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

@@ -1,0 +1,447 @@
+#include "features/ai_studio/ai_assignments_screen.h"
+
+#include "core/api/kavrel_api.h"
+#include "core/values/bounded_number.h"
+#include "core/values/field_read.h"
+#include "features/ai_studio/ai_check_screen.h"
+#include "features/common/app_scope.h"
+#include "features/common/date_pick.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_picker.h"
+#include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kavrel::ai_studio {
+
+namespace {
+
+const std::vector<Choice> &questionTypes() {
+  static const std::vector<Choice> types{
+      {u"mixed"_s, u"Short + long"_s}, {u"short"_s, u"Short answer"_s}, {u"long"_s, u"Long answer"_s}, {u"mcq"_s, u"Multiple choice"_s}};
+  return types;
+}
+
+const std::vector<Choice> &difficulties() {
+  static const std::vector<Choice> levels{{u"mixed"_s, u"Mixed"_s}, {u"easy"_s, u"Easy"_s}, {u"medium"_s, u"Medium"_s}, {u"hard"_s, u"Hard"_s}};
+  return levels;
+}
+
+QWidget *captioned(QWidget *field, const QString &under, QWidget *parent) {
+  auto *box = new QWidget(parent);
+  auto *col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(4);
+  col->addWidget(field);
+  col->addWidget(plainLine(under, box, Kv::muted, 12));
+  return box;
+}
+
+} // namespace
+
+AiAssignmentsScreen::AiAssignmentsScreen(QWidget *parent) : QWidget(parent) {
+  setObjectName(u"aiAssignmentsScreen"_s);
+  auto *page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  auto *check = new QToolButton(this);
+  check->setObjectName(u"openAiCheck"_s);
+  check->setIcon(kvKeyIcon(u"check-circle"_s, kvColor(Kv::ink)));
+  check->setToolTip(u"AI Check"_s);
+  check->setAccessibleName(u"AI Check"_s);
+  QPointer self(this);
+  connect(check, &QToolButton::clicked, this, [self] {
+    AppScope *scope = self ? AppScope::of(self) : nullptr;
+    if (scope && scope->navigator) scope->navigator->push(new AiCheckScreen);
+  });
+  page->addWidget(new KvAppBar({.title = u"AI Assignments"_s, .actions = {check}}, this));
+  auto *inner = new QWidget;
+  auto *column = new QVBoxLayout(inner);
+  column->setContentsMargins(16, 12, 16, 24);
+  column->setSpacing(10);
+  column->addWidget(plainLine(u"Draft an assignment from your notes and send it to a class. The marking guide stays with "
+                              "you, and the AI uses it to check what students hand in."_s,
+                              inner, Kv::secondary, 13));
+  column->addWidget(draftCard());
+  auto *lowerHost = new QWidget(inner);
+  lower_ = new QVBoxLayout(lowerHost);
+  lower_->setContentsMargins(0, 0, 0, 0);
+  lower_->setSpacing(10);
+  column->addWidget(lowerHost);
+  column->addStretch(1);
+  page->addWidget(readableScroll(inner, 960), 1);
+
+  // the editor, built once so the texts of a hidden draft stay for the next
+  auto *ed = new QWidget;
+  auto *col = new QVBoxLayout(ed);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+  title_ = new QLineEdit(ed);
+  title_->setObjectName(u"assignmentTitle"_s);
+  col->addWidget(new FieldLabel(u"Title"_s, title_, ed));
+  auto *pair = new QHBoxLayout;
+  pair->setSpacing(12);
+  outOf_ = new QLineEdit(ed);
+  outOf_->setObjectName(u"assignmentOutOf"_s);
+  outOf_->setMaximumWidth(120);
+  pair->addWidget(new FieldLabel(u"Out of"_s, outOf_, ed));
+  dueButton_ = studioButton(u"Choose a date"_s, "outlined", u"assignmentDue"_s, ed);
+  dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
+  connect(dueButton_, &QPushButton::clicked, this, [self] {
+    if (self) self->pickDue();
+  });
+  pair->addWidget(new FieldLabel(u"Due date"_s, dueButton_, ed), 1);
+  col->addLayout(pair);
+  const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  description_ = studioMultiLine(QString(), 8, 20, ed);
+  description_->setObjectName(u"assignmentDescription"_s);
+  description_->setFont(mono);
+  col->addWidget(new FieldLabel(u"What the class reads"_s, captioned(description_, u"The questions, as students will see them."_s, ed), ed));
+  guide_ = studioMultiLine(QString(), 5, 16, ed);
+  guide_->setObjectName(u"assignmentGuide"_s);
+  guide_->setFont(mono);
+  guide_->setStyleSheet(u"QPlainTextEdit { background: #FFFBEB; }"_s);
+  auto *guideHead = new QHBoxLayout;
+  auto *key = new QLabel(ed);
+  key->setPixmap(kvKeyPixmap(u"key"_s, kvColor(Kv::warnText), 16, devicePixelRatioF()));
+  guideHead->addWidget(key);
+  guideHead->addWidget(plainLine(u"Marking guide — only you and the AI marker see this"_s, ed, Kv::ink, 13, 600), 1);
+  col->addLayout(guideHead);
+  guide_->setAccessibleName(u"Marking guide"_s);
+  col->addWidget(captioned(guide_, u"Expected answers per question. AI Assignment Check marks each hand-in against it."_s, ed));
+  sourcesLine_ = plainLine(QString(), ed, Kv::muted, 12);
+  col->addWidget(sourcesLine_);
+  online_ = new QCheckBox(u"Students hand in online"_s, ed);
+  online_->setObjectName(u"handInOnline"_s);
+  online_->setChecked(true);
+  col->addWidget(online_);
+  notify_ = new QCheckBox(u"Notify students and parents"_s, ed);
+  notify_->setObjectName(u"notifyFamilies"_s);
+  notify_->setChecked(true);
+  col->addWidget(notify_);
+  auto *rule = new QFrame(ed);
+  rule->setFrameShape(QFrame::HLine);
+  col->addWidget(rule);
+  auto *actions = new QHBoxLayout;
+  actions->addStretch(1);
+  saveDraft_ = studioButton(u"Save as draft"_s, "outlined", u"saveAssignmentDraft"_s, ed);
+  connect(saveDraft_, &QPushButton::clicked, this, [self] {
+    if (self) self->send(false);
+  });
+  actions->addWidget(saveDraft_);
+  sendButton_ = studioButton(u"Send to class"_s, "filled", u"sendAssignment"_s, ed);
+  sendButton_->setIcon(kvKeyIcon(u"arrow-forward"_s, Qt::white));
+  connect(sendButton_, &QPushButton::clicked, this, [self] {
+    if (self) self->send(true);
+  });
+  actions->addWidget(sendButton_);
+  col->addLayout(actions);
+  editor_ = new KvCard(ed, u"Your draft"_s, {14, 14, 14, 14}, lowerHost);
+  editor_->setObjectName(u"assignmentEditor"_s);
+  lower_->addWidget(editor_);
+  redrawLower();
+  loadScope();
+}
+
+QWidget *AiAssignmentsScreen::draftCard() {
+  auto *inner = new QWidget;
+  auto *col = new QVBoxLayout(inner);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+  auto *scopeHost = new QWidget(inner);
+  scopeBox_ = new QVBoxLayout(scopeHost);
+  scopeBox_->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(scopeHost);
+  picker_ = new ClassSubjectPicker({}, inner);
+  QPointer self(this);
+  picker_->onChanged = [self](StudioPick pick) {
+    if (!self) return;
+    self->pick_ = pick;
+    self->noteIds_.clear();
+    self->notes_->setSelected({});
+    self->notes_->setPick(pick);
+  };
+  col->addWidget(picker_);
+  topic_ = new QLineEdit(inner);
+  topic_->setObjectName(u"assignmentTopic"_s);
+  topic_->setPlaceholderText(u"e.g. Fractions — adding unlike denominators"_s);
+  col->addWidget(new FieldLabel(u"Topic"_s, topic_, inner));
+  notes_ = new NotesPicker(inner);
+  notes_->onChanged = [self](QStringList ids) {
+    if (self) self->noteIds_ = ids;
+  };
+  notes_->setPick(pick_);
+  col->addWidget(notes_);
+  auto *first = new QHBoxLayout;
+  first->setSpacing(12);
+  auto *count = new KvChoice({.label = u"Questions"_s,
+                              .value = QString::number(count_),
+                              .options = {u"3"_s, u"5"_s, u"8"_s, u"10"_s, u"15"_s},
+                              .onChanged =
+                                  [self](QString v) {
+                                    if (self) self->count_ = v.toLongLong();
+                                  },
+                              .labelAbove = true},
+                             inner);
+  count->setObjectName(u"assignmentCount"_s);
+  first->addWidget(count, 1);
+  auto *type = new KvPicker({.label = u"Type"_s,
+                             .value = type_,
+                             .choices = questionTypes(),
+                             .onChanged =
+                                 [self](QString id) {
+                                   if (self) self->type_ = id.isEmpty() ? u"mixed"_s : id;
+                                 },
+                             .labelAbove = true},
+                            inner);
+  type->setObjectName(u"assignmentType"_s);
+  first->addWidget(type, 1);
+  col->addLayout(first);
+  auto *second = new QHBoxLayout;
+  second->setSpacing(12);
+  auto *level = new KvPicker({.label = u"Difficulty"_s,
+                              .value = difficulty_,
+                              .choices = difficulties(),
+                              .onChanged =
+                                  [self](QString id) {
+                                    if (self) self->difficulty_ = id.isEmpty() ? u"mixed"_s : id;
+                                  },
+                              .labelAbove = true},
+                             inner);
+  level->setObjectName(u"assignmentDifficulty"_s);
+  second->addWidget(level, 1);
+  totalMarks_ = new QLineEdit(inner);
+  totalMarks_->setObjectName(u"assignmentTotalMarks"_s);
+  totalMarks_->setPlaceholderText(u"e.g. 20"_s);
+  second->addWidget(new FieldLabel(u"Total marks (optional)"_s, totalMarks_, inner), 1);
+  col->addLayout(second);
+  extra_ = studioMultiLine(u"e.g. Include one real-life word problem."_s, 2, 4, inner);
+  extra_->setObjectName(u"assignmentExtra"_s);
+  col->addWidget(new FieldLabel(u"Anything else? (optional)"_s, extra_, inner));
+  writing_ = new QProgressBar(inner);
+  writing_->setRange(0, 0);
+  writing_->setTextVisible(false);
+  writing_->setFixedHeight(3);
+  writing_->setAccessibleName(u"Writing the assignment"_s);
+  writing_->hide();
+  col->addWidget(writing_);
+  auto *actions = new QHBoxLayout;
+  generate_ = studioButton(u"Generate assignment"_s, "filled", u"generateAssignment"_s, inner);
+  generate_->setIcon(kvIcon(KvIcon::sparkles, Kv::white, 18));
+  connect(generate_, &QPushButton::clicked, this, [self] {
+    if (self) self->generate();
+  });
+  actions->addWidget(generate_);
+  cancel_ = studioButton(u"Cancel"_s, "text", u"cancelGenerate"_s, inner);
+  cancel_->hide();
+  connect(cancel_, &QPushButton::clicked, this, [self] {
+    if (self) self->cancelGenerate();
+  });
+  actions->addWidget(cancel_);
+  actions->addStretch(1);
+  col->addLayout(actions);
+  auto *card = new KvCard(inner, u"Draft with AI"_s);
+  card->setObjectName(u"assignmentDraftCard"_s);
+  return card;
+}
+
+QCoro::Task<void> AiAssignmentsScreen::loadScope() {
+  QPointer self(this);
+  try {
+    StudioScope scope = co_await StudioScope::load(this);
+    if (!self) co_return;
+    scope_ = std::make_shared<const StudioScope>(std::move(scope));
+    picker_->setScope(scope_);
+  } catch (...) {
+    if (!self) co_return;
+    scopeBox_->addWidget(studioBanner(u"Could not load your classes."_s, this));
+  }
+}
+
+void AiAssignmentsScreen::say(const QString &text) { studioSnack(QPointer<QWidget>(this), text); }
+
+void AiAssignmentsScreen::syncButtons() {
+  generate_->setEnabled(!generating_);
+  generate_->setText(generating_ ? u"Writing the assignment…"_s : draftOpen_ ? u"Write a new draft"_s : u"Generate assignment"_s);
+  writing_->setVisible(generating_);
+  cancel_->setVisible(generating_);
+  saveDraft_->setEnabled(!sending_);
+  sendButton_->setEnabled(!sending_);
+}
+
+void AiAssignmentsScreen::redrawLower() {
+  for (int i = lower_->count() - 1; i >= 0; --i) {
+    QWidget *w = lower_->itemAt(i)->widget();
+    if (w && w != editor_) {
+      lower_->removeWidget(w);
+      w->hide();
+      w->deleteLater();
+    }
+  }
+  QWidget *host = lower_->parentWidget();
+  editor_->setVisible(draftOpen_);
+  if (!draftOpen_) {
+    if (outcome_) {
+      auto *box = new QLabel(*outcome_, host);
+      box->setObjectName(u"assignmentOutcome"_s);
+      box->setTextFormat(Qt::PlainText);
+      box->setWordWrap(true);
+      box->setFont(kvFont(13, 600));
+      box->setStyleSheet(u"QLabel { color: #047857; background: #ECFDF5; border-radius: 12px; padding: 12px; }"_s);
+      lower_->insertWidget(0, box);
+    }
+    auto *note = new Note(u"No draft yet. Choose a class and topic, then generate."_s, KvIcon::document);
+    auto *card = new KvCard(note, QString(), {14, 14, 14, 14}, host);
+    card->setObjectName(u"assignmentNoDraft"_s);
+    lower_->addWidget(card);
+  }
+  sourcesLine_->setVisible(!sources_.isEmpty());
+  sourcesLine_->setText(u"Written from your notes: "_s + sources_.join(u", "_s));
+  dueButton_->setText(due_ ? QLocale::c().toString(*due_, u"dd MMM yyyy"_s) : u"Choose a date"_s);
+  syncButtons();
+}
+
+QCoro::Task<void> AiAssignmentsScreen::generate() {
+  if (generating_) co_return;
+  QPointer self(this);
+  if (pick_.sectionId.isEmpty()) {
+    say(u"Choose a class."_s);
+    co_return;
+  }
+  const QString topic = topic_->text().trimmed();
+  if (topic.size() < 2) {
+    say(u"Say what the assignment is about."_s);
+    co_return;
+  }
+  KavrelApi *api = studioApiOf(this);
+  if (!api) co_return;
+  std::optional<qint64> total;
+  if (const BoundedNumber n = readBounded(totalMarks_->text(), u"Total marks"_s, countRule(kMaxCount, 1)); n.ok())
+    total = n.whole();
+  generating_ = true;
+  syncButtons();
+  const auto ticket = drafts_.next();
+  const AssignmentRequest req{.classLabel = scope_ ? std::optional(scope_->classLabel(pick_.sectionId)) : std::nullopt,
+                              .numQuestions = count_,
+                              .difficulty = difficulty_,
+                              .instructions = extra_->toPlainText(),
+                              .materialIds = noteIds_,
+                              .questionType = type_,
+                              .sectionId = pick_.sectionId,
+                              .subjectId = pick_.subjectId,
+                              .subjectName = scope_ ? std::optional(scope_->subjectName(pick_.subjectId)) : std::nullopt,
+                              .topic = topic,
+                              .totalMarks = total};
+  std::exception_ptr failure;
+  Json reply;
+  try {
+    Json body = assignmentGenerateBody(req);
+    reply = co_await studioGenerate(api->client, std::move(body));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !drafts_.isCurrent(ticket)) co_return;
+  if (!failure) {
+    try {
+      const AssignmentDraft draft = assignmentFromDraft(reply);
+      const QStringList sources = draftSources(reply);
+      title_->setText(draft.title);
+      description_->setPlainText(draft.description);
+      guide_->setPlainText(draft.markingGuide);
+      outOf_->setText(draft.maxMarks);
+      sources_ = sources;
+      draftOpen_ = true;
+      outcome_.reset();
+      redrawLower();
+      say(u"Draft ready — read it through before you send it."_s);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) say(studioError(failure));
+  generating_ = false;
+  syncButtons();
+}
+
+void AiAssignmentsScreen::cancelGenerate() {
+  drafts_.invalidate();
+  generating_ = false;
+  syncButtons();
+}
+
+QCoro::Task<void> AiAssignmentsScreen::pickDue() {
+  QPointer self(this);
+  const QDate today = QDate::currentDate();
+  DatePickArgs args = dateArgs(due_.value_or(today), today, QDate(today.year() + 2, 1, 1));
+  const std::optional<QDate> day = co_await pickDate(this, std::move(args));
+  if (!self || !day) co_return;
+  due_ = day;
+  redrawLower();
+}
+
+QCoro::Task<void> AiAssignmentsScreen::send(bool publish) {
+  if (sending_) co_return;
+  QPointer self(this);
+  if (title_->text().trimmed().isEmpty()) {
+    say(u"Give the assignment a title."_s);
+    co_return;
+  }
+  if (description_->toPlainText().trimmed().isEmpty()) {
+    say(u"The assignment has no questions."_s);
+    co_return;
+  }
+  KavrelApi *api = studioApiOf(this);
+  if (!api) co_return;
+  sending_ = true;
+  syncButtons();
+  const AssignmentHomework hw{.allowUpload = online_->isChecked(),
+                              .description = description_->toPlainText(),
+                              .dueDate = due_ ? std::optional(due_->toString(u"yyyy-MM-dd"_s)) : std::nullopt,
+                              .markingGuide = guide_->toPlainText(),
+                              .maxMarks = outOf_->text(),
+                              .notify = notify_->isChecked(),
+                              .publish = publish,
+                              .sectionId = pick_.sectionId,
+                              .subjectId = pick_.subjectId,
+                              .title = title_->text()};
+  std::exception_ptr failure;
+  Json created;
+  AiStudioApi studio(once(this, api->client));
+  Json body = assignmentHomeworkBody(hw);
+  try {
+    created = co_await studio.createHomeworkWithGuide(std::move(body));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  sending_ = false;
+  if (failure) {
+    say(studioError(failure));
+    syncButtons();
+    co_return;
+  }
+  const QString cls = scope_ ? scope_->classLabel(pick_.sectionId) : u"the class"_s;
+  const QString title = fieldText(created, "title");
+  // a draft is not on the students' page, so only a sent one says it is
+  outcome_ = publish ? QString(u"“"_s + title + u"” was sent to "_s + cls + u". Students see it on their Assignments page."_s)
+                     : QString(u"“"_s + title + u"” was saved as a draft."_s);
+  draftOpen_ = false;
+  redrawLower();
+  say(publish ? u"Assignment sent to the class."_s : u"Saved as a draft."_s);
+}
+
+} // namespace kavrel::ai_studio
