@@ -104,6 +104,8 @@ void addLibraryRoutes(Router &router, Service &service);
 void addImportReportRoutes(Router &router, Service &service);
 // The AI assistant's allowance, conversations and enquiries, the tutor, and online classes.
 void addAiRoutes(Router &router, Service &service);
+// The teacher's AI studio: the AI policy and the drafts of quizzes and assignments.
+void addAiStudioRoutes(Router &router, Service &service);
 // Tutor profiles with their reviews, and session requests to a tutor.
 void addTutoringRoutes(Router &router, Service &service);
 // An assistant question answered from the school's figures, and kept in the asker's
@@ -178,6 +180,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addLibraryRoutes(router, service);
   // the AI chat and online classes
   addAiRoutes(router, service);
+  addAiStudioRoutes(router, service);
   addTutoringRoutes(router, service);
   addCollegeExtrasRoutes(router, service);
   addCollegePlacementRoutes(router, service);

@@ -4,6 +4,7 @@
 #include "core/values/bounded_number.h"
 #include "core/values/field_read.h"
 #include "features/ai_studio/ai_check_screen.h"
+#include "features/ai_studio/draft_form.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
@@ -69,10 +70,9 @@ AiAssignmentsScreen::AiAssignmentsScreen(QWidget *parent) : QWidget(parent) {
     if (scope && scope->navigator) scope->navigator->push(new AiCheckScreen);
   });
   page->addWidget(new KvAppBar({.title = u"AI Assignments"_s, .actions = {check}}, this));
-  auto *inner = new QWidget;
-  auto *column = new QVBoxLayout(inner);
-  column->setContentsMargins(16, 12, 16, 24);
-  column->setSpacing(10);
+  QVBoxLayout *column = nullptr;
+  QWidget *scroll = studioColumn(column);
+  QWidget *inner = column->parentWidget();
   column->addWidget(plainLine(u"Draft an assignment from your notes and send it to a class. The marking guide stays with "
                               "you, and the AI uses it to check what students hand in."_s,
                               inner, Kv::secondary, 13));
@@ -83,7 +83,7 @@ AiAssignmentsScreen::AiAssignmentsScreen(QWidget *parent) : QWidget(parent) {
   lower_->setSpacing(10);
   column->addWidget(lowerHost);
   column->addStretch(1);
-  page->addWidget(readableScroll(inner, 960), 1);
+  page->addWidget(scroll, 1);
 
   // the editor, built once so the texts of a hidden draft stay for the next
   auto *ed = new QWidget;
@@ -154,38 +154,29 @@ AiAssignmentsScreen::AiAssignmentsScreen(QWidget *parent) : QWidget(parent) {
   editor_->setObjectName(u"assignmentEditor"_s);
   lower_->addWidget(editor_);
   redrawLower();
-  loadScope();
+}
+
+void AiAssignmentsScreen::showEvent(QShowEvent *e) {
+  if (!scopeAsked_) {
+    scopeAsked_ = true;
+    loadScope();
+  }
+  QWidget::showEvent(e);
 }
 
 QWidget *AiAssignmentsScreen::draftCard() {
-  auto *inner = new QWidget;
-  auto *col = new QVBoxLayout(inner);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(10);
-  auto *scopeHost = new QWidget(inner);
-  scopeBox_ = new QVBoxLayout(scopeHost);
-  scopeBox_->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(scopeHost);
-  picker_ = new ClassSubjectPicker({}, inner);
+  form_ = new DraftForm({.name = u"assignment"_s,
+                         .topicHint = u"e.g. Fractions — adding unlike denominators"_s,
+                         .extraHint = u"e.g. Include one real-life word problem."_s,
+                         .generateName = u"generateAssignment"_s,
+                         .writingText = u"Writing the assignment…"_s});
   QPointer self(this);
-  picker_->onChanged = [self](StudioPick pick) {
-    if (!self) return;
-    self->pick_ = pick;
-    self->noteIds_.clear();
-    self->notes_->setSelected({});
-    self->notes_->setPick(pick);
+  form_->onGenerate = [self] {
+    if (self) self->generate();
   };
-  col->addWidget(picker_);
-  topic_ = new QLineEdit(inner);
-  topic_->setObjectName(u"assignmentTopic"_s);
-  topic_->setPlaceholderText(u"e.g. Fractions — adding unlike denominators"_s);
-  col->addWidget(new FieldLabel(u"Topic"_s, topic_, inner));
-  notes_ = new NotesPicker(inner);
-  notes_->onChanged = [self](QStringList ids) {
-    if (self) self->noteIds_ = ids;
+  form_->onCancel = [self] {
+    if (self) self->cancelGenerate();
   };
-  notes_->setPick(pick_);
-  col->addWidget(notes_);
   auto *first = new QHBoxLayout;
   first->setSpacing(12);
   auto *count = new KvChoice({.label = u"Questions"_s,
@@ -196,7 +187,7 @@ QWidget *AiAssignmentsScreen::draftCard() {
                                     if (self) self->count_ = v.toLongLong();
                                   },
                               .labelAbove = true},
-                             inner);
+                             form_);
   count->setObjectName(u"assignmentCount"_s);
   first->addWidget(count, 1);
   auto *type = new KvPicker({.label = u"Type"_s,
@@ -207,10 +198,10 @@ QWidget *AiAssignmentsScreen::draftCard() {
                                    if (self) self->type_ = id.isEmpty() ? u"mixed"_s : id;
                                  },
                              .labelAbove = true},
-                            inner);
+                            form_);
   type->setObjectName(u"assignmentType"_s);
   first->addWidget(type, 1);
-  col->addLayout(first);
+  form_->middle()->addLayout(first);
   auto *second = new QHBoxLayout;
   second->setSpacing(12);
   auto *level = new KvPicker({.label = u"Difficulty"_s,
@@ -221,40 +212,15 @@ QWidget *AiAssignmentsScreen::draftCard() {
                                     if (self) self->difficulty_ = id.isEmpty() ? u"mixed"_s : id;
                                   },
                               .labelAbove = true},
-                             inner);
+                             form_);
   level->setObjectName(u"assignmentDifficulty"_s);
   second->addWidget(level, 1);
-  totalMarks_ = new QLineEdit(inner);
+  totalMarks_ = new QLineEdit(form_);
   totalMarks_->setObjectName(u"assignmentTotalMarks"_s);
   totalMarks_->setPlaceholderText(u"e.g. 20"_s);
-  second->addWidget(new FieldLabel(u"Total marks (optional)"_s, totalMarks_, inner), 1);
-  col->addLayout(second);
-  extra_ = studioMultiLine(u"e.g. Include one real-life word problem."_s, 2, 4, inner);
-  extra_->setObjectName(u"assignmentExtra"_s);
-  col->addWidget(new FieldLabel(u"Anything else? (optional)"_s, extra_, inner));
-  writing_ = new QProgressBar(inner);
-  writing_->setRange(0, 0);
-  writing_->setTextVisible(false);
-  writing_->setFixedHeight(3);
-  writing_->setAccessibleName(u"Writing the assignment"_s);
-  writing_->hide();
-  col->addWidget(writing_);
-  auto *actions = new QHBoxLayout;
-  generate_ = studioButton(u"Generate assignment"_s, "filled", u"generateAssignment"_s, inner);
-  generate_->setIcon(kvIcon(KvIcon::sparkles, Kv::white, 18));
-  connect(generate_, &QPushButton::clicked, this, [self] {
-    if (self) self->generate();
-  });
-  actions->addWidget(generate_);
-  cancel_ = studioButton(u"Cancel"_s, "text", u"cancelGenerate"_s, inner);
-  cancel_->hide();
-  connect(cancel_, &QPushButton::clicked, this, [self] {
-    if (self) self->cancelGenerate();
-  });
-  actions->addWidget(cancel_);
-  actions->addStretch(1);
-  col->addLayout(actions);
-  auto *card = new KvCard(inner, u"Draft with AI"_s);
+  second->addWidget(new FieldLabel(u"Total marks (optional)"_s, totalMarks_, form_), 1);
+  form_->middle()->addLayout(second);
+  auto *card = new KvCard(form_, u"Draft with AI"_s);
   card->setObjectName(u"assignmentDraftCard"_s);
   return card;
 }
@@ -265,20 +231,19 @@ QCoro::Task<void> AiAssignmentsScreen::loadScope() {
     StudioScope scope = co_await StudioScope::load(this);
     if (!self) co_return;
     scope_ = std::make_shared<const StudioScope>(std::move(scope));
-    picker_->setScope(scope_);
+    form_->setScope(scope_);
   } catch (...) {
     if (!self) co_return;
-    scopeBox_->addWidget(studioBanner(u"Could not load your classes."_s, this));
+    form_->scopeFailed();
   }
 }
+
+void AiAssignmentsScreen::setPick(const StudioPick &pick) { form_->setPick(pick); }
 
 void AiAssignmentsScreen::say(const QString &text) { studioSnack(QPointer<QWidget>(this), text); }
 
 void AiAssignmentsScreen::syncButtons() {
-  generate_->setEnabled(!generating_);
-  generate_->setText(generating_ ? u"Writing the assignment…"_s : draftOpen_ ? u"Write a new draft"_s : u"Generate assignment"_s);
-  writing_->setVisible(generating_);
-  cancel_->setVisible(generating_);
+  form_->setGenerating(generating_, draftOpen_ ? u"Write a new draft"_s : u"Generate assignment"_s);
   saveDraft_->setEnabled(!sending_);
   sendButton_->setEnabled(!sending_);
 }
@@ -318,11 +283,12 @@ void AiAssignmentsScreen::redrawLower() {
 QCoro::Task<void> AiAssignmentsScreen::generate() {
   if (generating_) co_return;
   QPointer self(this);
-  if (pick_.sectionId.isEmpty()) {
+  const StudioPick pick = form_->pick();
+  if (pick.sectionId.isEmpty()) {
     say(u"Choose a class."_s);
     co_return;
   }
-  const QString topic = topic_->text().trimmed();
+  const QString topic = form_->topic().trimmed();
   if (topic.size() < 2) {
     say(u"Say what the assignment is about."_s);
     co_return;
@@ -335,15 +301,15 @@ QCoro::Task<void> AiAssignmentsScreen::generate() {
   generating_ = true;
   syncButtons();
   const auto ticket = drafts_.next();
-  const AssignmentRequest req{.classLabel = scope_ ? std::optional(scope_->classLabel(pick_.sectionId)) : std::nullopt,
+  const AssignmentRequest req{.classLabel = scope_ ? std::optional(scope_->classLabel(pick.sectionId)) : std::nullopt,
                               .numQuestions = count_,
                               .difficulty = difficulty_,
-                              .instructions = extra_->toPlainText(),
-                              .materialIds = noteIds_,
+                              .instructions = form_->extra(),
+                              .materialIds = form_->noteIds(),
                               .questionType = type_,
-                              .sectionId = pick_.sectionId,
-                              .subjectId = pick_.subjectId,
-                              .subjectName = scope_ ? std::optional(scope_->subjectName(pick_.subjectId)) : std::nullopt,
+                              .sectionId = pick.sectionId,
+                              .subjectId = pick.subjectId,
+                              .subjectName = scope_ ? std::optional(scope_->subjectName(pick.subjectId)) : std::nullopt,
                               .topic = topic,
                               .totalMarks = total};
   std::exception_ptr failure;
@@ -415,8 +381,8 @@ QCoro::Task<void> AiAssignmentsScreen::send(bool publish) {
                               .maxMarks = outOf_->text(),
                               .notify = notify_->isChecked(),
                               .publish = publish,
-                              .sectionId = pick_.sectionId,
-                              .subjectId = pick_.subjectId,
+                              .sectionId = form_->pick().sectionId,
+                              .subjectId = form_->pick().subjectId,
                               .title = title_->text()};
   std::exception_ptr failure;
   Json created;
@@ -434,7 +400,7 @@ QCoro::Task<void> AiAssignmentsScreen::send(bool publish) {
     syncButtons();
     co_return;
   }
-  const QString cls = scope_ ? scope_->classLabel(pick_.sectionId) : u"the class"_s;
+  const QString cls = scope_ ? scope_->classLabel(form_->pick().sectionId) : u"the class"_s;
   const QString title = fieldText(created, "title");
   // a draft is not on the students' page, so only a sent one says it is
   outcome_ = publish ? QString(u"“"_s + title + u"” was sent to "_s + cls + u". Students see it on their Assignments page."_s)

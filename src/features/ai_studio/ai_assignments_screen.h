@@ -16,26 +16,34 @@ class QVBoxLayout;
 
 namespace kavrel::ai_studio {
 
+class DraftForm;
+
 class AiAssignmentsScreen : public QWidget {
   Q_OBJECT
 public:
   explicit AiAssignmentsScreen(QWidget *parent = nullptr);
   bool draftOpen() const { return draftOpen_; }
+  bool scopeLoaded() const { return bool(scope_); }
+  const std::optional<QString> &outcome() const { return outcome_; }
+  // what the buttons and the picker do
+  void setPick(const StudioPick &pick);
+  QCoro::Task<void> generate();
+  QCoro::Task<void> send(bool publish);
+
+protected:
+  void showEvent(QShowEvent *e) override;
 
 private:
   QWidget *draftCard();
   void redrawLower();
   void syncButtons();
   QCoro::Task<void> loadScope();
-  QCoro::Task<void> generate();
   void cancelGenerate();
-  QCoro::Task<void> send(bool publish);
   QCoro::Task<void> pickDue();
   void say(const QString &text);
 
   ScopePtr scope_;
-  StudioPick pick_;
-  QStringList noteIds_;
+  bool scopeAsked_ = false;
   qint64 count_ = 5;
   QString type_ = u"mixed"_s;
   QString difficulty_ = u"mixed"_s;
@@ -48,15 +56,8 @@ private:
   bool sending_ = false;
   std::optional<QString> outcome_;
 
-  QVBoxLayout *scopeBox_;
-  ClassSubjectPicker *picker_;
-  NotesPicker *notes_;
-  QLineEdit *topic_;
+  DraftForm *form_ = nullptr;
   QLineEdit *totalMarks_;
-  QPlainTextEdit *extra_;
-  QPushButton *generate_;
-  QPushButton *cancel_;
-  QProgressBar *writing_;
   QVBoxLayout *lower_;
   // the draft's fields live while the screen does: a sent draft's texts stay until the next
   QWidget *editor_;

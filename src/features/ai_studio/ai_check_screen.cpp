@@ -2,6 +2,7 @@
 
 #include "core/api/kavrel_api.h"
 #include "core/values/field_read.h"
+#include "features/ai_studio/draft_form.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -58,10 +59,8 @@ QString checkDate(const Json &value) {
 AiCheckScreen::AiCheckScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"aiCheckScreen"_s);
   setHeader(new KvAppBar({.title = u"AI Assignment Check"_s, .actions = {refreshButton()}}, this));
-  auto *inner = new QWidget;
-  column_ = new QVBoxLayout(inner);
-  column_->setContentsMargins(16, 12, 16, 24);
-  column_->setSpacing(10);
+  QWidget *page = studioColumn(column_);
+  QWidget *inner = column_->parentWidget();
   column_->addWidget(plainLine(u"The AI reads every hand-in — typed answers, photos and PDFs — and suggests a mark with "
                                "feedback, against your marking guide when the assignment has one. You accept, change or "
                                "re-check each mark."_s,
@@ -76,9 +75,16 @@ AiCheckScreen::AiCheckScreen(QWidget *parent) : LoadingScreen(parent) {
   list_->setSpacing(0);
   column_->addWidget(listHost);
   column_->addStretch(1);
-  setContent(readableScroll(inner, 960));
+  setContent(page);
   redraw();
-  loadScope();
+}
+
+void AiCheckScreen::showEvent(QShowEvent *e) {
+  if (!scopeAsked_) {
+    scopeAsked_ = true;
+    loadScope();
+  }
+  LoadingScreen::showEvent(e);
 }
 
 QCoro::Task<void> AiCheckScreen::loadScope() {
@@ -94,28 +100,15 @@ QCoro::Task<void> AiCheckScreen::loadScope() {
 
 QCoro::Task<Json> AiCheckScreen::fetch() {
   KavrelApi *api = studioApiOf(this);
-  Json out = Json::object();
-  try {
-    if (!api) throw ApiError(0, ApiError::noAnswer);
-    ApiClient &client = freshRead() ? api->client.fresh() : api->client;
-    AiStudioApi studio(client);
-    const std::vector<Json> rows = co_await studio.homeworkTasks();
-    out["rows"] = Json(rows);
-  } catch (...) {
-    out["failed"] = true;
-  }
-  co_return out;
+  if (!api) co_return Json{{"failed", true}};
+  AiStudioApi studio(freshRead() ? api->client.fresh() : api->client);
+  Json rows = co_await studioRows(studio.homeworkTasks());
+  co_return rows;
 }
 
 void AiCheckScreen::present(const Json &data) {
-  if (data.contains("failed")) {
-    error_ = u"Couldn't load your assignments. Please refresh."_s;
-  } else {
-    error_.reset();
-    tasks_ = std::vector<Json>{};
-    for (const Json &r : data["rows"])
-      if (r.is_object()) tasks_->push_back(r);
-  }
+  if (takeStudioRows(data, tasks_)) error_.reset();
+  else error_ = u"Couldn't load your assignments. Please refresh."_s;
   redraw();
 }
 
@@ -591,32 +584,21 @@ void SubmissionCard::redraw() {
 }
 
 QCoro::Task<void> SubmissionCard::save(QString grade, QString feedback) {
-  KavrelApi *api = studioApiOf(this);
-  if (!api || busy_) co_return;
-  QPointer self(this);
-  busy_ = true;
-  redraw();
-  std::exception_ptr failure;
   Json body = Json{{"grade", ss(grade)}, {"feedback", ss(feedback)}};
   const QString id = fieldText(sub_, "id");
-  try {
-    ErpApi erp(once(this, api->client));
-    co_await erp.reviewHomeworkSubmission(id, std::move(body));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  busy_ = false;
-  redraw();
-  if (failure) {
-    studioSnack(self.data(), studioError(failure));
-    co_return;
-  }
-  studioSnack(self.data(), u"Mark saved — the student can see it."_s);
-  if (onChanged_) co_await onChanged_();
+  std::function<QCoro::Task<Json>(ErpApi &)> request = [id, body](ErpApi &erp) { return erp.reviewHomeworkSubmission(id, body); };
+  const QString done = u"Mark saved — the student can see it."_s;
+  co_await act(std::move(request), done);
 }
 
 QCoro::Task<void> SubmissionCard::recheck() {
+  const QString id = fieldText(sub_, "id");
+  std::function<QCoro::Task<Json>(ErpApi &)> request = [id](ErpApi &erp) { return erp.aiGradeHomeworkSubmission(id); };
+  const QString done = u"Sent to the AI again."_s;
+  co_await act(std::move(request), done);
+}
+
+QCoro::Task<void> SubmissionCard::act(std::function<QCoro::Task<Json>(ErpApi &)> request, QString done) {
   KavrelApi *api = studioApiOf(this);
   if (!api || busy_) co_return;
   QPointer self(this);
@@ -624,9 +606,8 @@ QCoro::Task<void> SubmissionCard::recheck() {
   redraw();
   std::exception_ptr failure;
   try {
-    const QString id = fieldText(sub_, "id");
     ErpApi erp(once(this, api->client));
-    co_await erp.aiGradeHomeworkSubmission(id);
+    co_await request(erp);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -637,7 +618,7 @@ QCoro::Task<void> SubmissionCard::recheck() {
     studioSnack(self.data(), studioError(failure));
     co_return;
   }
-  studioSnack(self.data(), u"Sent to the AI again."_s);
+  studioSnack(self.data(), done);
   if (onChanged_) co_await onChanged_();
 }
 

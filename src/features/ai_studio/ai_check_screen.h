@@ -14,6 +14,10 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class ErpApi;
+}
+
 namespace kavrel::ai_studio {
 
 class AiCheckScreen;
@@ -29,6 +33,7 @@ private:
   void redraw();
   QCoro::Task<void> save(QString grade, QString feedback);
   QCoro::Task<void> recheck();
+  QCoro::Task<void> act(std::function<QCoro::Task<Json>(ErpApi &)> request, QString done);
 
   Json sub_;
   std::function<QCoro::Task<void>()> onChanged_;
@@ -80,12 +85,14 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
+  void showEvent(QShowEvent *e) override;
 
 private:
   QCoro::Task<void> loadScope();
   void redraw();
 
   ScopePtr scope_;
+  bool scopeAsked_ = false;
   std::optional<std::vector<Json>> tasks_;
   std::optional<QString> error_;
   bool toMarkOnly_ = true;

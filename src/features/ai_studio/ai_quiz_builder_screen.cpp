@@ -1,5 +1,7 @@
 #include "features/ai_studio/ai_quiz_builder_screen.h"
 
+#include "features/ai_studio/draft_form.h"
+
 #include "core/api/kavrel_api.h"
 #include "core/values/bounded_number.h"
 #include "core/values/clock.h"
@@ -43,10 +45,9 @@ AiQuizBuilderScreen::AiQuizBuilderScreen(QWidget *parent) : LoadingScreen(parent
   setObjectName(u"aiQuizBuilderScreen"_s);
   setRefreshable(false);
   setHeader(new KvAppBar({.title = u"AI Quiz Builder"_s}, this));
-  auto *inner = new QWidget;
-  auto *column = new QVBoxLayout(inner);
-  column->setContentsMargins(16, 12, 16, 24);
-  column->setSpacing(10);
+  QVBoxLayout *column = nullptr;
+  QWidget *page = studioColumn(column);
+  QWidget *inner = column->parentWidget();
   column->addWidget(plainLine(u"Draft a multiple-choice quiz from your notes, edit it, and publish it to the class's Quizzes "
                               "page. Marks are worked out automatically when students submit."_s,
                               inner, Kv::secondary, 13));
@@ -62,37 +63,36 @@ AiQuizBuilderScreen::AiQuizBuilderScreen(QWidget *parent) : LoadingScreen(parent
   list_->setSpacing(0);
   column->addWidget(listHost);
   column->addStretch(1);
-  setContent(readableScroll(inner, 960));
+  setContent(page);
   redrawEditor();
   redrawList();
-  loadScope();
+}
+
+// the screen is built before it joins the window that holds the session: read once shown
+void AiQuizBuilderScreen::showEvent(QShowEvent *e) {
+  if (!scopeAsked_) {
+    scopeAsked_ = true;
+    loadScope();
+  }
+  LoadingScreen::showEvent(e);
 }
 
 QWidget *AiQuizBuilderScreen::draftCard() {
-  auto *inner = new QWidget;
-  auto *col = new QVBoxLayout(inner);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(10);
-  auto *scopeHost = new QWidget(inner);
-  scopeBox_ = new QVBoxLayout(scopeHost);
-  scopeBox_->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(scopeHost);
-  picker_ = new ClassSubjectPicker({}, inner);
+  form_ = new DraftForm({.name = u"quiz"_s,
+                         .topicHint = u"e.g. Photosynthesis — light reactions"_s,
+                         .extraHint = u"e.g. Focus on diagrams; avoid trick questions."_s,
+                         .generateName = u"generateQuiz"_s,
+                         .writingText = u"Writing the quiz…"_s});
   QPointer self(this);
-  picker_->onChanged = [self](StudioPick pick) {
-    if (self) self->setPick(pick);
+  form_->onPick = [self](StudioPick) {
+    if (self) self->syncButtons();
   };
-  col->addWidget(picker_);
-  topic_ = new QLineEdit(inner);
-  topic_->setObjectName(u"quizTopic"_s);
-  topic_->setPlaceholderText(u"e.g. Photosynthesis — light reactions"_s);
-  col->addWidget(new FieldLabel(u"Topic"_s, topic_, inner));
-  notes_ = new NotesPicker(inner);
-  notes_->onChanged = [self](QStringList ids) {
-    if (self) self->noteIds_ = ids;
+  form_->onGenerate = [self] {
+    if (self) self->generate();
   };
-  notes_->setPick(pick_);
-  col->addWidget(notes_);
+  form_->onCancel = [self] {
+    if (self) self->cancelGenerate();
+  };
   auto *pair = new QHBoxLayout;
   pair->setSpacing(12);
   auto *count = new KvChoice({.label = u"Questions"_s,
@@ -103,7 +103,7 @@ QWidget *AiQuizBuilderScreen::draftCard() {
                                     if (self) self->count_ = v.toLongLong();
                                   },
                               .labelAbove = true},
-                             inner);
+                             form_);
   count->setObjectName(u"quizCount"_s);
   pair->addWidget(count, 1);
   auto *level = new KvPicker({.label = u"Difficulty"_s,
@@ -114,38 +114,11 @@ QWidget *AiQuizBuilderScreen::draftCard() {
                                     if (self) self->difficulty_ = id.isEmpty() ? u"mixed"_s : id;
                                   },
                               .labelAbove = true},
-                             inner);
+                             form_);
   level->setObjectName(u"quizDifficulty"_s);
   pair->addWidget(level, 1);
-  col->addLayout(pair);
-  extra_ = studioMultiLine(u"e.g. Focus on diagrams; avoid trick questions."_s, 2, 4, inner);
-  extra_->setObjectName(u"quizExtra"_s);
-  col->addWidget(new FieldLabel(u"Anything else? (optional)"_s, extra_, inner));
-  writing_ = new QProgressBar(inner);
-  writing_->setObjectName(u"quizWriting"_s);
-  writing_->setRange(0, 0);
-  writing_->setTextVisible(false);
-  writing_->setFixedHeight(3);
-  writing_->setAccessibleName(u"Writing the quiz"_s);
-  writing_->hide();
-  col->addWidget(writing_);
-  auto *actions = new QHBoxLayout;
-  generate_ = studioButton(u"Generate quiz"_s, "filled", u"generateQuiz"_s, inner);
-  generate_->setIcon(kvIcon(KvIcon::sparkles, Kv::white, 18));
-  connect(generate_, &QPushButton::clicked, this, [self] {
-    if (self) self->generate();
-  });
-  actions->addWidget(generate_);
-  // the AI may take minutes: the teacher can give up waiting and keep the form
-  cancel_ = studioButton(u"Cancel"_s, "text", u"cancelGenerate"_s, inner);
-  cancel_->hide();
-  connect(cancel_, &QPushButton::clicked, this, [self] {
-    if (self) self->cancelGenerate();
-  });
-  actions->addWidget(cancel_);
-  actions->addStretch(1);
-  col->addLayout(actions);
-  auto *card = new KvCard(inner, u"Draft with AI"_s);
+  form_->middle()->addLayout(pair);
+  auto *card = new KvCard(form_, u"Draft with AI"_s);
   card->setObjectName(u"quizDraftCard"_s);
   return card;
 }
@@ -156,29 +129,22 @@ QCoro::Task<void> AiQuizBuilderScreen::loadScope() {
     StudioScope scope = co_await StudioScope::load(this);
     if (!self) co_return;
     scope_ = std::make_shared<const StudioScope>(std::move(scope));
-    picker_->setScope(scope_);
+    form_->setScope(scope_);
   } catch (...) {
     if (!self) co_return;
-    scopeFailed_ = true;
-    scopeBox_->addWidget(studioBanner(u"Could not load your classes."_s, this));
+    form_->scopeFailed();
   }
   redrawList();
 }
 
 void AiQuizBuilderScreen::setPick(const StudioPick &pick) {
-  pick_ = pick;
-  noteIds_.clear();
-  notes_->setSelected({});
-  notes_->setPick(pick);
+  form_->setPick(pick);
   syncButtons();
 }
 
 void AiQuizBuilderScreen::syncButtons() {
-  generate_->setEnabled(!generating_);
-  generate_->setText(generating_ ? u"Writing the quiz…"_s : questions_.empty() ? u"Generate quiz"_s : u"Write a new draft"_s);
-  writing_->setVisible(generating_);
-  cancel_->setVisible(generating_);
-  if (auto *blank = findChild<QPushButton *>(u"blankQuestion"_s)) blank->setEnabled(!pick_.sectionId.isEmpty());
+  form_->setGenerating(generating_, questions_.empty() ? u"Generate quiz"_s : u"Write a new draft"_s);
+  if (auto *blank = findChild<QPushButton *>(u"blankQuestion"_s)) blank->setEnabled(!form_->pick().sectionId.isEmpty());
   for (const char *name : {"saveDraft", "publishQuiz"})
     if (auto *b = findChild<QPushButton *>(QString::fromLatin1(name))) b->setEnabled(!saving_);
 }
@@ -186,11 +152,12 @@ void AiQuizBuilderScreen::syncButtons() {
 QCoro::Task<void> AiQuizBuilderScreen::generate() {
   if (generating_) co_return;
   QPointer<QWidget> self(this);
-  if (pick_.sectionId.isEmpty()) {
+  const StudioPick pick = form_->pick();
+  if (pick.sectionId.isEmpty()) {
     studioSnack(self, u"Choose a class."_s);
     co_return;
   }
-  const QString topic = topic_->text().trimmed();
+  const QString topic = form_->topic().trimmed();
   if (topic.size() < 2) {
     studioSnack(self, u"Say what the quiz is about."_s);
     co_return;
@@ -200,14 +167,14 @@ QCoro::Task<void> AiQuizBuilderScreen::generate() {
   generating_ = true;
   syncButtons();
   const auto ticket = drafts_.next();
-  QuizRequest req{.classLabel = scope_ ? std::optional(scope_->classLabel(pick_.sectionId)) : std::nullopt,
+  QuizRequest req{.classLabel = scope_ ? std::optional(scope_->classLabel(pick.sectionId)) : std::nullopt,
                   .numQuestions = count_,
                   .difficulty = difficulty_,
-                  .instructions = extra_->toPlainText(),
-                  .materialIds = noteIds_,
-                  .sectionId = pick_.sectionId,
-                  .subjectId = pick_.subjectId,
-                  .subjectName = scope_ ? std::optional(scope_->subjectName(pick_.subjectId)) : std::nullopt,
+                  .instructions = form_->extra(),
+                  .materialIds = form_->noteIds(),
+                  .sectionId = pick.sectionId,
+                  .subjectId = pick.subjectId,
+                  .subjectName = scope_ ? std::optional(scope_->subjectName(pick.subjectId)) : std::nullopt,
                   .topic = topic};
   std::exception_ptr failure;
   Json reply;
@@ -260,7 +227,7 @@ void AiQuizBuilderScreen::redrawEditor() {
       if (!self) return;
       self->questions_ = {std::make_shared<QuizQ>()};
       if (self->title_.trimmed().isEmpty()) {
-        const QString topic = self->topic_->text().trimmed();
+        const QString topic = self->form_->topic().trimmed();
         self->title_ = topic.isEmpty() ? u"Quiz"_s : topic;
       }
       self->redrawEditor();
@@ -433,8 +400,8 @@ QCoro::Task<void> AiQuizBuilderScreen::save(bool publish) {
                       .opensAt = opensAt_,
                       .publish = publish,
                       .numQuestions = qint64(qs.size()),
-                      .sectionId = pick_.sectionId,
-                      .subjectId = pick_.subjectId,
+                      .sectionId = form_->pick().sectionId,
+                      .subjectId = form_->pick().subjectId,
                       .title = title_};
   std::exception_ptr failure;
   ApiClient &writes = onceParts(this, api->client);

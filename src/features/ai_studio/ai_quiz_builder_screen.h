@@ -15,7 +15,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QProgressBar;
 
+namespace kavrel {
+class ErpApi;
+}
+
 namespace kavrel::ai_studio {
+
+class DraftForm;
 
 class AiQuizBuilderScreen : public LoadingScreen {
   Q_OBJECT
@@ -24,33 +30,38 @@ public:
 
   const std::vector<std::shared_ptr<QuizQ>> &questions() const { return questions_; }
   int minutes() const { return minutes_; }
+  QString title() const { return title_; }
+  const std::optional<std::vector<Json>> &quizzes() const { return quizzes_; }
+  bool scopeLoaded() const { return bool(scope_); }
+  // what the buttons and the picker do
+  void setPick(const StudioPick &pick);
+  QCoro::Task<void> generate();
+  QCoro::Task<void> save(bool publish);
+  void setOpensAt(std::optional<QDateTime> at) { opensAt_ = std::move(at); }
 
 protected:
   // The teacher's quizzes; a failed read is shown in place of the list only.
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
+  void showEvent(QShowEvent *e) override;
 
 private:
   QWidget *draftCard();
   void redrawEditor();
   QWidget *questionCard(int index);
   void redrawList();
-  void setPick(const StudioPick &pick);
   void syncButtons();
 
   QCoro::Task<void> loadScope();
-  QCoro::Task<void> generate();
   void cancelGenerate();
-  QCoro::Task<void> save(bool publish);
   QCoro::Task<std::optional<QDateTime>> pickWhen(std::optional<QDateTime> initial);
   QCoro::Task<void> publish(Json quiz);
   QCoro::Task<void> remove(Json quiz);
+  QCoro::Task<void> listWrite(std::function<QCoro::Task<Json>(ErpApi &)> request, QString done);
   void results(const Json &quiz);
 
   ScopePtr scope_;
-  bool scopeFailed_ = false;
-  StudioPick pick_;
-  QStringList noteIds_;
+  bool scopeAsked_ = false;
   qint64 count_ = 10;
   QString difficulty_ = u"mixed"_s;
   bool generating_ = false;
@@ -69,14 +80,7 @@ private:
   bool listFailed_ = false;
   bool busy_ = false;
 
-  QVBoxLayout *scopeBox_;
-  ClassSubjectPicker *picker_;
-  NotesPicker *notes_;
-  QLineEdit *topic_;
-  QPlainTextEdit *extra_;
-  QPushButton *generate_;
-  QPushButton *cancel_;
-  QProgressBar *writing_;
+  DraftForm *form_ = nullptr;
   QVBoxLayout *editor_;
   QVBoxLayout *list_;
 };

@@ -8,6 +8,7 @@
 #include "features/ai_studio/ai_check_screen.h"
 #include "features/ai_studio/ai_quiz_builder_screen.h"
 #include "features/ai_studio/my_notes_screen.h"
+#include "features/ai_studio/draft_form.h"
 #include "features/ai_studio/studio_kit.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
@@ -87,11 +88,8 @@ AiStudioScreen::AiStudioScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"aiStudioScreen"_s);
   setAutoFillBackground(true);
   setHeader(new KvAppBar({.title = u"AI Studio"_s, .actions = {refreshButton()}}, this));
-  auto *inner = new QWidget;
-  column_ = new QVBoxLayout(inner);
-  column_->setContentsMargins(16, 12, 16, 24);
+  setContent(studioColumn(column_));
   column_->setSpacing(8);
-  setContent(readableScroll(inner, 960));
   redraw();
 }
 

@@ -3,6 +3,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/values/field_read.h"
 #include "features/ai_studio/note_upload_sheet.h"
+#include "features/ai_studio/draft_form.h"
 #include "features/common/clamp_text.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/floating_button.h"
@@ -55,10 +56,9 @@ MyNotesScreen::MyNotesScreen(QWidget *parent) : LoadingScreen(parent) {
     if (self) self->reload();
   });
   setHeader(new KvAppBar({.title = u"My Notes"_s, .actions = {refreshButton()}}, this));
-  auto *inner = new QWidget;
-  auto *column = new QVBoxLayout(inner);
-  column->setContentsMargins(16, 12, 16, 80);
-  column->setSpacing(10);
+  QVBoxLayout *column = nullptr;
+  QWidget *page = studioColumn(column, 80); // room under the floating button
+  QWidget *inner = column->parentWidget();
   column->addWidget(plainLine(u"Your notes for each class and subject. Share them with the class, and the AI Quiz Builder, AI "
                               "Assignments, the AI Assistant and the smart board will work from them."_s,
                               inner, Kv::secondary, 13));
@@ -98,14 +98,21 @@ MyNotesScreen::MyNotesScreen(QWidget *parent) : LoadingScreen(parent) {
   list_->setSpacing(0);
   column->addWidget(listHost);
   column->addStretch(1);
-  setContent(readableScroll(inner, 960));
+  setContent(page);
   upload_ = addFloatingButton(this, u"upload"_s, u"Upload Note"_s, u"uploadNote"_s);
   connect(upload_, &QPushButton::clicked, this, [self] {
     if (self) self->upload();
   });
   redraw();
-  loadScope();
-  loadPolicy();
+}
+
+void MyNotesScreen::showEvent(QShowEvent *e) {
+  if (!scopeAsked_) {
+    scopeAsked_ = true;
+    loadScope();
+    loadPolicy();
+  }
+  LoadingScreen::showEvent(e);
 }
 
 QCoro::Task<void> MyNotesScreen::loadScope() {
@@ -137,28 +144,18 @@ QCoro::Task<void> MyNotesScreen::loadPolicy() {
 
 QCoro::Task<Json> MyNotesScreen::fetch() {
   KavrelApi *api = studioApiOf(this);
-  Json out = Json::object();
-  try {
-    if (!api) throw ApiError(0, ApiError::noAnswer);
-    ApiClient &client = freshRead() ? api->client.fresh() : api->client;
-    AiStudioApi studio(client);
-    const QString section = filter_.sectionId, subject = filter_.subjectId;
-    const std::vector<Json> rows = co_await studio.myNotes(section, subject);
-    out["rows"] = Json(rows);
-  } catch (...) {
-    out["failed"] = true;
-  }
-  co_return out;
+  if (!api) co_return Json{{"failed", true}};
+  AiStudioApi studio(freshRead() ? api->client.fresh() : api->client);
+  const QString section = filter_.sectionId, subject = filter_.subjectId;
+  Json rows = co_await studioRows(studio.myNotes(section, subject));
+  co_return rows;
 }
 
 void MyNotesScreen::present(const Json &data) {
-  if (data.contains("failed")) {
+  if (!takeStudioRows(data, notes_)) {
     error_ = u"Couldn't load your notes. Please refresh."_s;
   } else {
     error_.reset();
-    notes_ = std::vector<Json>{};
-    for (const Json &r : data["rows"])
-      if (r.is_object()) notes_->push_back(r);
     poll_->stop();
     if (std::any_of(notes_->begin(), notes_->end(), [](const Json &n) { return fieldText(n, "ai_status") == u"pending"_s; }))
       poll_->start();
@@ -325,7 +322,9 @@ QCoro::Task<void> MyNotesScreen::download(Json note) {
     const QString data = fieldText(reply, "file_data");
     if (self) {
       if (data.startsWith(u"http"_s) || data.startsWith(u'/')) {
-        co_await openExternal(self, data, name);
+        QWidget *context = self;
+        const std::optional<QString> fileName = name;
+        co_await openExternal(context, data, fileName);
         ok = true;
       } else {
         const auto bytes = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -347,10 +346,11 @@ QCoro::Task<void> MyNotesScreen::download(Json note) {
 
 QCoro::Task<void> MyNotesScreen::remove(Json note) {
   QPointer self(this);
-  const bool sure = co_await confirmDialog(this, {.title = u"Delete note"_s,
-                                                  .text = u"Delete this note? Students lose access to it and the AI stops using it."_s,
-                                                  .confirm = u"Delete"_s,
-                                                  .danger = true});
+  ConfirmArgs ask{.title = u"Delete note"_s,
+                  .text = u"Delete this note? Students lose access to it and the AI stops using it."_s,
+                  .confirm = u"Delete"_s,
+                  .danger = true};
+  const bool sure = co_await confirmDialog(this, std::move(ask));
   if (!sure || !self) co_return;
   const QString id = fieldText(note, "id");
   std::function<QCoro::Task<Json>(AiStudioApi &)> request = [id](AiStudioApi &api) { return api.deleteNote(id); };

@@ -22,6 +22,7 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
+  void showEvent(QShowEvent *e) override;
 
 private:
   QCoro::Task<void> loadScope();
@@ -34,6 +35,7 @@ private:
   QCoro::Task<void> upload();
 
   ScopePtr scope_;
+  bool scopeAsked_ = false;
   std::optional<std::vector<Json>> notes_;
   std::optional<QString> error_;
   StudioPick filter_;

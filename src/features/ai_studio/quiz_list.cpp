@@ -52,26 +52,13 @@ QString utcIso(const QDateTime &local) { return local.toUTC().toString(u"yyyy-MM
 
 QCoro::Task<Json> AiQuizBuilderScreen::fetch() {
   KavrelApi *api = studioApiOf(this);
-  Json out = Json::object();
-  try {
-    if (!api) throw ApiError(0, ApiError::noAnswer);
-    const std::vector<Json> rows = co_await api->aiStudio.myQuizzes();
-    out["rows"] = Json(rows);
-  } catch (...) {
-    out["failed"] = true;
-  }
-  co_return out;
+  if (!api) co_return Json{{"failed", true}};
+  Json rows = co_await studioRows(api->aiStudio.myQuizzes());
+  co_return rows;
 }
 
 void AiQuizBuilderScreen::present(const Json &data) {
-  if (data.contains("failed")) {
-    listFailed_ = true;
-  } else {
-    listFailed_ = false;
-    quizzes_ = std::vector<Json>{};
-    for (const Json &r : data["rows"])
-      if (r.is_object()) quizzes_->push_back(r);
-  }
+  listFailed_ = !takeStudioRows(data, quizzes_);
   redrawList();
 }
 
@@ -163,38 +150,31 @@ QCoro::Task<void> AiQuizBuilderScreen::publish(Json quiz) {
     if (!picked) co_return;
   }
   if (!self) co_return;
-  KavrelApi *api = studioApiOf(this);
-  if (!api) co_return;
-  busy_ = true;
-  redrawList();
   Json body = Json{{"status", "scheduled"}};
   if (picked) body["scheduled_at"] = ss(utcIso(*picked));
-  std::exception_ptr failure;
-  try {
-    ErpApi erp(once(this, api->client));
-    const QString id = fieldText(quiz, "id");
-    co_await erp.updateOnlineExam(id, body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  busy_ = false;
-  redrawList();
-  if (failure) {
-    studioSnack(self, studioError(failure));
-    co_return;
-  }
-  studioSnack(self, u"Published — the class has been told."_s);
-  reload();
+  const QString id = fieldText(quiz, "id");
+  std::function<QCoro::Task<Json>(ErpApi &)> request = [id, body](ErpApi &erp) { return erp.updateOnlineExam(id, body); };
+  const QString done = u"Published — the class has been told."_s;
+  co_await listWrite(std::move(request), done);
 }
 
 QCoro::Task<void> AiQuizBuilderScreen::remove(Json quiz) {
   QPointer<QWidget> self(this);
-  const bool sure = co_await confirmDialog(this, {.title = u"Delete quiz"_s,
-                                                  .text = u"Delete this quiz and every attempt at it? This cannot be undone."_s,
-                                                  .confirm = u"Delete"_s,
-                                                  .danger = true});
+  ConfirmArgs ask{.title = u"Delete quiz"_s,
+                  .text = u"Delete this quiz and every attempt at it? This cannot be undone."_s,
+                  .confirm = u"Delete"_s,
+                  .danger = true};
+  const bool sure = co_await confirmDialog(this, std::move(ask));
   if (!sure || !self) co_return;
+  const QString id = fieldText(quiz, "id");
+  std::function<QCoro::Task<Json>(ErpApi &)> request = [id](ErpApi &erp) { return erp.deleteOnlineExam(id); };
+  const QString done = u"Quiz deleted."_s;
+  co_await listWrite(std::move(request), done);
+}
+
+// Publishing and deleting: the list's actions wait while one runs, and the list is read again.
+QCoro::Task<void> AiQuizBuilderScreen::listWrite(std::function<QCoro::Task<Json>(ErpApi &)> request, QString done) {
+  QPointer<QWidget> self(this);
   KavrelApi *api = studioApiOf(this);
   if (!api) co_return;
   busy_ = true;
@@ -202,8 +182,7 @@ QCoro::Task<void> AiQuizBuilderScreen::remove(Json quiz) {
   std::exception_ptr failure;
   try {
     ErpApi erp(once(this, api->client));
-    const QString id = fieldText(quiz, "id");
-    co_await erp.deleteOnlineExam(id);
+    co_await request(erp);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -214,7 +193,7 @@ QCoro::Task<void> AiQuizBuilderScreen::remove(Json quiz) {
     studioSnack(self, studioError(failure));
     co_return;
   }
-  studioSnack(self, u"Quiz deleted."_s);
+  studioSnack(self, done);
   reload();
 }
 

@@ -115,6 +115,24 @@ void studioSnack(const QPointer<QWidget> &context, const QString &text) {
   if (context) showSnack(context, text);
 }
 
+QCoro::Task<Json> studioRows(QCoro::Task<std::vector<Json>> read) {
+  Json out = Json::object();
+  try {
+    out["rows"] = Json(co_await std::move(read));
+  } catch (...) {
+    out = Json{{"failed", true}};
+  }
+  co_return out;
+}
+
+bool takeStudioRows(const Json &reply, std::optional<std::vector<Json>> &rows) {
+  if (reply.contains("failed")) return false;
+  rows = std::vector<Json>{};
+  for (const Json &r : reply.value("rows", Json::array()))
+    if (r.is_object()) rows->push_back(r);
+  return true;
+}
+
 QCoro::Task<Json> studioGenerate(ApiClient &client, Json body) {
   const QString path = u"/api/ai/teacher/generate"_s;
   Json reply = co_await client.postSlow(path, std::move(body), studioDraftLimit);

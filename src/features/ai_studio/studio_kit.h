@@ -62,6 +62,12 @@ QString studioError(const std::exception_ptr &error);
 // A snack bar near `context`, only while it still exists.
 void studioSnack(const QPointer<QWidget> &context, const QString &text);
 
+// A list read as the tool lists keep it: {"rows": [...]} or {"failed": true}, never a throw, so
+// a failed read is shown in place of the list and the rest of the screen stays.
+QCoro::Task<Json> studioRows(QCoro::Task<std::vector<Json>> read);
+// Takes the rows of a studioRows reply into `rows`; false when the read failed (`rows` kept).
+bool takeStudioRows(const Json &reply, std::optional<std::vector<Json>> &rows);
+
 // The AI writes drafts slowly: its requests get a longer limit than the client's 30 s.
 inline constexpr std::chrono::milliseconds studioDraftLimit{150'000};
 QCoro::Task<Json> studioGenerate(ApiClient &client, Json body);
