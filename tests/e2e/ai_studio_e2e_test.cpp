@@ -51,8 +51,8 @@ TEST_F(AiStudioE2e, HomeAndNotesAreFilledFromTheSchool) {
     return line && line->text() == u"2 of your notes are ready for the AI to write from."_s;
   }));
   auto *notes = show(new MyNotesScreen);
-  ASSERT_TRUE(waitUntil([&] { return notes->findChildren<QWidget *>(u"noteCard"_s).size() >= 4; }));
-  EXPECT_TRUE(shownTexts(notes).contains(u"AI can't read this type"_s));
+  ASSERT_TRUE(waitUntil([&] { return notes->findChildren<QWidget *>(u"noteCard"_s).size() >= 4; })) << shownTexts(notes).join(u" | "_s).toStdString();
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(notes).contains(u"AI can't read this type"_s); }));
 }
 
 TEST_F(AiStudioE2e, DraftAQuizSaveItAndSeeItListed) {
@@ -62,6 +62,7 @@ TEST_F(AiStudioE2e, DraftAQuizSaveItAndSeeItListed) {
   ASSERT_TRUE(cls);
   ASSERT_GT(cls->combo()->count(), 0);
   cls->combo()->setCurrentIndex(0);
+  Q_EMIT cls->combo()->activated(0);
   quiz->findChild<QLineEdit *>(u"quizTopic"_s)->setText(u"Photosynthesis"_s);
   test::run(quiz->generate());
   ASSERT_EQ(quiz->questions().size(), 10u);
@@ -83,6 +84,7 @@ TEST_F(AiStudioE2e, SendAnAssignmentToTheClass) {
   auto *cls = writer->findChild<KvPicker *>(u"classPicker"_s);
   ASSERT_TRUE(cls);
   cls->combo()->setCurrentIndex(0);
+  Q_EMIT cls->combo()->activated(0);
   writer->findChild<QLineEdit *>(u"assignmentTopic"_s)->setText(u"Fractions"_s);
   test::run(writer->generate());
   ASSERT_TRUE(writer->draftOpen());
