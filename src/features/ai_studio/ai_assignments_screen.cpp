@@ -177,8 +177,6 @@ QWidget *AiAssignmentsScreen::draftCard() {
   form_->onCancel = [self] {
     if (self) self->cancelGenerate();
   };
-  auto *first = new QHBoxLayout;
-  first->setSpacing(12);
   auto *count = new KvChoice({.label = u"Questions"_s,
                               .value = QString::number(count_),
                               .options = {u"3"_s, u"5"_s, u"8"_s, u"10"_s, u"15"_s},
@@ -189,7 +187,6 @@ QWidget *AiAssignmentsScreen::draftCard() {
                               .labelAbove = true},
                              form_);
   count->setObjectName(u"assignmentCount"_s);
-  first->addWidget(count, 1);
   auto *type = new KvPicker({.label = u"Type"_s,
                              .value = type_,
                              .choices = questionTypes(),
@@ -200,10 +197,7 @@ QWidget *AiAssignmentsScreen::draftCard() {
                              .labelAbove = true},
                             form_);
   type->setObjectName(u"assignmentType"_s);
-  first->addWidget(type, 1);
-  form_->middle()->addLayout(first);
-  auto *second = new QHBoxLayout;
-  second->setSpacing(12);
+  form_->middle()->addWidget(new PairRow(count, type, form_));
   auto *level = new KvPicker({.label = u"Difficulty"_s,
                               .value = difficulty_,
                               .choices = difficulties(),
@@ -214,12 +208,10 @@ QWidget *AiAssignmentsScreen::draftCard() {
                               .labelAbove = true},
                              form_);
   level->setObjectName(u"assignmentDifficulty"_s);
-  second->addWidget(level, 1);
   totalMarks_ = new QLineEdit(form_);
   totalMarks_->setObjectName(u"assignmentTotalMarks"_s);
   totalMarks_->setPlaceholderText(u"e.g. 20"_s);
-  second->addWidget(new FieldLabel(u"Total marks (optional)"_s, totalMarks_, form_), 1);
-  form_->middle()->addLayout(second);
+  form_->middle()->addWidget(new PairRow(level, new FieldLabel(u"Total marks (optional)"_s, totalMarks_, form_), form_));
   auto *card = new KvCard(form_, u"Draft with AI"_s);
   card->setObjectName(u"assignmentDraftCard"_s);
   return card;

@@ -205,10 +205,14 @@ TaskCard::TaskCard(Json task, AiCheckScreen *screen, QWidget *parent) : QWidget(
   auto *headHost = new QWidget(inner);
   head_ = new QVBoxLayout(headHost);
   head_->setContentsMargins(0, 0, 0, 0);
-  auto *tap = new TapFrame(headHost, [self] {
+  // the header is the card's own face, not a tile of its own
+  auto *tap = new TapFrame([self] {
     if (self && self->screen_) self->screen_->toggle(self->id());
   });
   tap->setObjectName(u"taskHeader"_s);
+  auto *tapBox = new QVBoxLayout(tap);
+  tapBox->setContentsMargins(0, 0, 0, 0);
+  tapBox->addWidget(headHost);
   col->addWidget(tap);
   auto *bodyHost = new QWidget(inner);
   body_ = new QVBoxLayout(bodyHost);

@@ -93,8 +93,6 @@ QWidget *AiQuizBuilderScreen::draftCard() {
   form_->onCancel = [self] {
     if (self) self->cancelGenerate();
   };
-  auto *pair = new QHBoxLayout;
-  pair->setSpacing(12);
   auto *count = new KvChoice({.label = u"Questions"_s,
                               .value = QString::number(count_),
                               .options = {u"5"_s, u"10"_s, u"15"_s, u"20"_s, u"25"_s},
@@ -105,7 +103,6 @@ QWidget *AiQuizBuilderScreen::draftCard() {
                               .labelAbove = true},
                              form_);
   count->setObjectName(u"quizCount"_s);
-  pair->addWidget(count, 1);
   auto *level = new KvPicker({.label = u"Difficulty"_s,
                               .value = difficulty_,
                               .choices = {{u"mixed"_s, u"Mixed"_s}, {u"easy"_s, u"Easy"_s}, {u"medium"_s, u"Medium"_s}, {u"hard"_s, u"Hard"_s}},
@@ -116,8 +113,7 @@ QWidget *AiQuizBuilderScreen::draftCard() {
                               .labelAbove = true},
                              form_);
   level->setObjectName(u"quizDifficulty"_s);
-  pair->addWidget(level, 1);
-  form_->middle()->addLayout(pair);
+  form_->middle()->addWidget(new PairRow(count, level, form_));
   auto *card = new KvCard(form_, u"Draft with AI"_s);
   card->setObjectName(u"quizDraftCard"_s);
   return card;
@@ -234,7 +230,7 @@ void AiQuizBuilderScreen::redrawEditor() {
     });
     col->addWidget(blank, 0, Qt::AlignLeft);
     auto *card = new KvCard(inner, QString());
-    card->setObjectName(u"quizEditorEmpty"_s);
+    card->setObjectName(u"quizEditorStart"_s);
     editor_->addWidget(card);
     syncButtons();
     return;

@@ -94,6 +94,20 @@ void DraftForm::setGenerating(bool on, const QString &idleText) {
   cancel_->setVisible(on);
 }
 
+PairRow::PairRow(QWidget *first, QWidget *second, QWidget *parent) : QWidget(parent) {
+  auto *box = new QBoxLayout(QBoxLayout::LeftToRight, this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(12);
+  box->addWidget(first, 1);
+  box->addWidget(second, 1);
+}
+
+void PairRow::resizeEvent(QResizeEvent *e) {
+  if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+    box->setDirection(width() < 480 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  QWidget::resizeEvent(e);
+}
+
 QWidget *studioColumn(QVBoxLayout *&column, int bottom) {
   auto *inner = new QWidget;
   column = new QVBoxLayout(inner);

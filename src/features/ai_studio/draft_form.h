@@ -59,6 +59,16 @@ private:
   QPushButton *cancel_;
 };
 
+// Two fields side by side, one above the other on a narrow window, so no caption is cut.
+class PairRow : public QWidget {
+  Q_OBJECT
+public:
+  PairRow(QWidget *first, QWidget *second, QWidget *parent = nullptr);
+
+protected:
+  void resizeEvent(QResizeEvent *e) override;
+};
+
 // A page's scrolling column, as wide as a readable text, with its margins.
 QWidget *studioColumn(QVBoxLayout *&column, int bottom = 24);
 
