@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -102,6 +103,11 @@ private:
   QWidget *segmentsHost_;
   QVBoxLayout *list_;
 };
+
+// The chips of the checking screen: green, amber and red.
+enum class CheckTone { good, middling, poor };
+StudioChip *checkChip(const QString &label, CheckTone tone, QWidget *parent);
+QProgressBar *checkSpinner(QWidget *parent);
 
 // "05 Mar" of an ISO date or date-time, as written (no change of zone); empty when unreadable.
 QString checkDate(const Json &value);

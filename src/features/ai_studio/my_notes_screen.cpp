@@ -38,12 +38,7 @@ QString noteSize(const Json &bytes) {
   return fixedText(n / 1'048'576, 1) + u" MB"_s;
 }
 
-QString noteDate(const Json &value) {
-  const QString text = value.is_null() ? QString() : textOf(value);
-  if (const auto at = parseIsoDateTime(text)) return QLocale::c().toString(*at, u"dd MMM yyyy"_s);
-  if (const auto day = parseIsoDate(text)) return QLocale::c().toString(*day, u"dd MMM yyyy"_s);
-  return {};
-}
+QString noteDate(const Json &value) { return studioDate(value, u"dd MMM yyyy"_s); }
 
 MyNotesScreen::MyNotesScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"myNotesScreen"_s);

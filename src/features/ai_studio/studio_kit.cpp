@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -185,6 +186,13 @@ StudioChip *noteAiBadge(const std::optional<QString> &status, QWidget *parent) {
   auto *chip = new StudioChip(noteAiLabel(status), fg, bg, parent);
   chip->setObjectName(u"noteAiBadge"_s);
   return chip;
+}
+
+QString studioDate(const Json &value, const QString &pattern) {
+  const QString text = value.is_null() ? QString() : textOf(value);
+  if (const auto at = parseIsoDateTime(text)) return QLocale::c().toString(*at, pattern);
+  if (const auto day = parseIsoDate(text)) return QLocale::c().toString(*day, pattern);
+  return {};
 }
 
 QString noteFileType(const QString &fileName) {

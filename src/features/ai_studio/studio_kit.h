@@ -131,6 +131,10 @@ private:
   QVBoxLayout *column_;
 };
 
+// An ISO date or date-time of a row in `pattern`, as written (no change of zone); empty when
+// unreadable.
+QString studioDate(const Json &value, const QString &pattern);
+
 // The file type shown beside a note: what follows the last ".", in capitals.
 QString noteFileType(const QString &fileName);
 
