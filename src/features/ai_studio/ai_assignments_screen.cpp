@@ -54,11 +54,9 @@ QWidget *captioned(QWidget *field, const QString &under, QWidget *parent) {
 
 } // namespace
 
-AiAssignmentsScreen::AiAssignmentsScreen(QWidget *parent) : QWidget(parent) {
+AiAssignmentsScreen::AiAssignmentsScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"aiAssignmentsScreen"_s);
-  auto *page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
+  setRefreshable(false);
   auto *check = new QToolButton(this);
   check->setObjectName(u"openAiCheck"_s);
   check->setIcon(kvKeyIcon(u"check-circle"_s, kvColor(Kv::ink)));
@@ -69,7 +67,7 @@ AiAssignmentsScreen::AiAssignmentsScreen(QWidget *parent) : QWidget(parent) {
     AppScope *scope = self ? AppScope::of(self) : nullptr;
     if (scope && scope->navigator) scope->navigator->push(new AiCheckScreen);
   });
-  page->addWidget(new KvAppBar({.title = u"AI Assignments"_s, .actions = {check}}, this));
+  setHeader(new KvAppBar({.title = u"AI Assignments"_s, .actions = {check}}, this));
   QVBoxLayout *column = nullptr;
   QWidget *scroll = studioColumn(column);
   QWidget *inner = column->parentWidget();
@@ -83,7 +81,7 @@ AiAssignmentsScreen::AiAssignmentsScreen(QWidget *parent) : QWidget(parent) {
   lower_->setSpacing(10);
   column->addWidget(lowerHost);
   column->addStretch(1);
-  page->addWidget(scroll, 1);
+  setContent(scroll);
 
   // the editor, built once so the texts of a hidden draft stay for the next
   auto *ed = new QWidget;
@@ -156,12 +154,25 @@ AiAssignmentsScreen::AiAssignmentsScreen(QWidget *parent) : QWidget(parent) {
   redrawLower();
 }
 
-void AiAssignmentsScreen::showEvent(QShowEvent *e) {
-  if (!scopeAsked_) {
-    scopeAsked_ = true;
-    loadScope();
+// The one read of the screen is the teacher's classes; a failure is told above the picker,
+// which keeps its loading bar (the screen offers no retry).
+QCoro::Task<Json> AiAssignmentsScreen::fetch() {
+  QPointer self(this);
+  std::optional<StudioScope> scope;
+  try {
+    scope = co_await StudioScope::load(this);
+  } catch (...) {
   }
-  QWidget::showEvent(e);
+  if (self && scope) scope_ = std::make_shared<const StudioScope>(std::move(*scope));
+  co_return Json{{"scope", bool(scope)}};
+}
+
+void AiAssignmentsScreen::present(const Json &data) {
+  if (data.value("scope", false) && scope_) form_->setScope(scope_);
+  else if (!scopeFailedShown_) {
+    scopeFailedShown_ = true;
+    form_->scopeFailed();
+  }
 }
 
 QWidget *AiAssignmentsScreen::draftCard() {
@@ -215,19 +226,6 @@ QWidget *AiAssignmentsScreen::draftCard() {
   auto *card = new KvCard(form_, u"Draft with AI"_s);
   card->setObjectName(u"assignmentDraftCard"_s);
   return card;
-}
-
-QCoro::Task<void> AiAssignmentsScreen::loadScope() {
-  QPointer self(this);
-  try {
-    StudioScope scope = co_await StudioScope::load(this);
-    if (!self) co_return;
-    scope_ = std::make_shared<const StudioScope>(std::move(scope));
-    form_->setScope(scope_);
-  } catch (...) {
-    if (!self) co_return;
-    form_->scopeFailed();
-  }
 }
 
 void AiAssignmentsScreen::setPick(const StudioPick &pick) { form_->setPick(pick); }

@@ -3,6 +3,7 @@
 // and the marks it is out of), edited and sent to the class as homework, or kept as a draft.
 #include "core/net/generation.h"
 #include "features/ai_studio/studio_kit.h"
+#include "features/common/loading_screen.h"
 
 #include <QDate>
 #include <QWidget>
@@ -18,7 +19,7 @@ namespace kavrel::ai_studio {
 
 class DraftForm;
 
-class AiAssignmentsScreen : public QWidget {
+class AiAssignmentsScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit AiAssignmentsScreen(QWidget *parent = nullptr);
@@ -31,19 +32,19 @@ public:
   QCoro::Task<void> send(bool publish);
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
   QWidget *draftCard();
   void redrawLower();
   void syncButtons();
-  QCoro::Task<void> loadScope();
   void cancelGenerate();
   QCoro::Task<void> pickDue();
   void say(const QString &text);
 
   ScopePtr scope_;
-  bool scopeAsked_ = false;
+  bool scopeFailedShown_ = false;
   qint64 count_ = 5;
   QString type_ = u"mixed"_s;
   QString difficulty_ = u"mixed"_s;
