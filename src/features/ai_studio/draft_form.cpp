@@ -103,9 +103,14 @@ PairRow::PairRow(QWidget *first, QWidget *second, QWidget *parent) : QWidget(par
 }
 
 void PairRow::resizeEvent(QResizeEvent *e) {
-  if (auto *box = qobject_cast<QBoxLayout *>(layout()))
-    box->setDirection(width() < 480 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   QWidget::resizeEvent(e);
+  auto *box = qobject_cast<QBoxLayout *>(layout());
+  const auto want = width() < 480 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (!box || box->direction() == want) return;
+  // the stacked pair is taller: the column around it lays out again
+  box->setDirection(want);
+  box->invalidate();
+  updateGeometry();
 }
 
 QWidget *studioColumn(QVBoxLayout *&column, int bottom) {
