@@ -32,10 +32,6 @@ QByteArray boardPicture(const Json &body) {
   return bytes.decoded;
 }
 
-Reply policy(Service &, const Request &) {
-  return {200, Json{{"allowed", Json{{"assistant", true}, {"quiz", true}, {"assignment", true}, {"grading", true}, {"board", true}}}}};
-}
-
 Reply boardConfig(Service &, const Request &r) {
   requireStaff(r.who());
   return {200, Json{{"ai_available", true}}};
@@ -150,7 +146,6 @@ void addBoardRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
     router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/ai/policy", policy);
   on("GET", "/api/ai/board/config", boardConfig);
   on("POST", "/api/ai/board/lookup", lookup);
   on("POST", "/api/ai/board/notes", notes);

@@ -354,6 +354,7 @@ void suggest(Json &sub, const Json &hw) {
   sub["ai_status"] = "graded";
   sub["ai_marks"] = std::round(max * share * 2.0) / 2.0;
   sub["ai_max_marks"] = max;
+  sub["ai_confidence"] = share > 0.8 ? "high" : share > 0.65 ? "medium" : "low";
   sub["ai_feedback"] = share > 0.8 ? "Clear, complete answers." : "Mostly right; show the working on the longer answers.";
 }
 

@@ -56,6 +56,7 @@ Reply list(Service &s, const Request &r) {
   const QString category = r.arg(u"category"_s).value_or(QString());
   const bool mineOnly = r.arg(u"mine_only"_s).value_or(QString()) == u"true";
   const QString section = r.arg(u"section_id"_s).value_or(QString());
+  const QString subject = r.arg(u"subject_id"_s).value_or(QString());
   const std::optional<QString> me = myStaffId(s, r);
   if (mineOnly && !me) return {200, Json{{"items", Json::array()}}};
   Json items = Json::array();
@@ -65,6 +66,7 @@ Reply list(Service &s, const Request &r) {
     if (!own && text(row.data, "section_id").isEmpty()) continue;
     if (!category.isEmpty() && text(row.data, "category") != category) continue;
     if (!section.isEmpty() && text(row.data, "section_id") != section) continue;
+    if (!subject.isEmpty() && text(row.data, "subject_id") != subject) continue;
     items.push_back(listed(row.data));
   }
   return {200, Json{{"items", items}}};
@@ -106,6 +108,12 @@ Reply childMaterials(Service &s, const Request &r) {
   const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {school(r), child});
   return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
                                 r.arg(u"category"_s).value_or(QString()))};
+}
+
+// What the AI reads: documents, slides, sheets, text and pictures; not sound, film or archives.
+bool noteReadable(const QString &fileName) {
+  static const QStringList unread{u"mp3"_s, u"wav"_s, u"m4a"_s, u"ogg"_s, u"mp4"_s, u"webm"_s, u"mov"_s, u"avi"_s, u"mkv"_s, u"zip"_s};
+  return !unread.contains(fileName.section(u'.', -1).toLower());
 }
 
 Reply file(Service &s, const Request &r) {
@@ -153,6 +161,12 @@ Reply create(Service &s, const Request &r) {
          {"subject_id", subject.isEmpty() ? Json(nullptr) : Json(str(subject))},
          {"teacher_id", me ? Json(str(*me)) : Json(nullptr)},
          {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
+  if (category == u"note") {
+    // a note is the teacher's own: shared only when asked, and read by the AI at once
+    m["visible_to_students"] = !text(body, "section_id").isEmpty() && body.value("visible_to_students", Json(false)) == Json(true);
+    m["description"] = body.value("description", Json(nullptr));
+    m["ai_status"] = noteReadable(name) ? "indexed" : "unsupported";
+  }
   insertDeskRow(s.db, school(r), "course_material", me.value_or(QString()), m);
   return {201, listed(m)};
 }
@@ -171,6 +185,18 @@ Reply update(Service &s, const Request &r) {
     row.data["section_id"] = section.isEmpty() ? Json(nullptr) : Json(str(section));
     row.data["visible_to_students"] = !section.isEmpty() && body.value("visible_to_students", true);
   }
+  if (body.contains("visible_to_students") && !body.contains("section_id"))
+    row.data["visible_to_students"] = !text(row.data, "section_id").isEmpty() && body["visible_to_students"] == Json(true);
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  return {200, listed(row.data)};
+}
+
+// A note sent to the AI again is read at once; a kind it cannot read stays so.
+Reply reindex(Service &s, const Request &r) {
+  DeskRow row = mineOr404(s, r);
+  if (text(row.data, "category") != u"note") fail(422, u"Only notes are read by the AI."_s);
+  row.data["ai_status"] = noteReadable(text(row.data, "file_name")) ? "indexed" : "unsupported";
+  row.data.erase("ai_error");
   saveDeskRow(s.db, school(r), row.id, row.data);
   return {200, listed(row.data)};
 }
@@ -194,6 +220,7 @@ void addMaterialRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/course-materials/{}/file", file);
   on("PATCH", "/api/erp/course-materials/{}", update);
   on("DELETE", "/api/erp/course-materials/{}", remove);
+  on("POST", "/api/erp/course-materials/{}/reindex", reindex);
 }
 
 } // namespace kavrel::standin

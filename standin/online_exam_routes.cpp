@@ -183,10 +183,13 @@ Reply create(Service &s, const Request &r) {
          {"scheduled_at", b.value("scheduled_at", Json())},
          {"duration_mins", b.value("duration_mins", Json(30))},
          {"pass_marks", b.value("pass_marks", Json())},
+         {"instructions", b.value("instructions", Json())},
          {"total_marks", 0},
          {"num_questions", 0},
          {"created_at", str(nowIso())},
          {"created_by", str(r.who().userId)}};
+  // the quiz builder saves straight to "scheduled" when it publishes
+  if (text(b, "status") == u"scheduled") p["status"] = "scheduled";
   insertDeskRow(s.db, school(r), "online_exam", text(p, "section_id"), p);
   return {201, listed(s, r, {text(p, "id"), p})};
 }
@@ -223,10 +226,8 @@ Reply questions(Service &s, const Request &r) {
   return {200, Json{{"items", items}}};
 }
 
-Reply addQuestion(Service &s, const Request &r) {
-  staffOnly(r);
-  const Row p = paperOr404(s, r, r.params[0]);
-  const Json &b = requiredObject(r.body);
+// A question of the paper from a body, refused with the sentence of its first fault.
+Json questionFrom(const Row &p, const Json &b, qint64 position) {
   const QString question = requiredText(b, "text").trimmed();
   if (question.isEmpty()) invalid(422, u"Write the question."_s, u"text_required"_s);
   const Json options = b.value("options", Json());
@@ -240,11 +241,33 @@ Reply addQuestion(Service &s, const Request &r) {
     invalid(422, u"Mark one of the options as the right one."_s, u"invalid_correct_index"_s);
   const auto marks = valueNumber(b.value("marks", Json(1)));
   if (!marks || *marks < 1 || *marks != double(qint64(*marks))) invalid(422, u"Marks are a whole number from 1."_s, u"invalid_marks"_s);
-  Json q{{"id", str(newId())}, {"exam_id", str(p.id)},          {"text", str(question)},          {"options", options},
-         {"correct_index", qint64(*correct)},                   {"marks", qint64(*marks)},
-         {"position", b.value("position", Json(qint64(questionsOf(s, r, p.id).size())))}};
+  return Json{{"id", str(newId())}, {"exam_id", str(p.id)},          {"text", str(question)},          {"options", options},
+              {"correct_index", qint64(*correct)},                   {"marks", qint64(*marks)},
+              {"position", b.value("position", Json(position))}};
+}
+
+Reply addQuestion(Service &s, const Request &r) {
+  staffOnly(r);
+  const Row p = paperOr404(s, r, r.params[0]);
+  const Json q = questionFrom(p, requiredObject(r.body), qint64(questionsOf(s, r, p.id).size()));
   insertDeskRow(s.db, school(r), "online_question", p.id, q);
   return {201, q};
+}
+
+// The AI quiz builder's questions, all or none: one faulty question stores nothing.
+Reply addQuestionsBulk(Service &s, const Request &r) {
+  staffOnly(r);
+  const Row p = paperOr404(s, r, r.params[0]);
+  const Json &b = requiredObject(r.body);
+  const Json list = b.value("questions", Json());
+  if (!list.is_array() || list.empty()) invalid(422, u"Send at least one question."_s, u"questions_required"_s);
+  qint64 position = qint64(questionsOf(s, r, p.id).size());
+  std::vector<Json> rows;
+  for (const Json &q : list) rows.push_back(questionFrom(p, requiredObject(q), position++));
+  for (const Json &q : rows) insertDeskRow(s.db, school(r), "online_question", p.id, q);
+  Json items = Json::array();
+  for (const Json &q : rows) items.push_back(q);
+  return {201, Json{{"items", items}, {"added", qint64(rows.size())}}};
 }
 
 Reply removeQuestion(Service &s, const Request &r) {
@@ -397,6 +420,7 @@ void addOnlineExamRoutes(Router &router, Service &s) {
   on("DELETE", "/api/erp/online-exams/{}", remove);
   on("GET", "/api/erp/online-exams/{}/questions", questions);
   on("POST", "/api/erp/online-exams/{}/questions", addQuestion);
+  on("POST", "/api/erp/online-exams/{}/questions/bulk", addQuestionsBulk);
   on("GET", "/api/erp/online-exams/{}/results", results);
   on("GET", "/api/erp/online-exams/{}/take", take);
   on("POST", "/api/erp/online-exams/{}/attempts", start);

@@ -112,10 +112,12 @@ void addLibraryRoutes(Router &router, Service &service);
 void addImportReportRoutes(Router &router, Service &service);
 // The AI assistant's allowance, conversations and enquiries, the tutor, and online classes.
 void addAiRoutes(Router &router, Service &service);
-// The smart board's AI help, the school's AI policy and boards taken live.
+// The smart board's AI help and boards taken live.
 void addBoardRoutes(Router &router, Service &service);
 // The AI teacher's lessons, pictures and the learner's kept files.
 void addLessonRoutes(Router &router, Service &service);
+// The teacher's AI studio: the AI policy and the drafts of quizzes and assignments.
+void addAiStudioRoutes(Router &router, Service &service);
 // Tutor profiles with their reviews, and session requests to a tutor.
 void addTutoringRoutes(Router &router, Service &service);
 // An assistant question answered from the school's figures, and kept in the asker's
@@ -194,6 +196,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addAiRoutes(router, service);
   addBoardRoutes(router, service);
   addLessonRoutes(router, service);
+  addAiStudioRoutes(router, service);
   addTutoringRoutes(router, service);
   addCollegeExtrasRoutes(router, service);
   addCollegePlacementRoutes(router, service);

@@ -51,11 +51,15 @@ void seedMaterials(School &s) {
   QSqlQuery who = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {s.id, teacherUser});
   if (!who.next()) return;
   const QString staff = who.value(0).toString();
-  QString section;
+  QString section, subject;
   QSqlQuery taught = s.db.run(
       u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'assignment' AND owner = ? ORDER BY seq LIMIT 1"_s,
       {s.id, staff});
-  if (taught.next()) section = qstr(jsonColumn(taught.value(0)).value("section_id", std::string()));
+  if (taught.next()) {
+    const Json row = jsonColumn(taught.value(0));
+    section = qstr(row.value("section_id", std::string()));
+    subject = qstr(row.value("subject_id", std::string()));
+  }
   struct Item {
     const char *title, *name, *type, *category;
     bool shared;
@@ -100,6 +104,47 @@ void seedMaterials(School &s) {
     s.db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'course_material', ?, ?, ?)"_s,
              {id, s.id, staff, jsonText(data), order});
     ++seq;
+  }
+
+  // the demo teacher's own notes for the AI studio: two the AI has read, one it cannot read and
+  // one it found no text in, for the class and subject they teach first
+  if (!section.isEmpty()) {
+    struct NoteItem {
+      const char *title, *name, *type, *status, *description;
+      bool shared;
+      QByteArray bytes;
+    };
+    const QList<NoteItem> notes{
+        {"Fractions: key ideas", "fractions-key-ideas.pdf", "application/pdf", "indexed", "Halves, quarters and equivalent fractions.",
+         true, simplePdf(u"Fractions"_s, {u"A fraction is a part of a whole."_s, u"Equivalent fractions name the same amount."_s})},
+        {"Decimals and money", "decimals-and-money.txt", "text/plain", "indexed", "", false,
+         QByteArray("Tenths and hundredths. 12.50 rupees is twelve rupees and fifty paise.\n")},
+        {"Class talk on shapes", "shapes-talk.mp3", "audio/mpeg", "unsupported", "", false, QByteArray("ID3")},
+        {"Board photo: angles", "angles-board.png", "image/png", "empty", "", false, QByteArray::fromBase64(QByteArray(picture))},
+    };
+    int at = 0;
+    for (const NoteItem &n : notes) {
+      const QString id = newId();
+      Json data{{"id", str(id)},
+                {"title", n.title},
+                {"description", *n.description ? Json(n.description) : Json(nullptr)},
+                {"file_name", n.name},
+                {"file_type", n.type},
+                {"file_size", qint64(n.bytes.size())},
+                {"file_data", n.bytes.toBase64().toStdString()},
+                {"category", "note"},
+                {"section_id", str(section)},
+                {"subject_id", subject.isEmpty() ? Json(nullptr) : Json(str(subject))},
+                {"visible_to_students", n.shared},
+                {"ai_status", n.status},
+                {"teacher_id", str(staff)},
+                {"created_at", str(base.addDays(at * 5 + 3).toString(Qt::ISODate))}};
+      if (QLatin1String(n.status) == u"empty") data["ai_error"] = "The picture holds no readable writing.";
+      const qint64 order = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM desk_rows WHERE school_id = ?"_s, {s.id}).toLongLong();
+      s.db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'course_material', ?, ?, ?)"_s,
+               {id, s.id, staff, jsonText(data), order});
+      ++at;
+    }
   }
 
   // what the demo student's class has been given, so the family study material is filled

@@ -122,6 +122,8 @@ std::vector<QuizQ> quizFromDraft(const Json &reply) {
     quiz.options.clear();
     if (const Json &opts = field(q, "options"); opts.is_array())
       for (const Json &o : opts) quiz.options << bank::s(o);
+    else if (present(q, "options"))
+      throw ApiFormatError(200);
     if (present(q, "correct_index")) {
       if (!q["correct_index"].is_number()) throw ApiFormatError(200);
       quiz.correct = readWhole(q["correct_index"]).value_or(0);

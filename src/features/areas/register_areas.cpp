@@ -35,6 +35,8 @@
 #include "features/library/register_library.h"
 // the AI chat and online classes
 #include "features/ai_assist/register_ai_assist.h"
+// the AI studio, its tools and My Notes
+#include "features/ai_studio/register_ai_studio.h"
 // school website
 #include "features/website/register_website.h"
 // members and access
@@ -94,6 +96,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   // the smart board and the AI teacher
   smart_board::registerSmartBoardScreens();
   id_cards::registerIdPrintScreens();
+  // the AI studio, its tools and My Notes
+  ai_studio::registerAiStudioScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

@@ -77,6 +77,8 @@ QCoro::Task<TeacherSections> loadTeacherSections(ErpApi &erp) {
   for (const Json &row : assignments)
     if (const QString id = fieldText(row, "section_id"); !id.isEmpty()) out.own.insert(id);
   for (const Json &s : out.dailyRegister()) out.own.insert(fieldText(s, "id"));
+  out.timetable = timetable;
+  out.assignments = assignments;
   co_return out;
 }
 

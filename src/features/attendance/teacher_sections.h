@@ -20,6 +20,9 @@ struct TeacherSections {
   QHash<QString, QString> labels; // section id -> "5-A"
   QSet<QString> own;             // taught, or led as class or assistant teacher
   std::optional<QString> staffId;
+  // what the teaching sets were read from (empty without a staff record)
+  std::vector<Json> timetable;
+  std::vector<Json> assignments;
 
   // The sections whose register the signed-in teacher keeps (class or assistant teacher).
   std::vector<Json> dailyRegister() const;

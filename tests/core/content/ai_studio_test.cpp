@@ -69,7 +69,8 @@ TEST(AiStudioQuiz, DraftsAndChecks) {
   EXPECT_EQ(qs[0].correct, 1);
   EXPECT_TRUE(qs[1].options.isEmpty());
   EXPECT_TRUE(quizFromDraft(j("{}")).empty());
-  for (const char *bad : {R"({"draft":[]})", R"({"draft":{"questions":{}}})", R"({"draft":{"questions":[{"correct_index":"1"}]}})"})
+  for (const char *bad : {R"({"draft":[]})", R"({"draft":{"questions":{}}})", R"({"draft":{"questions":[{"correct_index":"1"}]}})",
+                          R"({"draft":{"questions":[{"question":"Q","options":"a,b"}]}})"})
     EXPECT_THROW(quizFromDraft(j(bad)), ApiError) << bad;
   EXPECT_EQ(QuizQ().options.size(), 4);
 
