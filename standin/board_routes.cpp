@@ -1,7 +1,7 @@
-// The smart board's AI help as the demo school sees it: which AI tools the school allows, a
-// reading of a marked region, notes of a page (saved as a teacher's note), and a board taken
-// live as an online class that keeps the board it was handed. Replies are fixed texts, chosen
-// by the picture's size so that one picture always gets the same answer.
+// The smart board's AI help as the demo school sees it: a reading of a marked region, notes of
+// a page (saved as a teacher's note), and a board taken live as an online class that keeps the
+// board it was handed; the school's AI policy is served with the AI studio's routes. Replies are
+// fixed texts, chosen by the picture's size so that one picture always gets the same answer.
 #include "desk_rows.h"
 #include "routes.h"
 
