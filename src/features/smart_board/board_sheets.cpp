@@ -6,6 +6,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/ai_studio/studio_kit.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -55,16 +56,6 @@ QVBoxLayout *scrollingColumn(BottomSheet *sheet) {
 }
 
 } // namespace
-
-QString aiFailureText(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiError &e) {
-    if (!e.message.trimmed().isEmpty()) return e.message;
-  } catch (...) {
-  }
-  return u"The AI could not complete that. Try again."_s;
-}
 
 bool boardOpenable(const Json &row) {
   const QString type = field(row, "file_type");
@@ -157,7 +148,7 @@ QCoro::Task<void> NotesSheet::save() {
   if (failure) {
     share_->setEnabled(true);
     saveButton_->setEnabled(true);
-    showSnack(this, aiFailureText(failure));
+    showSnack(this, ai_studio::studioError(failure));
     co_return;
   }
   accept();
@@ -228,7 +219,7 @@ QCoro::Task<void> FileListSheet::remove(Json row) {
     auto deleting = args_.onDelete(row);
     co_await std::move(deleting);
   } catch (...) {
-    if (self) showSnack(this, aiFailureText(std::current_exception()));
+    if (self) showSnack(this, ai_studio::studioError(std::current_exception()));
     co_return;
   }
   if (self) reload();

@@ -15,8 +15,6 @@ class QVBoxLayout;
 
 namespace kavrel::smart_board {
 
-// The ApiError message, else "The AI could not complete that. Try again."
-QString aiFailureText(std::exception_ptr failure);
 // A note row the board can open: a PDF or a picture.
 bool boardOpenable(const Json &row);
 // Entries of a reply's list as texts; missing gives none.

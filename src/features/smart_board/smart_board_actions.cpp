@@ -10,6 +10,7 @@
 #include "features/board/board_pdf.h"
 #include "features/common/once_writes.h"
 #include "features/common/snack.h"
+#include "features/ai_studio/studio_kit.h"
 #include "features/smart_board/board_sheets.h"
 #include "platform/dialog_wait.h"
 #include "platform/plugins.h"
@@ -48,7 +49,7 @@ QCoro::Task<void> SmartBoardScreen::runBusy(std::function<QCoro::Task<void>()> b
   } catch (const Refusal &r) {
     if (self) showSnack(this, r.text);
   } catch (...) {
-    if (self) showSnack(this, aiFailureText(std::current_exception()));
+    if (self) showSnack(this, ai_studio::studioError(std::current_exception()));
   }
   if (self) setBusy(false);
 }
