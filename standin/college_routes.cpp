@@ -223,9 +223,13 @@ std::vector<const Json *> studying(const Json &doc, const QString &batchId) {
 }
 
 Json courseRow(const Json &c) {
-  return Json{{"id", c["id"]},           {"code", c["code"]},         {"title", c["title"]},
-              {"credits", c["credits"]}, {"semester_no", c["semester_no"]}, {"programme_id", c["programme_id"]},
-              {"components", c["components"]}};
+  // the seeded courses predate kinds, hours and pass marks: they read as the defaults
+  Json row = Json{{"kind", "core"},       {"elective_group", nullptr}, {"branch_id", nullptr},  {"branch", ""},
+                  {"department_id", nullptr}, {"credits", 4},           {"lecture_hours", 3},    {"tutorial_hours", 1},
+                  {"practical_hours", 0},  {"internal_max", 40},       {"external_max", 60},    {"internal_pass", 0},
+                  {"external_pass", 24},   {"total_pass_pct", 40},     {"active", true},        {"components", Json::array()}};
+  for (auto it = c.begin(); it != c.end(); ++it) row[it.key()] = it.value();
+  return row;
 }
 
 // The course's registrations of the batch, in the students' order.
@@ -475,6 +479,61 @@ Reply courses(Service &s, const Request &r) {
     if (sem && text(c, "semester_no") != *sem) continue;
     out.push_back(courseRow(c));
   }
+  return {200, out};
+}
+
+Json courseOfBody(const Json &doc, const Json &body) {
+  const QString code = requiredText(body, "code").trimmed().toUpper(), title = requiredText(body, "title").trimmed();
+  if (code.isEmpty()) invalid(422, u"code is required."_s, u"invalid_field"_s, Json{{"field", "code"}});
+  if (title.size() < 2) invalid(422, u"title needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
+  const Json *programme = findById(doc["programmes"], requiredText(body, "programme_id"));
+  if (!programme) fail(404, u"No such programme."_s);
+  const qint64 sem = wholeMember(body, "semester_no").value_or(0);
+  if (sem < 1 || sem > qint64(number(*programme, "total_semesters")))
+    invalid(422, u"semester_no is outside the programme."_s, u"invalid_field"_s, Json{{"field", "semester_no"}});
+  Json row = Json{{"programme_id", (*programme)["id"]}, {"semester_no", sem}, {"code", str(code)}, {"title", str(title)}};
+  for (const char *k : {"kind", "elective_group", "branch_id", "department_id", "active"}) row[k] = body.value(k, Json());
+  for (const char *k : {"credits", "total_pass_pct"}) {
+    const double v = number(body, k);
+    if (v < 0) invalid(422, QString::fromLatin1(k) + u" cannot be negative."_s, u"invalid_field"_s, Json{{"field", k}});
+    row[k] = v;
+  }
+  for (const char *k : {"lecture_hours", "tutorial_hours", "practical_hours", "internal_max", "external_max", "internal_pass", "external_pass"}) {
+    const qint64 v = wholeMember(body, k).value_or(0);
+    if (v < 0) invalid(422, QString::fromLatin1(k) + u" cannot be negative."_s, u"invalid_field"_s, Json{{"field", k}});
+    row[k] = v;
+  }
+  QString branch;
+  for (const Json &b : (*programme)["branches"])
+    if (text(b, "id") == text(row, "branch_id") && !text(row, "branch_id").isEmpty()) branch = text(b, "code");
+  row["branch"] = str(branch);
+  if (row["active"].is_null()) row["active"] = true;
+  return row;
+}
+
+Reply addCourse(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  Json row = courseOfBody(doc, requiredObject(r.body));
+  const QString id = nextId(doc, "crs-");
+  row["id"] = str(id);
+  // a new course starts with one internal and one end-semester component
+  row["components"] = Json::array({Json{{"id", str(id + u"-int"_s)}, {"name", "Internal"}, {"part", "internal"},
+                                        {"max_marks", row["internal_max"]}, {"weightage", row["internal_max"]}},
+                                   Json{{"id", str(id + u"-ext"_s)}, {"name", "End semester"}, {"part", "external"},
+                                        {"max_marks", row["external_max"]}, {"weightage", row["external_max"]}}});
+  doc["courses"].push_back(row);
+  college::save(s.db, school(r), doc);
+  return {201, courseRow(row)};
+}
+
+Reply saveCourse(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  Json *c = findById(doc["courses"], r.params[0]);
+  if (!c) fail(404, u"No such course."_s);
+  const Json row = courseOfBody(doc, requiredObject(r.body));
+  for (auto it = row.begin(); it != row.end(); ++it) (*c)[it.key()] = it.value();
+  const Json out = courseRow(*c);
+  college::save(s.db, school(r), doc);
   return {200, out};
 }
 
@@ -1070,6 +1129,8 @@ void addCollegeRoutes(Router &router, Service &service) {
   add("POST", u"/api/erp/college/departments", addDepartment);
   add("PUT", u"/api/erp/college/departments/{}", saveDepartment);
   add("GET", u"/api/erp/college/courses", courses);
+  add("POST", u"/api/erp/college/courses", addCourse);
+  add("PUT", u"/api/erp/college/courses/{}", saveCourse);
   add("GET", u"/api/erp/college/courses/{}/classes", classes);
   add("PUT", u"/api/erp/college/courses/{}/classes", saveClass);
   add("GET", u"/api/erp/college/courses/{}/register", classRegister);

@@ -2,6 +2,7 @@
 
 #include "features/college_core/college_attendance_screen.h"
 #include "features/college_core/college_batches_screen.h"
+#include "features/college_core/college_courses_screen.h"
 #include "features/college_core/college_departments_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
 #include "features/college_core/college_grade_card_screen.h"
@@ -31,6 +32,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (path == u"/college/departments") return new CollegeDepartmentsScreen;
   if (path == u"/college/programmes") return new CollegeProgrammesScreen;
   if (path == u"/college/batches") return new CollegeBatchesScreen;
+  if (path == u"/college/courses") return new CollegeCoursesScreen;
   if (path == u"/college/attendance") return new CollegeClassAttendanceScreen;
   if (path == u"/college/fee-billing") return new CollegeFeeBillingScreen;
   if (path == u"/college/marks") return new CollegeMarksScreen;

@@ -1,0 +1,87 @@
+#pragma once
+// The courses of one programme's semester: what each is called, its kind, credits and weekly
+// hours, how it is assessed and what it takes to pass; the sheet that adds or edits a course.
+#include "features/college_core/college_kit.h"
+#include "features/common/form_sheet.h"
+
+#include <QHash>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace kavrel::college_core {
+
+// "Audit (no credit in GPA)" for "audit"; a kind outside the five as it stands.
+QString courseKindLabel(const QString &key);
+// The programme's name, the semester and, over a filled list, its core credits and elective groups.
+QString coursesHeading(const Json &programme, int semester, const std::vector<Json> &courses);
+// The keys of the form's number boxes, in the order the form shows them.
+const QStringList &courseNumberKeys();
+// The save map from what was typed: `numbers` by key of courseNumberKeys().
+Json courseBody(const Json &programme, int semester, const QString &code, const QString &title, const QString &kind,
+                const QString &group, const QString &branchId, const QString &departmentId,
+                const QHash<QString, QString> &numbers, bool offered);
+// A number box that reads as a number the server would store wrongly: negative, past its bounds,
+// or a pass mark above its maximum.
+std::optional<QString> courseNumbersProblem(const QHash<QString, QString> &numbers);
+
+class CourseSheet : public FormSheet {
+  Q_OBJECT
+public:
+  CourseSheet(Json programme, int semester, Json course, QWidget *parent = nullptr);
+  QLineEdit *codeField() const { return code_; }
+  QLineEdit *titleField() const { return title_; }
+  QLineEdit *groupField() const { return group_; }
+  QLineEdit *numberField(const QString &key) const { return numbers_.value(key); }
+  KvPicker *kindPicker() const { return kindPicker_; }
+  KvPicker *departmentPicker() const { return department_; }
+  void chooseKind(const QString &kind);
+  Json saveBody() const;
+
+protected:
+  std::optional<QString> firstProblem(const Json &values) const override;
+  QCoro::Task<void> submit(Json values) override;
+  QString failureText(const QString &message) const override { return message; }
+
+private:
+  QCoro::Task<void> loadDepartments();
+  void recheck();
+  QHash<QString, QString> typedNumbers() const;
+  Json programme_, course_;
+  QString kind_, branchId_, departmentId_;
+  int semester_;
+  QLineEdit *code_, *title_, *group_;
+  QWidget *groupRow_;
+  QHash<QString, QLineEdit *> numbers_;
+  KvPicker *kindPicker_, *department_;
+  QCheckBox *offered_;
+};
+
+class CollegeCoursesScreen : public CollegeScreen {
+  Q_OBJECT
+public:
+  explicit CollegeCoursesScreen(QWidget *parent = nullptr);
+  void chooseProgramme(const QString &id);
+  void chooseSemester(int semester);
+  QString programmeId() const { return programmeId_; }
+  int semester() const { return semester_; }
+  QPushButton *addButton() const { return add_; }
+  QCoro::Task<void> openSheet(FormSheet *sheet);
+
+protected:
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+
+private:
+  void drawChoices();
+  Json selectedProgramme() const;
+  QWidget *courseCard(const Json &course);
+  std::vector<Json> programmes_;
+  QString programmeId_;
+  int semester_ = 1;
+  QVBoxLayout *choicesBox_;
+  QPushButton *add_;
+};
+
+} // namespace kavrel::college_core
