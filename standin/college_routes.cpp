@@ -537,6 +537,110 @@ Reply saveCourse(Service &s, const Request &r) {
   return {200, out};
 }
 
+// --- registration
+
+// a dropped registration is removed; one kept with another status is not held
+bool live(const Json &reg) { return text(reg, "status").isEmpty() || text(reg, "status") == u"registered"; }
+
+Json registrationSheet(const Json &doc, const QString &batchId, qint64 sem) {
+  const Json &batch = batchOf(doc, batchId);
+  Json courses = Json::array();
+  for (const Json &c : doc["courses"])
+    if (text(c, "programme_id") == text(batch, "programme_id") && qint64(number(c, "semester_no")) == sem) courses.push_back(courseRow(c));
+  Json students = Json::array();
+  for (const Json *st : studying(doc, batchId)) {
+    Json row = studentHead(*st);
+    row["student_id"] = (*st)["id"];
+    row["branch"] = st->value("branch", "");
+    Json regs = Json::object();
+    for (const Json &reg : doc["registrations"]) {
+      if (text(reg, "student_id") != text(*st, "id") || !live(reg)) continue;
+      const Json *c = findById(courses, text(reg, "course_id"));
+      if (!c) continue;
+      const auto marks = doc["marks"].find(str(text(reg, "id")));
+      regs[str(text(reg, "course_id"))] = Json{{"id", reg["id"]}, {"status", "registered"},
+                                               {"kind", reg.value("backlog", false) == Json(true) ? "backlog" : "regular"},
+                                               {"attempt", reg.value("attempt", 1)},
+                                               {"has_marks", marks != doc["marks"].end() && !marks->empty()}};
+    }
+    row["registrations"] = regs;
+    students.push_back(row);
+  }
+  return Json{{"batch", batch["name"]}, {"semester_no", sem}, {"courses", courses}, {"students", students}};
+}
+
+Reply batchRegistrations(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  bool ok = false;
+  const int sem = r.arg(u"semester_no"_s).value_or(QString()).toInt(&ok);
+  if (!ok || sem < 1) invalid(422, u"semester_no is required."_s, u"invalid_field"_s, Json{{"field", "semester_no"}});
+  return {200, registrationSheet(doc, r.params[0], sem)};
+}
+
+bool holds(const Json &doc, const QString &studentId, const QString &courseId) {
+  for (const Json &reg : doc["registrations"])
+    if (text(reg, "student_id") == studentId && text(reg, "course_id") == courseId && live(reg)) return true;
+  return false;
+}
+
+Reply registerBatchRoute(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const qint64 sem = wholeMember(requiredObject(r.body), "semester_no").value_or(0);
+  if (sem < 1) invalid(422, u"semester_no is required."_s, u"invalid_field"_s, Json{{"field", "semester_no"}});
+  const Json sheet = registrationSheet(doc, r.params[0], sem);
+  int made = 0, students = 0;
+  for (const Json *st : studying(doc, r.params[0])) {
+    ++students;
+    for (const Json &c : sheet["courses"]) {
+      if (text(c, "kind") == u"elective" || c.value("active", true) == Json(false) || holds(doc, text(*st, "id"), text(c, "id"))) continue;
+      doc["registrations"].push_back(Json{{"id", str(nextId(doc, "reg-"))}, {"student_id", (*st)["id"]}, {"course_id", c["id"]},
+                                          {"batch_id", str(r.params[0])}, {"semester_no", sem}, {"attempt", 1}});
+      ++made;
+    }
+  }
+  college::save(s.db, school(r), doc);
+  return {201, Json{{"registrations", made}, {"students", students}}};
+}
+
+Reply chooseElectiveRoute(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json &body = requiredObject(r.body);
+  const QString sid = requiredText(body, "student_id"), cid = requiredText(body, "course_id");
+  const Json *st = findById(doc["students"], sid);
+  if (!st) fail(404, u"No such student."_s);
+  const Json &c = courseOf(doc, cid);
+  if (text(c, "kind") == u"elective")
+    for (const Json &reg : doc["registrations"]) {
+      const Json *other = findById(doc["courses"], text(reg, "course_id"));
+      if (other && text(reg, "student_id") == sid && live(reg) && text(*other, "kind") == u"elective" &&
+          text(*other, "elective_group") == text(c, "elective_group") && text(*other, "semester_no") == text(c, "semester_no"))
+        invalid(409, u"The student already holds a course of this group."_s, u"group_taken"_s);
+    }
+  if (holds(doc, sid, cid)) invalid(409, u"The student is already registered for this course."_s, u"already_registered"_s);
+  doc["registrations"].push_back(Json{{"id", str(nextId(doc, "reg-"))}, {"student_id", str(sid)}, {"course_id", str(cid)},
+                                      {"batch_id", (*st)["batch_id"]}, {"semester_no", c["semester_no"]}, {"attempt", 1}});
+  college::save(s.db, school(r), doc);
+  return {201, Json::object()};
+}
+
+Reply dropRegistration(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  Json *reg = findById(doc["registrations"], r.params[0]);
+  if (!reg || !live(*reg)) fail(404, u"No such registration."_s);
+  const auto marks = doc["marks"].find(str(r.params[0]));
+  if (marks != doc["marks"].end() && !marks->empty())
+    invalid(409, u"Marks are recorded against this registration."_s, u"has_marks"_s);
+  // a registration without marks leaves no trace: the marks, results and grade card never saw it
+  Json &regs = doc["registrations"];
+  for (auto it = regs.begin(); it != regs.end(); ++it)
+    if (text(*it, "id") == r.params[0]) {
+      regs.erase(it);
+      break;
+    }
+  college::save(s.db, school(r), doc);
+  return {200, Json::object()};
+}
+
 Json classRow(const Json &c) {
   int present = 0, duty = 0, absent = 0;
   for (auto it = c["marks"].begin(); it != c["marks"].end(); ++it) {
@@ -1142,6 +1246,10 @@ void addCollegeRoutes(Router &router, Service &service) {
   add("POST", u"/api/erp/college/batches/{}/results/publish", publishResults);
   add("GET", u"/api/erp/college/students/{}/record", studentRecord);
   add("POST", u"/api/erp/college/registrations/backlog", registerBacklog);
+  add("POST", u"/api/erp/college/registrations", chooseElectiveRoute);
+  add("POST", u"/api/erp/college/registrations/{}/drop", dropRegistration);
+  add("GET", u"/api/erp/college/batches/{}/registrations", batchRegistrations);
+  add("POST", u"/api/erp/college/batches/{}/register", registerBatchRoute);
   add("GET", u"/api/erp/college/progression/rule", progressionRule);
   add("PUT", u"/api/erp/college/progression/rule", saveProgressionRule);
   add("GET", u"/api/erp/college/batches/{}/progression", progression);

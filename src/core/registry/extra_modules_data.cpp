@@ -13,7 +13,7 @@ const ModuleRow kExtra1Principal[] = {
     {u"College", u"/college/programmes", u"Programmes & Branches"},
     {u"College", u"/college/batches", u"Batches & Semesters"},
     {u"College", u"/college/courses", u"Courses & Credits"},
-    {u"College", u"/college/registration", u"Course Registration", nullptr, ModuleTier::soon},
+    {u"College", u"/college/registration", u"Course Registration"},
     {u"College", u"/college/attendance", u"Class Attendance"},
     {u"College", u"/college/eligibility", u"Attendance & Eligibility", nullptr, ModuleTier::soon},
     {u"College", u"/college/fees", u"Semester Fees", nullptr, ModuleTier::soon},

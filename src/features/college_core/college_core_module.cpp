@@ -10,6 +10,7 @@
 #include "features/college_core/college_overview_screen.h"
 #include "features/college_core/college_programmes_screen.h"
 #include "features/college_core/college_progression_screen.h"
+#include "features/college_core/college_registration_screen.h"
 #include "features/college_core/college_results_screen.h"
 
 #include <QRegularExpression>
@@ -33,6 +34,7 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (path == u"/college/programmes") return new CollegeProgrammesScreen;
   if (path == u"/college/batches") return new CollegeBatchesScreen;
   if (path == u"/college/courses") return new CollegeCoursesScreen;
+  if (path == u"/college/registration") return new CollegeRegistrationScreen;
   if (path == u"/college/attendance") return new CollegeClassAttendanceScreen;
   if (path == u"/college/fee-billing") return new CollegeFeeBillingScreen;
   if (path == u"/college/marks") return new CollegeMarksScreen;
