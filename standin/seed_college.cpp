@@ -120,6 +120,17 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
                            Json{{"component", "Examination"}, {"amount", 2500}, {"source", "programme"}},
                            Json{{"component", "Library"}, {"amount", 1500}, {"source", "programme"}}});
       }
+    // this semester's open elective: each student still has to choose one of the two
+    for (int e = 0; e < 2; ++e) {
+      const QString code = u"OE"_s + QString::fromLatin1(p.prefix) + QString::number(current) + QString::number(e + 1);
+      const QString id = u"crs-"_s + code.toLower();
+      doc["courses"].push_back(Json{{"id", str(id)}, {"programme_id", p.id}, {"semester_no", current}, {"code", str(code)},
+                                    {"title", e == 0 ? "Environmental Studies" : "Indian Constitution"}, {"credits", 2},
+                                    {"kind", "elective"}, {"elective_group", "Open Elective I"}, {"lecture_hours", 2},
+                                    {"tutorial_hours", 0}, {"internal_max", 50}, {"external_max", 50}, {"external_pass", 20},
+                                    {"components", Json::array({Json{{"id", str(id + u"-int"_s)}, {"name", "Internal"}, {"part", "internal"}, {"max_marks", 50}, {"weightage", 50}},
+                                                                Json{{"id", str(id + u"-ext"_s)}, {"name", "End semester"}, {"part", "external"}, {"max_marks", 50}, {"weightage", 50}}})}});
+    }
     for (int n = 0; n < 12; ++n, ++studentNo) {
       const QString sid = u"stu-"_s + QString::number(1001 + studentNo);
       const QString adm = u"ADM"_s + QString::number(p.intake) + QString::number(100 + n);

@@ -1,0 +1,75 @@
+// The principal's courses and registration against the stand-in's demo college: a course added
+// to a semester then listed there, and an elective chosen for a student then shown on the card.
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/college_core/college_core_module.h"
+#include "features/college_core/college_courses_screen.h"
+#include "features/college_core/college_registration_screen.h"
+#include "features/common/kv_picker.h"
+#include "features/common/snack.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+class CollegeCoursesE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    signIn("college", true);
+    clearLastSnack();
+  }
+  template <typename S> S *open(const char *href) {
+    auto *s = qobject_cast<S *>(college_core::buildModuleScreen(u"principal"_s, QString::fromLatin1(href)));
+    if (!s) return nullptr;
+    s->setParent(&window);
+    s->resize(1280, 800);
+    s->show();
+    settled(s);
+    return s;
+  }
+  static bool settled(LoadingScreen *s) {
+    return waitUntil([&] { return s->state() != LoadingScreen::State::loading && !s->busy(); });
+  }
+};
+
+} // namespace
+
+TEST_F(CollegeCoursesE2e, ACourseAddedToASemesterIsListedThere) {
+  auto *s = open<college_core::CollegeCoursesScreen>("/college/courses");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_TRUE(waitUntil([&] { return !s->findChildren<QWidget *>(u"courseCard"_s).isEmpty(); }));
+  s->chooseSemester(6);
+  EXPECT_TRUE(waitUntil([&] { return s->semester() == 6 && settled(s); }));
+  s->addButton()->click();
+  college_core::CourseSheet *form = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (form = window.findChild<college_core::CourseSheet *>()) != nullptr; }));
+  QTest::keyClicks(form->codeField(), u"bc699"_s);
+  QTest::keyClicks(form->titleField(), u"Research Seminar"_s);
+  form->numberField(u"credits"_s)->setText(u"2.5"_s);
+  form->submitButton()->click();
+  EXPECT_TRUE(waitUntil([] { return lastSnack() == u"BC699 added"_s; })) << lastSnack().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(s).join(u" "_s).contains(u"Research Seminar"_s); }));
+  EXPECT_TRUE(shownTexts(s).contains(u"Core · 2.5 credits · L-T-P 3-1-0"_s)) << shownTexts(s).join(u" | "_s).toStdString();
+}
+
+TEST_F(CollegeCoursesE2e, AnElectiveChosenForAStudentShowsOnTheirCard) {
+  auto *s = open<college_core::CollegeRegistrationScreen>("/college/registration");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(waitUntil([&] { return !s->findChildren<KvPicker *>(u"electivePicker"_s).isEmpty(); }));
+  const QStringList shown = shownTexts(s);
+  EXPECT_TRUE(shown.filter(u" students"_s).size() >= 1) << shown.join(u" | "_s).toStdString();
+  EXPECT_TRUE(s->findChildren<QPushButton *>(u"changeElective"_s).isEmpty());
+  ASSERT_FALSE(s->findChildren<QWidget *>(u"registrationCard"_s).isEmpty());
+  KvPicker *picker = s->findChildren<KvPicker *>(u"electivePicker"_s).front();
+  picker->combo()->setCurrentIndex(0);
+  Q_EMIT picker->combo()->activated(0);
+  EXPECT_TRUE(waitUntil([] { return lastSnack() == u"Elective chosen"_s; })) << lastSnack().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return s->findChildren<QPushButton *>(u"changeElective"_s).size() == 1; }));
+}
