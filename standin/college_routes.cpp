@@ -229,6 +229,8 @@ Json courseRow(const Json &c) {
                   {"practical_hours", 0},  {"internal_max", 40},       {"external_max", 60},    {"internal_pass", 0},
                   {"external_pass", 24},   {"total_pass_pct", 40},     {"active", true},        {"components", Json::array()}};
   for (auto it = c.begin(); it != c.end(); ++it) row[it.key()] = it.value();
+  for (Json &k : row["components"])
+    if (k.is_object() && !k.contains("weightage")) k["weightage"] = k.value("max_marks", Json(0));
   return row;
 }
 
@@ -639,6 +641,30 @@ Reply dropRegistration(Service &s, const Request &r) {
     }
   college::save(s.db, school(r), doc);
   return {200, Json::object()};
+}
+
+Reply saveComponents(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  Json *c = findById(doc["courses"], r.params[0]);
+  if (!c) fail(404, u"No such course."_s);
+  const Json &body = requiredObject(r.body);
+  if (!body.contains("components") || !body["components"].is_array()) invalid(422, u"components must be a list."_s, u"invalid_field"_s);
+  Json list = Json::array();
+  for (const Json &e : body["components"]) {
+    if (!e.is_object() || text(e, "name").trimmed().isEmpty()) invalid(422, u"Every component needs a name."_s, u"invalid_field"_s);
+    const QString part = text(e, "part");
+    if (part != u"internal" && part != u"external") invalid(422, u"part must be internal or external."_s, u"invalid_field"_s);
+    if (number(e, "max_marks") <= 0 || number(e, "weightage") < 0)
+      invalid(422, u"A component's marks must be above 0 and its worth not negative."_s, u"invalid_field"_s);
+    QString id = text(e, "id");
+    if (id.isEmpty()) id = nextId(doc, "cmp-");
+    list.push_back(Json{{"id", str(id)}, {"name", str(text(e, "name").trimmed())}, {"part", str(part)},
+                        {"max_marks", e["max_marks"]}, {"weightage", e["weightage"]}});
+  }
+  (*c)["components"] = list;
+  const Json out = courseRow(*c);
+  college::save(s.db, school(r), doc);
+  return {200, out};
 }
 
 Json classRow(const Json &c) {
@@ -1235,6 +1261,7 @@ void addCollegeRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/courses", courses);
   add("POST", u"/api/erp/college/courses", addCourse);
   add("PUT", u"/api/erp/college/courses/{}", saveCourse);
+  add("PUT", u"/api/erp/college/courses/{}/components", saveComponents);
   add("GET", u"/api/erp/college/courses/{}/classes", classes);
   add("PUT", u"/api/erp/college/courses/{}/classes", saveClass);
   add("GET", u"/api/erp/college/courses/{}/register", classRegister);

@@ -14,6 +14,8 @@
 #include "features/common/snack.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QToolButton>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -288,6 +290,169 @@ QCoro::Task<void> CourseSheet::submit(Json) {
   finishWith(QString(str(body["code"]) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 
+// --- assessment sheet
+
+Json componentNumber(const QString &typed) {
+  const QString t = typed.trimmed();
+  bool whole = false;
+  const qint64 n = t.toLongLong(&whole);
+  if (whole) return Json(n);
+  return Json(readNumber(t).value_or(0));
+}
+
+std::pair<QString, bool> assessmentBalance(const Json &course, const std::vector<AssessmentRowText> &rows) {
+  double internal = 0, external = 0;
+  for (const AssessmentRowText &r : rows) {
+    const double w = readNumber(r.worth.trimmed()).value_or(0);
+    if (r.part == u"internal") internal += w;
+    else if (r.part == u"external") external += w;
+  }
+  const QString text = u"Internal worth "_s + plain(Json(internal)) + u" of "_s + plain(at(course, "internal_max")) +
+                       u" · external worth "_s + plain(Json(external)) + u" of "_s + plain(at(course, "external_max"));
+  return {text, internal == numOf(at(course, "internal_max")) && external == numOf(at(course, "external_max"))};
+}
+
+AssessmentSheet::AssessmentSheet(Json course, QWidget *parent)
+    : FormSheet(QString(str(at(course, "code")) + u": how it is assessed"_s), u"Save"_s, parent), course_(std::move(course)) {
+  setObjectName(u"assessmentSheet"_s);
+  setFailureInSheet(true);
+  QLabel *sub = plainLine(u"Internal "_s + plain(at(course_, "internal_max")) + u" + external "_s + plain(at(course_, "external_max")) +
+                              u". Each component's marks are scaled to what it is worth."_s,
+                          nullptr, Kv::muted, 12.5);
+  sub->setWordWrap(true);
+  addWidget(sub);
+  auto *holder = new QWidget;
+  rowsBox_ = new QVBoxLayout(holder);
+  rowsBox_->setContentsMargins(0, 0, 0, 0);
+  rowsBox_->setSpacing(8);
+  addWidget(holder);
+  auto *add = new QPushButton(kvIcon(KvIcon::plus, Kv::brand, 16), u"Component"_s);
+  add->setObjectName(u"addComponent"_s);
+  add->setProperty("kind", u"text"_s);
+  add->setAccessibleName(u"Add a component"_s);
+  connect(add, &QPushButton::clicked, this, [this] { addRow(); });
+  addWidget(add);
+  balance_ = plainLine({}, nullptr, Kv::muted, 12);
+  balance_->setObjectName(u"assessmentBalance"_s);
+  balance_->setWordWrap(true);
+  addWidget(balance_);
+  for (const Json &c : rowsOf(at(course_, "components")))
+    addRow(str(at(c, "id")), str(at(c, "name")), plain(at(c, "max_marks")), plain(at(c, "weightage")), str(at(c, "part")));
+  recheck();
+}
+
+void AssessmentSheet::addRow(std::optional<QString> id, const QString &name, const QString &max, const QString &worth, const QString &part) {
+  auto *box = new QFrame;
+  box->setObjectName(u"componentRow"_s);
+  box->setStyleSheet(u"QFrame#componentRow{border:1px solid #E3EAF8;border-radius:10px;}"_s);
+  auto *col = new QVBoxLayout(box);
+  col->setContentsMargins(10, 10, 10, 10);
+  auto *top = new QHBoxLayout;
+  auto *nameEdit = new QLineEdit(name);
+  nameEdit->setObjectName(u"componentName"_s);
+  nameEdit->setPlaceholderText(u"Component"_s);
+  nameEdit->setAccessibleName(u"Component"_s);
+  nameEdit->setMaxLength(80);
+  top->addWidget(nameEdit, 1);
+  auto *remove = new QToolButton;
+  remove->setIcon(kvIcon(KvIcon::trash, Kv::danger, 18));
+  remove->setToolTip(u"Remove"_s);
+  remove->setAccessibleName(u"Remove"_s);
+  top->addWidget(remove);
+  col->addLayout(top);
+  auto *bottomLine = new QHBoxLayout;
+  auto *partPicker = new KvPicker({.label = u"Part"_s,
+                                   .value = part.isEmpty() ? std::nullopt : std::optional<QString>(part),
+                                   .choices = {{u"internal"_s, u"Internal"_s}, {u"external"_s, u"External"_s}},
+                                   .onChanged = [this, box](QString p) {
+                                     for (size_t i = 0; i < rows_.size(); ++i)
+                                       if (rows_[i].box == box && !p.isEmpty()) choosePart(int(i), p);
+                                   }});
+  bottomLine->addWidget(partPicker, 1);
+  const auto numberBox = [](const QString &caption, const QString &text) {
+    auto *e = new QLineEdit(text);
+    e->setPlaceholderText(caption);
+    e->setAccessibleName(caption);
+    e->setToolTip(caption);
+    e->setMaxLength(10);
+    e->setFixedWidth(80);
+    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return e;
+  };
+  QLineEdit *maxEdit = numberBox(u"Out of"_s, max), *worthEdit = numberBox(u"Worth"_s, worth);
+  maxEdit->setObjectName(u"componentMax"_s);
+  worthEdit->setObjectName(u"componentWorth"_s);
+  bottomLine->addWidget(maxEdit);
+  bottomLine->addWidget(worthEdit);
+  col->addLayout(bottomLine);
+  rowsBox_->addWidget(box);
+  rows_.push_back({id, part, box, nameEdit, maxEdit, worthEdit});
+  connect(nameEdit, &QLineEdit::textChanged, this, [this] { recheck(); });
+  connect(worthEdit, &QLineEdit::textChanged, this, [this] { recheck(); });
+  connect(remove, &QToolButton::clicked, this, [this, box] {
+    for (size_t i = 0; i < rows_.size(); ++i)
+      if (rows_[i].box == box) return removeRow(int(i));
+  });
+  recheck();
+}
+
+void AssessmentSheet::removeRow(int index) {
+  if (index < 0 || index >= int(rows_.size())) return;
+  rows_[size_t(index)].box->deleteLater();
+  rows_.erase(rows_.begin() + index);
+  recheck();
+}
+
+void AssessmentSheet::choosePart(int index, const QString &part) {
+  if (index < 0 || index >= int(rows_.size())) return;
+  rows_[size_t(index)].part = part;
+  recheck();
+}
+
+void AssessmentSheet::recheck() {
+  std::vector<AssessmentRowText> texts;
+  bool named = true;
+  for (const Row &r : rows_) {
+    texts.push_back({r.part, r.worth->text()});
+    named = named && !r.name->text().trimmed().isEmpty();
+  }
+  const auto [text, matches] = assessmentBalance(course_, texts);
+  balance_->setText(text);
+  setTextColor(balance_, matches ? Argb(0xFF047857) : Argb(0xFFB45309));
+  submitButton()->setEnabled(named);
+}
+
+Json AssessmentSheet::saveBody() const {
+  Json list = Json::array();
+  for (const Row &r : rows_) {
+    Json c = Json::object();
+    if (r.id) c["id"] = ss(*r.id);
+    c["name"] = ss(r.name->text().trimmed());
+    c["part"] = ss(r.part);
+    c["max_marks"] = componentNumber(r.max->text());
+    c["weightage"] = componentNumber(r.worth->text());
+    list.push_back(std::move(c));
+  }
+  Json body = Json::object();
+  body["components"] = std::move(list);
+  return body;
+}
+
+QCoro::Task<void> AssessmentSheet::submit(Json) {
+  ApiClient *base = sessionClientOf(parentWidget());
+  if (!base) throw ApiError(0, u"Could not save"_s);
+  const Json body = saveBody();
+  const QString path = u"/api/erp/college/courses/"_s + str(at(course_, "id")) + u"/components"_s;
+  std::exception_ptr failure;
+  try {
+    co_await sheetWrites(*base).put(path, body);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) throw ApiError(0, errText(failure, u"Could not save"_s));
+  finishWith(QString(str(at(course_, "code")) + u" assessment saved"_s));
+}
+
 // --- screen
 
 CollegeCoursesScreen::CollegeCoursesScreen(QWidget *parent) : CollegeScreen(u"Courses"_s, parent) {
@@ -445,6 +610,13 @@ QWidget *CollegeCoursesScreen::courseCard(const Json &c) {
   connect(edit, &QPushButton::clicked, this, [self, copy] {
     if (self) self->openSheet(new CourseSheet(self->selectedProgramme(), self->semester_, copy, self));
   });
+  auto *assess = new QPushButton(u"Assessment"_s);
+  assess->setProperty("kind", u"text"_s);
+  assess->setAccessibleName(u"Assessment of "_s + str(at(c, "code")));
+  connect(assess, &QPushButton::clicked, this, [self, copy] {
+    if (self) self->openSheet(new AssessmentSheet(copy, self));
+  });
+  buttons->addWidget(assess);
   buttons->addWidget(edit);
   box->addLayout(buttons);
   if (at(c, "active") == Json(false)) {

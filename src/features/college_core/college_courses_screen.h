@@ -8,7 +8,9 @@
 
 class QCheckBox;
 class QLineEdit;
+class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kavrel::college_core {
 
@@ -56,6 +58,44 @@ private:
   QHash<QString, QLineEdit *> numbers_;
   KvPicker *kindPicker_, *department_;
   QCheckBox *offered_;
+};
+
+// A component's marks or worth as sent: a whole number as an integer, else a decimal, else 0.
+Json componentNumber(const QString &typed);
+struct AssessmentRowText {
+  QString part, worth;
+};
+// "Internal worth 40 of 40 · external worth 60 of 60", and whether both sums meet their maxima.
+std::pair<QString, bool> assessmentBalance(const Json &course, const std::vector<AssessmentRowText> &rows);
+
+class AssessmentSheet : public FormSheet {
+  Q_OBJECT
+public:
+  explicit AssessmentSheet(Json course, QWidget *parent = nullptr);
+  struct Row {
+    std::optional<QString> id;
+    QString part;
+    QWidget *box;
+    QLineEdit *name, *max, *worth;
+  };
+  const std::vector<Row> &rows() const { return rows_; }
+  void addRow(std::optional<QString> id = std::nullopt, const QString &name = {}, const QString &max = QStringLiteral("10"),
+              const QString &worth = QStringLiteral("0"), const QString &part = QStringLiteral("internal"));
+  void removeRow(int index);
+  void choosePart(int index, const QString &part);
+  QLabel *balanceLine() const { return balance_; }
+  Json saveBody() const;
+
+protected:
+  QCoro::Task<void> submit(Json values) override;
+  QString failureText(const QString &message) const override { return message; }
+
+private:
+  void recheck();
+  Json course_;
+  std::vector<Row> rows_;
+  QVBoxLayout *rowsBox_;
+  QLabel *balance_;
 };
 
 class CollegeCoursesScreen : public CollegeScreen {

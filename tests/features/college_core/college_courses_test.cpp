@@ -6,6 +6,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -91,6 +92,21 @@ TEST(CollegeCourses, NumbersThatWouldBeStoredWrongAreRefused) {
     if (c.problem) EXPECT_EQ(p.value_or(u"none"_s), QString::fromUtf8(c.problem));
     else EXPECT_FALSE(p) << p->toStdString();
   }
+}
+
+TEST(CollegeAssessment, BalanceAndNumbersAsSent) {
+  const Json course{{"internal_max", 40}, {"external_max", 60}};
+  auto [text, green] = assessmentBalance(course, {{u"internal"_s, u"10"_s}, {u"internal"_s, u"30"_s}, {u"external"_s, u"60"_s}});
+  EXPECT_EQ(text, u"Internal worth 40 of 40 · external worth 60 of 60"_s);
+  EXPECT_TRUE(green);
+  // letters count 0; a row without a part counts in neither sum
+  std::tie(text, green) = assessmentBalance(course, {{u"internal"_s, u"4o"_s}, {QString(), u"40"_s}, {u"external"_s, u"60"_s}});
+  EXPECT_EQ(text, u"Internal worth 0 of 40 · external worth 60 of 60"_s);
+  EXPECT_FALSE(green);
+  EXPECT_EQ(componentNumber(u"12"_s), Json(12));
+  EXPECT_TRUE(componentNumber(u" 12 "_s).is_number_integer());
+  EXPECT_EQ(componentNumber(u"12.5"_s), Json(12.5));
+  EXPECT_EQ(componentNumber(u"abc"_s), Json(0.0));
 }
 
 // ---- the screen on a scripted service
@@ -252,6 +268,37 @@ TEST_F(CoursesScreen, AnEditedCourseOfAnUnknownKindKeepsItAndIsPut) {
       EXPECT_EQ(body["department_id"], Json("d1"));
     }
   EXPECT_EQ(form.value().value_or(QVariant()).toString(), u"SM1 saved"_s);
+}
+
+TEST_F(CoursesScreen, AssessmentRowsAreSentWholeAndABlankNameHoldsSave) {
+  withProgrammes();
+  sw.fake->reply("GET", u"/api/erp/college/courses?programme_id=p1&semester_no=1"_s, 200, Json::array());
+  auto *s = open();
+  AssessmentSheet form(Json{{"id", "c1"}, {"code", "CS101"}, {"internal_max", 40}, {"external_max", 60},
+                            {"components", Json::array({Json{{"id", "k1"}, {"name", "Test"}, {"part", "internal"}, {"max_marks", 20}, {"weightage", 40}},
+                                                        Json{{"name", "Viva"}, {"max_marks", 12.5}}, 7})}},
+                       s);
+  ASSERT_EQ(form.rows().size(), 2u);
+  EXPECT_EQ(form.rows()[1].worth->text(), u"—"_s);
+  EXPECT_TRUE(form.submitButton()->isEnabled());
+  form.addRow();
+  EXPECT_FALSE(form.submitButton()->isEnabled()); // the new row has no name yet
+  QTest::keyClicks(form.rows()[2].name, u"End semester"_s);
+  form.choosePart(2, u"external"_s);
+  form.rows()[2].worth->setText(u"60"_s);
+  EXPECT_TRUE(form.submitButton()->isEnabled());
+  form.removeRow(0);
+  EXPECT_EQ(form.balanceLine()->text(), u"Internal worth 0 of 40 · external worth 60 of 60"_s);
+  sw.fake->reply("PUT", u"/api/erp/college/courses/c1/components"_s, 200, Json::object());
+  run(form.submitForm());
+  Json sent;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "PUT") sent = test::FakeTransport::bodyOf(r);
+  // the loaded row keeps its (empty) id and part; the added one sends no id
+  EXPECT_EQ(sent, (Json{{"components", Json::array({Json{{"id", ""}, {"name", "Viva"}, {"part", ""}, {"max_marks", 12.5}, {"weightage", 0.0}},
+                                                   Json{{"name", "End semester"}, {"part", "external"}, {"max_marks", 10}, {"weightage", 60}}})}}))
+      << sent.dump();
+  EXPECT_EQ(form.value().value_or(QVariant()).toString(), u"CS101 assessment saved"_s);
 }
 
 } // namespace
