@@ -115,11 +115,10 @@ Json courseBody(const Json &programme, int semester, const QString &code, const 
 }
 
 std::optional<QString> courseNumbersProblem(const QHash<QString, QString> &numbers) {
-  // only numbers are checked: a box that reads as none is sent as 0, as before
+  // a blank box is sent as 0, as before; one holding anything but a number is refused
   const auto value = [&](const QString &key) -> std::optional<double> { return readNumber(numbers.value(key).trimmed()); };
   for (const QString &key : courseNumberKeys()) {
-    const std::optional<double> v = value(key);
-    if (!v) continue;
+    if (numbers.value(key).trimmed().isEmpty()) continue;
     const double max = key == u"total_pass_pct" ? 100 : key.endsWith(u"_hours") ? 100 : kMaxMark;
     if (auto p = readBounded(numbers.value(key), captionOf(key), markRule(max)).problem) return p;
   }
@@ -422,6 +421,17 @@ void AssessmentSheet::recheck() {
   submitButton()->setEnabled(named);
 }
 
+std::optional<QString> AssessmentSheet::numbersProblem() const {
+  for (const Row &r : rows_) {
+    const QString name = r.name->text().trimmed();
+    for (const auto &[box, caption] : {std::pair{r.max, u" out of"_s}, std::pair{r.worth, u" worth"_s}}) {
+      if (box->text().trimmed().isEmpty()) continue;
+      if (auto p = readBounded(box->text(), name + caption, markRule()).problem) return p;
+    }
+  }
+  return std::nullopt;
+}
+
 Json AssessmentSheet::saveBody() const {
   Json list = Json::array();
   for (const Row &r : rows_) {
@@ -441,6 +451,7 @@ Json AssessmentSheet::saveBody() const {
 QCoro::Task<void> AssessmentSheet::submit(Json) {
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not save"_s);
+  if (const std::optional<QString> problem = numbersProblem()) throw ApiError(0, *problem);
   const Json body = saveBody();
   const QString path = u"/api/erp/college/courses/"_s + str(at(course_, "id")) + u"/components"_s;
   std::exception_ptr failure;

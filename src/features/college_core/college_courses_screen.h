@@ -85,6 +85,8 @@ public:
   void choosePart(int index, const QString &part);
   QLabel *balanceLine() const { return balance_; }
   Json saveBody() const;
+  // The first box that holds something other than a mark, with its sentence.
+  std::optional<QString> numbersProblem() const;
 
 protected:
   QCoro::Task<void> submit(Json values) override;

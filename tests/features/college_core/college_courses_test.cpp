@@ -85,7 +85,8 @@ TEST(CollegeCourses, NumbersThatWouldBeStoredWrongAreRefused) {
       {{{"internal_max", "40"}, {"internal_pass", "41"}}, "Internal pass mark cannot exceed the internal max"},
       {{{"external_max", "60"}, {"external_pass", "61"}}, "External pass mark cannot exceed the external max"},
       {{{"total_pass_pct", "140"}}, "Total pass % cannot exceed 100"},
-      {{{"internal_max", "40"}, {"internal_pass", "40"}, {"external_max", "60"}, {"external_pass", "24"}, {"credits", "abc"}}, nullptr},
+      {{{"credits", "abc"}}, "Credits must be a number"},
+      {{{"internal_max", "40"}, {"internal_pass", "40"}, {"external_max", "60"}, {"external_pass", "24"}, {"credits", " "}}, nullptr},
   };
   for (const auto &c : cases) {
     const auto p = courseNumbersProblem(numbers(c.typed));
