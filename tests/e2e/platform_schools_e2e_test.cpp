@@ -11,6 +11,7 @@
 #include "features/superadmin/new_school_sheet.h"
 #include "features/superadmin/school_detail_screen.h"
 #include "features/superadmin/schools_screen.h"
+#include "support/fake_plugins.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 
@@ -146,6 +147,75 @@ TEST_F(PlatformSchoolsE2e, ASchoolsPageSyncsItsTermAndShowsAnAddedMember) {
   EXPECT_EQ(lastSnack(), u"teacher@demo.kavrel.example added as accountant."_s);
   ASSERT_TRUE(waitUntil([&] { return count() == QString::number(before + 1); }));
   EXPECT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Arjun Mehta"_s); }));
+}
+
+} // namespace
+
+namespace {
+
+// Schools imported from a CSV file: one new login, one e-mail that already has a login, one
+// address already taken and one row without an e-mail; the summary lists each and the list
+// shows the two new schools.
+class PlatformImportE2e : public PlatformSchoolsE2e {
+protected:
+  void SetUp() override {
+    PlatformSchoolsE2e::SetUp();
+    fakes = test::installFakePlugins();
+  }
+  void TearDown() override {
+    Plugins::resetForTest();
+    PlatformSchoolsE2e::TearDown();
+  }
+  test::FakePlugins fakes;
+};
+
+TEST_F(PlatformImportE2e, ImportedRowsAreCreatedOnceAndSummarised) {
+  auto *screen = new SchoolsScreen(SchoolsMode::tenants, &window);
+  screen->resize(1280, 800);
+  screen->show();
+  const auto ready = [&] { return screen->panel()->state() == LoadingScreen::State::filled && !screen->busy(); };
+  ASSERT_TRUE(waitUntil(ready));
+
+  // nothing is sent for a file without data rows or without names
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"empty.csv"_s, QByteArray("name,admin_email\n"), {}});
+  test::run(screen->importCsv());
+  EXPECT_EQ(lastSnack(), u"That CSV has no rows below the header."_s);
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"x.csv"_s, QByteArray("title,email\nA,a@b.in\n"), {}});
+  test::run(screen->importCsv());
+  EXPECT_EQ(lastSnack(), u"The CSV needs a \"name\" column. Columns: name, slug, plan, admin_email, admin_name."_s);
+
+  const QByteArray csv = "Name,Admin Email,Plan\n"
+                         "\"Hill View, Pune\", head@hillview.example ,BASIC\n"
+                         "Second Demo,principal@demo.kavrel.example,\n"
+                         "Green Valley,someone@gv.example,\n"
+                         ",nobody@x.example,\n"
+                         "No Mail School,,\n";
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"schools.csv"_s, csv, {}});
+  auto importing = screen->importCsv();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"confirmDialog"_s) != nullptr; }));
+  QDialog *ask = visibleDialog(u"confirmDialog"_s);
+  EXPECT_TRUE(shownTexts(ask).contains(u"Create 4 school(s) from \"schools.csv\"?"_s));
+  ask->findChild<QPushButton *>(u"confirmOk"_s)->click();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"onceTextDialog"_s) != nullptr; }));
+  QDialog *summary = visibleDialog(u"onceTextDialog"_s);
+  EXPECT_EQ(summary->windowTitle(), u"Imported 2 of 4"_s);
+  const QString text = summary->findChild<QLabel *>(u"onceText"_s)->text();
+  EXPECT_TRUE(text.startsWith(u"Sign-in details (shown once):\nHill View, Pune — head@hillview.example / "_s))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(
+      u"\n\nSecond Demo — principal@demo.kavrel.example already had a login, so its password is unchanged\n\nFailed:\n"_s));
+  EXPECT_TRUE(text.contains(u"Green Valley (The web address \"green-valley\" is already taken.)"_s)) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(u"\nNo Mail School (no valid admin_email column)"_s));
+  summary->findChild<QPushButton *>(u"done"_s)->click();
+  test::run(std::move(importing));
+  EXPECT_FALSE(screen->importing());
+
+  ASSERT_TRUE(waitUntil([&] { return ready() && shownTexts(screen).contains(u"Hill View, Pune"_s); }));
+  EXPECT_TRUE(shownTexts(screen).contains(u"head@hillview.example · Basic"_s));
+  int hills = 0;
+  for (const Json &s : screen->schools())
+    if (s.value("slug", "") == "hill-view-pune") ++hills;
+  EXPECT_EQ(hills, 1);
 }
 
 } // namespace

@@ -511,7 +511,8 @@ QCoro::Task<void> SchoolsScreen::importCsv() {
   QPointer<SchoolsScreen> self(this);
   std::optional<PickedFile> file;
   try {
-    file = co_await pickFile(PickType::custom, {u"csv"_s, u"txt"_s});
+    QStringList types{u"csv"_s, u"txt"_s};
+    file = co_await pickFile(PickType::custom, std::move(types));
   } catch (const std::exception &) {
     file = PickedFile{};
   }
@@ -533,10 +534,10 @@ QCoro::Task<void> SchoolsScreen::importCsv() {
     showSnackFor(this, u"The CSV needs a \"name\" column. Columns: name, slug, plan, admin_email, admin_name."_s, 4000);
     co_return;
   }
-  const bool go = co_await confirmDialog(
-      this, {.title = u"Import schools"_s,
-             .text = u"Create "_s + QString::number(named) + u" school(s) from \""_s + file->name + u"\"?"_s,
-             .confirm = u"Import"_s});
+  ConfirmArgs ask{.title = u"Import schools"_s,
+                  .text = u"Create "_s + QString::number(named) + u" school(s) from \""_s + file->name + u"\"?"_s,
+                  .confirm = u"Import"_s};
+  const bool go = co_await confirmDialog(this, std::move(ask));
   if (!self || !go) co_return;
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
@@ -560,7 +561,8 @@ QCoro::Task<void> SchoolsScreen::importCsv() {
     }
     try {
       TenancyApi tenancy(once(&keys, *client));
-      const Json reply = co_await tenancy.provisionSchool(schoolProvisionBody(*row.request));
+      Json body = schoolProvisionBody(*row.request);
+      const Json reply = co_await tenancy.provisionSchool(std::move(body));
       outcome.accepted(row.name, row.request->adminEmail, reply);
     } catch (const std::exception &e) {
       outcome.refused(row.name, cpErrorText(e));
@@ -571,7 +573,9 @@ QCoro::Task<void> SchoolsScreen::importCsv() {
   drawToolbar();
   co_await load(true);
   if (!self) co_return;
-  co_await showOnceText(this, outcome.title(named), outcome.text());
+  QString title = outcome.title(named);
+  QString text = outcome.text();
+  co_await showOnceText(this, std::move(title), std::move(text));
 }
 
 } // namespace kavrel::superadmin
