@@ -7,9 +7,11 @@
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/loading_panel.h"
+#include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/superadmin/new_school_sheet.h"
 #include "features/superadmin/school_detail_screen.h"
+#include "features/superadmin/school_scope.h"
 #include "features/superadmin/schools_screen.h"
 #include "support/fake_plugins.h"
 #include "support/rebased_transport.h"
@@ -216,6 +218,85 @@ TEST_F(PlatformImportE2e, ImportedRowsAreCreatedOnceAndSummarised) {
   for (const Json &s : screen->schools())
     if (s.value("slug", "") == "hill-view-pune") ++hills;
   EXPECT_EQ(hills, 1);
+}
+
+} // namespace
+
+namespace {
+
+QStringList pickerRows() {
+  QStringList names;
+  QWidget *sheet = visibleDialog(u"schoolPickerSheet"_s);
+  if (!sheet) return names;
+  for (auto *row : sheet->findChildren<PlatformRow *>())
+    if (!row->isHidden() && row->parentWidget()) names << row->accessibleName();
+  return names;
+}
+
+PlatformRow *pickerRow(const QString &name) {
+  for (auto *row : visibleDialog(u"schoolPickerSheet"_s)->findChildren<PlatformRow *>())
+    if (row->accessibleName() == name) return row;
+  return nullptr;
+}
+
+// The platform administrator acts in one school: nothing of the wrapped screen shows until a
+// school is picked; the picker leaves archived schools out and searches slugs; picking the
+// platform row leaves the school again.
+TEST_F(PlatformSchoolsE2e, ScopedPageShowsItsScreenOnlyInsideAPickedSchool) {
+  int built = 0;
+  auto *page = new SchoolScopedPage(
+      [&built](QWidget *) -> QWidget * {
+        ++built;
+        auto *l = new QLabel(u"wrapped"_s);
+        l->setObjectName(u"wrapped"_s);
+        return l;
+      },
+      u"post an announcement"_s, u"Announcements"_s, &window);
+  page->resize(1280, 800);
+  page->show();
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Pick a school to post an announcement."_s); }));
+  EXPECT_TRUE(shownTexts(page).contains(u"Platform — no school chosen"_s));
+  EXPECT_EQ(built, 0);
+
+  page->findChild<QPushButton *>(u"chooseSchool"_s)->click();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"schoolPickerSheet"_s) != nullptr; }));
+  auto *picker = visibleDialog(u"schoolPickerSheet"_s)->findChild<SchoolPicker *>();
+  ASSERT_TRUE(waitUntil([&] { return !picker->loading(); }));
+  test::settle(2);
+  QStringList rows = pickerRows();
+  EXPECT_EQ(rows.value(0), u"Platform (no school)"_s);
+  EXPECT_TRUE(rows.contains(u"Riverside Convent School"_s));
+  EXPECT_FALSE(rows.contains(u"Old Town Primary"_s));
+  EXPECT_TRUE(shownTexts(visibleDialog(u"schoolPickerSheet"_s)).contains(u"riverside · suspended"_s));
+  visibleDialog(u"schoolPickerSheet"_s)->findChild<QLineEdit *>(u"pickerSearch"_s)->setText(u"GREEN-VAL"_s);
+  test::settle(2);
+  rows = pickerRows();
+  ASSERT_EQ(rows.size(), 2) << rows.join(u", "_s).toStdString();
+  const QString demo = rows[1];
+  pickerRow(demo)->click();
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel *>(u"wrapped"_s) != nullptr; }));
+  ASSERT_TRUE(app->session().enteredSchool());
+  EXPECT_EQ(app->session().enteredSchool()->name, demo);
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Acting in "_s + demo); }));
+  EXPECT_EQ(built, 1);
+
+  // the same school again takes a new token and builds the screen anew
+  auto again = pickPlatformSchool(page);
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"schoolPickerSheet"_s) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return pickerRow(demo) != nullptr; }));
+  pickerRow(demo)->click();
+  test::run(std::move(again));
+  EXPECT_EQ(built, 2);
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel *>(u"wrapped"_s) != nullptr; }));
+
+  // back to the platform: the placeholder again
+  auto picking = pickPlatformSchool(page);
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"schoolPickerSheet"_s) != nullptr; }));
+  pickerRow(u"Platform (no school)"_s)->click();
+  test::run(std::move(picking));
+  EXPECT_FALSE(app->session().enteredSchool());
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Platform — no school chosen"_s); }));
+  EXPECT_TRUE(waitUntil([&] { return page->screen() == nullptr && shownTexts(page).contains(u"Choose a school"_s); }));
 }
 
 } // namespace
