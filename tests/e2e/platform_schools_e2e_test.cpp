@@ -7,10 +7,13 @@
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/loading_panel.h"
+#include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/superadmin/new_school_sheet.h"
 #include "features/superadmin/school_detail_screen.h"
+#include "features/superadmin/school_scope.h"
 #include "features/superadmin/schools_screen.h"
+#include "support/fake_plugins.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 
@@ -146,6 +149,154 @@ TEST_F(PlatformSchoolsE2e, ASchoolsPageSyncsItsTermAndShowsAnAddedMember) {
   EXPECT_EQ(lastSnack(), u"teacher@demo.kavrel.example added as accountant."_s);
   ASSERT_TRUE(waitUntil([&] { return count() == QString::number(before + 1); }));
   EXPECT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Arjun Mehta"_s); }));
+}
+
+} // namespace
+
+namespace {
+
+// Schools imported from a CSV file: one new login, one e-mail that already has a login, one
+// address already taken and one row without an e-mail; the summary lists each and the list
+// shows the two new schools.
+class PlatformImportE2e : public PlatformSchoolsE2e {
+protected:
+  void SetUp() override {
+    PlatformSchoolsE2e::SetUp();
+    fakes = test::installFakePlugins();
+  }
+  void TearDown() override {
+    Plugins::resetForTest();
+    PlatformSchoolsE2e::TearDown();
+  }
+  test::FakePlugins fakes;
+};
+
+TEST_F(PlatformImportE2e, ImportedRowsAreCreatedOnceAndSummarised) {
+  auto *screen = new SchoolsScreen(SchoolsMode::tenants, &window);
+  screen->resize(1280, 800);
+  screen->show();
+  const auto ready = [&] { return screen->panel()->state() == LoadingScreen::State::filled && !screen->busy(); };
+  ASSERT_TRUE(waitUntil(ready));
+
+  // nothing is sent for a file without data rows or without names
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"empty.csv"_s, QByteArray("name,admin_email\n"), {}});
+  test::run(screen->importCsv());
+  EXPECT_EQ(lastSnack(), u"That CSV has no rows below the header."_s);
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"x.csv"_s, QByteArray("title,email\nA,a@b.in\n"), {}});
+  test::run(screen->importCsv());
+  EXPECT_EQ(lastSnack(), u"The CSV needs a \"name\" column. Columns: name, slug, plan, admin_email, admin_name."_s);
+
+  const QByteArray csv = "Name,Admin Email,Plan\n"
+                         "\"Hill View, Pune\", head@hillview.example ,BASIC\n"
+                         "Second Demo,principal@demo.kavrel.example,\n"
+                         "Green Valley,someone@gv.example,\n"
+                         ",nobody@x.example,\n"
+                         "No Mail School,,\n";
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"schools.csv"_s, csv, {}});
+  auto importing = screen->importCsv();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"confirmDialog"_s) != nullptr; }));
+  QDialog *ask = visibleDialog(u"confirmDialog"_s);
+  EXPECT_TRUE(shownTexts(ask).contains(u"Create 4 school(s) from \"schools.csv\"?"_s));
+  ask->findChild<QPushButton *>(u"confirmOk"_s)->click();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"onceTextDialog"_s) != nullptr; }));
+  QDialog *summary = visibleDialog(u"onceTextDialog"_s);
+  EXPECT_EQ(summary->windowTitle(), u"Imported 2 of 4"_s);
+  const QString text = summary->findChild<QLabel *>(u"onceText"_s)->text();
+  EXPECT_TRUE(text.startsWith(u"Sign-in details (shown once):\nHill View, Pune — head@hillview.example / "_s))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(
+      u"\n\nSecond Demo — principal@demo.kavrel.example already had a login, so its password is unchanged\n\nFailed:\n"_s));
+  EXPECT_TRUE(text.contains(u"Green Valley (The web address \"green-valley\" is already taken.)"_s)) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(u"\nNo Mail School (no valid admin_email column)"_s));
+  summary->findChild<QPushButton *>(u"done"_s)->click();
+  test::run(std::move(importing));
+  EXPECT_FALSE(screen->importing());
+
+  ASSERT_TRUE(waitUntil([&] { return ready() && shownTexts(screen).contains(u"Hill View, Pune"_s); }));
+  EXPECT_TRUE(shownTexts(screen).contains(u"head@hillview.example · Basic"_s));
+  int hills = 0;
+  for (const Json &s : screen->schools())
+    if (s.value("slug", "") == "hill-view-pune") ++hills;
+  EXPECT_EQ(hills, 1);
+}
+
+} // namespace
+
+namespace {
+
+QStringList pickerRows() {
+  QStringList names;
+  QWidget *sheet = visibleDialog(u"schoolPickerSheet"_s);
+  if (!sheet) return names;
+  for (auto *row : sheet->findChildren<PlatformRow *>())
+    if (!row->isHidden() && row->parentWidget()) names << row->accessibleName();
+  return names;
+}
+
+PlatformRow *pickerRow(const QString &name) {
+  for (auto *row : visibleDialog(u"schoolPickerSheet"_s)->findChildren<PlatformRow *>())
+    if (row->accessibleName() == name) return row;
+  return nullptr;
+}
+
+// The platform administrator acts in one school: nothing of the wrapped screen shows until a
+// school is picked; the picker leaves archived schools out and searches slugs; picking the
+// platform row leaves the school again.
+TEST_F(PlatformSchoolsE2e, ScopedPageShowsItsScreenOnlyInsideAPickedSchool) {
+  int built = 0;
+  auto *page = new SchoolScopedPage(
+      [&built](QWidget *) -> QWidget * {
+        ++built;
+        auto *l = new QLabel(u"wrapped"_s);
+        l->setObjectName(u"wrapped"_s);
+        return l;
+      },
+      u"post an announcement"_s, u"Announcements"_s, &window);
+  page->resize(1280, 800);
+  page->show();
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Pick a school to post an announcement."_s); }));
+  EXPECT_TRUE(shownTexts(page).contains(u"Platform — no school chosen"_s));
+  EXPECT_EQ(built, 0);
+
+  page->findChild<QPushButton *>(u"chooseSchool"_s)->click();
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"schoolPickerSheet"_s) != nullptr; }));
+  auto *picker = visibleDialog(u"schoolPickerSheet"_s)->findChild<SchoolPicker *>();
+  ASSERT_TRUE(waitUntil([&] { return !picker->loading(); }));
+  test::settle(2);
+  QStringList rows = pickerRows();
+  EXPECT_EQ(rows.value(0), u"Platform (no school)"_s);
+  EXPECT_TRUE(rows.contains(u"Riverside Convent School"_s));
+  EXPECT_FALSE(rows.contains(u"Old Town Primary"_s));
+  EXPECT_TRUE(shownTexts(visibleDialog(u"schoolPickerSheet"_s)).contains(u"riverside · suspended"_s));
+  visibleDialog(u"schoolPickerSheet"_s)->findChild<QLineEdit *>(u"pickerSearch"_s)->setText(u"GREEN-VAL"_s);
+  test::settle(2);
+  rows = pickerRows();
+  ASSERT_EQ(rows.size(), 2) << rows.join(u", "_s).toStdString();
+  const QString demo = rows[1];
+  pickerRow(demo)->click();
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel *>(u"wrapped"_s) != nullptr; }));
+  ASSERT_TRUE(app->session().enteredSchool());
+  EXPECT_EQ(app->session().enteredSchool()->name, demo);
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Acting in "_s + demo); }));
+  EXPECT_EQ(built, 1);
+
+  // the same school again takes a new token and builds the screen anew
+  auto again = pickPlatformSchool(page);
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"schoolPickerSheet"_s) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return pickerRow(demo) != nullptr; }));
+  pickerRow(demo)->click();
+  test::run(std::move(again));
+  EXPECT_EQ(built, 2);
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel *>(u"wrapped"_s) != nullptr; }));
+
+  // back to the platform: the placeholder again
+  auto picking = pickPlatformSchool(page);
+  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"schoolPickerSheet"_s) != nullptr; }));
+  pickerRow(u"Platform (no school)"_s)->click();
+  test::run(std::move(picking));
+  EXPECT_FALSE(app->session().enteredSchool());
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Platform — no school chosen"_s); }));
+  EXPECT_TRUE(waitUntil([&] { return page->screen() == nullptr && shownTexts(page).contains(u"Choose a school"_s); }));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/tenancy/school_rules.h"
 
+#include "core/files/csv.h"
+#include "core/forms/people_rules.h"
 #include "core/values/field_read.h"
 
 #include <QRandomGenerator>
@@ -116,6 +118,72 @@ Json schoolProvisionBody(const SchoolProvision &in) {
   body["admin"] = std::move(admin);
   body["reset_existing_password"] = in.resetExisting;
   return body;
+}
+
+std::vector<SchoolCsvRecord> schoolCsvRecords(const QString &text) {
+  const CsvRows rows = parseCsv(text);
+  std::vector<SchoolCsvRecord> records;
+  if (rows.size() < 2) return records;
+  static const QRegularExpression blanks(u"\\s+"_s);
+  QStringList headers;
+  for (const QString &cell : rows.first()) headers << csvTrimmed(cell).toLower().replace(blanks, u"_"_s);
+  for (qsizetype r = 1; r < rows.size(); ++r) {
+    SchoolCsvRecord record;
+    const QStringList &cells = rows[r];
+    for (qsizetype c = 0; c < headers.size(); ++c)
+      record.insert(headers[c], c < cells.size() ? csvTrimmed(cells[c]) : QString());
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+SchoolImportRow schoolImportRow(const SchoolCsvRecord &record, const QString &password) {
+  SchoolImportRow row{.name = record.value(u"name"_s).trimmed(), .request = std::nullopt};
+  if (row.name.isEmpty()) return row;
+  // a file with an admin_email column reads only it, even where it is blank
+  const QString email =
+      record.value(record.contains(u"admin_email"_s) ? u"admin_email"_s : u"email"_s).trimmed();
+  if (!isEmailAddress(email)) return row;
+  QString plan = record.value(u"plan"_s).toLower();
+  if (plan != u"basic" && plan != u"premium" && plan != u"enterprise") plan = u"premium"_s;
+  const QString slug = record.value(u"slug"_s);
+  const QString status = record.value(u"status"_s).toLower();
+  row.request = SchoolProvision{.address = record.value(u"address"_s),
+                                .adminEmail = email,
+                                .adminName = record.value(u"admin_name"_s).trimmed(),
+                                .city = record.value(u"city"_s),
+                                .name = row.name,
+                                .password = password,
+                                .phone = record.value(u"phone"_s),
+                                .plan = plan,
+                                .slug = schoolSlug(slug.isEmpty() ? row.name : slug),
+                                .status = status.isEmpty() ? u"active"_s : status,
+                                .resetExisting = false};
+  return row;
+}
+
+void SchoolImportOutcome::accepted(const QString &name, const QString &email, const Json &reply) {
+  imported << name;
+  const QString password =
+      reply.value("password_set", Json()) == Json(true) ? fieldText(reply, "temp_password") : QString();
+  if (!password.isEmpty()) signIns << name + u" — "_s + email + u" / "_s + password;
+  else kept << name + u" — "_s + email + u" already had a login, so its password is unchanged"_s;
+}
+
+void SchoolImportOutcome::refused(const QString &name, const QString &why) { failed << name + u" ("_s + why + u")"_s; }
+
+void SchoolImportOutcome::withoutEmail(const QString &name) { failed << name + u" (no valid admin_email column)"_s; }
+
+QString SchoolImportOutcome::title(int named) const {
+  return u"Imported "_s + QString::number(imported.size()) + u" of "_s + QString::number(named);
+}
+
+QString SchoolImportOutcome::text() const {
+  QStringList blocks;
+  if (!signIns.isEmpty()) blocks << u"Sign-in details (shown once):\n"_s + signIns.join(u'\n');
+  if (!kept.isEmpty()) blocks << kept.join(u'\n');
+  if (!failed.isEmpty()) blocks << u"Failed:\n"_s + failed.join(u'\n');
+  return blocks.join(u"\n\n"_s);
 }
 
 } // namespace kavrel

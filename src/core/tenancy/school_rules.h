@@ -4,7 +4,10 @@
 // request body), which the new-school sheet and the CSV import share.
 #include "core/values/json.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
+#include <optional>
 #include <QString>
 #include <vector>
 
@@ -40,6 +43,29 @@ struct SchoolProvision {
   bool resetExisting = false;
 };
 Json schoolProvisionBody(const SchoolProvision &in);
+
+// One data row of a school import file: each header (trimmed, lower-cased, white-space runs as
+// "_") to the trimmed cell below it, empty when the row is short. A later duplicate header wins.
+using SchoolCsvRecord = QHash<QString, QString>;
+std::vector<SchoolCsvRecord> schoolCsvRecords(const QString &text);
+
+// A record read as the provisioning request it becomes. `name` empty: the row is skipped;
+// `request` none: the row has no valid principal e-mail.
+struct SchoolImportRow {
+  QString name;
+  std::optional<SchoolProvision> request;
+};
+SchoolImportRow schoolImportRow(const SchoolCsvRecord &record, const QString &password);
+
+// What an import did, collected row by row for its one summary and kept nowhere after it.
+struct SchoolImportOutcome {
+  QStringList imported, signIns, kept, failed;
+  void accepted(const QString &name, const QString &email, const Json &reply);
+  void refused(const QString &name, const QString &why);
+  void withoutEmail(const QString &name);
+  QString title(int named) const;
+  QString text() const;
+};
 
 } // namespace kavrel
 

@@ -8,7 +8,9 @@
 #include "features/superadmin/platform_dashboard_screen.h"
 #include "features/superadmin/platform_security_screen.h"
 #include "features/superadmin/platform_settings_screen.h"
+#include "features/superadmin/school_scope.h"
 #include "features/superadmin/schools_screen.h"
+#include "features/messages/notice_board_screen.h"
 
 namespace kavrel::superadmin {
 
@@ -25,6 +27,11 @@ void registerSuperadminScreens() {
                 [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::tenants); });
   registerRoute(u"superadmin"_s, u"/subscriptions"_s,
                 [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::subscriptions); });
+  // a school's announcements, read while acting in that school
+  registerRoute(u"superadmin"_s, u"/communication"_s, [](QWidget *) -> QWidget * {
+    return new SchoolScopedPage([](QWidget *) -> QWidget * { return new messages::NoticeBoardScreen(false); },
+                                u"post an announcement"_s, u"Announcements"_s);
+  });
 }
 
 } // namespace kavrel::superadmin

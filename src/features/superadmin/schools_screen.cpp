@@ -10,6 +10,10 @@
 #include "core/values/platform_format.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/cp_kit.h"
+#include "features/common/kv_icons.h"
+#include "features/common/once_text_dialog.h"
+#include "features/common/platform_glue.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/loading_panel.h"
@@ -203,6 +207,20 @@ void SchoolsScreen::drawToolbar() {
     auto *strip = new PlatformStatStrip(items);
     strip->setObjectName(u"schoolFigures"_s);
     bar_->addWidget(strip);
+    if (tenants) {
+      auto *line = new QHBoxLayout;
+      line->addStretch(1);
+      auto *import = new QPushButton(importing_ ? u"Importing…"_s : u"Import CSV"_s);
+      import->setObjectName(u"importCsv"_s);
+      import->setProperty("kind", u"text"_s);
+      import->setIcon(kvKeyIcon(u"upload"_s, kvColor(Kv::brand)));
+      import->setEnabled(!importing_);
+      connect(import, &QPushButton::clicked, this, [self] {
+        if (self) self->importCsv();
+      });
+      line->addWidget(import);
+      bar_->addLayout(line);
+    }
     const std::vector<PlanShare> mix = tenants ? std::vector<PlanShare>{} : platformPlanMix(Json(schools_));
     if (!mix.empty()) {
       auto *bars = new QWidget;
@@ -482,6 +500,82 @@ QCoro::Task<void> SchoolsScreen::addSchool() {
   if (sheet) sheet->deleteLater();
   if (!self || result != QDialog::Accepted) co_return;
   co_await load(true);
+}
+
+} // namespace kavrel::superadmin
+
+namespace kavrel::superadmin {
+
+QCoro::Task<void> SchoolsScreen::importCsv() {
+  if (importing_ || mode_ != SchoolsMode::tenants) co_return;
+  QPointer<SchoolsScreen> self(this);
+  std::optional<PickedFile> file;
+  try {
+    QStringList types{u"csv"_s, u"txt"_s};
+    file = co_await pickFile(PickType::custom, std::move(types));
+  } catch (const std::exception &) {
+    file = PickedFile{};
+  }
+  if (!self || !file) co_return;
+  if (file->bytes.isEmpty()) {
+    showSnackFor(this, u"Couldn't read that file."_s, 4000);
+    co_return;
+  }
+  // malformed UTF-8 becomes replacement characters rather than failing the file
+  const std::vector<SchoolCsvRecord> records = schoolCsvRecords(QString::fromUtf8(file->bytes));
+  if (records.empty()) {
+    showSnackFor(this, u"That CSV has no rows below the header."_s, 4000);
+    co_return;
+  }
+  int named = 0;
+  for (const SchoolCsvRecord &r : records)
+    if (!r.value(u"name"_s).isEmpty()) ++named;
+  if (named == 0) {
+    showSnackFor(this, u"The CSV needs a \"name\" column. Columns: name, slug, plan, admin_email, admin_name."_s, 4000);
+    co_return;
+  }
+  ConfirmArgs ask{.title = u"Import schools"_s,
+                  .text = u"Create "_s + QString::number(named) + u" school(s) from \""_s + file->name + u"\"?"_s,
+                  .confirm = u"Import"_s};
+  const bool go = co_await confirmDialog(this, std::move(ask));
+  if (!self || !go) co_return;
+  ApiClient *client = sessionClientOf(this);
+  if (!client) co_return;
+  importing_ = true;
+  drawToolbar();
+  // the rows go on even when the console closes; only the reload and summary need it
+  QPointer<ApiClient> clientAlive(client);
+  // the write keys outlive the console, so a row is sent once whether it stays open or not
+  QObject keys;
+  SchoolImportOutcome outcome;
+  for (const SchoolCsvRecord &record : records) {
+    const SchoolImportRow row = schoolImportRow(record, platformTempPassword());
+    if (row.name.isEmpty()) continue;
+    if (!row.request) {
+      outcome.withoutEmail(row.name);
+      continue;
+    }
+    if (!clientAlive) {
+      outcome.refused(row.name, u"Signed out."_s);
+      continue;
+    }
+    try {
+      TenancyApi tenancy(once(&keys, *client));
+      Json body = schoolProvisionBody(*row.request);
+      const Json reply = co_await tenancy.provisionSchool(std::move(body));
+      outcome.accepted(row.name, row.request->adminEmail, reply);
+    } catch (const std::exception &e) {
+      outcome.refused(row.name, cpErrorText(e));
+    }
+  }
+  if (!self) co_return;
+  importing_ = false;
+  drawToolbar();
+  co_await load(true);
+  if (!self) co_return;
+  QString title = outcome.title(named);
+  QString text = outcome.text();
+  co_await showOnceText(this, std::move(title), std::move(text));
 }
 
 } // namespace kavrel::superadmin

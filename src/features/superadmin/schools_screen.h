@@ -28,6 +28,9 @@ public:
   QCoro::Task<void> load(bool fresh = false);
   QCoro::Task<void> suspendSelected();
   QCoro::Task<void> addSchool();
+  // Creates one school with its principal per row of a picked CSV file, one after another.
+  QCoro::Task<void> importCsv();
+  bool importing() const { return importing_; }
   void toggle(const Json &school);
   // Pushes the school's page; the list loads again when it closes.
   void open(const Json &school);
@@ -58,6 +61,7 @@ private:
   QString sort_ = QStringLiteral("name");
   QSet<QString> selection_;
   bool suspending_ = false;
+  bool importing_ = false;
   bool started_ = false;
   bool fresh_ = false;
   LoadingPanel *panel_;

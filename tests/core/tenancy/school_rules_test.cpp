@@ -110,3 +110,77 @@ TEST(SchoolMembers, BreakdownCountsRolesAsTheyStandAndTitlesFallBack) {
 
 } // namespace
 } // namespace kavrel
+
+namespace kavrel {
+namespace {
+
+TEST(SchoolImport, HeadersNormaliseAndShortRowsReadEmpty) {
+  EXPECT_TRUE(schoolCsvRecords(u"name,admin_email\n"_s).empty());
+  EXPECT_TRUE(schoolCsvRecords(QString()).empty());
+  const auto records = schoolCsvRecords(u"\uFEFF Name , Admin   Email,plan,Plan\n\"Hill, View\",  HEAD@Hill.in ,basic,GOLD,extra\nRiver\n"_s);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].value(u"name"_s), u"Hill, View"_s);
+  EXPECT_EQ(records[0].value(u"admin_email"_s), u"HEAD@Hill.in"_s);
+  EXPECT_EQ(records[0].value(u"plan"_s), u"GOLD"_s); // the later duplicate column wins
+  EXPECT_EQ(records[0].size(), 3);                    // the cell past the header is dropped
+  EXPECT_TRUE(records[1].contains(u"admin_email"_s));
+  EXPECT_EQ(records[1].value(u"admin_email"_s), QString());
+}
+
+TEST(SchoolImport, RowsBecomeTheProvisioningRequest) {
+  const auto rows = schoolCsvRecords(
+      u"name,slug,plan,status,admin_email,email,admin_name,city\n"
+      "Hill View,,ENTERPRISE,Trial, Head@Hill.in ,,,Pune\n"
+      "Lake School,My Lake!,gold,hibernating,a@lake.in,,Asha Rao,\n"
+      "No Mail,,,,,b@x.in,,\n"
+      "   ,,,,c@x.in,,,\n"_s);
+  ASSERT_EQ(rows.size(), 4u);
+  const SchoolImportRow hill = schoolImportRow(rows[0], u"Pw@123456789012"_s);
+  ASSERT_TRUE(hill.request);
+  EXPECT_EQ(hill.request->adminEmail, u"Head@Hill.in"_s); // trimmed, not lower-cased
+  EXPECT_EQ(hill.request->plan, u"enterprise"_s);
+  EXPECT_EQ(hill.request->status, u"trial"_s);
+  EXPECT_EQ(hill.request->slug, u"hill-view"_s);
+  EXPECT_EQ(hill.request->password, u"Pw@123456789012"_s);
+  EXPECT_FALSE(hill.request->resetExisting);
+  const Json body = schoolProvisionBody(*hill.request);
+  EXPECT_EQ(body["admin"]["full_name"], "Hill View Principal");
+  EXPECT_EQ(body["school"]["city"], "Pune");
+  EXPECT_TRUE(body["school"]["phone"].is_null());
+
+  const SchoolImportRow lake = schoolImportRow(rows[1], u"x"_s);
+  ASSERT_TRUE(lake.request);
+  EXPECT_EQ(lake.request->plan, u"premium"_s);
+  EXPECT_EQ(lake.request->status, u"hibernating"_s); // sent unchecked
+  EXPECT_EQ(lake.request->slug, u"my-lake"_s);
+  EXPECT_EQ(lake.request->adminName, u"Asha Rao"_s);
+
+  // with an admin_email column, a blank one is not read from email
+  const SchoolImportRow noMail = schoolImportRow(rows[2], u"x"_s);
+  EXPECT_EQ(noMail.name, u"No Mail"_s);
+  EXPECT_FALSE(noMail.request);
+  EXPECT_TRUE(schoolImportRow(rows[3], u"x"_s).name.isEmpty());
+
+  const auto fallback = schoolCsvRecords(u"name,email\nOak,oak@x.in\n"_s);
+  EXPECT_EQ(schoolImportRow(fallback[0], u"x"_s).request->adminEmail, u"oak@x.in"_s);
+}
+
+TEST(SchoolImport, SummaryListsEachKindInItsBlock) {
+  SchoolImportOutcome out;
+  out.accepted(u"Hill"_s, u"h@x.in"_s, Json{{"password_set", true}, {"temp_password", "Kavrel@1"}});
+  out.accepted(u"Lake"_s, u"l@x.in"_s, Json{{"password_set", false}, {"temp_password", nullptr}});
+  out.accepted(u"Oak"_s, u"o@x.in"_s, Json{{"password_set", true}, {"temp_password", ""}});
+  out.refused(u"Pine"_s, u"The web address \"pine\" is already taken."_s);
+  out.withoutEmail(u"Elm"_s);
+  EXPECT_EQ(out.title(5), u"Imported 3 of 5"_s);
+  EXPECT_EQ(out.text(), u"Sign-in details (shown once):\nHill — h@x.in / Kavrel@1\n\n"
+                        "Lake — l@x.in already had a login, so its password is unchanged\n"
+                        "Oak — o@x.in already had a login, so its password is unchanged\n\n"
+                        "Failed:\nPine (The web address \"pine\" is already taken.)\nElm (no valid admin_email column)"_s);
+  SchoolImportOutcome onlyFailed;
+  onlyFailed.withoutEmail(u"Elm"_s);
+  EXPECT_EQ(onlyFailed.text(), u"Failed:\nElm (no valid admin_email column)"_s);
+}
+
+} // namespace
+} // namespace kavrel
