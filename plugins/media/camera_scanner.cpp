@@ -25,7 +25,9 @@ constexpr qint64 decodeEveryMs = 150;
 const QString noCamera = u"No camera was found on this computer. Type the code instead."_s;
 const QString cannotStart = u"The camera could not start. Type the code instead."_s;
 
-QCameraDevice pickCamera() {
+} // namespace
+
+QCameraDevice preferredCamera() {
   const auto inputs = QMediaDevices::videoInputs();
   for (const QCameraDevice &device : inputs)
     if (device.position() == QCameraDevice::BackFace) return device;
@@ -34,10 +36,8 @@ QCameraDevice pickCamera() {
   return inputs.isEmpty() ? QCameraDevice() : inputs.first();
 }
 
-} // namespace
-
 CameraScannerSession::CameraScannerSession(QWidget *parent) {
-  const QCameraDevice device = pickCamera();
+  const QCameraDevice device = preferredCamera();
   if (device.isNull()) {
     auto *label = new QLabel(noCamera, parent);
     label->setAlignment(Qt::AlignCenter);

@@ -8,11 +8,15 @@
 #include <QPointer>
 
 class QCamera;
+class QCameraDevice;
 class QMediaCaptureSession;
 class QVideoFrame;
 class QVideoWidget;
 
 namespace kavrel {
+
+// The back camera, else the default one, else the first; null when there is none.
+QCameraDevice preferredCamera();
 
 class CameraScannerSession : public ScannerSession {
   Q_OBJECT

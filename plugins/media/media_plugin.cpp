@@ -1,6 +1,7 @@
-// The Qt Multimedia plug-in library: audio playback and the camera scanner.
+// The Qt Multimedia plug-in library: audio playback, the camera scanner and still photos.
 #include "audio_player.h"
 #include "camera_scanner.h"
+#include "photo_camera.h"
 #include "platform/heavy_plugins.h"
 
 namespace kavrel {
@@ -14,6 +15,7 @@ public:
   std::unique_ptr<BarcodeScanner> createScanner() override {
     return std::make_unique<CameraBarcodeScanner>();
   }
+  std::unique_ptr<PhotoCamera> createPhotoCamera() override { return std::make_unique<MediaPhotoCamera>(); }
 };
 
 } // namespace kavrel

@@ -17,6 +17,7 @@ public:
   virtual ~MediaPluginFactory() = default;
   virtual std::unique_ptr<AudioPlayback> createAudio() = 0;
   virtual std::unique_ptr<BarcodeScanner> createScanner() = 0;
+  virtual std::unique_ptr<PhotoCamera> createPhotoCamera() = 0;
 };
 
 // A PDF read from memory, page by page.
@@ -43,7 +44,7 @@ public:
 
 } // namespace kavrel
 
-#define KAVREL_MEDIA_FACTORY_IID "app.kavrel.MediaPluginFactory/1"
+#define KAVREL_MEDIA_FACTORY_IID "app.kavrel.MediaPluginFactory/2"
 #define KAVREL_WEB_FACTORY_IID "app.kavrel.WebPluginFactory/1"
 #define KAVREL_PDF_FACTORY_IID "app.kavrel.PdfPluginFactory/1"
 Q_DECLARE_INTERFACE(kavrel::MediaPluginFactory, KAVREL_MEDIA_FACTORY_IID)

@@ -182,6 +182,16 @@ std::unique_ptr<ScannerSession> LazyBarcodeScanner::start(QWidget *parent) {
   return std::make_unique<UnavailableScannerSession>(parent);
 }
 
+QCoro::Task<CameraPhoto> LazyPhotoCamera::takePhoto(QWidget *parent, int maxWidth, int quality) {
+  if (!tried_) {
+    tried_ = true;
+    if (auto *f = factory<MediaPluginFactory>(u"kavrel_media"_s)) real_ = f->createPhotoCamera();
+  }
+  if (!real_) co_return CameraPhoto{{}, u"The camera could not start."_s};
+  auto taking = real_->takePhoto(parent, maxWidth, quality);
+  co_return co_await std::move(taking);
+}
+
 WebView *LazyWebView::real() {
   if (!tried_) {
     tried_ = true;

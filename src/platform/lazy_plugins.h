@@ -1,7 +1,7 @@
 #pragma once
 // Light stand-ins for the heavy kinds: each loads its plug-in library on first use. When the
 // library is missing or refuses to load, the kind still answers: audio fails with a sentence,
-// the scanner reports that the camera could not start, the web view shows that it could not.
+// the scanner and the photo camera report that the camera could not start, the web view shows that it could not.
 #include "platform/plugins.h"
 
 namespace kavrel {
@@ -38,6 +38,15 @@ public:
 
 private:
   std::unique_ptr<BarcodeScanner> real_;
+  bool tried_ = false;
+};
+
+class LazyPhotoCamera : public PhotoCamera {
+public:
+  QCoro::Task<CameraPhoto> takePhoto(QWidget *parent, int maxWidth, int quality) override;
+
+private:
+  std::unique_ptr<PhotoCamera> real_;
   bool tried_ = false;
 };
 

@@ -1,11 +1,23 @@
 #include "platform/plugins.h"
 
+#include <QBuffer>
+
 namespace kavrel {
 
 std::optional<QString> PickedFile::extension() const {
   const qsizetype dot = name.lastIndexOf(u'.');
   if (dot <= 0 || dot == name.size() - 1) return std::nullopt;
   return name.mid(dot + 1);
+}
+
+QByteArray photoJpeg(const QImage &image, int maxWidth, int quality) {
+  if (image.isNull()) return {};
+  const QImage fitted = image.width() > maxWidth ? image.scaledToWidth(maxWidth, Qt::SmoothTransformation) : image;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!fitted.save(&buffer, "JPEG", quality)) return {};
+  return bytes;
 }
 
 namespace {
@@ -21,6 +33,7 @@ struct Registry {
   std::unique_ptr<SpeechRecognition> speech;
   std::unique_ptr<UrlLauncher> urls;
   std::unique_ptr<WebView> webView;
+  std::unique_ptr<PhotoCamera> photoCamera;
   std::vector<PluginKind> order;
 };
 Registry &reg() {
@@ -46,6 +59,7 @@ ShareSheet *Plugins::share() { return reg().share.get(); }
 SpeechRecognition *Plugins::speech() { return reg().speech.get(); }
 UrlLauncher *Plugins::urls() { return reg().urls.get(); }
 WebView *Plugins::webView() { return reg().webView.get(); }
+PhotoCamera *Plugins::photoCamera() { return reg().photoCamera.get(); }
 
 void Plugins::set(std::unique_ptr<AudioPlayback> p) { put(reg().audio, std::move(p), PluginKind::audioPlayback); }
 void Plugins::set(std::unique_ptr<FilePicker> p) { put(reg().filePicker, std::move(p), PluginKind::filePicker); }
@@ -65,6 +79,9 @@ void Plugins::set(std::unique_ptr<SpeechRecognition> p) {
 }
 void Plugins::set(std::unique_ptr<UrlLauncher> p) { put(reg().urls, std::move(p), PluginKind::urlLauncher); }
 void Plugins::set(std::unique_ptr<WebView> p) { put(reg().webView, std::move(p), PluginKind::webView); }
+void Plugins::set(std::unique_ptr<PhotoCamera> p) {
+  put(reg().photoCamera, std::move(p), PluginKind::photoCamera);
+}
 
 const std::vector<PluginKind> &Plugins::registered() { return reg().order; }
 

@@ -33,6 +33,7 @@ enum class PluginKind {
   speechRecognition,
   urlLauncher,
   webView,
+  photoCamera,
 };
 
 struct PickedFile {
@@ -95,6 +96,23 @@ public:
   virtual ~BarcodeScanner() = default;
   virtual std::unique_ptr<ScannerSession> start(QWidget *parent) = 0;
 };
+
+// A still photo from the camera.
+struct CameraPhoto {
+  QByteArray jpeg; // empty when none was taken
+  QString failure; // why the camera could not be used; empty when the user closed it
+};
+
+class PhotoCamera {
+public:
+  virtual ~PhotoCamera() = default;
+  // Shows the camera (the back one where there is one) until the user takes a photo or closes
+  // it; the photo is a JPEG at most `maxWidth` pixels wide at `quality`.
+  virtual QCoro::Task<CameraPhoto> takePhoto(QWidget *parent, int maxWidth, int quality) = 0;
+};
+
+// The picture as a JPEG, scaled down to `maxWidth` when wider; empty for a null picture.
+QByteArray photoJpeg(const QImage &image, int maxWidth, int quality);
 
 class Printing {
 public:
@@ -179,6 +197,7 @@ public:
   static SpeechRecognition *speech();
   static UrlLauncher *urls();
   static WebView *webView();
+  static PhotoCamera *photoCamera();
 
   static void set(std::unique_ptr<AudioPlayback> p);
   static void set(std::unique_ptr<FilePicker> p);
@@ -191,6 +210,7 @@ public:
   static void set(std::unique_ptr<SpeechRecognition> p);
   static void set(std::unique_ptr<UrlLauncher> p);
   static void set(std::unique_ptr<WebView> p);
+  static void set(std::unique_ptr<PhotoCamera> p);
 
   // Kinds in the order they were registered (the host's order is checked by a test).
   static const std::vector<PluginKind> &registered();

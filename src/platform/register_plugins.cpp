@@ -21,6 +21,7 @@ void registerPlugins() {
   Plugins::set(std::unique_ptr<SpeechRecognition>(std::make_unique<NoSpeechRecognition>()));
   Plugins::set(std::unique_ptr<UrlLauncher>(std::make_unique<DesktopUrlLauncher>()));
   Plugins::set(std::unique_ptr<WebView>(std::make_unique<LazyWebView>()));
+  Plugins::set(std::unique_ptr<PhotoCamera>(std::make_unique<LazyPhotoCamera>()));
 }
 
 } // namespace kavrel

@@ -123,6 +123,14 @@ std::unique_ptr<WebPage> FakeWebView::create(QWidget *parent) {
   return page;
 }
 
+QCoro::Task<CameraPhoto> FakePhotoCamera::takePhoto(QWidget *, int maxWidth, int quality) {
+  asked.emplace_back(maxWidth, quality);
+  if (next.empty()) co_return CameraPhoto{{}, QStringLiteral("No camera was found on this computer.")};
+  CameraPhoto photo = std::move(next.front());
+  next.pop_front();
+  co_return photo;
+}
+
 FakePlugins installFakePlugins() {
   Plugins::resetForTest();
   FakePlugins f{};
@@ -142,6 +150,7 @@ FakePlugins installFakePlugins() {
   Plugins::set(std::unique_ptr<SpeechRecognition>(keep(std::make_unique<FakeSpeechRecognition>(), f.speech)));
   Plugins::set(std::unique_ptr<UrlLauncher>(keep(std::make_unique<FakeUrlLauncher>(), f.urls)));
   Plugins::set(std::unique_ptr<WebView>(keep(std::make_unique<FakeWebView>(), f.webView)));
+  Plugins::set(std::unique_ptr<PhotoCamera>(keep(std::make_unique<FakePhotoCamera>(), f.photoCamera)));
   return f;
 }
 

@@ -137,6 +137,13 @@ struct FakeWebView : WebView {
   int sessionsEnded = 0;
 };
 
+struct FakePhotoCamera : PhotoCamera {
+  QCoro::Task<CameraPhoto> takePhoto(QWidget *parent, int maxWidth, int quality) override;
+  // Answers in turn; an empty queue answers that no camera was found.
+  std::deque<CameraPhoto> next;
+  std::vector<std::pair<int, int>> asked; // maximum width and quality of each request
+};
+
 struct FakePlugins {
   FakeAudioPlayback *audio;
   FakeFilePicker *filePicker;
@@ -149,6 +156,7 @@ struct FakePlugins {
   FakeSpeechRecognition *speech;
   FakeUrlLauncher *urls;
   FakeWebView *webView;
+  FakePhotoCamera *photoCamera;
 };
 
 // Clears the registry and fills it with fakes; the registry owns them.

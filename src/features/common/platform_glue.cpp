@@ -72,6 +72,13 @@ QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions) {
   co_return co_await picker().pickFiles(std::move(allowedExtensions));
 }
 
+QCoro::Task<CameraPhoto> takeCameraPhoto(QWidget *parent, int maxWidth, int quality) {
+  PhotoCamera *camera = Plugins::photoCamera();
+  if (!camera) co_return CameraPhoto{{}, QStringLiteral("No camera was found on this computer.")};
+  auto taking = camera->takePhoto(parent, maxWidth, quality);
+  co_return co_await std::move(taking);
+}
+
 QCoro::Task<SavedFile> saveFile(QString fileName, QByteArray bytes, QString mimeType) {
   ShareSheet *sheet = Plugins::share();
   if (!sheet) throw std::runtime_error("Saving files is not available.");

@@ -21,6 +21,10 @@ QCoro::Task<std::optional<PickedFile>> pickFile(PickType type = PickType::any,
 // Several files, restricted to the extensions; cancelling gives none.
 QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions);
 
+// A photo from the camera (the back one preferred), or why none could be taken; nothing in
+// either when the user closed the camera.
+QCoro::Task<CameraPhoto> takeCameraPhoto(QWidget *parent, int maxWidth, int quality);
+
 // Hands the file to the share sheet and completes when it is done. Failures reach the caller.
 QCoro::Task<SavedFile> saveFile(QString fileName, QByteArray bytes, QString mimeType);
 // The text as UTF-8 without a byte-order mark, saved as "text/csv".

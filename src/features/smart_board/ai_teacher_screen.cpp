@@ -524,16 +524,21 @@ QCoro::Task<void> AiTeacherScreen::openPage() {
   heading->setStyleSheet(u"font-size: 18px; font-weight: 600;"_s);
   column->addWidget(heading);
   auto choice = std::make_shared<int>(-1);
-  const std::pair<QString, QString> entries[] = {{u"A PDF or picture from this phone"_s, QString()},
-                                                 {u"My files"_s, u"What you have uploaded before"_s},
-                                                 {u"Class notes and study material"_s, QString()}};
-  int n = 0;
-  for (const auto &[title, subtitle] : entries) {
+  constexpr int fromCamera = 3;
+  struct Entry {
+    int id;
+    QString name, title, subtitle;
+  };
+  const Entry entries[] = {{fromCamera, u"openFromCamera"_s, u"Take a photo of a page"_s, QString()},
+                           {0, u"openFrom0"_s, u"A PDF or picture from this phone"_s, QString()},
+                           {1, u"openFrom1"_s, u"My files"_s, u"What you have uploaded before"_s},
+                           {2, u"openFrom2"_s, u"Class notes and study material"_s, QString()}};
+  for (const auto &[id, name, title, subtitle] : entries) {
     auto *b = new QPushButton(subtitle.isEmpty() ? title : title + u"\n"_s + subtitle);
-    b->setObjectName(u"openFrom%1"_s.arg(n));
+    b->setObjectName(name);
     b->setAccessibleName(title);
     b->setStyleSheet(u"QPushButton { text-align: left; padding: 10px 12px; }"_s);
-    const int mine = n++;
+    const int mine = id;
     connect(b, &QPushButton::clicked, sheet, [sheet, choice, mine] {
       *choice = mine;
       sheet->accept();
@@ -553,6 +558,11 @@ QCoro::Task<void> AiTeacherScreen::openPage() {
     co_await std::move(opening);
     co_return;
   }
+  if (*choice == fromCamera) {
+    auto opening = openPhoto();
+    co_await std::move(opening);
+    co_return;
+  }
   if (*choice != 0) co_return;
   const QStringList kinds{u"pdf"_s, u"png"_s, u"jpg"_s, u"jpeg"_s, u"webp"_s};
   std::optional<PickedFile> file;
@@ -567,6 +577,20 @@ QCoro::Task<void> AiTeacherScreen::openPage() {
   const QString stem = stripExtension(file->name);
   const QString type = mimeOf(file->name);
   auto opening = openBytes(file->bytes, stem, type, file->name, true);
+  co_await std::move(opening);
+}
+
+QCoro::Task<void> AiTeacherScreen::openPhoto() {
+  QPointer self(this);
+  auto taking = takeCameraPhoto(this, 2000, 85);
+  const CameraPhoto photo = co_await std::move(taking);
+  if (!self) co_return;
+  if (photo.jpeg.isEmpty()) {
+    // no camera, or it failed: the board stays as it is
+    if (!photo.failure.isEmpty()) showSnack(this, photo.failure);
+    co_return;
+  }
+  auto opening = openBytes(photo.jpeg, u"Photo"_s, u"image/jpeg"_s, u"photo.jpg"_s, true);
   co_await std::move(opening);
 }
 

@@ -93,6 +93,7 @@ private:
   };
   QCoro::Task<void> openChosen(FileListArgs args, std::function<QCoro::Task<std::optional<OpenedFile>>(Json row)> read,
                                QString failure);
+  QCoro::Task<void> openPhoto();
   QCoro::Task<void> openBytes(QByteArray bytes, QString name, QString type, QString fileName, bool offerUpload);
   QCoro::Task<void> upload(QByteArray bytes, QString name);
   QCoro::Task<void> listen();

@@ -276,7 +276,30 @@ TEST(HeavyPluginsTest, LibrariesLoadAndGiveTheirFactories) {
   EXPECT_NE(media->createAudio(), nullptr);
   auto scanner = media->createScanner();
   ASSERT_NE(scanner, nullptr);
+  EXPECT_NE(media->createPhotoCamera(), nullptr);
   EXPECT_EQ(loadHeavyPlugin(u"kavrel_missing"_s), nullptr);
+}
+
+TEST(HeavyPluginsTest, PhotoCameraWithoutACameraSaysSo) {
+  LazyPhotoCamera camera;
+  QWidget page;
+  const CameraPhoto photo = test::run(camera.takePhoto(&page, 2000, 85));
+  if (!photo.jpeg.isEmpty() || photo.failure.isEmpty()) GTEST_SKIP() << "this machine has a camera";
+  EXPECT_EQ(photo.failure, u"No camera was found on this computer."_s);
+}
+
+TEST(PhotoJpegTest, WidePhotosAreNarrowedAndOthersKeptAsTheyAre) {
+  struct Case {
+    QSize given, expected;
+  } cases[] = {{{3000, 1500}, {2000, 1000}}, {{2000, 900}, {2000, 900}}, {{640, 480}, {640, 480}}};
+  for (const Case &c : cases) {
+    QImage picture(c.given, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const QByteArray jpeg = photoJpeg(picture, 2000, 85);
+    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8")) << c.given.width();
+    EXPECT_EQ(QImage::fromData(jpeg, "JPEG").size(), c.expected);
+  }
+  EXPECT_TRUE(photoJpeg(QImage(), 2000, 85).isEmpty());
 }
 
 TEST(HeavyPluginsTest, ScannerWithoutACameraSaysSo) {
@@ -293,7 +316,7 @@ TEST(HeavyPluginsTest, ScannerWithoutACameraSaysSo) {
   EXPECT_EQ(session->viewfinder()->parent(), &page);
 }
 
-TEST(RegisterPluginsTest, ElevenKindsInTheHostsOrderWithoutMappingHeavyLibraries) {
+TEST(RegisterPluginsTest, EveryKindInTheHostsOrderWithoutMappingHeavyLibraries) {
   const bool webBefore = mapped("libQt6WebEngineCore"), mediaBefore = mapped("libQt6Multimedia"),
              pdfBefore = mapped("libQt6Pdf");
   Plugins::resetForTest();
@@ -302,7 +325,7 @@ TEST(RegisterPluginsTest, ElevenKindsInTheHostsOrderWithoutMappingHeavyLibraries
       PluginKind::audioPlayback, PluginKind::filePicker,     PluginKind::openSavePanels,
       PluginKind::secureStorage, PluginKind::externalSignIn, PluginKind::barcodeScanner,
       PluginKind::printing,      PluginKind::shareSheet,     PluginKind::speechRecognition,
-      PluginKind::urlLauncher,   PluginKind::webView};
+      PluginKind::urlLauncher,   PluginKind::webView,       PluginKind::photoCamera};
   EXPECT_EQ(Plugins::registered(), order);
   EXPECT_EQ(&secureStorage(), Plugins::storage());
   EXPECT_FALSE(Plugins::externalSignIn()->available());

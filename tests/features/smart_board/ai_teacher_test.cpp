@@ -192,5 +192,36 @@ TEST_F(Teacher, OpensAKeptFileAsAPageToAskAbout) {
   EXPECT_FALSE(s->isBusy());
 }
 
+TEST_F(Teacher, APhotoOfAPageOpensAsAPageAndNoCameraLeavesTheBoardAsItWas) {
+  AiTeacherScreen *s = open();
+  const auto takePhoto = [&] {
+    s->findChild<QPushButton *>(u"openPage"_s)->click();
+    QDialog *from = nullptr;
+    for (int i = 0; i < 200 && !from; ++i, settle(1)) from = shown<QDialog>("openPageSheet");
+    ASSERT_TRUE(from);
+    auto *entry = from->findChild<QPushButton *>(u"openFromCamera"_s);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text(), u"Take a photo of a page"_s);
+    entry->click();
+    for (int i = 0; i < 200 && (fakes.photoCamera->asked.empty() || s->isBusy() || lastSnack().isEmpty()); ++i) settle(1);
+  };
+  const Json before = s->doc().toJson();
+  takePhoto(); // this machine's camera: none
+  EXPECT_EQ(lastSnack(), u"No camera was found on this computer."_s);
+  EXPECT_EQ(s->doc().toJson(), before);
+
+  clearLastSnack();
+  QImage page(500, 250, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  fakes.photoCamera->next.push_back(CameraPhoto{photoJpeg(page, 2000, 85), {}});
+  takePhoto();
+  ASSERT_EQ(s->doc().pages.size(), 2u);
+  EXPECT_EQ(s->doc().page().name, u"Photo"_s);
+  EXPECT_EQ(lastSnack(), u"Draw a box round what you want explained."_s);
+  EXPECT_FALSE(s->isBusy());
+  EXPECT_EQ(fakes.photoCamera->asked, (std::vector<std::pair<int, int>>{{2000, 85}, {2000, 85}}));
+  fakes.photoCamera->asked.clear();
+}
+
 } // namespace
 } // namespace kavrel::smart_board
