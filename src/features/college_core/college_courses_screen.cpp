@@ -114,11 +114,19 @@ Json courseBody(const Json &programme, int semester, const QString &code, const 
   return body;
 }
 
+namespace {
+bool unsetBox(const QString &typed) {
+  const QString t = typed.trimmed();
+  return t.isEmpty() || t == u"—"_s;
+}
+} // namespace
+
 std::optional<QString> courseNumbersProblem(const QHash<QString, QString> &numbers) {
-  // a blank box is sent as 0, as before; one holding anything but a number is refused
+  // a blank box, or one still showing "—" for no stored value, is sent as 0, as before; one
+  // holding anything else that is no number is refused
   const auto value = [&](const QString &key) -> std::optional<double> { return readNumber(numbers.value(key).trimmed()); };
   for (const QString &key : courseNumberKeys()) {
-    if (numbers.value(key).trimmed().isEmpty()) continue;
+    if (unsetBox(numbers.value(key))) continue;
     const double max = key == u"total_pass_pct" ? 100 : key.endsWith(u"_hours") ? 100 : kMaxMark;
     if (auto p = readBounded(numbers.value(key), captionOf(key), markRule(max)).problem) return p;
   }
@@ -425,7 +433,7 @@ std::optional<QString> AssessmentSheet::numbersProblem() const {
   for (const Row &r : rows_) {
     const QString name = r.name->text().trimmed();
     for (const auto &[box, caption] : {std::pair{r.max, u" out of"_s}, std::pair{r.worth, u" worth"_s}}) {
-      if (box->text().trimmed().isEmpty()) continue;
+      if (unsetBox(box->text())) continue;
       if (auto p = readBounded(box->text(), name + caption, markRule()).problem) return p;
     }
   }
