@@ -18,10 +18,10 @@ const ModuleRow kExtra1Principal[] = {
     {u"College", u"/college/eligibility", u"Attendance & Eligibility", nullptr, ModuleTier::soon},
     {u"College", u"/college/fees", u"Semester Fees", nullptr, ModuleTier::soon},
     {u"College", u"/college/fee-billing", u"Semester Fee Billing"},
-    {u"College", u"/college/examiners", u"Examiners", nullptr, ModuleTier::soon},
+    {u"College", u"/college/examiners", u"Examiners"},
     {u"College", u"/college/marks", u"Marks Entry"},
     {u"College", u"/college/results", u"Results & SGPA / CGPA"},
-    {u"College", u"/college/supplementary", u"Supplementary Exams", nullptr, ModuleTier::soon},
+    {u"College", u"/college/supplementary", u"Supplementary Exams"},
     {u"College", u"/college/progression", u"Progression (ATKT)"},
 };
 

@@ -4,6 +4,7 @@
 #include "features/college_core/college_batches_screen.h"
 #include "features/college_core/college_courses_screen.h"
 #include "features/college_core/college_departments_screen.h"
+#include "features/college_core/college_examiners_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
 #include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
@@ -12,6 +13,7 @@
 #include "features/college_core/college_progression_screen.h"
 #include "features/college_core/college_registration_screen.h"
 #include "features/college_core/college_results_screen.h"
+#include "features/college_core/college_supplementary_screen.h"
 
 #include <QRegularExpression>
 
@@ -37,8 +39,10 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (path == u"/college/registration") return new CollegeRegistrationScreen;
   if (path == u"/college/attendance") return new CollegeClassAttendanceScreen;
   if (path == u"/college/fee-billing") return new CollegeFeeBillingScreen;
+  if (path == u"/college/examiners") return new CollegeExaminersScreen;
   if (path == u"/college/marks") return new CollegeMarksScreen;
   if (path == u"/college/results") return new CollegeResultsScreen;
+  if (path == u"/college/supplementary") return new CollegeSupplementaryScreen;
   if (path == u"/college/progression") return new CollegeProgressionScreen;
   return nullptr;
 }
