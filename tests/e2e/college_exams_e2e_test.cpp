@@ -1,0 +1,110 @@
+// The demo college's examiners and supplementary sittings against the stand-in: the seeded
+// session's appointees, an outside examiner appointed through the sheet and then shown, a fee
+// below zero refused by the service, and a sitting scheduled from the waiting courses that then
+// lists with its registered students.
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/college_core/college_core_module.h"
+#include "features/college_core/college_examiner_sheets.h"
+#include "features/college_core/college_examiners_screen.h"
+#include "features/college_core/college_supplementary_screen.h"
+#include "features/common/date_pick.h"
+#include "features/common/snack.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+class CollegeExamsE2e : public SignedInTest {
+protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    signIn("college", true);
+    clearLastSnack();
+  }
+  void TearDown() override {
+    datePickHooksForTest() = {};
+    SignedInTest::TearDown();
+  }
+  template <typename S> S *open(const char *href) {
+    auto *s = qobject_cast<S *>(college_core::buildModuleScreen(u"principal"_s, QString::fromLatin1(href)));
+    if (!s) return nullptr;
+    s->setParent(&window);
+    s->resize(1280, 800);
+    s->show();
+    settled(s);
+    return s;
+  }
+  static bool settled(LoadingScreen *s) {
+    return waitUntil([&] { return s->state() != LoadingScreen::State::loading && !s->busy(); });
+  }
+  template <typename T> static T *shown(QWidget *in, const QString &name = {}) {
+    for (T *w : in->findChildren<T *>(name))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+};
+
+} // namespace
+
+TEST_F(CollegeExamsE2e, AnOutsideExaminerAppointedShowsOnTheCourse) {
+  auto *s = open<college_core::CollegeExaminersScreen>("/college/examiners");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_TRUE(s->session().startsWith(u"End-semester exams, "_s));
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(s).contains(u"Dr. Kavita Menon"_s); })) << shownTexts(s).join(u" | "_s).toStdString();
+  QPushButton *add = nullptr;
+  for (QPushButton *b : s->findChildren<QPushButton *>(u"addExaminer"_s))
+    if (b->isVisible() && b->property("role") == u"moderator"_s && !add) add = b;
+  ASSERT_TRUE(add);
+  add->click();
+  college_core::AppointExaminerSheet *sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (sheet = shown<college_core::AppointExaminerSheet>(s->window())) != nullptr; }));
+  QTest::mouseClick(sheet->findChild<QPushButton *>(u"fromOutside"_s), Qt::LeftButton);
+  sheet->nameField()->setText(u"Prof. Anil Joshi"_s);
+  sheet->institutionField()->setText(u"Fergusson College"_s);
+  sheet->feeField()->setText(u"1800"_s);
+  ASSERT_TRUE(sheet->submitButton()->isEnabled());
+  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(u"Prof. Anil Joshi appointed moderator for "_s); })) << lastSnack().toStdString();
+  ASSERT_TRUE(settled(s));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(s).contains(u"Prof. Anil Joshi"_s); }));
+
+  // the service refuses a fee below zero too
+  Json body{{"session", ss(s->session())}, {"course_id", "x"}, {"role", "moderator"}, {"staff_id", nullptr},
+            {"external", Json{{"name", "Someone"}}}, {"fee", -5}};
+  EXPECT_GE(failureOf(app->session().client.post(u"/api/erp/college/examiners"_s, body)).status, 400);
+}
+
+TEST_F(CollegeExamsE2e, ASittingScheduledFromTheWaitingCoursesIsListedWithItsStudents) {
+  auto *s = open<college_core::CollegeSupplementaryScreen>("/college/supplementary");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled) << shownTexts(s).join(u" | "_s).toStdString();
+  const size_t before = s->sittings().size();
+  EXPECT_GE(before, 1u); // the seeded sitting
+  QPushButton *schedule = shown<QPushButton>(s, u"scheduleSitting"_s);
+  ASSERT_TRUE(schedule) << shownTexts(s).join(u" | "_s).toStdString();
+  schedule->click();
+  college_core::ScheduleSittingSheet *sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (sheet = shown<college_core::ScheduleSittingSheet>(s->window())) != nullptr; }));
+  const QDate day = QDate::currentDate().addDays(20);
+  datePickHooksForTest().date = [day](const DatePickArgs &) { return std::optional<QDate>(day); };
+  QTest::mouseClick(sheet->dateBox()->field(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return sheet->submitButton()->isEnabled(); }));
+  sheet->venueField()->setText(u"Seminar Hall"_s);
+  QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().contains(u" scheduled; "_s); })) << lastSnack().toStdString();
+  ASSERT_TRUE(settled(s));
+  ASSERT_TRUE(waitUntil([&] { return s->sittings().size() == before + 1; }));
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(s).filter(u" · Seminar Hall · "_s).isEmpty(); }));
+
+  // an end before the start is refused by the service as well
+  Json body{{"session", "Supplementary exams"}, {"course_id", college_core::at(s->sittings().front(), "course_id")},
+            {"exam_date", ss(day.toString(Qt::ISODate))}, {"start_time", "13:00"}, {"end_time", "10:00"}, {"venue", nullptr}};
+  EXPECT_EQ(failureOf(app->session().client.post(u"/api/erp/college/supplementary"_s, body)).status, 422);
+}
