@@ -85,6 +85,8 @@ AppointExaminerSheet::AppointExaminerSheet(QString session, Json course, QString
       session_(std::move(session)), course_(std::move(course)), role_(std::move(role)), roleLabel_(std::move(roleLabel)),
       outside_(role_ == u"external_examiner") {
   setObjectName(u"appointExaminerSheet"_s);
+  // titles carry course titles and names of any length: they wrap in a narrow window
+  if (auto *title = findChild<QLabel *>(u"sheetTitle"_s)) title->setWordWrap(true);
   setFailureInSheet(true);
   addWidget(plainLine(session_, nullptr, Kv::secondary, 13));
   QPointer<AppointExaminerSheet> self(this);
@@ -247,6 +249,8 @@ EditExaminerSheet::EditExaminerSheet(Json appointment, QWidget *parent)
     : FormSheet(str(at(appointment, "name")) + u" · "_s + str(at(appointment, "role_label")), u"Save"_s, parent),
       appointment_(std::move(appointment)) {
   setObjectName(u"editExaminerSheet"_s);
+  // titles carry course titles and names of any length: they wrap in a narrow window
+  if (auto *title = findChild<QLabel *>(u"sheetTitle"_s)) title->setWordWrap(true);
   setFailureInSheet(true);
   status_ = str(at(appointment_, "status"));
   addWidget(plainLine(str(at(appointment_, "code")) + u" "_s + str(at(appointment_, "title")) + u" · "_s +

@@ -101,9 +101,8 @@ CollegeExaminersScreen::CollegeExaminersScreen(QWidget *parent) : CollegeScreen(
   });
   QVBoxLayout *box = nullptr;
   choices()->addWidget(card({}, &box));
-  pickBox_ = new QVBoxLayout;
-  pickBox_->setSpacing(8);
-  box->addLayout(pickBox_);
+  sessionBox_ = new QVBoxLayout;
+  box->addLayout(sessionBox_);
   // the new session's field stays while the pickers are drawn again, so nothing typed is lost
   newSession_ = new QLineEdit(this);
   newSession_->setObjectName(u"newSession"_s);
@@ -120,6 +119,8 @@ CollegeExaminersScreen::CollegeExaminersScreen(QWidget *parent) : CollegeScreen(
   line->addWidget(newSession_, 1);
   line->addWidget(use_);
   box->addWidget(new FieldLabel(u"Start a new session"_s, row));
+  programmeBox_ = new QVBoxLayout;
+  box->addLayout(programmeBox_);
   newSession_->setAccessibleName(u"Start a new session"_s);
   connect(newSession_, &QLineEdit::textChanged, this, [self](const QString &t) {
     if (self) self->use_->setEnabled(t.trimmed().size() >= 3);
@@ -134,7 +135,8 @@ CollegeExaminersScreen::CollegeExaminersScreen(QWidget *parent) : CollegeScreen(
 }
 
 void CollegeExaminersScreen::drawChoices() {
-  clearLayout(pickBox_);
+  clearLayout(sessionBox_);
+  clearLayout(programmeBox_);
   QPointer<CollegeExaminersScreen> self(this);
   std::vector<Choice> sessions;
   for (const QString &n : sessionChoices(sessions_, session_)) sessions.push_back({n, n});
@@ -147,7 +149,7 @@ void CollegeExaminersScreen::drawChoices() {
                                 },
                                 .emptyHint = u"No session yet: start one"_s});
   session->setObjectName(u"examSession"_s);
-  pickBox_->addWidget(session);
+  sessionBox_->addWidget(session);
   std::vector<Choice> programmes;
   for (const Json &p : programmes_) programmes.push_back({str(at(p, "id")), str(at(p, "name"))});
   auto *programme = new KvPicker({.label = u"Programme"_s,
@@ -159,7 +161,7 @@ void CollegeExaminersScreen::drawChoices() {
                                   },
                                   .emptyHint = u"No programmes yet"_s});
   programme->setObjectName(u"examinerProgramme"_s);
-  pickBox_->addWidget(programme);
+  programmeBox_->addWidget(programme);
 }
 
 QCoro::Task<Json> CollegeExaminersScreen::fetch() {

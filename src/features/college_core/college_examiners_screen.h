@@ -54,7 +54,7 @@ private:
   std::optional<std::vector<Json>> courses_;
   std::vector<Json> list_;
   Generation listGen_, coursesGen_;
-  QVBoxLayout *pickBox_;
+  QVBoxLayout *sessionBox_, *programmeBox_;
   QLineEdit *newSession_;
   QPushButton *use_;
   QToolButton *export_;

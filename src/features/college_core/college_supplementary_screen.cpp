@@ -60,6 +60,8 @@ ScheduleSittingSheet::ScheduleSittingSheet(Json candidate, QStringList sessions,
     : FormSheet(u"Schedule "_s + str(at(candidate, "code")) + u" "_s + str(at(candidate, "title")), u"Schedule and register"_s, parent),
       candidate_(std::move(candidate)), sessions_(std::move(sessions)) {
   setObjectName(u"scheduleSittingSheet"_s);
+  // titles carry course titles and names of any length: they wrap in a narrow window
+  if (auto *title = findChild<QLabel *>(u"sheetTitle"_s)) title->setWordWrap(true);
   setFailureInSheet(true);
   addWidget(plainLine(studentsText(intOf(at(candidate_, "outstanding"))) + u" will be registered for their next attempt."_s, nullptr,
                       Kv::secondary, 13));
@@ -277,17 +279,21 @@ void CollegeSupplementaryScreen::draw() {
   c->setObjectName(u"candidates"_s);
   if (waiting.empty()) box->addWidget(new Note(u"No failed course is waiting for a sitting."_s));
   for (const Json &row : waiting) {
-    auto *line = new QHBoxLayout;
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(plainLine(str(at(row, "code")) + u" "_s + str(at(row, "title")), nullptr, Kv::ink, 14, 700));
     text->addWidget(plainLine(str(at(row, "programme")) + u" · semester "_s + str(at(row, "semester_no")), nullptr, Kv::muted, 12));
-    auto *counts = new QHBoxLayout;
-    counts->setSpacing(0);
-    counts->addWidget(plainLine(plain(Json(intOf(at(row, "outstanding")))) + u" waiting"_s, nullptr, Kv::danger, 12.5, 700));
-    counts->addWidget(plainLine(u" · "_s + plain(Json(intOf(at(row, "registered")))) + u" registered"_s, nullptr, Kv::secondary, 12.5), 1);
-    text->addLayout(counts);
-    line->addLayout(text, 1);
+    // the two counts keep together and move to a new line as one in a narrow window
+    auto *counts = new QWidget;
+    auto *flow = new FlowLayout(counts, 0);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QLabel *waitingCount = plainLine(plain(Json(intOf(at(row, "outstanding")))) + u" waiting"_s, counts, Kv::danger, 12.5, 700);
+    QLabel *registered = plainLine(u" · "_s + plain(Json(intOf(at(row, "registered")))) + u" registered"_s, counts, Kv::secondary, 12.5);
+    for (QLabel *l : {waitingCount, registered}) {
+      l->setWordWrap(false);
+      flow->addWidget(l);
+    }
+    text->addWidget(counts);
     auto *go = new QPushButton(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)), u"Schedule"_s);
     go->setObjectName(u"scheduleSitting"_s);
     go->setProperty("kind", u"outlined"_s);
@@ -295,8 +301,8 @@ void CollegeSupplementaryScreen::draw() {
     connect(go, &QPushButton::clicked, this, [self, row] {
       if (self) self->schedule(row);
     });
-    line->addWidget(go, 0, Qt::AlignVCenter);
-    box->addLayout(line);
+    text->addWidget(go, 0, Qt::AlignLeft);
+    box->addLayout(text);
   }
   body()->addWidget(c);
   for (const QString &session : sittingSessions(sittings_)) {
