@@ -10,6 +10,7 @@
 #include "features/superadmin/platform_settings_screen.h"
 #include "features/superadmin/school_scope.h"
 #include "features/superadmin/schools_screen.h"
+#include "features/superadmin/servers_screen.h"
 #include "features/messages/notice_board_screen.h"
 
 namespace kavrel::superadmin {
@@ -22,6 +23,7 @@ void registerSuperadminScreens() {
   registerRoute(u"superadmin"_s, u"/settings"_s, [](QWidget *) -> QWidget * { return new PlatformSettingsScreen; });
   registerRoute(u"superadmin"_s, u"/plans"_s, [](QWidget *) -> QWidget * { return new PlansScreen; });
   registerRoute(u"superadmin"_s, u"/security"_s, [](QWidget *) -> QWidget * { return new PlatformSecurityScreen; });
+  registerRoute(u"superadmin"_s, u"/servers"_s, [](QWidget *) -> QWidget * { return new ServersScreen; });
   registerRoute(u"superadmin"_s, u"/modules"_s, [](QWidget *) -> QWidget * { return new ModulesCatalogScreen; });
   registerRoute(u"superadmin"_s, u"/schools"_s,
                 [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::tenants); });
