@@ -126,6 +126,8 @@ QString assistantAnswer(Service &s, const Request &r, const QString &question);
 Json assistantTurn(Service &s, const Request &r, const QString &conversationId, const QString &question, const QString &answer);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
 void addPlatformRoutes(Router &router, Service &service);
+// Posting, editing, pinning and deleting a school's announcements (see announcement_routes.cpp).
+void addAnnouncementRoutes(Router &router, Service &service);
 // The control plane's servers (see server_routes.cpp).
 void addServerRoutes(Router &router, Service &service);
 // The holiday list's writes (its read lives with attendance, which counts the closed days).
@@ -207,6 +209,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   // platform console
   addPlatformRoutes(router, service);
   addServerRoutes(router, service);
+  addAnnouncementRoutes(router, service);
   // school website
   addSiteRoutes(router, service);
   // members console

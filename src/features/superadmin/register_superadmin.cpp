@@ -2,6 +2,7 @@
 
 #include "features/shell/app_shell.h"
 #include "features/shell/route_table.h"
+#include "features/superadmin/announcements_screen.h"
 #include "features/superadmin/maintenance_banner.h"
 #include "features/superadmin/modules_catalog_screen.h"
 #include "features/superadmin/plans_screen.h"
@@ -11,7 +12,6 @@
 #include "features/superadmin/school_scope.h"
 #include "features/superadmin/schools_screen.h"
 #include "features/superadmin/servers_screen.h"
-#include "features/messages/notice_board_screen.h"
 
 namespace kavrel::superadmin {
 
@@ -29,11 +29,13 @@ void registerSuperadminScreens() {
                 [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::tenants); });
   registerRoute(u"superadmin"_s, u"/subscriptions"_s,
                 [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::subscriptions); });
-  // a school's announcements, read while acting in that school
+  // a school's announcements, kept while acting in that school
   registerRoute(u"superadmin"_s, u"/communication"_s, [](QWidget *) -> QWidget * {
-    return new SchoolScopedPage([](QWidget *) -> QWidget * { return new messages::NoticeBoardScreen(false); },
+    return new SchoolScopedPage([](QWidget *) -> QWidget * { return new AnnouncementsScreen(u"Communication"_s); },
                                 u"post an announcement"_s, u"Announcements"_s);
   });
+  // staff post and keep their own school's announcements
+  registerRoute(u"teacher"_s, u"/announcements"_s, [](QWidget *) -> QWidget * { return new AnnouncementsScreen(u"Announcements"_s); });
 }
 
 } // namespace kavrel::superadmin

@@ -313,7 +313,8 @@ QCoro::Task<void> ServersScreen::act(QString id, QString action, QString status)
     } else {
       Json body = Json::object();
       body["status"] = ss(status);
-      co_await cp.updateDeployment(id, std::move(body));
+      auto saving = cp.updateDeployment(id, std::move(body));
+      co_await std::move(saving);
       said = u"Saved."_s;
     }
     done = true;
@@ -337,11 +338,12 @@ QCoro::Task<void> ServersScreen::rotate(QString id) {
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   QPointer<ServersScreen> self(this);
-  const bool go = co_await confirmDialog(
-      this, {.title = u"Issue a new key?"_s,
-             .text = name + u" stops working until its .env carries the new key and it restarts."_s,
-             .confirm = u"Issue new key"_s,
-             .danger = true});
+  ConfirmArgs question{.title = u"Issue a new key?"_s,
+                       .text = name + u" stops working until its .env carries the new key and it restarts."_s,
+                       .confirm = u"Issue new key"_s,
+                       .danger = true};
+  auto asking = confirmDialog(this, std::move(question));
+  const bool go = co_await std::move(asking);
   if (!self || !go || running_.contains(id)) co_return;
   running_.insert(id, u"rotate"_s);
   drawCards();
@@ -490,7 +492,8 @@ QCoro::Task<void> AddServerSheet::submit(Json) {
   try {
     ControlPlaneApi cp(sheetWrites(*client));
     Json body = serverAddBody(draft);
-    reply = co_await cp.addDeployment(std::move(body));
+    auto adding = cp.addDeployment(std::move(body));
+    reply = co_await std::move(adding);
   } catch (...) {
     if (self) submitButton()->setText(u"Add server"_s);
     throw;
