@@ -128,6 +128,10 @@ Json assistantTurn(Service &s, const Request &r, const QString &conversationId, 
 void addPlatformRoutes(Router &router, Service &service);
 // Posting, editing, pinning and deleting a school's announcements (see announcement_routes.cpp).
 void addAnnouncementRoutes(Router &router, Service &service);
+// The fee summary and latest invoices across every school, for a platform administrator's
+// token that holds no school (see platform_billing_routes.cpp).
+Reply platformFeeSummary(Service &s, const Request &r);
+Reply platformInvoices(Service &s, const Request &r);
 // The control plane's servers (see server_routes.cpp).
 void addServerRoutes(Router &router, Service &service);
 // The holiday list's writes (its read lives with attendance, which counts the closed days).

@@ -6,6 +6,7 @@
 #include "features/superadmin/maintenance_banner.h"
 #include "features/superadmin/modules_catalog_screen.h"
 #include "features/superadmin/plans_screen.h"
+#include "features/superadmin/platform_billing_screen.h"
 #include "features/superadmin/platform_dashboard_screen.h"
 #include "features/superadmin/platform_security_screen.h"
 #include "features/superadmin/platform_settings_screen.h"
@@ -22,6 +23,7 @@ void registerSuperadminScreens() {
   registerRoute(u"superadmin"_s, u"/dashboard"_s, [](QWidget *) -> QWidget * { return new PlatformDashboardScreen; });
   registerRoute(u"superadmin"_s, u"/settings"_s, [](QWidget *) -> QWidget * { return new PlatformSettingsScreen; });
   registerRoute(u"superadmin"_s, u"/plans"_s, [](QWidget *) -> QWidget * { return new PlansScreen; });
+  registerRoute(u"superadmin"_s, u"/billing"_s, [](QWidget *) -> QWidget * { return new PlatformBillingScreen; });
   registerRoute(u"superadmin"_s, u"/security"_s, [](QWidget *) -> QWidget * { return new PlatformSecurityScreen; });
   registerRoute(u"superadmin"_s, u"/servers"_s, [](QWidget *) -> QWidget * { return new ServersScreen; });
   registerRoute(u"superadmin"_s, u"/modules"_s, [](QWidget *) -> QWidget * { return new ModulesCatalogScreen; });
