@@ -41,12 +41,12 @@ void seedPhases(Db &db) {
             stamp(), day(5), day(19)});
     db.run(u"INSERT INTO home_notices (id, school_id, title, body_text, created_at, is_pinned, audience_type, "
            "audience_value, starts_on, ends_on) VALUES (?, ?, ?, ?, ?, 0, 'role', 'parent', ?, ?)"_s,
-           {newId(), school, u"Winter uniform from Monday"_s,
-            u"Students come in the winter uniform from Monday: the navy blazer and the grey trousers or skirt."_s,
+           {newId(), school, u"Fee counter hours"_s,
+            u"The fee counter stayed open until 6 pm on the last three days of the fee week."_s,
             QDateTime::currentDateTimeUtc().addDays(-30).toString(Qt::ISODateWithMs), day(-30), day(-9)});
     db.run(u"INSERT INTO home_notices (id, school_id, title, body_text, created_at, is_pinned, audience_type, "
            "audience_value, starts_on, ends_on) VALUES (?, ?, ?, ?, ?, 0, 'role', 'staff', NULL, NULL)"_s,
-           {newId(), school, u"Staff meeting after school on Friday"_s,
+           {newId(), school, u"Staff meeting on Friday"_s,
             u"All teaching staff meet in the conference room at 3:30 pm to plan the term's assessments."_s,
             QDateTime::currentDateTimeUtc().addDays(-2).toString(Qt::ISODateWithMs)});
   }

@@ -3,6 +3,7 @@
 #include "routes.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace kavrel::standin {
@@ -123,10 +124,13 @@ void seedSupportDesk(Db &db) {
        "Closed", "Parents would like to see the school bus on a map.", 30},
   };
   for (const Ticket &t : tickets) {
-    const QString when = QDateTime::currentDateTimeUtc().addDays(-t.daysAgo).toString(Qt::ISODateWithMs);
+    const QDateTime at = QDateTime::currentDateTimeUtc().addDays(-t.daysAgo);
+    const QString when = at.toString(Qt::ISODateWithMs);
+    // as the desk's form writes it: "05 Mar, 2026 14:07"
+    const QString shown = QLocale::c().toString(at.toLocalTime(), u"dd MMM, yyyy HH:mm"_s);
     const Json data{{"subject", t.subject}, {"school", t.school}, {"raisedBy", t.raisedBy}, {"category", t.category},
                     {"priority", t.priority}, {"status", t.status}, {"details", t.details},
-                    {"raisedOn", str(when)}};
+                    {"raisedOn", str(shown)}};
     db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, 'platform', 'support-ticket', ?, ?, ?)"_s,
            {newId(), jsonText(data), when, when});
   }

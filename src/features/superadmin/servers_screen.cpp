@@ -81,8 +81,9 @@ QWidget *lastAnswered(const Json &server) {
     const bool ok = health.value("ok", Json()) == Json(true);
     auto *mark = new QLabel(line);
     mark->setObjectName(ok ? u"healthOk"_s : u"healthDown"_s);
-    mark->setPixmap(kvKeyPixmap(ok ? u"check"_s : u"close"_s, kvColor(ok ? Kv::okText : Kv::danger), 16,
+    mark->setPixmap(kvKeyPixmap(ok ? u"check-circle"_s : u"error"_s, kvColor(ok ? Kv::okText : Kv::danger), 18,
                                 line->devicePixelRatioF()));
+    mark->setFixedSize(18, 18);
     mark->setAccessibleName(ok ? u"answered"_s : u"did not answer"_s);
     heard = ok ? u"answered, "_s : u"did not answer, "_s;
     h->addWidget(mark, 0, Qt::AlignTop);
@@ -259,17 +260,10 @@ QWidget *ServersScreen::serverCard(const Json &server) {
     });
     flow->addWidget(key);
   }
-  auto *menuButton = new QToolButton;
+  auto *menuButton = actionButton(u"Status"_s, u"tune"_s, mark == u"status", free);
   menuButton->setObjectName(u"server-status-"_s + id);
-  menuButton->setText(u"Status"_s);
-  menuButton->setIcon(kvKeyIcon(mark == u"status" ? u"refresh"_s : u"tune"_s, Kv::brand));
-  menuButton->setIconSize({18, 18});
-  menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  menuButton->setPopupMode(QToolButton::InstantPopup);
-  menuButton->setMinimumHeight(44);
   menuButton->setToolTip(plainToolTip(u"Server status"_s));
   menuButton->setAccessibleName(u"Server status, "_s + status);
-  menuButton->setEnabled(free);
   auto *menu = new QMenu(menuButton);
   for (const StatusChoice &c : kStatuses) {
     const QString value = QString::fromUtf16(c.value);

@@ -1,6 +1,7 @@
 // A school's announcements on a scripted service: a failed read said as a failure, the phases
 // and search over what was read, the compose sheet's checks and bodies, pinning and deletion.
 #include "e2e/screen_waits.h"
+#include "features/superadmin/console_waits.h"
 #include "features/common/common_fixture.h"
 #include "features/common/date_pick.h"
 #include "features/common/loading_panel.h"
@@ -47,8 +48,7 @@ struct Announcements : ::testing::Test {
     sw.window.show();
   }
   void TearDown() override {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) d->reject();
+    test_support::closeDialogs();
     datePickHooksForTest() = {};
     settle();
   }
@@ -80,20 +80,9 @@ struct Announcements : ::testing::Test {
     for (QLabel *l : s->findChild<PlatformStatStrip *>(u"announcementFigures"_s)->findChildren<QLabel *>()) out << l->text();
     return out;
   }
-  static QDialog *waitFor(const QString &name) {
-    const auto visible = [&]() -> QDialog * {
-      for (QWidget *w : QApplication::allWidgets())
-        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
-      return nullptr;
-    };
-    for (int i = 0; i < 100 && !visible(); ++i) settle(2);
-    return visible();
-  }
+  static QDialog *waitFor(const QString &name) { return test_support::shownDialog(name); }
   QList<HttpRequest> sent(const QByteArray &method, const QString &path) const {
-    QList<HttpRequest> out;
-    for (const HttpRequest &r : sw.fake->requests)
-      if (r.method == method && FakeTransport::pathOf(r) == path) out << r;
-    return out;
+    return test_support::sentTo(*sw.fake, method, path);
   }
 };
 

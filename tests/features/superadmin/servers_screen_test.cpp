@@ -2,6 +2,7 @@
 // it sends, one action per server without one server's end freeing another, and a new server's
 // checks and its key shown once.
 #include "e2e/screen_waits.h"
+#include "features/superadmin/console_waits.h"
 #include "features/common/common_fixture.h"
 #include "features/common/cp_kit.h"
 #include "features/common/loading_panel.h"
@@ -42,8 +43,7 @@ struct Servers : ::testing::Test {
     sw.window.show();
   }
   void TearDown() override {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) d->reject();
+    test_support::closeDialogs();
     settle();
   }
   ServersScreen *open(int status = 200, const Json &reply = Json{{"items", kServers}}) {
@@ -67,20 +67,9 @@ struct Servers : ::testing::Test {
     for (CpPill *p : card->findChildren<CpPill *>()) out << p->text();
     return out;
   }
-  static QDialog *waitFor(const QString &name) {
-    const auto visible = [&]() -> QDialog * {
-      for (QWidget *w : QApplication::allWidgets())
-        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
-      return nullptr;
-    };
-    for (int i = 0; i < 100 && !visible(); ++i) settle(2);
-    return visible();
-  }
+  static QDialog *waitFor(const QString &name) { return test_support::shownDialog(name); }
   QList<HttpRequest> sent(const QByteArray &method, const QString &path) const {
-    QList<HttpRequest> out;
-    for (const HttpRequest &r : sw.fake->requests)
-      if (r.method == method && FakeTransport::pathOf(r) == path) out << r;
-    return out;
+    return test_support::sentTo(*sw.fake, method, path);
   }
 };
 
@@ -105,7 +94,7 @@ TEST_F(Servers, CardsShowEachServersFactsWithItsGaps) {
   EXPECT_FALSE(r.contains(u"Portals"_s));
   EXPECT_TRUE(river->findChild<QPushButton *>(u"server-rotate-r"_s));
   EXPECT_TRUE(river->findChild<QLabel *>(u"healthDown"_s));
-  auto *menu = river->findChild<QToolButton *>(u"server-status-r"_s)->menu();
+  auto *menu = river->findChild<QPushButton *>(u"server-status-r"_s)->menu();
   ASSERT_TRUE(menu);
   EXPECT_TRUE(menu->findChild<QAction *>(u"status-active"_s)->isChecked());
   // a server that never answered and has no health map has no mark
@@ -124,7 +113,7 @@ TEST_F(Servers, ActionsSayTheirResultAndAFailureKeepsTheCard) {
 
   // choosing the current status sends nothing; another one sends only it
   const int reads = sw.fake->count("GET", u"/api/cp/deployments"_s);
-  card(screen, "n")->findChild<QToolButton *>(u"server-status-n"_s)->menu()->findChild<QAction *>(u"status-draining"_s)->trigger();
+  card(screen, "n")->findChild<QPushButton *>(u"server-status-n"_s)->menu()->findChild<QAction *>(u"status-draining"_s)->trigger();
   settle(4);
   EXPECT_TRUE(sent("PATCH", u"/api/cp/deployments/n"_s).isEmpty());
   sw.fake->reply("PATCH", u"/api/cp/deployments/n"_s, 200, Json::object());
