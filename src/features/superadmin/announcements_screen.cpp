@@ -247,7 +247,10 @@ QCoro::Task<void> AnnouncementsScreen::openDetail(Announcement a) {
   auto button = [sheet](const QString &text, const QString &name, Act act, bool danger) {
     auto *b = new QPushButton(text, sheet);
     b->setObjectName(name);
-    b->setProperty("kind", danger ? u"danger"_s : u"outlined"_s);
+    b->setProperty("kind", danger ? u"filled"_s : u"outlined"_s);
+    if (danger)
+      b->setStyleSheet(u"QPushButton { background: %1; color: white; border-radius: 10px; padding: 8px 16px; }"_s.arg(
+          kvCss(Kv::danger)));
     b->setMinimumHeight(44);
     QObject::connect(b, &QPushButton::clicked, sheet, [sheet, act] {
       if (BottomSheet *host = BottomSheet::of(sheet)) host->finishWith(int(act));
