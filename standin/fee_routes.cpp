@@ -204,6 +204,7 @@ Reply assignFeeItem(Service &s, const Request &r) {
 }
 
 Reply invoices(Service &s, const Request &r) {
+  if (!r.who().schoolId) return platformInvoices(s, r);
   requireStaff(r.who());
   const QVariant student = nullable(r.arg(u"student_id"_s));
   return {200, pagedRows(s.db, r,
@@ -427,6 +428,7 @@ Reply reminders(Service &s, const Request &r) {
 
 // Cancelled invoices are out of the dues.
 Reply summary(Service &s, const Request &r) {
+  if (!r.who().schoolId) return platformFeeSummary(s, r);
   requireStaff(r.who());
   const FeeTotals t = feeTotals(s.db, *r.who().schoolId);
   return {200, Json{{"total_billed", rupeesJson(t.billed)},
@@ -456,7 +458,8 @@ void addFeeRoutes(Router &router, Service &s) {
   on("PATCH", "/api/payments/fee-items/{}", updateFeeItem);
   on("DELETE", "/api/payments/fee-items/{}", deleteFeeItem);
   on("GET", "/api/payments/fee-items/{}/usage", feeItemUsage);
-  on("GET", "/api/payments/invoices", invoices);
+  // a platform administrator reads these two across every school
+  router.add("GET", u"/api/payments/invoices"_s, Access::account, [&s](const Request &r) { return invoices(s, r); });
   on("GET", "/api/payments/invoices/me", myInvoices);
   on("POST", "/api/payments/invoices", issueInvoice);
   on("POST", "/api/payments/invoices/{}/pay", payInvoice);
@@ -467,7 +470,7 @@ void addFeeRoutes(Router &router, Service &s) {
   on("GET", "/api/payments/payments", payments);
   on("POST", "/api/payments/payments/{}/revert", revertPayment);
   on("POST", "/api/payments/reminders", reminders);
-  on("GET", "/api/payments/summary", summary);
+  router.add("GET", u"/api/payments/summary"_s, Access::account, [&s](const Request &r) { return summary(s, r); });
 }
 
 } // namespace kavrel::standin

@@ -111,7 +111,8 @@ Reply markAllRead(Service &s, const Request &r) {
 Reply announcements(Service &s, const Request &r) {
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM home_notices WHERE school_id = ?"_s,
-                          u"SELECT id, title, body_text, created_at, is_pinned, audience_type FROM home_notices "
+                          u"SELECT id, title, body_text, created_at, is_pinned, audience_type, audience_value, "
+                          "starts_on, ends_on FROM home_notices "
                           "WHERE school_id = ? ORDER BY is_pinned DESC, created_at DESC LIMIT ? OFFSET ?"_s,
                           {school(r)}},
                          [](QSqlQuery &q) {
@@ -122,6 +123,9 @@ Reply announcements(Service &s, const Request &r) {
                            row["created_at"] = str(q.value(3).toString());
                            row["is_pinned"] = q.value(4).toInt() != 0;
                            row["audience_type"] = str(q.value(5).toString());
+                           for (int i : {6, 7, 8})
+                             row[i == 6 ? "audience_value" : i == 7 ? "starts_on" : "ends_on"] =
+                                 q.value(i).isNull() ? Json() : Json(str(q.value(i).toString()));
                            return row;
                          })};
 }

@@ -346,14 +346,6 @@ Reply updateDirectoryRow(Service &s, const Request &r) {
   return {200, directoryRow(q)};
 }
 
-Reply deployments(Service &s, const Request &r) {
-  requireSuperadmin(s, r);
-  Json main{{"id", "dep-main"},      {"code", "main"},   {"name", "Main server"}, {"kind", "shared"},
-            {"region", "ap-south-1"}, {"status", "active"}, {"api_url", "http://127.0.0.1"},
-            {"portal_domain", "kavrel.example"}};
-  return {200, Json{{"items", Json::array({main})}}};
-}
-
 // Every school the main server holds comes into the directory (a new one as a trial).
 Reply syncAll(Service &s, const Request &r) {
   requireSuperadmin(s, r);
@@ -504,7 +496,6 @@ void addPlatformRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/cp/ai/features"_s, Access::account, [&s](const Request &r) { return aiFeatures(s, r); });
   router.add("GET", u"/api/cp/schools"_s, Access::account, [&s](const Request &r) { return directory(s, r); });
   router.add("PATCH", u"/api/cp/schools/{}"_s, Access::account, [&s](const Request &r) { return updateDirectoryRow(s, r); });
-  router.add("GET", u"/api/cp/deployments"_s, Access::account, [&s](const Request &r) { return deployments(s, r); });
   router.add("POST", u"/api/cp/sync"_s, Access::account, [&s](const Request &r) { return syncAll(s, r); });
   router.add("DELETE", u"/api/tenancy/schools/{}"_s, Access::account, [&s](const Request &r) { return deleteSchool(s, r); });
   router.add("POST", u"/api/tenancy/schools/admins/reset-password"_s, Access::account,

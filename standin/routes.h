@@ -128,6 +128,14 @@ QString assistantAnswer(Service &s, const Request &r, const QString &question);
 Json assistantTurn(Service &s, const Request &r, const QString &conversationId, const QString &question, const QString &answer);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
 void addPlatformRoutes(Router &router, Service &service);
+// Posting, editing, pinning and deleting a school's announcements (see announcement_routes.cpp).
+void addAnnouncementRoutes(Router &router, Service &service);
+// The fee summary and latest invoices across every school, for a platform administrator's
+// token that holds no school (see platform_billing_routes.cpp).
+Reply platformFeeSummary(Service &s, const Request &r);
+Reply platformInvoices(Service &s, const Request &r);
+// The control plane's servers (see server_routes.cpp).
+void addServerRoutes(Router &router, Service &service);
 // The holiday list's writes (its read lives with attendance, which counts the closed days).
 void addCalendarRoutes(Router &router, Service &service);
 void ensurePlatformTables(Db &db);
@@ -207,6 +215,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegeExamRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
+  addServerRoutes(router, service);
+  addAnnouncementRoutes(router, service);
   // school website
   addSiteRoutes(router, service);
   // members console

@@ -1,4 +1,5 @@
 #include "features/superadmin/school_detail_screen.h"
+#include "features/superadmin/servers_screen.h"
 
 #include "core/api/control_plane_api.h"
 #include "core/api/tenancy_api.h"
@@ -686,7 +687,24 @@ QWidget *SchoolDetailScreen::termCard() {
     connect(sync, &QPushButton::clicked, this, [self] {
       if (self) self->syncDirectory();
     });
-    col->addWidget(sync, 0, Qt::AlignLeft);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addWidget(sync);
+    // the servers page; the term is read again when it closes
+    auto *servers = button(u"Servers"_s, u"openServers"_s);
+    servers->setIcon(kvKeyIcon(u"server"_s, Qt::white));
+    connect(servers, &QPushButton::clicked, this, [self] {
+      AppScope *scope = self ? AppScope::of(self) : nullptr;
+      if (!scope || !scope->navigator) return;
+      auto *page = new ServersScreen;
+      QObject::connect(page, &QObject::destroyed, self, [self] {
+        if (self) self->loadTerm();
+      });
+      scope->navigator->push(page);
+    });
+    actions->addWidget(servers);
+    actions->addStretch(1);
+    col->addLayout(actions);
     return new KvCard(w, u"Subscription term"_s);
   }
   col->addWidget(plainLine(u"What the school is paid up for. Kept in the platform directory, and pushed to its server."_s,

@@ -6,6 +6,7 @@
 #include "features/common/snack.h"
 #include "features/superadmin/school_detail_screen.h"
 #include "features/superadmin/schools_screen.h"
+#include "features/superadmin/servers_screen.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -154,6 +155,24 @@ TEST_F(Detail, TheTermSendsOnlyTheDatesThatAreSet) {
   run(page->saveTerm());
   EXPECT_EQ(lastSnack(), u"The subscription cannot end before it starts."_s);
   EXPECT_EQ(sent("PATCH", u"/api/cp/schools/7"_s).size(), 1);
+}
+
+} // namespace
+} // namespace kavrel::superadmin
+
+namespace kavrel::superadmin {
+namespace {
+
+TEST_F(Detail, TheServersPageOpensFromTheMissingTermAndTheTermIsReadAgainAfter) {
+  auto *open = page->findChild<QPushButton *>(u"openServers"_s);
+  ASSERT_TRUE(open);
+  const int reads = sw.fake->count("GET", u"/api/cp/schools"_s);
+  open->click();
+  ASSERT_EQ(sw.navigator.pushed.size(), 1);
+  ASSERT_TRUE(qobject_cast<ServersScreen *>(sw.navigator.pushed.front()));
+  delete sw.navigator.pushed.takeFirst();
+  settle(4);
+  EXPECT_GT(sw.fake->count("GET", u"/api/cp/schools"_s), reads);
 }
 
 } // namespace

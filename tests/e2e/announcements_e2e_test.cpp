@@ -1,0 +1,94 @@
+// A school's announcements against the stand-in, as the staff keep them: the seeded ones fall
+// into their phases, a new one set to go out later is listed under Scheduled, pinning it shows
+// the pin, and deleting it takes it off the list.
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/common/date_pick.h"
+#include "features/common/loading_panel.h"
+#include "features/common/platform_widgets.h"
+#include "features/common/snack.h"
+#include "features/superadmin/announcements_screen.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+using namespace kavrel::superadmin;
+
+namespace {
+
+class AnnouncementsE2e : public SignedInTest {
+protected:
+  void TearDown() override {
+    datePickHooksForTest() = {};
+    SignedInTest::TearDown();
+  }
+  static QDialog *dialog(const QString &name) {
+    for (QWidget *w : QApplication::allWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
+    return nullptr;
+  }
+  static PlatformRow *row(QWidget *screen, const QString &title) {
+    for (PlatformRow *r : screen->findChildren<PlatformRow *>(u"announcementRow"_s))
+      if (r->isVisibleTo(screen) && r->titleLabel()->text() == title) return r;
+    return nullptr;
+  }
+};
+
+TEST_F(AnnouncementsE2e, StaffPostPinAndDeleteAScheduledAnnouncement) {
+  signIn("teacher");
+  auto *screen = new AnnouncementsScreen(u"Announcements"_s, &window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->panel()->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  ASSERT_TRUE(waitUntil([&] { return row(screen, u"Staff meeting on Friday"_s) != nullptr; }));
+  screen->phases()->tap(2);
+  ASSERT_TRUE(waitUntil([&] { return row(screen, u"Fee counter hours"_s) != nullptr; }));
+  screen->phases()->tap(1);
+  ASSERT_TRUE(waitUntil([&] { return row(screen, u"Sports day registrations"_s) != nullptr; }));
+
+  const QDate later = QDate::currentDate().addDays(3);
+  datePickHooksForTest().date = [later](const DatePickArgs &) -> std::optional<QDate> { return later; };
+  auto posting = screen->compose(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return dialog(u"composeSheet"_s) != nullptr; }));
+  auto *sheet = static_cast<ComposeSheet *>(dialog(u"composeSheet"_s));
+  sheet->titleField()->setText(u"Science fair entries"_s);
+  sheet->bodyField()->setPlainText(u"Models go to the lab by Thursday."_s);
+  sheet->setAudience(u"Parents"_s);
+  test::run(sheet->pickStart());
+  sheet->submitButton()->click();
+  test::run(std::move(posting));
+  ASSERT_TRUE(waitUntil([&] { return row(screen, u"Science fair entries"_s) != nullptr; }));
+  PlatformRow *posted = row(screen, u"Science fair entries"_s);
+  ASSERT_TRUE(posted->subtitleLabel());
+  EXPECT_TRUE(posted->subtitleLabel()->text().startsWith(u"Parents · goes out "_s));
+
+  // the list's own reply carries the new one, so pin and delete work on what the server keeps
+  Announcement kept;
+  kept.title = u"Science fair entries"_s;
+  for (const Json &j : ApiClient::items(test::run(app->session().client.fresh().get(u"/api/comm/announcements?limit=100"_s))))
+    if (j.value("title", Json()) == Json("Science fair entries")) kept = Announcement::fromJson(j);
+  ASSERT_FALSE(kept.id.isEmpty());
+  EXPECT_EQ(kept.audienceValue, std::optional<QString>(u"parent"_s));
+  EXPECT_EQ(kept.startsOn, std::optional<QString>(later.toString(u"yyyy-MM-dd"_s)));
+  test::run(screen->togglePin(kept));
+  EXPECT_EQ(lastSnack(), u"Pinned to the top"_s);
+  ASSERT_TRUE(waitUntil([&] {
+    PlatformRow *r = row(screen, u"Science fair entries"_s);
+    auto *icon = r ? r->findChild<PlatformIconBox *>() : nullptr;
+    return icon && icon->iconKey() == u"pin"_s;
+  }));
+
+  auto removing = screen->remove(kept);
+  ASSERT_TRUE(waitUntil([&] { return dialog(u"confirmDialog"_s) != nullptr; }));
+  dialog(u"confirmDialog"_s)->findChild<QPushButton *>(u"confirmOk"_s)->click();
+  test::run(std::move(removing));
+  ASSERT_TRUE(waitUntil([&] { return row(screen, u"Science fair entries"_s) == nullptr && !screen->busy(); }));
+}
+
+} // namespace
