@@ -59,16 +59,6 @@ void sortBatches(std::vector<Json> &batches) {
 namespace {
 const QString loadFailure = u"Could not load the import batches."_s;
 
-QString errorOr(std::exception_ptr failure, const QString &fallback) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiError &e) {
-    return e.message.trimmed().isEmpty() ? fallback : e.message;
-  } catch (...) {
-    return fallback;
-  }
-}
-
 QString plural(qint64 n, const QString &word) { return QString::number(n) + u' ' + word + (n == 1 ? QString() : u"s"_s); }
 
 qint64 whole(const Json &map, const char *key) {
@@ -96,13 +86,7 @@ MigrationScreen::MigrationScreen(QWidget *parent) : LoadingScreen(parent) {
 
   auto *view = kvBarButton(KvIcon::eye, u"viewTemplate"_s, u"View Template"_s);
   connect(view, &QToolButton::clicked, this, [this] { pushPage(this, new MigrationTemplateScreen(requireAadhaar_)); });
-  auto *download = new QToolButton;
-  download->setObjectName(u"downloadTemplate"_s);
-  download->setIcon(kvKeyIcon(u"download"_s, kvColor(Kv::ink)));
-  download->setToolTip(u"Download Template"_s);
-  download->setAccessibleName(u"Download Template"_s);
-  download->setAutoRaise(true);
-  connect(download, &QToolButton::clicked, this, [this] { saveMigrationTemplate(this, requireAadhaar_); });
+  QToolButton *download = templateDownloadButton(this, [this] { return requireAadhaar_; });
   auto *more = new QToolButton;
   more->setObjectName(u"migrationMore"_s);
   more->setIcon(kvKeyIcon(u"more"_s, kvColor(Kv::ink)));
@@ -171,7 +155,7 @@ QCoro::Task<Json> MigrationScreen::fetch() {
   try {
     batches = co_await api.migrationBatches();
   } catch (...) {
-    throw ApiError(0, errorOr(std::current_exception(), loadFailure));
+    throw ApiError(0, migrationFailure(std::current_exception(), loadFailure));
   }
   sortBatches(batches);
   Json summary;
@@ -345,7 +329,7 @@ QCoro::Task<void> MigrationScreen::runStep(QString step) {
   co_await reload();
   if (!self) co_return;
   if (failure) {
-    said = errorOr(failure, u"The step could not run."_s);
+    said = migrationFailure(failure, u"The step could not run."_s);
   } else {
     const qint64 total = whole(reply, "total_rows"), errors = whole(reply, "error_count"),
                  success = whole(reply, "success_count");
@@ -466,7 +450,7 @@ QCoro::Task<void> MigrationScreen::rename(Json batch) {
     const QString shown = fieldText(reply, "source_system");
     said = u"Batch renamed to \""_s + (shown.isEmpty() ? *name : shown) + u"\""_s;
   } catch (...) {
-    said = errorOr(std::current_exception(), u"Could not rename the batch."_s);
+    said = migrationFailure(std::current_exception(), u"Could not rename the batch."_s);
   }
   if (!self) co_return;
   co_await reload();
@@ -491,7 +475,7 @@ QCoro::Task<void> MigrationScreen::remove(Json batch) {
     if (selectedId_ == id || (shown && fieldText(*shown, "id") == id)) selectedId_.reset();
     said = u"Batch \""_s + fieldText(batch, "source_system") + u"\" deleted"_s;
   } catch (...) {
-    said = errorOr(std::current_exception(), u"Could not delete the batch."_s);
+    said = migrationFailure(std::current_exception(), u"Could not delete the batch."_s);
   }
   if (!self) co_return;
   co_await reload();
@@ -513,7 +497,7 @@ QCoro::Task<void> MigrationScreen::downloadFile(Json batch) {
     const SavedFile saved = co_await saveFile(name, bytes, type);
     if (saved.how == SavedAs::downloaded) said = u"Downloaded "_s + name;
   } catch (...) {
-    said = errorOr(std::current_exception(), u"The file could not be downloaded."_s);
+    said = migrationFailure(std::current_exception(), u"The file could not be downloaded."_s);
   }
   if (!self) co_return;
   if (said) showSnack(this, *said);

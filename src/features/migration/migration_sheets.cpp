@@ -44,7 +44,9 @@ QByteArray digestOf(const QString &name, const QString &fileName, const Json &ro
   return h.result();
 }
 
-QString failureOf(std::exception_ptr failure, const QString &fallback) {
+} // namespace
+
+QString migrationFailure(std::exception_ptr failure, const QString &fallback) {
   try {
     std::rethrow_exception(failure);
   } catch (const ApiError &e) {
@@ -53,8 +55,6 @@ QString failureOf(std::exception_ptr failure, const QString &fallback) {
     return fallback;
   }
 }
-
-} // namespace
 
 // ---- mapping sheet -------------------------------------------------------------------------
 
@@ -165,7 +165,7 @@ QCoro::Task<void> MapSheet::submit(Json values) {
     failure = std::current_exception();
   }
   if (self) submitButton()->setText(u"Upload & Create Batch"_s);
-  if (failure) throw ApiError(0, failureOf(failure, u"Could not upload the batch."_s));
+  if (failure) throw ApiError(0, migrationFailure(failure, u"Could not upload the batch."_s));
 }
 
 QCoro::Task<void> MapSheet::upload(QString batchName, Json rows) {

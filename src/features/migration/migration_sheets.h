@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <exception>
 #include <optional>
 
 class QLabel;
@@ -111,6 +112,9 @@ private:
   Json row_;
   ApiClient &client_;
 };
+
+// A failure's sentence: the ApiError's message, else `fallback`.
+QString migrationFailure(std::exception_ptr failure, const QString &fallback);
 
 // The body of a fix: each field's trimmed text, or null when blank.
 Json fixedRaw(const Json &values);

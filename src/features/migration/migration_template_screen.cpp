@@ -106,6 +106,17 @@ QCoro::Task<void> saveMigrationTemplate(QWidget *contextWidget, bool requireAadh
   }
 }
 
+QToolButton *templateDownloadButton(QWidget *owner, std::function<bool()> requireAadhaar) {
+  auto *b = new QToolButton;
+  b->setObjectName(u"downloadTemplate"_s);
+  b->setIcon(kvKeyIcon(u"download"_s, kvColor(Kv::ink)));
+  b->setToolTip(u"Download Template"_s);
+  b->setAccessibleName(u"Download Template"_s);
+  b->setAutoRaise(true);
+  QObject::connect(b, &QToolButton::clicked, owner, [owner, requireAadhaar] { saveMigrationTemplate(owner, requireAadhaar()); });
+  return b;
+}
+
 std::vector<SchoolClass> migrationClassList(const std::vector<Json> &classes, const std::vector<Json> &sections) {
   std::vector<Json> sorted = classes;
   std::stable_sort(sorted.begin(), sorted.end(), [](const Json &a, const Json &b) {
@@ -193,13 +204,7 @@ MigrationTemplateScreen::MigrationTemplateScreen(bool requireAadhaar, QWidget *p
     : LoadingScreen(parent), requireAadhaar_(requireAadhaar) {
   setObjectName(u"migrationTemplateScreen"_s);
   setRefreshable(false);
-  auto *download = new QToolButton;
-  download->setObjectName(u"downloadTemplate"_s);
-  download->setIcon(kvKeyIcon(u"download"_s, kvColor(Kv::ink)));
-  download->setToolTip(u"Download Template"_s);
-  download->setAccessibleName(u"Download Template"_s);
-  download->setAutoRaise(true);
-  connect(download, &QToolButton::clicked, this, [this] { saveMigrationTemplate(this, requireAadhaar_); });
+  QToolButton *download = templateDownloadButton(this, [this] { return requireAadhaar_; });
   setHeader(new KvAppBar({.title = u"Student Import Template"_s, .actions = {download}}, this));
 
   auto *page = new QWidget;

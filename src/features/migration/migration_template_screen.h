@@ -3,12 +3,19 @@
 // its requirement, example and help, when rows are refused, and the classes the school has.
 #include "features/common/loading_screen.h"
 
+#include <functional>
+
+class QToolButton;
+
 namespace kavrel::migration {
 
 // The help line of a template column ("" for a key without one).
 QString migrationFieldHelp(const QString &key);
 // Saves "students_import_template.csv": the header for the Aadhaar rule and the two samples.
 QCoro::Task<void> saveMigrationTemplate(QWidget *context, bool requireAadhaar);
+
+// The app bar's "Download Template" action of `owner`.
+QToolButton *templateDownloadButton(QWidget *owner, std::function<bool()> requireAadhaar);
 
 struct SchoolClass {
   QString id;
