@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kavrel::migration {
@@ -30,6 +31,12 @@ QLabel *heading(const QString &text) {
   auto *l = plainLine(text, nullptr, Kv::ink, 17, 700);
   l->setObjectName(u"dialogTitle"_s);
   return l;
+}
+
+// No wider than the window (less a margin), however long its lines; the height follows.
+void fitWidth(QDialog *dialog, QWidget *parent, int most) {
+  const int room = parent ? parent->window()->width() - 24 : most;
+  dialog->setFixedWidth(std::max(240, std::min(most, room)));
 }
 
 QWidget *tinted(QWidget *child, Argb fill, Argb border) {
@@ -102,7 +109,7 @@ RenameBatchDialog::RenameBatchDialog(Json batch, QWidget *parent) : QDialog(pare
   connect(field_, &QLineEdit::textChanged, this, [this] { refresh(); });
   refresh();
   field_->setFocus();
-  setMinimumWidth(std::min(420, parent ? parent->window()->width() - 24 : 420));
+  fitWidth(this, parent, 420);
 }
 
 void RenameBatchDialog::refresh() {
@@ -143,7 +150,7 @@ DeleteBatchDialog::DeleteBatchDialog(Json batch, ApiClient &client, QWidget *par
   });
   actions->addWidget(delete_);
   box->addLayout(actions);
-  setMinimumWidth(std::min(440, parent ? parent->window()->width() - 24 : 440));
+  fitWidth(this, parent, 440);
   draw();
   check();
 }
@@ -209,7 +216,11 @@ void DeleteBatchDialog::draw() {
     box->addWidget(plainLine(u"What was done to the batch stays in the school's Audit Log."_s, nullptr, Kv::muted, 12));
   }
   delete_->setEnabled(impact_ && !error_ && !migrationDeleteBlocked(*impact_));
-  adjustSize();
+  // the new lines show after a loop turn; the height follows them then
+  QTimer::singleShot(0, this, [this] {
+    layout()->activate();
+    resize(width(), layout()->totalHeightForWidth(width()));
+  });
 }
 
 } // namespace kavrel::migration

@@ -138,9 +138,13 @@ QWidget *MigrationScreen::kpis() {
   QList<QWidget *> tiles;
   for (size_t i = 0; i < figures.size(); ++i) {
     const MigrationKpi &k = figures[i];
-    auto *tile = new KpiTile(k.label + u" · "_s + k.sub, pending ? u"…"_s : QString::number(k.value), std::nullopt,
+    auto *tile = new KpiTile(k.label + u" ·"_s, pending ? u"…"_s : QString::number(k.value), std::nullopt,
                              k.key == u"failed"_s && k.value >= 1 ? Kv::danger : Kv::brand);
     tile->setObjectName(u"kpi_"_s + k.key);
+    // the line under the label wraps on its own: a tile's label keeps to two lines
+    auto *sub = plainLine(k.sub, nullptr, Kv::muted, 11.5);
+    sub->setObjectName(u"kpiSub"_s);
+    if (auto *box = qobject_cast<QVBoxLayout *>(tile->layout())) box->insertWidget(box->count() - 1, sub);
     tile->setAccessibleName(k.label + u": "_s + QString::number(k.value) + u", "_s + k.sub);
     tiles << tile;
   }

@@ -60,11 +60,13 @@ QString migrationFailure(std::exception_ptr failure, const QString &fallback) {
 
 MapSheet::MapSheet(PickedFile file, QStringList headers, QList<QStringList> rows, bool requireAadhaar,
                    ApiClient &client, QWidget *parent)
-    : FormSheet(u"Map Fields"_s, u"Upload & Create Batch"_s, parent), file_(std::move(file)),
+    : FormSheet(u"Map Fields"_s, u"Upload && Create Batch"_s, parent), file_(std::move(file)),
       headers_(std::move(headers)), rows_(std::move(rows)), requireAadhaar_(requireAadhaar), client_(client) {
   setObjectName(u"migrationMapSheet"_s);
   setAccessibleName(u"Map Fields"_s);
   setFailureInSheet(true);
+  // "&&" shows one "&" on the button rather than a shortcut mark
+  submitButton()->setAccessibleName(u"Upload & Create Batch"_s);
   mapping_ = autoMapHeaders(headers_);
   addWidget(plainLine(file_.name + u" · "_s + QString::number(rows_.size()) +
                           u" data rows — match each source column to a field ("_s + QString::number(headers_.size()) +
@@ -164,7 +166,7 @@ QCoro::Task<void> MapSheet::submit(Json values) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (self) submitButton()->setText(u"Upload & Create Batch"_s);
+  if (self) submitButton()->setText(u"Upload && Create Batch"_s);
   if (failure) throw ApiError(0, migrationFailure(failure, u"Could not upload the batch."_s));
 }
 
@@ -287,7 +289,8 @@ RowsSheet::RowsSheet(Json batch, ApiClient &client, QWidget *parent)
   model_ = new CardModel(list_);
   list_->setModel(model_);
   connect(list_, &CardListView::action, this, [this](int row, const QString &key) {
-    if (key == u"fix"_s) fixRow(row);
+    // Enter on a refused row fixes it as its pencil does
+    if (key == u"fix"_s || key == u"open"_s) fixRow(row);
   });
   panel_ = new LoadingPanel([this] { return fetchRows(); },
                             [this](LoadingPanel &panel, const Json &data) { present(panel, data); });

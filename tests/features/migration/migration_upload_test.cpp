@@ -130,7 +130,7 @@ TEST_F(MapUpload, ATryAfterTheRowsFailedReusesOrRemovesTheFirstBatch) {
   EXPECT_EQ(s->problemLabel()->text(), u"The service is busy."_s);
   EXPECT_EQ(s->leftBehind(), std::optional<QString>(u"b1"_s));
   EXPECT_TRUE(s->submitButton()->isEnabled());
-  EXPECT_EQ(s->submitButton()->text(), u"Upload & Create Batch"_s);
+  EXPECT_EQ(s->submitButton()->text(), u"Upload && Create Batch"_s);
 
   test::run(s->submitForm());
   ASSERT_TRUE(s->result().has_value());
