@@ -159,6 +159,37 @@ TEST_F(Batches, AHeaderOnlyFileOpensNoSheetAndKeptFilesSaveByType) {
   delete w;
 }
 
+// A sheet given up after its rows failed to arrive leaves no empty batch behind.
+TEST_F(Batches, ClosingTheSheetAfterAFailedUploadRemovesTheEmptyBatch) {
+  sw.fake->reply("GET", batchesPath, 200, Json{{"items", Json::array()}});
+  sw.fake->reply("POST", u"/api/erp/migration/batches"_s, 201, Json{{"id", "b9"}});
+  sw.fake->reply("POST", u"/api/erp/migration/batches/b9/rows"_s, 500, Json{{"detail", "Lost."}});
+  sw.fake->reply("DELETE", u"/api/erp/migration/batches/b9"_s, 200, Json{{"deleted", true}});
+  auto *w = show();
+  EXPECT_EQ(w->state(), LoadingScreen::State::empty);
+  fakes.filePicker->nextFiles.push_back(PickedFile{
+      u"one.csv"_s,
+      "Name,DOB,Gender,Admission No,Class,Section,Father Name,Father Phone,Aadhaar,Father Aadhaar,Mother Aadhaar\n"
+      "Asha Rao,2012-06-14,F,A-1,Class 7,A,Ravi Rao,9812345678,234523452345,345634563456,456745674567\n",
+      std::nullopt});
+  auto uploading = w->upload();
+  MapSheet *sheet = nullptr;
+  for (int i = 0; i < 50 && !sheet; ++i) {
+    settle(2);
+    sheet = sw.window.findChild<MapSheet *>();
+  }
+  ASSERT_TRUE(sheet);
+  test::run(sheet->submitForm());
+  EXPECT_EQ(sheet->problemLabel()->text(), u"Lost."_s);
+  const int loads = sw.fake->count("GET", batchesPath);
+  sheet->reject();
+  for (int i = 0; i < 100 && !uploading.isReady(); ++i) settle(2);
+  ASSERT_TRUE(uploading.isReady());
+  EXPECT_EQ(sw.fake->count("DELETE", u"/api/erp/migration/batches/b9"_s), 1);
+  EXPECT_EQ(sw.fake->count("GET", batchesPath), loads + 1);
+  delete w;
+}
+
 TEST_F(Batches, TheLogListsEveryBatchWithADashForNoCompletion) {
   Json items = Json::array();
   for (int i = 1; i <= 10; ++i) items.push_back(batch(std::to_string(i).c_str(), "2026-11-01T10:00:00Z", "uploaded"));
