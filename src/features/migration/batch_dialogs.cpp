@@ -39,16 +39,6 @@ void fitWidth(QDialog *dialog, QWidget *parent, int most) {
   dialog->setFixedWidth(std::max(240, std::min(most, room)));
 }
 
-QWidget *tinted(QWidget *child, Argb fill, Argb border) {
-  auto *w = new QWidget;
-  w->setAttribute(Qt::WA_StyledBackground);
-  w->setObjectName(u"tintBox"_s);
-  w->setStyleSheet(u"#tintBox { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(kvCss(fill), kvCss(border)));
-  auto *l = new QVBoxLayout(w);
-  l->setContentsMargins(12, 10, 12, 10);
-  l->addWidget(child);
-  return w;
-}
 } // namespace
 
 // ---- rename -----------------------------------------------------------------------------------
@@ -206,7 +196,7 @@ void DeleteBatchDialog::draw() {
                                    u" in the school. Deleting a batch never removes students: use Rollback to take them "
                                    u"out, then delete the batch."_s,
                                nullptr, Kv::warnText, 13));
-      auto *blocked = tinted(inner, Kv::warnFill, opaque(0xFCD34D));
+      auto *blocked = tintBox(inner, Kv::warnFill, opaque(0xFCD34D), 10);
       blocked->setObjectName(u"deleteBlocked"_s);
       box->addWidget(blocked);
     } else {

@@ -15,6 +15,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/platform_glue.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/migration/batch_dialogs.h"
@@ -115,10 +116,7 @@ MigrationScreen::MigrationScreen(QWidget *parent) : LoadingScreen(parent) {
   readAadhaarRule();
 }
 
-ApiClient *MigrationScreen::client() const {
-  AppScope *scope = AppScope::of(this);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
+ApiClient *MigrationScreen::client() const { return sessionClientOf(this); }
 
 std::optional<Json> MigrationScreen::selected() const {
   if (batches_.empty()) return std::nullopt;

@@ -140,12 +140,8 @@ namespace {
 
 QWidget *warningBox(bool requireAadhaar) {
   auto *w = new QWidget;
-  w->setObjectName(u"refusedBox"_s);
-  w->setAttribute(Qt::WA_StyledBackground);
-  w->setStyleSheet(u"#refusedBox { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-      kvCss(Kv::warnFill), kvCss(opaque(0xFCD34D))));
   auto *col = new QVBoxLayout(w);
-  col->setContentsMargins(14, 12, 14, 12);
+  col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
   col->addWidget(plainLine(u"Rows are refused when"_s, nullptr, Kv::ink, 13, 700));
   const QStringList bullets{
@@ -168,7 +164,7 @@ QWidget *warningBox(bool requireAadhaar) {
                            u"per session (same Admission No, a different Session). A student already in the school gets "
                            u"only the sessions they don't have yet, and details already on their profile are kept."_s,
                            nullptr, Kv::ink, 13));
-  return w;
+  return tintBox(w, Kv::warnFill, opaque(0xFCD34D));
 }
 
 QWidget *columnsCard(bool requireAadhaar) {
@@ -243,8 +239,7 @@ MigrationTemplateScreen::MigrationTemplateScreen(bool requireAadhaar, QWidget *p
 }
 
 QCoro::Task<Json> MigrationTemplateScreen::fetch() {
-  AppScope *scope = AppScope::of(this);
-  ApiClient *c = scope && scope->session ? &scope->session->client : nullptr;
+  ApiClient *c = sessionClientOf(this);
   Json out{{"classes", Json::array()}, {"sections", Json::array()}};
   if (!c) co_return out;
   ErpApi api(*c);
