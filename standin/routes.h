@@ -153,6 +153,10 @@ void seedMemberDetails(Db &db, const QString &schoolId);
 // admissions office: the student document register (see admissions_records_routes.cpp)
 void addAdmissionsRecordRoutes(Router &router, Service &service);
 
+// student data migration: batches, their rows, steps, activity and kept files (see migration_routes.cpp)
+void addMigrationRoutes(Router &router, Service &service);
+void seedMigrationBatches(Db &db, const QString &schoolId, const QString &uploader, const QDateTime &now);
+
 inline void addAllRoutes(Router &router, Service &service) {
   addAuthRoutes(router, service);
   addTenancyRoutes(router, service);
@@ -225,6 +229,8 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCalendarRoutes(router, service);
   // admissions office
   addAdmissionsRecordRoutes(router, service);
+  // student data migration
+  addMigrationRoutes(router, service);
 }
 
 // A JSON member's text (strings as they are, numbers in digits), else "".

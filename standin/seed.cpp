@@ -109,6 +109,10 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedPlatformSchools(s, emailOf("principal"));
     // members console
     seedMemberDetails(db, s.id);
+    // student data migration
+    seedMigrationBatches(db, s.id,
+                         db.scalar(u"SELECT COALESCE(full_name, email) FROM users WHERE id = ?"_s, {s.userOfRole.value(u"principal"_s)}).toString(),
+                         QDateTime::currentDateTimeUtc());
   });
 }
 

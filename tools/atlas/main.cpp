@@ -18,6 +18,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/exams/all_subjects_marks_screen.h"
+#include "features/migration/migration_template_screen.h"
 #include "features/exams/manage_exam_screen.h"
 #include "features/exams/nonsubject_result_screen.h"
 #include "features/exams/schedule_exam_form.h"
@@ -229,6 +230,10 @@ public:
       academicPages(*app, *shell, folder);
       onlinePaperPages(*app, *shell, folder, false);
       accountLedger(*app, *shell, folder);
+      // the student import's template page, which the batches screen opens
+      shell->push(new migration::MigrationTemplateScreen(true));
+      shoot(*app, folder, u"tool-migration-template"_s, true);
+      shell->popToRoot();
     }
     // the school's own desks: the college's accounts have none of them
     if (key == u"parent" && !account.only) familyFeeDocuments(*app, *shell, folder);

@@ -47,6 +47,8 @@
 #include "features/rosters/register_rosters.h"
 // the smart board and the AI teacher
 #include "features/smart_board/register_smart_board.h"
+// the student data migration
+#include "features/migration/register_migration.h"
 
 #include <QtGlobal>
 
@@ -98,6 +100,8 @@ extern "C" Q_DECL_EXPORT void kavrel_register_features() {
   id_cards::registerIdPrintScreens();
   // the AI studio, its tools and My Notes
   ai_studio::registerAiStudioScreens();
+  // the student data migration
+  migration::registerMigrationScreens();
   // the built-in reports take the hrefs no screen above claimed: keep them last
   reports_ui::registerReportScreens();
 }

@@ -152,7 +152,7 @@ public:
       paintRoundedBox(*p, at.pill, 11, tone.background, tone.background, 0);
       drawElided(*p, at.pill.adjusted(9, 0, -9, 0), c.pill, pillFont(), tone.text);
     }
-    for (int i = 0; i < c.lines.size(); ++i) drawElided(*p, at.lines[i], c.lines[i], lineFont(), Kv::ink);
+    for (int i = 0; i < c.lines.size(); ++i) drawElided(*p, at.lines[i], c.lines[i], lineFont(), c.lineColor.value_or(Kv::ink));
     for (int i = 0; i < c.mutedLines.size(); ++i) drawElided(*p, at.muted[i], c.mutedLines[i], mutedFont(), Kv::muted);
     for (int i = 0; i < c.chips.size(); ++i) {
       const KvToneColors tone = Kv::tone(c.chips[i].tone);

@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kavrel {
 
@@ -33,6 +34,7 @@ struct CardData {
   QString pill;
   KvTone pillTone = KvTone::brand;
   QStringList lines;      // ink, one line each
+  std::optional<Argb> lineColor; // in place of ink (a refused row's red)
   QStringList mutedLines; // small grey
   QList<CardChip> chips;
   QList<CardButton> buttons;

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QVBoxLayout>
 
 namespace kavrel {
 
@@ -41,6 +42,18 @@ QLabel *plainLine(const QString &text, QWidget *parent, Argb color, double size,
   l->setFont(kvFont(size, weight));
   setTextColor(l, color);
   return l;
+}
+
+QWidget *tintBox(QWidget *child, Argb fill, Argb border, int radius) {
+  auto *w = new QWidget;
+  w->setAttribute(Qt::WA_StyledBackground);
+  w->setObjectName(u"tintBox"_s);
+  w->setStyleSheet(u"#tintBox { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(kvCss(fill), kvCss(border))
+                       .arg(radius));
+  auto *l = new QVBoxLayout(w);
+  l->setContentsMargins(12, 10, 12, 10);
+  l->addWidget(child);
+  return w;
 }
 
 } // namespace kavrel

@@ -22,5 +22,7 @@ void clearLayout(QLayout *l);
 // Wrapped plain text (never read as markup) in the theme's font.
 QLabel *plainLine(const QString &text, QWidget *parent, Argb color = Kv::secondary, double size = 13,
                   int weight = 400);
+// `child` in a tinted box with a hairline border (a warning, a note).
+QWidget *tintBox(QWidget *child, Argb fill, Argb border, int radius = 12);
 
 } // namespace kavrel
