@@ -104,6 +104,8 @@ void addCollegePlacementRoutes(Router &router, Service &service);
 void addCollegeGrievanceRoutes(Router &router, Service &service);
 // A college teacher's examination duties, the NAAC figures, the AISHE return and the alumni.
 void addCollegeQualityRoutes(Router &router, Service &service);
+// A college batch's page and students, course teachers, eligibility and the semester fee plan.
+void addCollegeBatchRoutes(Router &router, Service &service);
 
 // The library's catalogue and loans, with the demo school's books and library documents.
 void addLibraryRoutes(Router &router, Service &service);
@@ -202,6 +204,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegePlacementRoutes(router, service);
   addCollegeGrievanceRoutes(router, service);
   addCollegeQualityRoutes(router, service);
+  addCollegeBatchRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
   // school website

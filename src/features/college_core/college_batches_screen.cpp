@@ -1,5 +1,9 @@
 #include "features/college_core/college_batches_screen.h"
 
+#include "features/college_core/college_batch_screen.h"
+#include "features/common/page_wait.h"
+#include "features/common/tap_frame.h"
+
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/values/bounded_number.h"
@@ -226,8 +230,20 @@ void CollegeBatchesScreen::present(const Json &data) {
     } else {
       col->addWidget(plainLine(status.isEmpty() ? status : status.left(1).toUpper() + status.mid(1), inner, Kv::muted, 12));
     }
-    body()->addWidget(new KvTile(inner));
+    const QString id = str(at(b, "id"));
+    auto *tile = new TapFrame(inner, [self = QPointer<CollegeBatchesScreen>(this), id] {
+      if (self) self->openBatch(id);
+    });
+    tile->setAccessibleName(str(at(b, "name")));
+    body()->addWidget(tile);
   }
+}
+
+QCoro::Task<void> CollegeBatchesScreen::openBatch(QString id) {
+  QPointer<CollegeBatchesScreen> self(this);
+  co_await pushPageAndWait(this, new CollegeBatchScreen(id));
+  // back from the batch: what it changed shows in the list
+  if (self) co_await reload();
 }
 
 QCoro::Task<void> CollegeBatchesScreen::openBatchSheet() {

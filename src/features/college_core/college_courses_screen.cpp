@@ -1,5 +1,7 @@
 #include "features/college_core/college_courses_screen.h"
 
+#include "features/college_core/college_teachers_sheet.h"
+
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/values/bounded_number.h"
@@ -635,6 +637,13 @@ QWidget *CollegeCoursesScreen::courseCard(const Json &c) {
   connect(assess, &QPushButton::clicked, this, [self, copy] {
     if (self) self->openSheet(new AssessmentSheet(copy, self));
   });
+  auto *teachers = new QPushButton(u"Teachers"_s);
+  teachers->setProperty("kind", u"text"_s);
+  teachers->setAccessibleName(u"Teachers of "_s + str(at(c, "code")));
+  connect(teachers, &QPushButton::clicked, this, [self, copy] {
+    if (self) self->openSheet(new TeachersSheet(copy, self));
+  });
+  buttons->addWidget(teachers);
   buttons->addWidget(assess);
   buttons->addWidget(edit);
   box->addLayout(buttons);
