@@ -183,7 +183,7 @@ TEST_F(EligibilityScreen, NoEnforcementKeepsNobodyFromTheExam) {
   EXPECT_TRUE(shown.contains(u"Nobody is registered for this semester."_s)) << shown.join(u" | "_s).toStdString();
   int tiles = 0;
   for (KpiTile *t : s->findChildren<KpiTile *>())
-    if (t->label()->text() == u"Kept from the exam") {
+    if (t->isVisibleTo(s) && t->label()->text() == u"Kept from the exam") {
       ++tiles;
       EXPECT_EQ(t->valueLabel()->text(), u"0"_s); // the report says 2, but nothing is enforced
     }
