@@ -214,9 +214,10 @@ Json &teachersOf(Service &s, Json &doc, const QString &schoolId) {
 
 Reply courseTeachers(Service &s, const Request &r) {
   Json doc = college::load(s.db, school(r));
+  // first: it may add to the document, which moves what a pointer into it would name
+  const Json all = teachersOf(s, doc, school(r));
   const Json *course = findById(doc["courses"], r.params[0]);
   if (!course) fail(404, u"No such course."_s);
-  const Json &all = teachersOf(s, doc, school(r));
   Json out = Json::array();
   for (const Json &b : doc["batches"]) {
     if (text(b, "status") != u"active" || text(b, "programme_id") != text(*course, "programme_id")) continue;
@@ -379,12 +380,13 @@ QString headIdOf(const Json &heads, const QString &name) {
 
 Reply feePlan(Service &s, const Request &r) {
   Json doc = college::load(s.db, school(r));
+  // first: it may add to the document, which moves what a pointer into it would name
+  const Json heads = feeHeads(doc);
   const QString programmeId = r.arg(u"programme_id"_s).value_or(QString());
   const Json *programme = findById(doc["programmes"], programmeId);
   if (!programme) fail(404, u"No such programme."_s);
   const QString batchId = r.arg(u"batch_id"_s).value_or(QString());
   if (!batchId.isEmpty() && !findById(doc["batches"], batchId)) fail(404, u"No such batch."_s);
-  const Json heads = feeHeads(doc);
   Json semesters = Json::array();
   for (int k = 1; k <= int(number(*programme, "total_semesters")); ++k) {
     Json lines = Json::array();
