@@ -3,6 +3,7 @@
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -428,8 +429,10 @@ QWidget *CollegeBatchScreen::semesterPanel(const Json &sem) {
   const QString start = pair ? pair->first : str(at(sem, "start_date"));
   const QString end = pair ? pair->second : str(at(sem, "end_date"));
   QPointer<CollegeBatchScreen> self(this);
-  auto *dates = new QHBoxLayout;
-  dates->setSpacing(8);
+  // side by side, or one under the other in a narrow window
+  auto *datesBox = new QWidget(frame);
+  auto *dates = new FlowLayout(datesBox, 8);
+  dates->setContentsMargins(0, 0, 0, 0);
   const auto later = [self, id](bool isStart) {
     return [self, id, isStart](QString day) {
       if (self) QMetaObject::invokeMethod(self, [self, id, isStart, day] { if (self) self->pickDate(id, isStart, day); }, Qt::QueuedConnection);
@@ -439,9 +442,11 @@ QWidget *CollegeBatchScreen::semesterPanel(const Json &sem) {
   starts->setObjectName(u"semesterStarts"_s);
   auto *ends = new DateBox(u"Ends"_s, end, later(false), std::nullopt, false);
   ends->setObjectName(u"semesterEnds"_s);
-  dates->addWidget(starts, 1);
-  dates->addWidget(ends, 1);
-  col->addLayout(dates);
+  for (DateBox *d : {starts, ends}) {
+    d->setFixedWidth(210);
+    dates->addWidget(d);
+  }
+  col->addWidget(datesBox);
   if (pair) {
     auto *save = new QPushButton(u"Save dates"_s, frame);
     save->setObjectName(u"saveDates"_s);

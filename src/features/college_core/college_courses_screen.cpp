@@ -621,8 +621,10 @@ QWidget *CollegeCoursesScreen::courseCard(const Json &c) {
                            nullptr, Kv::secondary, 12.5);
   pass->setWordWrap(true);
   box->addWidget(pass);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
+  // the card's actions wrap in a narrow window
+  auto *actions = new QWidget;
+  auto *buttons = new FlowLayout(actions, 4);
+  buttons->setContentsMargins(0, 0, 0, 0);
   auto *edit = new QPushButton(u"Edit"_s);
   edit->setProperty("kind", u"text"_s);
   edit->setAccessibleName(u"Edit "_s + str(at(c, "code")));
@@ -646,7 +648,7 @@ QWidget *CollegeCoursesScreen::courseCard(const Json &c) {
   buttons->addWidget(teachers);
   buttons->addWidget(assess);
   buttons->addWidget(edit);
-  box->addLayout(buttons);
+  box->addWidget(actions);
   if (at(c, "active") == Json(false)) {
     auto *fade = new QGraphicsOpacityEffect(k);
     fade->setOpacity(0.6);

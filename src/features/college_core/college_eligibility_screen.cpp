@@ -199,13 +199,20 @@ CollegeEligibilityScreen::CollegeEligibilityScreen(QWidget *parent) : CollegeScr
   auto *fields = new QVBoxLayout(ruleFields_);
   fields->setContentsMargins(0, 0, 0, 0);
   fields->setSpacing(8);
+  // side by side, or one under the other in a narrow window
+  auto *pair = new QWidget;
+  auto *flow = new FlowLayout(pair, 10);
+  flow->setContentsMargins(0, 0, 0, 0);
+  fields->addWidget(pair);
   const auto numberBox = [&](const QString &caption, const QString &name) {
     auto *e = new QLineEdit;
     e->setObjectName(name);
     e->setAccessibleName(caption);
     e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     e->setMaxLength(10);
-    fields->addWidget(new FieldLabel(caption, e));
+    auto *box = new FieldLabel(caption, e);
+    box->setFixedWidth(300);
+    flow->addWidget(box);
     connect(e, &QLineEdit::textChanged, this, [self] {
       if (self) self->refreshState();
     });
@@ -213,14 +220,18 @@ CollegeEligibilityScreen::CollegeEligibilityScreen(QWidget *parent) : CollegeScr
   };
   minimum_ = numberBox(u"Minimum attendance % (UGC norm: 75)"_s, u"ruleMinimum"_s);
   condonable_ = numberBox(u"Can be condoned from % (below this, detained)"_s, u"ruleCondonable"_s);
-  auto *line = new QHBoxLayout;
-  enforce_ = new QCheckBox(u"A shortage keeps the student from the exam"_s);
+  // the box before its text, which wraps in a narrow window
+  auto *check = new QHBoxLayout;
+  enforce_ = new QCheckBox;
   enforce_->setObjectName(u"ruleEnforce"_s);
+  enforce_->setAccessibleName(u"A shortage keeps the student from the exam"_s);
   enforce_->setChecked(true);
   connect(enforce_, &QCheckBox::toggled, this, [self] {
     if (self) self->refreshState();
   });
-  line->addWidget(enforce_, 1);
+  check->addWidget(enforce_, 0, Qt::AlignTop);
+  check->addWidget(plainLine(u"A shortage keeps the student from the exam"_s, nullptr, Kv::ink, 13), 1);
+  auto *line = check;
   saveRule_ = new QPushButton(u"Save rule"_s);
   saveRule_->setObjectName(u"saveRule"_s);
   saveRule_->setProperty("kind", u"filled"_s);
@@ -234,7 +245,11 @@ CollegeEligibilityScreen::CollegeEligibilityScreen(QWidget *parent) : CollegeScr
   fields->addWidget(ruleError_);
   ruleFields_->hide();
   ruleBox->addWidget(ruleFields_);
-  choices()->addWidget(ruleCard);
+  // the rule scrolls with the report: the band above keeps to the batch and semester
+  body()->addWidget(ruleCard);
+  reportBox_ = new QVBoxLayout;
+  reportBox_->setSpacing(10);
+  body()->addLayout(reportBox_);
 
   picker_ = addPickerCard([self](QString b, std::optional<int> s, Json) {
     if (self) self->picked(b, s);
@@ -247,6 +262,8 @@ void CollegeEligibilityScreen::picked(QString batch, std::optional<int> semester
   semester_ = semester;
   // another batch or semester: what was shown is dropped at once
   report_ = Json();
+  clearLayout(reportBox_);
+  refreshState();
   reload();
 }
 
@@ -301,9 +318,8 @@ void CollegeEligibilityScreen::present(const Json &data) {
   if (!data.contains("report")) {
     report_ = Json();
     refreshState();
-    clearLayout(body());
-    showEmpty({.text = picker_->loading() ? u"Loading the batches…"_s : u"No batches yet. Open a batch first."_s,
-               .icon = KvIcon::layers});
+    clearLayout(reportBox_);
+    reportBox_->addWidget(new Note(picker_->loading() ? u"Loading the batches…"_s : u"No batches yet. Open a batch first."_s, KvIcon::layers));
     return;
   }
   report_ = at(data, "report");
@@ -313,13 +329,13 @@ void CollegeEligibilityScreen::present(const Json &data) {
 }
 
 void CollegeEligibilityScreen::drawReport() {
-  clearLayout(body());
+  clearLayout(reportBox_);
   const Json &report = report_;
   const std::vector<Json> students = rowsOf(at(report, "students"));
   const std::vector<Json> courses = rowsOf(at(report, "courses"));
   const Json rule = mapOf(at(report, "rule"));
   const qint64 kept = at(rule, "enforce") == Json(true) ? intOf(at(report, "short")) : 0;
-  body()->addWidget(new KpiRow({new KpiTile(u"Students"_s, QString::number(students.size()), KvIcon::users),
+  reportBox_->addWidget(new KpiRow({new KpiTile(u"Students"_s, QString::number(students.size()), KvIcon::users),
                                 new KpiTile(u"Classes held"_s, classesHeldText(report), KvIcon::layers),
                                 new KpiTile(u"Kept from the exam"_s, QString::number(kept), KvIcon::warning)}));
   const std::vector<Shortage> shortages = shortagesOf(report);
@@ -328,7 +344,7 @@ void CollegeEligibilityScreen::drawReport() {
     QWidget *c = card(u"Shortages"_s, &box);
     c->setObjectName(u"shortagesCard"_s);
     for (const Shortage &e : shortages) box->addWidget(shortageLine(e));
-    body()->addWidget(c);
+    reportBox_->addWidget(c);
   }
   QVBoxLayout *box = nullptr;
   QWidget *c = card(str(at(report, "batch")) + u" · semester "_s + str(at(report, "semester_no")), &box);
@@ -371,7 +387,7 @@ void CollegeEligibilityScreen::drawReport() {
       box->addWidget(block);
     }
   }
-  body()->addWidget(c);
+  reportBox_->addWidget(c);
 }
 
 QWidget *CollegeEligibilityScreen::shortageLine(const Shortage &e) {

@@ -86,6 +86,7 @@ private:
   QCheckBox *enforce_;
   QPushButton *saveRule_;
   QLabel *ruleError_;
+  QVBoxLayout *reportBox_;
   QToolButton *export_;
   std::optional<Json> rule_;
   QString batchId_;

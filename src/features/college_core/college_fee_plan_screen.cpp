@@ -129,12 +129,14 @@ void CollegeSemesterFeesScreen::chooseProgramme(const QString &id) {
   programmeId_ = id;
   batchId_.clear();
   drawChoices();
+  refreshState();
   reload();
 }
 
 void CollegeSemesterFeesScreen::chooseBatch(const QString &id) {
   batchId_ = id;
   drawChoices();
+  refreshState();
   reload();
 }
 
@@ -226,7 +228,16 @@ void CollegeSemesterFeesScreen::present(const Json &data) {
   }
   if (const QString failed = str(at(data, "plan_failed")); !failed.isEmpty()) {
     showSnack(this, failed);
-    // what was shown stays, with what was typed
+    // what was shown stays, with what was typed, while it is the plan of what is chosen; the plan
+    // of another programme or batch goes, so that a save never sends it under this one
+    if (planFor_ != chosenKey()) {
+      plan_ = Json();
+      clearLayout(body());
+      edits_.clear();
+      changedPills_.clear();
+      totals_.clear();
+      badLine_ = nullptr;
+    }
     if (!plan_.is_object()) {
       showEmpty({.text = failed, .icon = KvIcon::cloudOff, .actionLabel = u"Try again"_s, .action = [this] { reload(); }});
     }
@@ -234,6 +245,7 @@ void CollegeSemesterFeesScreen::present(const Json &data) {
     return;
   }
   plan_ = at(data, "plan");
+  planFor_ = programme + u'|' + str(at(data, "batch_id"));
   const bool batchChosen = !batchId_.isEmpty();
   loaded_ = loadedFeeTexts(plan_, batchChosen);
   programmeAmounts_ = programmeFeeAmounts(at(data, "programme_plan"));
@@ -355,11 +367,11 @@ void CollegeSemesterFeesScreen::refreshState() {
   const qsizetype n = changed.size();
   save_->setText(n == 0 ? u"Save"_s : QString(u"Save "_s + QString::number(n) + (n == 1 ? u" semester"_s : u" semesters"_s)));
   save_->setAccessibleName(save_->text());
-  save_->setEnabled(n > 0 && !bad && !saving_ && !busy());
+  save_->setEnabled(n > 0 && !bad && !saving_ && !busy() && planFor_ == chosenKey());
 }
 
 QCoro::Task<void> CollegeSemesterFeesScreen::save() {
-  if (saving_ || !plan_.is_object()) co_return;
+  if (saving_ || !plan_.is_object() || planFor_ != chosenKey()) co_return;
   const QList<int> changed = changedFeeSemesters(typed_, loaded_);
   if (changed.isEmpty() || feeAmountProblem(plan_, typed_)) co_return;
   ApiClient *api = client();

@@ -52,6 +52,9 @@ private:
   std::vector<Json> programmes_, batches_;
   bool programmesRead_ = false;
   QString programmeId_, batchId_, batchesFor_;
+  // whose plan is shown: the programme and batch it was read for
+  QString planFor_;
+  QString chosenKey() const { return programmeId_ + u'|' + batchId_; }
   Json plan_;
   QHash<QString, QString> loaded_;
   QHash<QString, double> programmeAmounts_;

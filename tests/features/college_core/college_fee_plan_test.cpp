@@ -128,5 +128,21 @@ TEST_F(FeePlanScreen, ABatchShowsTheProgrammeFeeAsItsHints) {
   EXPECT_EQ(s->batchId(), QString());
 }
 
+TEST_F(FeePlanScreen, APlanThatCouldNotBeReadIsNeverSavedOver) {
+  auto *s = openScreen();
+  QTest::keyClicks(s->field(2, u"t"_s), u"40000"_s);
+  ASSERT_TRUE(s->saveButton()->isEnabled());
+  // the batch's plan fails: the programme's amounts must not be saved as the batch's own
+  sw.fake->reply("GET", batchPlanPath, 503, Json{{"detail", "Plans are being moved."}});
+  s->chooseBatch(u"b1"_s);
+  EXPECT_FALSE(s->saveButton()->isEnabled()); // at once, before the read answers
+  waitIdle(s);
+  EXPECT_EQ(lastSnack(), u"Plans are being moved."_s);
+  EXPECT_FALSE(s->field(2, u"t"_s));
+  EXPECT_FALSE(s->saveButton()->isEnabled());
+  run(s->save());
+  EXPECT_EQ(count("PUT", u"/api/payments/college-fees/plan"_s), 0);
+}
+
 } // namespace
 } // namespace kavrel::college_core
