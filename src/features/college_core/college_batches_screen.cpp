@@ -205,7 +205,7 @@ void CollegeBatchesScreen::present(const Json &data) {
   showContent();
   for (const Json &b : batches) {
     auto *inner = new QWidget;
-    inner->setObjectName(u"batchTile"_s);
+    inner->setObjectName(u"batchLines"_s);
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(4);
@@ -231,7 +231,15 @@ void CollegeBatchesScreen::present(const Json &data) {
       col->addWidget(plainLine(status.isEmpty() ? status : status.left(1).toUpper() + status.mid(1), inner, Kv::muted, 12));
     }
     const QString id = str(at(b, "id"));
-    auto *tile = new TapFrame(inner, [self = QPointer<CollegeBatchesScreen>(this), id] {
+    auto *row = new QWidget;
+    row->setObjectName(u"batchTile"_s);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 12, 0);
+    line->addWidget(inner, 1);
+    auto *chevron = new QLabel(row);
+    chevron->setPixmap(kvPixmap(KvIcon::chevron, Kv::muted, 18));
+    line->addWidget(chevron);
+    auto *tile = new TapFrame(row, [self = QPointer<CollegeBatchesScreen>(this), id] {
       if (self) self->openBatch(id);
     });
     tile->setAccessibleName(str(at(b, "name")));
