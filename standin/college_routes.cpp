@@ -82,7 +82,15 @@ Json attendanceOf(const Json &doc, const QString &registrationId) {
   }
   const double percent = std::round(attended * 1000.0 / held) / 10.0;
   out["percent"] = percent;
-  out["status"] = percent >= 75 ? "ok" : percent >= 65 ? "condonable" : "detained";
+  // the college's rule, 75 and 65 until the principal sets one
+  const Json rule = doc.contains("attendance_rule") ? doc["attendance_rule"] : Json::object();
+  const double minimum = rule.contains("minimum") ? number(rule, "minimum") : 75;
+  const double from = rule.contains("condonable_from") ? number(rule, "condonable_from") : 65;
+  out["status"] = percent >= minimum ? "ok" : percent >= from ? "condonable" : "detained";
+  if (reg && out["status"] == "condonable" && !text(*reg, "condoned_reason").isEmpty()) {
+    out["status"] = "condoned";
+    out["condoned_reason"] = (*reg)["condoned_reason"];
+  }
   return out;
 }
 
@@ -1108,7 +1116,20 @@ Billed billOf(const Json &doc, const Json &student, const Json &plan) {
 
 Json planOf(const Json &doc, const Json &batch, int sem) {
   const std::string key = str(text(batch, "programme_id") + u"|"_s + QString::number(sem));
-  return doc["fee_plan"].contains(key) ? doc["fee_plan"][key] : Json::array();
+  Json plan = doc["fee_plan"].contains(key) ? doc["fee_plan"][key] : Json::array();
+  // a batch's own amounts replace the programme's for those heads
+  const std::string own = str(text(batch, "id") + u"|"_s + QString::number(sem));
+  if (!doc.contains("fee_plan_batch") || !doc["fee_plan_batch"].contains(own)) return plan;
+  for (const Json &line : doc["fee_plan_batch"][own]) {
+    bool replaced = false;
+    for (Json &p : plan)
+      if (text(p, "component") == text(line, "component")) {
+        p = line;
+        replaced = true;
+      }
+    if (!replaced) plan.push_back(line);
+  }
+  return plan;
 }
 
 QString invoiceStatus(const Json &inv) {

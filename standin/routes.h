@@ -106,6 +106,8 @@ void addCollegeGrievanceRoutes(Router &router, Service &service);
 void addCollegeQualityRoutes(Router &router, Service &service);
 // A college's examiners by session and its supplementary sittings for failed courses.
 void addCollegeExamRoutes(Router &router, Service &service);
+// A college batch's page and students, course teachers, eligibility and the semester fee plan.
+void addCollegeBatchRoutes(Router &router, Service &service);
 
 // The library's catalogue and loans, with the demo school's books and library documents.
 void addLibraryRoutes(Router &router, Service &service);
@@ -217,6 +219,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegeGrievanceRoutes(router, service);
   addCollegeQualityRoutes(router, service);
   addCollegeExamRoutes(router, service);
+  addCollegeBatchRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
   addServerRoutes(router, service);

@@ -17,6 +17,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/tap_frame.h"
 #include "features/exams/all_subjects_marks_screen.h"
 #include "features/migration/migration_template_screen.h"
 #include "features/exams/manage_exam_screen.h"
@@ -235,6 +236,8 @@ public:
       shoot(*app, folder, u"tool-migration-template"_s, true);
       shell->popToRoot();
     }
+    // the college's batch page, which its batch list opens
+    if (key == u"principal" && account.only && QLatin1String(account.only) == u"/college") collegeBatchPage(*app, *shell, folder, routes);
     // the school's own desks: the college's accounts have none of them
     if (key == u"parent" && !account.only) familyFeeDocuments(*app, *shell, folder);
     if (key == u"teacher" && !account.only) teacherExamDesk(*app, *shell, folder);
@@ -376,6 +379,26 @@ public:
     return **result;
   }
   static QCoro::Task<Json> readJson(Session &session, QString path) { co_return co_await session.client.get(path); }
+
+  // A college batch's own page, opened from the first tile of the batch list.
+  void collegeBatchPage(KavrelApp &app, AppShell &shell, const QString &folder, const RouteTable &routes) {
+    const QString what = folder + u"/college-batch"_s;
+    QWidget *list = nullptr;
+    for (const auto &[href, builder] : routes)
+      if (href == u"/college/batches" && builder) list = builder(&shell);
+    if (!list) return fail(what, u"no batch list to open a batch from"_s);
+    shell.push(list);
+    QWidget *tile = nullptr;
+    QTest::qWaitFor([&] { return (tile = list->findChild<QWidget *>(u"batchTile"_s)) != nullptr; }, settleMs);
+    auto *tap = tile ? qobject_cast<TapFrame *>(tile->parentWidget()) : nullptr;
+    if (!tap) {
+      shell.popToRoot();
+      return fail(what, u"no batch to open"_s);
+    }
+    tap->tap();
+    shoot(app, folder, u"college-batch"_s, true);
+    shell.popToRoot();
+  }
 
   // A student's profile, tab by tab, and the portfolio: screens opened with a student's id.
   void studentProfile(KavrelApp &app, AppShell &shell, const QString &folder) {

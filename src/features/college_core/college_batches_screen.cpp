@@ -1,5 +1,9 @@
 #include "features/college_core/college_batches_screen.h"
 
+#include "features/college_core/college_batch_screen.h"
+#include "features/common/page_wait.h"
+#include "features/common/tap_frame.h"
+
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/values/bounded_number.h"
@@ -201,7 +205,7 @@ void CollegeBatchesScreen::present(const Json &data) {
   showContent();
   for (const Json &b : batches) {
     auto *inner = new QWidget;
-    inner->setObjectName(u"batchTile"_s);
+    inner->setObjectName(u"batchLines"_s);
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(4);
@@ -226,8 +230,28 @@ void CollegeBatchesScreen::present(const Json &data) {
     } else {
       col->addWidget(plainLine(status.isEmpty() ? status : status.left(1).toUpper() + status.mid(1), inner, Kv::muted, 12));
     }
-    body()->addWidget(new KvTile(inner));
+    const QString id = str(at(b, "id"));
+    auto *row = new QWidget;
+    row->setObjectName(u"batchTile"_s);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 12, 0);
+    line->addWidget(inner, 1);
+    auto *chevron = new QLabel(row);
+    chevron->setPixmap(kvPixmap(KvIcon::chevron, Kv::muted, 18));
+    line->addWidget(chevron);
+    auto *tile = new TapFrame(row, [self = QPointer<CollegeBatchesScreen>(this), id] {
+      if (self) self->openBatch(id);
+    });
+    tile->setAccessibleName(str(at(b, "name")));
+    body()->addWidget(tile);
   }
+}
+
+QCoro::Task<void> CollegeBatchesScreen::openBatch(QString id) {
+  QPointer<CollegeBatchesScreen> self(this);
+  co_await pushPageAndWait(this, new CollegeBatchScreen(id));
+  // back from the batch: what it changed shows in the list
+  if (self) co_await reload();
 }
 
 QCoro::Task<void> CollegeBatchesScreen::openBatchSheet() {

@@ -48,6 +48,8 @@ public:
   QPushButton *openButton() const { return open_; }
   void setFilter(const QString &programmeId, bool includeClosed);
   QCoro::Task<void> openBatchSheet();
+  // The batch's own page; the list is read again when it closes.
+  QCoro::Task<void> openBatch(QString id);
 
 protected:
   QCoro::Task<Json> fetch() override;

@@ -1,10 +1,13 @@
 #include "features/college_core/college_core_module.h"
 
 #include "features/college_core/college_attendance_screen.h"
+#include "features/college_core/college_batch_screen.h"
 #include "features/college_core/college_batches_screen.h"
 #include "features/college_core/college_courses_screen.h"
 #include "features/college_core/college_departments_screen.h"
 #include "features/college_core/college_examiners_screen.h"
+#include "features/college_core/college_eligibility_screen.h"
+#include "features/college_core/college_fee_plan_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
 #include "features/college_core/college_grade_card_screen.h"
 #include "features/college_core/college_marks_screen.h"
@@ -27,9 +30,8 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   const QString path = href.section(u'?', 0, 0);
   static const QRegularExpression batch(u"^/college/batches/([^/]+)$"_s);
   static const QRegularExpression student(u"^/college/students/([^/]+)$"_s);
-  // a batch's page comes with the structure screens
-  if (batch.match(path).hasMatch()) return nullptr;
-  // the id is passed as it stands, not decoded
+  // the ids are passed as they stand, not decoded
+  if (const auto m = batch.match(path); m.hasMatch()) return new CollegeBatchScreen(m.captured(1));
   if (const auto m = student.match(path); m.hasMatch()) return new CollegeGradeCardScreen(m.captured(1));
   if (path == u"/college") return new CollegeOverviewScreen;
   if (path == u"/college/departments") return new CollegeDepartmentsScreen;
@@ -38,6 +40,8 @@ QWidget *buildModuleScreen(const QString &roleKey, const QString &href) {
   if (path == u"/college/courses") return new CollegeCoursesScreen;
   if (path == u"/college/registration") return new CollegeRegistrationScreen;
   if (path == u"/college/attendance") return new CollegeClassAttendanceScreen;
+  if (path == u"/college/eligibility") return new CollegeEligibilityScreen;
+  if (path == u"/college/fees") return new CollegeSemesterFeesScreen;
   if (path == u"/college/fee-billing") return new CollegeFeeBillingScreen;
   if (path == u"/college/examiners") return new CollegeExaminersScreen;
   if (path == u"/college/marks") return new CollegeMarksScreen;

@@ -1,5 +1,7 @@
 #include "features/college_core/college_courses_screen.h"
 
+#include "features/college_core/college_teachers_sheet.h"
+
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/values/bounded_number.h"
@@ -619,8 +621,10 @@ QWidget *CollegeCoursesScreen::courseCard(const Json &c) {
                            nullptr, Kv::secondary, 12.5);
   pass->setWordWrap(true);
   box->addWidget(pass);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
+  // the card's actions wrap in a narrow window
+  auto *actions = new QWidget;
+  auto *buttons = new FlowLayout(actions, 4);
+  buttons->setContentsMargins(0, 0, 0, 0);
   auto *edit = new QPushButton(u"Edit"_s);
   edit->setProperty("kind", u"text"_s);
   edit->setAccessibleName(u"Edit "_s + str(at(c, "code")));
@@ -635,9 +639,16 @@ QWidget *CollegeCoursesScreen::courseCard(const Json &c) {
   connect(assess, &QPushButton::clicked, this, [self, copy] {
     if (self) self->openSheet(new AssessmentSheet(copy, self));
   });
+  auto *teachers = new QPushButton(u"Teachers"_s);
+  teachers->setProperty("kind", u"text"_s);
+  teachers->setAccessibleName(u"Teachers of "_s + str(at(c, "code")));
+  connect(teachers, &QPushButton::clicked, this, [self, copy] {
+    if (self) self->openSheet(new TeachersSheet(copy, self));
+  });
+  buttons->addWidget(teachers);
   buttons->addWidget(assess);
   buttons->addWidget(edit);
-  box->addLayout(buttons);
+  box->addWidget(actions);
   if (at(c, "active") == Json(false)) {
     auto *fade = new QGraphicsOpacityEffect(k);
     fade->setOpacity(0.6);

@@ -1,5 +1,9 @@
 #include "features/college_core/college_overview_screen.h"
 
+#include "features/college_core/college_batch_screen.h"
+#include "features/common/page_wait.h"
+#include "features/common/tap_frame.h"
+
 #include "core/net/api_client.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
@@ -133,13 +137,29 @@ void CollegeOverviewScreen::present(const Json &data) {
   c->setObjectName(u"batchesRunning"_s);
   if (batches.empty()) box->addWidget(plainLine(u"None yet."_s, nullptr, Kv::muted, 13));
   for (const Json &b : batches) {
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(10, 6, 10, 6);
     auto *line = new QVBoxLayout;
     line->setSpacing(1);
-    line->addWidget(plainLine(str(at(b, "name")), nullptr, Kv::ink, 14, 700));
+    line->addWidget(plainLine(str(at(b, "name")), inner, Kv::ink, 14, 700));
     line->addWidget(plainLine(u"Semester "_s + str(at(b, "current_semester")) + u" of "_s + str(at(b, "total_semesters")) +
                                   u" · "_s + str(at(b, "students")) + u" students"_s,
-                              nullptr, Kv::muted, 12.5));
-    box->addLayout(line);
+                              inner, Kv::muted, 12.5));
+    row->addLayout(line, 1);
+    auto *chevron = new QLabel(inner);
+    chevron->setPixmap(kvPixmap(KvIcon::chevron, Kv::muted, 18));
+    row->addWidget(chevron);
+    const QString id = str(at(b, "id"));
+    auto *tap = new TapFrame(inner, [self, id] {
+      if (!self) return;
+      // back from the batch: the figures may have changed
+      self->away_ = true;
+      pushPage(self, new CollegeBatchScreen(id));
+    }, {0, 0, 0, 4});
+    tap->setObjectName(u"runningBatch"_s);
+    tap->setAccessibleName(str(at(b, "name")));
+    box->addWidget(tap);
   }
   body()->addWidget(c);
 }

@@ -5,6 +5,7 @@
 #include "e2e/screen_waits.h"
 #include "features/college_core/college_attendance_screen.h"
 #include "features/college_core/college_batches_screen.h"
+#include "features/college_core/college_batch_screen.h"
 #include "features/college_core/college_core_module.h"
 #include "features/college_core/college_departments_screen.h"
 #include "features/college_core/college_fee_billing_screen.h"
@@ -79,6 +80,11 @@ TEST(CollegeRouter, OnlyThePrincipalAndOnlyWholePaths) {
   std::unique_ptr<QWidget> card(buildModuleScreen(u"principal"_s, u"/college/students/s%201"_s));
   ASSERT_TRUE(qobject_cast<CollegeGradeCardScreen *>(card.get()));
   EXPECT_EQ(qobject_cast<CollegeGradeCardScreen *>(card.get())->studentId(), u"s%201"_s); // not decoded
+  EXPECT_EQ(built("principal", "/college/eligibility"), u"collegeEligibilityScreen"_s);
+  EXPECT_EQ(built("principal", "/college/fees"), u"collegeSemesterFeesScreen"_s);
+  std::unique_ptr<QWidget> batch(buildModuleScreen(u"principal"_s, u"/college/batches/b%207?x=1"_s));
+  ASSERT_TRUE(qobject_cast<CollegeBatchScreen *>(batch.get()));
+  EXPECT_EQ(qobject_cast<CollegeBatchScreen *>(batch.get())->batchId(), u"b%207"_s); // not decoded
   for (const char *href : {"/college/", "/college/batches/", "/college/batches/7/x", "/College", "/college/marks/"})
     EXPECT_EQ(built("principal", href), QString()) << href;
   for (const char *role : {"teacher", "Principal", ""}) EXPECT_EQ(built(role, "/college"), QString()) << role;
