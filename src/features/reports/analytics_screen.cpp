@@ -387,6 +387,11 @@ QCoro::Task<void> AnalyticsScreen::pickDay(QString key) {
   redraw();
 }
 
+Json AnalyticsScreen::appliedFilters() const {
+  if (result_ && result_->contains("filtersApplied") && (*result_)["filtersApplied"].is_object()) return (*result_)["filtersApplied"];
+  return Json::object();
+}
+
 QStringList AnalyticsScreen::headers() const {
   QStringList out;
   if (!result_) return out;
@@ -507,9 +512,7 @@ QCoro::Task<void> AnalyticsScreen::audited(QString format) {
   ApiClient *c = writes();
   if (!c || !selected_) co_return;
   QPointer self(this);
-  const Json applied = result_ && result_->contains("filtersApplied") && (*result_)["filtersApplied"].is_object()
-                           ? (*result_)["filtersApplied"]
-                           : Json::object();
+  const Json applied = appliedFilters();
   ReportsApi api(*c);
   try {
     auto telling = api.exportReport(*selected_, applied, format);

@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace kavrel {
 
 class ApiClient;
 class KvAppBar;
+class ReportsApi;
 
 using ReportFilterValues = QMap<QString, QString>;
 
@@ -83,7 +85,12 @@ private:
   QWidget *auditCard();
   QCoro::Task<void> pickDay(QString key);
   QCoro::Task<void> audited(QString format);
+  // One write the user asked for: a failure is said in the snack bar; a success says `done`
+  // (when given), reads the side lists again and gives the reply.
+  QCoro::Task<std::optional<Json>> sideWrite(std::function<QCoro::Task<Json>(ReportsApi &)> call, QString done);
   QCoro::Task<void> refreshAll();
+  // The result's `filtersApplied`, an empty map without one.
+  Json appliedFilters() const;
   QStringList headers() const;
   QList<QStringList> rows() const;
   ApiClient *client() const;

@@ -8,6 +8,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/save_failure.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/reports/analytics_screen.h"
@@ -29,18 +30,6 @@ QString member(const Json &map, const char *key) {
   const auto it = map.find(key);
   if (it == map.end() || it->is_null()) return {};
   return textOf(*it);
-}
-
-QString failureOf(const std::exception_ptr &e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const ApiError &a) {
-    return a.message;
-  } catch (const std::exception &x) {
-    return QString::fromUtf8(x.what());
-  } catch (...) {
-    return u"Something went wrong."_s;
-  }
 }
 
 QPushButton *rowButton(const QString &text, const QString &name, bool danger = false) {
@@ -191,13 +180,33 @@ QWidget *AnalyticsScreen::auditCard() {
 
 // ---- the actions --------------------------------------------------------------------------
 
+QCoro::Task<std::optional<Json>> AnalyticsScreen::sideWrite(std::function<QCoro::Task<Json>(ReportsApi &)> call, QString done) {
+  ApiClient *c = writes();
+  if (!c) co_return std::nullopt;
+  QPointer self(this);
+  ReportsApi api(*c);
+  std::optional<Json> reply;
+  std::exception_ptr failure;
+  try {
+    auto sending = call(api);
+    reply = co_await std::move(sending);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return std::nullopt;
+  if (failure) {
+    showSnack(this, failureMessage(failure));
+    co_return std::nullopt;
+  }
+  if (!done.isEmpty()) showSnack(this, done);
+  loadSide();
+  co_return reply;
+}
+
 QCoro::Task<void> AnalyticsScreen::saveTemplate() {
   if (!selected_) co_return;
   QPointer self(this);
-  const QString reportKey = *selected_;
-  const Json filters = result_ && result_->contains("filtersApplied") && (*result_)["filtersApplied"].is_object()
-                           ? (*result_)["filtersApplied"]
-                           : Json::object();
+  Json body{{"name", ""}, {"report_key", ss(*selected_)}, {"filters", appliedFilters()}};
   auto asking = auth::askText(this, {.title = u"Save as template"_s,
                                      .label = u"Template Name"_s,
                                      .initial = reportTitle(),
@@ -205,23 +214,9 @@ QCoro::Task<void> AnalyticsScreen::saveTemplate() {
                                      .fieldName = u"templateName"_s});
   const std::optional<QString> name = co_await std::move(asking);
   if (!self || !name) co_return;
-  ApiClient *c = writes();
-  if (!c) co_return;
-  ReportsApi api(*c);
-  std::exception_ptr failure;
-  try {
-    auto saving = api.saveTemplate(Json{{"name", ss(name->trimmed())}, {"report_key", ss(reportKey)}, {"filters", filters}});
-    co_await std::move(saving);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    showSnack(this, failureOf(failure));
-    co_return;
-  }
-  showSnack(this, u"Template saved"_s);
-  loadSide();
+  body["name"] = ss(name->trimmed());
+  auto saving = sideWrite([body](ReportsApi &api) { return api.saveTemplate(body); }, u"Template saved"_s);
+  co_await std::move(saving);
 }
 
 void AnalyticsScreen::applyTemplate(const Json &entry) {
@@ -249,111 +244,52 @@ void AnalyticsScreen::applyTemplate(const Json &entry) {
 }
 
 QCoro::Task<void> AnalyticsScreen::deleteTemplate(Json entry) {
-  ApiClient *c = writes();
-  if (!c) co_return;
-  QPointer self(this);
-  ReportsApi api(*c);
-  std::exception_ptr failure;
-  try {
-    auto deleting = api.deleteTemplate(member(entry, "id"));
-    co_await std::move(deleting);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    showSnack(this, failureOf(failure));
-    co_return;
-  }
-  showSnack(this, u"Template deleted"_s);
-  loadSide();
+  const QString id = member(entry, "id");
+  auto deleting = sideWrite([id](ReportsApi &api) { return api.deleteTemplate(id); }, u"Template deleted"_s);
+  co_await std::move(deleting);
 }
 
 QCoro::Task<void> AnalyticsScreen::schedule() {
   if (!selected_) co_return;
   QPointer self(this);
   const QString reportKey = *selected_;
-  const Json filters = result_ && result_->contains("filtersApplied") && (*result_)["filtersApplied"].is_object()
-                           ? (*result_)["filtersApplied"]
-                           : Json::object();
+  const Json filters = appliedFilters();
   auto asking = askSchedule(this, reportTitle());
   const std::optional<ScheduleAnswer> answer = co_await std::move(asking);
   if (!self || !answer) co_return;
-  ApiClient *c = writes();
-  if (!c) co_return;
   Json recipients = Json::array();
   for (const QString &r : reports::recipientsOf(answer->recipients)) recipients.push_back(ss(r));
-  ReportsApi api(*c);
-  std::exception_ptr failure;
-  try {
-    auto creating = api.createSchedule(Json{{"report_key", ss(reportKey)},
-                                            {"name", ss(answer->name.trimmed())},
-                                            {"filters", filters},
-                                            {"frequency", ss(answer->frequency)},
-                                            {"recipients", recipients},
-                                            {"export_format", "csv"}});
-    co_await std::move(creating);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    showSnack(this, failureOf(failure));
-    co_return;
-  }
-  showSnack(this, u"Report scheduled"_s);
-  loadSide();
+  const Json body{{"report_key", ss(reportKey)},
+                  {"name", ss(answer->name.trimmed())},
+                  {"filters", filters},
+                  {"frequency", ss(answer->frequency)},
+                  {"recipients", recipients},
+                  {"export_format", "csv"}};
+  auto creating = sideWrite([body](ReportsApi &api) { return api.createSchedule(body); }, u"Report scheduled"_s);
+  co_await std::move(creating);
 }
 
 QCoro::Task<void> AnalyticsScreen::runNow(Json entry) {
   if (runningSchedule_) co_return;
-  ApiClient *c = writes();
-  if (!c) co_return;
   QPointer self(this);
   const QString id = member(entry, "id");
   runningSchedule_ = id;
   redrawSide();
-  ReportsApi api(*c);
-  std::optional<Json> reply;
-  std::exception_ptr failure;
-  try {
-    auto running = api.runScheduleNow(id);
-    reply = co_await std::move(running);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto running = sideWrite([id](ReportsApi &api) { return api.runScheduleNow(id); }, QString());
+  const std::optional<Json> reply = co_await std::move(running);
   if (!self) co_return;
   runningSchedule_.reset();
   redrawSide();
-  if (failure) {
-    showSnack(this, failureOf(failure));
-    co_return;
-  }
+  if (!reply) co_return;
   const QString status = reply->contains("last_status") && !(*reply)["last_status"].is_null() ? member(*reply, "last_status") : u"unknown"_s;
   const QString error = member(*reply, "last_error");
   showSnack(this, status == u"ok"_s ? u"Ran and delivered"_s : u"Ran — "_s + (error.isEmpty() ? status : error));
-  loadSide();
 }
 
 QCoro::Task<void> AnalyticsScreen::deleteSchedule(Json entry) {
-  ApiClient *c = writes();
-  if (!c) co_return;
-  QPointer self(this);
-  ReportsApi api(*c);
-  std::exception_ptr failure;
-  try {
-    auto deleting = api.deleteSchedule(member(entry, "id"));
-    co_await std::move(deleting);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
-    showSnack(this, failureOf(failure));
-    co_return;
-  }
-  showSnack(this, u"Schedule removed"_s);
-  loadSide();
+  const QString id = member(entry, "id");
+  auto deleting = sideWrite([id](ReportsApi &api) { return api.deleteSchedule(id); }, u"Schedule removed"_s);
+  co_await std::move(deleting);
 }
 
 } // namespace kavrel
