@@ -167,7 +167,7 @@ Made attendanceByClass(Service &s, const QString &school, const Json &filters) {
   QSqlQuery q = s.db.run(u"SELECT c.name, SUM(a.status IN ('present', 'late')), COUNT(*) FROM attendance a "
                          "JOIN students st ON st.id = a.person_id JOIN sections se ON se.id = st.section_id "
                          "JOIN classes c ON c.id = se.class_id WHERE a.school_id = ? AND a.person_type = 'student' "
-                         "AND (? = '' OR a.date >= ?) AND (? = '' OR a.date <= ?) GROUP BY c.id ORDER BY c.sort_order"_s,
+                         "AND (COALESCE(?, '') = '' OR a.date >= ?) AND (COALESCE(?, '') = '' OR a.date <= ?) GROUP BY c.id ORDER BY c.sort_order"_s,
                          {school, from, from, to, to});
   qint64 present = 0, marked = 0;
   Json points = Json::array();
@@ -190,8 +190,8 @@ Made feeReceipts(Service &s, const QString &school, const Json &filters) {
   Made m{u"Receipts by payment mode"_s, u"Fees & Billing"_s};
   const QString from = filterOf(filters, "date_from"), to = filterOf(filters, "date_to"), mode = filterOf(filters, "payment_mode");
   QSqlQuery q = s.db.run(u"SELECT method, COUNT(*), SUM(amount) FROM payments WHERE school_id = ? AND status = 'success' "
-                         "AND (? = '' OR substr(created_at, 1, 10) >= ?) AND (? = '' OR substr(created_at, 1, 10) <= ?) "
-                         "AND (? = '' OR method = ?) GROUP BY method ORDER BY SUM(amount) DESC"_s,
+                         "AND (COALESCE(?, '') = '' OR substr(created_at, 1, 10) >= ?) AND (COALESCE(?, '') = '' OR substr(created_at, 1, 10) <= ?) "
+                         "AND (COALESCE(?, '') = '' OR method = ?) GROUP BY method ORDER BY SUM(amount) DESC"_s,
                          {school, from, from, to, to, mode, mode});
   qint64 count = 0, paise = 0;
   Json segments = Json::array();
@@ -238,7 +238,8 @@ Made schoolReport(Service &s, const QString &school, const QString &key, const J
   if (key == u"exam_averages"_s) {
     Made m{u"Exam averages"_s, u"Academic"_s};
     Json points = Json::array();
-    for (const Json &e : home::academic(s.db, school)["exam_performance"]) {
+    const Json academic = home::academic(s.db, school);
+    for (const Json &e : academic["exam_performance"]) {
       m.rows.push_back(Json{{"exam", e["title"]}, {"avg_pct", e["avg_pct"]}, {"results", e["results"]}});
       points.push_back(Json{{"label", e["title"]}, {"value", e["avg_pct"]}});
     }
@@ -288,7 +289,7 @@ Made schoolReport(Service &s, const QString &school, const QString &key, const J
     Made m{u"Staff directory"_s, u"Staff / HR"_s};
     const QString department = filterOf(filters, "department"), designation = filterOf(filters, "designation");
     QSqlQuery q = s.db.run(u"SELECT first_name || ' ' || COALESCE(last_name, ''), employee_no, designation, department, email "
-                           "FROM staff WHERE school_id = ? AND (? = '' OR department = ?) AND (? = '' OR designation = ?) "
+                           "FROM staff WHERE school_id = ? AND (COALESCE(?, '') = '' OR department = ?) AND (COALESCE(?, '') = '' OR designation = ?) "
                            "ORDER BY employee_no"_s,
                            {school, department, department, designation, designation});
     while (q.next())
@@ -383,7 +384,7 @@ Made platformReport(Service &s, const QString &key, const Json &filters) {
     Made m{u"Members by role"_s, u"Platform Overview"_s};
     const QString role = filterOf(filters, "user_role");
     QSqlQuery q = s.db.run(u"SELECT role, COUNT(*), COUNT(DISTINCT school_id) FROM memberships WHERE status = 'active' "
-                           "AND (? = '' OR role = ?) GROUP BY role ORDER BY COUNT(*) DESC"_s,
+                           "AND (COALESCE(?, '') = '' OR role = ?) GROUP BY role ORDER BY COUNT(*) DESC"_s,
                            {role, role});
     Json points = Json::array();
     while (q.next()) {

@@ -70,6 +70,22 @@ TEST_F(ReportCatalogE2e, TheOfficeExportsAndSchedulesItsFeeReport) {
   delete screen;
 }
 
+// Every category of the hub opens on a report with rows of the demo school.
+TEST_F(ReportCatalogE2e, EveryCategoryOpensFilled) {
+  signIn("principal");
+  AnalyticsScreen *screen = open(u"overview"_s, false);
+  std::vector<QString> keys;
+  for (const Json &c : screen->categories()) keys.push_back(qs(c.value("key", "")));
+  ASSERT_GE(keys.size(), 10u);
+  for (const QString &key : keys) {
+    screen->openCategory(key);
+    ASSERT_TRUE(waitUntil([&] { return !screen->generating(); })) << qPrintable(key);
+    ASSERT_TRUE(screen->result()) << qPrintable(key) << " " << qPrintable(screen->generationError().value_or(QString()));
+    EXPECT_FALSE((*screen->result())["rows"].empty()) << qPrintable(key);
+  }
+  delete screen;
+}
+
 TEST_F(ReportCatalogE2e, ThePlatformAppliesASavedTemplate) {
   app = std::make_unique<AppState>(AppState::Options{
       std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
