@@ -345,6 +345,9 @@ QWidget *AnalyticsScreen::filterInput(const QString &key) {
     field->setObjectName(name);
     field->setProperty("kind", u"outlined"_s);
     field->setAccessibleName(f.label + u": "_s + (value.isEmpty() ? u"Any"_s : value));
+    // it reads as a field: the date (or "Any", greyed) at the left
+    field->setStyleSheet(u"text-align: left; padding-left: 14px;"_s +
+                         (value.isEmpty() ? u" color: %1;"_s.arg(kvCss(Kv::muted)) : QString()));
     connect(field, &QPushButton::clicked, this, [this, key] { pickDay(key); });
     line->addWidget(field, 1);
     auto *trailing = new QToolButton(row);
