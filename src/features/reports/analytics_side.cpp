@@ -167,6 +167,7 @@ QWidget *AnalyticsScreen::auditCard() {
     // cut with "…" where the row is narrower than the key
     auto *report = new ClampText(key.isEmpty() ? u"—"_s : key, 1, row);
     report->setObjectName(u"auditReport"_s);
+    report->setFont(kvFont(13));
     report->setToolTip(report->fullText().toHtmlEscaped());
     report->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(report, 1);
