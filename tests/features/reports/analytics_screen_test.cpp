@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <qcoro6/qcoro/qcorosignal.h>
 
 namespace kavrel {
 namespace {
@@ -55,8 +56,27 @@ Json generated(const std::string &title, int columns) {
               {"rows", Json::array({row})}};
 }
 
+// Holds the generation of one report until the test lets it through.
+struct Release : QObject {
+  Q_OBJECT
+Q_SIGNALS:
+  void go();
+};
+
+struct HeldTransport : test::FakeTransport {
+  QString heldKey;
+  Release release;
+  QCoro::Task<HttpReply> send(HttpRequest r) override {
+    const Json body = bodyOf(r);
+    if (pathOf(r) == u"/api/reports/generate" && qs(body.value("reportKey", "")) == heldKey) co_await qCoro(&release, &Release::go);
+    auto sending = FakeTransport::send(std::move(r));
+    co_return co_await std::move(sending);
+  }
+};
+
 struct Catalogue : ::testing::Test {
-  test::ScopedWindow sw;
+  std::shared_ptr<HeldTransport> held = std::make_shared<HeldTransport>();
+  test::ScopedWindow sw{held};
   test::FakePlugins fakes;
   Json catalog = catalogue();
   Json reply = generated("Fee collection", 3);
@@ -317,6 +337,28 @@ TEST_F(Catalogue, SchedulingSendsTheTrimmedAddressesAndTheCardsShowTheLists) {
   EXPECT_EQ(lastSnack(), u"Schedule removed"_s);
 }
 
+// The reply for a report the user has since left is not shown under the one now chosen.
+TEST_F(Catalogue, AReplyForAReportSinceLeftIsDropped) {
+  held->heldKey = u"fee_collection"_s;
+  const auto base = sw.fake->handler;
+  sw.fake->handler = [base](const HttpRequest &r) -> test::Scripted {
+    if (test::FakeTransport::pathOf(r) != u"/api/reports/generate") return base(r);
+    const Json body = test::FakeTransport::bodyOf(r);
+    return {200, QByteArray::fromStdString(generated(body.value("reportKey", ""), 2).dump())};
+  };
+  auto *screen = open(u"fees"_s);
+  EXPECT_TRUE(screen->generating());
+  click(screen, u"report:fee_due"_s);
+  ASSERT_TRUE(screen->result());
+  EXPECT_EQ(screen->reportTitle(), u"fee_due"_s);
+  Q_EMIT held->release.go();
+  settle(10);
+  EXPECT_EQ(screen->selected(), u"fee_due"_s);
+  EXPECT_EQ(screen->reportTitle(), u"fee_due"_s);
+  EXPECT_FALSE(screen->generating());
+  delete screen;
+}
+
 TEST_F(Catalogue, TheHubAndThePlatformOpenTheCatalogue) {
   clearRoutesForTest();
   reports_ui::registerReportScreens();
@@ -336,3 +378,5 @@ TEST_F(Catalogue, TheHubAndThePlatformOpenTheCatalogue) {
 
 } // namespace
 } // namespace kavrel
+
+#include "analytics_screen_test.moc"
