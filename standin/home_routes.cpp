@@ -1,5 +1,5 @@
 // The home pages' reads: analytics figures, today's attendance, notifications and notices,
-// the audit trail, the report catalogue and runs, and the family's own records.
+// the audit trail, and the family's own records.
 #include "home_figures.h"
 #include "list_query.h"
 #include "routes.h"
@@ -26,33 +26,6 @@ qint64 limitOf(const Request &r, qint64 fallback, qint64 most) {
             Json{{"field", "limit"}});
   return v;
 }
-
-QString personType(const Request &r) {
-  const QString type = r.arg(u"person_type"_s).value_or(u"student"_s);
-  if (type != u"student"_s && type != u"staff"_s)
-    invalid(422, u"person_type must be \"student\" or \"staff\"."_s, u"invalid_query"_s, Json{{"field", "person_type"}});
-  return type;
-}
-
-
-Reply daySummary(Service &s, const Request &r) {
-  const QString date = r.arg(u"date"_s).value_or(QString());
-  if (!QDate::fromString(date, Qt::ISODate).isValid())
-    invalid(422, u"date must be a date written yyyy-MM-dd."_s, u"invalid_query"_s, Json{{"field", "date"}});
-  QSqlQuery q = s.db.run(u"SELECT COUNT(*), SUM(status = 'present'), SUM(status = 'absent'), SUM(status = 'late') "
-                         "FROM attendance WHERE school_id = ? AND date = ? AND person_type = ?"_s,
-                         {school(r), date, personType(r)});
-  q.next();
-  const qint64 total = q.value(0).toLongLong(), present = q.value(1).toLongLong();
-  return {200, Json{{"date", str(date)},
-                    {"total", total},
-                    {"present", present},
-                    {"absent", q.value(2).toLongLong()},
-                    {"late", q.value(3).toLongLong()},
-                    {"present_pct", total ? std::round(1000.0 * double(present) / double(total)) / 10 : 0.0}}};
-}
-
-
 
 Reply staffSummary(Service &s, const Request &r) {
   const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, {school(r)}).toLongLong();
@@ -144,113 +117,6 @@ Reply audit(Service &s, const Request &r) {
                         {"actor_email", textOrNull(q.value(3))},
                         {"created_at", str(q.value(4).toString())}});
   return {200, rows};
-}
-
-// ---- reports ----------------------------------------------------------------------------
-
-Reply catalog(Service &, const Request &r) {
-  requireStaff(r.who());
-  const auto report = [](const char *key, const char *title) { return Json{{"key", key}, {"title", title}}; };
-  Json categories = Json::array();
-  categories.push_back(Json{{"key", "overview"},
-                            {"label", "Overview"},
-                            {"reports", Json::array({report("school_overview", "The school at a glance")})}});
-  categories.push_back(Json{{"key", "students"},
-                            {"label", "Students"},
-                            {"reports", Json::array({report("class_strength", "Class-wise strength"),
-                                                     report("at_risk_students", "Students at risk")})}});
-  categories.push_back(Json{{"key", "attendance"},
-                            {"label", "Attendance"},
-                            {"reports", Json::array({report("attendance_latest_day", "Attendance on the latest day")})}});
-  categories.push_back(Json{{"key", "finance"},
-                            {"label", "Fees and finance"},
-                            {"reports", Json::array({report("fee_collection", "Fee collection summary")})}});
-  categories.push_back(Json{{"key", "staff"},
-                            {"label", "Staff"},
-                            {"reports", Json::array({report("staff_directory", "Staff directory")})}});
-  return {200, Json{{"categories", categories}}};
-}
-
-Reply generate(Service &s, const Request &r) {
-  requireStaff(r.who());
-  const QString key = requiredText(requiredObject(r.body), "reportKey");
-  const QString sid = school(r);
-  if (key == u"class_strength"_s) {
-    Json rows = Json::array();
-    QSqlQuery q = s.db.run(u"SELECT c.name, se.name, COUNT(st.id), SUM(st.gender = 'female') FROM sections se "
-                           "JOIN classes c ON c.id = se.class_id LEFT JOIN students st ON st.section_id = se.id "
-                           "AND st.status = 'active' WHERE se.school_id = ? GROUP BY se.id ORDER BY c.sort_order, se.name"_s,
-                           {sid});
-    qint64 total = 0;
-    while (q.next()) {
-      total += q.value(2).toLongLong();
-      rows.push_back(Json{{"section", str(q.value(0).toString() + u" "_s + q.value(1).toString())},
-                          {"students", q.value(2).toLongLong()},
-                          {"girls", q.value(3).toLongLong()},
-                          {"boys", q.value(2).toLongLong() - q.value(3).toLongLong()}});
-    }
-    return {200, Json{{"summary", Json::array({Json{{"label", "Students"}, {"value", total}},
-                                               Json{{"label", "Sections"}, {"value", rows.size()}}})},
-                      {"columns", Json::array({Json{{"key", "students"}, {"header", "Students"}}})},
-                      {"rows", rows}}};
-  }
-  if (key == u"at_risk_students"_s) {
-    const Json scan = home::earlyWarning(s.db, sid, 100000);
-    Json rows = Json::array();
-    for (const Json &row : scan["at_risk"])
-      rows.push_back(Json{{"name", row["identity"]["name"]},
-                          {"admission_no", row["identity"]["admission_no"]},
-                          {"risk", row["risk"]},
-                          {"flags", row["flags"].empty() ? "" : row["flags"][0]}});
-    return {200, Json{{"summary", Json::array({Json{{"label", "High risk"}, {"value", scan["counts"]["high"]}},
-                                               Json{{"label", "Watch"}, {"value", scan["counts"]["watch"]}}})},
-                      {"rows", rows}}};
-  }
-  if (key == u"attendance_latest_day"_s) {
-    Request day = r;
-    const QVariant d = s.db.scalar(u"SELECT MAX(date) FROM attendance WHERE school_id = ? AND person_type = 'student'"_s, {sid});
-    day.query.addQueryItem(u"date"_s, d.toString());
-    const Json sum = daySummary(s, day).body;
-    return {200, Json{{"summary", Json::array({Json{{"label", "Present"}, {"value", sum["present"]}},
-                                               Json{{"label", "Absent"}, {"value", sum["absent"]}},
-                                               Json{{"label", "Late"}, {"value", sum["late"]}}})},
-                      {"rows", Json::array()}}};
-  }
-  if (key == u"school_overview"_s) {
-    const Json o = home::overview(s.db, sid);
-    const Json &f = o["fees"];
-    return {200, Json{{"summary", Json::array({Json{{"label", "Students"}, {"value", o["students"]}},
-                                               Json{{"label", "Classes"}, {"value", o["classes"]}},
-                                               Json{{"label", "Staff"}, {"value", o["staff"]}},
-                                               Json{{"label", "Fees collected"}, {"value", f["total_collected"]}},
-                                               Json{{"label", "Fees outstanding"}, {"value", f["outstanding"]}}})},
-                      {"rows", Json::array({Json{{"figure", "Exam average (%)"}, {"value", o["exam_avg_pct"]}},
-                                            Json{{"figure", "Notices published"}, {"value", o["announcements"]}},
-                                            Json{{"figure", "Invoices paid in full"}, {"value", f["paid_count"]}},
-                                            Json{{"figure", "Invoices still due"}, {"value", f["pending_count"]}}})}}};
-  }
-  if (key == u"fee_collection"_s) {
-    const Json f = home::finance(s.db, sid);
-    return {200, Json{{"summary", Json::array({Json{{"label", "Billed"}, {"value", f["total_billed"]}},
-                                               Json{{"label", "Collected"}, {"value", f["total_collected"]}},
-                                               Json{{"label", "Outstanding"}, {"value", f["outstanding"]}}})},
-                      {"data", Json::array({Json{{"status", "Paid in full"}, {"invoices", f["paid_count"]}},
-                                            Json{{"status", "Pending"}, {"invoices", f["pending_count"]}}})}}};
-  }
-  if (key == u"staff_directory"_s) {
-    Json rows = Json::array();
-    QSqlQuery q = s.db.run(u"SELECT first_name || ' ' || COALESCE(last_name, ''), employee_no, designation, department, email "
-                           "FROM staff WHERE school_id = ? ORDER BY employee_no"_s,
-                           {sid});
-    while (q.next())
-      rows.push_back(Json{{"name", str(q.value(0).toString().trimmed())},
-                          {"employee_no", str(q.value(1).toString())},
-                          {"designation", str(q.value(2).toString())},
-                          {"department", textOrNull(q.value(3))},
-                          {"email", textOrNull(q.value(4))}});
-    return {200, Json{{"rows", rows}}};
-  }
-  invalid(404, u"No report is called "_s + key + u"."_s, u"unknown_report"_s);
 }
 
 // ---- the family's own records -------------------------------------------------------------
@@ -373,8 +239,6 @@ void addHomeRoutes(Router &router, Service &s) {
   on("POST", "/api/comm/notifications/read-all", markAllRead);
   on("GET", "/api/comm/announcements", announcements);
   on("GET", "/api/erp/audit", audit);
-  on("GET", "/api/reports/catalog", catalog);
-  on("POST", "/api/reports/generate", generate);
   on("GET", "/api/erp/students/me/profile", myStudentProfile);
   on("GET", "/api/erp/guardians/me", myGuardian);
 }

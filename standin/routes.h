@@ -114,6 +114,8 @@ void addLibraryRoutes(Router &router, Service &service);
 
 // Employees added by the staff import, and the payment transactions of the receipt reports.
 void addImportReportRoutes(Router &router, Service &service);
+// The report catalogue and its runs, exports, templates, schedules and activity trail.
+void addReportCatalogRoutes(Router &router, Service &service);
 // The AI assistant's allowance, conversations and enquiries, the tutor, and online classes.
 void addAiRoutes(Router &router, Service &service);
 // The smart board's AI help and boards taken live.
@@ -205,6 +207,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addTransportRoutes(router, service);
   addTransportDriverRoutes(router, service);
   addImportReportRoutes(router, service);
+  addReportCatalogRoutes(router, service);
   addCollegeRoutes(router, service);
   // the library
   addLibraryRoutes(router, service);

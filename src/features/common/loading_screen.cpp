@@ -195,6 +195,8 @@ void LoadingScreen::setLoadingText(const QString &text) {
 
 void LoadingScreen::setRefreshable(bool on) {
   refreshable_ = on;
+  // a screen that refreshes in its own way takes F5 itself
+  for (QShortcut *key : findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly)) key->setEnabled(on);
   if (!on) refresh_->hide();
 }
 

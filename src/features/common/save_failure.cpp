@@ -21,4 +21,16 @@ QString saveFailureText(std::exception_ptr failure) {
   return u"Could not save."_s;
 }
 
+QString failureMessage(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiError &e) {
+    return e.message;
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return u"Something went wrong."_s;
+}
+
 } // namespace kavrel

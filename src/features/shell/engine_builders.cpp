@@ -156,19 +156,6 @@ std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QStr
     const DatasetConfig d = *dataset;
     return [d](QWidget *) -> QWidget * { return new records::DatasetScreen(d); };
   }
-  if (h.startsWith(u"/analytics/")) {
-    const QString category = h.mid(11);
-    return tableBuilder({u"analyticsScreen"_s, title, QString(), u"No reports in this category."_s,
-                         [category](KavrelApi &api) -> QCoro::Task<EngineTable> {
-                           const Json catalog = co_await api.reports.catalog();
-                           EngineTable t{{u"Report"_s, u"Key"_s}, {}, {}};
-                           for (const Json &c : catalog.value("categories", Json::array()))
-                             if (c.is_object() && textOf(c.value("key", Json(""))) == category)
-                               for (const Json &r : c.value("reports", Json::array()))
-                                 if (r.is_object()) t.rows << QStringList{textOf(r.value("title", Json(""))), textOf(r.value("key", Json("")))};
-                           co_return t;
-                         }});
-  }
   return std::nullopt;
 }
 

@@ -12,7 +12,7 @@ std::optional<ScreenBuilder> moduleBuilderFor(const QString &roleKey, const QStr
   if (auto it = routes.find(href); it != routes.end() && it->second) return it->second;
   const QString h = canonicalModuleHref(roleKey, href);
   if (auto it = routes.find(h); it != routes.end() && it->second) return it->second;
-  // then the generic screens of the records and forms engine; only the analytics screen reads `title`
+  // then the generic screens of the records and forms engine; a certificate page reads `title`
   return engineBuilderFor(roleKey, h, title);
 }
 

@@ -32,7 +32,9 @@ struct ScopedWindow {
   AppScope *scope = new AppScope;
   Json memberships = Json::array();
 
-  ScopedWindow() {
+  // `transport` in place of the plain fake, for a test that holds some replies back
+  explicit ScopedWindow(std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>())
+      : fake(std::move(transport)) {
     scope->session = &session;
     scope->identity = &identity;
     scope->navigator = &navigator;

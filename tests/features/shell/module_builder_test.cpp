@@ -25,7 +25,6 @@ TEST(ModuleBuilder, EveryEngineTableOpensAScreen) {
   installFakePlugins();
   std::vector<std::pair<QString, QString>> cases{// role key, href
                                                  {u"principal"_s, u"/certificate/no-dues"_s},
-                                                 {u"principal"_s, u"/analytics/attendance"_s},
                                                  {u"principal"_s, academicLists().begin()->first},
                                                  {u"principal"_s, rosterSpecs().begin()->first},
                                                  {u"principal"_s, entityForms().front()->href},
