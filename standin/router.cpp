@@ -41,14 +41,36 @@ Reply Router::dispatch(Request request) const {
   const QStringList segments = splitPath(request.path);
   const Route *found = nullptr;
   bool pathKnown = false;
+  // A token without a school passes over a school's route to a platform route of the same path
+  // that follows it (the platform administrator's roll); with none, the school's route refuses it.
+  const Route *schoolRoute = nullptr;
+  QStringList schoolParams;
+  std::optional<bool> withoutSchool;
   for (const Route &route : routes_) {
     QStringList params;
     if (!matches(route, segments, params)) continue;
     pathKnown = true;
     if (route.method != request.method) continue;
+    if (route.access == Access::school && !schoolRoute) {
+      if (!withoutSchool) {
+        const QByteArray header = request.header("Authorization");
+        const std::optional<Claims> claims =
+            header.startsWith("Bearer ") ? verify_(header.mid(7).trimmed()) : std::optional<Claims>();
+        withoutSchool = claims && !claims->schoolId;
+      }
+      if (*withoutSchool) {
+        schoolRoute = &route;
+        schoolParams = std::move(params);
+        continue;
+      }
+    }
     request.params = std::move(params);
     found = &route;
     break;
+  }
+  if (!found && schoolRoute) {
+    found = schoolRoute;
+    request.params = std::move(schoolParams);
   }
   try {
     if (!found) {

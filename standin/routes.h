@@ -126,6 +126,8 @@ QString assistantAnswer(Service &s, const Request &r, const QString &question);
 Json assistantTurn(Service &s, const Request &r, const QString &conversationId, const QString &question, const QString &answer);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
 void addPlatformRoutes(Router &router, Service &service);
+// the platform roll across schools and the plans' writes (see platform_roll_routes.cpp)
+void addPlatformRollRoutes(Router &router, Service &service);
 // The holiday list's writes (its read lives with attendance, which counts the closed days).
 void addCalendarRoutes(Router &router, Service &service);
 void ensurePlatformTables(Db &db);
@@ -204,6 +206,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegeQualityRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
+  addPlatformRollRoutes(router, service);
   // school website
   addSiteRoutes(router, service);
   // members console

@@ -1,0 +1,96 @@
+#pragma once
+// The platform-wide roll's student pages: the add and edit form, the full record, and the
+// record pieces the staff pages share.
+#include "core/values/json.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QWidget>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kavrel {
+class KvPicker;
+class PlatformTapField;
+} // namespace kavrel
+
+namespace kavrel::superadmin {
+
+// A titled card of label-value lines; an empty value reads "—".
+QWidget *rollSection(const QString &title, const QList<QPair<QString, QString>> &lines);
+// The school the administrator has entered, else the row's own school name.
+QString rollSchoolName(const QWidget *context, const Json &row);
+// The "Portal access" lines of a row.
+QList<QPair<QString, QString>> portalLines(const Json &row);
+// The roll's field: a caption over a line edit (named `key`) holding the row's text.
+QLineEdit *rollField(QVBoxLayout *col, const QString &key, const QString &caption, const QString &initial);
+// The red line above a form's button, hidden while empty.
+QLabel *rollError(QWidget *parent);
+// The form's button: `label`, "Saving…" while saving.
+QPushButton *rollSubmit(const QString &label, QWidget *parent);
+// A full-page form or record: the app bar titled `title`, then `page` in a 560-wide column.
+void rollPage(QWidget *screen, const QString &title, QWidget *page);
+
+class PlatformStudentFormScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit PlatformStudentFormScreen(std::optional<Json> row = std::nullopt, QWidget *parent = nullptr);
+  QCoro::Task<void> save();
+  QCoro::Task<void> pickBirthDate();
+  bool saving() const { return saving_; }
+  QString errorText() const;
+  // What a save sends, as typed.
+  QHash<QString, QString> values() const;
+
+protected:
+  void showEvent(QShowEvent *e) override;
+
+private:
+  QCoro::Task<void> loadSections();
+  void placeSectionPicker();
+  bool adding() const { return !row_; }
+
+  const std::optional<Json> row_;
+  QHash<QString, QLineEdit *> edits_;
+  QString gender_, section_, status_;
+  std::vector<std::pair<QString, QString>> sections_;
+  bool started_ = false, saving_ = false;
+  PlatformTapField *birth_ = nullptr;
+  QVBoxLayout *sectionBox_ = nullptr;
+  QLabel *error_ = nullptr;
+  QPushButton *submit_ = nullptr;
+};
+
+class PlatformStudentDetailScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit PlatformStudentDetailScreen(Json row, QWidget *parent = nullptr);
+  QCoro::Task<void> load();
+  const Json &record() const { return s_; }
+  bool loading() const { return loading_; }
+
+protected:
+  void showEvent(QShowEvent *e) override;
+
+private:
+  void draw();
+  QWidget *guardiansCard() const;
+
+  Json s_;
+  bool started_ = false, loading_ = false, refreshFailed_ = false;
+  std::optional<std::vector<Json>> guardians_;
+  std::optional<QString> guardiansError_;
+  QString placement_, year_;
+  QVBoxLayout *column_;
+};
+
+// The dataset's row actions and create screen for students and staff.
+void provideRollScreens();
+
+} // namespace kavrel::superadmin
