@@ -15,9 +15,10 @@ QStringList splitPath(const QString &encodedPath) {
 
 void Router::add(const QByteArray &method, const QString &pattern, Access access, Handler handler) {
   QStringList segments = pattern.split(u'/', Qt::SkipEmptyParts);
-  // the first route of a path answers, so a second one would be dead code that looks served
+  // the first route of a path answers, so a second one would be dead code that looks served;
+  // only a platform route after a school's one of the same path answers the tokens without a school
   for (const Route &r : routes_)
-    if (r.method == method && r.segments == segments)
+    if (r.method == method && r.segments == segments && !(r.access == Access::school && access == Access::account))
       qFatal("stand-in: %s %s is added twice", method.constData(), qPrintable(pattern));
   routes_.push_back({method, std::move(segments), access, std::move(handler)});
 }
