@@ -16,7 +16,9 @@
 #include "features/common/screen_kit.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -49,6 +51,23 @@ QFrame *divider(QWidget *parent) {
   rule->setStyleSheet(u"color: #E3EAF8;"_s);
   return rule;
 }
+
+// A click on a box's title ticks the box.
+class ClickThrough : public QObject {
+public:
+  ClickThrough(QLabel *label, QCheckBox *box) : QObject(label), box_(box) {
+    label->installEventFilter(this);
+    label->setCursor(Qt::PointingHandCursor);
+  }
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() != QEvent::MouseButtonRelease || !box_) return false;
+    box_->click();
+    return true;
+  }
+
+private:
+  QPointer<QCheckBox> box_;
+};
 
 QWidget *column(QVBoxLayout *&col) {
   auto *w = new QWidget;
@@ -251,20 +270,23 @@ void PlanEditorScreen::drawAi() {
 QWidget *PlanEditorScreen::check(const QString &title, const QString &subtitle, Qt::CheckState state,
                                  std::function<void(bool)> onChange, const QString &name, int indent) {
   auto *row = new QWidget;
-  auto *col = new QVBoxLayout(row);
-  col->setContentsMargins(indent, 2, 0, 2);
-  col->setSpacing(0);
-  auto *box = new QCheckBox(title, row);
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(indent, 2, 0, 2);
+  line->setSpacing(8);
+  // the box holds no text of its own, so a long title wraps beside it on a narrow window
+  auto *box = new QCheckBox(row);
   box->setObjectName(name);
   box->setAccessibleName(title);
   box->setTristate(state == Qt::PartiallyChecked);
   box->setCheckState(state);
-  col->addWidget(box);
-  if (!subtitle.isEmpty()) {
-    QLabel *sub = plainLine(subtitle, row, Kv::muted, 12);
-    sub->setContentsMargins(26, 0, 0, 0);
-    col->addWidget(sub);
-  }
+  line->addWidget(box, 0, Qt::AlignTop);
+  auto *words = new QVBoxLayout;
+  words->setSpacing(0);
+  QLabel *label = plainLine(title, row, Kv::ink, 13.5);
+  new ClickThrough(label, box);
+  words->addWidget(label);
+  if (!subtitle.isEmpty()) words->addWidget(plainLine(subtitle, row, Kv::muted, 12));
+  line->addLayout(words, 1);
   QPointer<PlanEditorScreen> self(this);
   connect(box, &QCheckBox::clicked, this, [self, state, name, onChange = std::move(onChange)] {
     if (!self) return;

@@ -1,6 +1,7 @@
 #include "features/superadmin/platform_setup_screen.h"
 
 #include "core/session/app_config.h"
+#include "features/common/clamp_text.h"
 #include "features/common/field_parts.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -173,9 +174,10 @@ PlatformSetupSectionScreen::PlatformSetupSectionScreen(PlatformSetupSection sect
       QPushButton *go = textButton(link.label, body, KvIcon::forward);
       go->setObjectName(u"setupLink"_s);
       go->setAccessibleName(link.label);
+      twoLineButton(go); // a narrow window breaks the label rather than the card
       const QString to = link.href;
       connect(go, &QPushButton::clicked, this, [this, to] { openModuleByHref(this, to); });
-      b->addWidget(go, 0, Qt::AlignLeft);
+      b->addWidget(go);
     }
   }
   col->addWidget(new KvCard(body));

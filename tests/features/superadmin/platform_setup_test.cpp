@@ -33,7 +33,7 @@ TEST(PlatformSetup, OneAreaPerGroupAndLinksOnlyForPlans) {
     page->show();
     settle(1);
     QStringList links;
-    for (QPushButton *b : page->findChildren<QPushButton *>(u"setupLink"_s)) links << b->text();
+    for (QPushButton *b : page->findChildren<QPushButton *>(u"setupLink"_s)) links << b->accessibleName();
     EXPECT_EQ(e2e::shownTexts(page).contains(u"DONE ELSEWHERE"_s), s.key == u"plans") << s.key.toStdString();
     if (s.key == u"plans")
       EXPECT_EQ(links, (QStringList{u"Create, edit and retire plans: Plans"_s, u"Activate, suspend or archive a school: Schools"_s,
