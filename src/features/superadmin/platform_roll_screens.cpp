@@ -114,23 +114,6 @@ QLineEdit *rollField(QVBoxLayout *col, const QString &key, const QString &captio
   return field->edit();
 }
 
-QLabel *rollError(QWidget *parent) {
-  QLabel *error = plainLine(QString(), parent, Kv::danger, 13, 600);
-  error->setObjectName(u"rollError"_s);
-  error->hide();
-  return error;
-}
-
-QPushButton *rollSubmit(const QString &label, QWidget *parent) {
-  auto *b = new QPushButton(label, parent);
-  b->setObjectName(u"rollSubmit"_s);
-  b->setProperty("kind", u"filled"_s);
-  b->setAccessibleName(label);
-  b->setDefault(true);
-  b->setAutoDefault(true);
-  return b;
-}
-
 void rollPage(QWidget *screen, const QString &title, QWidget *page) {
   auto *outer = new QVBoxLayout(screen);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -143,10 +126,82 @@ void rollPage(QWidget *screen, const QString &title, QWidget *page) {
   screen->setAutoFillBackground(true);
 }
 
+// ---- the roll's forms ---------------------------------------------------------------------
+
+RollFormScreen::RollFormScreen(std::optional<Json> row, QWidget *parent) : QWidget(parent), row_(std::move(row)) {}
+
+void RollFormScreen::finish(QVBoxLayout *col, QWidget *page, const QString &title) {
+  error_ = plainLine(QString(), page, Kv::danger, 13, 600);
+  error_->setObjectName(u"rollError"_s);
+  error_->hide();
+  col->addWidget(error_);
+  submit_ = new QPushButton(submitLabel(), page);
+  submit_->setObjectName(u"rollSubmit"_s);
+  submit_->setProperty("kind", u"filled"_s);
+  submit_->setAccessibleName(submitLabel());
+  QPointer<RollFormScreen> self(this);
+  connect(submit_, &QPushButton::clicked, this, [self] {
+    if (self) self->save();
+  });
+  // Enter in any field submits, as the button would
+  for (QLineEdit *e : std::as_const(edits_))
+    connect(e, &QLineEdit::returnPressed, this, [self] {
+      if (self && self->submit_->isEnabled()) self->save();
+    });
+  col->addWidget(submit_);
+  col->addStretch(1);
+  rollPage(this, title, page);
+}
+
+QString RollFormScreen::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
+
+QHash<QString, QString> RollFormScreen::values() const {
+  QHash<QString, QString> v;
+  for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) v.insert(it.key(), it.value()->text());
+  addChoices(v);
+  return v;
+}
+
+QCoro::Task<void> RollFormScreen::save() {
+  if (saving_) co_return;
+  const RollValues v = values();
+  if (const std::optional<QString> problem = missing(v)) {
+    error_->setText(*problem);
+    error_->show();
+    co_return;
+  }
+  ApiClient *client = sessionClientOf(this);
+  if (!client) co_return;
+  saving_ = true;
+  error_->clear();
+  error_->hide();
+  submit_->setEnabled(false);
+  submit_->setText(u"Saving…"_s);
+  QPointer<RollFormScreen> self(this);
+  ErpApi erp(once(this, *client));
+  QString failure;
+  try {
+    co_await send(erp, v);
+  } catch (...) {
+    failure = cpErrorText(std::current_exception());
+  }
+  if (!self) co_return;
+  saving_ = false;
+  submit_->setEnabled(true);
+  submit_->setText(submitLabel());
+  if (!failure.isEmpty()) {
+    error_->setText(failure);
+    error_->show();
+    co_return;
+  }
+  showSnack(this, doneMessage());
+  popPageOf(this);
+}
+
 // ---- the student form ---------------------------------------------------------------------
 
 PlatformStudentFormScreen::PlatformStudentFormScreen(std::optional<Json> row, QWidget *parent)
-    : QWidget(parent), row_(std::move(row)) {
+    : RollFormScreen(std::move(row), parent) {
   setObjectName(u"platformStudentForm"_s);
   const Json r = row_.value_or(Json::object());
   gender_ = rollText(r, "gender");
@@ -214,19 +269,7 @@ PlatformStudentFormScreen::PlatformStudentFormScreen(std::optional<Json> row, QW
     col->addWidget(status);
     col->addSpacing(8);
   }
-  error_ = rollError(page);
-  col->addWidget(error_);
-  submit_ = rollSubmit(adding() ? u"Create student"_s : u"Save changes"_s, page);
-  connect(submit_, &QPushButton::clicked, this, [self] {
-    if (self) self->save();
-  });
-  for (QLineEdit *e : std::as_const(edits_))
-    connect(e, &QLineEdit::returnPressed, this, [self] {
-      if (self && self->submit_->isEnabled()) self->save();
-    });
-  col->addWidget(submit_);
-  col->addStretch(1);
-  rollPage(this, adding() ? u"Add student"_s : u"Edit student"_s, page);
+  finish(col, page, adding() ? u"Add student"_s : u"Edit student"_s);
 }
 
 void PlatformStudentFormScreen::showEvent(QShowEvent *e) {
@@ -236,15 +279,31 @@ void PlatformStudentFormScreen::showEvent(QShowEvent *e) {
   loadSections();
 }
 
-QString PlatformStudentFormScreen::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
+QString PlatformStudentFormScreen::submitLabel() const { return adding() ? u"Create student"_s : u"Save changes"_s; }
+QString PlatformStudentFormScreen::doneMessage() const { return adding() ? u"Student added"_s : u"Student updated"_s; }
 
-QHash<QString, QString> PlatformStudentFormScreen::values() const {
-  QHash<QString, QString> v;
-  for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) v.insert(it.key(), it.value()->text());
+void PlatformStudentFormScreen::addChoices(QHash<QString, QString> &v) const {
   v.insert(u"gender"_s, gender_);
   v.insert(u"section_id"_s, section_);
   v.insert(u"status"_s, status_);
-  return v;
+}
+
+std::optional<QString> PlatformStudentFormScreen::missing(const QHash<QString, QString> &v) const {
+  if (!v.value(u"first_name"_s).trimmed().isEmpty() && !(adding() && v.value(u"admission_no"_s).trimmed().isEmpty()))
+    return std::nullopt;
+  return adding() ? u"Admission No and first name are required."_s : u"First name is required."_s;
+}
+
+QCoro::Task<void> PlatformStudentFormScreen::send(ErpApi &erp, QHash<QString, QString> v) {
+  if (adding()) {
+    const std::optional<QString> source = u"platform"_s;
+    Json body = studentCreateBody(v);
+    co_await erp.createStudent(std::move(body), source);
+  } else {
+    const QString id = fieldText(*row_, "id");
+    Json body = studentUpdateBody(v);
+    co_await erp.updateStudent(id, std::move(body));
+  }
 }
 
 QCoro::Task<void> PlatformStudentFormScreen::loadSections() {
@@ -291,52 +350,6 @@ QCoro::Task<void> PlatformStudentFormScreen::pickBirthDate() {
   const std::optional<QDate> picked = co_await pickDate(this, dateArgs(initial, QDate(1950, 1, 1), today));
   if (!self || !picked) co_return;
   edits_[u"date_of_birth"_s]->setText(picked->toString(u"yyyy-MM-dd"_s));
-}
-
-QCoro::Task<void> PlatformStudentFormScreen::save() {
-  if (saving_) co_return;
-  const RollValues v = values();
-  const bool missing = v.value(u"first_name"_s).trimmed().isEmpty() ||
-                       (adding() && v.value(u"admission_no"_s).trimmed().isEmpty());
-  if (missing) {
-    error_->setText(adding() ? u"Admission No and first name are required."_s : u"First name is required."_s);
-    error_->show();
-    co_return;
-  }
-  ApiClient *client = sessionClientOf(this);
-  if (!client) co_return;
-  saving_ = true;
-  error_->clear();
-  error_->hide();
-  submit_->setEnabled(false);
-  submit_->setText(u"Saving…"_s);
-  QPointer<PlatformStudentFormScreen> self(this);
-  ErpApi erp(once(this, *client));
-  QString failure;
-  try {
-    if (adding()) {
-      const std::optional<QString> source = u"platform"_s;
-      Json body = studentCreateBody(v);
-      co_await erp.createStudent(std::move(body), source);
-    } else {
-      const QString id = fieldText(*row_, "id");
-      Json body = studentUpdateBody(v);
-      co_await erp.updateStudent(id, std::move(body));
-    }
-  } catch (...) {
-    failure = cpErrorText(std::current_exception());
-  }
-  if (!self) co_return;
-  saving_ = false;
-  submit_->setEnabled(true);
-  submit_->setText(adding() ? u"Create student"_s : u"Save changes"_s);
-  if (!failure.isEmpty()) {
-    error_->setText(failure);
-    error_->show();
-    co_return;
-  }
-  showSnack(this, adding() ? u"Student added"_s : u"Student updated"_s);
-  popPageOf(this);
 }
 
 // ---- the student record -------------------------------------------------------------------

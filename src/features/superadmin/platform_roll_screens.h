@@ -16,8 +16,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kavrel {
-class KvPicker;
-class PlatformTapField;
+class ErpApi;
 } // namespace kavrel
 
 namespace kavrel::superadmin {
@@ -30,41 +29,65 @@ QString rollSchoolName(const QWidget *context, const Json &row);
 QList<QPair<QString, QString>> portalLines(const Json &row);
 // The roll's field: a caption over a line edit (named `key`) holding the row's text.
 QLineEdit *rollField(QVBoxLayout *col, const QString &key, const QString &caption, const QString &initial);
-// The red line above a form's button, hidden while empty.
-QLabel *rollError(QWidget *parent);
-// The form's button: `label`, "Saving…" while saving.
-QPushButton *rollSubmit(const QString &label, QWidget *parent);
 // A full-page form or record: the app bar titled `title`, then `page` in a 560-wide column.
 void rollPage(QWidget *screen, const QString &title, QWidget *page);
 
-class PlatformStudentFormScreen : public QWidget {
+// What the roll's add and edit forms share: the typed fields, the required-field sentence, the
+// red failure above the button, "Saving…" while the one write runs, and the page closing once
+// it succeeded.
+class RollFormScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit PlatformStudentFormScreen(std::optional<Json> row = std::nullopt, QWidget *parent = nullptr);
   QCoro::Task<void> save();
-  QCoro::Task<void> pickBirthDate();
   bool saving() const { return saving_; }
   QString errorText() const;
   // What a save sends, as typed.
   QHash<QString, QString> values() const;
 
 protected:
+  RollFormScreen(std::optional<Json> row, QWidget *parent);
+  bool adding() const { return !row_; }
+  // The error line and the button under the fields of `col`, then the page titled `title`.
+  void finish(QVBoxLayout *col, QWidget *page, const QString &title);
+  // The sentence for a required field left empty; nothing when the form may be sent.
+  virtual std::optional<QString> missing(const QHash<QString, QString> &values) const = 0;
+  virtual QCoro::Task<void> send(ErpApi &erp, QHash<QString, QString> values) = 0;
+  virtual QString submitLabel() const = 0;
+  virtual QString doneMessage() const = 0;
+  // The choices held beside the text fields (gender, section, status).
+  virtual void addChoices(QHash<QString, QString> &values) const = 0;
+
+  const std::optional<Json> row_;
+  QHash<QString, QLineEdit *> edits_;
+
+private:
+  bool saving_ = false;
+  QLabel *error_ = nullptr;
+  QPushButton *submit_ = nullptr;
+};
+
+class PlatformStudentFormScreen : public RollFormScreen {
+  Q_OBJECT
+public:
+  explicit PlatformStudentFormScreen(std::optional<Json> row = std::nullopt, QWidget *parent = nullptr);
+  QCoro::Task<void> pickBirthDate();
+
+protected:
   void showEvent(QShowEvent *e) override;
+  std::optional<QString> missing(const QHash<QString, QString> &values) const override;
+  QCoro::Task<void> send(ErpApi &erp, QHash<QString, QString> values) override;
+  QString submitLabel() const override;
+  QString doneMessage() const override;
+  void addChoices(QHash<QString, QString> &values) const override;
 
 private:
   QCoro::Task<void> loadSections();
   void placeSectionPicker();
-  bool adding() const { return !row_; }
 
-  const std::optional<Json> row_;
-  QHash<QString, QLineEdit *> edits_;
   QString gender_, section_, status_;
   std::vector<std::pair<QString, QString>> sections_;
-  bool started_ = false, saving_ = false;
-  PlatformTapField *birth_ = nullptr;
+  bool started_ = false;
   QVBoxLayout *sectionBox_ = nullptr;
-  QLabel *error_ = nullptr;
-  QPushButton *submit_ = nullptr;
 };
 
 class PlatformStudentDetailScreen : public QWidget {

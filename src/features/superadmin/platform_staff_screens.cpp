@@ -24,7 +24,7 @@ namespace kavrel::superadmin {
 using namespace Qt::StringLiterals;
 
 PlatformStaffFormScreen::PlatformStaffFormScreen(std::optional<Json> row, QWidget *parent)
-    : QWidget(parent), row_(std::move(row)) {
+    : RollFormScreen(std::move(row), parent) {
   setObjectName(u"platformStaffForm"_s);
   const Json r = row_.value_or(Json::object());
   // a status outside the two choices (on leave, say) is kept, not turned into "active"
@@ -58,74 +58,30 @@ PlatformStaffFormScreen::PlatformStaffFormScreen(std::optional<Json> row, QWidge
     col->addWidget(status);
     col->addSpacing(8);
   }
-  error_ = rollError(page);
-  col->addWidget(error_);
-  submit_ = rollSubmit(adding() ? u"Create staff"_s : u"Save changes"_s, page);
-  QPointer<PlatformStaffFormScreen> self(this);
-  connect(submit_, &QPushButton::clicked, this, [self] {
-    if (self) self->save();
-  });
-  for (QLineEdit *e : std::as_const(edits_))
-    connect(e, &QLineEdit::returnPressed, this, [self] {
-      if (self && self->submit_->isEnabled()) self->save();
-    });
-  col->addWidget(submit_);
-  col->addStretch(1);
-  rollPage(this, adding() ? u"Add staff"_s : u"Edit staff"_s, page);
+  finish(col, page, adding() ? u"Add staff"_s : u"Edit staff"_s);
 }
 
-QString PlatformStaffFormScreen::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
+QString PlatformStaffFormScreen::submitLabel() const { return adding() ? u"Create staff"_s : u"Save changes"_s; }
+QString PlatformStaffFormScreen::doneMessage() const {
+  return adding() ? u"Staff member added"_s : u"Staff member updated"_s;
+}
+void PlatformStaffFormScreen::addChoices(QHash<QString, QString> &v) const { v.insert(u"status"_s, status_); }
 
-QHash<QString, QString> PlatformStaffFormScreen::values() const {
-  QHash<QString, QString> v;
-  for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) v.insert(it.key(), it.value()->text());
-  v.insert(u"status"_s, status_);
-  return v;
+std::optional<QString> PlatformStaffFormScreen::missing(const QHash<QString, QString> &v) const {
+  if (!v.value(u"first_name"_s).trimmed().isEmpty() && !(adding() && v.value(u"employee_no"_s).trimmed().isEmpty()))
+    return std::nullopt;
+  return adding() ? u"Employee No and first name are required."_s : u"First name is required."_s;
 }
 
-QCoro::Task<void> PlatformStaffFormScreen::save() {
-  if (saving_) co_return;
-  const RollValues v = values();
-  const bool missing = v.value(u"first_name"_s).trimmed().isEmpty() ||
-                       (adding() && v.value(u"employee_no"_s).trimmed().isEmpty());
-  if (missing) {
-    error_->setText(adding() ? u"Employee No and first name are required."_s : u"First name is required."_s);
-    error_->show();
-    co_return;
+QCoro::Task<void> PlatformStaffFormScreen::send(ErpApi &erp, QHash<QString, QString> v) {
+  if (adding()) {
+    Json body = staffCreateBody(v);
+    co_await erp.createStaff(std::move(body));
+  } else {
+    const QString id = fieldText(*row_, "id");
+    Json body = staffUpdateBody(v);
+    co_await erp.updateStaff(id, std::move(body));
   }
-  ApiClient *client = sessionClientOf(this);
-  if (!client) co_return;
-  saving_ = true;
-  error_->clear();
-  error_->hide();
-  submit_->setEnabled(false);
-  submit_->setText(u"Saving…"_s);
-  QPointer<PlatformStaffFormScreen> self(this);
-  ErpApi erp(once(this, *client));
-  QString failure;
-  try {
-    if (adding()) {
-      Json body = staffCreateBody(v);
-      co_await erp.createStaff(std::move(body));
-    } else {
-      const QString id = fieldText(*row_, "id");
-      Json body = staffUpdateBody(v);
-      co_await erp.updateStaff(id, std::move(body));
-    }
-  } catch (...) {
-    failure = cpErrorText(std::current_exception());
-  }
-  if (!self) co_return;
-  saving_ = false;
-  submit_->setEnabled(true);
-  submit_->setText(adding() ? u"Create staff"_s : u"Save changes"_s);
-  if (!failure.isEmpty()) {
-    error_->setText(failure);
-    error_->show();
-    co_return;
-  }
-  showSnack(this, adding() ? u"Staff member added"_s : u"Staff member updated"_s);
-  popPageOf(this);
 }
 
 PlatformStaffDetailScreen::PlatformStaffDetailScreen(Json row, QWidget *parent) : QWidget(parent), row_(std::move(row)) {

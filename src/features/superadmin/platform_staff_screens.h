@@ -2,6 +2,7 @@
 // The platform-wide roll's staff pages: the add and edit form and the record built from the
 // list row.
 #include "core/values/json.h"
+#include "features/superadmin/platform_roll_screens.h"
 
 #include <QHash>
 #include <QWidget>
@@ -15,24 +16,20 @@ class QVBoxLayout;
 
 namespace kavrel::superadmin {
 
-class PlatformStaffFormScreen : public QWidget {
+class PlatformStaffFormScreen : public RollFormScreen {
   Q_OBJECT
 public:
   explicit PlatformStaffFormScreen(std::optional<Json> row = std::nullopt, QWidget *parent = nullptr);
-  QCoro::Task<void> save();
-  bool saving() const { return saving_; }
-  QString errorText() const;
-  QHash<QString, QString> values() const;
+
+protected:
+  std::optional<QString> missing(const QHash<QString, QString> &values) const override;
+  QCoro::Task<void> send(ErpApi &erp, QHash<QString, QString> values) override;
+  QString submitLabel() const override;
+  QString doneMessage() const override;
+  void addChoices(QHash<QString, QString> &values) const override;
 
 private:
-  bool adding() const { return !row_; }
-
-  const std::optional<Json> row_;
-  QHash<QString, QLineEdit *> edits_;
   QString status_;
-  bool saving_ = false;
-  QLabel *error_ = nullptr;
-  QPushButton *submit_ = nullptr;
 };
 
 class PlatformStaffDetailScreen : public QWidget {
