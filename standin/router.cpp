@@ -15,9 +15,10 @@ QStringList splitPath(const QString &encodedPath) {
 
 void Router::add(const QByteArray &method, const QString &pattern, Access access, Handler handler) {
   QStringList segments = pattern.split(u'/', Qt::SkipEmptyParts);
-  // the first route of a path answers, so a second one would be dead code that looks served
+  // the first route of a path answers, so a second one would be dead code that looks served;
+  // only a platform route after a school's one of the same path answers the tokens without a school
   for (const Route &r : routes_)
-    if (r.method == method && r.segments == segments)
+    if (r.method == method && r.segments == segments && !(r.access == Access::school && access == Access::account))
       qFatal("stand-in: %s %s is added twice", method.constData(), qPrintable(pattern));
   routes_.push_back({method, std::move(segments), access, std::move(handler)});
 }
@@ -41,14 +42,36 @@ Reply Router::dispatch(Request request) const {
   const QStringList segments = splitPath(request.path);
   const Route *found = nullptr;
   bool pathKnown = false;
+  // A token without a school passes over a school's route to a platform route of the same path
+  // that follows it (the platform administrator's roll); with none, the school's route refuses it.
+  const Route *schoolRoute = nullptr;
+  QStringList schoolParams;
+  std::optional<bool> withoutSchool;
   for (const Route &route : routes_) {
     QStringList params;
     if (!matches(route, segments, params)) continue;
     pathKnown = true;
     if (route.method != request.method) continue;
+    if (route.access == Access::school && !schoolRoute) {
+      if (!withoutSchool) {
+        const QByteArray header = request.header("Authorization");
+        const std::optional<Claims> claims =
+            header.startsWith("Bearer ") ? verify_(header.mid(7).trimmed()) : std::optional<Claims>();
+        withoutSchool = claims && !claims->schoolId;
+      }
+      if (*withoutSchool) {
+        schoolRoute = &route;
+        schoolParams = std::move(params);
+        continue;
+      }
+    }
     request.params = std::move(params);
     found = &route;
     break;
+  }
+  if (!found && schoolRoute) {
+    found = schoolRoute;
+    request.params = std::move(schoolParams);
   }
   try {
     if (!found) {

@@ -140,6 +140,8 @@ Reply platformFeeSummary(Service &s, const Request &r);
 Reply platformInvoices(Service &s, const Request &r);
 // The control plane's servers (see server_routes.cpp).
 void addServerRoutes(Router &router, Service &service);
+// the platform roll across schools and the plans' writes (see platform_roll_routes.cpp)
+void addPlatformRollRoutes(Router &router, Service &service);
 // The holiday list's writes (its read lives with attendance, which counts the closed days).
 void addCalendarRoutes(Router &router, Service &service);
 void ensurePlatformTables(Db &db);
@@ -227,6 +229,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addPlatformRoutes(router, service);
   addServerRoutes(router, service);
   addAnnouncementRoutes(router, service);
+  addPlatformRollRoutes(router, service);
   // school website
   addSiteRoutes(router, service);
   // members console

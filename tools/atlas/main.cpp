@@ -77,7 +77,14 @@
 #include "features/messages/messages_screen.h"
 #include "features/messages/thread_screen.h"
 // platform console
+#include "features/superadmin/plan_editor_screen.h"
+#include "features/superadmin/platform_roll_screens.h"
+#include "features/superadmin/platform_setup_screen.h"
+#include "features/superadmin/platform_staff_screens.h"
 #include "features/superadmin/school_detail_screen.h"
+#include "features/records/dataset_screen.h"
+#include "core/records/dataset_config.h"
+#include "core/api/control_plane_api.h"
 #include "features/superadmin/schools_screen.h"
 #include "main.h"
 #include "platform/register_plugins.h"
@@ -246,6 +253,7 @@ public:
     if (key == u"student" && !account.only) aiTeacherPage(*app, *shell, folder);
     // platform console: a school's page, which only the tenant list opens
     if (key == u"superadmin") platformSchoolPage(*app, *shell, folder);
+    if (key == u"superadmin") platformRollPages(*app, *shell, folder);
   }
 
   // Every route of the table is opened by a module of the hub (or its office pages), a tab of
@@ -829,6 +837,58 @@ public:
     shoot(app, folder, u"tool-school-detail"_s, true);
     shell.popToRoot();
   }
+  // the roll's list pages (no tab or module of the role opens them), their records and forms,
+  // a set-up area's page and a plan in its editor
+  void platformRollPages(KavrelApp &app, AppShell &shell, const QString &folder) {
+    for (const char *href : {"/students", "/staff"}) {
+      const DatasetConfig *config = datasetFor(u"superadmin"_s, QString::fromLatin1(href));
+      if (!config) return fail(folder + u"/tool-platform"_s + slug(QString::fromLatin1(href)), u"no dataset entry"_s);
+      shell.push(new records::DatasetScreen(*config));
+      shoot(app, folder, u"tool-platform"_s + slug(QString::fromLatin1(href)), true);
+      shell.popToRoot();
+    }
+    const Json student = Json::parse(await(firstRowOf(app.state().session(), u"/api/erp/students?limit=1"_s)).toStdString(), nullptr, false);
+    if (!student.is_object()) return fail(folder + u"/tool-platform-student"_s, u"no student on the platform roll"_s);
+    shell.push(new superadmin::PlatformStudentDetailScreen(student));
+    shoot(app, folder, u"tool-platform-student"_s, true);
+    shell.popToRoot();
+    shell.push(new superadmin::PlatformStudentFormScreen(student));
+    shoot(app, folder, u"tool-platform-student-edit"_s, true);
+    shell.popToRoot();
+    const Json staff = Json::parse(await(firstRowOf(app.state().session(), u"/api/erp/staff?limit=1"_s)).toStdString(), nullptr, false);
+    if (!staff.is_object()) return fail(folder + u"/tool-platform-staff-member"_s, u"no employee on the platform roll"_s);
+    shell.push(new superadmin::PlatformStaffDetailScreen(staff));
+    shoot(app, folder, u"tool-platform-staff-member"_s, true);
+    shell.popToRoot();
+    shell.push(new superadmin::PlatformStaffFormScreen(staff));
+    shoot(app, folder, u"tool-platform-staff-edit"_s, true);
+    shell.popToRoot();
+    shell.push(new superadmin::PlatformSetupSectionScreen(superadmin::platformSetupSections().at(1)));
+    shoot(app, folder, u"tool-setup-plans"_s, true);
+    shell.popToRoot();
+    const Json plan = Json::parse(await(firstRowOf(app.state().session(), u"/api/cp/plans"_s)).toStdString(), nullptr, false);
+    const Json modules = Json::parse(await(firstRowOf(app.state().session(), u"/api/cp/modules"_s, true)).toStdString(), nullptr, false);
+    const Json features = Json::parse(await(firstRowOf(app.state().session(), u"/api/cp/ai/features"_s, true)).toStdString(), nullptr, false);
+    if (!plan.is_object() || !modules.is_array()) return fail(folder + u"/tool-plan-editor"_s, u"no plan or module list to edit"_s);
+    shell.push(new superadmin::PlanEditorScreen(plan, std::vector<Json>(modules.begin(), modules.end()), std::nullopt,
+                                                features.is_array() ? std::vector<Json>(features.begin(), features.end())
+                                                                    : std::vector<Json>{}));
+    shoot(app, folder, u"tool-plan-editor"_s, true);
+    shell.popToRoot();
+  }
+  // The first row of a list (or, with `all`, every row) as JSON text; "" when it cannot be read.
+  static QCoro::Task<QString> firstRowOf(Session &session, QString path, bool all = false) {
+    try {
+      const Json reply = co_await session.client.get(path);
+      const std::vector<Json> rows = ApiClient::items(reply);
+      if (all) co_return qs(Json(rows).dump());
+      if (rows.empty()) co_return QString();
+      co_return qs(rows.front().dump());
+    } catch (...) {
+      co_return QString();
+    }
+  }
+
   static QCoro::Task<QString> demoSchoolRecord(Session &session) {
     try {
       const Json reply = co_await session.client.get(u"/api/tenancy/schools?limit=100&include_archived=false"_s);

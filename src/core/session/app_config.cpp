@@ -26,6 +26,12 @@ QString AppConfig::aiLabBase() {
   return base;
 }
 
+QString AppConfig::marketingBase() {
+  QString base = QString::fromUtf8(KAVREL_MARKETING_BASE).trimmed();
+  if (base.endsWith(u'/')) base.chop(1);
+  return base;
+}
+
 QString AppConfig::siteBase() { return originOf(apiBase() + u"/app"_s).value_or(apiBase()); }
 
 QString AppConfig::portalFor(const QString &role) {

@@ -13,6 +13,8 @@ public:
   static QString siteBase();
   // The AI lab web application, without a trailing "/".
   static QString aiLabBase();
+  // The public marketing website, without a trailing "/".
+  static QString marketingBase();
   static QString portalFor(const QString &role);
   static QString storagePrefix(const QString &role);
   static std::optional<QString> originOf(const QString &text);

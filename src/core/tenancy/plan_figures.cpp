@@ -40,7 +40,12 @@ QString fmtWhen(const std::optional<QString> &timestamp) {
 qint64 planNumber(const Json &plan, const char *key) {
   if (!plan.is_object() || !plan.contains(key)) return 0;
   const Json &v = plan[key];
-  if (v.is_number()) return qint64(roundHalfAway(v.get<double>()));
+  if (v.is_number()) {
+    // a number no plan holds (or no number at all) counts as missing rather than being cast
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) >= 9e15) return 0;
+    return qint64(roundHalfAway(d));
+  }
   if (v.is_string()) {
     bool ok = false;
     const qint64 n = qs(v.get<std::string>()).trimmed().toLongLong(&ok);

@@ -8,14 +8,19 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/loading_panel.h"
+#include "features/common/page_wait.h"
+#include "features/common/field_parts.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
+#include "features/superadmin/plan_editor_screen.h"
 #include "features/superadmin/platform_kit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -50,7 +55,13 @@ PlansScreen::PlansScreen(QWidget *parent) : QWidget(parent) {
   col->addLayout(rows_);
   col->addStretch(1);
   panel_->setContent(readableScroll(page, 880));
-  auto *scaffold = new PlatformScaffold(u"Plans"_s, panel_);
+  QPointer<PlansScreen> self(this);
+  auto *scaffold = new PlatformScaffold(u"Plans"_s, panel_, [self] {
+    if (self) self->edit(std::nullopt);
+  }, u"New plan"_s);
+  add_ = scaffold->addButton();
+  add_->setObjectName(u"newPlan"_s);
+  add_->hide(); // offered once a plan list has been read
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scaffold);
@@ -88,8 +99,15 @@ QCoro::Task<Json> PlansScreen::fetch() {
   out["modules"] = Json::array();
   try {
     out["modules"] = Json(co_await cp.modules());
+  } catch (const std::exception &e) {
+    // the plans still show; their module counts read "…" and the editor says why
+    out["modulesError"] = ss(cpErrorText(e, u"Couldn't load the module list."_s));
+  }
+  out["features"] = Json::array();
+  try {
+    out["features"] = Json(co_await cp.aiFeatures());
   } catch (const std::exception &) {
-    // the plans still show; their module counts read "…"
+    // no AI features to tick in the editor
   }
   co_return out;
 }
@@ -97,13 +115,19 @@ QCoro::Task<Json> PlansScreen::fetch() {
 void PlansScreen::present(const Json &data) {
   plans_.clear();
   catalogue_.clear();
+  features_.clear();
   for (const Json &p : data["plans"])
     if (p.is_object()) plans_.push_back(p);
   for (const Json &m : data["modules"])
     if (m.is_object()) catalogue_.push_back(m);
+  for (const Json &f : data.value("features", Json::array()))
+    if (f.is_object()) features_.push_back(f);
+  catalogueError_.reset();
+  if (data.contains("modulesError")) catalogueError_ = textOf(data["modulesError"]);
+  add_->show();
   clearLayout(rows_);
   if (plans_.empty()) {
-    panel_->showEmpty({.text = u"No plans yet."_s, .icon = KvIcon::layers});
+    panel_->showEmpty({.text = u"No plans yet. Create one with +."_s, .icon = KvIcon::layers});
     return;
   }
   for (const Json &plan : plans_) rows_->addWidget(planCard(plan));
@@ -166,10 +190,31 @@ QWidget *PlansScreen::planCard(const Json &plan) {
   col->addWidget(factLine(u"Per person"_s, allowance(planNumber(plan, "ai_user_monthly_tokens"))));
   const qint64 chats = planNumber(plan, "ai_trial_chats");
   col->addWidget(factLine(u"Free trial"_s, chats ? QString::number(chats) + u" chats"_s : u"none"_s));
+  QPushButton *edit = textButton(u"Edit"_s, body, std::nullopt);
+  edit->setIcon(kvKeyIcon(u"edit"_s, QColor::fromRgba(Kv::brand)));
+  edit->setObjectName(u"editPlan"_s);
+  edit->setAccessibleName(u"Edit "_s + fieldText(plan, "name"));
+  QPointer<PlansScreen> self(this);
+  connect(edit, &QPushButton::clicked, this, [self, plan] {
+    if (self) self->edit(plan);
+  });
+  col->addWidget(edit, 0, Qt::AlignRight);
   auto *card = new KvCard(body);
   card->setObjectName(u"planCard"_s);
   card->setAccessibleName(fieldText(plan, "name") + u", "_s + planPrice(plan));
   return card;
+}
+
+QCoro::Task<void> PlansScreen::edit(std::optional<Json> plan) {
+  QPointer<PlansScreen> self(this);
+  auto *editor = new PlanEditorScreen(std::move(plan), catalogue_, catalogueError_, features_);
+  auto message = std::make_shared<QString>();
+  connect(editor, &PlanEditorScreen::left, this, [message](const QString &m) { *message = m; });
+  auto wait = pushPageAndWait(this, editor);
+  co_await std::move(wait);
+  if (!self || message->isEmpty()) co_return;
+  cpSay(self, *message);
+  co_await self->load(true);
 }
 
 } // namespace kavrel::superadmin

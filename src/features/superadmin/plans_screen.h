@@ -4,6 +4,7 @@
 #include "core/values/json.h"
 
 #include <QWidget>
+#include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QVBoxLayout;
@@ -20,6 +21,8 @@ public:
   explicit PlansScreen(QWidget *parent = nullptr);
   QCoro::Task<void> load(bool fresh = false);
   bool busy() const;
+  // The plan editor for `plan` (a new plan without one); its message is shown, then the list reads again.
+  QCoro::Task<void> edit(std::optional<Json> plan);
   LoadingPanel *panel() const { return panel_; }
 
 protected:
@@ -31,7 +34,9 @@ private:
   void present(const Json &data);
   QWidget *planCard(const Json &plan);
 
-  std::vector<Json> plans_, catalogue_;
+  std::vector<Json> plans_, catalogue_, features_;
+  std::optional<QString> catalogueError_;
+  QWidget *add_ = nullptr;
   bool started_ = false;
   bool fresh_ = false;
   LoadingPanel *panel_;

@@ -8,8 +8,10 @@
 #include "features/superadmin/plans_screen.h"
 #include "features/superadmin/platform_billing_screen.h"
 #include "features/superadmin/platform_dashboard_screen.h"
+#include "features/superadmin/platform_roll_screens.h"
 #include "features/superadmin/platform_security_screen.h"
 #include "features/superadmin/platform_settings_screen.h"
+#include "features/superadmin/platform_setup_screen.h"
 #include "features/superadmin/school_scope.h"
 #include "features/superadmin/schools_screen.h"
 #include "features/superadmin/servers_screen.h"
@@ -22,6 +24,10 @@ void registerSuperadminScreens() {
   AppShell::hooks().maintenanceBanner = [](QWidget *) -> QWidget * { return new MaintenanceBanner; };
   registerRoute(u"superadmin"_s, u"/dashboard"_s, [](QWidget *) -> QWidget * { return new PlatformDashboardScreen; });
   registerRoute(u"superadmin"_s, u"/settings"_s, [](QWidget *) -> QWidget * { return new PlatformSettingsScreen; });
+  registerRoute(u"superadmin"_s, u"/setup"_s, [](QWidget *) -> QWidget * { return new PlatformSetupScreen; });
+  registerRoute(u"superadmin"_s, u"/marketing"_s, [](QWidget *) -> QWidget * { return new PlatformMarketingScreen; });
+  // the platform roll's list pages are dataset pages: their forms and records come from here
+  provideRollScreens();
   registerRoute(u"superadmin"_s, u"/plans"_s, [](QWidget *) -> QWidget * { return new PlansScreen; });
   registerRoute(u"superadmin"_s, u"/billing"_s, [](QWidget *) -> QWidget * { return new PlatformBillingScreen; });
   registerRoute(u"superadmin"_s, u"/security"_s, [](QWidget *) -> QWidget * { return new PlatformSecurityScreen; });

@@ -28,6 +28,7 @@ TEST(PlanFigures, PriceAndModulesOfAPlan) {
       {Json{{"price_monthly", "1999"}, {"currency", "USD"}}, u"USD 19.99"_s},
       {Json{{"price_monthly", 2000}, {"currency", "USD"}}, u"USD 20"_s},
       {Json{{"price_monthly", "19.99"}}, u"—"_s}, // not a whole number: 0
+      {Json{{"price_monthly", 1e300}}, u"—"_s},   // past any price: missing, never cast
   };
   for (const auto &[plan, text] : prices) EXPECT_EQ(planPrice(plan), text) << plan.dump();
   EXPECT_EQ(planModulesLine(Json{{"modules", nullptr}}), u"every module"_s);

@@ -1,0 +1,118 @@
+// The platform administrator against the stand-in, entered in no school: a student of the roll
+// edited and then read back on the record page with its school and guardians, an employee on
+// leave edited without losing the leave, and a plan's new price saved and shown on the plans.
+#include "core/app_state.h"
+#include "core/session/secure_storage.h"
+#include "e2e/screen_waits.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/loading_panel.h"
+#include "features/superadmin/plan_editor_screen.h"
+#include "features/superadmin/plans_screen.h"
+#include "features/superadmin/platform_roll_screens.h"
+#include "features/superadmin/platform_staff_screens.h"
+#include "support/rebased_transport.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+using namespace kavrel::superadmin;
+
+namespace {
+
+class PlatformRollE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    app = std::make_unique<AppState>(AppState::Options{
+        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail("superadmin"), demoPassword(), false));
+    scope->session = &app->session();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+  }
+  void TearDown() override {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) d->reject();
+    test::settle();
+    StandinTest::TearDown();
+  }
+  Json firstRow(const QString &path) {
+    const Json reply = test::run(app->session().client.fresh().get(path));
+    const std::vector<Json> rows = ApiClient::items(reply);
+    return rows.empty() ? Json() : rows.front();
+  }
+  template <typename S> S *show(S *s) {
+    s->setParent(&window);
+    s->resize(1280, 800);
+    s->show();
+    test::settle(2);
+    return s;
+  }
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope(&window);
+};
+
+TEST_F(PlatformRollE2e, AStudentEditedAcrossSchoolsReadsBackOnItsRecord) {
+  // the roll spans schools: every row names its school
+  const Json row = firstRow(u"/api/erp/students?limit=5"_s);
+  ASSERT_TRUE(row.is_object());
+  EXPECT_FALSE(textOf(row.value("school_name", Json(""))).isEmpty());
+
+  auto *form = show(new PlatformStudentFormScreen(row));
+  form->findChild<QLineEdit *>(u"last_name"_s)->setText(u"Platformson"_s);
+  test::run(form->save());
+  EXPECT_TRUE(form->errorText().isEmpty());
+
+  auto *record = show(new PlatformStudentDetailScreen(row));
+  ASSERT_TRUE(waitUntil([&] { return !record->loading(); }));
+  test::settle(2);
+  const QStringList shown = shownTexts(record);
+  EXPECT_TRUE(shown.contains(textOf(row["first_name"]) + u" Platformson"_s));
+  EXPECT_TRUE(shown.contains(textOf(row["school_name"])));
+  EXPECT_FALSE(shown.contains(u"Could not refresh this record — showing the version from the list."_s));
+  bool guardians = false;
+  for (const QString &t : shown) guardians = guardians || t.startsWith(u"Guardians ("_s);
+  EXPECT_TRUE(guardians);
+}
+
+TEST_F(PlatformRollE2e, AnEmployeeOnLeaveIsEditedWithoutLosingTheLeave) {
+  Json row = firstRow(u"/api/erp/staff?limit=1"_s);
+  ASSERT_TRUE(row.is_object());
+  const QString path = u"/api/erp/staff/"_s + textOf(row["id"]);
+  test::run(app->session().client.patch(path, Json{{"status", "on_leave"}}));
+  row["status"] = "on_leave";
+  auto *form = show(new PlatformStaffFormScreen(row));
+  form->findChild<QLineEdit *>(u"designation"_s)->setText(u"Head of Science"_s);
+  test::run(form->save());
+  EXPECT_TRUE(form->errorText().isEmpty());
+  const Json after = test::run(app->session().client.fresh().get(u"/api/erp/staff?limit=1"_s));
+  const Json stored = ApiClient::items(after).front();
+  EXPECT_EQ(stored["status"], "on_leave");
+  EXPECT_EQ(stored["designation"], "Head of Science");
+}
+
+TEST_F(PlatformRollE2e, APlansNewPriceShowsOnThePlans) {
+  auto *plans = show(new PlansScreen);
+  ASSERT_TRUE(waitUntil([&] { return plans->panel()->state() == LoadingScreen::State::filled && !plans->busy(); }));
+  const Json premium = firstRow(u"/api/cp/plans"_s);
+  ASSERT_TRUE(premium.is_object());
+  auto *editor = show(new PlanEditorScreen(premium, {}, std::nullopt, {}));
+  editor->findChild<QLineEdit *>(u"planPrice"_s)->setText(u"2345"_s);
+  test::run(editor->save());
+  EXPECT_EQ(editor->result(), u"Plan saved — every school on it has the new modules and AI settings."_s);
+  test::run(plans->load(true));
+  test::settle(2);
+  EXPECT_TRUE(shownTexts(plans).contains(u"₹2,345"_s));
+}
+
+} // namespace
