@@ -1,7 +1,6 @@
 #include "ledger_books.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace kavrel::standin {
 
@@ -63,13 +62,10 @@ std::vector<std::int64_t> closingsAt(const std::vector<BookLine> &lines, const s
   std::vector<std::int64_t> c(accounts.size());
   for (std::size_t a = 0; a < accounts.size(); ++a) c[a] = accounts[a].opening;
   const std::size_t end = firstAfter(lines, upTo);
-  for (std::size_t i = 0; i < end; ++i) c[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
+  std::int64_t *sum = c.data();
+  for (std::size_t i = 0; i < end; ++i) sum[lines[i].account] += lines[i].debit - lines[i].credit;
   return c;
 }
-
-struct Moves {
-  std::int64_t debit = 0, credit = 0;
-};
 
 // The balance before `from` and the debits and credits from..to, per account; with `entries`
 // the debits from..to by the entries' voucher types as well.
@@ -80,25 +76,31 @@ AccountTotals totalsOf(const std::vector<BookLine> &lines, const std::vector<Boo
   AccountTotals t{std::vector<std::int64_t>(k), std::vector<std::int64_t>(k), std::vector<std::int64_t>(k)};
   for (std::size_t a = 0; a < k; ++a) t.before[a] = accounts[a].opening;
   const Span span = spanOf(lines, from, to);
-  for (std::size_t i = 0; i < span.begin; ++i)
-    t.before[std::size_t(lines[i].account)] += lines[i].debit - lines[i].credit;
-  std::vector<Moves> moves(k);
-  std::array<std::int64_t, bookVoucherKinds> kinds{};
+  std::int64_t *before = t.before.data(), *debit = t.debit.data(), *credit = t.credit.data();
+  for (std::size_t i = 0; i < span.begin; ++i) before[lines[i].account] += lines[i].debit - lines[i].credit;
+  if (!entries) {
+    for (std::size_t i = span.begin; i < span.end; ++i) {
+      debit[lines[i].account] += lines[i].debit;
+      credit[lines[i].account] += lines[i].credit;
+    }
+    return t;
+  }
+  // The voucher totals stay in registers: adding into an array indexed by the kind makes every
+  // line wait on the store of the one before.
+  const BookEntry *entry = entries->data();
+  std::int64_t receipt = 0, payment = 0, journal = 0, contra = 0, other = 0;
   for (std::size_t i = span.begin; i < span.end; ++i) {
     const BookLine &l = lines[i];
-    Moves &m = moves[std::size_t(l.account)];
-    m.debit += l.debit;
-    m.credit += l.credit;
-    if (entries) {
-      const int v = (*entries)[std::size_t(l.entry)].voucher;
-      kinds[std::size_t(v >= 0 && v < bookVoucherKinds ? v : 4)] += l.debit;
-    }
+    debit[l.account] += l.debit;
+    credit[l.account] += l.credit;
+    const int v = entry[l.entry].voucher;
+    receipt += v == 0 ? l.debit : 0;
+    payment += v == 1 ? l.debit : 0;
+    journal += v == 2 ? l.debit : 0;
+    contra += v == 3 ? l.debit : 0;
+    other += v < 0 || v > 3 ? l.debit : 0;
   }
-  for (std::size_t a = 0; a < k; ++a) {
-    t.debit[a] = moves[a].debit;
-    t.credit[a] = moves[a].credit;
-  }
-  if (byVoucher) *byVoucher = kinds;
+  if (byVoucher) *byVoucher = {receipt, payment, journal, contra, other};
   return t;
 }
 
@@ -115,12 +117,14 @@ DayBookFigures dayBook(const std::vector<BookLine> &lines, const std::vector<Boo
   // An entry's amount is its debit side.
   out.totals = totalsOf(lines, accounts, from, to, &entries, &out.byVoucher);
   const Span span = spanOf(entries, from, to);
-  out.entries.resize(span.end - span.begin);
-  std::iota(out.entries.begin(), out.entries.end(), int(span.begin));
+  out.firstEntry = span.begin;
+  out.endEntry = span.end;
+  unsigned seen = 0; // one bit a kind, so the pass stores nothing
   for (std::size_t e = span.begin; e < span.end; ++e) {
-    const int v = entries[e].voucher >= 0 && entries[e].voucher < bookVoucherKinds ? entries[e].voucher : 4;
-    out.voucherSeen[std::size_t(v)] = true;
+    const int v = entries[e].voucher;
+    seen |= 1u << (v >= 0 && v < bookVoucherKinds ? v : 4);
   }
+  for (int v = 0; v < bookVoucherKinds; ++v) out.voucherSeen[std::size_t(v)] = seen >> v & 1u;
   return out;
 }
 

@@ -63,7 +63,7 @@ struct DayBookFigures {
   AccountTotals totals;
   std::array<std::int64_t, bookVoucherKinds> byVoucher{};
   std::array<bool, bookVoucherKinds> voucherSeen{};
-  std::vector<int> entries; // indexes of the entries dated from..to, in order
+  std::size_t firstEntry = 0, endEntry = 0; // the entries dated from..to, in order: [first, end)
 };
 DayBookFigures dayBook(const std::vector<BookLine> &lines, const std::vector<BookEntry> &entries,
                        const std::vector<BookAccount> &accounts, int from, int to);

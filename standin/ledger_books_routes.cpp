@@ -155,7 +155,7 @@ Reply dayBookReply(Service &s, const Request &r) {
   for (int v = 0; v < bookVoucherKinds; ++v)
     if (d.voucherSeen[size_t(v)]) byType[voucherKeys[v]] = ledger::rupees(d.byVoucher[size_t(v)]);
   Json entries = Json::array();
-  for (int e : d.entries) entries.push_back(ledger::entryJson(b.entries[size_t(e)], b.byId));
+  for (size_t e = d.firstEntry; e < d.endEntry; ++e) entries.push_back(ledger::entryJson(b.entries[e], b.byId));
   return {200, Json{{"from", str(isoOf(from))},
                     {"to", str(isoOf(to))},
                     {"cash_bank", std::move(cash)},

@@ -3,7 +3,6 @@
 #include "core/values/export_text.h"
 #include "features/common/plain_text.h"
 
-#include <ranges>
 
 namespace kavrel::fees {
 
@@ -12,25 +11,19 @@ void InvoiceListModel::reset(std::vector<Invoice> invoices, const BillingLookups
   invoices_ = std::move(invoices);
   facts_.clear();
   facts_.reserve(invoices_.size());
-  csvBlock_.clear();
-  csvSpans_.clear();
-  csvSpans_.reserve(invoices_.size());
+  csv_.clear();
+  csv_.reserve(qsizetype(invoices_.size()));
   // the export's lines are made once per load, so exporting is only joining and writing them
   for (const Invoice &inv : invoices_) {
     facts_.push_back({billingStatus(inv, now), look.classOnly(inv), look.sectionName(inv), invoiceFeeType(inv.title),
                       look.searchText(inv), look.klass(inv)});
-    const QByteArray line = csvLineBytes(exportRow(look.facts(inv, now)));
-    csvSpans_.emplace_back(csvBlock_.size(), line.size());
-    csvBlock_ += line;
+    csv_.add(exportRow(look.facts(inv, now)));
   }
   endResetModel();
 }
 
 QByteArray InvoiceListModel::collectionCsv(const std::vector<int> &rows) const {
-  return csvJoinedBytes(exportHeader(), rows | std::views::transform([this](int r) {
-                                          const auto [at, size] = csvSpans_[size_t(r)];
-                                          return QByteArrayView(csvBlock_.constData() + at, size);
-                                        }));
+  return csv_.joined(exportHeader(), rows);
 }
 
 int InvoiceListModel::rowCount(const QModelIndex &parent) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The billing list as an item model: one row per loaded invoice, with what the filters and
 // the search read worked out once per load, and a proxy that applies the billing filter.
+#include "core/values/csv_lines.h"
 #include "features/fees/billing_rules.h"
 
 #include <QAbstractListModel>
@@ -41,10 +42,8 @@ public:
 private:
   std::vector<Invoice> invoices_;
   std::vector<Facts> facts_;
-  // Every invoice's line of the collection export, in UTF-8, one after another in one block, so
-  // an export copies them in one sweep instead of visiting a separate string per row.
-  QByteArray csvBlock_;
-  std::vector<std::pair<qsizetype, qsizetype>> csvSpans_; // offset and length in the block
+  // Every invoice's line of the collection export, made once per load.
+  CsvLines csv_;
 };
 
 class InvoiceFilterModel : public QSortFilterProxyModel {

@@ -14,7 +14,7 @@
 
 namespace kavrel::finance_ledger {
 
-const Json &member(const Json &o, const char *key) {
+const Json &member(const Json &o, std::string_view key) {
   static const Json none;
   if (!o.is_object()) return none;
   const auto it = o.find(key);

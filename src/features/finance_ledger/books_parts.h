@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <qcoro6/qcoro/qcorotask.h>
+#include <string_view>
 
 class QToolButton;
 class QVBoxLayout;
@@ -16,7 +17,8 @@ class QVBoxLayout;
 namespace kavrel::finance_ledger {
 
 // A member of an object, or null (never inserts, never throws).
-const Json &member(const Json &o, const char *key);
+// By a view of the key: the object's keys are compared by length first, as a C string is not.
+const Json &member(const Json &o, std::string_view key);
 
 QWidget *booksColumn(const QList<QWidget *> &items, int spacing = 6);
 // A page element that asks for the page's whole reading width (it still narrows with the window).

@@ -129,6 +129,11 @@ void DayBookModel::reset(std::shared_ptr<const Json> kept) {
     for (auto it = types.begin(); it != types.end(); ++it) byType_.emplace_back(qs(it.key()), paise(it.value()));
   const Json &list = member(reply, "entries");
   if (list.is_array()) {
+    entries_.reserve(list.size());
+    lineStart_.reserve(list.size() + 1);
+    // an entry has a debit and a credit line at the least
+    debits_.reserve(2 * list.size());
+    credits_.reserve(2 * list.size());
     for (const Json &e : list) {
       if (!e.is_object()) continue;
       entries_.push_back(&e);

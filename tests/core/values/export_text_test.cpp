@@ -1,4 +1,5 @@
 #include "core/values/export_text.h"
+#include "core/values/csv_lines.h"
 #include "core/files/file_save.h"
 
 #include <QFile>
@@ -39,6 +40,25 @@ TEST(CsvExport, LinesEncodedBeforehandJoinToTheSameBytes) {
     for (const QStringList &r : some) lines.push_back(csvLineBytes(r));
     EXPECT_EQ(csvJoinedBytes(header, lines), csvBytes(csvText(header, some))) << n;
   }
+}
+
+// Rows chosen in any order, with gaps and repeats, come out as csvText of the same rows.
+TEST(CsvExport, LinesKeptInOneBlockJoinAnySelection) {
+  const QStringList header{u"Student"_s, u"Amount"_s};
+  const ExportRows rows{{u"Aarav \"Ash\" Rao"_s, u"₹1,200"_s}, {u"=SUM(A1)"_s, u""_s}, {u"line\nbreak"_s}, {u"Zoya"_s, u"5"_s}};
+  CsvLines lines;
+  lines.reserve(rows.size());
+  for (const QStringList &r : rows) lines.add(r);
+  ASSERT_EQ(lines.size(), 4);
+  const std::vector<std::vector<int>> picks{{}, {0, 1, 2, 3}, {1, 2}, {3, 0}, {0, 2, 3}, {2, 2}, {3}};
+  for (const std::vector<int> &pick : picks) {
+    ExportRows some;
+    for (int r : pick) some << rows[r];
+    EXPECT_EQ(lines.joined(header, pick), csvBytes(csvText(header, some))) << pick.size();
+  }
+  lines.clear();
+  EXPECT_EQ(lines.size(), 0);
+  EXPECT_EQ(lines.joined(header, {}), QByteArray("Student,Amount"));
 }
 
 TEST(XlsExport, WholeDocument) {

@@ -59,7 +59,8 @@ TEST(LedgerArithmetic, TheStatementsAgreeOverTheSameLines) {
   EXPECT_EQ(bs.totalLiabilitiesEquity, 137500);
   EXPECT_TRUE(bs.balanced);
   const DayBookFigures d = dayBook(b.lines, b.entries, b.accounts, 20250410, 20250415);
-  EXPECT_EQ(d.entries, (std::vector<int>{1, 2}));
+  EXPECT_EQ(d.firstEntry, 1u);
+  EXPECT_EQ(d.endEntry, 3u);
   EXPECT_EQ(d.byVoucher[0], 7500);
   EXPECT_EQ(d.byVoucher[1], 20000);
   EXPECT_FALSE(d.voucherSeen[2]);
