@@ -126,6 +126,11 @@ QString assistantAnswer(Service &s, const Request &r, const QString &question);
 Json assistantTurn(Service &s, const Request &r, const QString &conversationId, const QString &question, const QString &answer);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
 void addPlatformRoutes(Router &router, Service &service);
+// platform console: the AI's models, provider keys (never returned whole), routes and usage
+void addPlatformAiRoutes(Router &router, Service &service);
+void ensurePlatformAiTables(Db &db);
+// The AI's readiness: the default route's model and whether its provider has a key.
+Json platformAiStatus(Service &service);
 // The holiday list's writes (its read lives with attendance, which counts the closed days).
 void addCalendarRoutes(Router &router, Service &service);
 void ensurePlatformTables(Db &db);
@@ -204,6 +209,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addCollegeQualityRoutes(router, service);
   // platform console
   addPlatformRoutes(router, service);
+  addPlatformAiRoutes(router, service);
   // school website
   addSiteRoutes(router, service);
   // members console
