@@ -124,15 +124,15 @@ TEST_F(AiConsole, KeysModelsAndRoutesReadAsSent) {
   // the unpriced model is switched off: no banner
   EXPECT_TRUE(shown<CpBanner>(screen, u"unpriced"_s).isEmpty());
 
-  auto *defaultPrimary = screen->findChild<AiRouteSelect *>(u"route-primary-default"_s);
+  auto *defaultPrimary = shown<AiRouteSelect>(screen, u"route-primary-default"_s).value(0);
   ASSERT_TRUE(defaultPrimary);
   EXPECT_EQ(defaultPrimary->shownText(), u"Pick a model"_s);
   EXPECT_EQ(defaultPrimary->choices().front().label, u"Mini"_s); // no "Same as default" for the default
-  EXPECT_FALSE(screen->findChild<AiRouteSelect *>(u"route-fallback-default"_s)->isEnabled()); // no primary
-  auto *quizFallback = screen->findChild<AiRouteSelect *>(u"route-fallback-quiz"_s);
+  EXPECT_FALSE(shown<AiRouteSelect>(screen, u"route-fallback-default"_s).value(0)->isEnabled()); // no primary
+  auto *quizFallback = shown<AiRouteSelect>(screen, u"route-fallback-quiz"_s).value(0);
   EXPECT_EQ(quizFallback->shownText(), u"Flash"_s);
   for (const AiChoice &c : quizFallback->choices()) EXPECT_NE(c.id, u"m1"_s); // never the primary
-  auto *notes = screen->findChild<AiRouteSelect *>(u"route-primary-notes"_s);
+  auto *notes = shown<AiRouteSelect>(screen, u"route-primary-notes"_s).value(0);
   EXPECT_EQ(notes->shownText(), u"A model no longer offered"_s);
   for (const AiChoice &c : notes->choices()) EXPECT_NE(c.id, u"m3"_s);
 
@@ -165,7 +165,7 @@ TEST_F(AiConsole, RoutePicksSendWhatWasPicked) {
   sw.fake->reply("PUT", path, 200, Json::object());
   auto *screen = open<AiModelsScreen>();
   // back to the default drops the fallback as well
-  screen->findChild<AiRouteSelect *>(u"route-primary-quiz"_s)->pick(QString());
+  shown<AiRouteSelect>(screen, u"route-primary-quiz"_s).value(0)->pick(QString());
   for (int i = 0; i < 40 && screen->savingRoute(); ++i) settle(1);
   ASSERT_EQ(sent("PUT", path).size(), 1);
   EXPECT_EQ(FakeTransport::bodyOf(sent("PUT", path)[0]),
@@ -179,7 +179,7 @@ TEST_F(AiConsole, RoutePicksSendWhatWasPicked) {
   settle(2);
   EXPECT_EQ(lastSnack(), u"Only a model that is switched on can answer a feature."_s);
   EXPECT_FALSE(screen->savingRoute());
-  EXPECT_EQ(screen->findChild<AiRouteSelect *>(u"route-primary-quiz"_s)->shownText(), u"Mini"_s);
+  EXPECT_EQ(shown<AiRouteSelect>(screen, u"route-primary-quiz"_s).value(0)->shownText(), u"Mini"_s);
 }
 
 TEST_F(AiConsole, ALiveKeyGoesOnlyAfterTheQuestionAndOnce) {
