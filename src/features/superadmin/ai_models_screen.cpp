@@ -487,17 +487,35 @@ QCoro::Task<void> AiModelsScreen::testModel(Json model) {
 }
 
 QCoro::Task<void> AiModelsScreen::deleteModel(Json model) {
-  ApiClient *client = sessionClientOf(this);
-  const QString id = fieldText(model, "id");
-  if (!client || removingModels_.contains(id)) co_return;
-  QPointer<AiModelsScreen> self(this);
-  removingModels_.insert(id);
-  draw();
   ConfirmArgs args{.title = u"Remove model"_s,
                    .text = u"Remove "_s + fieldText(model, "label") +
                            u"? A model a feature is routed to cannot be removed — switch it off instead."_s,
                    .confirm = u"Remove"_s,
                    .danger = true};
+  auto removing = removeAsked(Removal::model, fieldText(model, "id"), std::move(args));
+  co_await std::move(removing);
+}
+
+QCoro::Task<void> AiModelsScreen::clearKey(Json row) {
+  const QString provider = fieldText(row, "provider");
+  ConfirmArgs args{.title = u"Remove key"_s,
+                   .text = u"Remove the "_s + aiProviderName(provider) +
+                           u" key saved here? It cannot be shown or brought back — to use it again, it has to be typed in again."_s,
+                   .confirm = u"Remove"_s,
+                   .danger = true};
+  auto removing = removeAsked(Removal::key, provider, std::move(args));
+  co_await std::move(removing);
+}
+
+// Asks first; a second press while the question is open or the removal is out does nothing,
+// and the removal goes out once through the screen's write keys.
+QCoro::Task<void> AiModelsScreen::removeAsked(Removal what, QString id, ConfirmArgs args) {
+  ApiClient *client = sessionClientOf(this);
+  QSet<QString> &pending = what == Removal::key ? removingKeys_ : removingModels_;
+  if (!client || pending.contains(id)) co_return;
+  QPointer<AiModelsScreen> self(this);
+  pending.insert(id);
+  draw();
   auto asking = confirmDialog(this, std::move(args));
   const bool go = co_await std::move(asking);
   if (!self) co_return;
@@ -505,7 +523,7 @@ QCoro::Task<void> AiModelsScreen::deleteModel(Json model) {
   if (go) {
     try {
       ControlPlaneApi cp(once(this, *client));
-      auto removing = cp.deleteAiModel(id);
+      auto removing = what == Removal::key ? cp.clearAiKey(id) : cp.deleteAiModel(id);
       co_await std::move(removing);
       removed = true;
     } catch (const std::exception &e) {
@@ -513,51 +531,12 @@ QCoro::Task<void> AiModelsScreen::deleteModel(Json model) {
     }
     if (!self) co_return;
   }
-  removingModels_.remove(id);
+  pending.remove(id);
   if (!removed) {
     draw();
     co_return;
   }
-  cpSay(this, u"Model removed."_s);
-  auto reload = load();
-  co_await std::move(reload);
-}
-
-QCoro::Task<void> AiModelsScreen::clearKey(Json row) {
-  ApiClient *client = sessionClientOf(this);
-  const QString provider = fieldText(row, "provider");
-  // a second press while the question is open or the removal is out does nothing
-  if (!client || removingKeys_.contains(provider)) co_return;
-  QPointer<AiModelsScreen> self(this);
-  removingKeys_.insert(provider);
-  draw();
-  const QString name = aiProviderName(provider);
-  ConfirmArgs args{.title = u"Remove key"_s,
-                   .text = u"Remove the "_s + name +
-                           u" key saved here? It cannot be shown or brought back — to use it again, it has to be typed in again."_s,
-                   .confirm = u"Remove"_s,
-                   .danger = true};
-  auto asking = confirmDialog(this, std::move(args));
-  const bool go = co_await std::move(asking);
-  if (!self) co_return;
-  bool removed = false;
-  if (go) {
-    try {
-      ControlPlaneApi cp(once(this, *client));
-      auto clearing = cp.clearAiKey(provider);
-      co_await std::move(clearing);
-      removed = true;
-    } catch (const std::exception &e) {
-      if (self) cpSay(this, cpErrorText(e));
-    }
-    if (!self) co_return;
-  }
-  removingKeys_.remove(provider);
-  if (!removed) {
-    draw();
-    co_return;
-  }
-  cpSay(this, u"Key removed."_s);
+  cpSay(this, what == Removal::key ? u"Key removed."_s : u"Model removed."_s);
   auto reload = load();
   co_await std::move(reload);
 }

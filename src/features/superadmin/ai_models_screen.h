@@ -3,6 +3,7 @@
 // the models on offer with their prices, and which model answers each AI feature.
 #include "core/tenancy/ai_console.h"
 #include "core/values/json.h"
+#include "features/common/confirm_dialog.h"
 
 #include <QHash>
 #include <QSet>
@@ -71,6 +72,8 @@ protected:
   void keyPressEvent(QKeyEvent *e) override;
 
 private:
+  enum class Removal { key, model };
+  QCoro::Task<void> removeAsked(Removal what, QString id, ConfirmArgs args);
   QCoro::Task<Json> fetch();
   void present(const Json &data);
   void draw();

@@ -7,6 +7,7 @@
 #include "core/tenancy/plan_figures.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "features/common/clamp_text.h"
 #include "features/common/cp_kit.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
@@ -68,6 +69,26 @@ private:
   double share_;
 };
 
+// A clamped line whose preferred height is its one line, also where a layout asks for a size
+// without a width.
+class OneLine : public ClampText {
+public:
+  explicit OneLine(const QString &text) : ClampText(text, 1) {}
+  QSize sizeHint() const override { return {ClampText::sizeHint().width(), heightForWidth(1 << 16)}; }
+  QSize minimumSizeHint() const override { return {0, heightForWidth(1 << 16)}; }
+};
+
+// One line that ends in "…" where the window is narrow; the whole text is its tooltip.
+QLabel *oneLine(const QString &text, Argb color, double size, int weight = 400) {
+  auto *l = new OneLine(text);
+  l->setFont(kvFont(size, weight));
+  setTextColor(l, color);
+  l->setMinimumWidth(0);
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  if (!text.isEmpty()) l->setToolTip(plainToolTip(text));
+  return l;
+}
+
 QProgressBar *thinBar(const QString &name) {
   auto *bar = new QProgressBar;
   bar->setObjectName(name);
@@ -86,12 +107,7 @@ QWidget *callRow(const Json &call) {
   line->setSpacing(10);
   auto *text = new QVBoxLayout;
   text->setSpacing(2);
-  auto *title = plainLine(callTitle(call), nullptr, Kv::ink, 13.5, 700);
-  title->setWordWrap(false);
-  title->setMinimumWidth(0);
-  title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  title->setToolTip(plainToolTip(callTitle(call)));
-  text->addWidget(title);
+  text->addWidget(oneLine(callTitle(call), Kv::ink, 13.5, 700));
   auto *second = plainLine(callLine(call), nullptr, Kv::muted, 12);
   second->setMaximumHeight(second->fontMetrics().lineSpacing() * 2 + 2);
   text->addWidget(second);
@@ -182,7 +198,9 @@ AiUsageScreen::AiUsageScreen(QWidget *parent) : QWidget(parent) {
   subtitle_->setObjectName(u"usageSubtitle"_s);
   col->addWidget(subtitle_);
   QPointer<AiUsageScreen> self(this);
-  auto *dates = new QHBoxLayout;
+  // side by side while both dates fit; one under the other on a phone-wide window
+  auto *dates = new QBoxLayout(QBoxLayout::LeftToRight);
+  dates_ = dates;
   dates->setSpacing(8);
   from_ = new PlatformTapField(QString(), [self] { if (self) self->pickStart(); }, KvIcon::dropDown);
   from_->setObjectName(u"ai-usage-from"_s);
@@ -231,6 +249,11 @@ AiUsageScreen::AiUsageScreen(QWidget *parent) : QWidget(parent) {
 }
 
 bool AiUsageScreen::busy() const { return panel_->busy(); }
+
+void AiUsageScreen::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  dates_->setDirection(width() < 520 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
 
 void AiUsageScreen::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
@@ -368,10 +391,7 @@ QWidget *AiUsageScreen::breakdown(const QString &title, const char *key, int kin
     ic->setContentsMargins(kind == 0 ? 8 : 0, 6, kind == 0 ? 8 : 0, 6);
     ic->setSpacing(4);
     auto *top = new QHBoxLayout;
-    auto *name = plainLine(label, nullptr, Kv::ink, 13.5, 700);
-    name->setWordWrap(false);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setToolTip(plainToolTip(label));
+    auto *name = oneLine(label, Kv::ink, 13.5, 700);
     name->setObjectName(u"breakdownLabel"_s);
     top->addWidget(name, 1);
     auto *tokens = plainLine(fmtTokens(usageFigure(row, "tokens")), nullptr, Kv::ink, 13.5, 700);
@@ -385,11 +405,7 @@ QWidget *AiUsageScreen::breakdown(const QString &title, const char *key, int kin
     ic->addLayout(top);
     ic->addWidget(new ShareLine(usageShare(row, scale, 0)));
     auto *under = new QHBoxLayout;
-    auto *sec = plainLine(second, nullptr, Kv::muted, 12);
-    sec->setWordWrap(false);
-    sec->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (!second.isEmpty()) sec->setToolTip(plainToolTip(second));
-    under->addWidget(sec, 1);
+    under->addWidget(oneLine(second, Kv::muted, 12), 1);
     auto *figures = plainLine(whole(usageFigure(row, "calls")) + u" calls · "_s + fmtUsd(usageFigure(row, "cost_micros")),
                               nullptr, Kv::muted, 12);
     figures->setWordWrap(false);

@@ -9,6 +9,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -57,6 +58,7 @@ public:
 
 protected:
   void showEvent(QShowEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
   QCoro::Task<Json> fetch();
@@ -75,6 +77,7 @@ private:
   QLabel *subtitle_;
   PlatformTapField *from_, *to_;
   QPushButton *chip_;
+  QBoxLayout *dates_;
   QVBoxLayout *body_;
   QVBoxLayout *calls_box_;
 };
