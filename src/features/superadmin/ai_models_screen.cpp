@@ -229,9 +229,12 @@ QCoro::Task<Json> AiModelsScreen::fetch() {
   auto modelsRead = cp.aiModels();
   Json out = Json::object();
   std::exception_ptr failure;
-  co_await gather(std::move(keysRead), out["keys"], failure);
-  co_await gather(std::move(routesRead), out["routes"], failure);
-  co_await gather(std::move(modelsRead), out["models"], failure);
+  auto keysTaken = gather(std::move(keysRead), out["keys"], failure);
+  co_await std::move(keysTaken);
+  auto routesTaken = gather(std::move(routesRead), out["routes"], failure);
+  co_await std::move(routesTaken);
+  auto modelsTaken = gather(std::move(modelsRead), out["models"], failure);
+  co_await std::move(modelsTaken);
   if (failure) std::rethrow_exception(failure);
   // the banner is extra: a failed status read shows none and fails nothing
   auto statusRead = tryLoad<Json>([&cp] { return cp.aiStatus(); });
