@@ -219,7 +219,7 @@ Reply aiProvider(Service &, const Request &) {
 
 Reply aiStatus(Service &s, const Request &r) {
   requireSuperadmin(s, r);
-  return {200, Json{{"ready", true}, {"default_model", "standin-chat-1"}, {"reason", ""}, {"cell_secret_set", true}}};
+  return {200, platformAiStatus(s)};
 }
 
 Reply maintenance(Service &s, const Request &) {

@@ -142,6 +142,11 @@ Reply platformInvoices(Service &s, const Request &r);
 void addServerRoutes(Router &router, Service &service);
 // the platform roll across schools and the plans' writes (see platform_roll_routes.cpp)
 void addPlatformRollRoutes(Router &router, Service &service);
+// platform console: the AI's models, provider keys (never returned whole), routes and usage
+void addPlatformAiRoutes(Router &router, Service &service);
+void ensurePlatformAiTables(Db &db);
+// The AI's readiness: the default route's model and whether its provider has a key.
+Json platformAiStatus(Service &service);
 // The holiday list's writes (its read lives with attendance, which counts the closed days).
 void addCalendarRoutes(Router &router, Service &service);
 void ensurePlatformTables(Db &db);
@@ -230,6 +235,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addServerRoutes(router, service);
   addAnnouncementRoutes(router, service);
   addPlatformRollRoutes(router, service);
+  addPlatformAiRoutes(router, service);
   // school website
   addSiteRoutes(router, service);
   // members console

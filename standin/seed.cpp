@@ -107,6 +107,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     college::seedCollegeGrievances(db, QDate::currentDate());
     // platform console
     seeding::seedPlatformSchools(s, emailOf("principal"));
+    seeding::seedPlatformAi(s, QDateTime::currentDateTimeUtc());
     // members console
     seedMemberDetails(db, s.id);
     // student data migration

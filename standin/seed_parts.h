@@ -111,5 +111,7 @@ void seedAcademics(School &s);
 void seedLedgerPlan(School &s, const QDate &today);
 // platform console: the other tenant schools, and the demo school's plan and owner
 void seedPlatformSchools(School &s, const QString &ownerEmail);
+// The AI's models, routes and keys, and the gateway's calls of the last weeks across the schools.
+void seedPlatformAi(School &s, const QDateTime &now);
 
 } // namespace kavrel::standin::seeding

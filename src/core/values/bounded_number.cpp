@@ -70,8 +70,10 @@ BoundedNumber readBounded(const QString &text, const QString &label, const Numbe
   if (negative && !zero && rule.min >= 0) return {label + u" cannot be negative"_s, std::nullopt, NumberFault::negative};
   if (rule.kind == NumberKind::Count && !fraction.isEmpty())
     return {label + u" must be a whole number"_s, std::nullopt, NumberFault::decimals};
-  if (rule.kind != NumberKind::Count && fraction.size() > 2)
-    return {label + u" can have at most two decimals"_s, std::nullopt, NumberFault::decimals};
+  const int decimals = rule.kind == NumberKind::Amount ? 2 : rule.decimals;
+  if (rule.kind != NumberKind::Count && fraction.size() > decimals)
+    return {label + u" can have at most "_s + (decimals == 2 ? u"two"_s : QString::number(decimals)) + u" decimals"_s,
+            std::nullopt, NumberFault::decimals};
   // Long digit runs are past every bound; counting them first keeps toDouble from rounding
   // a 400-digit text to infinity or a 20-digit one to a value that no longer shows its size.
   while (digits.size() > 1 && digits.startsWith(u'0'))

@@ -29,6 +29,8 @@ struct NumberRule {
   std::optional<double> max;
   // Empty text reads as no value without a problem.
   bool optional = false;
+  // Decimals a mark or rate may carry (amounts keep paise: two).
+  int decimals = 2;
 };
 
 inline NumberRule amountRule(std::optional<double> max = std::nullopt, double min = 0) {
@@ -38,6 +40,8 @@ inline NumberRule countRule(qint64 max = kMaxCount, qint64 min = 0) {
   return {NumberKind::Count, double(min), double(max), false};
 }
 inline NumberRule markRule(double max = kMaxMark, double min = 0) { return {NumberKind::Mark, min, max, false}; }
+// A price per unit in another currency (US dollars per million tokens): six decimals at most.
+inline NumberRule rateRule(double max = 1'000'000, double min = 0) { return {NumberKind::Mark, min, max, false, 6}; }
 inline NumberRule optionalRule(NumberRule r) {
   r.optional = true;
   return r;
@@ -64,7 +68,7 @@ struct BoundedNumber {
 // with at most one point are numbers: exponent forms, "NaN" and "Infinity" are not.
 // Sentences, each opening with `label`: "… is required", "… must be a number",
 // "… must be a whole number", "… cannot be negative", "… must be at least N",
-// "… can have at most two decimals", "… cannot exceed N" (N as rupees for amounts).
+// "… can have at most two decimals" (or the rule's number of them), "… cannot exceed N" (N as rupees for amounts).
 BoundedNumber readBounded(const QString &text, const QString &label, const NumberRule &rule);
 
 // For fields whose own reading falls back on any text that is no whole number: a whole number

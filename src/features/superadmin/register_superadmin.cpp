@@ -3,6 +3,8 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/route_table.h"
 #include "features/superadmin/announcements_screen.h"
+#include "features/superadmin/ai_models_screen.h"
+#include "features/superadmin/ai_usage_screen.h"
 #include "features/superadmin/maintenance_banner.h"
 #include "features/superadmin/modules_catalog_screen.h"
 #include "features/superadmin/plans_screen.h"
@@ -32,6 +34,9 @@ void registerSuperadminScreens() {
   registerRoute(u"superadmin"_s, u"/billing"_s, [](QWidget *) -> QWidget * { return new PlatformBillingScreen; });
   registerRoute(u"superadmin"_s, u"/security"_s, [](QWidget *) -> QWidget * { return new PlatformSecurityScreen; });
   registerRoute(u"superadmin"_s, u"/servers"_s, [](QWidget *) -> QWidget * { return new ServersScreen; });
+  registerRoute(u"superadmin"_s, u"/ai"_s, [](QWidget *) -> QWidget * { return new AiModelsScreen; });
+  registerRoute(u"superadmin"_s, u"/ai/usage"_s, [](QWidget *) -> QWidget * { return new AiUsageScreen; });
+  registerRoute(u"superadmin"_s, u"/ai-tutor"_s, [](QWidget *) -> QWidget * { return new AiUsageScreen; });
   registerRoute(u"superadmin"_s, u"/modules"_s, [](QWidget *) -> QWidget * { return new ModulesCatalogScreen; });
   registerRoute(u"superadmin"_s, u"/schools"_s,
                 [](QWidget *) -> QWidget * { return new SchoolsScreen(SchoolsMode::tenants); });

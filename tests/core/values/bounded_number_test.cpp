@@ -58,6 +58,10 @@ TEST(ReadBounded, TypedTextInsideAndPastItsBounds) {
       {"100.5", markRule(100), std::nullopt, "Amount cannot exceed 100"},
       {"1e2", markRule(100), std::nullopt, "Amount must be a number"},
       {"", optionalRule(markRule(100)), std::nullopt, nullptr},
+      // rates: six decimals, an amount still two
+      {"0.075", rateRule(), 0.075, nullptr},
+      {"0.1234567", rateRule(), std::nullopt, "Amount can have at most 6 decimals"},
+      {"0.075", amountRule(), std::nullopt, "Amount can have at most two decimals"},
   };
   for (const TypedCase &c : cases) {
     const BoundedNumber r = readBounded(QString::fromUtf8(c.text), u"Amount"_s, c.rule);
