@@ -21,6 +21,9 @@ QString breakableAddress(const QString &text) {
   QStringList words = text.split(u' ');
   for (QString &w : words)
     if (w.contains(u'@')) w.replace(u'@', u"@\u200B"_s).replace(u'.', u".\u200B"_s);
+    // A long code such as a record id breaks nowhere by itself: a dash before a digit is kept
+    // with it, as in a negative number.
+    else if (w.size() > 20 && w.contains(u'-')) w.replace(u'-', u"-\u200B"_s);
   return words.join(u' ');
 }
 

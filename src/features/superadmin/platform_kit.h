@@ -11,7 +11,8 @@ class QWidget;
 namespace kavrel::superadmin {
 
 // An e-mail address that may break after "@" and each "." (zero-width spaces), for wrapped
-// labels; other texts come back as they are.
+// labels, and a long dashed code that may break after each dash; other texts come back as
+// they are.
 QString breakableAddress(const QString &text);
 
 // A label-value line of the console's cards: the grey label in a 130-point column, the value
