@@ -1,5 +1,7 @@
 #include "features/superadmin/ai_models_screen.h"
 
+#include "features/superadmin/platform_kit.h"
+
 #include "core/api/control_plane_api.h"
 #include "core/net/api_client.h"
 #include "core/net/try_load.h"
@@ -176,12 +178,7 @@ AiModelsScreen::AiModelsScreen(QWidget *parent) : QWidget(parent) {
   panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load the AI settings."_s : m; });
   panel_->setRetry(u"Retry"_s);
   panel_->setLoadingText(u"Loading the AI settings"_s);
-  auto *intro = new QWidget;
-  auto *il = new QVBoxLayout(intro);
-  il->setContentsMargins(16, 10, 16, 0);
-  il->addWidget(plainLine(u"Provider keys, the models on offer, and which model answers each AI feature — for every school."_s,
-                          nullptr, Kv::muted, 12.5));
-  panel_->setToolbar(readableBand(intro, 880));
+  panel_->setToolbar(consoleIntro(u"Provider keys, the models on offer, and which model answers each AI feature — for every school."_s));
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
   column_->setContentsMargins(16, 8, 16, 88);

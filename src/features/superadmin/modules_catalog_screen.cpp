@@ -1,5 +1,7 @@
 #include "features/superadmin/modules_catalog_screen.h"
 
+#include "features/superadmin/platform_kit.h"
+
 #include "core/api/control_plane_api.h"
 #include "core/net/api_client.h"
 #include "core/values/field_read.h"
@@ -31,11 +33,7 @@ ModulesCatalogScreen::ModulesCatalogScreen(QWidget *parent) : QWidget(parent) {
   panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load the module list."_s : m; });
   panel_->setRetry(u"Retry"_s);
   panel_->setLoadingText(u"Loading the modules"_s);
-  auto *intro = new QWidget;
-  auto *il = new QVBoxLayout(intro);
-  il->setContentsMargins(16, 10, 16, 0);
-  il->addWidget(plainLine(u"The ERP modules a plan can include, and which plans include each."_s, nullptr, Kv::muted, 12.5));
-  panel_->setToolbar(readableBand(intro, 880));
+  panel_->setToolbar(consoleIntro(u"The ERP modules a plan can include, and which plans include each."_s));
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
   column_->setContentsMargins(16, 8, 16, 24);

@@ -40,13 +40,8 @@ PlansScreen::PlansScreen(QWidget *parent) : QWidget(parent) {
   panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load plans."_s : m; });
   panel_->setRetry(u"Retry"_s);
   panel_->setLoadingText(u"Loading the plans"_s);
-  auto *intro = new QWidget;
-  auto *il = new QVBoxLayout(intro);
-  il->setContentsMargins(16, 10, 16, 0);
-  il->addWidget(plainLine(u"Each plan: its price, the ERP modules it includes, and the AI it carries. Saving a plan "
-                          "sends the change to every school on it."_s,
-                          nullptr, Kv::muted, 12.5));
-  panel_->setToolbar(readableBand(intro, 880));
+  panel_->setToolbar(consoleIntro(u"Each plan: its price, the ERP modules it includes, and the AI it carries. Saving a plan "
+                                  "sends the change to every school on it."_s));
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 8, 16, 24);

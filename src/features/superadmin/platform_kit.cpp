@@ -2,6 +2,7 @@
 
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "platform/dialog_wait.h"
 
@@ -78,6 +79,14 @@ private:
 } // namespace
 
 QWidget *factLine(const QString &label, const QString &value) { return new FactLine(label, value); }
+
+QWidget *consoleIntro(const QString &text) {
+  auto *intro = new QWidget;
+  auto *il = new QVBoxLayout(intro);
+  il->setContentsMargins(16, 10, 16, 0);
+  il->addWidget(plainLine(text, nullptr, Kv::muted, 12.5));
+  return readableBand(intro, 880);
+}
 
 
 } // namespace kavrel::superadmin

@@ -19,5 +19,9 @@ QString breakableAddress(const QString &text);
 // bold; an empty value reads "—". Both wrap rather than being cut.
 QWidget *factLine(const QString &label, const QString &value);
 
+// The grey sentence under a console screen's app bar saying what the screen holds, in the
+// screen's readable width.
+QWidget *consoleIntro(const QString &text);
+
 
 } // namespace kavrel::superadmin

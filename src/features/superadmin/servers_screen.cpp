@@ -105,13 +105,8 @@ ServersScreen::ServersScreen(QWidget *parent) : QWidget(parent) {
   panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load servers."_s : m; });
   panel_->setRetry(u"Retry"_s);
   panel_->setLoadingText(u"Loading the servers"_s);
-  auto *intro = new QWidget;
-  auto *il = new QVBoxLayout(intro);
-  il->setContentsMargins(16, 10, 16, 0);
-  il->addWidget(plainLine(u"Where each school runs. Schools share a server or have one of their own; this console "
-                          "manages all of them."_s,
-                          nullptr, Kv::muted, 12.5));
-  panel_->setToolbar(readableBand(intro, 880));
+  panel_->setToolbar(consoleIntro(u"Where each school runs. Schools share a server or have one of their own; this console "
+                                  "manages all of them."_s));
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 8, 16, 88); // the round add button floats over the last card's foot
