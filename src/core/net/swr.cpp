@@ -7,7 +7,7 @@ namespace kavrel {
 
 namespace {
 struct Stored {
-  QDateTime at;
+  std::chrono::milliseconds at; // steady: an entry's age is not moved by a change of the device's clock
   Json value;
 };
 struct InFlight {
@@ -48,14 +48,14 @@ QCoro::Task<Json> runPrefetch(QString key, Swr::Loader loader, quint64 serial) {
 std::optional<Json> Swr::peek(const QString &key) {
   auto it = stored().find(key);
   if (it == stored().end()) return std::nullopt;
-  if (it->at.secsTo(Clock::now()) > maxAgeSeconds) {
+  if (Clock::steady() - it->at > std::chrono::seconds(maxAgeSeconds)) {
     stored().erase(it);
     return std::nullopt;
   }
   return it->value;
 }
 
-void Swr::put(const QString &key, Json value) { stored().insert(key, Stored{Clock::now(), std::move(value)}); }
+void Swr::put(const QString &key, Json value) { stored().insert(key, Stored{Clock::steady(), std::move(value)}); }
 
 void Swr::prefetch(const QString &key, Loader loader) {
   if (stored().contains(key) || inFlight().contains(key)) return;

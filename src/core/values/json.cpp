@@ -99,10 +99,37 @@ QString textOf(const Json &j) {
   }
 }
 
+namespace {
+// [+-]? (digits [.digits?] | .digits) ([eE][+-]?digits)? in ASCII digits: read by hand, as every
+// figure of every screen passes here and a pattern match cost more than the conversion.
+bool numberShaped(QStringView t) {
+  const qsizetype n = t.size();
+  qsizetype i = 0;
+  const auto digits = [&] {
+    const qsizetype from = i;
+    while (i < n && t[i] >= u'0' && t[i] <= u'9') ++i;
+    return i - from;
+  };
+  if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
+  const qsizetype whole = digits();
+  qsizetype fraction = 0;
+  if (i < n && t[i] == u'.') {
+    ++i;
+    fraction = digits();
+  }
+  if (whole == 0 && fraction == 0) return false;
+  if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+    ++i;
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == n;
+}
+} // namespace
+
 std::optional<double> readNumber(const QString &text) {
-  static const QRegularExpression re(uR"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"_s);
   const QString t = text.trimmed();
-  if (!re.match(t).hasMatch()) return std::nullopt;
+  if (!numberShaped(t)) return std::nullopt;
   bool ok = false;
   double v = t.toDouble(&ok);
   if (!ok || !std::isfinite(v)) return std::nullopt;

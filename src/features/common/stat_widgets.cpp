@@ -38,15 +38,20 @@ QFont figureFont() { return cardFont(21, 800); }
 
 } // namespace
 
-StatCard::StatCard(Stat stat, QWidget *parent) : QWidget(parent), stat_(std::move(stat)) {
+StatCard::StatCard(Stat stat, QWidget *parent) : QWidget(parent), stat_(std::move(stat)), shown_(stat_.display()) {
   setObjectName(u"statCard"_s);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  setAccessibleName(stat_.label + u": "_s + stat_.display());
+  setAccessibleName(stat_.label + u": "_s + shown_);
   if (tappable()) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
   }
+}
+
+void StatCard::setBackdrop(Argb colour) {
+  backdrop_ = colour;
+  update();
 }
 
 int StatCard::textLeft() const { return kPad + (stat_.icon ? kIconBox + kIconGap : 0); }
@@ -87,9 +92,10 @@ namespace {
 
 // One line of text, left-aligned and centred in `box`, cut with "…" when longer: drawn at its
 // baseline, without the line layout that a rectangle's text goes through.
-void drawLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font) {
+void drawLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font, qreal advance = -1) {
   const QFontMetricsF fm(font);
-  const QString shown = fm.horizontalAdvance(text) > box.width() ? fm.elidedText(text, Qt::ElideRight, box.width()) : text;
+  if (advance < 0) advance = fm.horizontalAdvance(text);
+  const QString shown = advance > box.width() ? fm.elidedText(text, Qt::ElideRight, box.width()) : text;
   p.setFont(font);
   p.drawText(QPointF(box.left(), box.top() + (box.height() - fm.height()) / 2 + fm.ascent()), shown);
 }
@@ -111,13 +117,14 @@ void StatCard::paintEvent(QPaintEvent *) {
   const QString id = QString::number(width()) + u'x' + QString::number(height()) + u'|' + QString::number(c.rim, 16) +
                      u'|' + QString::number(c.fill, 16) + u'|' + QString::number(c.strong, 16) + u'|' +
                      QString::number(dpr) + (stat_.icon ? u"|i"_s : u"|"_s) + (stat_.note ? u"n"_s : u""_s) +
-                     (showsArrow() ? u"a"_s : u""_s);
+                     (showsArrow() ? u"a"_s : u""_s) +
+                     (backdrop_ ? u"|b"_s + QString::number(*backdrop_, 16) : QString());
   auto it = boxes.constFind(id);
   if (it == boxes.cend()) {
     if (boxes.size() >= 128) boxes.clear();
-    QImage img((size() * dpr), QImage::Format_ARGB32_Premultiplied);
+    QImage img((size() * dpr), backdrop_ ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
-    img.fill(Qt::transparent);
+    img.fill(backdrop_ ? kvColor(*backdrop_) : QColor(Qt::transparent));
     QPainter bp(&img);
     bp.setRenderHint(QPainter::Antialiasing);
     paintCardBox(bp, box, Kv::cardBox({.radius = 22, .rim = c.rim}), 2);
@@ -148,11 +155,12 @@ void StatCard::paintEvent(QPaintEvent *) {
 
   // The figure shrinks to fit its line rather than being cut.
   QFont ff = figureFont();
-  const QString figure = stat_.display();
+  const QString &figure = shown_;
   const qreal natural = QFontMetricsF(ff).horizontalAdvance(figure);
-  if (natural > textWidth) ff.setPointSizeF(std::max(8.0, ff.pointSizeF() * textWidth / natural));
+  const bool shrunk = natural > textWidth;
+  if (shrunk) ff.setPointSizeF(std::max(8.0, ff.pointSizeF() * textWidth / natural));
   p.setPen(kvColor(kFigureInk));
-  drawLine(p, QRectF(left, top + 1, textWidth, 23), figure, ff);
+  drawLine(p, QRectF(left, top + 1, textWidth, 23), figure, ff, shrunk ? -1 : natural);
 
   p.setPen(kvColor(kLabelInk));
   drawLine(p, QRectF(left, top + 26, textWidth, 16), stat_.label, cardFont(12));
@@ -177,6 +185,10 @@ StatGrid::StatGrid(QList<Stat> stats, QWidget *parent) : QWidget(parent) {
     cards_.append(card);
     grid->addWidget(card, i / 2, i % 2);
   }
+}
+
+void StatGrid::setBackdrop(Argb colour) {
+  for (StatCard *card : cards_) card->setBackdrop(colour);
 }
 
 SectionTitle::SectionTitle(const QString &title, const std::optional<QString> &note, QWidget *parent)

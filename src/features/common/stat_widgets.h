@@ -21,6 +21,9 @@ public:
   bool showsArrow() const { return stat_.note && stat_.href; }
   // Where the figure column starts (after the icon square, when there is one).
   int textLeft() const;
+  // The plain colour the card sits on, when its screen knows it: the card's box is then kept
+  // as an opaque picture and copied, not blended, on every paint.
+  void setBackdrop(Argb colour);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return {120, sizeHint().height()}; }
   void tap();
@@ -38,7 +41,9 @@ protected:
 
 private:
   Stat stat_;
+  QString shown_; // the figure as printed, read once: the stat never changes
   bool hover_ = false;
+  std::optional<Argb> backdrop_;
 };
 
 class StatGrid : public QWidget {
@@ -46,6 +51,7 @@ class StatGrid : public QWidget {
 public:
   explicit StatGrid(QList<Stat> stats, QWidget *parent = nullptr);
   QList<StatCard *> cards() const { return cards_; }
+  void setBackdrop(Argb colour);
 
 private:
   QList<StatCard *> cards_;

@@ -323,6 +323,7 @@ QWidget *DashboardScreen::body() {
           "wallet", StatTone::rose, "To date", "/billing");
     col->addWidget(new SectionTitle(u"The school"_s, std::nullopt, page));
     auto *grid = new StatGrid(stats, page);
+    grid->setBackdrop(Kv::page); // the screen paints the page colour behind a transparent body
     for (StatCard *card : grid->cards())
       connect(card, &StatCard::openHref, this, [this](const QString &href) { openHref(this, href); });
     col->addWidget(grid);

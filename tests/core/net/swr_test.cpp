@@ -19,6 +19,14 @@ TEST(Swr, PeekAgesOutAfterTenMinutes) {
   EXPECT_EQ(Swr::peek(u"k"_s), Json(5));
   clock.advance(2s);
   EXPECT_FALSE(Swr::peek(u"k"_s));
+
+  // the device's clock set a day on (or back) neither ages an entry nor keeps it young
+  Swr::put(u"k"_s, Json(6));
+  Clock::setWallForTest(Clock::now().addDays(1));
+  EXPECT_EQ(Swr::peek(u"k"_s), Json(6));
+  Clock::setWallForTest(Clock::now().addDays(-2));
+  clock.advance(601s);
+  EXPECT_FALSE(Swr::peek(u"k"_s));
 }
 
 TEST(Swr, PrefetchStoresOnceAndNeverAcrossAClear) {

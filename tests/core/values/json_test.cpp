@@ -24,6 +24,10 @@ TEST(ReadNumber, AcceptsNumbersAndNumericText) {
       {Json(5), 5}, {Json(2.5), 2.5}, {Json(" 42 "), 42}, {Json("-3.5"), -3.5}, {Json("1e3"), 1000},
       {Json(".5"), 0.5}, {Json("NaN"), std::nullopt}, {Json("Infinity"), std::nullopt}, {Json("12abc"), std::nullopt},
       {Json(""), std::nullopt}, {Json(true), std::nullopt}, {Json(nullptr), std::nullopt}, {Json("0x10"), std::nullopt},
+      {Json("5."), 5}, {Json("+.5e-1"), 0.05}, {Json("-0"), 0}, {Json("1E+2"), 100}, {Json("."), std::nullopt},
+      {Json("-"), std::nullopt}, {Json("1e"), std::nullopt}, {Json("e5"), std::nullopt}, {Json("1.2.3"), std::nullopt},
+      {Json("1 000"), std::nullopt}, {Json("--1"), std::nullopt}, {Json("\u0661\u0662"), std::nullopt},
+      {Json("\u0967\u0968"), std::nullopt}, {Json("1e999"), std::nullopt}, {Json("\t7\n"), 7},
   };
   for (const auto &c : cases) EXPECT_EQ(readNumber(c.value), c.expected) << c.value.dump();
 }

@@ -1,5 +1,6 @@
 #include "features/common/profile_blocks.h"
 #include "features/common/stat_widgets.h"
+#include "features/common/kv_theme.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,6 +42,35 @@ TEST(StatCardTest, HrefMakesTheCardTappableAndShowsTheArrow) {
   EXPECT_EQ(plain.textLeft(), 12); // no icon square
   QTest::mouseClick(&plain, Qt::LeftButton);
   EXPECT_EQ(none.count(), 0);
+}
+
+// A card told the colour it sits on keeps its box opaque; what it shows must not change.
+TEST(StatCardTest, ABackdropLeavesThePictureAsItWas) {
+  const QColor page = kvColor(Kv::page);
+  const auto picture = [&](bool backdrop) {
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, page);
+    host.setPalette(pal);
+    auto *card = new StatCard(Stat{u"Fee Collected"_s, "13520000.00", {}, true, u"wallet"_s, StatTone::rose,
+                                   u"/billing"_s, u"To date"_s},
+                              &host);
+    if (backdrop) card->setBackdrop(Kv::page);
+    host.resize(320, 130);
+    card->setGeometry(10, 10, 300, card->sizeHint().height());
+    QImage out(host.size(), QImage::Format_ARGB32_Premultiplied);
+    host.render(&out);
+    return out;
+  };
+  const QImage blended = picture(false), copied = picture(true);
+  int worst = 0;
+  for (int y = 0; y < blended.height(); ++y)
+    for (int x = 0; x < blended.width(); ++x) {
+      const QRgb a = blended.pixel(x, y), b = copied.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    }
+  EXPECT_LE(worst, 2); // rounding of the two blends, nothing a reader could see
 }
 
 TEST(ProfileInitials, Words) {
