@@ -137,19 +137,35 @@ void StatCard::paintEvent(QPaintEvent *) {
     bp.end();
     it = boxes.insert(id, img);
   }
-  p.drawImage(QPointF(0, 0), *it);
+  // The icon, the label and the note never change on a card either: unless the pointer is over
+  // it (its tint goes between the box and them), they are drawn once onto its box and kept.
   if (hover_) {
+    p.drawImage(QPointF(0, 0), *it);
     QPainterPath clip;
     clip.addRoundedRect(box, 22, 22);
     p.fillPath(clip, QColor::fromRgba(withAlpha(c.strong, 0x0C)));
+    paintLabels(p, c, dpr);
+  } else {
+    static QHash<QString, QImage> faces;
+    const QString faceId = id + u'|' + QString::number(logicalDpiY()) + u'|' + stat_.icon.value_or(QString()) + u'|' +
+                           stat_.label + u'|' + stat_.note.value_or(QString());
+    auto face = faces.constFind(faceId);
+    if (face == faces.cend()) {
+      if (faces.size() >= 64) faces.clear();
+      QImage img = it->copy();
+      img.setDevicePixelRatio(dpr);
+      // text on the picture takes the sizes it would take on the card
+      img.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+      img.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+      QPainter fp(&img);
+      fp.setRenderHint(QPainter::Antialiasing);
+      paintLabels(fp, c, dpr);
+      fp.end();
+      face = faces.insert(faceId, img);
+    }
+    p.drawImage(QPointF(0, 0), *face);
   }
 
-  if (stat_.icon) {
-    if (auto icon = kvIconNamed(*stat_.icon))
-      p.drawPixmap(QPointF(square.x() + 10.5, square.y() + 10.5), kvPixmap(*icon, c.strong, 21, dpr));
-    else if (kvIconExists(*stat_.icon)) // any other drawing of the set by its file name
-      kvPaintIcon(p, *stat_.icon, QRectF(square.x() + 10.5, square.y() + 10.5, 21, 21), kvColor(c.strong));
-  }
   const int left = textLeft();
   const int textWidth = std::max(10, width() - left - kPad);
 
@@ -161,11 +177,22 @@ void StatCard::paintEvent(QPaintEvent *) {
   if (shrunk) ff.setPointSizeF(std::max(8.0, ff.pointSizeF() * textWidth / natural));
   p.setPen(kvColor(kFigureInk));
   drawLine(p, QRectF(left, top + 1, textWidth, 23), figure, ff, shrunk ? -1 : natural);
+}
 
+void StatCard::paintLabels(QPainter &p, const StatColours &c, qreal dpr) const {
+  const QRectF square(kPad, kPad, kIconBox, kIconBox);
+  if (stat_.icon) {
+    if (auto icon = kvIconNamed(*stat_.icon))
+      p.drawPixmap(QPointF(square.x() + 10.5, square.y() + 10.5), kvPixmap(*icon, c.strong, 21, dpr));
+    else if (kvIconExists(*stat_.icon)) // any other drawing of the set by its file name
+      kvPaintIcon(p, *stat_.icon, QRectF(square.x() + 10.5, square.y() + 10.5, 21, 21), kvColor(c.strong));
+  }
+  const int left = textLeft();
+  const int textWidth = std::max(10, width() - left - kPad);
   p.setPen(kvColor(kLabelInk));
-  drawLine(p, QRectF(left, top + 26, textWidth, 16), stat_.label, cardFont(12));
-
+  drawLine(p, QRectF(left, kPad + 26, textWidth, 16), stat_.label, cardFont(12));
   if (stat_.note) {
+    const QRectF band(kPad, kPad + kIconBox + kNoteGap, width() - 2 * kPad, kNoteBand);
     const int arrow = stat_.href ? 14 + 6 : 0;
     p.setPen(kvColor(c.strong));
     drawLine(p, band.adjusted(10, 0, -10 - arrow, 0), *stat_.note, cardFont(11, 700));

@@ -40,6 +40,8 @@ protected:
   void leaveEvent(QEvent *) override;
 
 private:
+  void paintLabels(QPainter &p, const StatColours &c, qreal dpr) const;
+
   Stat stat_;
   QString shown_; // the figure as printed, read once: the stat never changes
   bool hover_ = false;
