@@ -11,6 +11,13 @@ void CsvLines::clear() {
   starts_.assign(1, 0);
 }
 
+void CsvLines::setHeader(const QStringList &header) {
+  const QByteArray head = csvLineBytes(header);
+  const qsizetype shift = head.size() - starts_[0];
+  block_ = head + QByteArrayView(block_).sliced(starts_[0]);
+  for (qsizetype &start : starts_) start += shift;
+}
+
 void CsvLines::reserve(qsizetype lines) { starts_.reserve(size_t(lines) + 1); }
 
 void CsvLines::add(const QStringList &cells) {
@@ -21,6 +28,13 @@ void CsvLines::add(const QStringList &cells) {
 
 QByteArray CsvLines::joined(const QStringList &header, std::span<const int> rows) const {
   const QByteArray head = csvLineBytes(header);
+  const auto everyRowInOrder = [&] {
+    if (rows.size() != starts_.size() - 1) return false;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i] != int(i)) return false;
+    return true;
+  };
+  if (QByteArrayView(block_).first(starts_[0]) == head && everyRowInOrder()) return block_;
   qsizetype size = head.size();
   for (int r : rows) size += starts_[size_t(r) + 1] - starts_[size_t(r)];
   QByteArray out(size, Qt::Uninitialized);

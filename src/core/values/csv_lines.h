@@ -11,6 +11,9 @@ namespace kavrel {
 class CsvLines {
 public:
   void clear();
+  // The header kept at the head of the block: an export of every row in order with this header
+  // is then the block itself, shared and not copied.
+  void setHeader(const QStringList &header);
   void reserve(qsizetype lines);
   // The row's cells as one line (csvLine, in UTF-8); rows are numbered in the order added.
   void add(const QStringList &cells);
@@ -19,8 +22,8 @@ public:
   QByteArray joined(const QStringList &header, std::span<const int> rows) const;
 
 private:
-  QByteArray block_;               // every line with the "\n" that goes before it
-  std::vector<qsizetype> starts_{0}; // line i is block_[starts_[i], starts_[i + 1])
+  QByteArray block_;               // the header's line, then every line with the "\n" before it
+  std::vector<qsizetype> starts_{0}; // line i is block_[starts_[i], starts_[i + 1]); the header ends at starts_[0]
 };
 
 } // namespace kavrel

@@ -12,6 +12,7 @@ void InvoiceListModel::reset(std::vector<Invoice> invoices, const BillingLookups
   facts_.clear();
   facts_.reserve(invoices_.size());
   csv_.clear();
+  csv_.setHeader(exportHeader());
   csv_.reserve(qsizetype(invoices_.size()));
   // the export's lines are made once per load, so exporting is only joining and writing them
   for (const Invoice &inv : invoices_) {

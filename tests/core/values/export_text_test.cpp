@@ -56,6 +56,19 @@ TEST(CsvExport, LinesKeptInOneBlockJoinAnySelection) {
     for (int r : pick) some << rows[r];
     EXPECT_EQ(lines.joined(header, pick), csvBytes(csvText(header, some))) << pick.size();
   }
+  // with its header kept at the head of the block, any selection still joins the same bytes, and
+  // another header is never taken for the kept one
+  lines.setHeader(header);
+  for (const std::vector<int> &pick : picks) {
+    ExportRows some;
+    for (int r : pick) some << rows[r];
+    EXPECT_EQ(lines.joined(header, pick), csvBytes(csvText(header, some))) << pick.size();
+  }
+  const QStringList other{u"Name"_s, u"Balance"_s};
+  EXPECT_EQ(lines.joined(other, std::vector<int>{0, 1, 2, 3}), csvBytes(csvText(other, rows)));
+  lines.setHeader(other);
+  EXPECT_EQ(lines.joined(other, std::vector<int>{0, 1, 2, 3}), csvBytes(csvText(other, rows)));
+  EXPECT_EQ(lines.joined(header, std::vector<int>{1, 2}), csvBytes(csvText(header, {rows[1], rows[2]})));
   lines.clear();
   EXPECT_EQ(lines.size(), 0);
   EXPECT_EQ(lines.joined(header, {}), QByteArray("Student,Amount"));
