@@ -239,7 +239,18 @@ struct FontInfo {
     qToBigEndian<quint32>(0, newHead.data() + 8);
     qToBigEndian<quint16>(1, newHead.data() + 50);
 
-    std::map<QByteArray, QByteArray> tables{{"head", newHead}, {"hhea", hhea}, {"hmtx", hmtx},
+    // Metrics of glyphs left out are zeros, which compress to nothing.
+    QByteArray newHmtx(hmtx.size(), '\0');
+    const int metrics = std::max<int>(1, u16(hhea, 34));
+    for (quint32 g : used) {
+      const qsizetype at = g < quint32(metrics) ? 4 * qsizetype(g) : 4 * qsizetype(metrics) + 2 * (qsizetype(g) - metrics);
+      const qsizetype len = g < quint32(metrics) ? 4 : 2;
+      if (at + len <= hmtx.size()) std::copy_n(hmtx.constData() + at, len, newHmtx.data() + at);
+    }
+    // A glyph past the last full metric takes that metric's advance.
+    if (metrics >= 1 && 4 * metrics <= hmtx.size())
+      std::copy_n(hmtx.constData() + 4 * (metrics - 1), 2, newHmtx.data() + 4 * (metrics - 1));
+    std::map<QByteArray, QByteArray> tables{{"head", newHead}, {"hhea", hhea}, {"hmtx", newHmtx},
                                             {"maxp", maxp}, {"loca", newLoca}, {"glyf", newGlyf}};
     if (!cvt.isEmpty()) tables["cvt "] = cvt;
     if (!fpgm.isEmpty()) tables["fpgm"] = fpgm;
@@ -282,8 +293,9 @@ struct FontInfo {
 std::shared_ptr<const FontInfo> fontInfo(const QRawFont &raw) {
   static std::mutex lock;
   static QHash<QString, std::shared_ptr<const FontInfo>> known;
+  // Two files of one family (a built-in copy and the system's) may number their glyphs apart.
   const QString key = raw.familyName() + u'|' + raw.styleName() + u'|' + QString::number(raw.weight()) + u'|' +
-                      QString::number(int(raw.style()));
+                      QString::number(int(raw.style())) + u'|' + QString::fromLatin1(raw.fontTable("head").toHex());
   std::lock_guard guard(lock);
   auto &slot = known[key];
   if (!slot) slot = std::make_shared<const FontInfo>(raw);

@@ -150,6 +150,20 @@ int worstBlock(const QImage &a, const QImage &b) {
   return worst;
 }
 
+// Readers mend a broken cross-reference table silently: every entry must point at its object.
+bool exactXref(const QByteArray &pdf) {
+  const qsizetype start = pdf.mid(pdf.lastIndexOf("startxref") + 10).trimmed().split('\n').value(0).toLongLong();
+  if (!pdf.mid(start).startsWith("xref\n0 ")) return false;
+  const QList<QByteArray> lines = pdf.mid(start).split('\n');
+  const int count = lines.value(1).split(' ').value(1).toInt();
+  for (int i = 1; i < count; ++i) {
+    const QByteArray entry = lines.value(2 + i);
+    if (entry.size() != 19) return false;
+    if (!pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray(QByteArray::number(i) + " 0 obj"))) return false;
+  }
+  return count > 4;
+}
+
 // The decompressed data of stream object `id` of our writer's file.
 QByteArray streamOf(const QByteArray &pdf, int id) {
   const qsizetype at = pdf.indexOf(QByteArray("\n" + QByteArray::number(id) + " 0 obj\n"));
@@ -190,6 +204,7 @@ TEST_F(PdfWriterTest, PagesComeOutAsQtsWriterPaintsThem) {
     const QByteArray own = renderPrintPdfWith(PdfWriterChoice::own, sections, c.letterhead, c.logo, c.landscape, theme);
     const QByteArray qt = renderPrintPdfWith(PdfWriterChoice::qt, sections, c.letterhead, c.logo, c.landscape, theme);
     ASSERT_TRUE(own.contains("/CIDToGIDMap /Identity")) << "fell back to Qt's writer";
+    EXPECT_TRUE(exactXref(own));
     PdfFile ours(own), theirs(qt);
     ASSERT_TRUE(ours.ok());
     ASSERT_TRUE(theirs.ok());
