@@ -97,6 +97,47 @@ PdfSection paragraphs() {
   return s;
 }
 
+// Everything the writer draws besides text: pens, fills, a turned and clipped group, opacity,
+// and a picture cut to a part of itself.
+struct Shapes final : PdfElement {
+  std::vector<PdfAtom> layout(const PdfContext &, double) const override {
+    return {PdfAtom{300, [](QPainter &p, QPointF at) {
+                      p.save();
+                      p.translate(at);
+                      // first: Qt's writer lays the transparency of a fill over the pictures after it
+                      QImage picture(40, 40, QImage::Format_RGB32);
+                      picture.fill(Qt::white);
+                      QPainter q(&picture);
+                      q.fillRect(0, 0, 20, 40, Qt::red);
+                      q.fillRect(20, 0, 20, 40, Qt::black);
+                      q.end();
+                      p.drawImage(QRectF(10, 120, 100, 100), picture, QRectF(10, 0, 20, 40));
+                      QPen dashed(QColor(0x13, 0x2A, 0x5E), 2, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin);
+                      p.setPen(dashed);
+                      p.setBrush(QColor(0xFF, 0xC1, 0x07));
+                      p.drawEllipse(QRectF(10, 10, 120, 70));
+                      p.setPen(QPen(Qt::darkGreen, 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                      p.setBrush(Qt::NoBrush);
+                      p.drawPolyline(QPolygonF({QPointF(160, 80), QPointF(200, 10), QPointF(240, 80)}));
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(QColor(200, 0, 0, 120));
+                      p.drawPolygon(QPolygonF({QPointF(260, 10), QPointF(330, 80), QPointF(260, 80)}));
+                      p.save();
+                      p.translate(420, 50);
+                      p.rotate(30);
+                      p.setClipRect(QRectF(-40, -20, 80, 40));
+                      p.fillRect(QRectF(-60, -60, 120, 120), QColor(0x6A, 0x1B, 0x9A));
+                      p.restore();
+                      p.setPen(QPen(Qt::black, 0.5, Qt::DotLine));
+                      p.drawLine(QPointF(150, 150), QPointF(450, 250));
+                      p.setOpacity(0.5);
+                      p.fillRect(QRectF(300, 20, 80, 40), Qt::blue);
+                      p.restore();
+                    }}};
+  }
+  PdfWidths widths(const PdfContext &) const override { return {500, 500}; }
+};
+
 Letterhead letterheadWithLogo() {
   Json value = Json::parse(R"({"header":{"schoolName":"Vale Public School","tagline":"Learning together",
     "lineColor":"0A55EB","addressLine":"Vale Road, Pune"},"footer":{"footerText":"Since 1982","showPageNumber":true,
@@ -197,7 +238,9 @@ TEST_F(PdfWriterTest, PagesComeOutAsQtsWriterPaintsThem) {
   };
   const std::vector<Case> cases{{"hall tickets", hallTickets(), std::nullopt, std::nullopt, false},
                                 {"table with letterhead", longTable(), letterheadWithLogo(), logo(), false},
-                                {"paragraphs, landscape", paragraphs(), std::nullopt, std::nullopt, true}};
+                                {"paragraphs, landscape", paragraphs(), std::nullopt, std::nullopt, true},
+                                {"shapes", {std::make_shared<Shapes>(), pdfText(u"Shapes"_s)}, std::nullopt,
+                                 std::nullopt, false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<PdfSection> sections{c.section};
@@ -209,7 +252,7 @@ TEST_F(PdfWriterTest, PagesComeOutAsQtsWriterPaintsThem) {
     ASSERT_TRUE(ours.ok());
     ASSERT_TRUE(theirs.ok());
     ASSERT_EQ(ours.pages(), theirs.pages());
-    EXPECT_GT(ours.pages(), 1);
+    if (c.section.size() > 2) EXPECT_GT(ours.pages(), 1);
     for (int i = 0; i < ours.pages(); ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(ours.size(i), theirs.size(i));
