@@ -16,6 +16,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/print/pdf_print.h"
+#include "features/print/pdf_writer.h"
 #include "features/records/record_values.h"
 #include "features/teacher/desk_kit.h"
 
@@ -84,7 +85,7 @@ public:
         p.save();
         p.setPen(color);
         const QTextLine line = text->lineAt(i);
-        line.draw(&p, at - QPointF(0, line.y()));
+        pdfDrawLine(p, *text, line, at - QPointF(0, line.y()));
         p.restore();
       };
       atoms.push_back(std::move(a));

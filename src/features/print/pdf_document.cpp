@@ -1,6 +1,7 @@
 #include "features/print/pdf_document.h"
 
 #include "features/print/page_frame.h"
+#include "features/print/pdf_writer.h"
 #include "features/print/print_fetch.h"
 
 #include <QBuffer>
@@ -8,6 +9,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <functional>
 
 namespace kavrel {
 
@@ -47,21 +49,16 @@ void flow(const std::vector<PdfAtom> &atoms, double top, double bottom, std::vec
 }
 } // namespace
 
-QByteArray renderPrintPdf(const std::vector<PdfSection> &sections, const std::optional<Letterhead> &letterhead,
-                          const std::optional<QImage> &logo, bool landscape, const PdfTheme &theme) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QPdfWriter writer(&buffer);
-  writer.setResolution(72);
-  writer.setCreator(u"Kavrel Bot"_s);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                   landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+namespace {
+// Lays the document out on `device` and paints it, `newPage` between pages.
+void paintDocument(QPaintDevice *device, const std::function<void()> &newPage, const std::vector<PdfSection> &sections,
+                   const std::optional<Letterhead> &letterhead, const std::optional<QImage> &logo, bool landscape,
+                   const PdfTheme &theme) {
   const double pageW = landscape ? pdfPageHeight : pdfPageWidth;
   const double pageH = landscape ? pdfPageWidth : pdfPageHeight;
   const double width = pageW - 2 * pdfMargin;
 
-  PdfContext ctx{&writer, theme};
+  PdfContext ctx{device, theme};
   std::optional<PageFrame> frame;
   if (letterhead) frame.emplace(ctx, *letterhead, logo, width);
   const double top = pdfMargin + (frame ? frame->headerHeight() : 0);
@@ -83,11 +80,11 @@ QByteArray renderPrintPdf(const std::vector<PdfSection> &sections, const std::op
   if (pages.empty()) pages.emplace_back();
 
   QPainter painter;
-  if (!painter.begin(&writer)) throw std::runtime_error("The PDF document could not be started.");
+  if (!painter.begin(device)) throw std::runtime_error("The PDF document could not be started.");
   painter.setRenderHint(QPainter::Antialiasing);
   const int count = int(pages.size());
   for (int i = 0; i < count; ++i) {
-    if (i > 0) writer.newPage();
+    if (i > 0) newPage();
     if (frame) {
       frame->paintHeader(painter, QPointF(pdfMargin, pdfMargin));
       frame->paintFooter(painter, QPointF(pdfMargin, pageH - pdfMargin - frame->footerHeight()), i + 1, count);
@@ -96,7 +93,33 @@ QByteArray renderPrintPdf(const std::vector<PdfSection> &sections, const std::op
       if (atom->paint) atom->paint(painter, QPointF(pdfMargin, y));
   }
   painter.end();
+}
+} // namespace
+
+QByteArray renderPrintPdfWith(PdfWriterChoice choice, const std::vector<PdfSection> &sections,
+                              const std::optional<Letterhead> &letterhead, const std::optional<QImage> &logo,
+                              bool landscape, const PdfTheme &theme) {
+  if (choice == PdfWriterChoice::own) {
+    PdfPaintDevice device(landscape);
+    paintDocument(&device, [&] { device.newPage(); }, sections, letterhead, logo, landscape, theme);
+    QByteArray bytes = device.finish();
+    if (!device.unsupported()) return bytes;
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  writer.setResolution(72);
+  writer.setCreator(u"Kavrel Bot"_s);
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                   landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+  paintDocument(&writer, [&] { writer.newPage(); }, sections, letterhead, logo, landscape, theme);
   return bytes;
+}
+
+QByteArray renderPrintPdf(const std::vector<PdfSection> &sections, const std::optional<Letterhead> &letterhead,
+                          const std::optional<QImage> &logo, bool landscape, const PdfTheme &theme) {
+  return renderPrintPdfWith(PdfWriterChoice::own, sections, letterhead, logo, landscape, theme);
 }
 
 QCoro::Task<QByteArray> buildPrintPdf(std::vector<PdfSection> sections, std::optional<Letterhead> letterhead,

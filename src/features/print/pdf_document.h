@@ -16,6 +16,12 @@ constexpr double pdfMargin = 28;
 QByteArray renderPrintPdf(const std::vector<PdfSection> &sections, const std::optional<Letterhead> &letterhead,
                           const std::optional<QImage> &logo, bool landscape, const PdfTheme &theme);
 
+// Our writer, falling back to Qt's when the document holds what ours cannot write; or Qt's.
+enum class PdfWriterChoice { own, qt };
+QByteArray renderPrintPdfWith(PdfWriterChoice choice, const std::vector<PdfSection> &sections,
+                              const std::optional<Letterhead> &letterhead, const std::optional<QImage> &logo,
+                              bool landscape, const PdfTheme &theme);
+
 // Gets the theme and the letterhead's logo, then builds the document. Passes failures on.
 QCoro::Task<QByteArray> buildPrintPdf(std::vector<PdfSection> sections,
                                       std::optional<Letterhead> letterhead = std::nullopt, bool landscape = false);

@@ -1,5 +1,6 @@
 #include "features/print/pdf_element.h"
 #include "features/print/pdf_glyphs.h"
+#include "features/print/pdf_writer.h"
 
 #include <QHash>
 #include <QPaintDevice>
@@ -122,7 +123,7 @@ private:
     a.paint = [run = line.run, at = QPointF(std::max(0.0, x), line.ascent), color = spans_.front().color](QPainter &p,
                                                                                                          QPointF to) {
       p.setPen(color);
-      p.drawGlyphRun(to + at, run);
+      pdfDrawGlyphRun(p, to + at, run);
     };
     std::vector<PdfAtom> out{std::move(a)};
     if (style_.spaceAfter > 0) out.push_back(PdfAtom{style_.spaceAfter, {}, true});
@@ -158,7 +159,7 @@ private:
       const QTextLine line = tl->lineAt(lines[i]);
       PdfAtom a;
       a.height = line.height() + (i + 1 < lines.size() ? style_.lineSpacing : 0);
-      a.paint = [tl, n = lines[i]](QPainter &p, QPointF at) { tl->lineAt(n).draw(&p, at); };
+      a.paint = [tl, n = lines[i]](QPainter &p, QPointF at) { pdfDrawLine(p, *tl, tl->lineAt(n), at); };
       out.push_back(std::move(a));
     }
     if (style_.spaceAfter > 0) out.push_back(PdfAtom{style_.spaceAfter, {}, true});
