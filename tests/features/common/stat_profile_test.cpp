@@ -71,6 +71,32 @@ TEST(StatCardTest, ABackdropLeavesThePictureAsItWas) {
       worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
     }
   EXPECT_LE(worst, 2); // rounding of the two blends, nothing a reader could see
+
+  // under the pointer the card is drawn afresh with its tint: the same labels, a shade darker
+  QWidget host;
+  auto *card = new StatCard(Stat{u"Fee Collected"_s, "13520000.00", {}, true, u"wallet"_s, StatTone::rose,
+                                 u"/billing"_s, u"To date"_s},
+                            &host);
+  host.resize(320, 130);
+  card->setGeometry(10, 10, 300, card->sizeHint().height());
+  const auto shot = [&] {
+    QImage out(card->size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(page);
+    card->render(&out, {}, {}, QWidget::DrawChildren);
+    return out;
+  };
+  const QImage resting = shot();
+  QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+  QCoreApplication::sendEvent(card, &enter);
+  const QImage hovered = shot();
+  int most = 0;
+  for (int y = 0; y < resting.height(); ++y)
+    for (int x = 0; x < resting.width(); ++x) {
+      const QRgb a = resting.pixel(x, y), b = hovered.pixel(x, y);
+      most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    }
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, 24);
 }
 
 TEST(ProfileInitials, Words) {
