@@ -30,9 +30,9 @@ QByteArray CsvLines::joined(const QStringList &header, std::span<const int> rows
   const QByteArray head = csvLineBytes(header);
   const auto everyRowInOrder = [&] {
     if (rows.size() != starts_.size() - 1) return false;
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i] != int(i)) return false;
-    return true;
+    int differs = 0; // no early way out, so the whole check runs in wide steps
+    for (size_t i = 0; i < rows.size(); ++i) differs |= rows[i] ^ int(i);
+    return differs == 0;
   };
   if (QByteArrayView(block_).first(starts_[0]) == head && everyRowInOrder()) return block_;
   qsizetype size = head.size();

@@ -64,6 +64,9 @@ TEST(CsvExport, LinesKeptInOneBlockJoinAnySelection) {
     for (int r : pick) some << rows[r];
     EXPECT_EQ(lines.joined(header, pick), csvBytes(csvText(header, some))) << pick.size();
   }
+  // every row in order is the kept block itself, handed over without a copy
+  const std::vector<int> all{0, 1, 2, 3};
+  EXPECT_EQ(lines.joined(header, all).constData(), lines.joined(header, all).constData());
   const QStringList other{u"Name"_s, u"Balance"_s};
   EXPECT_EQ(lines.joined(other, std::vector<int>{0, 1, 2, 3}), csvBytes(csvText(other, rows)));
   lines.setHeader(other);
