@@ -176,18 +176,7 @@ Json childrenOf(Service &s, const QString &schoolId, const QString &guardianUser
                          "WHERE st.school_id = ? AND g.user_id = ? ORDER BY st.admission_no"_s,
                          {schoolId, guardianUser});
   while (q.next()) {
-    Json row = Json::object();
-    row["id"] = str(q.value(0).toString());
-    row["admission_no"] = str(q.value(1).toString());
-    row["first_name"] = str(q.value(2).toString());
-    row["last_name"] = textOrNull(q.value(3));
-    row["gender"] = textOrNull(q.value(4));
-    row["date_of_birth"] = textOrNull(q.value(5));
-    row["roll_no"] = textOrNull(q.value(6));
-    row["section_id"] = textOrNull(q.value(7));
-    row["status"] = str(q.value(8).toString());
-    row["user_id"] = textOrNull(q.value(9));
-    row["profile"] = jsonColumn(q.value(10));
+    Json row = studentBasics(q);
     rows.push_back(row);
   }
   return rows;

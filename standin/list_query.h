@@ -15,6 +15,10 @@ struct ListQuery {
 
 Json pagedRows(Db &db, const Request &request, const ListQuery &query, const std::function<Json(QSqlQuery &)> &row);
 Json textOrNull(const QVariant &v);
+// A student's own columns as every student reply gives them, read from the first eleven of a
+// row selected as: id, admission_no, first_name, last_name, gender, date_of_birth, roll_no,
+// section_id, status, user_id, profile.
+Json studentBasics(const QSqlQuery &q);
 QVariant nullable(const std::optional<QString> &v);
 
 } // namespace kavrel::standin

@@ -18,23 +18,32 @@ void platformOnly(Service &s, const Request &r) {
     fail(403, u"Choose a school first."_s);
 }
 
+// The columns of `keys` that the body carries, each set from its text (null when empty); the
+// table and the keys are this file's own, never the caller's.
+void setColumns(Service &s, const QString &table, const QString &id, const Json &body,
+                std::initializer_list<const char *> keys) {
+  for (const char *key : keys) {
+    if (!body.contains(key)) continue;
+    s.db.run(u"UPDATE "_s + table + u" SET "_s + QString::fromLatin1(key) + u" = ? WHERE id = ?"_s,
+             {nullable(optionalText(body, key)), id});
+  }
+}
+
+// The login goes and the record is marked inactive; the record and its history stay.
+Json deactivate(Service &s, const QString &table, const Json &row) {
+  if (row["user_id"].is_string())
+    s.db.run(u"UPDATE memberships SET status = 'inactive' WHERE user_id = ?"_s, {qstr(row["user_id"].get<std::string>())});
+  const QString id = qstr(row["id"].get<std::string>());
+  s.db.run(u"UPDATE "_s + table + u" SET status = 'inactive', user_id = NULL WHERE id = ?"_s, {id});
+  return Json{{"id", str(id)}, {"status", "inactive"}};
+}
+
 const QString kStudentColumns =
     u"st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, st.roll_no, st.section_id, "
     "st.status, st.user_id, st.profile, sc.name, st.school_id"_s;
 
 Json studentRow(Service &s, QSqlQuery &q) {
-  Json row = Json::object();
-  row["id"] = str(q.value(0).toString());
-  row["admission_no"] = str(q.value(1).toString());
-  row["first_name"] = str(q.value(2).toString());
-  row["last_name"] = textOrNull(q.value(3));
-  row["gender"] = textOrNull(q.value(4));
-  row["date_of_birth"] = textOrNull(q.value(5));
-  row["roll_no"] = textOrNull(q.value(6));
-  row["section_id"] = textOrNull(q.value(7));
-  row["status"] = str(q.value(8).toString());
-  row["user_id"] = textOrNull(q.value(9));
-  row["profile"] = jsonColumn(q.value(10));
+  Json row = studentBasics(q);
   row["school_name"] = str(q.value(11).toString());
   const QVariant year =
       s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {q.value(12).toString()});
@@ -117,22 +126,14 @@ Reply updateStudent(Service &s, const Request &r) {
   static const QStringList statuses{u"active"_s, u"inactive"_s, u"graduated"_s, u"transferred"_s};
   if (const std::optional<QString> status = optionalText(body, "status"); status && !statuses.contains(*status))
     fail(422, u"Unknown status."_s);
-  for (const char *key : {"first_name", "last_name", "gender", "date_of_birth", "roll_no", "section_id", "status"}) {
-    if (!body.contains(key)) continue;
-    s.db.run(u"UPDATE students SET "_s + QString::fromLatin1(key) + u" = ? WHERE id = ?"_s,
-             {nullable(optionalText(body, key)), r.params[0]});
-  }
+  setColumns(s, u"students"_s, r.params[0], body,
+             {"first_name", "last_name", "gender", "date_of_birth", "roll_no", "section_id", "status"});
   return {200, studentById(s, r.params[0])};
 }
 
-// The login goes and the record is marked inactive; the record and its history stay.
 Reply deleteStudent(Service &s, const Request &r) {
   platformOnly(s, r);
-  const Json st = studentById(s, r.params[0]);
-  if (st["user_id"].is_string())
-    s.db.run(u"UPDATE memberships SET status = 'inactive' WHERE user_id = ?"_s, {qstr(st["user_id"].get<std::string>())});
-  s.db.run(u"UPDATE students SET status = 'inactive', user_id = NULL WHERE id = ?"_s, {r.params[0]});
-  return {200, Json{{"id", str(r.params[0])}, {"status", "inactive"}}};
+  return {200, deactivate(s, u"students"_s, studentById(s, r.params[0]))};
 }
 
 Reply guardians(Service &s, const Request &r) {
@@ -250,21 +251,13 @@ Reply updateStaff(Service &s, const Request &r) {
   staffById(s, r.params[0]);
   if (body.contains("first_name")) requiredText(body, "first_name", u"The first name is required."_s);
   if (body.contains("designation")) requiredText(body, "designation", u"The designation is required."_s);
-  for (const char *key : {"first_name", "last_name", "designation", "email", "phone", "status"}) {
-    if (!body.contains(key)) continue;
-    s.db.run(u"UPDATE staff SET "_s + QString::fromLatin1(key) + u" = ? WHERE id = ?"_s,
-             {nullable(optionalText(body, key)), r.params[0]});
-  }
+  setColumns(s, u"staff"_s, r.params[0], body, {"first_name", "last_name", "designation", "email", "phone", "status"});
   return {200, staffById(s, r.params[0])};
 }
 
 Reply deleteStaff(Service &s, const Request &r) {
   platformOnly(s, r);
-  const Json row = staffById(s, r.params[0]);
-  if (row["user_id"].is_string())
-    s.db.run(u"UPDATE memberships SET status = 'inactive' WHERE user_id = ?"_s, {qstr(row["user_id"].get<std::string>())});
-  s.db.run(u"UPDATE staff SET status = 'inactive', user_id = NULL WHERE id = ?"_s, {r.params[0]});
-  return {200, Json{{"id", str(r.params[0])}, {"status", "inactive"}}};
+  return {200, deactivate(s, u"staff"_s, staffById(s, r.params[0]))};
 }
 
 // A plan is upserted by its code; one that schools are on cannot be deleted.
