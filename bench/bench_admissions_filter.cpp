@@ -1,7 +1,7 @@
 // The admissions register's filter and search over 3,000 applicants, beside a bare
 // QSortFilterProxyModel filtering the same rows by the same text. Target: under twice the bare
 // proxy's time for each step.
-#include "features/students/admissions_model.h"
+#include "features/admissions/admissions_model.h"
 
 #include <QCoreApplication>
 #include <QSortFilterProxyModel>

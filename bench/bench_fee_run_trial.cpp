@@ -1,7 +1,7 @@
 // A fee run trial over 500 students and 12 fee heads (prices school-wide, per class and per
 // section, a few concessions) against summing the same amounts, in paise, in a plain loop over
 // the same rows. The trial's arithmetic should cost at most twice the plain loop.
-#include "fee_run.h"
+#include "fees/fee_run.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

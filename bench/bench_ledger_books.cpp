@@ -7,7 +7,7 @@
 //   against a plain loop reading and summing the same amounts out of the same replies.
 // Each of ours should cost at most 1.5 times its plain loop.
 #include "features/finance_ledger/ledger_books_model.h"
-#include "ledger_books.h"
+#include "finance_ledger/ledger_books.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -4,8 +4,8 @@
 // register's cells for the Node peer (payroll_register_node.mjs), which draws the same table.
 #include "core/finance/money_text.h"
 #include "core/values/export_text.h"
-#include "features/payroll_hr/payroll_hr_common.h"
-#include "features/payroll_hr/salary_register_screen.h"
+#include "features/payroll/payroll_hr_common.h"
+#include "features/payroll/salary_register_screen.h"
 #include "features/print/pdf_print.h"
 #include "print_bench.h"
 

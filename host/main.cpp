@@ -41,12 +41,12 @@ int main(int argc, char **argv) {
   // the feature areas are a library of their own, loaded after the sign-in screen's first paint
   kavrel::useFeatureLibrary(QStringLiteral("kavrel_features"), QStringLiteral("kavrel_register_features"));
   // libraries of their own too, loaded when one of their screens is first opened
-  kavrel::registerLoadedGroup(QStringLiteral("fees_extra"), QStringLiteral("kavrel_group_fees_extra"));
+  kavrel::registerLoadedGroup(QStringLiteral("fees_extra"), QStringLiteral("kavrel_group_fee_administration"));
   kavrel::registerLoadedGroup(QStringLiteral("finance_ledger"), QStringLiteral("kavrel_group_finance_ledger"));
-  kavrel::registerLoadedGroup(QStringLiteral("payroll_hr"), QStringLiteral("kavrel_group_payroll_hr"));
-  kavrel::registerLoadedGroup(QStringLiteral("hostel_transport"), QStringLiteral("kavrel_group_hostel_transport"));
-  kavrel::registerLoadedGroup(QStringLiteral("college_core"), QStringLiteral("kavrel_group_college_core"));
-  kavrel::registerLoadedGroup(QStringLiteral("college_extra"), QStringLiteral("kavrel_group_college_extras"));
+  kavrel::registerLoadedGroup(QStringLiteral("payroll_hr"), QStringLiteral("kavrel_group_payroll"));
+  kavrel::registerLoadedGroup(QStringLiteral("hostel_transport"), QStringLiteral("kavrel_group_hostel"));
+  kavrel::registerLoadedGroup(QStringLiteral("college_core"), QStringLiteral("kavrel_group_college"));
+  kavrel::registerLoadedGroup(QStringLiteral("college_extra"), QStringLiteral("kavrel_group_college"));
   kavrel::KavrelApp window;
   window.resize(1280, 800); // the window keeps this first frame; content fits inside it
   window.show();

@@ -5,10 +5,12 @@
 #include <QJsonDocument>
 #include <QWebChannel>
 #include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace kavrel {
@@ -77,7 +79,34 @@ EngineWebPage::EngineWebPage(QWidget *parent, std::shared_ptr<QWebEngineProfile>
   page_->setWebChannel(channel_);
   connect(page_, &QWebEnginePage::loadStarted, this, &WebPage::loadStarted);
   connect(page_, &QWebEnginePage::loadFinished, this, &WebPage::loadFinished);
+  // whoever waits on the screen (the atlas) reads how the load ended and what the page says
+  // held as a plain object: the page answers its last text while the view is being torn down,
+  // when the view is no longer a QWebEngineView
+  const QPointer<QObject> shown(view_.data());
+  connect(page_, &QWebEnginePage::loadStarted, view_, [view = shown] {
+    if (view) view->setProperty("loading", true);
+  });
+  connect(page_, &QWebEnginePage::loadFinished, view_, [view = shown, page = page_](bool ok) {
+    if (!view) return;
+    view->setProperty("loadFailed", !ok);
+    page->toPlainText([view](const QString &text) {
+      if (!view) return;
+      view->setProperty("pageText", text.trimmed().left(200));
+      view->setProperty("loading", false);
+    });
+  });
   connect(page_, &QWebEnginePage::urlChanged, this, &WebPage::urlChanged);
+  connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+    // a server that answered shows its own page, whatever its status
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) return;
+    // ERR_ABORTED: a newer load took over; ERR_BLOCKED_BY_CLIENT: the navigation filter said no
+    constexpr int aborted = -3, refused = -20;
+    if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain &&
+        (info.errorCode() == aborted || info.errorCode() == refused))
+      return;
+    Q_EMIT loadFailed(info.url());
+  });
 }
 
 EngineWebPage::~EngineWebPage() { delete view_.data(); }
@@ -92,6 +121,10 @@ void EngineWebPage::setHtml(const QString &html, const QUrl &baseUrl) {
 }
 
 void EngineWebPage::runJavaScript(const QString &script) { page_->runJavaScript(script); }
+
+void EngineWebPage::setScriptsEnabled(bool on) {
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on);
+}
 
 void EngineWebPage::addChannel(const QString &name, std::function<void(QString)> onMessage) {
   if (QObject *old = channel_->registeredObjects().value(name)) {

@@ -42,6 +42,7 @@ public:
   void load(const QUrl &url) override;
   void setHtml(const QString &html, const QUrl &baseUrl) override;
   void runJavaScript(const QString &script) override;
+  void setScriptsEnabled(bool on) override;
   void addChannel(const QString &name, std::function<void(QString)> onMessage) override;
   void setNavigationFilter(std::function<bool(const QUrl &)> allow) override;
   void setStartScript(const QString &script) override;

@@ -1,5 +1,6 @@
 #include "core/app_state.h"
 
+#include "core/content/board_store.h"
 #include "core/records/callbacks.h"
 
 namespace kavrel {
@@ -33,6 +34,11 @@ AppState::AppState(Options options, QObject *parent) : QObject(parent) {
   });
   connect(session_.get(), &Session::changed, this, &AppState::onSessionChanged);
   connect(session_.get(), &Session::signedOut, identity_.get(), &Identity::forget);
+  // the boards are the signed-out person's: never opened by whoever signs in next
+  connect(session_.get(), &Session::signedOut, this, [] {
+    boardStore().clear();
+    aiTeacherBoardStore().clear();
+  });
 }
 
 void AppState::start() {

@@ -90,14 +90,14 @@ QCoro::Task<std::optional<PickedFile>> QtFilePicker::pickFile(PickType type, QSt
   co_return readWhole(files.first(), maxBytes);
 }
 
-QCoro::Task<std::vector<PickedFile>> QtFilePicker::pickFiles(QStringList allowedExtensions) {
+QCoro::Task<std::vector<PickedFile>> QtFilePicker::pickFiles(QStringList allowedExtensions, qint64 maxBytes) {
   QFileDialog *dialog = newDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
   const QStringList filters = pickFilters(PickType::custom, allowedExtensions);
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
   const QStringList files = co_await choose(dialog);
   std::vector<PickedFile> picked;
   for (const QString &path : files)
-    if (hasAllowedExtension(QFileInfo(path).fileName(), allowedExtensions)) picked.push_back(readWhole(path));
+    if (hasAllowedExtension(QFileInfo(path).fileName(), allowedExtensions)) picked.push_back(readWhole(path, maxBytes));
   co_return picked;
 }
 

@@ -7,7 +7,7 @@ namespace kavrel {
 class QtFilePicker : public FilePicker {
 public:
   QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions, qint64 maxBytes) override;
-  QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions) override;
+  QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions, qint64 maxBytes) override;
 };
 
 class QtOpenSavePanels : public OpenSavePanels {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QTimer>
@@ -70,6 +71,7 @@ public:
   void load(const QUrl &) override { finishLater(); }
   void setHtml(const QString &, const QUrl &) override { finishLater(); }
   void runJavaScript(const QString &) override {}
+  void setScriptsEnabled(bool) override {}
   void addChannel(const QString &, std::function<void(QString)>) override {}
   void setNavigationFilter(std::function<bool(const QUrl &)>) override {}
   void setStartScript(const QString &) override {}
@@ -77,22 +79,43 @@ public:
 
 private:
   void finishLater() {
-    QTimer::singleShot(0, this, [this] { Q_EMIT loadFinished(false); });
+    QTimer::singleShot(0, this, [this] {
+      Q_EMIT loadFinished(false);
+      Q_EMIT loadFailed(QUrl());
+    });
   }
   QPointer<QLabel> view_;
 };
 
+// Whether OpenGL really works here: a context that is made and can be made current. Without a
+// graphics driver (an X server with no GPU and no software renderer) Qt gives a context that
+// never becomes current, and the engine's OpenGL road then crashes the whole client.
+bool openGlWorks(QOpenGLContext &context) {
+  if (!context.create()) return false;
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
+  context.doneCurrent();
+  return true;
+}
+
 // Qt WebEngine draws through contexts shared with Qt GUI's global one. Qt builds that context
 // when the attribute is set before the application, which maps the OpenGL driver at start
-// for every run; built here, only a run that opens a web page pays for it.
+// for every run; built here, only a run that opens a web page pays for it. Where OpenGL does
+// not work the engine takes its software road: Qt Quick's software renderer, which also turns
+// the engine's GPU off.
 void shareGlContexts() {
   // a context needs Qt GUI's application; without one there is no page to draw either
   if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return;
   auto *context = new QOpenGLContext;
   context->setFormat(QSurfaceFormat::defaultFormat());
-  if (!context->create()) qCWarning(lcHeavy) << "no OpenGL context to share; the web view draws without one";
+  if (!openGlWorks(*context)) {
+    qCWarning(lcHeavy) << "OpenGL does not work here; web pages are drawn in software";
+    qputenv("QT_QUICK_BACKEND", "software");
+  }
   // Qt WebEngine reads only this context, not Qt::AA_ShareOpenGLContexts, which Qt accepts only
-  // before the application exists.
+  // before the application exists; it starts only once one is set, even one that never worked.
   qt_gl_set_global_share_context(context);
   qAddPostRoutine([] {
     QOpenGLContext *shared = QOpenGLContext::globalShareContext();

@@ -63,7 +63,8 @@ public:
   // A file that cannot be read throws SaveError with the sentence to show.
   virtual QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions,
                                                           qint64 maxBytes) = 0;
-  virtual QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions) = 0;
+  // Each file larger than `maxBytes` (when not negative) comes back unread, as for pickFile.
+  virtual QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions, qint64 maxBytes) = 0;
 };
 
 class OpenSavePanels {
@@ -155,6 +156,8 @@ public:
   virtual void load(const QUrl &url) = 0;
   virtual void setHtml(const QString &html, const QUrl &baseUrl) = 0;
   virtual void runJavaScript(const QString &script) = 0;
+  // Off: the document's own scripts never run.
+  virtual void setScriptsEnabled(bool on) = 0;
   // Messages the page posts on channel `name` arrive at `onMessage`.
   virtual void addChannel(const QString &name, std::function<void(QString)> onMessage) = 0;
   // Asked before every navigation of the main frame; false refuses it.
@@ -168,6 +171,9 @@ public:
 Q_SIGNALS:
   void loadStarted();
   void loadFinished(bool ok);
+  // The main frame's page could not be had (no answer, refused); a load that a newer one cut
+  // short is no failure.
+  void loadFailed(QUrl url);
   void urlChanged(QUrl url);
 };
 

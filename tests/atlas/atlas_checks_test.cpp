@@ -1,7 +1,15 @@
 // The atlas's checks on small windows: each must find its fault, and only that.
 #include "atlas_checks.h"
 
+#include "features/common/snack.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -152,6 +160,192 @@ TEST(AtlasChecks, LayoutFaultsNameTheWidgetPastTheEdgeOrCut) {
       for (const QString &fault : faults) EXPECT_TRUE(fault.contains(c.found)) << fault.toStdString();
     }
   }
+}
+
+TEST(AtlasChecks, ChosenTextAndNestedAreasAreCutWithoutAnEllipsis) {
+  const LayoutCase cases[] = {
+      {"a combo box narrower than its choice",
+       [] {
+         auto *c = new QComboBox;
+         c->addItem(u"Session 2026-27 (current)"_s);
+         c->setFixedWidth(110);
+         return c;
+       },
+       u"QComboBox \"Session 2026-27 (current)\" is cut"_s},
+      {"a combo box that elides as it paints",
+       [] {
+         auto *c = new QComboBox;
+         c->addItem(u"Session 2026-27 (current)"_s);
+         c->setFixedWidth(110);
+         c->setProperty("elides", true);
+         return c;
+       },
+       {}},
+      {"a combo box with room", [] {
+         auto *c = new QComboBox;
+         c->addItem(u"Session 2026-27"_s);
+         c->setFixedWidth(300);
+         return c;
+       }, {}},
+      {"a label past the edge of a card's scroll area",
+       [] {
+         auto *card = new QWidget;
+         auto *line = new QHBoxLayout(card);
+         auto *area = new QScrollArea;
+         area->setFixedWidth(200);
+         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         area->setWidget(fixedLabel(u"Teaching staff on leave"_s, 320));
+         line->addWidget(area);
+         line->addStretch();
+         return card;
+       },
+       u"QLabel \"Teaching staff on leave\" is cut: it reaches"_s},
+  };
+  for (const LayoutCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.column->addWidget(c.make());
+    const QStringList faults = w.faults();
+    if (c.found.isEmpty()) {
+      EXPECT_TRUE(faults.isEmpty()) << faults.join(u"; "_s).toStdString();
+    } else {
+      ASSERT_EQ(faults.size(), 1) << faults.join(u"; "_s).toStdString();
+      EXPECT_TRUE(faults[0].contains(c.found)) << faults[0].toStdString();
+    }
+  }
+}
+
+TEST(AtlasChecks, DatesAsDigitsAndRawCodesInWhatIsRead) {
+  struct Case {
+    const char *name;
+    std::function<QWidget *()> make;
+    bool date;
+    bool code;
+  };
+  const auto label = [](const char *text) { return [text] { return static_cast<QWidget *>(new QLabel(QString::fromUtf8(text))); }; };
+  const auto cells = [](QVariant value) {
+    return [value] {
+      auto *table = new QTableWidget(1, 1);
+      auto *item = new QTableWidgetItem;
+      item->setData(Qt::DisplayRole, value);
+      table->setItem(0, 0, item);
+      return static_cast<QWidget *>(table);
+    };
+  };
+  const Case cases[] = {
+      {"a day", label("Paid on 2026-04-05"), true, false},
+      {"a month on a button", [] { return static_cast<QWidget *>(new QPushButton(u"2026-12"_s)); }, true, false},
+      {"a date and time", label("Sent 2026-04-05T10:30"), true, false},
+      {"a school year is no date", label("Session 2026-27"), false, false},
+      {"a receipt number is no date", label("RCPT-2026-04-0001"), false, false},
+      {"a written date", label("5 Apr 2026"), false, false},
+      {"a cell as text", cells(u"2026-04-05"_s), true, false},
+      {"a cell holding a date", cells(QDate(2026, 4, 5)), false, false},
+      {"a typed date", [] { return static_cast<QWidget *>(new QLineEdit(u"2026-04-05"_s)); }, false, false},
+      {"a chosen month", [] {
+         auto *c = new QComboBox;
+         c->addItem(u"2026-04"_s);
+         return static_cast<QWidget *>(c);
+       }, true, false},
+      {"a leave kind raw", label("casual · 2 Jan 2027"), false, true},
+      {"a report name raw", cells(u"fee_receipts"_s), false, true},
+      {"words a user reads", label("Casual leave · 2 Jan 2027"), false, false},
+      {"a short word", label("or"), false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.column->addWidget(c.make());
+    w.faults();
+    EXPECT_EQ(atlas::dateFaults(&w.root).size(), c.date ? 1 : 0) << atlas::dateFaults(&w.root).join(u"; "_s).toStdString();
+    EXPECT_EQ(atlas::rawCodeFaults(&w.root).size(), c.code ? 1 : 0) << atlas::rawCodeFaults(&w.root).join(u"; "_s).toStdString();
+  }
+}
+
+TEST(AtlasChecks, ASnackGoesWithTheScreenThatRaisedIt) {
+  Window w;
+  auto *stack = new QStackedWidget;
+  auto *fees = new QWidget;
+  auto *button = new QPushButton(u"Generate"_s, fees);
+  auto *list = new QWidget;
+  auto *structure = new QWidget;
+  for (QWidget *page : {list, fees, structure}) stack->addWidget(page);
+  w.column->addWidget(stack);
+  stack->setCurrentWidget(fees);
+  w.faults();
+  showSnack(button, u"Demand receipt generated for Class 1"_s);
+  EXPECT_TRUE(atlas::pageFaults(&w.root).isEmpty());
+
+  // gone back from: the screen shown after it carries the message
+  stack->removeWidget(fees);
+  delete fees;
+  stack->setCurrentWidget(list);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(snackRaisedOn(&w.root), list);
+  EXPECT_TRUE(atlas::pageFaults(&w.root).isEmpty());
+
+  // another screen opened over it: the check sees the message at once, and the bar drops it
+  stack->setCurrentWidget(structure);
+  const QStringList faults = atlas::pageFaults(&w.root);
+  ASSERT_EQ(faults.size(), 1);
+  EXPECT_TRUE(faults[0].contains(u"Demand receipt generated for Class 1\" outlives"_s)) << faults[0].toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(snackRaisedOn(&w.root), nullptr);
+  EXPECT_TRUE(atlas::pageFaults(&w.root).isEmpty());
+}
+
+TEST(AtlasChecks, DocumentViewsEmptyOrInErrorAndTwoScrollBars) {
+  const struct {
+    const char *text;
+    bool fault;
+  } pages[] = {{"", true}, {"Fee receipt for Aarav Sharma", false}, {"net::ERR_CONNECTION_REFUSED", true}, {"Error 404", true}};
+  for (const auto &page : pages) {
+    SCOPED_TRACE(page.text);
+    Window w;
+    auto *view = new QTextBrowser;
+    view->setPlainText(QString::fromUtf8(page.text));
+    w.column->addWidget(view);
+    w.faults();
+    EXPECT_EQ(atlas::pageFaults(&w.root).size(), page.fault ? 1 : 0);
+  }
+  // a web page tells its load's end and its text through properties
+  const struct {
+    const char *text;
+    bool failed, fault;
+  } webPages[] = {{"", false, true}, {"Pay ₹1,200 to Kavrel Public School", false, false},
+                  {"This site can't be reached", false, true}, {"Pay ₹1,200", true, true}};
+  for (const auto &page : webPages) {
+    SCOPED_TRACE(page.text);
+    Window w;
+    auto *view = new QWidget;
+    view->setProperty("pageText", QString::fromUtf8(page.text));
+    view->setProperty("loadFailed", page.failed);
+    w.column->addWidget(view);
+    w.faults();
+    EXPECT_EQ(atlas::pageFaults(&w.root).size(), page.fault ? 1 : 0);
+  }
+
+  Window w;
+  const auto tall = [] {
+    auto *area = new QScrollArea;
+    area->setWidget(fixedLabel(u"Class 1"_s, 100));
+    area->widget()->setFixedHeight(2000);
+    return area;
+  };
+  auto *outer = tall();
+  auto *inner = tall();
+  w.column->addWidget(outer);
+  w.column->addWidget(inner);
+  inner->hide();
+  w.faults();
+  QCoreApplication::processEvents(); // the areas show their bars for their heights
+  EXPECT_TRUE(atlas::scrollFaults(&w.root).isEmpty());
+  inner->show();
+  w.column->activate();
+  QCoreApplication::processEvents();
+  const QStringList faults = atlas::scrollFaults(&w.root);
+  ASSERT_EQ(faults.size(), 1);
+  EXPECT_TRUE(faults[0].contains(u"two vertical scroll bars"_s));
 }
 
 TEST(AtlasChecks, EmptyStatesAreFoundOnceAndOnlyWhenShown) {

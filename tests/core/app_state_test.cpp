@@ -1,7 +1,10 @@
 #include "core/app_state.h"
+#include "core/content/board_store.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
 
+#include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -78,4 +81,24 @@ TEST(AppState, PlatformAdministratorEnteringASchoolLoadsNothing) {
   EXPECT_EQ(f.accessLoads, QStringList{u"superadmin"_s});
   run(f.app->session().enterSchool(u"s9"_s, u"Nine"_s));
   EXPECT_EQ(f.accessLoads, QStringList{u"superadmin"_s});
+}
+
+// Signing out forgets both boards, written or still waiting to be: the next person to sign in on
+// this computer never opens the last one's.
+TEST(AppState, SigningOutForgetsTheBoards) {
+  Fixture f;
+  f.bootSignedIn("s1");
+  ASSERT_EQ(f.app->session().stage(), SessionStage::ready);
+  const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  ASSERT_FALSE(dir.isEmpty());
+  boardStore().write(Json{{"pages", Json::array({"mine"})}});
+  ASSERT_TRUE(boardStore().flushNow());
+  aiTeacherBoardStore().write(Json{{"topic", "Fractions"}}); // not written yet
+  ASSERT_TRUE(QFile::exists(dir + u"/smart-board.json"_s));
+  run(f.app->session().logout());
+  EXPECT_FALSE(QFile::exists(dir + u"/smart-board.json"_s));
+  EXPECT_FALSE(boardStore().hasPending());
+  EXPECT_FALSE(aiTeacherBoardStore().hasPending());
+  EXPECT_TRUE(run(boardStore().read()).is_null());
+  EXPECT_TRUE(run(aiTeacherBoardStore().read()).is_null());
 }

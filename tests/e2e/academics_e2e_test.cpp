@@ -3,6 +3,7 @@
 // and a co-teacher are set and ended in the demo school's grid.
 #include "core/academic/academic_lists.h"
 #include "core/app_state.h"
+#include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/academics/academic_list_screen.h"
 #include "features/academics/academic_list_sheet.h"
@@ -22,13 +23,6 @@ using namespace kavrel::e2e;
 using namespace kavrel::academics;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 class AcademicsE2e : public SignedInTest {
 protected:

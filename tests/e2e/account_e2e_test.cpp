@@ -3,6 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/api/tenancy_api.h"
 #include "core/app_state.h"
+#include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/account/change_password_sheet.h"
 #include "features/account/notification_prefs_screen.h"
@@ -21,12 +22,6 @@ using namespace kavrel::e2e;
 namespace {
 
 // Waits on the real server for at most ten seconds.
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 class AccountE2e : public SignedInTest {
 protected:

@@ -7,8 +7,9 @@
 #include "e2e/signed_in_fixture.h"
 #include "features/admissions/admission_form_screen.h"
 #include "features/common/kv_picker.h"
-#include "features/students/admissions_model.h"
-#include "features/students/admissions_screen.h"
+#include "features/shell/back_handler.h"
+#include "features/admissions/admissions_model.h"
+#include "features/admissions/admissions_screen.h"
 #include "support/fake_plugins.h"
 #include "support/run_task.h"
 
@@ -43,7 +44,8 @@ AdmissionFormScreen *openForm() {
   return nullptr;
 }
 
-// Pages shown in the window as the shell's stack shows them; going back deletes the page.
+// Pages shown in the window as the shell's stack shows them; going back asks the page first, as
+// the shell does, then deletes it.
 struct WindowStack : Navigator {
   QWidget *window = nullptr;
   void push(QWidget *page) override {
@@ -53,6 +55,8 @@ struct WindowStack : Navigator {
   }
   bool canPop(const QWidget *) const override { return true; }
   void pop(QWidget *w) override {
+    for (QWidget *at = w; at && at != window; at = at->parentWidget())
+      if (auto *handler = dynamic_cast<BackHandler *>(at); handler && handler->handleBack()) return;
     w->hide();
     w->deleteLater();
   }
@@ -337,6 +341,30 @@ TEST_F(AdmissionFormActionsE2e, LeavingAsksOnlyWhenSomethingWouldBeLost) {
   other->cancelButton()->click();
   EXPECT_TRUE(waitUntil([&] { return !otherAlive || !otherAlive->isVisible(); }));
   EXPECT_EQ(confirmShown(), nullptr);
+}
+
+// A refused save leaves the form changed; "Discard" then leaves it at once, with no second question.
+TEST_F(AdmissionFormActionsE2e, DiscardAfterAFailedSaveLeavesTheForm) {
+  const auto [klass, sections] = classWithSections();
+  ASSERT_FALSE(sections.empty());
+  AdmissionFormScreen *form = newForm();
+  QPointer<AdmissionFormScreen> alive(form);
+  form->lineField(u"name"_s)->setText(u"Tara Nair"_s);
+  form->lineField(u"phone"_s)->setText(u"9845012311"_s);
+  form->lineField(u"fatherName"_s)->setText(u"Vinod Nair"_s);
+  test::run(form->chooseClass(fieldText(klass, "id")));
+  form->chooseSection(fieldText(form->classSections().front(), "id"));
+  form->lineField(u"email"_s)->setText(demoEmail("principal"));
+  form->saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !form->saving() && !form->errorText().isEmpty(); }));
+  ASSERT_TRUE(form->dirty());
+
+  stack.pop(form);
+  ASSERT_TRUE(waitUntil([] { return confirmShown() != nullptr; }));
+  confirmShown()->findChild<QPushButton *>(u"confirmOk"_s)->click(); // "Discard"
+  ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(confirmShown(), nullptr) << "the question came back";
 }
 
 TEST_F(AdmissionFormActionsE2e, ThePhotoAndFilesTravelWithTheAdmittedStudent) {

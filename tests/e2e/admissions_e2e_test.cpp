@@ -3,10 +3,11 @@
 #include "core/api/erp_api.h"
 #include "core/app_state.h"
 #include "core/values/field_read.h"
+#include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
-#include "features/students/admissions_screen.h"
+#include "features/admissions/admissions_screen.h"
 #include "features/students/guardian_sheet.h"
 #include "features/students/student_records_screen.h"
 
@@ -21,13 +22,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 QDialog *openDialog(const QString &name) {
   for (QWidget *w : QApplication::topLevelWidgets())

@@ -4,8 +4,8 @@
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "core/values/field_read.h"
-#include "features/admissions_records/document_register_screen.h"
-#include "features/admissions_records/numbering_screen.h"
+#include "features/admissions/document_register_screen.h"
+#include "features/admissions/numbering_screen.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -104,6 +104,7 @@ TEST_F(AdmissionsOfficeE2e, NumberSeriesRefusesGoingBackAndSavesAFormat) {
   const QString expected = u"Invoice will next issue "_s + sample + u"."_s;
   EXPECT_EQ(screen->confirmation(), expected);
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && fieldText(screen->rules().front(), "preview") == sample; }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(sample); }));
   const QStringList shown = shownTexts(screen);
   EXPECT_TRUE(shown.contains(sample)) << shown.join(u" | "_s).toStdString();
   EXPECT_TRUE(shown.contains(expected));

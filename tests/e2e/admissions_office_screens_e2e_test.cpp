@@ -3,16 +3,16 @@
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
-#include "features/admissions_records/admission_analytics_screen.h"
-#include "features/admissions_records/admission_payments_screen.h"
-#include "features/admissions_records/ai_usage_screen.h"
-#include "features/admissions_records/apaar_screen.h"
-#include "features/admissions_records/ar_common.h"
-#include "features/admissions_records/campaigns_screen.h"
-#include "features/admissions_records/catchment_screen.h"
-#include "features/admissions_records/document_templates_screen.h"
-#include "features/admissions_records/fee_estimator_screen.h"
-#include "features/admissions_records/parent_live_classes_screen.h"
+#include "features/admissions/admission_analytics_screen.h"
+#include "features/admissions/admission_payments_screen.h"
+#include "features/admissions/ai_usage_screen.h"
+#include "features/admissions/apaar_screen.h"
+#include "features/admissions/ar_common.h"
+#include "features/admissions/campaigns_screen.h"
+#include "features/admissions/catchment_screen.h"
+#include "features/admissions/document_templates_screen.h"
+#include "features/admissions/fee_estimator_screen.h"
+#include "features/admissions/parent_live_classes_screen.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/print/print_button.h"
@@ -129,7 +129,7 @@ TEST_F(AdmissionsOfficeScreensE2e, AReceiptShowsItsFactsAndAmountInWords) {
 TEST_F(AdmissionsOfficeScreensE2e, FeeCalculatorSendsOnlyTheCategoriesItShows) {
   auto *screen = open<FeeEstimatorScreen>();
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
-  EXPECT_TRUE(shownTexts(screen).contains(u"Choose a class to see its fees."_s));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Choose a class to see its fees."_s); }));
   EXPECT_FALSE(screen->printButton()->isVisibleTo(screen));
   auto *klass = screen->findChild<KvPicker *>(u"estimateClass"_s);
   ASSERT_NE(klass, nullptr);
@@ -137,7 +137,7 @@ TEST_F(AdmissionsOfficeScreensE2e, FeeCalculatorSendsOnlyTheCategoriesItShows) {
   const QString firstClass = klass->combo()->itemData(0).toString();
   screen->chooseClass(firstClass);
   ASSERT_TRUE(waitUntil([&] { return screen->estimate().has_value(); }));
-  EXPECT_TRUE(screen->printButton()->isVisibleTo(screen));
+  EXPECT_TRUE(waitUntil([&] { return screen->printButton()->isVisibleTo(screen); }));
   const QStringList offered = offeredCategories(*screen->estimate());
   ASSERT_TRUE(offered.contains(u"transport"_s));
   const double without = asNum((*screen->estimate())["first_year_total"]);

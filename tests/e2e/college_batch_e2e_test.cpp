@@ -4,11 +4,11 @@
 // teachers are stored.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
-#include "features/college_core/college_batch_screen.h"
-#include "features/college_core/college_core_module.h"
-#include "features/college_core/college_eligibility_screen.h"
-#include "features/college_core/college_fee_plan_screen.h"
-#include "features/college_core/college_teachers_sheet.h"
+#include "features/college/college_batch_screen.h"
+#include "features/college/college_core_module.h"
+#include "features/college/college_eligibility_screen.h"
+#include "features/college/college_fee_plan_screen.h"
+#include "features/college/college_teachers_sheet.h"
 #include "features/common/snack.h"
 
 #include <QCheckBox>
@@ -72,7 +72,8 @@ TEST_F(CollegeBatchE2e, StudentsAddedToABatchShowInIt) {
   ASSERT_TRUE(s);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   const int before = int(batch["students"]);
-  EXPECT_TRUE(shownTexts(s).contains(u"Students ("_s + QString::number(before) + u")"_s));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(s).contains(u"Students ("_s + QString::number(before) + u")"_s); }))
+      << shownTexts(s).join(u" | "_s).toStdString();
   s->findChild<QPushButton *>(u"addStudents"_s)->click();
   auto *sheet = waitFor<college_core::AddStudentsSheet>();
   ASSERT_TRUE(sheet);

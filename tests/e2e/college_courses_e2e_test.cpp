@@ -2,9 +2,9 @@
 // to a semester then listed there, and an elective chosen for a student then shown on the card.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
-#include "features/college_core/college_core_module.h"
-#include "features/college_core/college_courses_screen.h"
-#include "features/college_core/college_registration_screen.h"
+#include "features/college/college_core_module.h"
+#include "features/college/college_courses_screen.h"
+#include "features/college/college_registration_screen.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 
@@ -63,8 +63,9 @@ TEST_F(CollegeCoursesE2e, AnElectiveChosenForAStudentShowsOnTheirCard) {
   auto *s = open<college_core::CollegeRegistrationScreen>("/college/registration");
   ASSERT_TRUE(s);
   ASSERT_TRUE(waitUntil([&] { return !s->findChildren<KvPicker *>(u"electivePicker"_s).isEmpty(); }));
-  const QStringList shown = shownTexts(s);
-  EXPECT_TRUE(shown.filter(u" students"_s).size() >= 1) << shown.join(u" | "_s).toStdString();
+  // the counts are shown once the sheet is drawn, which the pickers alone do not tell
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(s).filter(u" students"_s).isEmpty(); }))
+      << shownTexts(s).join(u" | "_s).toStdString();
   EXPECT_TRUE(s->findChildren<QPushButton *>(u"changeElective"_s).isEmpty());
   ASSERT_FALSE(s->findChildren<QWidget *>(u"registrationCard"_s).isEmpty());
   KvPicker *picker = s->findChildren<KvPicker *>(u"electivePicker"_s).front();

@@ -4,10 +4,10 @@
 // lists with its registered students.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
-#include "features/college_core/college_core_module.h"
-#include "features/college_core/college_examiner_sheets.h"
-#include "features/college_core/college_examiners_screen.h"
-#include "features/college_core/college_supplementary_screen.h"
+#include "features/college/college_core_module.h"
+#include "features/college/college_examiner_sheets.h"
+#include "features/college/college_examiners_screen.h"
+#include "features/college/college_supplementary_screen.h"
 #include "features/common/date_pick.h"
 #include "features/common/snack.h"
 
@@ -87,8 +87,9 @@ TEST_F(CollegeExamsE2e, ASittingScheduledFromTheWaitingCoursesIsListedWithItsStu
   ASSERT_EQ(s->state(), LoadingScreen::State::filled) << shownTexts(s).join(u" | "_s).toStdString();
   const size_t before = s->sittings().size();
   EXPECT_GE(before, 1u); // the seeded sitting
-  QPushButton *schedule = shown<QPushButton>(s, u"scheduleSitting"_s);
-  ASSERT_TRUE(schedule) << shownTexts(s).join(u" | "_s).toStdString();
+  QPushButton *schedule = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (schedule = shown<QPushButton>(s, u"scheduleSitting"_s)) != nullptr; }))
+      << shownTexts(s).join(u" | "_s).toStdString();
   schedule->click();
   college_core::ScheduleSittingSheet *sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = shown<college_core::ScheduleSittingSheet>(s->window())) != nullptr; }));

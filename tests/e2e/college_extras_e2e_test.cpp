@@ -4,12 +4,12 @@
 // attendance; the parent switches between their two children.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
-#include "features/college_extras/attainment_screen.h"
-#include "features/college_extras/class_attendance_screen.h"
-#include "features/college_extras/college_extras_module.h"
-#include "features/college_extras/marks_entry_screen.h"
-#include "features/college_extras/programme_outcomes_screen.h"
-#include "features/college_extras/semester_results_screen.h"
+#include "features/college/attainment_screen.h"
+#include "features/college/class_attendance_screen.h"
+#include "features/college/college_extras_module.h"
+#include "features/college/marks_entry_screen.h"
+#include "features/college/programme_outcomes_screen.h"
+#include "features/college/semester_results_screen.h"
 #include "features/common/family_bits.h"
 #include "features/common/snack.h"
 #include "features/portals/child_scope.h"
@@ -91,8 +91,8 @@ TEST_F(CollegeExtrasE2e, AStudentReadsTheirGradeCardAndAttendance) {
   auto *s = open<college_extras::SemesterResultsScreen>("student", "/college/results");
   ASSERT_TRUE(s);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(s).contains(u"GRADE CARD"_s); })) << shownTexts(s).join(u" | "_s).toStdString();
   const QStringList shown = shownTexts(s);
-  EXPECT_TRUE(shown.contains(u"GRADE CARD"_s)) << shown.join(u" | "_s).toStdString();
   EXPECT_TRUE(shown.contains(u"Aditi Rao"_s));
   EXPECT_FALSE(shown.filter(u"Attendance · semester "_s).isEmpty());
   EXPECT_TRUE(shown.contains(u"Results not published yet"_s)); // this semester's are worked out, not out
@@ -111,8 +111,10 @@ TEST_F(CollegeExtrasE2e, AParentSwitchesBetweenTheirChildren) {
   ASSERT_EQ(switcher->chips().size(), 2);
   const QString other = s->scope()->kids()[1].id();
   switcher->chips()[s->scope()->activeId() == other ? 0 : 1]->click();
-  ASSERT_TRUE(waitUntil([&] { return !s->busy() && shownTexts(s).filter(u"Reg. "_s).join(u" "_s) != first; }));
-  EXPECT_FALSE(shownTexts(s).filter(u"GRADE CARD"_s).isEmpty());
+  // the other child's card: its own registration line and its grade card, once both are drawn
+  EXPECT_TRUE(waitUntil([&] {
+    return !s->busy() && shownTexts(s).filter(u"Reg. "_s).join(u" "_s) != first && !shownTexts(s).filter(u"GRADE CARD"_s).isEmpty();
+  }));
 }
 
 TEST_F(CollegeExtrasE2e, TheTeachersCoursesListThisSemestersOfferings) {
@@ -124,7 +126,7 @@ TEST_F(CollegeExtrasE2e, TheTeachersCoursesListThisSemestersOfferings) {
   for (const auto *p : s->findChildren<college_core::Pill *>()) pills << p->label();
   EXPECT_TRUE(pills.contains(u"This semester"_s)) << pills.join(u" | "_s).toStdString();
   EXPECT_TRUE(pills.contains(u"Semester 4"_s) || pills.contains(u"Semester 2"_s));
-  EXPECT_FALSE(shownTexts(s).filter(u" classes held"_s).isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(s).filter(u" classes held"_s).isEmpty(); }));
 }
 
 TEST_F(CollegeExtrasE2e, ThePrincipalsTargetsAreSavedAndTheAttainmentReadsThem) {

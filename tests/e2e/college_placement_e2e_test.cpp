@@ -5,9 +5,9 @@
 // settles a grievance from the desk.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
-#include "features/college_extras/college_extras_module.h"
-#include "features/college_extras/grievance_screens.h"
-#include "features/college_extras/placement_screens.h"
+#include "features/college/college_extras_module.h"
+#include "features/college/grievance_screens.h"
+#include "features/college/placement_screens.h"
 #include "features/common/snack.h"
 
 #include <QComboBox>

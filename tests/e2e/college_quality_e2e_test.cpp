@@ -4,12 +4,12 @@
 // demo student, not yet graduated, is told when the record opens.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
-#include "features/college_extras/aishe_screen.h"
-#include "features/college_extras/alumni_screens.h"
-#include "features/college_extras/college_extras_module.h"
-#include "features/college_extras/exam_duties_screen.h"
-#include "features/college_extras/form_text.h"
-#include "features/college_extras/naac_screen.h"
+#include "features/college/aishe_screen.h"
+#include "features/college/alumni_screens.h"
+#include "features/college/college_extras_module.h"
+#include "features/college/exam_duties_screen.h"
+#include "features/college/form_text.h"
+#include "features/college/naac_screen.h"
 #include "features/common/snack.h"
 
 #include <QPushButton>

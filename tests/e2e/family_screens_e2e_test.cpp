@@ -87,6 +87,7 @@ TEST_F(FamilyScreensE2e, ParentOverviewAndChildTimetable) {
   ASSERT_TRUE(waitUntil([&] { return !overview->busy() && !overview->property("loading").toBool(); }));
   QTest::qWait(20);
   ASSERT_FALSE(overview->error());
+  EXPECT_TRUE(waitUntil([&] { return texts(overview).contains(u"Aarav Kumar"_s); }));
   const QStringList shown = texts(overview);
   EXPECT_TRUE(shown.contains(u"Aarav Kumar"_s));
   EXPECT_TRUE(shown.contains(u"Diya Kumar"_s));

@@ -4,6 +4,7 @@
 #include "core/api/payments_api.h"
 #include "core/app_state.h"
 #include "core/finance/budgets.h"
+#include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
@@ -28,13 +29,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 15'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 // Confirms the open dialog named `name` by its button `button`, after typing `note` when given.
 void confirm(const QString &name, const QString &button, const QString &note = {}) {

@@ -8,11 +8,11 @@
 #include "features/common/app_scope.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
-#include "features/fees_extra/fee_registers.h"
-#include "features/fees_extra/fee_reports.h"
-#include "features/fees_extra/fee_run_tabs.h"
-#include "features/fees_extra/fee_structure_screen.h"
-#include "features/fees_extra/fx_common.h"
+#include "features/fee_administration/fee_registers.h"
+#include "features/fee_administration/fee_reports.h"
+#include "features/fee_administration/fee_run_tabs.h"
+#include "features/fee_administration/fee_structure_screen.h"
+#include "features/fee_administration/fx_common.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
@@ -184,11 +184,13 @@ TEST_F(FeeAdminE2e, APaymentIsRevertedFromTheReceiptsRegister) {
   }));
   d->findChild<QPushButton *>(u"confirmOk"_s)->click();
   test::run(std::move(reverting));
-  ASSERT_TRUE(waitUntil([&] { return !s->busy(); }));
   EXPECT_TRUE(lastSnack().startsWith(u"Receipt "_s + fxText(row, "receipt_no") + u" reverted — "_s)) << lastSnack().toStdString();
-  const auto now = std::find_if(s->rows().begin(), s->rows().end(), [&](const Json &r) { return r["id"] == row["id"]; });
-  ASSERT_NE(now, s->rows().end());
-  EXPECT_EQ((*now)["status"], "reverted");
+  // the register reads itself again after the revert
+  const auto statusNow = [&] {
+    const auto now = std::find_if(s->rows().begin(), s->rows().end(), [&](const Json &r) { return r["id"] == row["id"]; });
+    return now == s->rows().end() ? std::string() : fxText(*now, "status").toStdString();
+  };
+  EXPECT_TRUE(waitUntil([&] { return !s->busy() && statusNow() == "reverted"; })) << statusNow();
 }
 
 TEST_F(FeeAdminE2e, DepositsSettingsAndReports) {

@@ -4,6 +4,7 @@
 #include "core/api/payments_api.h"
 #include "core/app_state.h"
 #include "core/finance/payment_texts.h"
+#include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "e2e/switchable_transport.h"
 #include "features/common/app_scope.h"
@@ -35,13 +36,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 15'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 void answerYes() {
   ASSERT_TRUE(waitUntil([] {
@@ -252,8 +246,9 @@ TEST_F(FeesE2e, APeriodRunBillsEachStudentOnce) {
   ASSERT_TRUE(lastSnack().startsWith(u"Raised "_s)) << lastSnack().toStdString();
   const int raised = lastSnack().section(u' ', 1, 1).toInt();
   EXPECT_EQ(raised % 504, 0);
-  ASSERT_TRUE(waitUntil([&] { return !billing->busy(); }));
-  EXPECT_EQ(billing->model().rowCount(), before + raised);
+  // the list reads itself again after the run
+  EXPECT_TRUE(waitUntil([&] { return !billing->busy() && billing->model().rowCount() == before + raised; }))
+      << billing->model().rowCount() << " rows, " << before << " before";
   runOnce();
   EXPECT_EQ(lastSnack(), u"Nothing new to raise — all "_s + QString::number(raised) + u" were already billed."_s);
 }
@@ -276,8 +271,8 @@ TEST_F(FeesE2e, ARevertedReceiptMakesItsInvoiceDueAgain) {
   confirmOk();
   test::run(std::move(reverting));
   EXPECT_EQ(lastSnack(), u"Receipt "_s + number + u" reverted"_s);
-  ASSERT_TRUE(waitUntil([&] { return !receipts->busy(); }));
-  EXPECT_EQ(receipts->rows().front()["status"], "reverted");
+  EXPECT_TRUE(waitUntil([&] { return !receipts->busy() && receipts->rows().front()["status"] == "reverted"; }))
+      << receipts->rows().front().dump();
   const auto payments = test::run(PaymentsApi(app->client().fresh()).invoicePayments(invoiceId));
   ASSERT_FALSE(payments.empty());
   const auto all = test::run(PaymentsApi(app->client().fresh()).allInvoices());

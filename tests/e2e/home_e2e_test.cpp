@@ -2,6 +2,7 @@
 // school, the bell counts the unread notifications, and opening one in the list lowers it.
 #include "core/app_state.h"
 #include "core/net/swr.h"
+#include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/stat_widgets.h"
@@ -18,13 +19,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 15'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 struct NoNavigator : Navigator {
   QList<QWidget *> pushed;

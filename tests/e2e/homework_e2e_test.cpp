@@ -3,6 +3,7 @@
 // and saves a mark, and the student and the parent see it.
 #include "core/api/erp_api.h"
 #include "core/app_state.h"
+#include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
@@ -21,13 +22,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 20'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 // One signed-in window of a demo role.
 struct Seat {

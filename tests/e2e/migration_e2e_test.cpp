@@ -87,7 +87,7 @@ TEST_F(MigrationE2e, ASheetIsUploadedValidatedAndItsRefusedRowCorrected) {
   ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }));
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->detailLoading(); }));
   // the correction is on the batch's activity
-  EXPECT_FALSE(shownTexts(screen).filter(u"Fixed a row · "_s).isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(screen).filter(u"Fixed a row · "_s).isEmpty(); }));
   delete screen;
 }
 

@@ -2,6 +2,7 @@
 // in order, when it answers again.
 #include "core/app_state.h"
 #include "e2e/standin_fixture.h"
+#include "e2e/screen_waits.h"
 #include "e2e/switchable_transport.h"
 
 #include <QFile>
@@ -72,6 +73,46 @@ TEST_F(OutboxE2e, AttendanceQueuedOfflineIsDeliveredOnceWhenTheServiceAnswers) {
       test::run(app.client().get(u"/api/erp/attendance?date=2026-07-12&person_type=student"_s)));
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0]["status"], "absent");
+}
+
+// A write left in the queue when the app closed goes out by itself once its user has signed in
+// again on the next start, and not before.
+TEST_F(OutboxE2e, TheQueueReplaysOnItsOwnAfterTheNextSignIn) {
+  auto net = std::make_shared<Switchable>();
+  net->live = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port());
+  net->dead = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), closedPort());
+  const QString path = u"/api/erp/records/notice"_s;
+  const QString title = u"Sports day moved"_s;
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  {
+    AppState first({net, &storage, dir.path()});
+    first.outbox().load();
+    test::run(first.session().loginWithEmail(demoEmail("principal"), demoPassword(), true));
+    ASSERT_EQ(first.session().stage(), SessionStage::ready);
+    net->offline = true;
+    EXPECT_FALSE(test::run(first.outbox().send(path, Json{{"data", {{"title", ss(title)}}}}, title)));
+    test::run(first.session().logout());
+  } // the app closes with the write on disk
+
+  net->offline = false;
+  net->countedPath = path;
+  net->answeredWrites = 0; // the sign-ins above were writes too
+  AppState next({net, &storage, dir.path()});
+  next.outbox().load();
+  ASSERT_EQ(next.outbox().queue().size(), 1);
+  test::run(next.session().boot());
+  EXPECT_NE(next.session().stage(), SessionStage::ready);
+  EXPECT_EQ(net->answeredWrites, 0) << "nothing goes out before its user is back";
+
+  test::run(next.session().loginWithEmail(demoEmail("principal"), demoPassword(), true));
+  ASSERT_EQ(next.session().stage(), SessionStage::ready);
+  ASSERT_TRUE(waitUntil([&] { return net->answeredWrites >= 1 && next.outbox().queue().isEmpty(); }));
+  EXPECT_EQ(net->answeredWrites, 1);
+  int stored = 0;
+  for (const Json &row : ApiClient::items(test::run(next.client().fresh().get(path + u"?limit=100"_s))))
+    stored += row.dump().find(title.toStdString()) != std::string::npos;
+  EXPECT_EQ(stored, 1);
 }
 
 // A write whose reply was lost, or replaced by a portal's page, waits in the outbox; its replay

@@ -2,7 +2,7 @@
 // to the other child, and a paper that cannot be fetched.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
-#include "features/admissions_records/parent_portfolio_screen.h"
+#include "features/admissions/parent_portfolio_screen.h"
 #include "features/common/family_bits.h"
 #include "features/portals/child_scope.h"
 #include "core/values/field_read.h"
@@ -32,9 +32,9 @@ TEST_F(ParentPortfolioE2e, TheActiveChildsRecordAndPapersThenTheOtherChild) {
   ASSERT_TRUE(first);
   const QString firstName = first->name();
   EXPECT_EQ(fieldText((*screen->portfolio())["student"], "name"), first->name());
-  EXPECT_TRUE(screen->printButton()->isVisibleTo(screen));
+  EXPECT_TRUE(waitUntil([&] { return screen->printButton()->isVisibleTo(screen); }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(first->name()); })) << shownTexts(screen).join(u" | "_s).toStdString();
   QStringList shown = shownTexts(screen);
-  EXPECT_TRUE(shown.contains(first->name())) << shown.join(u" | "_s).toStdString();
 
   // the child with a login has papers on file; they are listed with what the school made of them
   const QString firstId = first->id();

@@ -13,13 +13,13 @@
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/hr/salary_screens.h"
-#include "features/payroll_hr/pay_scales_screen.h"
-#include "features/payroll_hr/payroll_hr_common.h"
-#include "features/payroll_hr/payroll_hr_module.h"
-#include "features/payroll_hr/salary_register_screen.h"
-#include "features/payroll_hr/salary_revisions_screen.h"
-#include "features/payroll_hr/staff_exits_screen.h"
-#include "features/payroll_hr/staff_transfers_screen.h"
+#include "features/payroll/pay_scales_screen.h"
+#include "features/payroll/payroll_hr_common.h"
+#include "features/payroll/payroll_hr_module.h"
+#include "features/payroll/salary_register_screen.h"
+#include "features/payroll/salary_revisions_screen.h"
+#include "features/payroll/staff_exits_screen.h"
+#include "features/payroll/staff_transfers_screen.h"
 #include "support/fake_plugins.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
@@ -101,7 +101,8 @@ TEST_F(PayrollE2e, ThePaidPayslipShowsPaidInTheRegisterAndTheBankFileIsSaved) {
   reg->findChild<QToolButton *>(u"nextMonth"_s)->click();
   ASSERT_TRUE(waitUntil([&] { return !reg->busy() && reg->notGenerated(); }));
   EXPECT_TRUE(waitUntil([&] { return shownTexts(reg).contains(u"Not generated yet"_s); }));
-  EXPECT_GT(reg->findChildren<QWidget *>(u"lopTile"_s).size(), 10);
+  EXPECT_TRUE(waitUntil([&] { return reg->findChildren<QWidget *>(u"lopTile"_s).size() > 10; }))
+      << reg->findChildren<QWidget *>(u"lopTile"_s).size();
 }
 
 // The demo school's scales are listed; a new one saved on the form shows in the list read again.

@@ -123,7 +123,7 @@ TEST_F(PlatformAiE2e, UsageAcrossSchoolsThenOne) {
   const auto settled = [&] { return screen->panel()->state() == LoadingScreen::State::filled && !screen->busy(); };
   ASSERT_TRUE(waitUntil(settled));
   ASSERT_TRUE(waitUntil([&] { return !screen->findChildren<QWidget *>(u"callRow"_s).isEmpty(); }));
-  EXPECT_TRUE(shownTexts(screen).contains(u"By school"_s));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"By school"_s); }));
   ASSERT_TRUE(screen->findChild<UsageDailyBars *>());
   QList<TapFrame *> schools;
   for (TapFrame *t : screen->findChildren<TapFrame *>(u"schoolRow"_s))

@@ -71,8 +71,8 @@ TEST_F(PlatformSchoolsE2e, ProvisionASchoolThenSuspendItAndSeeBothOnTheList) {
   screen->show();
   const auto ready = [&] { return screen->panel()->state() == LoadingScreen::State::filled && !screen->busy(); };
   ASSERT_TRUE(waitUntil(ready));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Kavrel Demo School"_s); }));
   QStringList shown = shownTexts(screen);
-  EXPECT_TRUE(shown.contains(u"Kavrel Demo School"_s));
   EXPECT_TRUE(shown.contains(u"principal@demo.kavrel.example · Enterprise"_s));
   EXPECT_TRUE(shown.contains(u"Riverside Convent School"_s));
   EXPECT_FALSE(shown.contains(u"Old Town Primary"_s)); // archived: left out of the tenants

@@ -6,6 +6,7 @@
 #include "core/records/record_module.h"
 #include "core/records/options.h"
 #include "core/net/swr.h"
+#include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
@@ -27,13 +28,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 15'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 // Lets the writes through but loses the reply of the first `spoil` of them.
 class LosingReplies : public HttpTransport {

@@ -7,15 +7,24 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
 namespace kavrel::e2e {
 
+// The loop sleeps until something happens (processEvents with a time limit never sleeps, so a
+// waiting test would take a whole core from the stand-in it waits for), then lets what that set
+// off run, as widgets shown later in the same turn; the tick looks again at least every 20 ms.
 inline bool waitUntil(const std::function<bool()> &done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QTimer tick;
+  tick.start(20);
+  while (!done() && clock.elapsed() < 60'000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
   return done();
 }
 

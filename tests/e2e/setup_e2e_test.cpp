@@ -3,6 +3,7 @@
 // removal the server refuses is listed, and the checklist reads what is saved.
 #include "core/app_state.h"
 #include "core/registry/module_registry.h"
+#include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
@@ -23,13 +24,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 class SetupE2e : public SignedInTest {
 protected:

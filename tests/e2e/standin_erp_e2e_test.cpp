@@ -1,5 +1,6 @@
 // The stand-in's school data through the real client: settings documents, reference lists,
 // the attendance bulk write and generic records.
+#include "core/content/maths10.h"
 #include "standin_fixture.h"
 
 namespace kavrel {
@@ -11,9 +12,14 @@ class StandinErpE2e : public e2e::StandinTest {};
 
 TEST_F(StandinErpE2e, SettingsDocumentsAreReplacedWholeAndOnlyByStaff) {
   enterDemoSchool("principal");
-  const ApiError missing = failureOf(client->get(u"/api/erp/settings/general"_s));
+  const ApiError missing = failureOf(client->get(u"/api/erp/settings/visiting_rules"_s));
   EXPECT_EQ(missing.status, 404);
-  EXPECT_EQ(missing.message, u"No settings document named general."_s);
+  EXPECT_EQ(missing.message, u"No settings document named visiting_rules."_s);
+  // the demo school comes with its own particulars
+  const Json seeded = run(client->get(u"/api/erp/settings/general"_s))["value"];
+  EXPECT_EQ(seeded.value("board", ""), "CBSE");
+  EXPECT_EQ(seeded.value("schoolCode", ""), "kavreldemo");
+  EXPECT_FALSE(seeded.value("address", "").empty());
 
   run(client->put(u"/api/erp/settings/general"_s, Json{{"value", {{"school_name", "Kavrel"}, {"board", "CBSE"}}}}));
   EXPECT_EQ(run(client->get(u"/api/erp/settings/general"_s))["value"], (Json{{"school_name", "Kavrel"}, {"board", "CBSE"}}));
@@ -109,6 +115,32 @@ TEST_F(StandinErpE2e, AttendanceBulkStoresNothingWhenARecordIsBad) {
   EXPECT_EQ(failureOf(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {good}}})).status, 403);
 }
 
+// The class fee structure console and the fee screens keep one store: a line added in the
+// console is a fee structure the fee run prices from, and one removed there is gone from both.
+TEST_F(StandinErpE2e, TheClassFeeStructureConsoleKeepsTheFeeStructures) {
+  enterDemoSchool("principal");
+  const auto structures = [&] { return run(client->get(u"/api/payments/fee-structures"_s)); };
+  const size_t before = structures().size();
+  EXPECT_EQ(ApiClient::meta(run(client->get(u"/api/erp/records/fee-structure?limit=1"_s)))->total, qint64(before));
+  const Json line = run(client->post(u"/api/erp/records/fee-structure"_s,
+                                     Json{{"data", {{"head", "Tuition Fee"}, {"className", "Class 3"}, {"frequency", "Quarterly"}, {"amount", 5400}}}}));
+  EXPECT_EQ(line["data"]["frequency"], "Quarterly");
+  const Json all = structures();
+  ASSERT_EQ(all.size(), before + 1);
+  const auto added = std::find_if(all.begin(), all.end(), [&](const Json &f) { return f["id"] == line["id"]; });
+  ASSERT_NE(added, all.end());
+  EXPECT_EQ((*added)["frequency"], "QUARTERLY");
+  EXPECT_EQ((*added)["amount"], 5400);
+  EXPECT_EQ((*added)["component_name"], "Tuition Fee");
+  const Json changed = run(client->patch(u"/api/erp/records/fee-structure/"_s + qs(line["id"]), Json{{"data", {{"amount", 5600}}}}));
+  EXPECT_EQ(changed["data"]["amount"], 5600);
+  EXPECT_EQ(changed["data"]["className"], "Class 3");
+  EXPECT_EQ(failureOf(client->post(u"/api/erp/records/fee-structure"_s, Json{{"data", {{"head", "Tuition Fee"}, {"className", "Class 40"}, {"amount", 1}}}})).status,
+            422);
+  run(client->del(u"/api/erp/records/fee-structure/"_s + qs(line["id"])));
+  EXPECT_EQ(structures().size(), before);
+}
+
 TEST_F(StandinErpE2e, GenericRecordsAreIdAndDataRows) {
   enterDemoSchool("accountant");
   const Json created = run(client->post(u"/api/erp/records/fee-heads"_s, Json{{"data", {{"name", "Tuition"}, {"amount", 1200}}}}));
@@ -151,6 +183,22 @@ TEST_F(StandinErpE2e, TheMathsPageIsServed) {
   EXPECT_EQ(reply.status, 200);
   EXPECT_TRUE(reply.body.contains("<title>Maths 10</title>"));
   EXPECT_TRUE(reply.body.contains("Quadratic Equations"));
+}
+
+// The maths page is offered to Class 10 alone; the demo has a Class 10 student who signs in.
+TEST_F(StandinErpE2e, AClass10StudentSignsInAndIsOfferedTheMathsPage) {
+  enterDemoSchool("student");
+  EXPECT_FALSE(showsMaths10(run(client->get(u"/api/erp/students/me/profile"_s)))); // Aarav, in Class 8
+
+  client->setToken(qs(login(e2e::demoEmail("student10"), e2e::demoPassword())["access_token"]));
+  const auto memberships = ApiClient::items(run(client->get(u"/api/tenancy/memberships/me"_s)));
+  ASSERT_EQ(memberships.size(), 1u);
+  const Json scoped = run(client->postAs(u"/api/tenancy/context/switch"_s,
+                                         Json{{"school_id", memberships[0]["school_id"]}, {"role", "student"}}, client->token()));
+  client->setToken(qs(scoped["access_token"]));
+  const Json profile = run(client->get(u"/api/erp/students/me/profile"_s));
+  EXPECT_TRUE(qs(profile.value("class_name", Json(""))).startsWith(u"Class 10"_s)) << profile.dump();
+  EXPECT_TRUE(showsMaths10(profile));
 }
 
 // A guardian's month of a child carries the periods the teachers marked, and their counts.

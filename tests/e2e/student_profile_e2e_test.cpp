@@ -4,11 +4,13 @@
 #include "core/api/erp_api.h"
 #include "core/app_state.h"
 #include "core/values/field_read.h"
+#include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
 #include "features/students/student_document_vault.h"
-#include "features/students/student_list_screen.h"
+#include "core/records/dataset_config.h"
+#include "features/records/dataset_screen.h"
 #include "features/students/student_list_tools.h"
 #include "features/students/student_portfolio_screen.h"
 #include "features/students/student_profile_screen.h"
@@ -27,13 +29,6 @@ using namespace kavrel::e2e;
 using namespace kavrel::students;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 15'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 struct Pushed : Navigator {
   QList<QPointer<QWidget>> pages;
@@ -78,14 +73,16 @@ protected:
 };
 
 TEST_F(StudentProfileE2e, AStudentIsOpenedFromTheRollItsDocumentIsUploadedAndVerified) {
-  auto *list = show(new StudentListScreen);
-  ASSERT_TRUE(waitUntil([&] { return !list->busy() && list->shownRows() > 100; }));
-  list->view()->sortByColumn(1, Qt::AscendingOrder); // by admission number
-  list->viewStudent(0);
-  ASSERT_EQ(pushed.pages.size(), 1);
-  auto *profile = qobject_cast<StudentProfileScreen *>(pushed.pages.front().data());
-  ASSERT_TRUE(profile);
-  show(profile);
+  const DatasetConfig *roll = datasetFor(u"principal"_s, u"/students"_s);
+  ASSERT_TRUE(roll);
+  auto *list = show(new records::DatasetScreen(*roll));
+  ASSERT_TRUE(waitUntil([&] { return !list->busy() && list->visibleRows().size() >= 100; }));
+  // the first student on the roll, by admission number
+  std::vector<Json> rows = list->visibleRows();
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+    return fieldText(a, "admission_no") < fieldText(b, "admission_no");
+  });
+  auto *profile = show(new StudentProfileScreen(fieldText(rows.front(), "id")));
   ASSERT_TRUE(waitUntil([&] { return !profile->busy() && (profile->error() || profile->tabContent()); }));
   ASSERT_FALSE(profile->error()) << profile->error()->toStdString();
   EXPECT_GE(profile->sessions().size(), 1u);

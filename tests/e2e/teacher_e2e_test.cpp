@@ -3,6 +3,7 @@
 // stored and graded with one maximum; the gradebook; a student rated.
 #include "core/api/erp_api.h"
 #include "core/api/lms_api.h"
+#include "e2e/screen_waits.h"
 #include "features/teacher/class_test_marks_screen.h"
 #include "features/teacher/gradebook_screen.h"
 #include "features/teacher/student_assessment_screen.h"
@@ -40,13 +41,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 15'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
 
 class TeacherE2e : public StandinTest {
 protected:

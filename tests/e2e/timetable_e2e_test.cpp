@@ -6,7 +6,7 @@
 #include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
-#include "features/school_config/id_card_template_screen.h"
+#include "features/id_cards/id_card_template_screen.h"
 #include "features/timetable/generate_week_sheet.h"
 #include "features/timetable/slot_sheet.h"
 #include "features/timetable/timetable_screen.h"

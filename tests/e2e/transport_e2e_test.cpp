@@ -78,6 +78,7 @@ TEST_F(TransportE2e, RoutesShowRidersAndSeatsThenUnassignAndDeleteShowOnTheReloa
   ASSERT_GT(assigned, 3);
   EXPECT_EQ(figure(screen, "kpiStops"), u"12"_s);
   // the first bus has 40 seats; its fare is shown in whole rupees
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"₹1,200"_s); }));
   const QStringList shown = shownTexts(screen);
   EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &t) {
     return t.startsWith(u"KA-01-F-4421 · "_s) && t.endsWith(u" student(s) of 40 seats"_s);
@@ -267,12 +268,12 @@ TEST_F(TransportE2e, SetupAddsAVehicleAndARouteOnItThatBothShowOnTheReloadedPage
   screen->openRouteForm(Json());
   ASSERT_TRUE(waitUntil([&] { return (sheet = visibleDialog(u"setupRouteSheet"_s)) != nullptr; }));
   sheet->findChild<QLineEdit *>(u"setupRouteName"_s)->setText(u"E2E Line"_s);
-  sheet->findChild<QLineEdit *>(u"setupRouteFee"_s)->setText(u"1,250.50"_s);
+  sheet->findChild<QLineEdit *>(u"setupRouteFee"_s)->setText(u"₹1,250"_s);
   auto *bus = sheet->findChild<QComboBox *>(u"setupRouteVehicle"_s);
   bus->setCurrentIndex(bus->findData(u"KA-05-E2E"_s));
   sheet->findChild<QPushButton *>(u"submit"_s)->click();
   ASSERT_TRUE(waitUntil([&] { return screen->data().routes.size() == routes + 1 && !screen->busy(); }));
-  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"0 stops · ₹1,250.5/month · KA-05-E2E"_s); }))
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"0 stops · ₹1,250/month · KA-05-E2E"_s); }))
       << shownTexts(screen).join(u" | "_s).toStdString();
   EXPECT_TRUE(shownTexts(screen).contains(u"N/A · 32 seats · On E2E Line"_s));
 }

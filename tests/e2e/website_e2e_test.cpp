@@ -3,15 +3,20 @@
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "core/site/preview_token_keeper.h"
+#include "core/session/app_config.h"
 #include "core/site/site_agent.h"
 #include "features/website/site_editor_screen.h"
+#include "features/website/site_frame.h"
 #include "features/website/site_settings_form.h"
 #include "features/website/website_screen.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -26,6 +31,16 @@ protected:
     fakes = test::installFakePlugins();
   }
   void TearDown() override { Plugins::resetForTest(); }
+  // The site editor in the window, once its pages are read and its assistant is ready.
+  website::SiteEditorScreen *openEditor() {
+    auto *editor = new website::SiteEditorScreen(&window);
+    editor->resize(window.size());
+    editor->show();
+    const bool ready = waitUntil([&] {
+      return editor->state() == LoadingScreen::State::filled && editor->agent() && editor->agent()->ready();
+    });
+    return ready ? editor : nullptr;
+  }
   static QDialog *visibleDialog(const QString &name) {
     for (QWidget *w : QApplication::allWidgets())
       if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
@@ -89,11 +104,8 @@ TEST_F(WebsiteE2e, APageIsAddedMovedUpTheMenuAndTheSettingsAreSaved) {
 
 TEST_F(WebsiteE2e, TheAssistantChangesAPageAndTheEditorShowsItsReplyAndThatPage) {
   signIn("principal");
-  auto *editor = new website::SiteEditorScreen(&window);
-  editor->resize(window.size());
-  editor->show();
-  ASSERT_TRUE(waitUntil([&] { return editor->state() == LoadingScreen::State::filled && editor->agent() &&
-                                     editor->agent()->ready(); }));
+  website::SiteEditorScreen *editor = openEditor();
+  ASSERT_TRUE(editor);
   ASSERT_FALSE(editor->pages().empty());
   const int navigations = editor->navCount();
   editor->input()->setText(u"Add a photo gallery"_s);
@@ -110,6 +122,53 @@ TEST_F(WebsiteE2e, TheAssistantChangesAPageAndTheEditorShowsItsReplyAndThatPage)
   EXPECT_GT(editor->navCount(), navigations);
   ASSERT_TRUE(waitUntil([&] { return shownTexts(editor).contains(reply.text); }));
   editor->agent()->close();
+}
+
+TEST_F(WebsiteE2e, AWholeSiteBuildStreamsOnOneHeldConnectionAndThePreviewShowsTheBuiltPage) {
+  signIn("principal");
+  website::SiteEditorScreen *editor = openEditor();
+  ASSERT_TRUE(editor);
+  site::SiteAgent *agent = editor->agent();
+  bool dropped = false;
+  QObject::connect(agent, &site::SiteAgent::changed, agent, [&] { dropped = dropped || agent->reconnecting(); });
+  auto *status = editor->findChild<QLabel *>(u"assistantStatus"_s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->text(), u"Edits the page as you ask"_s);
+
+  test::run(agent->startBuild(Json{{"school_name", "Kavrel Demo School"}, {"existing_url", ""},
+                                   {"pages", Json::array({"Home", "About Us"})}}));
+  // the build's events arrive on the stream that stayed open
+  ASSERT_TRUE(waitUntil([&] { return agent->run() && agent->run()->finished() && !agent->working(); }));
+  EXPECT_TRUE(agent->run()->ok);
+  EXPECT_EQ(agent->run()->built, 2);
+  EXPECT_FALSE(dropped);
+  EXPECT_FALSE(agent->reconnecting());
+  EXPECT_EQ(status->text(), u"Edits the page as you ask"_s);
+
+  // the address the preview shows is a page of the built draft, served by the service itself
+  ASSERT_TRUE(waitUntil([&] { return editor->frame() && !editor->frame()->address().isEmpty(); }));
+  QUrl address(editor->frame()->address());
+  EXPECT_EQ(AppConfig::originOf(address.toString()), AppConfig::originOf(AppConfig::apiBase()));
+  address.setScheme(u"http"_s);
+  address.setHost(u"127.0.0.1"_s);
+  address.setPort(standin.port());
+  QNetworkAccessManager net;
+  std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(address)));
+  ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+  EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+  EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(u"text/html"_s));
+  const QString html = QString::fromUtf8(reply->readAll());
+  EXPECT_TRUE(html.contains(u"<h1>Home</h1>"_s));
+  EXPECT_TRUE(html.contains(u"This page was written from your answers"_s));
+  editor->agent()->close();
+
+  // a preview without a token it gave out shows nothing of the school
+  QUrl stranger = address;
+  stranger.setQuery(u"preview=nothing"_s);
+  std::unique_ptr<QNetworkReply> refused(net.get(QNetworkRequest(stranger)));
+  ASSERT_TRUE(waitUntil([&] { return refused->isFinished(); }));
+  EXPECT_EQ(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+  EXPECT_FALSE(QString::fromUtf8(refused->readAll()).contains(u"Kavrel Demo School"_s));
 }
 
 } // namespace

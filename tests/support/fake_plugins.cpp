@@ -28,10 +28,13 @@ QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(PickType type, Q
   co_return next;
 }
 
-QCoro::Task<std::vector<PickedFile>> FakeFilePicker::pickFiles(QStringList allowedExtensions) {
+QCoro::Task<std::vector<PickedFile>> FakeFilePicker::pickFiles(QStringList allowedExtensions, qint64 maxBytes) {
   asked.emplace_back(PickType::custom, allowedExtensions);
+  lastManyLimit = maxBytes;
   std::vector<PickedFile> out = std::move(nextMany);
   nextMany.clear();
+  for (PickedFile &f : out)
+    if (maxBytes >= 0 && f.bytes.size() > maxBytes) f = PickedFile{f.name, {}, f.bytes.size()};
   co_return out;
 }
 
@@ -113,6 +116,11 @@ bool FakeWebPage::post(const QString &channel, const QString &message) {
 bool FakeWebPage::navigate(const QUrl &url) {
   if (filter && !filter(url)) return false;
   Q_EMIT urlChanged(url);
+  if (unreachable.contains(url)) {
+    Q_EMIT loadFailed(url);
+    Q_EMIT loadFinished(false);
+    return true;
+  }
   Q_EMIT loadFinished(true);
   return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/plugins.h"
 
 #include <QPointer>
+#include <QSet>
 #include <deque>
 
 namespace kavrel::test {
@@ -20,10 +21,11 @@ struct FakeAudioPlayback : AudioPlayback {
 struct FakeFilePicker : FilePicker {
   // Keeps the picker's contract: a file past `maxBytes` comes back unread.
   QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions, qint64 maxBytes) override;
-  QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions) override;
+  QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions, qint64 maxBytes) override;
   std::deque<std::optional<PickedFile>> nextFiles; // an empty queue answers "cancelled"
   bool failingRead = false;                        // the next file cannot be read
   std::vector<PickedFile> nextMany;
+  qint64 lastManyLimit = -1; // the limit the last pickFiles was given
   std::vector<std::pair<PickType, QStringList>> asked;
 };
 
@@ -103,6 +105,7 @@ struct FakeWebPage : WebPage {
   void load(const QUrl &url) override;
   void setHtml(const QString &html, const QUrl &baseUrl) override;
   void runJavaScript(const QString &script) override { scripts << script; }
+  void setScriptsEnabled(bool on) override { scriptsEnabled = on; }
   void addChannel(const QString &name, std::function<void(QString)> onMessage) override;
   void setNavigationFilter(std::function<bool(const QUrl &)> allow) override { filter = std::move(allow); }
   void setStartScript(const QString &script) override { startScript = script; }
@@ -122,7 +125,9 @@ struct FakeWebPage : WebPage {
   std::function<bool(const QUrl &)> filter;
   std::function<bool(const QUrl &)> trusted;
   double zoom = 1.0;
+  bool scriptsEnabled = true;
   bool apart = false; // made in a session of its own
+  QSet<QUrl> unreachable; // loads of these fail as a page with no answer does
 };
 
 struct FakeWebView : WebView {

@@ -6,7 +6,18 @@
 #include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QTextBrowser>
+#include "features/common/snack.h"
 #include <QLabel>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -15,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <cstdio>
+#include <functional>
 
 namespace kavrel::atlas {
 
@@ -91,6 +103,73 @@ std::optional<int> neededWidth(const QWidget *w) {
   return w->sizeHint().width();
 }
 
+// Inside what the user types into: a line, a number or date field, a combo box typed into.
+bool typedInto(const QWidget *w, const QWidget *root) {
+  for (const QWidget *p = w; p && p != root; p = p->parentWidget()) {
+    if (qobject_cast<const QLineEdit *>(p) || qobject_cast<const QAbstractSpinBox *>(p)) return true;
+    if (const auto *combo = qobject_cast<const QComboBox *>(p); combo && combo->isEditable()) return true;
+  }
+  return false;
+}
+
+QString plain(QString text) {
+  if (Qt::mightBeRichText(text)) text = QTextDocumentFragment::fromHtml(text).toPlainText();
+  return text.simplified();
+}
+
+// The texts a user reads in each visible widget of `root` and does not type: a label's, a
+// button's, the chosen item of a combo box, the cells of a table or a list (its first rows).
+void eachReadText(const QWidget *root, const std::function<void(const QWidget *, const QString &)> &take) {
+  for (const QWidget *w : root->findChildren<QWidget *>()) {
+    if (!visibleIn(w, root) || typedInto(w, root)) continue;
+    if (const auto *label = qobject_cast<const QLabel *>(w)) take(w, plain(label->text()));
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) take(w, plain(button->text()));
+    else if (const auto *combo = qobject_cast<const QComboBox *>(w)) take(w, plain(combo->currentText()));
+    else if (const auto *view = qobject_cast<const QAbstractItemView *>(w); view && view->model() && !qobject_cast<const QHeaderView *>(w)) {
+      const QAbstractItemModel *model = view->model();
+      const auto *table = qobject_cast<const QTableView *>(view);
+      for (int r = 0; r < std::min(model->rowCount(view->rootIndex()), 200); ++r)
+        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+          if (table && (table->isColumnHidden(c) || table->isRowHidden(r))) continue;
+          // a date held as a date is written by the view's locale, not as digits
+          const QVariant v = model->index(r, c, view->rootIndex()).data(Qt::DisplayRole);
+          if (v.typeId() == QMetaType::QString) take(w, plain(v.toString()));
+        }
+    }
+  }
+}
+
+// The room a combo box's field gives its chosen text, and whether that text needs more.
+std::optional<QString> comboCut(const QComboBox *combo) {
+  if (combo->isEditable() || combo->property("elides").toBool()) return std::nullopt;
+  const QString text = combo->currentText();
+  if (text.trimmed().isEmpty() || text.endsWith(u'…')) return std::nullopt;
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = false;
+  option.currentText = text;
+  option.currentIcon = combo->itemIcon(combo->currentIndex());
+  option.iconSize = combo->iconSize();
+  const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+  int needs = combo->fontMetrics().horizontalAdvance(text) + 2;
+  if (!option.currentIcon.isNull()) needs += option.iconSize.width() + 4;
+  if (needs <= field.width() + 1) return std::nullopt;
+  return u" is cut: its chosen text needs "_s + QString::number(needs) + u" px and its field has "_s + QString::number(field.width());
+}
+
+// The viewport of the nearest scroll area holding `w` that cuts what passes its right edge:
+// one that does not scroll sideways.
+const QWidget *cuttingViewport(const QWidget *w, const QWidget *root) {
+  for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget()) {
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+    if (!area || area->viewport() != p) continue;
+    if (qobject_cast<const QAbstractItemView *>(area) || area->property("sideways").toBool()) return nullptr;
+    if (area->horizontalScrollBar()->isVisible()) return nullptr;
+    return p;
+  }
+  return nullptr;
+}
+
 } // namespace
 
 void Messages::install() { previous = qInstallMessageHandler(collect); }
@@ -157,8 +236,10 @@ std::optional<QString> Allowed::reasonFor(const QString &what) {
 
 QStringList Allowed::unused() const {
   QStringList out;
+  // a reason that starts "at times" names a failure that comes from outside (an address this
+  // machine cannot reach answers sooner or later), so a passing run does not make it stale
   for (const auto &[what, reason] : reasons_)
-    if (!used_.contains(what)) out << what;
+    if (!used_.contains(what) && !reason.startsWith(u"at times"_s)) out << what;
   return out;
 }
 
@@ -220,12 +301,98 @@ QStringList layoutFaults(const QWidget *root) {
                          : QString());
     }
     if (w->isWindow() || !visibleIn(w, root) || w->width() <= 0 || past.contains(w)) continue;
+    if (const QWidget *viewport = cuttingViewport(w, root)) {
+      const int over = w->mapTo(viewport, QPoint(w->width(), 0)).x() - viewport->width();
+      // the outermost widget that passes names the fault
+      const QWidget *parent = w->parentWidget();
+      const bool parentPasses = parent != viewport && cuttingViewport(parent, root) == viewport &&
+                                parent->mapTo(viewport, QPoint(parent->width(), 0)).x() - viewport->width() > 1;
+      if (over > 1 && !parentPasses && !insideSideways(w, viewport)) {
+        out << describe(w) + u" is cut: it reaches "_s + QString::number(over) + u" px past the scroll area it sits in"_s;
+        continue;
+      }
+    }
+    if (const auto *combo = qobject_cast<const QComboBox *>(w))
+      if (const std::optional<QString> cut = comboCut(combo)) out << describe(w) + u" \""_s + combo->currentText() + u"\""_s + *cut;
     const std::optional<int> needed = neededWidth(w);
     if (needed && *needed > w->width() + 1)
       out << describe(w) + u" is cut: its text needs "_s + QString::number(*needed) + u" px and has "_s +
                  QString::number(w->width());
   }
   return out;
+}
+
+QStringList dateFaults(const QWidget *root) {
+  // a year, a month and maybe a day: "2026-04", "2026-04-05"; "2026-27" is a school year
+  static const QRegularExpression digits(u"(?<![\\w-])(?:19|20)\\d\\d-(?:0[1-9]|1[0-2])(?:-(?:0[1-9]|[12]\\d|3[01]))?(?![\\d-])"_s);
+  QStringList out;
+  QSet<const QWidget *> named;
+  eachReadText(root, [&](const QWidget *w, const QString &text) {
+    const QRegularExpressionMatch m = digits.match(text);
+    if (!m.hasMatch() || named.contains(w)) return;
+    named.insert(w);
+    out << describe(w) + u" writes a date as digits: \""_s + (text.size() > 60 ? text.left(59) + u"…"_s : text) + u"\""_s;
+  });
+  return out;
+}
+
+QStringList rawCodeFaults(const QWidget *root) {
+  static const QRegularExpression code(u"^[a-z][a-z0-9]*(?:_[a-z0-9]+)*$"_s);
+  QStringList out;
+  QSet<const QWidget *> named;
+  eachReadText(root, [&](const QWidget *w, const QString &text) {
+    if (named.contains(w)) return;
+    for (const QString &part : text.split(u" · "_s)) {
+      const QString word = part.trimmed();
+      // short words ("or", "to", "km") are words
+      if (word.size() < 3 || !code.match(word).hasMatch()) continue;
+      named.insert(w);
+      out << describe(w) + u" shows the server's code \""_s + word + u"\""_s;
+      return;
+    }
+  });
+  return out;
+}
+
+QStringList pageFaults(const QWidget *root) {
+  QStringList out;
+  if (const QWidget *screen = snackRaisedOn(root->window()); screen && !screen->isVisible())
+    if (const auto *text = root->window()->findChild<QLabel *>(u"snackText"_s))
+      out << u"the snack bar \""_s + text->text() + u"\" outlives the screen that raised it"_s;
+  static const QRegularExpression engineError(
+      u"^(error|404|not found)|can.t be reached|isn.t working|ERR_[A-Z_]+|failed to load|could not (load|open)"_s,
+      QRegularExpression::CaseInsensitiveOption);
+  for (const auto *view : root->findChildren<QTextBrowser *>()) {
+    if (!visibleIn(view, root)) continue;
+    const QString text = view->document()->toPlainText().trimmed();
+    const bool pictures = view->document()->toHtml().contains(u"<img"_s);
+    if (text.isEmpty() && !pictures) out << describe(view) + u" shows an empty page"_s;
+    else if (engineError.match(text).hasMatch()) out << describe(view) + u" shows an error page: \""_s + text.left(60) + u"\""_s;
+  }
+  // a web page says how its load ended and what it reads through two properties
+  for (const auto *w : root->findChildren<QWidget *>()) {
+    const QVariant text = w->property("pageText");
+    if (!text.isValid() || !visibleIn(w, root)) continue;
+    if (w->property("loadFailed").toBool() || engineError.match(text.toString()).hasMatch())
+      out << describe(w) + u" shows an error page: \""_s + text.toString().left(60) + u"\""_s;
+    else if (text.toString().isEmpty())
+      out << describe(w) + u" shows an empty page"_s;
+  }
+  return out;
+}
+
+QStringList scrollFaults(const QWidget *root) {
+  QStringList shown;
+  for (const auto *bar : root->findChildren<QScrollBar *>()) {
+    if (bar->orientation() != Qt::Vertical || !visibleIn(bar, root) || bar->maximum() <= bar->minimum()) continue;
+    const QWidget *area = bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr;
+    // a box the user types into scrolls its own text
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(area); edit && !edit->isReadOnly()) continue;
+    if (const auto *edit = qobject_cast<const QTextEdit *>(area); edit && !edit->isReadOnly()) continue;
+    shown << (area ? describe(area) : describe(bar));
+  }
+  if (shown.size() < 2) return {};
+  return {u"two vertical scroll bars show at once: "_s + shown.join(u" and "_s)};
 }
 
 QStringList emptyStates(const QWidget *root) {

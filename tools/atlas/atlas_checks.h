@@ -66,8 +66,26 @@ bool stillLoading(const QWidget *root);
 //  - a widget reaching past the window's right edge; the insides of tables and lists, and of a
 //    widget whose "sideways" property is true (a strip that scrolls sideways by design), may;
 //  - a label or button whose text needs more room than it has, neither wrapped nor ending in
-//    "…"; a widget that cuts its own text with "…" as it paints says so with an "elides" property.
+//    "…"; a widget that cuts its own text with "…" as it paints says so with an "elides" property;
+//  - a combo box whose chosen text needs more room than its field, cut without "…";
+//  - a widget reaching past the right edge of a scroll area it sits in that does not scroll
+//    sideways (the area cuts it, though the window has room).
 QStringList layoutFaults(const QWidget *root);
+
+// What a user would read as wrong in the texts shown in `root` (labels, buttons, lists of a
+// combo box, table cells and list rows; what the user types into is exempt), one sentence each:
+//  - a calendar date written as digits ("2026-04-05", "2026-12");
+//  - a server code shown raw: a lower-case word, or words joined by "_", on its own or
+//    between " · " ("casual", "fee_receipts").
+QStringList dateFaults(const QWidget *root);
+QStringList rawCodeFaults(const QWidget *root);
+
+// What is wrong with the page of `root` as a whole:
+//  - a snack bar showing the message of a screen that is not shown;
+//  - a document view empty or showing an engine's error page once its load settled;
+//  - two vertical scroll bars shown at once.
+QStringList pageFaults(const QWidget *root);
+QStringList scrollFaults(const QWidget *root);
 
 // The empty states visible in `root`: a widget whose "emptyState" property is true, or whose
 // object name says it is one ("tableEmpty", "emptyText", "profileEmpty"…), with its text.

@@ -4,11 +4,15 @@
 // screen, once its reads have settled. It exits non-zero, naming the role, the screen and the
 // width, when a screen shows its error state, the not-built page or an empty state (unless
 // empty.txt says why it is empty by design), when a widget reaches past the window's edge or a
-// text is cut without "…", when Qt warns about a layout, a painter or a missing resource, and
+// text is cut without "…", when a date is written as digits or a server code shows raw, when a
+// snack bar outlives its screen, a document view is empty or in error, or two vertical scroll
+// bars show at once, when Qt warns about a layout, a painter or a missing resource, and
 // when a built route is reached by no hub, rail or link of its role (linked.txt names the
 // links); unless the allow-list names the screen. An entry of any list that nothing needed fails.
 //   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE]
 #include "atlas_checks.h"
+#include "support/standin_pages.h"
+#include "platform/lazy_plugins.h"
 #include "core/net/http_transport.h"
 #include "core/registry/module_registry.h"
 #include "core/session/role_key.h"
@@ -38,12 +42,12 @@
 #include "features/students/student_profile_screen.h"
 #include "features/students/student_routes.h"
 #include "features/attendance/attendance_screens.h"
-#include "features/fees_extra/fee_registers.h"
+#include "features/fee_administration/fee_registers.h"
 #include "features/smart_board/ai_teacher_screen.h"
 #include <qcoro6/qcoro/qcorotimer.h>
-#include "features/fees_extra/fee_reports.h"
-#include "features/fees_extra/fee_run_tabs.h"
-#include "features/fees_extra/fee_structure_screen.h"
+#include "features/fee_administration/fee_reports.h"
+#include "features/fee_administration/fee_run_tabs.h"
+#include "features/fee_administration/fee_structure_screen.h"
 #include "features/finance_ledger/bank_reconciliation_screen.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/ledger_screen.h"
@@ -54,7 +58,7 @@
 #include "features/finance_ledger/vouchers_screen.h"
 #include "features/finance_ledger/owner_dashboard_screen.h"
 #include "features/finance_ledger/tally_screens.h"
-#include "features/fees_extra/fx_common.h"
+#include "features/fee_administration/fx_common.h"
 #include "features/fees/demand_receipt_screen.h"
 #include "features/fees/fees_screens.h"
 #include "features/fees/finance_budget_screen.h"
@@ -117,8 +121,11 @@ struct Account {
   const char *role;
   const char *file;           // folder of its pictures
   const char *only = nullptr; // the modules under this path alone, when set
+  const char *skip = nullptr; // the modules under this path are another account's to picture
 };
-const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"}, {"student", "student"},
+const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
+                            // the maths page is offered to Class 10 alone: its student pictures it
+                            {"student", "student", nullptr, "/maths-10"}, {"student10", "student-class10", "/maths-10"},
                             {"parent", "parent"},       {"superadmin", "platform-admin"},
                             // the demo college's principal: its college screens
                             {"college", "college", "/college"},
@@ -184,7 +191,8 @@ public:
     // a school renders no college route and a college no school one, as their hubs offer them
     const bool college = app->state().session().isCollege();
     const auto outside = [&](const QString &href) {
-      return !moduleForInstitution(href, college, key) || (account.only && !href.startsWith(QLatin1String(account.only)));
+      return !moduleForInstitution(href, college, key) || (account.only && !href.startsWith(QLatin1String(account.only))) ||
+             (account.skip && href.startsWith(QLatin1String(account.skip)));
     };
     for (auto it = routes.begin(); it != routes.end();)
       it = outside(it->first) ? routes.erase(it) : std::next(it);
@@ -408,9 +416,10 @@ public:
     shell.popToRoot();
   }
 
-  // A student's profile, tab by tab, and the portfolio: screens opened with a student's id.
+  // A student's profile, tab by tab, and the portfolio: screens opened with a student's id. The
+  // demo student is pictured, whose family and own homes show the same child.
   void studentProfile(KavrelApp &app, AppShell &shell, const QString &folder) {
-    const QString id = await(firstStudent(app.state().session()));
+    const QString id = await(demoStudent(app.state().session()));
     if (id.isEmpty()) return fail(folder + u"/student-profile"_s, u"no student to show"_s);
     auto *profile = new students::StudentProfileScreen(id);
     shell.push(profile);
@@ -899,6 +908,17 @@ public:
     co_return QString();
   }
 
+  // The student the demo student account signs in as: the one of that name with an account.
+  static QCoro::Task<QString> demoStudent(Session &session) {
+    try {
+      const Json reply = co_await session.client.get(u"/api/erp/students?q=Aarav%20Kumar&limit=20"_s);
+      for (const Json &row : ApiClient::items(reply))
+        if (row.contains("user_id") && row["user_id"].is_string()) co_return qs(row["id"]);
+    } catch (...) {
+    }
+    co_return co_await firstStudent(session);
+  }
+
   static QCoro::Task<QString> firstStudent(Session &session) {
     try {
       const Json reply = co_await session.client.get(u"/api/erp/students?limit=1"_s);
@@ -1033,7 +1053,9 @@ private:
           for (const QString &state : emptyStates) fail(what, at + state + u", though the demo school has its data"_s);
       }
       // a row of like widgets is one fault; the first few name it
-      const QStringList layout = atlas::layoutFaults(&app);
+      QStringList layout = atlas::layoutFaults(&app);
+      for (const QStringList &more : {atlas::dateFaults(&app), atlas::rawCodeFaults(&app), atlas::pageFaults(&app), atlas::scrollFaults(&app)})
+        layout << more;
       for (qsizetype i = 0; i < std::min<qsizetype>(layout.size(), 4); ++i) fail(what, at + layout[i]);
       if (layout.size() > 4) fail(what, at + QString::number(layout.size() - 4) + u" more widgets cut or past the edge"_s);
       QStringList faults;
@@ -1105,6 +1127,7 @@ int main(int argc, char **argv) {
     return 2;
   }
 
+  Plugins::set(test::standinPages(std::make_unique<LazyWebView>(), standin.port()));
   installKvTheme(app);
   registerShellScreens();
   auth::registerAuthScreens();
@@ -1114,12 +1137,12 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << "The features library did not load." << Qt::endl;
     return 2;
   }
-  registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
+  registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fee_administration"_s);
   registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_finance_ledger"_s);
-  registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll_hr"_s);
-  registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel_transport"_s);
-  registerLoadedGroup(u"college_core"_s, u"kavrel_group_college_core"_s);
-  registerLoadedGroup(u"college_extra"_s, u"kavrel_group_college_extras"_s);
+  registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll"_s);
+  registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel"_s);
+  registerLoadedGroup(u"college_core"_s, u"kavrel_group_college"_s);
+  registerLoadedGroup(u"college_extra"_s, u"kavrel_group_college"_s);
   atlas::Messages::take(); // what start-up said is not a screen's
 
   QString trouble;

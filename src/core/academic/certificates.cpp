@@ -1,5 +1,6 @@
 #include "core/academic/certificates.h"
 
+#include "core/values/month_names.h"
 #include "core/files/csv.h"
 #include "core/values/clock.h"
 
@@ -351,7 +352,7 @@ std::optional<Json> existingCertificate(const std::vector<Json> &rows, const QSt
 
 QString certDay(const QString &text) {
   const std::optional<QDate> d = parseIsoDate(text.left(10));
-  return d ? QLocale(QLocale::English).toString(*d, u"dd MMM yyyy"_s) : text;
+  return d ? dayMonthYear(*d, true) : text;
 }
 
 } // namespace kavrel

@@ -3,6 +3,7 @@
 #include "core/academic/exam_mgmt.h"
 #include "core/academic/json_read.h"
 #include "core/academic/mark_sheet.h"
+#include "core/values/bounded_number.h"
 
 namespace kavrel::academic {
 
@@ -48,10 +49,28 @@ std::optional<QString> passMarksProblem(const Json &pass, const Json &max, const
   return (name.isEmpty() ? u"A paper"_s : name) + u": pass marks can't exceed max marks."_s;
 }
 
+PaperMarks paperMarks(const Json &max, const Json &pass, const QString &subject) {
+  const QString name = subject.trimmed().isEmpty() ? u"A paper"_s : subject.trimmed();
+  PaperMarks out;
+  const auto read = [&](const Json &value, const QString &label) -> std::optional<Json> {
+    const QString text = value.is_null() ? QString() : textOf(value).trimmed();
+    const BoundedNumber n = readBounded(text, name + u": "_s + label, optionalRule(markRule()));
+    if (n.problem && !out.problem) out.problem = n.problem;
+    return n.value ? std::optional<Json>(n.json()) : std::nullopt;
+  };
+  const std::optional<Json> m = read(max, u"max marks"_s);
+  const std::optional<Json> p = read(pass, u"pass marks"_s);
+  if (out.problem) return out;
+  if (m) out.max = *m;
+  out.pass = p;
+  return out;
+}
+
 std::optional<QString> datesheetRowProblem(const Json &row, const QString &loadedDate, const QString &today) {
   const QString name = textAt(row, "subject_name").trimmed();
   if (member(row, "subject_id").is_null() && name.isEmpty()) return u"Every paper needs a subject."_s;
   if (auto p = paperDateProblem(dayPart(member(row, "paper_date")), loadedDate, today, name)) return p;
+  if (auto p = paperMarks(member(row, "max_marks"), member(row, "pass_marks"), name).problem) return p;
   return passMarksProblem(member(row, "pass_marks"), member(row, "max_marks"), name);
 }
 
@@ -60,8 +79,9 @@ Json datesheetBody(const std::vector<Json> &rows) {
   int position = 0;
   for (const Json &r : rows) {
     Json p = r;
-    p["max_marks"] = rowNumber(member(r, "max_marks")).value_or(Json(100));
-    p["pass_marks"] = rowNumber(member(r, "pass_marks")).value_or(Json(0));
+    const PaperMarks marks = paperMarks(member(r, "max_marks"), member(r, "pass_marks"), textAt(r, "subject_name"));
+    p["max_marks"] = marks.max;
+    p["pass_marks"] = marks.pass.value_or(Json(0));
     p["position"] = position++;
     body.push_back(std::move(p));
   }

@@ -20,9 +20,19 @@ QList<DatesheetEntry> datesheetEntries(const std::vector<Json> &rows);
 // Pass marks above the maximum (either read as a number, anything else counting as 0), named
 // by the trimmed subject ("A paper" without one). Both date-sheet editors refuse such a row.
 std::optional<QString> passMarksProblem(const Json &pass, const Json &max, const QString &subject);
+// A paper's maximum and pass marks (typed text or a reply's values) through the bounded reader:
+// an empty maximum is 100 and empty pass marks none; anything else that is no mark gives the
+// sentence, named by the trimmed subject ("A paper" without one), and no numbers. Both
+// date-sheet editors read their marks here and send nothing while a sentence stands.
+struct PaperMarks {
+  std::optional<QString> problem;
+  Json max = 100;
+  std::optional<Json> pass;
+};
+PaperMarks paperMarks(const Json &max, const Json &pass, const QString &subject);
 // The first problem of one row before a save (`loadedDate` "" for a row added here).
 std::optional<QString> datesheetRowProblem(const Json &row, const QString &loadedDate, const QString &today);
-// The body: every row with max_marks (100 when unreadable), pass_marks (0) and its position.
+// The body of checked rows: every row with its marks read (empty pass marks as 0) and its position.
 Json datesheetBody(const std::vector<Json> &rows);
 
 } // namespace kavrel::academic

@@ -1,5 +1,6 @@
 #include "core/academic/exam_mgmt.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 
 #include <QLocale>
@@ -94,14 +95,14 @@ QString fmtClock(const Json &value) { return fmtClock(textOr(value)); }
 QString fmtExamDate(const QString &text) {
   auto dt = parseIsoDateTime(text);
   if (!dt) return {};
-  return QLocale(QLocale::English).toString(dt->date(), u"dd MMM yyyy"_s);
+  return dayMonthYear(dt->date(), true);
 }
 
 QString fmtManageExamDate(const Json &value) {
   auto dt = parseIsoDateTime(textOr(value));
   if (!dt) return u"—"_s;
   const QDate d = dt->toLocalTime().date();
-  return QLocale(QLocale::English).toString(d, u"dd MMM"_s) + u", "_s + QString::number(d.year());
+  return dayMonth(d, true) + u", "_s + QString::number(d.year());
 }
 
 QString fmtExamRange(const Json &startValue, const Json &endValue) {

@@ -1,5 +1,6 @@
 #include "core/academic/online_class_rules.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 
 #include <QRegularExpression>
@@ -88,9 +89,7 @@ QString fmtClassDate(const QString &text) {
   // a date-time reads by its own date fields, whatever zone it names
   if (!day && parseIsoDateTime(text)) day = parseIsoDate(text.left(10));
   if (!day) return text.isEmpty() ? u"—"_s : text;
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QString::number(day->day()).rightJustified(2, u'0') + u' ' + QString::fromLatin1(months[day->month() - 1]) + u' ' +
-         QString::number(day->year());
+  return dayMonthYear(*day, true);
 }
 
 std::vector<Json> sortClasses(const std::vector<Json> &rows, const QDateTime &now) {

@@ -1,5 +1,6 @@
 #include "core/academic/online_exam_rules.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 
 #include <QLocale>
@@ -28,7 +29,7 @@ QString fmtExamDateTime(const Json &value) {
   if (text.isEmpty() || text == u"null") return u"Not scheduled"_s;
   auto dt = parseIsoDateTime(text);
   if (!dt) return u"—"_s;
-  return QLocale(QLocale::English).toString(dt->toLocalTime(), u"dd MMM yyyy, HH:mm"_s);
+  return dayTimeText(dt->toLocalTime());
 }
 
 QStringList onlineExamCsvColumns() {

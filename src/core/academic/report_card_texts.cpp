@@ -65,6 +65,28 @@ std::optional<QString> cardAttendance(const ReportCard &card) {
          u"%)"_s;
 }
 
+QString belowPassText(const QStringList &failedIn) {
+  return failedIn.isEmpty() ? u"Result incomplete"_s : u"Below the pass mark in "_s + failedIn.join(u", "_s);
+}
+
+QStringList failedInOf(const Json &row) {
+  QStringList names;
+  if (!row.is_object()) return names;
+  const auto it = row.find("failed_in");
+  if (it == row.end() || !it->is_array()) return names;
+  for (const Json &n : *it)
+    if (!n.is_null()) names << textOf(n);
+  return names;
+}
+
+std::optional<QString> cardFailReason(const ReportCard &card) {
+  if (card.result != u"Fail") return std::nullopt;
+  QStringList failed;
+  for (const CardSubject &s : card.subjects)
+    if (!s.passed) failed << s.subject;
+  return belowPassText(failed);
+}
+
 QStringList reportCardSummaryColumns() {
   return {u"Student"_s, u"Total"_s, u"%"_s, u"Grade"_s, u"Result"_s, u"Rank"_s};
 }

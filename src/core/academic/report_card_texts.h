@@ -18,6 +18,13 @@ QString cardFigure(std::optional<double> value); // 85.0 -> "85", 72.456 -> "72.
 QString cardPct(std::optional<double> value);
 std::optional<QString> cardRank(const ReportCard &card);
 std::optional<QString> cardAttendance(const ReportCard &card);
+// Why a result is a fail: "Below the pass mark in " and the subjects, or "Result incomplete"
+// when no subject is named.
+QString belowPassText(const QStringList &failedIn);
+// The subjects a row names in its "failed_in" list, in order.
+QStringList failedInOf(const Json &row);
+// A card whose result is "Fail": its reason, from the subject rows that did not pass.
+std::optional<QString> cardFailReason(const ReportCard &card);
 QStringList reportCardSummaryColumns();
 QStringList reportCardSummaryRow(const ReportCard &card);
 

@@ -1,4 +1,5 @@
 #include "core/access/school_members.h"
+#include "core/values/month_names.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -30,10 +31,8 @@ QString statusLabel(const QString &v) {
 
 // dd/MM/yyyy of the stamp: a zoned stamp gives its UTC date, a plain one the date as written.
 QString shortDay(const QString &text) {
-  const std::optional<QDateTime> at = parseIsoDateTime(text);
-  if (!at) return u"—"_s;
-  const QDate d = at->timeSpec() == Qt::LocalTime ? at->date() : at->toUTC().date();
-  return d.toString(u"dd/MM/yyyy"_s);
+  const QDate d = utcDateOf(text);
+  return d.isValid() ? slashDate(d) : u"—"_s;
 }
 
 } // namespace

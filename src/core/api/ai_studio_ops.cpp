@@ -1,6 +1,7 @@
 #include "core/api/ai_studio_ops.h"
 
 #include "core/api/erp_api.h"
+#include "core/api/paging.h"
 #include "core/api/shapes.h"
 
 namespace kavrel {
@@ -39,8 +40,11 @@ QCoro::Task<Json> AiStudioApi::reindexNote(QString materialId) {
 
 QCoro::Task<Json> AiStudioApi::deleteNote(QString materialId) { co_return co_await client_.del(material(materialId)); }
 
+// Every page: a teacher with more than one page of quizzes or tasks sees them all, and the
+// "To mark" count sums every task.
 QCoro::Task<std::vector<Json>> AiStudioApi::myQuizzes() {
-  co_return asList(co_await client_.get(u"/api/erp/online-exams?limit=100&mine_only=true&exam_type=quiz"_s));
+  const PagedList quizzes{limitOffsetAfter(u"/api/erp/online-exams?mine_only=true&exam_type=quiz"_s), PageEnd::announced};
+  co_return co_await readWholeList(client_, quizzes);
 }
 
 QCoro::Task<Json> AiStudioApi::createOnlineExam(Json body) {
@@ -54,7 +58,8 @@ QCoro::Task<Json> AiStudioApi::addExamQuestionsBulk(QString examId, std::vector<
 }
 
 QCoro::Task<std::vector<Json>> AiStudioApi::homeworkTasks() {
-  co_return asList(co_await client_.get(u"/api/erp/homework?limit=100"_s));
+  const PagedList tasks{limitOffsetAfter(u"/api/erp/homework"_s), PageEnd::announced};
+  co_return co_await readWholeList(client_, tasks);
 }
 
 QCoro::Task<Json> AiStudioApi::createHomeworkWithGuide(Json body) {

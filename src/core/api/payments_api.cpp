@@ -2,6 +2,7 @@
 
 #include "core/api/paging.h"
 #include "core/api/shapes.h"
+#include "core/values/bounded_number.h"
 
 namespace kavrel {
 
@@ -118,8 +119,8 @@ QCoro::Task<qint64> PaymentsApi::sendReminders(QStringList invoiceIds) {
   const Json reply = co_await client_.post(u"/api/payments/reminders"_s, std::move(body));
   if (!reply.is_object()) co_return 0;
   auto it = reply.find("reminders_sent");
-  if (it == reply.end() || !it->is_number_integer()) co_return 0;
-  co_return it->get<qint64>();
+  if (it == reply.end()) co_return 0;
+  co_return boundedCount(*it).value_or(0);
 }
 
 QCoro::Task<Json> PaymentsApi::collectionSummary() { co_return asMap(co_await client_.get(u"/api/payments/summary"_s)); }

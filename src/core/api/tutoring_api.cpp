@@ -1,15 +1,18 @@
 #include "core/api/tutoring_api.h"
 
+#include "core/api/paging.h"
 #include "core/api/shapes.h"
 
 namespace kavrel {
 
 using namespace shapes;
 
+// Every page: a directory past one page shows all its tutors.
 QCoro::Task<std::vector<Json>> TutoringApi::profiles(QString mode) {
   QString path = u"/api/tutoring/profiles"_s;
   if (!mode.isEmpty()) path += u"?mode="_s + encodeComponent(mode);
-  co_return asList(co_await client_.get(path));
+  const PagedList tutors{limitOffsetAfter(path), PageEnd::announced};
+  co_return co_await readWholeList(client_, tutors);
 }
 
 QCoro::Task<Json> TutoringApi::book(Json body) {

@@ -258,10 +258,35 @@ const BoardPage &BoardDoc::page() const {
   return pages.empty() ? none : pages[size_t(index())];
 }
 
+QString BoardDoc::freePageName() const {
+  // after a removal "Page <count + 1>" may still be on the board
+  for (int n = int(pages.size()) + 1;; ++n) {
+    const QString name = u"Page "_s + QString::number(n);
+    if (std::none_of(pages.begin(), pages.end(), [&](const BoardPage &p) { return p.name == name; })) return name;
+  }
+}
+
 BoardPage &BoardDoc::addPage() {
-  pages.push_back(makePage(int(pages.size()) + 1));
+  BoardPage page = makePage(1);
+  page.name = freePageName();
+  pages.push_back(std::move(page));
   current = pages.back().id;
   return pages.back();
+}
+
+void BoardDoc::append(BoardDoc later) {
+  QString shown = later.page().id;
+  for (BoardPage &p : later.pages) {
+    const auto taken = [&](auto same) { return std::any_of(pages.begin(), pages.end(), same); };
+    if (taken([&](const BoardPage &q) { return q.id == p.id; })) {
+      const bool wasShown = p.id == shown;
+      p.id = newPageId();
+      if (wasShown) shown = p.id;
+    }
+    if (taken([&](const BoardPage &q) { return q.name == p.name; })) p.name = freePageName();
+    pages.push_back(std::move(p));
+  }
+  current = shown;
 }
 
 bool BoardDoc::removePage(const QString &id) {

@@ -113,7 +113,12 @@ struct BoardDoc {
   BoardPage &page();
   const BoardPage &page() const;
   int index() const;
+  // A new page named "Page <n>", n the count of pages after it unless that name is taken.
   BoardPage &addPage();
+  QString freePageName() const;
+  // The pages of `later` go after these, renamed where a name is taken; its current page
+  // becomes the current one.
+  void append(BoardDoc later);
   // Never removes the last page; the page before a removed current one becomes current.
   bool removePage(const QString &id);
 

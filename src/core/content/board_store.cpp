@@ -65,6 +65,9 @@ std::optional<QString> BoardStore::path() {
 }
 
 QCoro::Task<Json> BoardStore::read() {
+  // a value still waiting for its write is newer than the file; a copy, as QCoro moves from
+  // the expression of co_return
+  if (pending_) co_return Json(*pending_);
   const std::optional<QString> file = path();
   if (!file) co_return Json();
   QFile f(*file);
@@ -92,11 +95,18 @@ bool BoardStore::flushNow() {
     const std::string text = value->dump(-1, ' ', false, Json::error_handler_t::replace);
     // through a temporary file: a failed or cut-off write leaves the previous board whole
     const QFileInfo info(*file);
-    saveInto(info.absolutePath(), info.fileName(), QByteArray::fromStdString(text));
+    // one person's board: for this account only
+    savePrivately(info.absolutePath(), info.fileName(), QByteArray::fromStdString(text));
     return true;
   } catch (const std::exception &) {
     return false; // the value is dropped, as any failed write of the board
   }
+}
+
+void BoardStore::clear() {
+  pending_.reset();
+  timer_->stop();
+  if (const std::optional<QString> file = path()) QFile::remove(*file);
 }
 
 QCoro::Task<void> BoardStore::flush() {

@@ -32,7 +32,8 @@ public:
   ~BoardStore() override;
 
   const QString &fileName() const { return fileName_; }
-  // The stored document, or null when there is none or it cannot be read.
+  // The stored document (the value still waiting to be written, if any), or null when there is
+  // none or it cannot be read.
   QCoro::Task<Json> read();
   // Remembers the value and writes it once no other write has come for `debounce`.
   void write(Json value);
@@ -41,6 +42,9 @@ public:
   // The same, at once; false only when a pending value could not be written.
   bool flushNow();
   bool hasPending() const { return pending_.has_value(); }
+  // Forgets the board: the pending value and the file (at sign-out, so the next person on this
+  // computer starts with an empty board).
+  void clear();
 
 private:
   std::optional<QString> path();

@@ -292,4 +292,19 @@ std::vector<MathRun> latexRuns(const QString &latex) {
   return merged;
 }
 
+QString readable(const MathRun &run) {
+  if (const auto *t = std::get_if<TextRun>(&run)) return u"TextRun("_s + t->text + u')';
+  const auto &f = std::get<FracRun>(run);
+  return u"FracRun("_s + f.num + u" / "_s + f.den + u')';
+}
+
+QString mathText(const std::vector<MathRun> &runs) {
+  QString out;
+  for (const MathRun &run : runs) {
+    if (const auto *t = std::get_if<TextRun>(&run)) out += t->text;
+    else out += wrap(std::get<FracRun>(run).num) + u'/' + wrap(std::get<FracRun>(run).den);
+  }
+  return out;
+}
+
 } // namespace kavrel

@@ -34,6 +34,11 @@ struct FracRun {
 using MathRun = std::variant<TextRun, FracRun>;
 // Reads a practical subset of LaTeX; never fails.
 std::vector<MathRun> latexRuns(const QString &latex);
+// "TextRun(x + 1)", "FracRun(a / b)": a run as logs and test messages show it.
+QString readable(const MathRun &run);
+// The row as one line of plain text, each stacked fraction written inline as an inline fraction
+// of the formula is ("1/2", "(x+1)/2"): what is copied and what screen readers hear.
+QString mathText(const std::vector<MathRun> &runs);
 
 // A function of x read from text such as "2x^2 - 3x + 1"; nothing for a text it cannot read.
 using RealFunction = std::function<double(double)>;

@@ -1,6 +1,7 @@
 #include "core/files/file_save.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 namespace kavrel {
@@ -33,6 +34,26 @@ QString saveInto(const QString &directory, const QString &name, const QByteArray
   const QString path = QDir(directory).filePath(fileName);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw SaveError(u"The file "_s + fileName + u" could not be saved ("_s + file.errorString() + u")."_s);
+  return path;
+}
+
+QString savePrivately(const QString &directory, const QString &name, const QByteArray &bytes) {
+  const QString fileName = cleanFileName(name);
+  if (!QDir().mkpath(directory))
+    throw SaveError(u"The folder "_s + QDir::toNativeSeparators(directory) + u" could not be created."_s);
+  constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  if (QFile::permissions(directory) & others)
+    QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QString path = QDir(directory).filePath(fileName);
+  QSaveFile file(path);
+  // the rights are set on the new file before a byte of it is written
+  const bool whole = file.open(QIODevice::WriteOnly) &&
+                     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                     file.write(bytes) == bytes.size();
+  if (!whole) file.cancelWriting();
+  if (!whole || !file.commit())
     throw SaveError(u"The file "_s + fileName + u" could not be saved ("_s + file.errorString() + u")."_s);
   return path;
 }

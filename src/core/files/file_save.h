@@ -20,4 +20,9 @@ QString cleanFileName(const QString &name);
 // returns the full path. Throws SaveError with a sentence for the user.
 QString saveInto(const QString &directory, const QString &name, const QByteArray &bytes);
 
+// The same for a file that holds one person's data (a board, kept answers): the file is
+// readable and writable by its owner only, and so is the folder, also when it was there before
+// with wider rights.
+QString savePrivately(const QString &directory, const QString &name, const QByteArray &bytes);
+
 } // namespace kavrel

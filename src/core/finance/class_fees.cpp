@@ -1,4 +1,6 @@
 #include "core/finance/class_fees.h"
+
+#include "core/values/month_names.h"
 #include "core/values/field_read.h"
 
 #include "core/values/clock.h"
@@ -22,9 +24,10 @@ QString classFeeDescription(const QString &session, const QString &dueMonth) {
   return u"Session "_s + session + u" · Due "_s + dueMonth;
 }
 
+QStringList classFeeDueMonths() { return sessionMonthNames(true) << u"One Time"_s; }
+
 std::optional<QString> classFeeDueDate(const QString &session, const QString &dueMonth) {
-  static const QStringList months = {u"Apr"_s, u"May"_s, u"Jun"_s, u"Jul"_s, u"Aug"_s, u"Sep"_s,     u"Oct"_s,
-                                     u"Nov"_s, u"Dec"_s, u"Jan"_s, u"Feb"_s, u"Mar"_s, u"One Time"_s};
+  static const QStringList months = classFeeDueMonths();
   const qsizetype place = months.indexOf(dueMonth);
   if (place < 0 || place == 12) return std::nullopt;
   static const QRegularExpression fourDigits(u"[0-9]{4}"_s);

@@ -12,6 +12,8 @@ namespace kavrel {
 
 QString classFeeName(const QString &feeType, const QString &className);
 QString classFeeDescription(const QString &session, const QString &dueMonth);
+// The due months a class fee offers: "Apr" to "Mar", then "One Time".
+QStringList classFeeDueMonths();
 // "yyyy-MM-10" of the due month in the session's year; none for "One Time" or an unknown month.
 std::optional<QString> classFeeDueDate(const QString &session, const QString &dueMonth);
 Json classFeeBody(double amount, const QString &dueMonth, const QString &feeType, const QString &className,

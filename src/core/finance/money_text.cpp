@@ -11,47 +11,6 @@ namespace kavrel {
 
 namespace {
 
-// Below this the double product converts to qint64 without overflow.
-constexpr double kInt64Edge = 9.2e18;
-
-// The digits of |paise| of an amount (at least "0") and whether it is negative.
-QString paiseDigits(double amount, bool *negative) {
-  const double p = std::isfinite(amount) ? std::round(amount * 100.0) : 0.0;
-  if (negative) *negative = p < 0;
-  const double mag = std::fabs(p);
-  if (mag < kInt64Edge) return QString::number(qint64(mag));
-  return fixedText(mag, 0); // exact digits of the (whole) double
-}
-
-struct Split {
-  QString rupees; // decimal digits, no leading zeros
-  int fraction = 0;
-};
-
-Split splitPaise(const QString &digits) {
-  Split s;
-  if (digits.size() <= 2) {
-    s.rupees = u"0"_s;
-    s.fraction = digits.toInt();
-  } else {
-    s.rupees = digits.chopped(2);
-    s.fraction = digits.right(2).toInt();
-  }
-  return s;
-}
-
-QString grouped(const QString &digits) {
-  if (digits.size() <= 3) return digits;
-  const QString last = digits.right(3);
-  const QString lead = digits.chopped(3);
-  QString out;
-  for (int i = 0; i < lead.size(); ++i) {
-    if (i > 0 && (lead.size() - i) % 2 == 0) out += u',';
-    out += lead[i];
-  }
-  return out + u',' + last;
-}
-
 const char *const kUnits[20] = {"",        "One",     "Two",       "Three",    "Four",
                                 "Five",    "Six",     "Seven",     "Eight",    "Nine",
                                 "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
@@ -97,35 +56,14 @@ QStringList wordPieces(const QString &digits) {
 
 } // namespace
 
-bool isMoneyAmount(double rupees) { return std::isfinite(rupees) && std::fabs(rupees) < kMaxRupees; }
-
-qint64 paiseOf(double rupees) {
-  if (!isMoneyAmount(rupees)) return 0;
-  return qint64(std::round(rupees * 100.0));
-}
-
-QString inrExact(double amount) {
-  bool negative = false;
-  const Split s = splitPaise(paiseDigits(amount, &negative));
-  QString out = negative ? u"-₹"_s : u"₹"_s;
-  out += grouped(s.rupees);
-  if (s.fraction != 0) {
-    if (s.fraction % 10 == 0)
-      out += u'.' + QString::number(s.fraction / 10);
-    else
-      out += u'.' + QString::number(s.fraction).rightJustified(2, u'0');
-  }
-  return out;
-}
-
 QString amountInWords(double amount) {
-  const Split s = splitPaise(paiseDigits(amount, nullptr));
-  if (s.rupees == u"0" && s.fraction == 0) return u"Rupees Zero Only"_s;
+  const RupeesAndPaise s = splitRupees(amount);
+  if (s.rupees == u"0" && s.paise == 0) return u"Rupees Zero Only"_s;
   QString text = u"Rupees"_s;
   const QStringList pieces = wordPieces(s.rupees);
   // Under one rupee the rupee part still reads as a figure: "Rupees Zero and Fifty Paise".
   text += u' ' + (pieces.isEmpty() ? u"Zero"_s : pieces.join(u' ').trimmed());
-  if (s.fraction != 0) text += u" and "_s + below100(s.fraction) + u" Paise"_s;
+  if (s.paise != 0) text += u" and "_s + below100(s.paise) + u" Paise"_s;
   return text + u" Only"_s;
 }
 

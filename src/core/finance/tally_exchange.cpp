@@ -1,4 +1,6 @@
 #include "core/finance/tally_exchange.h"
+#include "core/values/json.h"
+#include "core/values/month_names.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -184,7 +186,7 @@ QString rupees(qint64 paise) {
 
 QString dayText(const QString &iso) {
   const QDate d = QDate::fromString(iso, u"yyyy-MM-dd"_s);
-  return d.isValid() ? d.toString(u"dd MMM yyyy"_s) : iso;
+  return d.isValid() ? dayMonthYear(d, true) : iso;
 }
 
 // Text XML may carry: characters XML forbids are left out.
@@ -262,7 +264,7 @@ std::optional<QString> isoDate(const QString &tallyDate) {
   if (t.size() != 8) return std::nullopt;
   const QDate d = QDate::fromString(t, u"yyyyMMdd"_s);
   if (!d.isValid()) return std::nullopt;
-  return d.toString(u"yyyy-MM-dd"_s);
+  return kavrel::isoDate(d);
 }
 
 std::optional<Guess> guessType(const QString &group, const std::vector<Group> &groups) {

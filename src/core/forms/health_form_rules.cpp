@@ -3,6 +3,7 @@
 #include "core/academic/json_read.h"
 #include "core/forms/form_input.h"
 #include "core/net/web_link.h"
+#include "core/values/json.h"
 
 #include <utility>
 #include <vector>
@@ -59,7 +60,7 @@ std::optional<QString> studentRecordProblem(const Json &values, const QString &n
 
 Json studentRecordBody(const Json &values, const QString &kind, const QString &studentId, const QDate &today) {
   QString date = formText(values, "date");
-  if (date.isEmpty()) date = today.toString(u"yyyy-MM-dd"_s);
+  if (date.isEmpty()) date = isoDate(today);
   Json body = Json::object();
   body["kind"] = ss(kind);
   body["student_id"] = ss(studentId);
@@ -78,7 +79,7 @@ QString studentRecordSavedText(const QString &noun, const QString &studentName) 
 
 std::optional<QString> issueDateProblem(const QString &issued, const QDate &today) {
   if (issued.isEmpty()) return u"Choose the date of issue."_s;
-  if (issued > today.toString(u"yyyy-MM-dd"_s)) return u"The date of issue cannot be in the future."_s;
+  if (issued > isoDate(today)) return u"The date of issue cannot be in the future."_s;
   return std::nullopt;
 }
 

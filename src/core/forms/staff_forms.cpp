@@ -9,6 +9,7 @@
 #include "core/finance/money_text.h"
 #include "core/records/options.h"
 #include "core/values/bounded_number.h"
+#include "core/values/json.h"
 
 #include <QRegularExpression>
 
@@ -350,7 +351,7 @@ Json staffEditPrefill(const Json &record) {
   if (!joinedEarlier) {
     const Json joining = raw(profile, "joiningDate");
     const QString text = joining.is_null() ? QString() : textOf(joining);
-    joinedEarlier = text.size() >= 10 && text.left(10) < Clock::today().toString(u"yyyy-MM-dd"_s);
+    joinedEarlier = text.size() >= 10 && text.left(10) < isoDate(Clock::today());
   }
   out["joinedEarlier"] = joinedEarlier;
 

@@ -1,5 +1,7 @@
 #include "core/hostel/ht_values.h"
 
+#include "core/values/twelve_hour.h"
+#include "core/values/month_names.h"
 #include "core/net/api_error.h"
 #include "core/values/platform_format.h"
 
@@ -11,10 +13,6 @@ namespace kavrel::hostel {
 using namespace Qt::StringLiterals;
 
 namespace {
-const QStringList kMonths{u"Jan"_s, u"Feb"_s, u"Mar"_s, u"Apr"_s, u"May"_s, u"Jun"_s,
-                          u"Jul"_s, u"Aug"_s, u"Sep"_s, u"Oct"_s, u"Nov"_s, u"Dec"_s};
-
-QString two(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
 // The moment's calendar fields in India time, which is UTC + 19,800 s whatever the device says.
 std::optional<QDateTime> indiaTime(const std::optional<QString> &text) {
@@ -26,8 +24,6 @@ std::optional<QDateTime> indiaTime(const std::optional<QString> &text) {
   return shifted;
 }
 
-QString hour12(int hour) { return two(hour % 12 == 0 ? 12 : hour % 12); }
-QString suffix(int hour) { return hour < 12 ? u"am"_s : u"pm"_s; }
 } // namespace
 
 const Json &htAt(const Json &map, const char *key) {
@@ -63,35 +59,27 @@ QString htDay(const std::optional<QString> &text) {
   if (!text || text->size() < 10) return u"—"_s;
   const std::optional<QDate> d = parseIsoDate(text->left(10));
   if (!d || !d->isValid()) return u"—"_s;
-  return QString::number(d->day()) + u' ' + kMonths[d->month() - 1] + u' ' + QString::number(d->year());
+  return dayMonthYear(*d, false);
 }
 
-QString htIsoDay(const QDate &day) {
-  return QString::number(day.year()) + u'-' + two(day.month()) + u'-' + two(day.day());
-}
+QString htIsoDay(const QDate &day) { return isoDate(day); }
 
 QString htWhen(const std::optional<QString> &text) {
   const auto t = indiaTime(text);
   if (!t) return u"—"_s;
   const QDate d = t->date();
   const QTime c = t->time();
-  return two(d.day()) + u' ' + kMonths[d.month() - 1] + u", "_s + hour12(c.hour()) + u':' + two(c.minute()) + u' ' +
-         suffix(c.hour());
+  return dayMonth(d, true) + u", "_s + twelveHourText(c);
 }
 
 QString htClock(const std::optional<QString> &text) {
   const auto t = indiaTime(text);
   if (!t) return {};
   const QTime c = t->time();
-  return hour12(c.hour()) + u':' + two(c.minute()) + u':' + two(c.second()) + u' ' + suffix(c.hour());
+  return twelveHourText(c, {.seconds = true});
 }
 
-QString htTitle(const QString &text) {
-  if (text.isEmpty()) return {};
-  QString rest = text.mid(1);
-  rest.replace(u'_', u' ');
-  return text.left(1).toUpper() + rest;
-}
+QString htTitle(const QString &text) { return platformTitleCase(text); }
 
 QString htErr(std::exception_ptr error, const QString &fallback) {
   try {

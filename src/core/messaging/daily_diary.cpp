@@ -1,5 +1,6 @@
 #include "core/messaging/daily_diary.h"
 
+#include "core/values/month_names.h"
 #include "core/api/shapes.h"
 
 #include <QDate>
@@ -123,10 +124,7 @@ QString fmtDiaryDate(const QString &text) {
   if (text.size() < 10) return text;
   const QDate d = QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
   if (!d.isValid()) return text;
-  static const char *const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QString::fromLatin1(days[d.dayOfWeek() - 1]) + u", "_s + QString::number(d.day()).rightJustified(2, u'0') + u' ' +
-         QString::fromLatin1(months[d.month() - 1]) + u' ' + QString::number(d.year());
+  return shortDayName(d.dayOfWeek()) + u", "_s + dayMonthYear(d, true);
 }
 
 QString diaryByline(const Json &entry) {

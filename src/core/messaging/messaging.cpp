@@ -30,11 +30,8 @@ qint64 dayDifference(const QDateTime &at, const QDateTime &now) {
   return a.msecsTo(b) / 86'400'000;
 }
 
-QString twoDigitClock(const QDateTime &t) { return t.toLocalTime().toString(u"HH:mm"_s); }
-QString dayMonth(const QDateTime &t) {
-  const QDate d = t.toLocalTime().date();
-  return QString::number(d.day()) + u' ' + shortMonthName(d.month());
-}
+QString twoDigitClock(const QDateTime &t) { return clockText(t.toLocalTime().time()); }
+QString dayMonth(const QDateTime &t) { return kavrel::dayMonth(t.toLocalTime().date(), false); }
 
 } // namespace
 
@@ -172,21 +169,22 @@ std::optional<QString> mimeOfExtension(const QString &name) {
 
 std::optional<QString> rejectMessageAttachment(const QString &name, qint64 size) {
   if (!mimeOfExtension(name)) return u"Only photos (JPG, PNG, WebP) and PDFs can be sent."_s;
-  if (size > 5'242'880) return u"\""_s + name + u"\" is over 5 MB."_s;
+  if (size > kMaxMessageFileBytes) return u"\""_s + name + u"\" is over 5 MB."_s;
   return std::nullopt;
 }
 
-std::optional<QString> messageAttachmentMime(const QString &name, const QByteArray &head) {
+std::optional<QString> messageAttachmentMime(const QString &, const QByteArray &head) {
   if (head.startsWith("\xFF\xD8\xFF")) return u"image/jpeg"_s;
   if (head.startsWith("\x89PNG\r\n\x1A\n")) return u"image/png"_s;
   if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") return u"image/webp"_s;
   if (head.startsWith("%PDF-")) return u"application/pdf"_s;
-  return mimeOfExtension(name);
+  return std::nullopt;
 }
 
 std::optional<QString> refuseMessageFile(const QString &name, const QByteArray &bytes) {
-  if (!messageAttachmentMime(name, bytes.left(16))) return u"Only photos (JPG, PNG, WebP) and PDFs can be sent."_s;
-  if (bytes.size() > 5'242'880) return u"\""_s + name + u"\" is over 5 MB."_s;
+  if (bytes.size() > kMaxMessageFileBytes) return u"\""_s + name + u"\" is over 5 MB."_s;
+  if (!messageAttachmentMime(name, bytes.left(16)))
+    return u"\""_s + name + u"\" is not a photo (JPG, PNG, WebP) or PDF, so it cannot be sent."_s;
   return std::nullopt;
 }
 
@@ -211,8 +209,7 @@ QString friendlyWhen(const QString &at, const QDateTime &now) {
   if (days == 0) return QString::number(ms / 3'600'000) + u"h ago"_s;
   if (days == 1) return u"Yesterday"_s;
   if (days >= 2 && days <= 6) {
-    static const char *const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return QString::fromLatin1(names[t->toLocalTime().date().dayOfWeek() - 1]);
+    return shortDayName(t->toLocalTime().date().dayOfWeek());
   }
   return dayMonth(*t);
 }

@@ -48,11 +48,14 @@ const std::vector<AttachmentType> &messageAttachmentTypes();
 // The sentence that refuses a file, or none when it may be sent. A name that is only a dot and
 // an extension (".pdf") is a hidden file, not a document: it has no type.
 std::optional<QString> rejectMessageAttachment(const QString &name, qint64 size);
-// The type a file is sent as: its content's when the first bytes show one of the allowed kinds,
-// else its extension's; none when neither says, and the file is refused.
+// The largest file a message carries; a picked file past it is never read.
+inline constexpr qint64 kMaxMessageFileBytes = 5'242'880;
+// The type a file is sent as: the allowed kind its first bytes show. A name says nothing of what
+// a file holds (a ".pdf" may hold a web page), so a content that shows no allowed kind has none
+// and the file is refused.
 std::optional<QString> messageAttachmentMime(const QString &name, const QByteArray &head);
-// A picked file judged by what it holds as well as by its name: the type sentence when neither
-// its first bytes nor its extension give an allowed kind, the size sentence past 5 MB, else none.
+// A picked file judged by what it holds: the size sentence past 5 MB, the type sentence when its
+// first bytes show no allowed kind, else none.
 std::optional<QString> refuseMessageFile(const QString &name, const QByteArray &bytes);
 
 QString messageDayLabel(const QString &createdAt, const QDateTime &now);

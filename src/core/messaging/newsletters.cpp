@@ -1,4 +1,5 @@
 #include "core/messaging/newsletters.h"
+#include "core/values/month_names.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -26,7 +27,7 @@ QString newsletterDay(const Json &newsletter) {
   const QString text = taken.size() == 10 ? taken + u"T00:00:00"_s : taken;
   const std::optional<QDateTime> at = parseIsoDateTime(text);
   if (!at || !at->isValid()) return taken;
-  return QLocale::c().toString(at->toLocalTime().date(), u"dd MMM yyyy"_s);
+  return dayMonthYear(at->toLocalTime().date(), true);
 }
 
 } // namespace kavrel

@@ -331,6 +331,19 @@ QCoro::Task<void> ApiClient::dueRenewal(QString path) {
 // ---- ApiClient: the send path -----------------------------------------------------------
 
 namespace {
+// False for a path that names another route than it seems to: a "." or ".." segment (also
+// percent-encoded), an empty segment inside it, or a "#".
+bool namesItsOwnRoute(const QString &path) {
+  if (path.contains(u'#')) return false;
+  const QStringList segments = path.left(path.indexOf(u'?')).split(u'/');
+  // the first is what comes before the leading "/"; the last may be empty (a trailing "/")
+  for (qsizetype i = 1; i < segments.size(); ++i) {
+    const QString segment = QUrl::fromPercentEncoding(segments[i].toUtf8());
+    if (segment == u"." || segment == u".." || (segment.isEmpty() && i + 1 < segments.size())) return false;
+  }
+  return true;
+}
+
 // Someone else may have signed in while the call waited: their token never carries it. A call
 // sent without a readable token named no one, so any renewal may carry it.
 bool sameOwner(const std::optional<QString> &renewed, const std::optional<QString> &sent) {
@@ -342,6 +355,8 @@ bool sameOwner(const std::optional<QString> &renewed, const std::optional<QStrin
 HttpRequest ApiClient::build(const Call &call, const std::optional<QString> &bearer) const {
   HttpRequest r;
   r.method = call.method;
+  // an id that climbs or cuts the path would land the call on another route
+  if (!namesItsOwnRoute(call.path)) throw ApiError(400, u"This record's address is not valid, so nothing was sent."_s);
   r.url = QUrl(AppConfig::apiBase() + call.path);
   r.limit = call.limit;
   r.maxBytes = call.maxBytes;

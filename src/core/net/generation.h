@@ -8,6 +8,7 @@ class Generation {
 public:
   std::uint64_t next() { return ++current_; }
   bool isCurrent(std::uint64_t ticket) const { return ticket == current_; }
+  std::uint64_t current() const { return current_; }
   void invalidate() { ++current_; }
 
 private:

@@ -171,6 +171,8 @@ public:
       if (reply) reply->deleteLater();
       throw TransportError(false);
     }
+    // a stream ends with its owner, so a reader waiting on it is let go instead of held forever
+    if (request.owner) QObject::connect(request.owner, &QObject::destroyed, reply.data(), [r = reply.data()] { r->abort(); });
     co_return std::make_unique<NetworkStream>(reply.data());
   }
 

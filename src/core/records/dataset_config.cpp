@@ -162,7 +162,8 @@ QString datasetListPath(const DatasetConfig &config, const DatasetQuery &query) 
   path.replace(u"{child}"_s, encodeComponent(query.childId));
   if (!path.contains(u"limit="_s)) path = joined(path, u"limit=100"_s);
   if (!query.sectionId.isEmpty()) path = joined(path, u"section_id="_s + encodeComponent(query.sectionId));
-  for (const auto &[key, value] : query.filters) path = joined(path, key + u'=' + encodeUriComponent(value));
+  // filter values are form-encoded: a space travels as "+"
+  for (const auto &[key, value] : query.filters) path = joined(path, key + u'=' + encodeForm(value));
   return path;
 }
 

@@ -100,9 +100,9 @@ std::vector<DatasetConfig> principalRows() {
                 {.label = u"Boys"_s, .test = studentRowBoy},
                 {.label = u"Girls"_s, .test = studentRowGirl}},
        .facets = fieldList(u"status|Status; gender|Gender; profile.bloodGroup|Blood group; profile.category|Category"_s),
-       .tools = {{u"Quick add student"_s, {}, u"_quickAdd"_s},
-                 {u"Import students"_s, {}, u"_importStudents"_s},
-                 {u"Print ID cards (students shown)"_s, {}, u"_printIds"_s}}});
+       .tools = {{u"Quick add student"_s, u"person-add"_s, u"_quickAdd"_s},
+                 {u"Import students"_s, u"upload-file"_s, u"_importStudents"_s},
+                 {u"Print ID cards (students shown)"_s, u"badge"_s, u"_printIds"_s}}});
   students.classFilter = true;
   return {students};
 }

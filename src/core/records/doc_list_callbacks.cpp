@@ -214,7 +214,7 @@ Json dashboardRowPrepare(const Json &row) {
     out["createDate"] = ss(u"%1 %2 %3 %4"_s.arg(d.day(), 2, 10, QChar(u'0'))
                                .arg(shortMonthName(d.month()))
                                .arg(d.year(), 4, 10, QChar(u'0'))
-                               .arg(now.time().toString(u"HH:mm"_s)));
+                               .arg(clockText(now.time())));
   }
   return out;
 }

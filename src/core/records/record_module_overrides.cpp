@@ -1,6 +1,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/values/field_read.h"
 #include "core/finance/budgets.h"
+#include "core/finance/money_text.h"
 #include "core/finance/finance_records.h"
 #include "core/finance/purchase_records.h"
 #include "core/records/record_module_tables.h"
@@ -35,10 +36,9 @@ bool openOrder(const Json &data) {
 }
 
 QString openValue(const std::vector<Json> &rows) {
-  double sum = 0;
-  for (const Json &data : rows)
-    sum += fieldNumber(data, "amount").value_or(0.0);
-  return inr(sum);
+  qint64 paise = 0;
+  for (const Json &data : rows) paise += paiseOf(fieldNumber(data, "amount").value_or(0.0));
+  return inr(rupeesOf(paise));
 }
 
 QCoro::Task<Json> headBudgetEnrich(KavrelApi &api, RecordRows rows);

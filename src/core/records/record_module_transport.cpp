@@ -106,8 +106,10 @@ std::optional<QString> driverProblem(const Json &values, const RecordRows &rows,
   const Json *same = otherRow(rows, editing, [&](const Json &data) {
     return normLicence(trimmedAt(data, "license")) == licence;
   });
+  // compared in its normal form, but quoted as the user typed it
   if (same)
-    return u"Licence “"_s + licence + u"” is already on file for "_s + fieldText(storedDataOf(*same), "name") + u"."_s;
+    return u"Licence “"_s + trimmedAt(values, "license") + u"” is already on file for "_s +
+           fieldText(storedDataOf(*same), "name") + u"."_s;
   return std::nullopt;
 }
 

@@ -57,8 +57,8 @@ QCoro::Task<std::vector<RecordField>> productExtraFields(KavrelApi &api) {
 }
 
 void storeMovementHooks(RecordModuleConfig &m, bool out) {
-  m.validate = [out](KavrelApi &api, Json values, RecordRows, std::optional<Json>) {
-    return storeMovementValidate(api, std::move(values), out);
+  m.validate = [out](KavrelApi &api, Json values, RecordRows, std::optional<Json> editing) {
+    return storeMovementValidate(api, std::move(values), out, std::move(editing));
   };
   m.derive = [](KavrelApi &, RecordRows rows) -> QCoro::Task<Json> { co_return storeMovementDerive(rows); };
   m.beforeAdd = [](KavrelApi &api, Json values, RecordRows) {

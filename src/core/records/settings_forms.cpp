@@ -8,6 +8,7 @@
 #include "core/records/doc_list.h"
 #include "core/records/setting_paths.h"
 #include "core/session/school_logos.h"
+#include "core/values/bounded_number.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -57,6 +58,22 @@ namespace {
 bool isListKind(const QString &type) {
   static const QStringList kinds{u"multiselect"_s, u"tags"_s, u"documents"_s, u"rows"_s, u"idrows"_s, u"stages"_s};
   return kinds.contains(type);
+}
+
+// A typed setting number: a cleared field is stored as nothing; digits alone as a whole
+// number, with a point as a decimal one; grouping commas ("1,200", "1,20,000") read as the
+// number they group. Anything else is refused with a sentence, so nothing typed is lost.
+Json settingNumber(const QString &label, const QString &typed) {
+  QString t = typed.trimmed();
+  if (t.isEmpty()) return nullptr;
+  static const QRegularExpression grouped(u"^[+-]?\\d{1,3}(?:,\\d{2,3})*,\\d{3}(?:\\.\\d*)?$"_s);
+  if (grouped.match(t).hasMatch()) t.remove(u',');
+  const NumberRule rule{NumberKind::Mark, -1e12, 1e12, false, 6};
+  const BoundedNumber n = readBounded(t, label, rule);
+  if (n.fault == NumberFault::notNumber) throw FormProblem(label + u" must be a number."_s);
+  if (n.problem) throw FormProblem(*n.problem + u"."_s);
+  if (!t.contains(u'.')) return *n.whole();
+  return *n.value;
 }
 
 Json emptyOf(const SettingField &f) {
@@ -117,16 +134,7 @@ Json settingsConvertedValues(const SettingsForm &form, const Json &values) {
       if (v.is_number()) {
         c = v;
       } else {
-        const QString t = settingText(v).trimmed();
-        bool ok = false;
-        const qint64 whole = t.toLongLong(&ok);
-        if (ok) {
-          c = whole;
-        } else {
-          const std::optional<double> real = readNumber(t);
-          if (!real) throw FormProblem(f.label + u" must be a number."_s);
-          c = *real;
-        }
+        c = settingNumber(f.label, settingText(v));
       }
     } else if (f.type == u"checkbox"_s) {
       c = v.is_boolean() && v.get<bool>();

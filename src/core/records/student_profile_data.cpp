@@ -1,7 +1,9 @@
 #include "core/records/student_profile_data.h"
 #include "core/values/field_read.h"
+#include "core/finance/money_text.h"
 
 #include "core/values/clock.h"
+#include "core/values/json.h"
 
 #include <QDate>
 #include <algorithm>
@@ -19,7 +21,7 @@ bool isTrue(const Json &row, const char *key) {
   return it != row.end() && it->is_boolean() && it->get<bool>();
 }
 
-QString todayIso() { return Clock::today().toString(u"yyyy-MM-dd"_s); }
+QString todayIso() { return isoDate(Clock::today()); }
 
 int runningStartYear() {
   const QDate t = Clock::today();
@@ -147,7 +149,7 @@ SessionRange profileRange(const std::optional<ProfileSession> &session, const st
   return sessionRange(std::nullopt, true);
 }
 
-QString profileIsoDay(const QDateTime &at) { return at.toLocalTime().date().toString(u"yyyy-MM-dd"_s); }
+QString profileIsoDay(const QDateTime &at) { return isoDate(at.toLocalTime().date()); }
 
 bool inSession(const QString &date, const SessionRange &range) {
   if (date.isEmpty()) return false;
@@ -174,14 +176,14 @@ std::vector<Invoice> invoicesInSession(const std::vector<Invoice> &invoices, con
 }
 
 FeeTotals profileFeeTotals(const std::vector<Invoice> &invoices) {
-  FeeTotals t;
+  // summed in paise: a bill paid in parts leaves exactly nothing outstanding
+  qint64 billed = 0, paid = 0;
   for (const Invoice &inv : invoices) {
     if (inv.status == u"cancelled"_s) continue;
-    t.billed += amountOf(inv.amount);
-    t.paid += amountOf(inv.amountPaid);
+    billed += paiseOf(amountOf(inv.amount));
+    paid += paiseOf(amountOf(inv.amountPaid));
   }
-  t.outstanding = std::max(0.0, t.billed - t.paid);
-  return t;
+  return {rupeesOf(billed), rupeesOf(paid), rupeesOf(std::max<qint64>(0, billed - paid))};
 }
 
 QString profileInvoiceStatus(const Invoice &invoice) {
@@ -283,11 +285,19 @@ std::optional<int> averageOf(const std::vector<Json> &rows) {
     if (!r.is_object() || !r.contains("marks_obtained")) continue;
     const double max = fieldNumber(r, "max_marks").value_or(0);
     if (max <= 0) continue;
-    total += fieldNumber(r, "marks_obtained").value_or(0) / max;
+    // in per cent before the mean, as the family's homes take it: 63.5 stays 63.5, never 63.49…
+    total += fieldNumber(r, "marks_obtained").value_or(0) / max * 100;
     ++n;
   }
   if (n == 0) return std::nullopt;
-  return rounded(total / n * 100);
+  return rounded(total / n);
+}
+
+std::vector<Json> publishedResults(const std::vector<Json> &rows) {
+  std::vector<Json> out;
+  for (const Json &r : rows)
+    if (!(r.is_object() && r.value("published", Json()) == Json(false))) out.push_back(r);
+  return out;
 }
 
 std::vector<MonthSlice> sessionMonths(const SessionRange &range) {
@@ -297,7 +307,7 @@ std::vector<MonthSlice> sessionMonths(const SessionRange &range) {
   if (!from || !to || *from > *to) return out;
   for (QDate first(from->year(), from->month(), 1); first <= *to; first = first.addMonths(1)) {
     const QDate last = first.addMonths(1).addDays(-1);
-    out.push_back({std::max(first, *from).toString(u"yyyy-MM-dd"_s), std::min(last, *to).toString(u"yyyy-MM-dd"_s),
+    out.push_back({isoDate(std::max(first, *from)), isoDate(std::min(last, *to)),
                    first.toString(u"yyyy-MM"_s)});
   }
   return out;

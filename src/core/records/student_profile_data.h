@@ -96,6 +96,9 @@ std::vector<Json> recordsInSession(const std::vector<Json> &rows, const SessionR
 std::vector<ExamGroup> groupExams(const std::vector<Json> &rows);
 std::vector<SubjectStanding> subjectStanding(const std::vector<Json> &rows);
 std::optional<int> averageOf(const std::vector<Json> &rows);
+// The results a family may see: all but those of an exam not yet published ("published" false).
+// Every average of a child's marks, the office's and the family's, is taken over these.
+std::vector<Json> publishedResults(const std::vector<Json> &rows);
 QString sessionYearOf(const QString &date);
 
 std::vector<MonthSlice> sessionMonths(const SessionRange &range);

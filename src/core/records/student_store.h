@@ -82,7 +82,10 @@ QCoro::Task<std::optional<QString>> storeProductValidate(KavrelApi &api, Json va
                                                          std::optional<Json> editing);
 Json storeProductPrepare(const Json &values);
 QCoro::Task<Json> storeProductEnrich(KavrelApi &api, std::vector<Json> rows); // id -> {stock}
-QCoro::Task<std::optional<QString>> storeMovementValidate(KavrelApi &api, Json values, bool out);
+// `editing`: the stored movement being changed; a stock-out's own old quantity is back on the
+// shelf while it is edited.
+QCoro::Task<std::optional<QString>> storeMovementValidate(KavrelApi &api, Json values, bool out,
+                                                          std::optional<Json> editing = std::nullopt);
 QCoro::Task<Json> storeMovementBeforeAdd(KavrelApi &api, Json values);
 Json storeMovementDerive(const std::vector<Json> &rows); // id -> {productShown, when, reference}
 

@@ -71,7 +71,8 @@ QCoro::Task<Json> storeProductEnrich(KavrelApi &api, std::vector<Json> rows) {
   co_return out;
 }
 
-QCoro::Task<std::optional<QString>> storeMovementValidate(KavrelApi &api, Json values, bool out) {
+QCoro::Task<std::optional<QString>> storeMovementValidate(KavrelApi &api, Json values, bool out,
+                                                          std::optional<Json> editing) {
   const QString product = textIn(values, "product");
   if (product.isEmpty()) co_return u"Please select a product"_s;
   const std::optional<double> qty = readNumber(textIn(values, "qty"));
@@ -82,7 +83,13 @@ QCoro::Task<std::optional<QString>> storeMovementValidate(KavrelApi &api, Json v
     // Never below zero: the stock in hand is read past the cache.
     KavrelApi current(api.client.fresh());
     const StoreBook book = co_await StoreBook::load(current);
-    const double stock = book.stockOf(product);
+    double stock = book.stockOf(product);
+    if (editing) {
+      // the movement being changed already counts in the book: its quantity is not gone yet
+      const Json &stored = finance::dataOf(*editing);
+      if (textIn(stored, "product") == product && finance::valueAt(stored, "retired") != Json(true))
+        stock += finance::asNumber(finance::valueAt(stored, "qty"));
+    }
     if (*qty > stock)
       co_return u"Insufficient stock — "_s + product + u" has only "_s + plainCount(stock) + u" in stock"_s;
   }

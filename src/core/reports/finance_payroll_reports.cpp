@@ -1,6 +1,7 @@
 #include "core/reports/finance_payroll_reports.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/finance/money_text.h"
 #include "core/reports/report_cells.h"
 #include "core/reports/report_erp.h"
 
@@ -80,13 +81,13 @@ Rows dailyRegisterRows(const std::vector<LedgerEntry> &entries, const FilterValu
 }
 
 double openingBalanceOf(const std::vector<Json> &accounts, const QString &account) {
-  double sum = 0;
+  qint64 paise = 0;
   for (const Json &row : accounts) {
     const Json data = row.is_object() ? row.value("data", Json()) : Json();
     if (cellAt(data, "name") != account) continue;
-    sum += readNumber(cellAt(data, "balance").trimmed()).value_or(0);
+    paise += paiseOf(readNumber(cellAt(data, "balance").trimmed()).value_or(0));
   }
-  return sum;
+  return rupeesOf(paise);
 }
 
 Rows statementRows(const std::vector<LedgerEntry> &entries, const QString &account, double opening,

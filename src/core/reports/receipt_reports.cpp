@@ -3,6 +3,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/finance/payment_texts.h"
 #include "core/reports/report_cells.h"
+#include "core/values/rupee_text.h"
 
 namespace kavrel::reports {
 
@@ -99,7 +100,7 @@ QStringList receiptPdfRecord(const Row &row) {
   QString student = u"Student: "_s + at(2);
   if (!at(3).isEmpty()) student += u" ("_s + at(3) + u')';
   if (!at(4).isEmpty()) student += u"    Class: "_s + at(4);
-  QString amount = u"Amount received: ₹"_s + at(6) + u"    Method: "_s + at(7);
+  QString amount = u"Amount received: "_s + inrFigure(at(6)) + u"    Method: "_s + at(7);
   if (!at(8).isEmpty()) amount += u"    Reference: "_s + at(8);
   return {u"Receipt No: "_s + at(0) + u"    Date: "_s + at(1), student, u"Fee: "_s + at(5), amount};
 }

@@ -1,6 +1,8 @@
 #include "core/reports/report_catalog.h"
 
 #include "core/files/csv.h"
+#include "core/values/month_names.h"
+#include "core/values/platform_format.h"
 
 #include <QHash>
 #include <cmath>
@@ -115,18 +117,16 @@ QString catalogCell(const Json &value) {
   return textOf(value);
 }
 
-QString shownDate(const QString &timestamp) {
-  const qsizetype t = timestamp.indexOf(u'T');
-  return t < 0 ? timestamp : timestamp.left(t);
-}
+QString shownDate(const QString &timestamp) { return shownDay(timestamp); }
 
 QString scheduleLine(const Json &schedule) {
   const QString next = shownDate(memberText(schedule, "next_run_at"));
-  QStringList parts{memberText(schedule, "report_key"), memberText(schedule, "frequency"),
+  const auto words = [&](const char *key) { return platformTitleCase(memberText(schedule, key)); };
+  QStringList parts{words("report_key"), frequencyLabel(memberText(schedule, "frequency")),
                     u"next "_s + (next.isEmpty() ? u"—"_s : next)};
   if (schedule.is_object() && schedule.contains("last_run_at") && !schedule["last_run_at"].is_null())
-    parts << u"last "_s + shownDate(memberText(schedule, "last_run_at")) + u" "_s + memberText(schedule, "last_status");
-  parts << memberText(schedule, "status");
+    parts << u"last "_s + shownDate(memberText(schedule, "last_run_at")) + u" "_s + words("last_status").toLower();
+  parts << words("status");
   QStringList shown;
   for (const QString &p : parts)
     if (!p.trimmed().isEmpty()) shown << p.trimmed();

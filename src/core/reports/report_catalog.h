@@ -32,10 +32,11 @@ QString reportFileBase(const QString &title);
 // A generated cell: nothing is empty, a whole number has no decimals, anything else its text.
 QString catalogCell(const Json &value);
 
-// The part of a timestamp before its first "T".
+// A timestamp's day as a user reads it: "2026-04-01T06:00:00Z" -> "1 Apr 2026".
 QString shownDate(const QString &timestamp);
 
-// A schedule's second line: report, frequency, next run, last run with its status, status.
+// A schedule's second line: report, frequency, next run, last run with its status, status, each
+// in words ("Fee receipts · Weekly · next 1 May 2026 · Active").
 QString scheduleLine(const Json &schedule);
 // The action of an audit entry without its first "report.".
 QString auditBadge(const QString &action);

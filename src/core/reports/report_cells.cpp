@@ -1,4 +1,5 @@
 #include "core/reports/report_cells.h"
+#include "core/values/rupee_text.h"
 #include "core/values/number_cell.h"
 #include "core/values/month_names.h"
 
@@ -44,7 +45,7 @@ QString money(const Json &value) { return money(cell(value)); }
 
 QString money(double value) {
   if (!std::isfinite(value)) return {};
-  return u"₹"_s + fixedText(roundHalfAway(value), 0); // exact digits: 1e19 is no integer cast
+  return inrFigure(fixedText(roundHalfAway(value), 0)); // exact digits: 1e19 is no integer cast
 }
 
 QString cell(const Json &value) {

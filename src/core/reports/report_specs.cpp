@@ -238,14 +238,21 @@ const ReportSpec *reportSpecFor(const QString &href) {
   return nullptr;
 }
 
-QString reportFileName(const QString &schoolSlug, const ReportSpec &spec, const FilterValues &values,
-                       const QString &extension) {
+QString reportFileStem(const QString &schoolSlug, const ReportSpec &spec, const FilterValues &values) {
   QStringList parts;
   if (!schoolSlug.isEmpty()) parts << schoolSlug;
   parts << spec.fileSlug;
-  const QString from = valueOf(values, u"from"_s), to = valueOf(values, u"to"_s);
-  if (!from.isEmpty() || !to.isEmpty()) parts << from + u'_' + to;
-  return cleanFileName(parts.join(u'-') + u'.' + extension);
+  // only the dates that are set: "from" alone ends the stem with that date, not with "_"
+  QStringList dates;
+  for (const QString &key : {u"from"_s, u"to"_s})
+    if (const QString day = valueOf(values, key); !day.isEmpty()) dates << day;
+  if (!dates.isEmpty()) parts << dates.join(u'_');
+  return parts.join(u'-');
+}
+
+QString reportFileName(const QString &schoolSlug, const ReportSpec &spec, const FilterValues &values,
+                       const QString &extension) {
+  return cleanFileName(reportFileStem(schoolSlug, spec, values) + u'.' + extension);
 }
 
 } // namespace kavrel::reports

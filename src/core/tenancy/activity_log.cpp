@@ -1,5 +1,6 @@
 #include "core/tenancy/activity_log.h"
 
+#include "core/values/month_names.h"
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
 
@@ -56,7 +57,7 @@ QString activitySubtitle(const Json &event) {
 QString platformStamp(const QString &iso) {
   const QDateTime at = localTime(iso);
   if (!at.isValid()) return {};
-  return platformShortDate(at.toString(Qt::ISODate)) + u", "_s + at.toString(u"HH:mm"_s);
+  return dayMonth(at.date(), false) + u", "_s + clockText(at.time());
 }
 
 QStringList activityCsvHeader() {

@@ -1,5 +1,6 @@
 #include "core/tenancy/plan_figures.h"
 
+#include "core/values/month_names.h"
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
 
@@ -30,11 +31,8 @@ QString fmtWhen(const std::optional<QString> &timestamp) {
   QDateTime at = QDateTime::fromString(*timestamp, Qt::ISODateWithMs);
   if (!at.isValid()) at = QDateTime::fromString(*timestamp, Qt::ISODate);
   if (!at.isValid()) return u"—"_s;
-  static const char16_t *months[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                     u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
   const QDateTime local = at.toLocalTime();
-  return local.toString(u"dd"_s) + u" "_s + QString::fromUtf16(months[local.date().month() - 1]) + u", "_s +
-         local.toString(u"HH:mm"_s);
+  return dayMonth(local.date(), true) + u", "_s + clockText(local.time());
 }
 
 qint64 planNumber(const Json &plan, const char *key) {

@@ -1,4 +1,5 @@
 #include "core/values/json.h"
+#include "core/values/plain_number.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -102,8 +103,8 @@ QString textOf(const Json &j) {
 namespace {
 // [+-]? (digits [.digits?] | .digits) ([eE][+-]?digits)? in ASCII digits: read by hand, as every
 // figure of every screen passes here and a pattern match cost more than the conversion.
-bool numberShaped(QStringView t) {
-  const qsizetype n = t.size();
+template <typename Text> bool numberShaped(Text t) {
+  const qsizetype n = qsizetype(t.size());
   qsizetype i = 0;
   const auto digits = [&] {
     const qsizetype from = i;
@@ -125,11 +126,32 @@ bool numberShaped(QStringView t) {
   }
   return i == n;
 }
+
+// Digits already in the number's shape, read to the nearest double; nothing at the range's edges
+// (overflow, underflow, subnormals), which Qt's reader decides.
+std::optional<double> shapedBytesValue(const char *first, const char *last) {
+  double v = 0;
+  const auto [at, ec] = std::from_chars(first + (*first == '+'), last, v);
+  if (ec == std::errc() && at == last && (v == 0 || std::fabs(v) >= std::numeric_limits<double>::min())) return v;
+  return std::nullopt;
+}
 } // namespace
 
+std::optional<double> readPlainNumber(std::string_view text) {
+  if (!numberShaped(text)) return std::nullopt;
+  return shapedBytesValue(text.data(), text.data() + text.size());
+}
+
 std::optional<double> readNumber(const QString &text) {
-  const QString t = text.trimmed();
+  const QStringView t = QStringView(text).trimmed();
   if (!numberShaped(t)) return std::nullopt;
+  // The shape leaves ASCII only, so the bytes are read straight (Qt's reader cost most of an
+  // export's time).
+  if (char buf[64]; t.size() < qsizetype(sizeof buf)) {
+    char *end = buf;
+    for (const QChar c : t) *end++ = char(c.unicode());
+    if (const auto v = shapedBytesValue(buf, end)) return v;
+  }
   bool ok = false;
   double v = t.toDouble(&ok);
   if (!ok || !std::isfinite(v)) return std::nullopt;
@@ -142,7 +164,11 @@ std::optional<double> readNumber(const Json &j) {
     if (!std::isfinite(v)) return std::nullopt;
     return v;
   }
-  if (j.is_string()) return readNumber(qs(j.get<std::string>()));
+  if (j.is_string()) {
+    const std::string &text = j.get_ref<const std::string &>();
+    if (const auto v = readPlainNumber(text)) return v;
+    return readNumber(qs(text));
+  }
   return std::nullopt;
 }
 

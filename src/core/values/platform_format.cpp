@@ -1,5 +1,7 @@
 #include "core/values/platform_format.h"
 
+#include "core/values/month_names.h"
+
 #include <QHash>
 #include <cmath>
 
@@ -16,31 +18,7 @@ QString platformShortDate(const std::optional<QString> &text) {
   if (!text || text->size() < 10) return {};
   const auto date = parseIsoDate(text->left(10));
   if (!date) return {};
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QString::number(date->day()) + u' ' + QLatin1StringView(months[date->month() - 1]);
-}
-
-QString platformInr(double amount) {
-  // an amount that is not a number shows as nothing owed rather than garbage digits
-  if (!std::isfinite(amount)) amount = 0;
-  const double whole = std::fabs(roundHalfAway(amount));
-  const QString digits =
-      whole < 9.2e18 ? QString::number(static_cast<qint64>(whole)) : QString::number(whole, 'f', 0);
-  QString grouped;
-  if (digits.size() <= 3) {
-    grouped = digits;
-  } else {
-    QString head = digits.left(digits.size() - 3);
-    QStringList pairs;
-    while (head.size() > 2) {
-      pairs.prepend(head.right(2));
-      head.chop(2);
-    }
-    if (!head.isEmpty()) pairs.prepend(head);
-    grouped = pairs.join(u',') + u',' + digits.right(3);
-  }
-  return (amount < 0 ? u"-"_s : QString()) + u"₹"_s + grouped;
+  return dayMonth(*date, false);
 }
 
 QString shareOf(qint64 part, qint64 whole) {

@@ -2,6 +2,7 @@
 // Text formatters of the platform controls and the family screens.
 #include "core/values/json.h"
 #include "core/values/kv.h"
+#include "core/values/rupee_text.h"
 
 #include <QString>
 #include <optional>
@@ -13,8 +14,6 @@ namespace kavrel {
 QString platformTitleCase(const QString &text);
 // "2024-03-05..." -> "5 Mar"; anything that does not start with a date gives "".
 QString platformShortDate(const std::optional<QString> &text);
-// Whole rupees with Indian grouping: 1234567.4 -> "₹12,34,567", -0.4 -> "-₹0".
-QString platformInr(double amount);
 // part of whole as a rounded percentage: shareOf(1, 3) -> "33%"; a whole of 0 gives "0%".
 QString shareOf(qint64 part, qint64 whole);
 

@@ -1,4 +1,5 @@
 #include "features/academics/academic_list_logic.h"
+#include "core/values/month_names.h"
 
 #include <QUrl>
 #include <cmath>
@@ -58,7 +59,7 @@ QString columnText(const QString &key, const Json &row, const QMap<QString, QStr
     std::optional<QDate> d = parseIsoDate(text);
     if (!d)
       if (std::optional<QDateTime> t = parseIsoDateTime(text)) d = t->date();
-    if (d && d->isValid()) return d->toString(u"dd/MM/yyyy"_s);
+    if (d && d->isValid()) return slashDate(*d);
   }
   return text;
 }

@@ -13,6 +13,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/save_failure.h"
 #include "features/shell/open_by_href.h"
 
 #include <QCheckBox>
@@ -31,11 +32,6 @@ namespace {
 
 const QString refsFailed = u"Couldn't load the classes and staff."_s;
 const QString gridFailed = u"Couldn't load this class's subjects and teachers."_s;
-
-QString errText(const std::exception &e, const QString &fallback) {
-  if (const auto *api = dynamic_cast<const ApiError *>(&e); api && !api->message.isEmpty()) return api->message;
-  return fallback;
-}
 
 // A cloud-off icon, the sentence and the way to try again.
 QWidget *failureRow(const QString &text, QWidget *parent, const QString &name) {
@@ -473,8 +469,8 @@ QCoro::Task<void> SubjectsTeachersScreen::change(std::function<QCoro::Task<Json>
   std::optional<QString> failure;
   try {
     co_await request();
-  } catch (const std::exception &e) {
-    failure = errText(e, fallback);
+  } catch (...) {
+    failure = failureMessage(std::current_exception(), fallback);
   }
   if (!self) co_return;
   // the saving mark and the acting flag end with the request, whatever it answered

@@ -175,14 +175,14 @@ void DesignationScreen::setMode(Mode mode) {
 void DesignationScreen::setSaving(bool on) {
   saving_ = on;
   save_->setText(on ? u"Saving…"_s : mode_ == Mode::teacher ? u"Save access"_s : u"Save privileges"_s);
-  save_->setEnabled(!on && !busy());
+  save_->setEnabled(!on && !busy() && loaded_);
   if (QWidget *reset = findChild<QWidget *>(u"resetTeacher"_s)) reset->setEnabled(!on);
 }
 
 QCoro::Task<Json> DesignationScreen::fetch() {
   ApiClient *c = client();
   if (!c) throw ApiError(0, u"Not signed in."_s);
-  KavrelApi api(*c);
+  KavrelApi api(freshRead() ? c->fresh() : *c); // Retry reads past the GET cache
   QPointer<DesignationScreen> self(this);
   // staff and the overrides together; a part that cannot be read leaves its part empty
   auto staffRead = api.erp.allStaff();
@@ -197,11 +197,9 @@ QCoro::Task<Json> DesignationScreen::fetch() {
     employees = co_await std::move(employeesRead);
   } catch (...) {
   }
-  std::optional<Json> designations;
-  try {
-    designations = co_await api.erp.setting(kDesignations);
-  } catch (...) {
-  }
+  // A designation document that cannot be read fails the load: the defaults shown in its place
+  // would be saved over the school's stored grants. Only a missing document gives the defaults.
+  const std::optional<Json> designations = co_await api.erp.setting(kDesignations);
   if (!self) co_return Json();
   staff_ = std::move(staff);
   Json out = Json::object();
@@ -220,6 +218,7 @@ QCoro::Task<Json> DesignationScreen::fetch() {
 }
 
 void DesignationScreen::present(const Json &data) {
+  loaded_ = true;
   overrides_.clear();
   for (const Json &e : data.value("employees", Json::array())) overrides_.push_back(e);
   designations_.clear();
@@ -371,7 +370,7 @@ QCoro::Task<void> DesignationScreen::askAdd() {
 
 QCoro::Task<void> DesignationScreen::saveDesignations() {
   ApiClient *c = client();
-  if (!c || saving_) co_return;
+  if (!c || saving_ || !loaded_) co_return;
   QPointer<DesignationScreen> self(this);
   setSaving(true);
   const std::vector<Json> entries = designations_;
@@ -467,7 +466,7 @@ QCoro::Task<void> DesignationScreen::saveTeacher(bool reset) {
     co_return;
   }
   ApiClient *c = client();
-  if (!c || saving_) co_return;
+  if (!c || saving_ || !loaded_) co_return;
   QPointer<DesignationScreen> self(this);
   setSaving(true);
   const StaffRecord teacher = *selected_;

@@ -62,6 +62,7 @@ private:
 
   Mode mode_ = Mode::teacher;
   bool saving_ = false;
+  bool loaded_ = false; // the stored documents were read: only then may a save write them
   std::vector<StaffRecord> staff_;
   std::vector<Json> overrides_;
   std::vector<Json> designations_;

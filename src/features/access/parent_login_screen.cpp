@@ -184,7 +184,8 @@ QCoro::Task<void> ParentLoginScreen::search() {
   std::optional<QString> failure;
   std::vector<Json> found;
   try {
-    found = ApiClient::items(co_await c->get(path));
+    // a login made at another desk since the last search must show: read past the GET cache
+    found = ApiClient::items(co_await c->fresh().get(path));
   } catch (...) {
     failure = cpErrorText(std::current_exception());
   }

@@ -9,6 +9,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
 #include "platform/dialog_wait.h"
+#include "features/common/length_limit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ QLineEdit *passwordField(QWidget *parent, const QString &name, const QString &ca
   auto *field = new QLineEdit(parent);
   field->setObjectName(name);
   field->setEchoMode(QLineEdit::Password);
-  field->setMaxLength(name == u"currentPassword" ? 32767 : 128);
+  if (name != u"currentPassword") limitLength(field, 128);
   field->setAccessibleName(caption);
   label->setBuddy(field);
   if (trailing) {

@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/json.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/date_pick.h"
@@ -25,6 +26,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/length_limit.h"
 #include "platform/dialog_wait.h"
 
 #include <QAction>
@@ -563,8 +565,8 @@ QWidget *AdmissionFormScreen::build() {
                          field(u"fatherAadhar"_s, u"Father's Aadhar Number"_s),
                          field(u"motherAadhar"_s, u"Mother's Aadhar Number"_s)};
   lines_.value(u"email"_s)->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  for (const char *key : {"height", "weight"}) lines_.value(QString::fromLatin1(key))->setMaxLength(8);
-  for (const char *key : {"aadhar", "fatherAadhar", "motherAadhar"}) lines_.value(QString::fromLatin1(key))->setMaxLength(14);
+  for (const char *key : {"height", "weight"}) limitLength(lines_.value(QString::fromLatin1(key)), 8);
+  for (const char *key : {"aadhar", "fatherAadhar", "motherAadhar"}) limitLength(lines_.value(QString::fromLatin1(key)), 14);
   auto *enabled = new QCheckBox(u"Enabled"_s);
   enabled->setObjectName(u"enabled"_s);
   enabled->setChecked(enabled_);
@@ -616,8 +618,8 @@ QWidget *AdmissionFormScreen::build() {
       dateField(u"joiningDate"_s, u"Joining Date"_s, false),
       field(u"regNo"_s, u"Registration No"_s),
       field(u"rollNo"_s, u"Roll Number"_s)};
-  lines_.value(u"admissionNo"_s)->setMaxLength(40);
-  lines_.value(u"rollNo"_s)->setMaxLength(12);
+  limitLength(lines_.value(u"admissionNo"_s), 40);
+  limitLength(lines_.value(u"rollNo"_s), 12);
   column->addWidget(card(u"Admission Information"_s, u"file-text"_s, {new AdmissionGrid(admission)}));
 
   // Hostel and transport
@@ -663,7 +665,7 @@ QWidget *AdmissionFormScreen::build() {
   for (const char *key : {"fatherEmail", "motherEmail", "guardianEmail"})
     lines_.value(QString::fromLatin1(key))->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   lines_.value(u"pincode"_s)->setInputMethodHints(Qt::ImhDigitsOnly);
-  lines_.value(u"pincode"_s)->setMaxLength(6);
+  limitLength(lines_.value(u"pincode"_s), 6);
   column->addWidget(card(u"Parent & Communication"_s, u"users"_s,
                          {new AdmissionGrid(family), note(u"currentAddress"_s, u"Current Address"_s),
                           note(u"permanentAddress"_s, u"Permanent Address"_s)}));
@@ -698,7 +700,11 @@ QWidget *AdmissionFormScreen::build() {
   cancel_ = new QPushButton(u"Cancel"_s, page);
   cancel_->setObjectName(u"cancel"_s);
   cancel_->setProperty("kvRole", u"outlined"_s);
-  connect(cancel_, &QPushButton::clicked, this, [this] { leave(); });
+  // Cancel is the user's own word to leave: no question follows it
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    leaving_ = true;
+    leave();
+  });
   save_ = new QPushButton(u"Save student"_s, page);
   save_->setObjectName(u"saveStudent"_s);
   save_->setProperty("kind", u"filled"_s);
@@ -859,7 +865,7 @@ void AdmissionFormScreen::addAcademicRow() {
     edit->setAccessibleName(captions[i].section(u" ("_s, 0, 0));
     if (i == 1) {
       edit->setInputMethodHints(Qt::ImhDigitsOnly);
-      edit->setMaxLength(4);
+      limitLength(edit, 4);
     }
     connect(edit, &QLineEdit::textChanged, this, [this] { typed(); });
     row.fields[size_t(i)] = edit;
@@ -896,7 +902,7 @@ QCoro::Task<void> AdmissionFormScreen::pickDateFor(QString key, bool noFuture) {
   const DatePickArgs args = dateArgs(initial, QDate(1990, 1, 1), last);
   const std::optional<QDate> picked = co_await pickDate(this, args);
   if (!self || !picked) co_return;
-  edit->setText(picked->toString(u"yyyy-MM-dd"_s));
+  edit->setText(isoDate(*picked));
 }
 
 QCoro::Task<void> AdmissionFormScreen::pickPhoto() {
@@ -1016,6 +1022,7 @@ QCoro::Task<void> AdmissionFormScreen::submit() {
     if (!self) co_return;
   }
   saving_ = false;
+  leaving_ = true;
   Q_EMIT admitted(textAt(progress_.student.value_or(Json()), "id"));
   QWidget *below = window();
   leave();
@@ -1033,7 +1040,7 @@ bool AdmissionFormScreen::handleBack() {
     showSnack(this, u"Saving the admission — one moment."_s);
     return true;
   }
-  if (!dirty()) return false;
+  if (leaving_ || !dirty()) return false;
   confirmLeave();
   return true;
 }
@@ -1047,6 +1054,7 @@ QCoro::Task<void> AdmissionFormScreen::confirmLeave() {
                   .cancel = u"Keep editing"_s};
   const bool discard = co_await confirmDialog(this, ask);
   if (!self || !discard) co_return;
+  leaving_ = true;
   leave();
 }
 

@@ -138,6 +138,8 @@ private:
   std::optional<Json> settings_, enquiry_;
   bool enquiryFailed_ = false;
   bool loaded_ = false, saving_ = false, sectionsLoading_ = false;
+  // set once the user chose to discard, so going back leaves instead of asking again
+  bool leaving_ = false;
   QString error_, nextNo_, regNo_;
   QMap<QString, QString> snapshot_;
   std::optional<QString> snapshotClass_;

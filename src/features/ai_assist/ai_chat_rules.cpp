@@ -1,5 +1,6 @@
 #include "features/ai_assist/ai_chat_rules.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 #include "core/values/models.h"
 
@@ -42,7 +43,7 @@ QString greetingFor(const std::optional<QString> &fullName, const QString &blurb
 
 QString clockOf(const QString &iso) {
   const std::optional<QDateTime> t = parseIsoDateTime(iso);
-  return t ? t->toLocalTime().toString(u"HH:mm"_s) : QString();
+  return t ? clockText(t->toLocalTime().time()) : QString();
 }
 
 QString conversationDay(const Json &item) {

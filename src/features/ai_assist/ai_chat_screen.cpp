@@ -1,5 +1,6 @@
 #include "features/ai_assist/ai_chat_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
 #include "core/session/role_key.h"
@@ -46,7 +47,7 @@ AiChatScreen::BoardOpener &boardOpener() {
   return opener;
 }
 
-QString nowClock() { return Clock::now().toString(u"HH:mm"_s); }
+QString nowClock() { return clockText(Clock::now().time()); }
 
 Session *sessionOf(const QWidget *w) {
   AppScope *scope = AppScope::of(w);

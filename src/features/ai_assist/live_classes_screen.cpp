@@ -100,7 +100,7 @@ QCoro::Task<void> joinClass(QWidget *context, Json row) {
   if (textAt(row, "platform") == u"classroom") {
     AppScope *scope = AppScope::of(context);
     Session *session = scope ? scope->session : nullptr;
-    PortalWebViewArgs args{.path = u"/live-classes/"_s + textAt(row, "id"),
+    PortalWebViewArgs args{.path = u"/live-classes/"_s + encodeComponent(textAt(row, "id")),
                            .title = textAt(row, "title", u"Live class"_s),
                            .token = session ? session->client.token() : std::nullopt,
                            .role = session ? session->role().value_or(QString()) : QString(),

@@ -1,5 +1,6 @@
 #include "features/ai_assist/online_classes_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 #include "core/academic/online_class_rules.h"
 #include "core/api/kavrel_api.h"
@@ -20,6 +21,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/length_limit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -494,7 +496,7 @@ QCoro::Task<void> OnlineClassesScreen::pickClock(bool start) {
     if (!initial.isValid()) initial = QTime(9, 0);
   }
   const std::optional<QTime> picked = co_await pickTime(this, initial);
-  if (self && picked) setFormValue(start ? "start" : "end", picked->toString(u"HH:mm"_s));
+  if (self && picked) setFormValue(start ? "start" : "end", clockText(*picked));
 }
 
 void OnlineClassesScreen::showActions(const Json &row) {
@@ -554,7 +556,7 @@ QWidget *OnlineClassesScreen::formCard(QWidget *host) {
   titleEdit_ = new QLineEdit(form_.title, inner);
   titleEdit_->setObjectName(u"classTitle"_s);
   titleEdit_->setPlaceholderText(u"e.g. Chapter 5 revision — Trigonometry"_s);
-  titleEdit_->setMaxLength(200);
+  limitLength(titleEdit_, 200);
   connect(titleEdit_, &QLineEdit::textEdited, this, [this](const QString &t) { form_.title = t; });
   col->addWidget(new FieldLabel(u"Meeting Title *"_s, titleEdit_, inner));
 

@@ -15,6 +15,7 @@ namespace kavrel::ai_assist {
 void registerAiAssistScreens() {
   // the teacher table serves every staff role
   registerRoute(u"teacher"_s, u"/ai-tutor"_s, [](QWidget *) -> QWidget * { return new AiChatScreen(teacherTutorArgs()); });
+  registerRoute(u"teacher"_s, u"/ai/assistant"_s, [](QWidget *) -> QWidget * { return new AiChatScreen(teacherAssistantArgs()); });
   registerRoute(u"student"_s, u"/tutor"_s, [](QWidget *) -> QWidget * { return new AiChatScreen(studentTutorArgs()); });
   registerRoute(u"parent"_s, u"/ai-tutor"_s, [](QWidget *) -> QWidget * { return new AiChatScreen(parentTutorArgs()); });
   AskAiButton::setPageFactory([](const AssistantPageSpec &spec) -> QWidget * {
@@ -26,7 +27,9 @@ void registerAiAssistScreens() {
     return new AiChatScreen(std::move(args));
   });
 
-  registerRoute(u"teacher"_s, u"/online-class/schedule"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(false); });
+  // a teacher's every online-class link opens their own classes
+  for (const QString &href : {u"/online-class"_s, u"/online-class/schedule"_s, u"/online-class/all"_s})
+    registerRoute(u"teacher"_s, href, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(false); });
   const QString principal = u"principal"_s;
   registerRoute(principal, u"/online-class/add"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(true, true); });
   registerRoute(principal, u"/online-class/all"_s, [](QWidget *) -> QWidget * { return new OnlineClassesScreen(true); });

@@ -17,6 +17,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
+#include "features/common/length_limit.h"
 #include "platform/dialog_wait.h"
 
 #include <QHBoxLayout>
@@ -98,6 +99,8 @@ void FindTutorScreen::present(const Json &data) {
   tutors_.clear();
   for (const Json &t : academic::listOr(data))
     if (t.is_object()) tutors_.push_back(t);
+  // a subject the new list does not offer would hide every row behind "All subjects"
+  if (!subjectFilterChoices(tutors_).contains(subject_)) subject_.clear();
   redrawFilters();
   redraw();
 }
@@ -330,7 +333,7 @@ BookSessionSheet::BookSessionSheet(Json tutor, QWidget *parent)
   } else {
     typedSubject_ = new QLineEdit(form_);
     typedSubject_->setObjectName(u"typedSubject"_s);
-    typedSubject_->setMaxLength(120);
+    limitLength(typedSubject_, 120);
     connect(typedSubject_, &QLineEdit::textEdited, this, [this] { refresh(); });
     col->addWidget(new FieldLabel(u"Subject"_s, typedSubject_, form_));
   }

@@ -1,5 +1,7 @@
 #include "features/ai_studio/ai_assignments_screen.h"
 
+#include "core/values/json.h"
+#include "core/values/month_names.h"
 #include "core/api/kavrel_api.h"
 #include "core/values/bounded_number.h"
 #include "core/values/field_read.h"
@@ -266,7 +268,7 @@ void AiAssignmentsScreen::redrawLower() {
   }
   sourcesLine_->setVisible(!sources_.isEmpty());
   sourcesLine_->setText(u"Written from your notes: "_s + sources_.join(u", "_s));
-  dueButton_->setText(due_ ? QLocale::c().toString(*due_, u"dd MMM yyyy"_s) : u"Choose a date"_s);
+  dueButton_->setText(due_ ? dayMonthYear(*due_, true) : u"Choose a date"_s);
   syncButtons();
 }
 
@@ -366,7 +368,7 @@ QCoro::Task<void> AiAssignmentsScreen::send(bool publish) {
   syncButtons();
   const AssignmentHomework hw{.allowUpload = online_->isChecked(),
                               .description = description_->toPlainText(),
-                              .dueDate = due_ ? std::optional(due_->toString(u"yyyy-MM-dd"_s)) : std::nullopt,
+                              .dueDate = due_ ? std::optional(isoDate(*due_)) : std::nullopt,
                               .markingGuide = guide_->toPlainText(),
                               .maxMarks = outOf_->text(),
                               .notify = notify_->isChecked(),

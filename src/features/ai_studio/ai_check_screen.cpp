@@ -1,6 +1,7 @@
 #include "features/ai_studio/ai_check_screen.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/values/count_text.h"
 #include "core/values/field_read.h"
 #include "features/ai_studio/draft_form.h"
 #include "features/common/kv_app_bar.h"
@@ -29,8 +30,6 @@ namespace kavrel::ai_studio {
 
 namespace {
 
-QString plural(qint64 n, const QString &word) { return QString::number(n) + u' ' + word + (n == 1 ? QString() : u"s"_s); }
-
 } // namespace
 
 StudioChip *checkChip(const QString &label, CheckTone tone, QWidget *parent) {
@@ -47,7 +46,7 @@ QProgressBar *checkSpinner(QWidget *parent) {
   return bar;
 }
 
-QString checkDate(const Json &value) { return studioDate(value, u"dd MMM"_s); }
+QString checkDate(const Json &value) { return dayMonth(studioDate(value), true); }
 
 // ---- screen -----------------------------------------------------------------------------
 
@@ -323,7 +322,7 @@ void TaskCard::redraw() {
     const std::vector<Json> acceptable = subs_ ? acceptableSubs(*subs_) : std::vector<Json>{};
     if (!acceptable.empty()) {
       const qint64 n = qint64(acceptable.size());
-      auto *accept = studioButton(u"Accept "_s + plural(n, u"high-confidence mark"_s), "outlined", u"acceptAll"_s, bodyHost);
+      auto *accept = studioButton(u"Accept "_s + countText(n, u"high-confidence mark"_s), "outlined", u"acceptAll"_s, bodyHost);
       accept->setEnabled(!accepting_);
       connect(accept, &QPushButton::clicked, this, [self, acceptable] {
         if (self) self->acceptAll(acceptable);
@@ -393,7 +392,7 @@ QCoro::Task<void> TaskCard::checkAll() {
   if (failure) {
     studioSnack(self.data(), studioError(failure));
   } else {
-    studioSnack(self.data(), u"The AI is reading "_s + plural(*queued, u"hand-in"_s) + u". Marks appear as each is done."_s);
+    studioSnack(self.data(), u"The AI is reading "_s + countText(*queued, u"hand-in"_s) + u". Marks appear as each is done."_s);
   }
   checking_ = false;
   redraw();
@@ -422,7 +421,7 @@ QCoro::Task<void> TaskCard::acceptAll(std::vector<Json> subs) {
   if (!self) co_return;
   if (!failure) onceDone(this);
   if (failure) studioSnack(self.data(), studioError(failure));
-  else studioSnack(self.data(), u"Accepted "_s + plural(qint64(subs.size()), u"high-confidence mark"_s) + u'.');
+  else studioSnack(self.data(), u"Accepted "_s + countText(qint64(subs.size()), u"high-confidence mark"_s) + u'.');
   accepting_ = false;
   redraw();
   co_await refresh();

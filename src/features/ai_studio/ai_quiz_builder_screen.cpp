@@ -1,5 +1,6 @@
 #include "features/ai_studio/ai_quiz_builder_screen.h"
 
+#include "core/values/month_names.h"
 #include "features/ai_studio/draft_form.h"
 
 #include "core/api/kavrel_api.h"
@@ -30,7 +31,7 @@ namespace kavrel::ai_studio {
 
 namespace {
 
-QString opensText(const QDateTime &when) { return QLocale::c().toString(when, u"dd MMM yyyy, HH:mm"_s); }
+QString opensText(const QDateTime &when) { return dayTimeText(when); }
 
 } // namespace
 

@@ -38,7 +38,7 @@ QString noteSize(const Json &bytes) {
   return fixedText(n / 1'048'576, 1) + u" MB"_s;
 }
 
-QString noteDate(const Json &value) { return studioDate(value, u"dd MMM yyyy"_s); }
+QString noteDate(const Json &value) { return dayMonthYear(studioDate(value), true); }
 
 MyNotesScreen::MyNotesScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"myNotesScreen"_s);

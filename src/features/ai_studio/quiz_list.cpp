@@ -1,5 +1,6 @@
 // The quiz builder's list of the teacher's quizzes: publishing a draft, the results sheet and
 // deleting.
+#include "core/values/month_names.h"
 #include "core/api/kavrel_api.h"
 #include "core/values/field_read.h"
 #include "features/ai_studio/ai_quiz_builder_screen.h"
@@ -42,7 +43,7 @@ QString countText(const Json &row, const char *key) {
 
 QString opensLine(const Json &row) {
   const std::optional<QDateTime> at = parseIsoDateTime(fieldText(row, "scheduled_at"));
-  const QString when = at ? u"Opens "_s + QLocale::c().toString(at->toLocalTime(), u"dd MMM, HH:mm"_s) : u"Not scheduled"_s;
+  const QString when = at ? u"Opens "_s + dayMonth(at->toLocalTime().date(), true) + u", "_s + clockText(at->toLocalTime().time()) : u"Not scheduled"_s;
   return when + u" · Taken "_s + countText(row, "participants") + u'/' + countText(row, "total_students");
 }
 

@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/plain_text.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -188,11 +189,10 @@ StudioChip *noteAiBadge(const std::optional<QString> &status, QWidget *parent) {
   return chip;
 }
 
-QString studioDate(const Json &value, const QString &pattern) {
+QDate studioDate(const Json &value) {
   const QString text = value.is_null() ? QString() : textOf(value);
-  if (const auto at = parseIsoDateTime(text)) return QLocale::c().toString(*at, pattern);
-  if (const auto day = parseIsoDate(text)) return QLocale::c().toString(*day, pattern);
-  return {};
+  if (const auto at = parseIsoDateTime(text)) return at->date();
+  return parseIsoDate(text).value_or(QDate());
 }
 
 QString noteFileType(const QString &fileName) {
@@ -383,7 +383,7 @@ void NotesPicker::redraw() {
     row->addWidget(tick);
     auto *name = new ClampText(title, 1, box);
     name->setFont(kvFont(13));
-    name->setToolTip(title.toHtmlEscaped());
+    name->setToolTip(plainToolTip(title));
     row->addWidget(name, 1);
     auto *type = plainLine(noteFileType(fieldText(n, "file_name")), box, Kv::muted, 11.5, 600);
     type->setObjectName(u"noteType"_s);

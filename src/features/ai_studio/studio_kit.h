@@ -3,6 +3,7 @@
 // subject picker, the notes picker, the amber banner, the status chips and the error sentence.
 #include "core/content/ai_studio.h"
 #include "core/values/json.h"
+#include "core/values/month_names.h"
 #include "core/values/kv.h"
 #include "features/attendance/teacher_sections.h"
 
@@ -131,9 +132,9 @@ private:
   QVBoxLayout *column_;
 };
 
-// An ISO date or date-time of a row in `pattern`, as written (no change of zone); empty when
+// The day of an ISO date or date-time of a row, as written (no change of zone); invalid when
 // unreadable.
-QString studioDate(const Json &value, const QString &pattern);
+QDate studioDate(const Json &value);
 
 // The file type shown beside a note: what follows the last ".", in capitals.
 QString noteFileType(const QString &fileName);

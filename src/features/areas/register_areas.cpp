@@ -2,7 +2,7 @@
 // first shell is built, and the areas lay down their routes in the order the host used to.
 #include "features/academics/register_academics.h"
 #include "features/admissions/register_admissions.h"
-#include "features/admissions_records/register_admissions_records.h"
+#include "features/admissions/register_admissions_records.h"
 #include "features/account/account_menu.h"
 #include "features/attendance/attendance_screens.h"
 #include "features/certificates/register_certificates.h"
@@ -20,7 +20,7 @@
 #include "features/reports/register_reports.h"
 #include "features/records/register_records.h"
 #include "features/results/register_results.h"
-#include "features/school_config/register_id_cards.h"
+#include "features/id_cards/register_id_cards.h"
 #include "features/school_config/register_school_config.h"
 #include "features/setup/register_setup.h"
 #include "features/students/student_routes.h"

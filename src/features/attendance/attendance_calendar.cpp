@@ -1,5 +1,6 @@
 #include "features/attendance/attendance_calendar.h"
 
+#include "core/values/month_names.h"
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
 #include "features/attendance/attendance_marks.h"
@@ -126,7 +127,6 @@ CellColours cellColours(const QString &s) {
   return {0xFF4B5A75, std::nullopt};
 }
 constexpr int headerHeight = 24;
-const char *const weekDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 } // namespace
 
 MonthCalendar::MonthCalendar(int year, int month, QHash<QString, Json> days, std::optional<QString> picked,
@@ -191,7 +191,7 @@ void MonthCalendar::paintEvent(QPaintEvent *) {
   p.setFont(kvFont(11.5, 600));
   p.setPen(kvColor(Kv::muted));
   for (int i = 0; i < 7; ++i)
-    p.drawText(QRect(left + i * side, 0, side, headerHeight), Qt::AlignCenter, QString::fromLatin1(weekDays[i]));
+    p.drawText(QRect(left + i * side, 0, side, headerHeight), Qt::AlignCenter, shortDayName(i + 1));
   const QString todayKey = ymd(today());
   const QStringList keys = tappable();
   for (const auto &cell : cells_) {

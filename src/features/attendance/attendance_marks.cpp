@@ -1,5 +1,6 @@
 #include "features/attendance/attendance_marks.h"
 
+#include "core/values/month_names.h"
 #include "core/net/api_error.h"
 #include "core/net/outbox.h"
 #include "core/values/clock.h"
@@ -87,11 +88,7 @@ QString capMark(const QString &status) {
 }
 
 QString longDate(const QDate &d) {
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  if (!d.isValid()) return {};
-  return QString::number(d.day()) + u' ' + QString::fromLatin1(months[d.month() - 1]) + u' ' +
-         QString::number(d.year());
+  return dayMonthYear(d, false);
 }
 
 QString rollLine(const StudentRecord &s) {
@@ -175,18 +172,6 @@ QCoro::Task<bool> sendRegister(Outbox &outbox, Json records, QString label) {
   body["records"] = std::move(records);
   const bool sent = co_await outbox.send(QString(bulkPath), std::move(body), std::move(label));
   co_return sent;
-}
-
-QString failureMessage(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const ApiError &err) {
-    return err.message;
-  } catch (const std::exception &err) {
-    return QString::fromUtf8(err.what());
-  } catch (...) {
-  }
-  return u"Something went wrong."_s;
 }
 
 } // namespace kavrel::attendance

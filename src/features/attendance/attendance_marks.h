@@ -5,6 +5,7 @@
 #include "core/values/kv.h"
 #include "core/values/models.h"
 #include "core/values/natural_order.h"
+#include "features/common/save_failure.h"
 
 #include <QDate>
 #include <QHash>
@@ -66,9 +67,5 @@ inline const QString bulkPath = u"/api/erp/attendance/bulk"_s;
 // One register through the outbox: true when the server took it, false when it was queued.
 // A refusal (status 1 to 499) is thrown and nothing is queued.
 QCoro::Task<bool> sendRegister(Outbox &outbox, Json records, QString label);
-
-// The text of a failure for "Could not save: " and the like: an ApiError's message, else the
-// failure's own text.
-QString failureMessage(std::exception_ptr e);
 
 } // namespace kavrel::attendance

@@ -37,6 +37,8 @@ Argb ClassMonthlyAttendanceScreen::pctColour(const Tally &t) {
 ClassMonthlyAttendanceScreen::ClassMonthlyAttendanceScreen(QWidget *parent)
     : LoadingScreen(parent), month_(ymd(today()).left(7)) {
   setObjectName(u"classMonthlyScreen"_s);
+  // a month that cannot be read leaves the last tallies on screen under its message
+  setKeepDataOnFailure(true);
   refreshButton()->show();
   // the month stays above the body, so a failed month can be left for another
   auto *header = new QWidget(this);

@@ -7,6 +7,7 @@
 #include "features/attendance/attendance_parts.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/length_limit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,7 +147,7 @@ QLineEdit *reasonEdit(const QString &hint, QWidget *parent) {
   e->setObjectName(u"reason"_s);
   e->setAccessibleName(u"Reason"_s);
   e->setPlaceholderText(hint);
-  e->setMaxLength(500);
+  limitLength(e, 500);
   return e;
 }
 

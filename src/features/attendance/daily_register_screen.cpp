@@ -372,9 +372,8 @@ void AttendanceCalendarScreen::rebuild() {
   auto *grid = new QGridLayout(grid_);
   grid->setContentsMargins(0, 4, 0, 0);
   grid->setSpacing(4);
-  static const char *const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   for (int i = 0; i < 7; ++i) {
-    auto *l = plainLabel(QString::fromLatin1(names[i]), 11.5, 600, Kv::muted, grid_);
+    auto *l = plainLabel(shortDayName(i == 0 ? 7 : i), 11.5, 600, Kv::muted, grid_);
     l->setAlignment(Qt::AlignCenter);
     grid->addWidget(l, 0, i);
   }

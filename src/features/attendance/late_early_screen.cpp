@@ -1,4 +1,5 @@
 #include "features/attendance/late_early_screen.h"
+#include "core/values/month_names.h"
 #include "features/attendance/report_parts.h"
 #include "features/common/once_writes.h"
 
@@ -224,7 +225,7 @@ void LateEarlyScreen::rebuildPickers() {
   typePicker_ = type;
   typeSlot_->addWidget(typePicker_);
   dateButton_->setDay(date_);
-  timeButton_->setText(time_ ? time_->toString(u"HH:mm"_s) : u"Time"_s);
+  timeButton_->setText(time_ ? clockText(*time_) : u"Time"_s);
   caption_->setText(u"Late threshold "_s + thresholds_.late + u" · Early-out threshold "_s + thresholds_.early +
                     u" — from Attendance → Settings"_s + (thresholds_.lateFromRule ? QString() : u" (default)"_s));
 }
@@ -250,7 +251,7 @@ void LateEarlyScreen::setType(const QString &type) {
 
 void LateEarlyScreen::setTime(const QTime &time) {
   time_ = QTime(time.hour(), time.minute());
-  timeButton_->setText(time_->toString(u"HH:mm"_s));
+  timeButton_->setText(clockText(*time_));
   showCurrent();
 }
 
@@ -263,7 +264,7 @@ QCoro::Task<void> LateEarlyScreen::pickTimeOfDay() {
 
 std::optional<Outcome> LateEarlyScreen::outcome() const {
   if (!type_ || !time_) return std::nullopt;
-  return lateEarlyOutcome(current_, *type_, thresholds_, time_->toString(u"HH:mm"_s));
+  return lateEarlyOutcome(current_, *type_, thresholds_, clockText(*time_));
 }
 
 QCoro::Task<void> LateEarlyScreen::refreshCurrent() {
@@ -319,7 +320,7 @@ QCoro::Task<void> LateEarlyScreen::submit() {
   for (const StaffRecord &s : staff_)
     if (s.id == *person_) who = &s;
   const Outcome out = *outcome();
-  const QString person = *person_, type = *type_, time = time_->toString(u"HH:mm"_s);
+  const QString person = *person_, type = *type_, time = clockText(*time_);
   const QString name = who ? who->name() : QString();
   const QString employeeNo = who ? who->employeeNo : QString();
   saving_ = true;

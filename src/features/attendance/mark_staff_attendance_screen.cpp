@@ -1,5 +1,6 @@
 #include "features/attendance/mark_staff_attendance_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/api/erp_api.h"
 #include "core/net/outbox.h"
 #include "core/session/session.h"
@@ -29,6 +30,7 @@ namespace kavrel::attendance {
 
 MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingScreen(parent), date_(today()) {
   setObjectName(u"markStaffAttendanceScreen"_s);
+  setRetry(u"Try again"_s);
   model_ = new StaffRegisterModel(this);
   refreshButton()->show();
   allPresent_ = new QPushButton(u"All present"_s, this);
@@ -58,7 +60,7 @@ MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingS
   auto *calendar = new QLabel(bar);
   calendar->setPixmap(kvKeyPixmap(u"attendance"_s, kvColor(Kv::brand), 20, devicePixelRatioF()));
   barRow->addWidget(calendar);
-  dateLabel_ = plainLabel(dateText(), 15, 700, Kv::ink, bar);
+  dateLabel_ = plainLabel(shownDay(dateText()), 15, 700, Kv::ink, bar);
   dateLabel_->setObjectName(u"dateText"_s);
   dateLabel_->setWordWrap(false);
   barRow->addWidget(dateLabel_, 1);
@@ -154,7 +156,7 @@ void MarkStaffAttendanceScreen::setAll() {
 
 void MarkStaffAttendanceScreen::setDate(const QDate &day) {
   date_ = day;
-  dateLabel_->setText(dateText());
+  dateLabel_->setText(shownDay(dateText()));
   reload();
   sync();
 }

@@ -1,5 +1,6 @@
 #include "features/attendance/monthly_report_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/api/erp_api.h"
 #include "core/net/try_load.h"
 #include "core/session/session.h"
@@ -23,7 +24,7 @@
 
 namespace kavrel::attendance {
 
-QString monthButtonText(const QString &month) { return u"Month "_s + month; }
+QString monthButtonText(const QString &month) { return u"Month "_s + shownMonth(month); }
 
 QCoro::Task<std::optional<QString>> pickReportMonth(QWidget *context, const QString &month) {
   const QDate first = parseIsoDate(month + u"-01"_s).value_or(today());

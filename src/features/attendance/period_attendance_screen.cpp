@@ -130,6 +130,8 @@ PeriodAttendanceScreen::PeriodAttendanceScreen(bool mine, QWidget *parent)
     : LoadingScreen(parent), mine_(mine), day_(QDate::currentDate()) {
   setObjectName(u"periodAttendanceScreen"_s);
   setFailureSentence(u"Could not load the periods"_s);
+  // the periods' own progress is the load screen's: its page before the first periods, its bar after
+  setLoadingText(u"Loading periods"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Period Attendance"_s, .actions = {refreshButton()}}, this));
 
@@ -159,9 +161,6 @@ PeriodAttendanceScreen::PeriodAttendanceScreen(bool mine, QWidget *parent)
   messageBox_->hide();
   page->addWidget(messageBox_);
 
-  periodsBusy_ = plainLabel(u"Loading periods…"_s, 13, 400, Kv::muted, content);
-  periodsBusy_->setObjectName(u"periodsBusy"_s);
-  page->addWidget(periodsBusy_);
   empty_ = plainLabel({}, 13.5, 500, Kv::muted, content);
   empty_->setObjectName(u"periodsEmpty"_s);
   empty_->setAlignment(Qt::AlignCenter);
@@ -276,7 +275,6 @@ void PeriodAttendanceScreen::showPeriods() {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
-  periodsBusy_->setVisible(!periods_);
   setProperty("loading", open_ && !sheet_ && message_.isEmpty());
   const bool none = periods_ && periods_->empty();
   empty_->setVisible(none);

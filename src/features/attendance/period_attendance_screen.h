@@ -90,7 +90,6 @@ private:
   QLabel *messageBox_;
   QWidget *periodsPane_;
   FlowLayout *tiles_;
-  QLabel *periodsBusy_;
   QLabel *empty_;
   QWidget *sheetCard_ = nullptr;
   QVBoxLayout *sheetSlot_;

@@ -1,5 +1,6 @@
 #include "features/attendance/report_parts.h"
 
+#include "core/values/month_names.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/common/date_pick.h"
@@ -31,7 +32,8 @@ DateButton::DateButton(QString label, QDate day, std::function<void(QDate)> onPi
 
 void DateButton::setDay(const QDate &day) {
   day_ = day;
-  setText(label_.isEmpty() ? ymd(day_) : label_ + u' ' + ymd(day_));
+  const QString shown = dayMonthYear(day_, false);
+  setText(label_.isEmpty() ? shown : label_ + u' ' + shown);
   setAccessibleName(label_.isEmpty() ? u"Date "_s + text() : text());
 }
 

@@ -13,6 +13,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ SmartCardAttendanceScreen::SmartCardAttendanceScreen(QWidget *parent) : QWidget(
   field_->setObjectName(u"cardField"_s);
   field_->setAccessibleName(u"Card number"_s);
   field_->setPlaceholderText(u"Tap / swipe a smart card, or type a card no"_s);
-  field_->setMaxLength(64);
+  limitLength(field_, 64);
   field_->setMinimumHeight(40);
   connect(field_, &QLineEdit::returnPressed, this, [this] { record(); });
   fieldRow->addWidget(field_, 1);

@@ -15,9 +15,11 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/common/length_limit.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -132,12 +134,11 @@ SubjectAttendanceScreen::SubjectAttendanceScreen(QWidget *parent)
   required_ = new QLineEdit(u"75"_s, filters);
   required_->setObjectName(u"requiredPercent"_s);
   required_->setAccessibleName(u"Required (%)"_s);
-  required_->setMaxLength(12);
+  limitLength(required_, 12);
   required_->setMaximumWidth(160);
   connect(required_, &QLineEdit::editingFinished, this, [this] { reload(); });
   fc->addWidget(required_);
   top->addWidget(new KvCard(filters, {}, {14, 14, 14, 14}, controls));
-  setToolbar(readableBand(controls, 960));
 
   auto *content = new QWidget;
   auto *page = new QVBoxLayout(content);
@@ -146,7 +147,7 @@ SubjectAttendanceScreen::SubjectAttendanceScreen(QWidget *parent)
   bodySlot_ = new QVBoxLayout;
   page->addLayout(bodySlot_);
   page->addStretch(1);
-  setContent(readableScroll(content, 960));
+  setContent(listPageContent(this, controls, content, 960));
 
   showPicker();
   showReport();

@@ -1,6 +1,7 @@
 #include "features/board/board_surface.h"
 
 #include "core/content/lesson_layout.h"
+#include "features/common/drag_scroll.h"
 #include "features/common/image_rules.h"
 
 #include <QKeyEvent>
@@ -56,6 +57,7 @@ void drawHead(QPainter &p, QPointF from, QPointF to, double size) {
 } // namespace
 
 BoardSurface::BoardSurface(QWidget *parent) : QWidget(parent) {
+  keepOwnDrag(this); // a drag draws or moves the board, never scrolls the page
   setAccessibleName(u"Board"_s);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(120, 80);

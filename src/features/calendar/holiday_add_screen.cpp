@@ -13,6 +13,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
@@ -186,12 +187,11 @@ HolidayAddScreen::HolidayAddScreen(QWidget *parent) : LoadingScreen(parent) {
   topBox->addWidget(plainLine(u"Days the school is closed. Everything here shows on the Holiday Calendar and the Planner."_s, top,
                               Kv::muted, 13));
   topBox->addWidget(new PlatformSection(u"All Holidays"_s));
-  setToolbar(readableBand(top, 880));
   auto *page = new QWidget;
   list_ = new QVBoxLayout(page);
   list_->setContentsMargins(16, 4, 16, 88);
   list_->setSpacing(6);
-  setContent(readableScroll(page, 880));
+  setContent(listPageContent(this, top, page, 880));
   QPushButton *add = addFloatingButton(this, u"plus"_s, u"Add"_s, u"addHoliday"_s);
   connect(add, &QPushButton::clicked, this, [this] { (void)openForm(std::nullopt); });
 }

@@ -4,6 +4,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/forms/service_calls.h"
 #include "core/net/api_error.h"
+#include "core/values/clock.h"
 #include "core/values/field_read.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/html_preview.h"
@@ -136,15 +137,30 @@ QLabel *line(const QString &text, QWidget *parent, Argb color, double size, int 
 
 } // namespace
 
-QString certificateYearLabel(const std::vector<Json> &years, const QDate &today) {
-  for (const Json &y : years)
-    if (y.is_object() && y.value("is_current", Json(false)) == Json(true)) {
-      const QString name = fieldText(y, "name").trimmed();
-      if (!name.isEmpty()) return name;
-      const QString code = fieldText(y, "code").trimmed();
-      if (!code.isEmpty()) return code;
-    }
-  const int start = today.month() >= 4 ? today.year() : today.year() - 1;
+namespace {
+// The date part of a date or timestamp field, as written.
+std::optional<QDate> dayOf(const Json &record, const char *key) {
+  return parseIsoDate(fieldText(record, key).trimmed().left(10));
+}
+} // namespace
+
+QDate certificateDay(const Json &record) {
+  if (const auto issued = dayOf(record, "issued_date")) return *issued;
+  if (const auto requested = dayOf(record, "request_date")) return *requested;
+  return Clock::today();
+}
+
+QString certificateYearLabel(const std::vector<Json> &years, const QDate &day) {
+  for (const Json &y : years) {
+    if (!y.is_object()) continue;
+    const std::optional<QDate> from = dayOf(y, "start_date"), to = dayOf(y, "end_date");
+    if (!from || !to || day < *from || day > *to) continue;
+    const QString name = fieldText(y, "name").trimmed();
+    if (!name.isEmpty()) return name;
+    const QString code = fieldText(y, "code").trimmed();
+    if (!code.isEmpty()) return code;
+  }
+  const int start = day.month() >= 4 ? day.year() : day.year() - 1;
   return QString::number(start) + u"–"_s + QString::number((start + 1) % 100).rightJustified(2, u'0');
 }
 
@@ -230,6 +246,23 @@ std::optional<Json> matchCertificateNo(const std::vector<Json> &rows, const QStr
   for (const Json &row : rows)
     if (fieldText(row, "certificate_no").toLower() == wanted) return row;
   return std::nullopt;
+}
+
+CertificateVerdict certificateVerdict(const std::optional<Json> &match) {
+  if (!match) return {u"✗ Not found — no certificate with that number was issued by this school."_s, false};
+  const Json &row = *match;
+  const QString status = fieldText(row, "status");
+  const QString facts = u"\nStudent: "_s + orDash(fieldText(row, "student_name")) + u"\nType: "_s +
+                        headingOrRaw(fieldText(row, "cert_type")) + u"\nIssued: "_s +
+                        orDash(fieldText(row, "issued_date")) + u"\nStatus: "_s + orDash(status);
+  const bool withdrawn = status == u"revoked" || row.value("revoked", Json(false)) == Json(true) ||
+                         !fieldText(row, "revoked_at").isEmpty();
+  if (withdrawn) return {u"✗ Revoked — this certificate was withdrawn by the school and is no longer valid"_s + facts, false};
+  if (certificateIssued(row)) return {u"✓ Valid — issued by this school"_s + facts, true};
+  if (status == u"pending")
+    return {u"✗ Not valid — this certificate was requested but has not been issued"_s + facts, false};
+  if (status == u"rejected") return {u"✗ Not valid — this certificate was not approved"_s + facts, false};
+  return {u"✗ Not valid — this certificate is not recorded as issued"_s + facts, false};
 }
 
 QString revokeCertificateMessage(const Json &record) {
@@ -333,10 +366,10 @@ QCoro::Task<void> viewCertificate(QWidget *context, KavrelApi &api, Json record)
   try {
     years = co_await forms::academicYears(api.client);
   } catch (const std::exception &) {
-    // the wording falls back to the year today falls in
+    // the wording falls back to the April-to-March year the certificate's day falls in
   }
   if (!screen) co_return;
-  const QString year = certificateYearLabel(years, QDate::currentDate());
+  const QString year = certificateYearLabel(years, certificateDay(record));
   QPointer<QDialog> sheet = buildPreview(screen, record, school, year);
   co_await openAndWait(sheet);
   if (sheet) sheet->deleteLater();
@@ -348,27 +381,28 @@ namespace {
 
 QCoro::Task<void> runVerify(QPointer<QDialog> dialog, ApiClient *client, QString number, int serial) {
   std::optional<Json> match;
+  bool reached = true;
   try {
     const QString path = u"/api/erp/certificates?q="_s + QString::fromLatin1(QUrl::toPercentEncoding(number)) +
                          u"&limit=10"_s;
     const Json reply = co_await client->fresh().get(path);
     match = matchCertificateNo(ApiClient::items(reply), number);
   } catch (const std::exception &) {
-    // a failed search reads as no match
+    // a search that did not answer says nothing of the number: never "not found"
+    reached = false;
   }
   if (!dialog || dialog->property("serial").toInt() != serial) co_return;
   auto *verify = dialog->findChild<QPushButton *>(u"verifyButton"_s);
   auto *result = dialog->findChild<QLabel *>(u"verifyResult"_s);
-  verify->setText(u"Verify"_s);
+  verify->setText(reached ? u"Verify"_s : u"Try again"_s);
   verify->setEnabled(true);
-  if (!match) {
-    result->setText(u"✗ Not found — no certificate with that number was issued by this school."_s);
-    setTextColor(result, Kv::danger);
+  if (!reached) {
+    result->setText(u"⚠ Could not check this number — the school's records could not be reached. Try again."_s);
+    setTextColor(result, Kv::warnText);
   } else {
-    result->setText(u"✓ Valid — issued by this school\nStudent: "_s + orDash(fieldText(*match, "student_name")) +
-                    u"\nType: "_s + headingOrRaw(fieldText(*match, "cert_type")) + u"\nIssued: "_s +
-                    orDash(fieldText(*match, "issued_date")) + u"\nStatus: "_s + orDash(fieldText(*match, "status")));
-    setTextColor(result, Kv::okText);
+    const CertificateVerdict verdict = certificateVerdict(match);
+    result->setText(verdict.text);
+    setTextColor(result, verdict.valid ? Kv::okText : Kv::danger);
   }
   result->show();
 }
@@ -389,7 +423,7 @@ QDialog *buildVerify(QWidget *context, ApiClient *client) {
   field->setAccessibleName(u"Certificate number"_s);
   QString initials;
   for (const QString &word : schoolNameOf(context).split(u' ', Qt::SkipEmptyParts)) initials += word.left(1).toUpper();
-  field->setPlaceholderText(initials + u"/BON/"_s + QString::number(QDate::currentDate().year()) + u"/001"_s);
+  field->setPlaceholderText(initials + u"/BON/"_s + QString::number(Clock::today().year()) + u"/001"_s);
   field->setMinimumWidth(300);
   box->addWidget(field);
   auto *result = line(QString(), dialog, Kv::ink, 13, 600);

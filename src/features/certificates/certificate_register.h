@@ -17,9 +17,12 @@ namespace kavrel {
 
 class KavrelApi;
 
-// The academic year certificates speak of: the school's current year by its name, else the
-// April-to-March year that holds `today`, as "2026–27".
-QString certificateYearLabel(const std::vector<Json> &years, const QDate &today);
+// The day a certificate speaks from: its issue date, else the day it was requested, else today
+// by the shared clock. Never the day it is looked at, once it has one of its own.
+QDate certificateDay(const Json &record);
+// The academic year of `day`: the school's year whose start and end dates hold it, by its name
+// (else its code), else the April-to-March year that holds it, as "2026–27".
+QString certificateYearLabel(const std::vector<Json> &years, const QDate &day);
 // "05 Mar 2026" from a date or a timestamp (its own fields, not moved to local time); "—"
 // when it does not read as one.
 QString certificateDate(const Json &value);
@@ -36,6 +39,13 @@ bool certificateIssued(const Json &record);
 
 // The first row whose number equals `number`, trimmed and case-blind; nothing else matches.
 std::optional<Json> matchCertificateNo(const std::vector<Json> &rows, const QString &number);
+// What the verification dialog says of a matched record: only an issued or verified certificate
+// that was not withdrawn reads as valid; `valid` tells the colour.
+struct CertificateVerdict {
+  QString text;
+  bool valid = false;
+};
+CertificateVerdict certificateVerdict(const std::optional<Json> &match);
 QString revokeCertificateMessage(const Json &record);
 bool revokeReasonOk(const QString &reason);
 // "Heading: count" for each kind the summary counts more than none of, in the server's order.

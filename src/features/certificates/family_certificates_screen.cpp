@@ -12,11 +12,13 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/length_limit.h"
 #include "features/portals/parent_data.h"
 #include "platform/dialog_wait.h"
 
@@ -90,7 +92,7 @@ CertificateRequestSheet::CertificateRequestSheet(QList<ChildEntry> children, QWi
   purpose_ = new QLineEdit(body());
   purpose_->setObjectName(u"requestPurpose"_s);
   purpose_->setPlaceholderText(u"e.g. Opening a bank account"_s);
-  purpose_->setMaxLength(200);
+  limitLength(purpose_, 200);
   col->addWidget(new FieldLabel(u"What it is for"_s, purpose_, body()));
   auto *counter = plainLine(u"0/200"_s, body(), Kv::muted, 12, 400);
   counter->setAlignment(Qt::AlignRight);
@@ -159,12 +161,11 @@ FamilyCertificatesScreen::FamilyCertificatesScreen(bool mine, QWidget *parent) :
   top_ = new QVBoxLayout(top);
   top_->setContentsMargins(16, 16, 16, 4);
   top_->setSpacing(10);
-  setToolbar(readableBand(top, 880));
   auto *list = new QWidget;
   column_ = new QVBoxLayout(list);
   column_->setContentsMargins(16, 8, 16, 16);
   column_->setSpacing(8);
-  setContent(readableScroll(list, 880));
+  setContent(listPageContent(this, top, list, 880));
   redrawTop();
 }
 

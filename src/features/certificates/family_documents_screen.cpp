@@ -15,6 +15,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
@@ -87,12 +88,11 @@ FamilyDocumentsScreen::FamilyDocumentsScreen(QWidget *parent) : LoadingScreen(pa
   top_ = new QVBoxLayout(top);
   top_->setContentsMargins(16, 16, 16, 0);
   top_->setSpacing(8);
-  setToolbar(readableBand(top, 880));
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
   column_->setContentsMargins(16, 8, 16, 16);
   column_->setSpacing(8);
-  setContent(readableScroll(page, 880));
+  setContent(listPageContent(this, top, page, 880));
   redrawTop();
 }
 

@@ -92,11 +92,12 @@ QString pickupSchoolPrefix(const QString &school) {
 }
 
 QString pickupNumberPart(const StudentRecord &s) {
-  QString digits;
+  // every letter and digit of the admission number counts: its last four digits alone made
+  // one pass number for 10078 and 20078, or for ADM/2023/0078 and ADM/2024/0078
+  QString kept;
   for (QChar c : s.admissionNo.isEmpty() ? s.id : s.admissionNo)
-    if (c >= u'0' && c <= u'9') digits += c;
-  if (digits.size() > 4) digits = digits.right(4);
-  return digits.rightJustified(4, u'0');
+    if ((c >= u'0' && c <= u'9') || asciiLetter(c)) kept += c.toUpper();
+  return kept.rightJustified(4, u'0');
 }
 
 std::vector<PickupPass> pickupPassesFor(const StudentRecord &s, const QString &className, const QString &school,

@@ -29,7 +29,8 @@ extern const QString pickupPlaceholderAddress;
 
 // "RPS" of Riverside Public School: letters that start a word, at most three; "S" for none.
 QString pickupSchoolPrefix(const QString &school);
-// The digits of the admission number (else of the id), the last four, padded to four.
+// The letters (upper-cased) and digits of the admission number (else of the id), padded to
+// four with leading zeros: one student's passes never share a number with another's.
 QString pickupNumberPart(const StudentRecord &student);
 std::vector<PickupPass> pickupPassesFor(const StudentRecord &student, const QString &className, const QString &school,
                                         const QString &sectionName, const QString &validUpto, int year);

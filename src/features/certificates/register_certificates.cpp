@@ -7,6 +7,7 @@
 #include "features/certificates/family_documents_screen.h"
 #include "features/certificates/pickup_pass_screen.h"
 #include "features/records/record_actions.h"
+#include "features/shell/engine_screens.h"
 #include "features/shell/route_table.h"
 
 namespace kavrel::certificates {
@@ -24,18 +25,8 @@ void registerCertificateScreens() {
   registerRoute(u"parent"_s, u"/certificates"_s, [](QWidget *) -> QWidget * { return new FamilyCertificatesScreen(false); });
   registerRoute(u"parent"_s, u"/documents"_s, [](QWidget *) -> QWidget * { return new FamilyDocumentsScreen; });
   registerRoute(u"principal"_s, u"/students/pickup-id"_s, [](QWidget *) -> QWidget * { return new PickupPassScreen; });
-  static const std::pair<const char *, const char *> pages[] = {
-      {"/certificate/school-leaving", "transfer"}, {"/certificate/bonafide", "bonafide"},
-      {"/certificate/character", "character"},     {"/certificate/study", "study"},
-      {"/certificate/conduct", "conduct"},         {"/certificate/migration", "migration"},
-      {"/certificate/provisional", "provisional"}, {"/certificate/no-dues", "fee"},
-      {"/certificate/attendance", "attendance"},   {"/certificate/experience", "experience"},
-      {"/certificate/salary", "salary"},           {"/certificate/insurance", "insurance"}};
-  for (const auto &[href, kind] : pages) {
-    const QString k = QString::fromLatin1(kind);
-    registerRoute(u"principal"_s, QString::fromLatin1(href),
-                  [k](QWidget *) -> QWidget * { return new CertificateIssueScreen(k); });
-  }
+  // every role's certificate pages: the module builder knows each page's type
+  certificatePageFactory() = [](const QString &kind) -> QWidget * { return new CertificateIssueScreen(kind); };
 }
 
 } // namespace kavrel::certificates

@@ -148,7 +148,7 @@ public:
     paintRoundedBox(*p, box, 16, Kv::white, focused ? Kv::brand : Kv::rim, focused ? 2 : 1);
     drawElided(*p, at.title, c.title, titleFont(), Kv::ink);
     if (!c.pill.isEmpty()) {
-      const KvToneColors tone = Kv::tone(c.pillTone);
+      const KvToneColors tone = c.pillColors.value_or(Kv::tone(c.pillTone));
       paintRoundedBox(*p, at.pill, 11, tone.background, tone.background, 0);
       drawElided(*p, at.pill.adjusted(9, 0, -9, 0), c.pill, pillFont(), tone.text);
     }

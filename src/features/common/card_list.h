@@ -33,6 +33,8 @@ struct CardData {
   QString title;
   QString pill;
   KvTone pillTone = KvTone::brand;
+  // In place of the tone's colours, where an area's status words have tones of their own.
+  std::optional<KvToneColors> pillColors;
   QStringList lines;      // ink, one line each
   std::optional<Argb> lineColor; // in place of ink (a refused row's red)
   QStringList mutedLines; // small grey

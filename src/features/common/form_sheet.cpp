@@ -4,6 +4,7 @@
 #include "core/net/api_error.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/length_limit.h"
 #include "features/common/once_writes.h"
 #include "features/common/snack.h"
 
@@ -101,7 +102,10 @@ void FormSheet::setProblem(std::optional<QString> problem) {
 QCoro::Task<void> FormSheet::submitForm() {
   if (busy_) co_return;
   Json data = values();
-  setProblem(firstProblem(data));
+  std::optional<QString> problem = firstProblem(data);
+  // text past a field's limit is refused with its sentence, never cut
+  if (!problem) problem = firstLengthProblem(this);
+  setProblem(problem);
   if (problem_) co_return;
   busy_ = true;
   submit_->setEnabled(false);

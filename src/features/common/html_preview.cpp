@@ -1,43 +1,65 @@
 #include "features/common/html_preview.h"
 
-#include <QTextBrowser>
+#include "platform/plugins.h"
+
+#include <QLabel>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kavrel {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Follows no link and loads no file or network resource the document names.
-class ClosedBrowser : public QTextBrowser {
-public:
-  using QTextBrowser::QTextBrowser;
-  QVariant loadResource(int type, const QUrl &url) override {
-    if (url.scheme() == u"data"_s) return QTextBrowser::loadResource(type, url);
-    return {};
-  }
-};
-
-} // namespace
-
-HtmlPreview::HtmlPreview(const QString &html, QWidget *parent) : QWidget(parent) {
+HtmlPreview::HtmlPreview(const QString &html, QWidget *parent) : QWidget(parent), html_(html) {
   setObjectName(u"htmlPreview"_s);
+  setAccessibleName(u"Document preview"_s);
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
   auto *col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
-  view_ = new ClosedBrowser(this);
-  view_->setOpenLinks(false);
-  view_->setOpenExternalLinks(false);
-  view_->setAccessibleName(u"Document preview"_s);
-  view_->setStyleSheet(u"QTextBrowser { background: #FFFFFF; color: #0B1220; border: none; }"_s);
-  col->addWidget(view_);
-  setHtml(html);
+}
+
+HtmlPreview::~HtmlPreview() {
+  if (page_) disconnect(page_.get(), nullptr, this, nullptr);
+}
+
+bool HtmlPreview::mayShow(const QUrl &url) {
+  const QString address = url.toString();
+  return address.startsWith(u"about:"_s) || address.startsWith(u"data:"_s);
+}
+
+void HtmlPreview::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (!started_) start();
+}
+
+void HtmlPreview::start() {
+  started_ = true;
+  WebView *web = Plugins::webView();
+  // a session of its own: nothing of the signed-in user reaches a document's page
+  page_ = web ? web->createApart(this) : nullptr;
+  if (!page_) {
+    none_ = new QLabel(u"This document could not be shown."_s, this);
+    none_->setObjectName(u"htmlPreviewNone"_s);
+    none_->setAlignment(Qt::AlignCenter);
+    none_->setWordWrap(true);
+    layout()->addWidget(none_);
+    return;
+  }
+  page_->setScriptsEnabled(false);
+  page_->setNavigationFilter(&HtmlPreview::mayShow);
+  QWidget *view = page_->widget();
+  view->setAccessibleName(u"Document preview"_s);
+  layout()->addWidget(view);
+  page_->setHtml(html_, QUrl());
 }
 
 void HtmlPreview::setHtml(const QString &html) {
-  if (html == html_ && !html.isEmpty()) return;
+  if (html == html_) return;
   html_ = html;
-  view_->setHtml(html);
+  if (page_) page_->setHtml(html_, QUrl());
 }
 
 } // namespace kavrel

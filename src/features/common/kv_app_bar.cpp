@@ -127,6 +127,14 @@ KvAppBar::KvAppBar(KvAppBarArgs args, QWidget *parent) : QWidget(parent), args_(
   line->addWidget(signOut_);
   line->addSpacing(4);
   column->addWidget(row_);
+  under_ = new QWidget(this);
+  under_->setObjectName(u"appBarActions"_s);
+  auto *underLine = new QHBoxLayout(under_);
+  underLine->setContentsMargins(8, 0, 4, 6);
+  underLine->setSpacing(4);
+  underLine->addStretch(1);
+  under_->hide();
+  column->addWidget(under_);
   if (args_.bottom) column->addWidget(args_.bottom);
   sync();
 }
@@ -151,12 +159,54 @@ void KvAppBar::sync() {
   signOut_->setVisible(stage == SessionStage::ready || stage == SessionStage::needsSchool);
   back_->setVisible(args_.automaticallyImplyLeading && scope && scope->navigator &&
                     scope->navigator->canPop(this));
+  fold();
+}
+
+// What follows the title, read from the lines (a widget a screen drops leaves its line).
+QList<QWidget *> KvAppBar::trailing() const {
+  QList<QWidget *> out;
+  bool after = false;
+  for (QLayout *line : {row_->layout(), under_->layout()})
+    for (int i = 0; i < line->count(); ++i) {
+      QWidget *w = line->itemAt(i)->widget();
+      if (!w) continue;
+      if (after || line == under_->layout()) out << w;
+      if (w == titleLabel_) after = true;
+    }
+  return out;
+}
+
+void KvAppBar::fold() {
+  if (!titleLabel_ || !under_ || width() <= 0) return;
+  // the title keeps room for its first words (or all of a short one) beside the actions
+  const int titleRoom = std::min(titleLabel_->fontMetrics().horizontalAdvance(args_.title), 150);
+  int needs = 8 + 8 + 4 + titleRoom + (back_->isHidden() ? 0 : back_->width() + 4);
+  for (const QWidget *w : trailing())
+    if (w && !w->isHidden()) needs += w->sizeHint().width() + 4;
+  const bool fold = needs > width();
+  if (fold == folded_) return;
+  folded_ = fold;
+  auto *line = static_cast<QHBoxLayout *>(row_->layout());
+  auto *underLine = static_cast<QHBoxLayout *>(under_->layout());
+  for (QWidget *w : trailing()) {
+    if (!w) continue;
+    if (fold) underLine->addWidget(w);
+    else line->insertWidget(line->count() - 1, w); // before the closing space
+  }
+  under_->setVisible(fold);
+  updateGeometry();
+}
+
+void KvAppBar::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  fold();
 }
 
 QSize KvAppBar::sizeHint() const {
   if (inScope_) return {0, 0};
   const int bottom = args_.bottom ? args_.bottom->sizeHint().height() : 0;
-  return {row_->sizeHint().width(), Kv::appBarHeight + bottom};
+  const int under = folded_ ? under_->sizeHint().height() : 0;
+  return {row_->sizeHint().width(), Kv::appBarHeight + under + bottom};
 }
 
 bool KvAppBar::event(QEvent *e) {

@@ -47,11 +47,18 @@ public:
 protected:
   bool event(QEvent *e) override;
   void paintEvent(QPaintEvent *) override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
+  // Moves the actions to a line under the title when the bar is too narrow for the title's
+  // first words beside them, and back when there is room.
+  void fold();
+  QList<QWidget *> trailing() const;
   KvAppBarArgs args_;
   bool inScope_ = false;
   QWidget *row_ = nullptr;
+  QWidget *under_ = nullptr; // the actions' own line on a narrow bar
+  bool folded_ = false;
   QLabel *titleLabel_ = nullptr;
   QToolButton *back_ = nullptr;
   AskAiButton *ai_ = nullptr;

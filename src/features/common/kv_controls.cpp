@@ -2,6 +2,7 @@
 
 #include "core/values/kv_rules.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -47,8 +48,12 @@ void KvTile::paintEvent(QPaintEvent *) {
   paintRoundedBox(p, QRectF(rect().marginsRemoved(margin_)), 18, Kv::white, Kv::rim);
 }
 
-KvChip::KvChip(const QString &label, KvTone tone, QWidget *parent)
-    : QWidget(parent), label_(label), tone_(tone) {
+KvChip::KvChip(const QString &label, KvTone tone, QWidget *parent) : KvChip(label, Kv::tone(tone), parent) {
+  tone_ = tone;
+}
+
+KvChip::KvChip(const QString &label, KvToneColors colors, QWidget *parent)
+    : QWidget(parent), label_(label), tone_(KvTone::neutral), colors_(colors) {
   setObjectName(u"chip"_s);
   setFont(kvFont(11.5, 700));
   setAccessibleName(label);
@@ -64,9 +69,8 @@ QSize KvChip::sizeHint() const {
 
 void KvChip::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  const KvToneColors c = Kv::tone(tone_);
-  paintRoundedBox(p, rect(), height() / 2.0, c.background, c.background, 0);
-  p.setPen(kvColor(c.text));
+  paintRoundedBox(p, rect(), height() / 2.0, colors_.background, colors_.background, 0);
+  p.setPen(kvColor(colors_.text));
   p.setFont(font());
   p.drawText(rect(), Qt::AlignCenter, label_);
 }
@@ -164,7 +168,7 @@ void FieldLabel::paintEvent(QPaintEvent *) {
   // a caption wider than a narrow window ends in "…" and is read whole from its tooltip
   const int room = width() - 2 - (required_ ? fm.horizontalAdvance(u" *"_s) : 0);
   const QString shown = fm.elidedText(caption_, Qt::ElideRight, std::max(room, 0));
-  const QString tip = shown == caption_ ? QString() : caption_.toHtmlEscaped();
+  const QString tip = shown == caption_ ? QString() : plainToolTip(caption_);
   if (toolTip() != tip) setToolTip(tip);
   p.drawText(QPointF(2, fm.ascent()), shown);
   if (required_) {

@@ -39,11 +39,12 @@ private:
   QMargins margin_;
 };
 
-// A status pill in a tone's colours.
+// A status pill in a tone's colours, or in colours of its own where a screen names them.
 class KvChip : public QWidget {
   Q_OBJECT
 public:
   KvChip(const QString &label, KvTone tone, QWidget *parent = nullptr);
+  KvChip(const QString &label, KvToneColors colors, QWidget *parent = nullptr);
   QString label() const { return label_; }
   KvTone tone() const { return tone_; }
   QSize sizeHint() const override;
@@ -54,6 +55,7 @@ protected:
 private:
   QString label_;
   KvTone tone_;
+  KvToneColors colors_;
 };
 
 // The child at the top centre, no wider than maxWidth.

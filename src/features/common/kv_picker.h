@@ -22,6 +22,7 @@ public:
   explicit KvComboBox(QWidget *parent = nullptr) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(6);
+    setProperty("elides", true);
   }
   bool openable = true;
   void showPopup() override {

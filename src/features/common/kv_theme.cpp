@@ -1,5 +1,6 @@
 #include "features/common/kv_theme.h"
 #include "features/common/wheel_guard.h"
+#include "features/common/drag_scroll.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -162,6 +163,7 @@ void installKvTheme(QApplication &app) {
   app.setPalette(pal);
   app.setStyleSheet(kvStyleSheet());
   installWheelGuard(app);
+  installDragScroll(app);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <utility>
 #include <QPointer>
@@ -53,6 +54,33 @@ LoadingScreen::LoadingScreen(QWidget *parent) : QWidget(parent) {
   progress_->setAccessibleName(u"Loading"_s);
   progress_->hide();
   column_->addWidget(progress_);
+
+  // the failure of a reload over data that stays shown
+  failureNote_ = new QWidget(this);
+  failureNote_->setObjectName(u"loadFailureNote"_s);
+  failureNote_->setAttribute(Qt::WA_StyledBackground);
+  failureNote_->setStyleSheet(u"QWidget#loadFailureNote { background: %1; border-bottom: 1px solid %2; }"_s.arg(
+      kvCss(Kv::dangerFill), kvCss(Kv::rim)));
+  auto *noteLine = new QHBoxLayout(failureNote_);
+  noteLine->setContentsMargins(16, 8, 12, 8);
+  noteLine->setSpacing(10);
+  auto *noteGlyph = new QLabel(failureNote_);
+  noteGlyph->setPixmap(kvPixmap(KvIcon::cloudOff, Kv::danger, 18, devicePixelRatioF()));
+  noteLine->addWidget(noteGlyph, 0, Qt::AlignTop);
+  failureNoteText_ = new QLabel(failureNote_);
+  failureNoteText_->setObjectName(u"loadErrorNote"_s);
+  failureNoteText_->setTextFormat(Qt::PlainText);
+  failureNoteText_->setWordWrap(true);
+  failureNoteText_->setFont(kvFont(12.5));
+  setTextColor(failureNoteText_, Kv::danger);
+  noteLine->addWidget(failureNoteText_, 1);
+  noteRetry_ = new QPushButton(u"Retry"_s, failureNote_);
+  noteRetry_->setObjectName(u"noteRetry"_s);
+  noteRetry_->setAccessibleName(u"Retry"_s);
+  noteRetry_->setProperty("kind", u"text"_s);
+  noteLine->addWidget(noteRetry_, 0, Qt::AlignVCenter);
+  failureNote_->hide();
+  column_->addWidget(failureNote_);
 
   stack_ = new QStackedWidget(this);
 
@@ -132,6 +160,7 @@ LoadingScreen::LoadingScreen(QWidget *parent) : QWidget(parent) {
   });
   connect(refresh_, &QToolButton::clicked, this, &LoadingScreen::askedReload);
   connect(retry_, &QPushButton::clicked, this, &LoadingScreen::askedReload);
+  connect(noteRetry_, &QPushButton::clicked, this, &LoadingScreen::askedReload);
 }
 
 // what the user asks for (F5, Refresh, Retry) reads past the GET cache
@@ -158,7 +187,7 @@ void LoadingScreen::setToolbar(QWidget *toolbar) {
     toolbar_->deleteLater();
   }
   toolbar_ = toolbar;
-  column_->insertWidget(column_->indexOf(stack_), toolbar_);
+  column_->insertWidget(column_->indexOf(failureNote_), toolbar_);
 }
 
 void LoadingScreen::setContent(QWidget *content) {
@@ -180,6 +209,9 @@ void LoadingScreen::setRetry(const QString &label, RetryShape shape) {
   retry_->setAccessibleName(label);
   retry_->setProperty("kind", shape == RetryShape::line ? u"text"_s : u"outlined"_s);
   retry_->setVisible(shown);
+  noteRetry_->setText(label);
+  noteRetry_->setAccessibleName(label);
+  noteRetry_->setVisible(shown);
   // a restyled button picks up its kind's look
   retry_->style()->unpolish(retry_);
   retry_->style()->polish(retry_);
@@ -241,10 +273,23 @@ void LoadingScreen::setBusy(bool busy) {
 
 void LoadingScreen::showFailure(const QString &text) {
   error_ = text;
+  if (keepOnFailure_ && presented_) {
+    failureNoteText_->setText(text);
+    failureNote_->setAccessibleName(text);
+    failureNote_->show();
+    Q_EMIT failed(text);
+    return;
+  }
   failureText_->setText(text);
   failure_->setAccessibleName(text);
   showPage(failure_);
   Q_EMIT failed(text);
+}
+
+std::function<bool()> LoadingScreen::loadIsCurrent() const {
+  QPointer<const LoadingScreen> self(this);
+  const std::uint64_t ticket = generation_.current();
+  return [self, ticket] { return self && self->generation_.isCurrent(ticket); };
 }
 
 QCoro::Task<void> LoadingScreen::reload() {
@@ -274,6 +319,7 @@ QCoro::Task<void> LoadingScreen::reload() {
     co_return;
   }
   error_.reset();
+  failureNote_->hide();
   emptyAsked_ = false;
   try {
     present(data);

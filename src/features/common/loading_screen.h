@@ -80,6 +80,9 @@ protected:
   void setLoadingText(const QString &text);
   // Screens without pull-to-refresh turn off F5 (and the Refresh button).
   void setRefreshable(bool on);
+  // A failed reload after data was shown keeps that data on screen, under a note with the
+  // failure and the retry, in place of the failure page.
+  void setKeepDataOnFailure(bool on) { keepOnFailure_ = on; }
 
   // The empty state in place of the content, until showContent() or the next present() that
   // does not call it.
@@ -88,6 +91,9 @@ protected:
 
   // True during a load the user asked for (Refresh, F5, Retry): its reads should skip the GET cache.
   bool freshRead() const { return freshRead_; }
+  // Taken in fetch() before its first await: true while that load is still the newest, so a
+  // load voided during a wait sends none of its reads.
+  std::function<bool()> loadIsCurrent() const;
   // Loads when the screen is first shown.
   void showEvent(QShowEvent *e) override;
 
@@ -105,6 +111,7 @@ private:
   bool presented_ = false;
   bool emptyAsked_ = false;
   bool refreshable_ = true;
+  bool keepOnFailure_ = false;
   std::optional<QString> error_;
   std::optional<QString> sentence_;
   QString loadingText_;
@@ -124,6 +131,9 @@ private:
   QWidget *failure_;
   QLabel *failureText_;
   QPushButton *retry_;
+  QWidget *failureNote_;
+  QLabel *failureNoteText_;
+  QPushButton *noteRetry_;
   QToolButton *refresh_;
   QWidget *content_ = nullptr;
 };

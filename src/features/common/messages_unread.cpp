@@ -17,8 +17,7 @@ namespace kavrel {
 
 using namespace Qt::StringLiterals;
 
-std::optional<QString> unreadBadgeLabel(qint64 count) {
-  if (count < 1) return std::nullopt;
+QString unreadBadgeLabel(qint64 count) {
   if (count >= 100) return u"99+"_s;
   return QString::number(count);
 }
@@ -45,7 +44,13 @@ MessagesUnread::TimerFactory &MessagesUnread::timerFactory() {
 }
 
 void MessagesUnread::attach(ApiClient *client) {
-  if (client != client_) ++held_;
+  // a read in flight answers for the client and sign-in it was sent under; it counts only for
+  // those (a badge back on screen after another sign-in must not show the last user's count)
+  const bool signedInAgain = attached_ == 0 && client && client->token() != restToken_;
+  if (client != heldFor_ || signedInAgain) {
+    ++held_;
+    heldFor_ = client;
+  }
   client_ = client;
   if (attached_++ == 0) {
     running_ = new QObject(this);
@@ -63,8 +68,10 @@ void MessagesUnread::detach() {
   if (--attached_ > 0) return;
   delete running_;
   running_ = nullptr;
+  // a read still in flight is dropped unless a badge comes back on the same client before it
+  // answers: that answer is then the server's count, and the badge waits on it, not on the poll
+  restToken_ = client_ ? client_->token() : std::nullopt;
   client_ = nullptr;
-  ++held_; // a read still in flight is dropped
   setCount(0);
 }
 
@@ -119,7 +126,11 @@ UnreadBadge::UnreadBadge(QWidget *host, bool dot, std::function<QRect()> iconRec
 
 UnreadBadge::~UnreadBadge() { shown(false); }
 
-std::optional<QString> UnreadBadge::label() const { return unreadBadgeLabel(MessagesUnread::instance().count()); }
+std::optional<QString> UnreadBadge::label() const {
+  const qint64 n = MessagesUnread::instance().count();
+  if (n < 1) return std::nullopt;
+  return unreadBadgeLabel(n);
+}
 
 bool UnreadBadge::eventFilter(QObject *watched, QEvent *event) {
   if (watched == host_) {

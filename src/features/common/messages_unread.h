@@ -13,8 +13,9 @@ namespace kavrel {
 
 class ApiClient;
 
-// The badge's text: the digits below 100, "99+" from 100 up; none below 1.
-std::optional<QString> unreadBadgeLabel(qint64 count);
+// The badge's text: the digits below 100 (0 too), "99+" from 100 up. The badge itself shows
+// only from 1 up.
+QString unreadBadgeLabel(qint64 count);
 // What a screen reader hears: "3 unread messages", "1 unread message"; empty below 1.
 QString unreadSpokenLabel(qint64 count);
 
@@ -45,7 +46,9 @@ private:
   qint64 count_ = 0;
   int attached_ = 0;
   ApiClient *client_ = nullptr;
-  quint64 held_ = 0; // changes whenever the client is replaced or forgotten
+  ApiClient *heldFor_ = nullptr; // the client of the current generation
+  quint64 held_ = 0;             // changes whenever another client or sign-in is given
+  std::optional<QString> restToken_; // the sign-in of the client when the last badge left
   QObject *running_ = nullptr; // the timer and listeners while attached
   bool reading_ = false;
   std::vector<std::function<void()>> waiting_;

@@ -68,8 +68,8 @@ QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allow
   co_return co_await picker().pickFile(type, std::move(allowedExtensions), maxBytes);
 }
 
-QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions) {
-  co_return co_await picker().pickFiles(std::move(allowedExtensions));
+QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions, qint64 maxBytes) {
+  co_return co_await picker().pickFiles(std::move(allowedExtensions), maxBytes);
 }
 
 QCoro::Task<CameraPhoto> takeCameraPhoto(QWidget *parent, int maxWidth, int quality) {

@@ -18,8 +18,9 @@ struct SavedFile {
 // given) comes back unread with its size in `skippedSize`; an unreadable one throws SaveError.
 QCoro::Task<std::optional<PickedFile>> pickFile(PickType type = PickType::any,
                                                 QStringList allowedExtensions = {}, qint64 maxBytes = -1);
-// Several files, restricted to the extensions; cancelling gives none.
-QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions);
+// Several files, restricted to the extensions; cancelling gives none. Each file past `maxBytes`
+// (when given) comes back unread with its size in `skippedSize`.
+QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions, qint64 maxBytes = -1);
 
 // A photo from the camera (the back one preferred), or why none could be taken; nothing in
 // either when the user closed the camera.

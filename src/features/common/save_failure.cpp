@@ -21,16 +21,29 @@ QString saveFailureText(std::exception_ptr failure) {
   return u"Could not save."_s;
 }
 
-QString failureMessage(std::exception_ptr failure) {
+namespace {
+// What the failure itself says: the service's message, and with `anyError` any error's text.
+QString saidBy(std::exception_ptr failure, bool anyError) {
   try {
-    std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
   } catch (const ApiError &e) {
     return e.message;
   } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
+    if (anyError) return QString::fromUtf8(e.what());
   } catch (...) {
   }
-  return u"Something went wrong."_s;
+  return {};
+}
+} // namespace
+
+QString failureMessage(std::exception_ptr failure) {
+  const QString said = saidBy(failure, true);
+  return said.trimmed().isEmpty() ? u"Something went wrong."_s : said;
+}
+
+QString failureMessage(std::exception_ptr failure, const QString &fallback) {
+  const QString said = saidBy(failure, false);
+  return said.trimmed().isEmpty() ? fallback : said;
 }
 
 } // namespace kavrel

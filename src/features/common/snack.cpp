@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -49,7 +51,8 @@ public:
     window->installEventFilter(this);
   }
 
-  void say(const QString &text, const QString &actionLabel = {}, std::function<void()> run = nullptr, int ms = 0) {
+  void say(QWidget *near, const QString &text, const QString &actionLabel = {}, std::function<void()> run = nullptr, int ms = 0) {
+    follow(screenOf(near));
     onAction = std::move(run);
     action->setText(actionLabel);
     action->setAccessibleName(actionLabel);
@@ -71,6 +74,13 @@ public:
 protected:
   bool eventFilter(QObject *watched, QEvent *e) override {
     if (watched == parent() && e->type() == QEvent::Resize && isVisible()) place();
+    // once the events of the change are through: a screen taken off its stack (gone back from)
+    // hands the message to the screen now shown; one covered by another takes it away
+    if (watched == screen_ && e->type() == QEvent::Hide && isVisible())
+      QTimer::singleShot(0, this, [this] {
+        if (!screen_ || !stack_ || stack_->indexOf(screen_) < 0) follow(stack_ ? stack_->currentWidget() : nullptr);
+        else if (!screen_->isVisible()) hide();
+      });
     return false;
   }
   void paintEvent(QPaintEvent *) override {
@@ -79,6 +89,24 @@ protected:
   }
 
 private:
+  // The page of the window's outermost stack that holds `w`: the screen that raised the message.
+  static QWidget *screenOf(QWidget *w) {
+    QWidget *screen = nullptr;
+    for (QWidget *at = w; at && !at->isWindow(); at = at->parentWidget())
+      if (qobject_cast<QStackedWidget *>(at->parentWidget())) screen = at;
+    return screen;
+  }
+  void follow(QWidget *screen) {
+    if (screen_) screen_->removeEventFilter(this);
+    screen_ = screen;
+    stack_ = screen ? qobject_cast<QStackedWidget *>(screen->parentWidget()) : nullptr;
+    if (screen) screen->installEventFilter(this);
+  }
+
+public:
+  QPointer<QWidget> screen_;
+  QPointer<QStackedWidget> stack_;
+
   void place() {
     const QWidget *w = parentWidget();
     const int width = std::min(w->width() - 32, 560);
@@ -101,21 +129,27 @@ SnackBar *barOf(QWidget *near, bool create) {
 
 void showSnack(QWidget *near, const QString &text) {
   last = text;
-  if (SnackBar *bar = barOf(near, true)) bar->say(text);
+  if (SnackBar *bar = barOf(near, true)) bar->say(near, text);
 }
 
 void showSnackFor(QWidget *near, const QString &text, int shownMs) {
   last = text;
-  if (SnackBar *bar = barOf(near, true)) bar->say(text, {}, nullptr, shownMs);
+  if (SnackBar *bar = barOf(near, true)) bar->say(near, text, {}, nullptr, shownMs);
 }
 
 void showSnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action) {
   last = text;
-  if (SnackBar *bar = barOf(near, true)) bar->say(text, actionLabel, std::move(action));
+  if (SnackBar *bar = barOf(near, true)) bar->say(near, text, actionLabel, std::move(action));
 }
 
 void hideSnack(QWidget *near) {
   if (SnackBar *bar = barOf(near, false)) bar->hide();
+}
+
+QWidget *snackRaisedOn(const QWidget *window) {
+  auto *bar = window ? window->findChild<SnackBar *>(u"snack"_s, Qt::FindDirectChildrenOnly) : nullptr;
+  if (!bar || !bar->isVisible()) return nullptr;
+  return bar->screen_ ? bar->screen_.data() : bar->parentWidget();
 }
 
 QString lastSnack() { return last; }

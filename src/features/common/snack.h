@@ -14,6 +14,10 @@ void showSnackFor(QWidget *near, const QString &text, int shownMs);
 // The same with one action button (such as "Retry"); it stays three times as long.
 void showSnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action);
 void hideSnack(QWidget *near);
+// The screen whose message the snack bar of `window` shows (the window itself when no stack
+// holds it), or nothing when no message shows. A screen that is shown covered loses it; one
+// gone back from hands it to the screen shown after it.
+QWidget *snackRaisedOn(const QWidget *window);
 // The text of the last snack shown anywhere (tests read it).
 QString lastSnack();
 void clearLastSnack();

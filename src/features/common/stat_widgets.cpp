@@ -92,11 +92,19 @@ namespace {
 
 // One line of text, left-aligned and centred in `box`, cut with "…" when longer: drawn at its
 // baseline, without the line layout that a rectangle's text goes through.
-void drawLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font, qreal advance = -1) {
-  const QFontMetricsF fm(font);
-  if (advance < 0) advance = fm.horizontalAdvance(text);
+// A label too long for a narrow card first takes a type down to `leastShare` of its size, so a
+// short label ("Teaching staff") is read whole; only a longer one is cut.
+void drawLine(QPainter &p, const QRectF &box, const QString &text, const QFont &font, qreal advance = -1,
+              qreal leastShare = 1) {
+  QFont f = font;
+  if (advance < 0) advance = QFontMetricsF(f).horizontalAdvance(text);
+  if (advance > box.width() && leastShare < 1 && f.pointSizeF() > 0) {
+    f.setPointSizeF(f.pointSizeF() * std::max(leastShare, box.width() / advance));
+    advance = QFontMetricsF(f).horizontalAdvance(text);
+  }
+  const QFontMetricsF fm(f);
   const QString shown = advance > box.width() ? fm.elidedText(text, Qt::ElideRight, box.width()) : text;
-  p.setFont(font);
+  p.setFont(f);
   p.drawText(QPointF(box.left(), box.top() + (box.height() - fm.height()) / 2 + fm.ascent()), shown);
 }
 
@@ -190,12 +198,12 @@ void StatCard::paintLabels(QPainter &p, const StatColours &c, qreal dpr) const {
   const int left = textLeft();
   const int textWidth = std::max(10, width() - left - kPad);
   p.setPen(kvColor(kLabelInk));
-  drawLine(p, QRectF(left, kPad + 26, textWidth, 16), stat_.label, cardFont(12));
+  drawLine(p, QRectF(left, kPad + 26, textWidth, 16), stat_.label, cardFont(12), -1, 0.8);
   if (stat_.note) {
     const QRectF band(kPad, kPad + kIconBox + kNoteGap, width() - 2 * kPad, kNoteBand);
     const int arrow = stat_.href ? 14 + 6 : 0;
     p.setPen(kvColor(c.strong));
-    drawLine(p, band.adjusted(10, 0, -10 - arrow, 0), *stat_.note, cardFont(11, 700));
+    drawLine(p, band.adjusted(10, 0, -10 - arrow, 0), *stat_.note, cardFont(11, 700), -1, 0.8);
   }
 }
 

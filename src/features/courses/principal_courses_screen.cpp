@@ -1,5 +1,7 @@
 #include "features/courses/principal_courses_screen.h"
 
+#include "core/values/month_names.h"
+#include "core/values/platform_format.h"
 #include "core/academic/json_read.h"
 #include "core/api/ai_studio_ops.h"
 #include "core/api/erp_api.h"
@@ -83,8 +85,8 @@ QString taskStatusLabel(const QString &status) {
 }
 
 QString taskLine(const Json &t, const QString &subjectName) {
-  QStringList parts{text(t, "task_type"), subjectName};
-  if (const QString due = text(t, "due_date"); !due.isEmpty()) parts << u"due "_s + due.section(u'T', 0, 0);
+  QStringList parts{platformTitleCase(text(t, "task_type")), subjectName};
+  if (const QString due = text(t, "due_date"); !due.isEmpty()) parts << u"due "_s + shownDay(due);
   parts << QString::number(countOf(t, "submissions_count")) + u"/"_s + QString::number(countOf(t, "total_students")) + u" in"_s;
   parts << taskStatusLabel(text(t, "status"));
   parts.removeAll(QString());

@@ -1,6 +1,7 @@
 #include "features/courses/syllabus_notes_body.h"
 
 #include "core/api/content_bank_api.h"
+#include "core/content/lesson_layout.h"
 #include "core/net/api_error.h"
 #include "core/net/try_load.h"
 #include "features/common/clamp_text.h"
@@ -105,6 +106,8 @@ QWidget *noteCard(const LibraryNote &note, QWidget *parent) {
       QLabel *tex = plainLine(x.latex, formulas, Kv::ink, 13);
       tex->setFont(mono);
       tex->setObjectName(u"formulaSource"_s);
+      // screen readers hear the formula spelled out, not its LaTeX
+      tex->setAccessibleName(mathText(latexRuns(x.latex)));
       row->addWidget(tex, 1);
       f->addLayout(row);
     }

@@ -1,5 +1,6 @@
 #include "features/exams/attendance_card_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/exam_mgmt.h"
 #include "core/academic/exam_register.h"
 #include "core/academic/json_read.h"
@@ -61,7 +62,7 @@ QCoro::Task<std::vector<Json>> recordsOrEmpty(ApiClient &client, QString path) {
 QString sheetDate(const Json &paper) {
   const auto day = parseIsoDate(textAt(paper, "paper_date").left(10));
   if (!day || !day->isValid()) return u"—"_s;
-  return QLocale().toString(*day, u"ddd, dd MMM yyyy"_s);
+  return shortDayName(day->dayOfWeek()) + u", "_s + dayMonthYear(*day, true);
 }
 
 QString sheetTimes(const Json &paper) {

@@ -1,5 +1,7 @@
 #include "features/exams/datesheet_screen.h"
 
+#include "core/values/json.h"
+#include "core/values/month_names.h"
 #include "core/academic/datesheet_rows.h"
 #include "core/academic/exam_choices.h"
 #include "core/academic/json_read.h"
@@ -131,7 +133,7 @@ QCoro::Task<bool> DatesheetScreen::save() {
   QPointer self(this);
   const SchoolHours hours = co_await hours_.get(this);
   if (!self) co_return false;
-  const QString today = hours.today().toString(u"yyyy-MM-dd"_s);
+  const QString today = isoDate(hours.today());
   for (const auto &r : rows_)
     if (auto problem = datesheetRowProblem(r->data, r->loadedDate.value_or(QString()), today)) {
       showSnack(this, *problem);
@@ -176,7 +178,7 @@ QCoro::Task<void> DatesheetScreen::pickDay(std::weak_ptr<DatesheetRow> weak, QSt
   const auto picked = co_await pickDate(this, dateArgs(initial, first, QDate(2100, 1, 1)));
   auto again = weak.lock();
   if (!self || !again || !picked) co_return;
-  again->data["paper_date"] = ss(picked->toString(u"yyyy-MM-dd"_s));
+  again->data["paper_date"] = ss(isoDate(*picked));
   changed();
 }
 
@@ -196,7 +198,7 @@ QCoro::Task<void> DatesheetScreen::pickClock(std::weak_ptr<DatesheetRow> weak, c
   const auto picked = co_await pickTime(this, start);
   auto again = weak.lock();
   if (!self || !again || !picked) co_return;
-  again->data[key] = ss(picked->toString(u"HH:mm"_s) + u":00"_s);
+  again->data[key] = ss(clockText(*picked) + u":00"_s);
   changed();
 }
 
@@ -302,7 +304,7 @@ void DatesheetScreen::redraw() {
   if (!loaded_) return; // the load screen draws loading and the failure
   list_->addWidget(small(u"One row per subject. The exam's dates follow these papers."_s, listPage_, 12));
   if (rows_.empty()) list_->addWidget(new Note(u"No papers yet — add one per subject."_s));
-  const QString today = hours_.hours.today().toString(u"yyyy-MM-dd"_s);
+  const QString today = isoDate(hours_.hours.today());
   for (int i = 0; i < int(rows_.size()); ++i) list_->addWidget(card(rows_[size_t(i)], i, today));
   std::vector<Json> data;
   for (const auto &r : rows_) data.push_back(r->data);

@@ -1,5 +1,6 @@
 #include "features/exams/exam_attendance_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
@@ -58,8 +59,7 @@ std::vector<Json> objects(const Json &list) {
 QString attendancePaperDate(const Json &paper) {
   const auto day = parseIsoDate(textAt(paper, "paper_date").left(10));
   if (!day || !day->isValid()) return u"No date"_s;
-  static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QString::number(day->day()) + u' ' + QString::fromLatin1(months[day->month() - 1]);
+  return dayMonth(*day, false);
 }
 
 ExamAttendanceScreen::ExamAttendanceScreen(bool viewOnly, QWidget *parent) : QWidget(parent), viewOnly_(viewOnly) {

@@ -1,5 +1,6 @@
 #include "features/exams/publish_schedule_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/exam_mgmt.h"
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
@@ -257,7 +258,7 @@ void PublishScheduleScreen::redraw() {
   sl->setSpacing(10);
   const QString at = textAt(*chosen, "schedule_published_at");
   if (!at.isEmpty()) {
-    auto *line = examText(u"Published · "_s + at.left(10), state, u"color: #047857; font-weight: 700;"_s);
+    auto *line = examText(u"Published · "_s + shownDay(at), state, u"color: #047857; font-weight: 700;"_s);
     line->setObjectName(u"scheduleState"_s);
     sl->addWidget(line);
     const bool out = textAt(*chosen, "result_status") == u"published"_s;

@@ -176,6 +176,11 @@ ReportCardView::ReportCardView(const QString &school, const SectionReportCards &
   if (auto rank = cardRank(card)) flow->addWidget(new KvChip(*rank, KvTone::brand, chips));
   if (auto att = cardAttendance(card)) flow->addWidget(new KvChip(*att, KvTone::neutral, chips));
   col->addWidget(chips);
+  if (const auto why = cardFailReason(card)) {
+    QLabel *reason = examText(*why, inner, u"color: #E11D48; font-weight: 600;"_s);
+    reason->setObjectName(u"reportCardFailReason"_s);
+    col->addWidget(reason);
+  }
   if (card.remark) {
     auto *line = new QFrame(inner);
     line->setFrameShape(QFrame::HLine);
@@ -213,6 +218,7 @@ PdfSection reportCardPage(const QString &school, const SectionReportCards &secti
   }
   page.push_back(pdfSpace(10));
   page.push_back(pdfText(reportCardSummary(card), true, 10));
+  if (const auto why = cardFailReason(card)) page.push_back(pdfText(*why, false, 10));
   if (card.remark) page.push_back(pdfText(u"Remark: "_s + *card.remark, false, 10));
   if (section.classTeacher) page.push_back(pdfText(u"Class teacher: "_s + *section.classTeacher, false, 10));
   return page;

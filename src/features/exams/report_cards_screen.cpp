@@ -1,5 +1,6 @@
 #include "features/exams/report_cards_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/report_card_texts.h"
 #include "core/api/kavrel_api.h"
 #include "core/net/api_client.h"
@@ -21,6 +22,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/exams/exams_kit.h"
 #include "features/exams/report_card_view.h"
 #include "features/exams/section_exam_picker.h"
@@ -83,11 +85,7 @@ QPushButton *actionButton(const QString &text, const QString &kind, const QStrin
 QString releaseWhen(const QString &text) {
   const auto at = parseIsoDateTime(text);
   if (!at) return text;
-  static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const QDateTime local = at->toLocalTime();
-  return QString::number(local.date().day()).rightJustified(2, u'0') + u' ' +
-         QString::fromLatin1(months[local.date().month() - 1]) + u' ' + QString::number(local.date().year()) + u", "_s +
-         local.time().toString(u"HH:mm"_s);
+  return dayTimeText(at->toLocalTime());
 }
 
 QString reportCardBasis(const SectionReportCards &cards) {
@@ -135,7 +133,7 @@ QDialog *buildReissueDialog(QWidget *context, const QString &term) {
   reason->setObjectName(u"reissueReason"_s);
   reason->setAccessibleName(u"Reason"_s);
   reason->setPlaceholderText(u"e.g. Science marks corrected"_s);
-  reason->setMaxLength(300);
+  limitLength(reason, 300);
   caption->setBuddy(reason);
   box->addWidget(reason);
   auto *counter = examText(u"0/300"_s, dialog, u"color: #6B7690; font-size: 11pt;"_s);

@@ -3,6 +3,7 @@
 #include "core/academic/exam_mgmt.h"
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
+#include "core/values/json.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
@@ -93,7 +94,7 @@ void ScheduleExamForm::showEvent(QShowEvent *e) {
   }(self);
 }
 
-QString ScheduleExamForm::todayIso() const { return hours_.hours.today().toString(u"yyyy-MM-dd"_s); }
+QString ScheduleExamForm::todayIso() const { return isoDate(hours_.hours.today()); }
 
 QString ScheduleExamForm::endEarliest() const {
   const QString today = todayIso();
@@ -120,7 +121,7 @@ QCoro::Task<void> ScheduleExamForm::pickDate(bool isEnd) {
   if (!initial.isValid() || initial < first) initial = first;
   const auto picked = co_await kavrel::pickDate(this, dateArgs(initial, first, QDate(2100, 1, 1)));
   if (!self || !picked) co_return;
-  (isEnd ? end : start) = picked->toString(u"yyyy-MM-dd"_s);
+  (isEnd ? end : start) = isoDate(*picked);
   redraw();
 }
 

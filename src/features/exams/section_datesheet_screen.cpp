@@ -80,8 +80,9 @@ Json sectionDatesheetBody(const std::vector<Json> &rows) {
     p["subject_id"] = ss(subject);
     for (const char *k : {"paper_date", "start_time", "end_time", "room"})
       if (!textAt(r, k).isEmpty()) p[k] = ss(textAt(r, k));
-    p["max_marks"] = typedNumber(textAt(r, "max_marks")).value_or(Json(100));
-    if (!textAt(r, "pass_marks").isEmpty()) p["pass_marks"] = typedNumber(textAt(r, "pass_marks")).value_or(Json());
+    const PaperMarks marks = paperMarks(member(r, "max_marks"), member(r, "pass_marks"), textAt(r, "subject"));
+    p["max_marks"] = marks.max;
+    if (marks.pass) p["pass_marks"] = *marks.pass;
     out.push_back(std::move(p));
   }
   return out;
@@ -237,6 +238,7 @@ QCoro::Task<bool> SectionDatesheetScreen::save() {
       }
     const QString day = textAt(r->data, "paper_date");
     auto problem = paperDateProblem(day.size() >= 10 ? day.left(10) : day, r->loadedDate, today, subject);
+    if (!problem) problem = paperMarks(member(r->data, "max_marks"), member(r->data, "pass_marks"), subject).problem;
     if (!problem) problem = passMarksProblem(member(r->data, "pass_marks"), member(r->data, "max_marks"), subject);
     if (problem) {
       showSnack(this, *problem);

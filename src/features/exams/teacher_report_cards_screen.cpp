@@ -23,10 +23,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,88 +52,89 @@ QString TeacherReportCardsScreen::releaseDay(const QString &when) {
 }
 
 TeacherReportCardsScreen::TeacherReportCardsScreen(std::vector<Choice> sections, QWidget *parent)
-    : QWidget(parent), sections_(std::move(sections)) {
+    : LoadingScreen(parent), sections_(std::move(sections)) {
   setObjectName(u"teacherReportCardsScreen"_s);
   if (sections_.size() == 1) sectionId_ = sections_.front().id;
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
+  setRetry(u"Try again"_s, RetryShape::line);
+  setLoadingText(u"Working out the report cards"_s);
   barPrint_ = new PrintButton(u"Print report cards"_s, [this] { print(); });
   barPrint_->setObjectName(u"printTeacherCardsBar"_s);
   barPrint_->hide();
-  auto *refresh = kvBarButton(KvIcon::refresh, u"refreshTeacherCards"_s, u"Refresh"_s);
-  refresh->setShortcut(QKeySequence::Refresh);
-  connect(refresh, &QToolButton::clicked, this, [this] { load(true); });
-  col->addWidget(new KvAppBar({.title = u"Report Cards"_s, .actions = {barPrint_, refresh}}, this));
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = u"Report Cards"_s, .actions = {barPrint_, refreshButton()}}, this));
+  // the line and the choices stay above a failed or empty read, so another class can be picked
+  auto *top = new QWidget;
+  auto *tc = new QVBoxLayout(top);
+  tc->setContentsMargins(16, 12, 16, 0);
+  tc->setSpacing(10);
+  tc->addWidget(examText(u"Your classes, from released results."_s, top, u"color: #4B5A75;"_s));
+  auto *choiceBox = new QWidget(top);
+  choices_ = new QVBoxLayout(choiceBox);
+  choices_->setContentsMargins(0, 0, 0, 0);
+  choices_->setSpacing(10);
+  if (sections_.empty()) choiceBox->hide();
+  else tc->addWidget(new KvCard(choiceBox));
+  setToolbar(readableBand(top, 960));
   auto *page = new QWidget;
   auto *pc = new QVBoxLayout(page);
   pc->setContentsMargins(16, 12, 16, 24);
   pc->setSpacing(10);
-  pc->addWidget(examText(u"Your classes, from released results."_s, page, u"color: #4B5A75;"_s));
-  auto *choiceBox = new QWidget(page);
-  choices_ = new QVBoxLayout(choiceBox);
-  choices_->setContentsMargins(0, 0, 0, 0);
-  choices_->setSpacing(10);
-  if (sections_.empty()) {
-    pc->addWidget(new Note(u"No classes assigned yet. Report cards show here for the sections you teach."_s,
-                           KvIcon::school, page));
-    choiceBox->hide();
-  } else {
-    pc->addWidget(new KvCard(choiceBox));
-  }
   auto *bodyBox = new QWidget(page);
   body_ = new QVBoxLayout(bodyBox);
   body_->setContentsMargins(0, 0, 0, 0);
   body_->setSpacing(10);
   pc->addWidget(bodyBox);
   pc->addStretch(1);
-  col->addWidget(readableScroll(page, 960), 1);
-  redraw();
-}
-
-void TeacherReportCardsScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  if (sectionId_) QTimer::singleShot(0, this, [this] { load(); });
+  setContent(readableScroll(page, 960));
+  drawChoices();
 }
 
 void TeacherReportCardsScreen::pickSection(const QString &id) {
   if (id.isEmpty() || sectionId_ == id) return;
   sectionId_ = id;
   reply_.reset();
-  load();
+  redraw();
+  reload();
 }
 
 void TeacherReportCardsScreen::pickTerm(const QString &term) {
   if (term.isEmpty() || term_ == term) return;
   term_ = term;
   reply_.reset();
-  load();
+  redraw();
+  reload();
 }
 
-QCoro::Task<void> TeacherReportCardsScreen::load(bool fresh) {
-  if (!sectionId_) co_return;
+QCoro::Task<Json> TeacherReportCardsScreen::fetch() {
+  if (!sectionId_) co_return Json(); // nothing to read until a class is picked
   const QString section = *sectionId_, term = term_;
-  const auto ticket = load_.next();
   AppScope *scope = AppScope::of(this);
-  QPointer self(this);
-  loading_ = true;
-  error_.reset();
-  redraw();
-  auto stillChosen = [&] { return load_.isCurrent(ticket) && sectionId_ == section && term_ == term; };
+  if (!scope || !scope->session) throw ApiError(0, u"Not signed in."_s);
+  auto out = std::make_shared<std::optional<SectionReportCards>>();
+  fetched_ = out; // each read hands over its own reply
+  KavrelApi api(freshRead() ? scope->session->client.fresh() : scope->session->client);
   try {
-    if (!scope || !scope->session) throw ApiError(0, u"Not signed in."_s);
-    KavrelApi api(fresh ? scope->session->client.fresh() : scope->session->client);
     SectionReportCards read = co_await api.erp.sectionReportCards(section, term);
-    if (!self || !stillChosen()) co_return;
-    reply_ = std::move(read);
-  } catch (const std::exception &e) {
-    if (!self || !stillChosen()) co_return;
-    auto *api = dynamic_cast<const ApiError *>(&e);
-    error_ = api ? api->message : u"Couldn't load the report cards."_s;
+    *out = std::move(read);
+  } catch (const ApiError &) {
+    throw;
+  } catch (...) {
+    throw ApiError(0, u"Couldn't load the report cards."_s);
   }
-  loading_ = false;
+  co_return Json{{"section", ss(section)}};
+}
+
+void TeacherReportCardsScreen::present(const Json &data) {
+  if (data.is_null()) {
+    reply_.reset();
+    redraw();
+    showEmpty(sections_.empty()
+                  ? EmptyState{.text = u"No classes assigned yet. Report cards show here for the sections you teach."_s,
+                               .icon = KvIcon::school}
+                  : EmptyState{.text = u"Pick one of your classes to see its report cards for the term."_s});
+    return;
+  }
+  reply_ = *fetched_;
   redraw();
 }
 
@@ -173,14 +172,8 @@ QWidget *TeacherReportCardsScreen::notes(const SectionReportCards &reply) {
   return w;
 }
 
-void TeacherReportCardsScreen::redraw() {
+void TeacherReportCardsScreen::drawChoices() {
   clearBox(choices_);
-  clearBox(body_);
-  setProperty("loading", loading_);
-  setProperty("loadError", error_.value_or(QString()));
-  const bool isReady = ready();
-  const bool printable = isReady && reply_ && reply_->withResults() > 0;
-  barPrint_->setVisible(printable);
   if (sections_.empty()) return;
   QPointer self(this);
   auto *sp = new KvPicker({.label = u"Class & section"_s,
@@ -208,27 +201,17 @@ void TeacherReportCardsScreen::redraw() {
                            .labelAbove = true});
   tp->setObjectName(u"teacherCardsTerm"_s);
   choices_->addWidget(tp);
-  if (!sectionId_) {
-    choices_->addWidget(examText(u"Pick one of your classes to see its report cards for the term."_s, nullptr,
-                                 u"color: #6B7690;"_s));
-    return;
-  }
-  if (loading_) {
-    choices_->addWidget(examText(u"Working out the report cards…"_s, nullptr, u"color: #6B7690;"_s));
-    choices_->addWidget(thinProgress(u"Working out the report cards"_s));
-  }
-  if (error_) {
-    auto *e = examText(*error_, nullptr, u"color: #E11D48;"_s);
-    e->setObjectName(u"teacherCardsError"_s);
-    choices_->addWidget(e);
-    auto *retry = new QPushButton(u"Try again"_s);
-    retry->setObjectName(u"teacherCardsRetry"_s);
-    retry->setProperty("kind", u"text"_s);
-    connect(retry, &QPushButton::clicked, this, [this] { load(true); });
-    choices_->addWidget(retry, 0, Qt::AlignLeft);
-  }
+}
+
+void TeacherReportCardsScreen::redraw() {
+  drawChoices();
+  clearBox(body_);
+  const bool isReady = ready();
+  const bool printable = isReady && reply_ && reply_->withResults() > 0;
+  barPrint_->setVisible(printable);
+  if (sections_.empty()) return;
   if (!isReady || !reply_) return;
-  choices_->addWidget(notes(*reply_));
+  body_->addWidget(notes(*reply_));
   if (reply_->cards.isEmpty()) {
     body_->addWidget(new Note(u"No students in "_s + reply_->classLabel + u"."_s, KvIcon::users));
     return;

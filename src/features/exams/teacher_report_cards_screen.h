@@ -2,10 +2,10 @@
 // A teacher's look at the term's report cards of the sections they teach, from the results
 // the office released: the summary, a preview and printing; nothing is changed here.
 #include "core/academic/report_cards.h"
-#include "core/net/generation.h"
 #include "core/values/kv_rules.h"
+#include "features/common/loading_screen.h"
 
-#include <QWidget>
+#include <memory>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
@@ -18,28 +18,29 @@ class PrintButton;
 
 namespace kavrel::exams {
 
-class TeacherReportCardsScreen : public QWidget {
+class TeacherReportCardsScreen : public LoadingScreen {
   Q_OBJECT
 public:
   // (id, label) per section, in the order shown.
   explicit TeacherReportCardsScreen(std::vector<Choice> sections, QWidget *parent = nullptr);
 
-  QCoro::Task<void> load(bool fresh = false);
   void pickSection(const QString &id);
   void pickTerm(const QString &term);
   QCoro::Task<void> print();
 
-  bool ready() const { return sectionId_ && !loading_ && !error_; }
+  bool ready() const { return sectionId_ && reply_ && !busy() && !error(); }
   const std::optional<academic::SectionReportCards> &reply() const { return reply_; }
-  const std::optional<QString> &error() const { return error_; }
 
   // "5 Mar 2025" in local time; empty when the text is not a date and time.
   static QString releaseDay(const QString &when);
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
+  QString failureText(const QString &message) const override { return message; }
 
 private:
+  void drawChoices();
   void redraw();
   QWidget *notes(const academic::SectionReportCards &reply);
 
@@ -47,9 +48,9 @@ private:
   std::optional<QString> sectionId_;
   QString term_ = u"Term 1"_s;
   std::optional<academic::SectionReportCards> reply_;
-  std::optional<QString> error_;
-  bool loading_ = false, started_ = false;
-  Generation load_;
+  // what the last read brought, handed from fetch() to present()
+  std::shared_ptr<std::optional<academic::SectionReportCards>> fetched_ =
+      std::make_shared<std::optional<academic::SectionReportCards>>();
   PrintButton *barPrint_;
   QVBoxLayout *choices_, *body_;
 };

@@ -60,13 +60,10 @@ QString inrWhole(double amount) {
 QString compactMoney(double v) {
   if (!std::isfinite(v)) v = 0;
   const double a = std::fabs(v);
-  if (a >= 1e7) return u"₹"_s + fixedText(v / 1e7, 2) + u" Cr"_s;
-  if (a >= 1e5) return u"₹"_s + fixedText(v / 1e5, 2) + u" L"_s;
+  if (a >= 1e7) return inrFigure(fixedText(v / 1e7, 2) + u" Cr"_s);
+  if (a >= 1e5) return inrFigure(fixedText(v / 1e5, 2) + u" L"_s);
   // grouped as every other rupee text of the fee screens (₹36,000)
-  const double r = std::round(v);
-  if (r == 0) return u"₹0"_s;
-  const QString grouped = platformInr(std::fabs(r)).mid(1);
-  return r < 0 ? u"₹-"_s + grouped : u"₹"_s + grouped;
+  return inrInnerSign(v);
 }
 
 QString compactMoney(const Json &value) { return compactMoney(moneyOf(textOf(value))); }
@@ -74,11 +71,6 @@ QString compactMoney(const Json &value) { return compactMoney(moneyOf(textOf(val
 bool invoiceOwes(const Invoice &invoice) {
   const QString s = invoice.status.toLower();
   return s != u"paid" && s != u"cancelled";
-}
-
-QString receiptFileName(const QString &invoiceId) {
-  static const QRegularExpression other(u"[^A-Za-z0-9_]+"_s);
-  return u"receipt-"_s + QString(invoiceNo(invoiceId)).replace(other, u"-"_s) + u".csv"_s;
 }
 
 const QStringList &defaultFeeTypes() {

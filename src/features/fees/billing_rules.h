@@ -30,8 +30,6 @@ QString compactMoney(double value);
 double moneyOf(const QString &text);
 // Stored status neither "paid" nor "cancelled", ignoring case.
 bool invoiceOwes(const Invoice &invoice);
-// "receipt-INV-3F2C9A7E.csv"
-QString receiptFileName(const QString &invoiceId);
 // The seven fee types offered when no invoice names one.
 const QStringList &defaultFeeTypes();
 

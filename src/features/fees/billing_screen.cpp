@@ -1,4 +1,5 @@
 #include "features/fees/billing_screen.h"
+#include "features/fees/fee_receipt.h"
 
 #include "core/api/erp_api.h"
 #include "core/api/payments_api.h"
@@ -499,14 +500,34 @@ QCoro::Task<void> BillingScreen::cancel(int row) {
   co_await reload();
 }
 
+// The printed receipt of what the invoice has received: the counter's receipt, read from the
+// invoice's payments.
 QCoro::Task<void> BillingScreen::receipt(int row) {
   if (row < 0 || row >= model_.rowCount()) co_return;
   const Invoice inv = model_.at(row);
-  ExportRows rows;
-  for (const Fact &f : look_.facts(inv, Clock::now())) rows.append(QStringList{f.first, f.second});
-  QStringList header;
-  header << u"Field"_s << u"Value"_s;
-  co_await exportCsv(this, receiptFileName(inv.id), header, rows);
+  ApiClient *c = client();
+  if (!c) co_return;
+  QPointer<BillingScreen> self(this);
+  std::optional<std::vector<Json>> payments;
+  auto read = PaymentsApi(c->fresh()).invoicePayments(inv.id);
+  try {
+    payments = co_await std::move(read);
+  } catch (...) {
+    payments.reset();
+  }
+  if (!self) co_return;
+  if (!payments) {
+    showSnack(this, u"Could not read the invoice's payments. Please try again."_s);
+    co_return;
+  }
+  const QString klass = look_.klass(inv);
+  const std::optional<FeeReceipt> r = invoiceReceipt(inv.title, *payments, inv.studentName.value_or(QString()), look_.admissionNo(inv),
+                                                     klass == u"—"_s ? QString() : klass);
+  if (!r) {
+    showSnack(this, u"No payment has been recorded on this invoice yet."_s);
+    co_return;
+  }
+  co_await printFeeReceipt(this, *r);
 }
 
 QCoro::Task<void> BillingScreen::generateReceipt() {

@@ -1,5 +1,7 @@
 #include "features/fees/class_fee_screen.h"
 
+#include "core/values/month_names.h"
+#include "core/values/rupee_text.h"
 #include "core/api/erp_api.h"
 #include "core/api/kavrel_api.h"
 #include "core/api/payments_api.h"
@@ -40,8 +42,7 @@ namespace {
 
 const QStringList builtInTypes{u"Tuition Fee"_s,     u"Admission Fee"_s, u"Annual Fee"_s,     u"Examination Fee"_s,
                                u"Library Fee"_s,     u"Transport Fee"_s, u"Development Fee"_s};
-const QStringList dueMonths{u"Apr"_s, u"May"_s, u"Jun"_s, u"Jul"_s, u"Aug"_s, u"Sep"_s, u"Oct"_s,
-                            u"Nov"_s, u"Dec"_s, u"Jan"_s, u"Feb"_s, u"Mar"_s, u"One Time"_s};
+const QStringList dueMonths = classFeeDueMonths();
 
 QString plainAmount(double v) {
   if (std::floor(v) == v && std::fabs(v) < 1e15) return QString::number(qint64(v));
@@ -234,10 +235,10 @@ void ClassFeeScreen::redraw() {
     box->setContentsMargins(0, 0, 0, 0);
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(plainLine(f.feeType, body, 15, 700), 1);
-    titleRow->addWidget(plainLine(u"₹"_s + plainAmount(f.amount), body, 15, 700));
+    titleRow->addWidget(plainLine(inrFigure(plainAmount(f.amount)), body, 15, 700));
     box->addLayout(titleRow);
     QStringList parts;
-    if (!f.due.isEmpty()) parts << u"Due "_s + f.due;
+    if (!f.due.isEmpty()) parts << u"Due "_s + shownDay(f.due);
     if (f.dueDate) parts << *f.dueDate;
     parts << (f.active ? u"Enabled"_s : u"Disabled"_s);
     auto *detail = plainLine(parts.join(u"  ·  "_s), body, 13, 400, f.active ? Kv::muted : Kv::warnText);
@@ -324,7 +325,7 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
   if (!base) co_return;
   QPointer<ClassFeeScreen> self(this);
   ConfirmArgs ask{.title = u"Apply class fee to students"_s,
-                  .text = u"Raise "_s + fee.feeType + u" of ₹"_s + plainAmount(fee.amount) + u" for every student of "_s +
+                  .text = u"Raise "_s + fee.feeType + u" of "_s + inrFigure(plainAmount(fee.amount)) + u" for every student of "_s +
                           fee.className + u"? Students who already have this fee are skipped."_s,
                   .confirm = u"Apply"_s};
   const bool yes = co_await confirmDialog(this, ask);

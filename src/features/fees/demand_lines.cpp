@@ -1,5 +1,6 @@
 #include "features/fees/demand_lines.h"
 
+#include "core/values/month_names.h"
 #include "core/finance/money_text.h"
 #include "features/fees/billing_rules.h"
 
@@ -9,8 +10,6 @@ namespace kavrel::fees {
 
 namespace {
 
-const char16_t *const months[] = {u"April",   u"May",      u"June",     u"July",    u"August",   u"September",
-                                  u"October", u"November", u"December", u"January", u"February", u"March"};
 
 std::optional<QDate> dateOf(const std::optional<QString> &text) {
   if (!text) return std::nullopt;
@@ -31,7 +30,7 @@ int absoluteMonth(const QDate &d) {
 
 int academicMonthIndex(const QString &monthName) {
   for (int i = 0; i < 12; ++i)
-    if (monthName == QStringView(months[i])) return i;
+    if (monthName == kavrel::monthName((i + 3) % 12 + 1)) return i;
   return -1;
 }
 

@@ -1,5 +1,6 @@
 #include "features/fees/demand_receipt_screen.h"
 
+#include "core/values/json.h"
 #include "core/api/erp_api.h"
 #include "core/api/kavrel_api.h"
 #include "core/api/payments_api.h"
@@ -8,6 +9,7 @@
 #include "core/records/options.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -33,14 +35,11 @@ namespace kavrel::fees {
 
 namespace {
 
-const QStringList monthNames{u"April"_s,   u"May"_s,     u"June"_s,     u"July"_s,    u"August"_s,   u"September"_s,
-                             u"October"_s, u"November"_s, u"December"_s, u"January"_s, u"February"_s, u"March"_s};
-
 QString dueText(const std::optional<QString> &due) {
   return due && !due->trimmed().isEmpty() ? *due : u"—"_s;
 }
 
-QString payByText(const std::optional<QDate> &d) { return d ? ymd(*d) : u"—"_s; }
+QString payByText(const std::optional<QDate> &d) { return d ? isoDate(*d) : u"—"_s; }
 
 QString admissionLabel(const StudentRecord &s) { return s.name() + u" ("_s + s.admissionNo + u')'; }
 
@@ -142,7 +141,7 @@ DemandReceiptScreen::DemandReceiptScreen(QWidget *parent) : LoadingScreen(parent
   tillPick_ = choiceBox(u"demandTillMonth"_s, u"Till Month"_s, form);
   for (QComboBox *c : {fromPick_, tillPick_}) {
     c->addItem(u"Select…"_s, QString());
-    for (const QString &m : monthNames) c->addItem(m, m);
+    for (const QString &m : sessionMonthNames(false)) c->addItem(m, m);
   }
   f->addLayout(pair(u"Select Month *"_s, fromPick_, u"Till Month"_s, tillPick_));
   combinedBox_ = new QCheckBox(u"Fee Detail Combined"_s, form);
@@ -247,7 +246,7 @@ void DemandReceiptScreen::setMonths(const QString &from, const QString &till) {
 
 void DemandReceiptScreen::setDue(std::optional<QDate> due) {
   due_ = due;
-  dueButton_->setText(due_ ? u"Due "_s + ymd(*due_) : u"Due date *"_s);
+  dueButton_->setText(due_ ? u"Due "_s + isoDate(*due_) : u"Due date *"_s);
   // the cards read the due date as chosen now, not as built
   redraw();
 }

@@ -1,5 +1,7 @@
 #include "features/fees/fee_receipt.h"
 
+#include "core/values/month_names.h"
+#include "core/values/twelve_hour.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
 #include "core/session/session.h"
@@ -8,6 +10,8 @@
 #include "features/print/pdf_print.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <algorithm>
 #include <QWidget>
 
 namespace kavrel::fees {
@@ -19,14 +23,7 @@ double FeeReceipt::total() const {
 }
 
 QString feeDateTime(const QDateTime &at) {
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const QDate d = at.date();
-  const QTime t = at.time();
-  const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-  auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
-  return two(d.day()) + u' ' + QString::fromLatin1(months[(d.month() + 11) % 12]) + u' ' + QString::number(d.year()) +
-         u", "_s + two(h12) + u':' + two(t.minute()) + (t.hour() < 12 ? u" am"_s : u" pm"_s);
+  return dayMonthYear(at.date(), true) + u", "_s + twelveHourText(at.time());
 }
 
 QString feeReceiptJobName(const FeeReceipt &receipt) {
@@ -64,6 +61,40 @@ QCoro::Task<void> printFeeReceipt(QWidget *context, FeeReceipt receipt) {
   sections.push_back(feeReceiptSection(receipt, school));
   const QString job = feeReceiptJobName(receipt);
   co_await printPages(context, client, job, std::move(sections));
+}
+
+std::optional<FeeReceipt> invoiceReceipt(const QString &invoiceTitle, const std::vector<Json> &payments, const QString &studentName,
+                                         const QString &admissionNo, const QString &klass) {
+  const auto text = [](const Json &row, const char *key) {
+    const auto it = row.is_object() ? row.find(key) : row.end();
+    return row.is_object() && it != row.end() && !it->is_null() ? textOf(*it).trimmed() : QString();
+  };
+  std::vector<const Json *> paid;
+  for (const Json &p : payments) {
+    const QString status = text(p, "status");
+    if (!status.isEmpty() && status != u"success") continue; // a reverted or failed payment received nothing
+    if (readNumber(p.value("amount", Json())).value_or(0) > 0) paid.push_back(&p);
+  }
+  if (paid.empty()) return std::nullopt;
+  std::stable_sort(paid.begin(), paid.end(), [&](const Json *a, const Json *b) { return text(*a, "created_at") < text(*b, "created_at"); });
+  FeeReceipt r;
+  QStringList numbers;
+  for (const Json *p : paid) {
+    if (const QString no = text(*p, "receipt_no"); !no.isEmpty()) numbers << no;
+    r.items.push_back({readNumber(p->value("amount", Json())).value_or(0), 0, invoiceTitle});
+  }
+  const Json &last = *paid.back();
+  r.number = numbers.join(u", "_s);
+  r.mode = text(last, "method");
+  r.reference = text(last, "reference");
+  r.studentName = studentName;
+  r.admissionNo = admissionNo;
+  r.klass = klass;
+  const QString at = text(last, "created_at");
+  r.at = QDateTime::fromString(at, Qt::ISODateWithMs);
+  if (!r.at.isValid()) r.at = QDateTime::fromString(at, Qt::ISODate);
+  if (r.at.isValid()) r.at = r.at.toLocalTime();
+  return r;
 }
 
 } // namespace kavrel::fees

@@ -14,6 +14,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_adjust_common.h"
@@ -48,12 +49,12 @@ DecisionText decisionText(const QString &status) {
   return {u"Reject"_s, u"Reject refund?"_s, u"The money stays with the school. A new request can be made later."_s};
 }
 
-KvTone toneOf(const QString &status) {
-  if (status == u"paid") return KvTone::ok;
-  if (status == u"approved") return KvTone::brand;
-  if (status == u"requested") return KvTone::warn;
-  if (status == u"rejected") return KvTone::danger;
-  return KvTone::neutral;
+AdjustTone toneOf(const QString &status) {
+  if (status == u"paid") return AdjustTone::ok;
+  if (status == u"approved") return AdjustTone::info;
+  if (status == u"requested") return AdjustTone::warn;
+  if (status == u"rejected") return AdjustTone::danger;
+  return AdjustTone::neutral;
 }
 
 
@@ -143,11 +144,11 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   formCol->addWidget(referenceCaption_);
   reference_ = new QLineEdit(form);
   reference_->setObjectName(u"refundReference"_s);
-  reference_->setMaxLength(120);
+  limitLength(reference_, 120);
   referenceCaption_->setBuddy(reference_);
   formCol->addWidget(reference_);
   reason_ = textField(u"refundReason"_s, u"Reason"_s, u"e.g. Withdrawn before term start; excess paid"_s, form);
-  reason_->setMaxLength(1000);
+  limitLength(reason_, 1000);
   addLabelled(formCol, u"Reason"_s, reason_);
   problem_ = problemLine(form, u"refundProblem"_s);
   formCol->addWidget(problem_);
@@ -169,14 +170,29 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   for (const char16_t *s : {u"requested", u"approved", u"paid", u"rejected"})
     status_->addItem(capitalised(QString::fromUtf16(s)), QString::fromUtf16(s));
   flow->addWidget(status_);
-  fromButton_ = new QPushButton(dateButtonText(u"Paid / approved from"_s, {}), filters);
-  fromButton_->setObjectName(u"refundFrom"_s);
-  fromButton_->setProperty("kind", u"outlined"_s);
-  flow->addWidget(fromButton_);
-  toButton_ = new QPushButton(dateButtonText(u"Paid / approved to"_s, {}), filters);
-  toButton_->setObjectName(u"refundTo"_s);
-  toButton_->setProperty("kind", u"outlined"_s);
-  flow->addWidget(toButton_);
+  // each date clears on its own, beside it
+  const auto dateWithClear = [filters, flow](const QString &name, const QString &caption, QPushButton *&button,
+                                             QToolButton *&clear) {
+    auto *box = new QWidget(filters);
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(2);
+    button = new QPushButton(dateButtonText(caption, {}), box);
+    button->setObjectName(name);
+    button->setProperty("kind", u"outlined"_s);
+    line->addWidget(button);
+    clear = new QToolButton(box);
+    clear->setObjectName(name + u"Clear"_s);
+    clear->setIcon(kvIcon(KvIcon::close, Kv::muted));
+    clear->setToolTip(u"Clear"_s);
+    clear->setAccessibleName(u"Clear "_s + caption);
+    clear->setAutoRaise(true);
+    clear->hide();
+    line->addWidget(clear);
+    flow->addWidget(box);
+  };
+  dateWithClear(u"refundFrom"_s, u"Paid / approved from"_s, fromButton_, fromClear_);
+  dateWithClear(u"refundTo"_s, u"Paid / approved to"_s, toButton_, toClear_);
   clear_ = new QPushButton(u"Clear filters"_s, filters);
   clear_->setObjectName(u"clearFilters"_s);
   clear_->setProperty("kind", u"text"_s);
@@ -227,6 +243,8 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
     };
     run(this, from, initial, today);
   };
+  connect(fromClear_, &QToolButton::clicked, this, [this] { setDates(std::nullopt, to_); });
+  connect(toClear_, &QToolButton::clicked, this, [this] { setDates(from_, std::nullopt); });
   connect(fromButton_, &QPushButton::clicked, this, [pick] { pick(true); });
   connect(toButton_, &QPushButton::clicked, this, [pick] { pick(false); });
   connect(studentPick_, &StudentSearchField::changed, this, [this](std::optional<StudentRecord> s) { pickStudent(s); });
@@ -301,6 +319,8 @@ void FeeRefundsScreen::setDates(std::optional<QDate> from, std::optional<QDate> 
   to_ = to;
   fromButton_->setText(dateButtonText(u"Paid / approved from"_s, from_));
   toButton_->setText(dateButtonText(u"Paid / approved to"_s, to_));
+  fromClear_->setVisible(from_.has_value());
+  toClear_->setVisible(to_.has_value());
   redrawList();
 }
 
@@ -342,7 +362,8 @@ void FeeRefundsScreen::redrawList() {
     card.title = who.isEmpty() ? u"—"_s : who;
     const QString status = plainOf(r, "status");
     card.pill = capitalised(status);
-    card.pillTone = toneOf(status);
+    const AdjustColors tone = adjustColors(toneOf(status));
+    card.pillColors = KvToneColors{tone.background, tone.foreground};
     card.mutedLines << u"Invoice "_s + (plainOf(r, "invoice_no").isEmpty() ? u"—"_s : plainOf(r, "invoice_no"));
     QString how = refundMethodLabel(r.value("method", Json()));
     if (const QString ref = plainOf(r, "reference"); !ref.isEmpty()) how += u" · "_s + ref;

@@ -106,6 +106,8 @@ private:
   QPushButton *clear_;
   QPushButton *fromButton_;
   QPushButton *toButton_;
+  QToolButton *fromClear_;
+  QToolButton *toClear_;
   QStackedWidget *stack_;
   QLabel *note_;
   QPushButton *retry_;

@@ -1,5 +1,7 @@
 #include "features/fees/fee_run_dialog.h"
 
+#include "core/values/json.h"
+#include "core/values/count_text.h"
 #include "features/common/kv_theme.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_widgets.h"
@@ -13,7 +15,6 @@
 namespace kavrel::fees {
 
 namespace {
-QString plural(qint64 n, const QString &noun) { return QString::number(n) + u' ' + noun + (n == 1 ? u""_s : u"s"_s); }
 } // namespace
 
 QString monthLabel(const QDate &month) { return periodTitle(FeeHead{}, month).section(u"— "_s, -1); }
@@ -22,9 +23,9 @@ QString feeRunQuestion(const RunPlan &plan, const QDate &due, bool duePast) {
   QStringList names;
   for (const FeeHead &h : plan.dueHeads) names << h.name;
   QString text = QString::number(plan.dueHeads.size()) + (plan.dueHeads.size() == 1 ? u" fee head"_s : u" fee heads"_s) +
-                 u" ("_s + names.join(u", "_s) + u") will be raised for "_s + plural(plan.studentCount, u"student"_s) +
-                 u" — "_s + plural(plan.invoiceCount, u"invoice"_s) + u", "_s + compactMoney(plan.totalAmount) +
-                 u" in all, due "_s + ymd(due) + u"."_s;
+                 u" ("_s + names.join(u", "_s) + u") will be raised for "_s + countText(plan.studentCount, u"student"_s) +
+                 u" — "_s + countText(plan.invoiceCount, u"invoice"_s) + u", "_s + compactMoney(plan.totalAmount) +
+                 u" in all, due "_s + isoDate(due) + u"."_s;
   if (duePast) text += u" That date has already passed, so every one of them will show as overdue."_s;
   if (!plan.unmatchedHeads.empty()) {
     QStringList parts;
@@ -39,7 +40,7 @@ QString feeRunQuestion(const RunPlan &plan, const QDate &due, bool duePast) {
 
 QString feeRunOutcome(int invoices, int skipped) {
   if (invoices == 0) return u"Nothing new to raise — all "_s + QString::number(skipped) + u" were already billed."_s;
-  QString text = u"Raised "_s + plural(invoices, u"invoice"_s);
+  QString text = u"Raised "_s + countText(invoices, u"invoice"_s);
   if (skipped) text += u", skipped "_s + QString::number(skipped) + u" already billed"_s;
   return text + u"."_s;
 }
@@ -97,7 +98,7 @@ void GeneratePeriodDialog::chooseMonth(int option) {
 }
 
 void GeneratePeriodDialog::redraw() {
-  dueButton_->setText(ymd(due_));
+  dueButton_->setText(isoDate(due_));
   showProblem(warning_, feeDueIsPast(due_, today_)
                             ? std::optional<QString>(u"This date has already passed — every invoice raised will be "
                                                      "overdue the moment it is created."_s)

@@ -3,6 +3,7 @@
 #include "core/finance/money_text.h"
 #include "core/files/csv.h"
 #include "core/records/doc_list_callbacks.h"
+#include "core/values/rupee_text.h"
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
 #include "features/common/paste_dialog.h"
@@ -233,7 +234,7 @@ QCoro::Task<void> feeLateFee(QWidget *context, Json doc, records::DocToolApply a
   if (!got || got->value(u"amount"_s).isEmpty()) co_return;
   const QString amount = got->value(u"amount"_s), grace = got->value(u"grace"_s);
   DocChange change = lateFeeChange(amount, grace);
-  co_await apply(std::move(change), u"Late fee set to ₹"_s + amount);
+  co_await apply(std::move(change), u"Late fee set to "_s + inrFigure(amount));
 }
 
 QCoro::Task<void> feeDiscount(QWidget *context, Json doc, records::DocToolApply apply) {
@@ -289,7 +290,7 @@ QDialog *buildPreview(QWidget *context, const Json &doc) {
   const Json late = doc.is_object() && doc.value("lateFee", Json()).is_object() ? doc["lateFee"] : Json::object();
   if (const QString amount = textAt(late, "amount"); !amount.isEmpty()) {
     const QString grace = textAt(late, "grace");
-    auto *line = new QLabel(u"Late fee configured: ₹"_s + amount +
+    auto *line = new QLabel(u"Late fee configured: "_s + inrFigure(amount) +
                                 (grace.isEmpty() ? QString() : u" after a "_s + grace + u"-day grace period"_s) + u"."_s,
                             dialog);
     line->setObjectName(u"previewLateFee"_s);

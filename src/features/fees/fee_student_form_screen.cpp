@@ -1,5 +1,7 @@
 #include "features/fees/fee_student_form_screen.h"
 
+#include "core/values/count_text.h"
+#include "core/values/rupee_text.h"
 #include "core/api/erp_api.h"
 #include "core/api/kavrel_api.h"
 #include "core/api/payments_api.h"
@@ -35,8 +37,6 @@ namespace {
 const QString sessionWise = u"Session Wise Student"_s;
 const QString classWise = u"Class Wise Student"_s;
 const QString oneOfClass = u"Class Wise Particular Student"_s;
-
-QString plural(qint64 n) { return n == 1 ? QString() : u"s"_s; }
 
 // A caption over a field, in its own widget so the pair can be hidden together.
 QWidget *captioned(const QString &caption, QWidget *field, QWidget *parent) {
@@ -387,20 +387,19 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
   QString question;
   switch (action_) {
   case FeeFormAction::discount:
-    question = u"Apply "_s + (percent_ ? shown + u"%"_s : u"₹"_s + shown) + u" off the open dues of "_s +
-               QString::number(n) + u" student"_s + plural(n) + u"? A discount cannot be reverted."_s;
+    question = u"Apply "_s + (percent_ ? shown + u"%"_s : inrFigure(shown)) + u" off the open dues of "_s +
+               countText(n, u"student"_s) + u"? A discount cannot be reverted."_s;
     break;
   case FeeFormAction::extraFee:
-    question = u"Add "_s + feeType_ + u" of ₹"_s + shown + u" to the dues of "_s + QString::number(n) + u" student"_s +
-               plural(n) + u"? It cannot be reverted."_s;
+    question = u"Add "_s + feeType_ + u" of "_s + inrFigure(shown) + u" to the dues of "_s + countText(n, u"student"_s) +
+               u"? It cannot be reverted."_s;
     break;
   case FeeFormAction::payment:
-    question = u"Create and collect "_s + feeType_ + u" of ₹"_s + shown + u" for "_s + QString::number(n) +
-               u" student"_s + plural(n) + u"?"_s;
+    question = u"Create and collect "_s + feeType_ + u" of "_s + inrFigure(shown) + u" for "_s + countText(n, u"student"_s) + u"?"_s;
     break;
   }
   if (before > 0)
-    question += u" The "_s + QString::number(before) + u" student"_s + plural(before) + u" done before the stop "_s +
+    question += u" The "_s + countText(before, u"student"_s) + u" done before the stop "_s +
                 (before == 1 ? u"is"_s : u"are"_s) + u" left out."_s;
   QPointer<FeeStudentFormScreen> self(this);
   const bool yes = co_await askYesNo(this, title(), question, u"Cancel"_s, u"Confirm"_s);
@@ -472,10 +471,10 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
     const qint64 done = progress.done, skipped = progress.skipped;
     const QString sum = QString::number(qint64(std::llround(rupeesOf(progress.totalPaise))));
     if (action == FeeFormAction::discount)
-      result_ = QString::number(done) + u" student"_s + plural(done) + u" discounted (₹"_s + sum + u" in total)"_s +
+      result_ = countText(done, u"student"_s) + u" discounted ("_s + inrFigure(sum) + u" in total)"_s +
                 (skipped > 0 ? u", "_s + QString::number(skipped) + u" had nothing outstanding"_s : QString()) + u"."_s;
     else
-      result_ = QString::number(done) + u" student"_s + plural(done) + u" · ₹"_s + sum + u" "_s +
+      result_ = countText(done, u"student"_s) + u" · "_s + inrFigure(sum) + u" "_s +
                 (action == FeeFormAction::payment ? u"collected"_s : u"added to dues"_s) + u"."_s;
     amount_->clear();
     if (reference_) reference_->clear();

@@ -1,5 +1,6 @@
 #include "features/fees/fee_widgets.h"
 
+#include "core/values/json.h"
 #include "features/common/loading_panel.h"
 
 #include "core/finance/payment_texts.h"
@@ -199,8 +200,6 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate
   co_return chosen;
 }
 
-QString ymd(const QDate &d) { return d.toString(u"yyyy-MM-dd"_s); }
-
 QCoro::Task<bool> askYesNo(QWidget *parent, const QString &title, const QString &text, const QString &no,
                            const QString &yes) {
   auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
@@ -218,16 +217,6 @@ QCoro::Task<bool> askYesNo(QWidget *parent, const QString &title, const QString 
   });
   co_await openAndWait(box);
   co_return chosen;
-}
-
-QString failureMessage(std::exception_ptr failure, const QString &otherwise) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiError &e) {
-    return e.message;
-  } catch (...) {
-    return otherwise;
-  }
 }
 
 } // namespace kavrel::fees

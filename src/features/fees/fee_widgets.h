@@ -4,6 +4,7 @@
 // count once.
 #include "core/values/json.h"
 #include "core/values/kv.h"
+#include "features/common/save_failure.h"
 
 #include <QDate>
 #include <QLabel>
@@ -23,9 +24,6 @@ class LoadingPanel;
 }
 
 namespace kavrel::fees {
-
-// The service error's message of a failure, else `otherwise`.
-QString failureMessage(std::exception_ptr failure, const QString &otherwise);
 
 // The signed-in session's client, reached from any widget under the app scope; null without one.
 ApiClient *clientOf(const QWidget *w);
@@ -70,7 +68,6 @@ QString referenceHint(const QString &mode);
 
 // The calendar in a small dialog; nothing when cancelled.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate earliest, QDate latest);
-QString ymd(const QDate &d);
 
 // A question with two answers; true for `yes`. The dialog is named "ask".
 QCoro::Task<bool> askYesNo(QWidget *parent, const QString &title, const QString &text, const QString &no,

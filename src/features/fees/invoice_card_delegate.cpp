@@ -138,24 +138,37 @@ void InvoiceCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
   p->restore();
 }
 
+std::optional<CardAction> InvoiceCardDelegate::buttonAt(const QStyleOptionViewItem &option, const QModelIndex &index,
+                                                        QPoint at) {
+  if (!owes(index.data(InvoiceListModel::StatusRole).toString())) return std::nullopt;
+  const QRect inner = option.rect.adjusted(inset, 0, -inset, 0);
+  for (CardAction a : {CardAction::record, CardAction::remind, CardAction::cancel}) {
+    const QRect r = buttonRect(option.rect, a);
+    if (r.right() <= inner.right() && r.contains(at)) return a;
+  }
+  return std::nullopt;
+}
+
 bool InvoiceCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
                                       const QModelIndex &index) {
-  if (event->type() != QEvent::MouseButtonRelease) return false;
+  const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  if (!press && event->type() != QEvent::MouseButtonRelease) return false;
   auto *mouse = static_cast<QMouseEvent *>(event);
   if (mouse->button() != Qt::LeftButton) return false;
   const int row = index.data(InvoiceListModel::InvoiceRole).toInt();
-  const QString status = index.data(InvoiceListModel::StatusRole).toString();
-  if (owes(status)) {
-    const QRect inner = option.rect.adjusted(inset, 0, -inset, 0);
-    for (CardAction a : {CardAction::record, CardAction::remind, CardAction::cancel}) {
-      const QRect r = buttonRect(option.rect, a);
-      if (r.right() <= inner.right() && r.contains(mouse->position().toPoint())) {
-        Q_EMIT action(row, a);
-        return true;
-      }
-    }
+  const std::optional<CardAction> at = buttonAt(option, index, mouse->position().toPoint());
+  if (press) {
+    // a double-click is no second press: its first click already did what it does
+    if (event->type() == QEvent::MouseButtonDblClick) pressed_.reset();
+    else pressed_ = Press{row, at};
+    return false; // the view still selects and focuses the card
   }
-  Q_EMIT opened(row);
+  // A click acts only where it started: a button that came under the pointer while it was
+  // down (the card grew, the list moved) never takes it, and neither does the card.
+  const std::optional<Press> started = std::exchange(pressed_, std::nullopt);
+  if (!started || started->row != row || started->action != at) return true;
+  if (at) Q_EMIT action(row, *at);
+  else Q_EMIT opened(row);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QWheelEvent>
 #include <QStyledItemDelegate>
+#include <optional>
 
 namespace kavrel::fees {
 
@@ -23,10 +24,20 @@ public:
 
   // Where the buttons of a card in `rect` are drawn.
   static QRect buttonRect(const QRect &card, CardAction which);
+  // The button drawn at `at` on the card of `index`, if any.
+  static std::optional<CardAction> buttonAt(const QStyleOptionViewItem &option, const QModelIndex &index, QPoint at);
 
 Q_SIGNALS:
   void action(int invoiceRow, kavrel::fees::CardAction which);
   void opened(int invoiceRow);
+
+private:
+  // Where the left button went down: the card's row, and the button under it then.
+  struct Press {
+    int row;
+    std::optional<CardAction> action;
+  };
+  std::optional<Press> pressed_;
 };
 
 // The list is as tall as its cards and scrolls with the page around it.

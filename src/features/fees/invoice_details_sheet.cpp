@@ -5,6 +5,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_theme.h"
+#include "features/common/stray_click_guard.h"
 #include "features/fees/fee_widgets.h"
 #include "features/fees/sheet_column.h"
 
@@ -71,13 +72,16 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(Invoice invoice, std::vector<Fact> fact
   actionsRow->setObjectName(u"detailsActions"_s);
   auto *buttons = new FlowLayout(actionsRow, 8);
   buttons->setContentsMargins(0, 0, 0, 0);
-  auto *receipt = new QPushButton(u"Download receipt"_s, host);
-  receipt->setObjectName(u"downloadReceipt"_s);
-  receipt->setProperty("kind", u"outlined"_s);
-  connect(receipt, &QPushButton::clicked, this, [a = actions.receipt] {
-    if (a) a();
-  });
-  buttons->addWidget(receipt);
+  // a receipt is of money received: only an invoice with a payment has one
+  if (moneyOf(invoice_.amountPaid) > 0) {
+    auto *receipt = new QPushButton(u"Download receipt"_s, host);
+    receipt->setObjectName(u"downloadReceipt"_s);
+    receipt->setProperty("kind", u"outlined"_s);
+    connect(receipt, &QPushButton::clicked, this, [a = actions.receipt] {
+      if (a) a();
+    });
+    buttons->addWidget(receipt);
+  }
   if (invoice_.isPayable()) {
     auto *record = filledButton(u"Record payment"_s, u"detailsRecord"_s, host);
     connect(record, &QPushButton::clicked, this, [this, a = actions.record] {
@@ -88,6 +92,8 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(Invoice invoice, std::vector<Fact> fact
     auto *remind = new QPushButton(u"Send reminder"_s, host);
     remind->setObjectName(u"detailsRemind"_s);
     remind->setProperty("kind", u"outlined"_s);
+    // it sends to a family at once: the click that opened the sheet never reaches it
+    guardStrayClicks(remind);
     connect(remind, &QPushButton::clicked, this, [a = actions.remind] {
       if (a) a();
     });

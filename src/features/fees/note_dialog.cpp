@@ -1,6 +1,7 @@
 #include "features/fees/note_dialog.h"
 
 #include "features/common/kv_theme.h"
+#include "features/common/length_limit.h"
 #include "platform/dialog_wait.h"
 
 #include <QDialog>
@@ -59,7 +60,7 @@ QDialog *buildNote(QWidget *context, const NoteDialogArgs &args) {
   field->setAccessibleName(args.fieldLabel);
   field->setPlaceholderText(args.fieldHint);
   const int max = std::max(1, args.maxLength);
-  field->setMaxLength(max);
+  limitLength(field, max);
   caption->setBuddy(field);
   box->addWidget(field);
   auto *counter = new QLabel(u"0/"_s + QString::number(max), dialog);

@@ -7,6 +7,7 @@
 #include "core/finance/payment_texts.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/invoice_due.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -23,6 +24,7 @@
 #include "features/common/kv_icons.h"
 
 #include <QFuture>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,10 +89,13 @@ void ParentFeesScreen::present(const Json &) {
   redraw();
 }
 
-QString familyStatusText(const Invoice &inv, bool canPay) {
+QString familyStatusText(const Invoice &inv, bool canPay, const QDate &today) {
   if (inv.status == u"paid" || inv.status == u"cancelled") return inv.status;
-  if (inv.outstanding() > 0)
-    return u"due "_s + platformShortDate(inv.dueDate) + (canPay ? QString() : u" · pay at the office"_s);
+  if (inv.outstanding() > 0) {
+    // a bill past its date says so, as the office's and the student's lists do
+    const QString when = (invoiceOverdue(inv, today) ? u"overdue · was due "_s : u"due "_s) + platformShortDate(inv.dueDate);
+    return when + (canPay ? QString() : u" · pay at the office"_s);
+  }
   return inv.status;
 }
 
@@ -150,12 +155,8 @@ void ParentFeesScreen::redraw() {
   for (const Invoice &inv : open) duePaise += paiseOf(inv.outstanding());
   for (const Invoice &inv : invoices_) paidPaise += paiseOf(readNumber(inv.amountPaid).value_or(0));
   const double dueNow = rupeesOf(duePaise), paid = rupeesOf(paidPaise);
-  const Invoice *nextDue = nullptr;
-  for (const Invoice &inv : open)
-    if (inv.dueDate && !inv.dueDate->isEmpty()) {
-      nextDue = &inv;
-      break;
-    }
+  const std::optional<QString> nextDue = nextDueDate(open, Clock::today());
+  const bool late = std::any_of(open.begin(), open.end(), [](const Invoice &inv) { return invoiceOverdue(inv, Clock::today()); });
   const std::optional<Invoice> toPay = canPay() && !open.empty() ? std::optional<Invoice>(open.front()) : std::nullopt;
   QPointer<ParentFeesScreen> self(this);
   const auto payFirst = [self] {
@@ -177,8 +178,8 @@ void ParentFeesScreen::redraw() {
       {KvIcon::document, QString::number(open.size()), u"Open"_s, u"Show"_s, [self] {
          if (self) self->showOpen();
        }},
-      {KvIcon::wallet, open.empty() ? u"No dues"_s : nextDue ? platformShortDate(nextDue->dueDate) : u"No date"_s, u"Next due"_s,
-       std::nullopt, {}}};
+      {KvIcon::wallet, open.empty() ? u"No dues"_s : nextDue ? platformShortDate(nextDue) : late ? u"Overdue"_s : u"No date"_s,
+       u"Next due"_s, std::nullopt, {}}};
   auto *grid = portals::phoneFitTiles(new DashTileGrid(tiles, host));
   grid->setObjectName(u"familyFeeTiles"_s);
   list_->addWidget(grid);
@@ -204,7 +205,7 @@ void ParentFeesScreen::redraw() {
   for (const Invoice &inv : shown) {
     QStringList parts;
     if (inv.studentName && !inv.studentName->trimmed().isEmpty()) parts << *inv.studentName;
-    if (const QString st = familyStatusText(inv, canPay()); !st.trimmed().isEmpty()) parts << st;
+    if (const QString st = familyStatusText(inv, canPay(), Clock::today()); !st.trimmed().isEmpty()) parts << st;
     const QString figure = platformInr(familyFigure(inv));
     const QString id = inv.id;
     auto *row = new PlatformRow({.icon = KvIcon::wallet,

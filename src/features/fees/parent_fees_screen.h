@@ -4,6 +4,7 @@
 #include "features/common/loading_screen.h"
 #include "features/fees/razorpay_checkout_io.h"
 
+#include <QDate>
 #include <memory>
 
 class QLabel;
@@ -13,7 +14,7 @@ class QVBoxLayout;
 namespace kavrel::fees {
 
 // What the family's fee list shows of an invoice: the status text and the figure.
-QString familyStatusText(const Invoice &invoice, bool canPay);
+QString familyStatusText(const Invoice &invoice, bool canPay, const QDate &today);
 double familyFigure(const Invoice &invoice);
 // Titles over 18 characters: the first 17 and "…".
 QString shortTitle(const QString &text);

@@ -3,6 +3,8 @@
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
+#include "core/values/clock.h"
+#include "core/values/invoice_due.h"
 #include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
@@ -96,7 +98,7 @@ QString receivedTitle(const Json &payment) {
 
 QString receivedSubtitle(const Json &payment) {
   QStringList parts;
-  if (const QString m = documentText(payment, "method"); !m.isEmpty()) parts << m;
+  if (const QString m = documentText(payment, "method"); !m.isEmpty()) parts << paymentModeLabel(m);
   if (const QString ref = documentText(payment, "reference"); !ref.isEmpty()) parts << u"Transaction ID "_s + ref;
   const qint64 late = wholeNumber(documentNumber(payment, "days_late")).value_or(0);
   if (late > 0) parts << daysText(late) + u" late"_s;
@@ -106,6 +108,15 @@ QString receivedSubtitle(const Json &payment) {
 QString documentText(const Json &map, const char *key) {
   if (!map.is_object() || !map.contains(key) || map.at(key).is_null()) return {};
   return textOf(map.at(key));
+}
+
+bool documentOverdue(const Json &doc, const QDate &today) {
+  Invoice inv;
+  inv.status = documentText(doc, "status");
+  inv.amount = documentText(doc, "amount");
+  inv.amountPaid = documentText(doc, "amount_paid");
+  if (const QString due = documentText(doc, "due_date"); !due.isEmpty()) inv.dueDate = due;
+  return invoiceOverdue(inv, today);
 }
 
 FeeDocumentScreen::FeeDocumentScreen(const QString &name, const QString &title, QString failure, int width, QWidget *parent)
@@ -183,6 +194,12 @@ void ParentInvoiceScreen::layout(const Json &data, QVBoxLayout *column, QWidget 
     auto *cancelled = plainLine(u"CANCELLED"_s, card, 12.5, 700, Kv::danger);
     cancelled->setAlignment(Qt::AlignRight);
     right->addWidget(cancelled);
+  } else if (documentOverdue(data, Clock::today())) {
+    // past its date and still owed: marked as the office's and the student's lists mark it
+    auto *late = plainLine(u"OVERDUE"_s, card, 12.5, 700, Kv::danger);
+    late->setObjectName(u"invoiceOverdue"_s);
+    late->setAlignment(Qt::AlignRight);
+    right->addWidget(late);
   }
   top->addLayout(right);
   col->addLayout(top);

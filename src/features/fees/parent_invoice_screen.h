@@ -4,6 +4,7 @@
 #include "core/values/json.h"
 #include "features/common/loading_screen.h"
 
+#include <QDate>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +33,8 @@ QString daysText(qint64 days);
 
 // A member as text; "" when missing or null.
 QString documentText(const Json &map, const char *key);
+// An invoice document still owed past its due date (invoiceOverdue).
+bool documentOverdue(const Json &doc, const QDate &today);
 
 // A screen that shows one document the server sends whole, in one card.
 class FeeDocumentScreen : public LoadingScreen {

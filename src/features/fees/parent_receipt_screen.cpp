@@ -1,4 +1,5 @@
 #include "core/api/payments_api.h"
+#include "core/finance/payment_texts.h"
 #include "core/values/platform_format.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -35,7 +36,7 @@ std::vector<std::pair<QString, QString>> receiptRows(const Json &doc) {
                                                 {u"Date"_s, platformShortDate(documentText(doc, "date"))},
                                                 {u"Towards"_s, towards}};
   if (const QString who = documentText(invoice, "student_name"); !who.isEmpty()) rows.push_back({u"For"_s, who});
-  rows.push_back({u"Method"_s, documentText(doc, "method")});
+  rows.push_back({u"Method"_s, paymentModeLabel(documentText(doc, "method"))});
   if (doc.is_object() && doc.contains("transaction") && !doc.at("transaction").is_null())
     rows.push_back({u"Transaction ID"_s, textOf(doc.at("transaction"))});
   rows.push_back({u"Bill total"_s, platformInr(documentNumber(invoice, "amount"))});

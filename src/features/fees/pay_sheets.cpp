@@ -1,4 +1,5 @@
 // The pay sheet and the one-step collect sheet.
+#include "core/values/json.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
@@ -234,7 +235,7 @@ void CollectFeeSheet::redraw() {
   list_->clear();
   if (!chosen_)
     for (const StudentRecord *s : matches()) list_->addItem(s->name() + u"\n"_s + s->admissionNo);
-  dateButton_->setText(date_ ? ymd(*date_) : u"Today"_s);
+  dateButton_->setText(date_ ? isoDate(*date_) : u"Today"_s);
 }
 
 QCoro::Task<void> CollectFeeSheet::save() {
@@ -262,7 +263,7 @@ QCoro::Task<void> CollectFeeSheet::save() {
             {"student_name", ss(student.name())},
             {"title", ss(feeType_->currentText())},
             {"amount", amountJson(*amount.amount)}};
-  if (date_) body["due_date"] = ss(ymd(*date_));
+  if (date_) body["due_date"] = ss(isoDate(*date_));
   const QString reference = reference_->text().trimmed();
   PaymentsApi api(once_.through(*client));
   std::optional<QString> failure;

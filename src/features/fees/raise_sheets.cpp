@@ -1,7 +1,9 @@
 // The raise sheet (one bill for one student) and the fee item sheet.
+#include "core/values/json.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/session/session.h"
+#include "core/values/rupee_text.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -86,7 +88,7 @@ RaiseSheet::RaiseSheet(std::vector<Json> feeItems, std::vector<StudentRecord> st
     item_->addItem(u"One-off — type it below"_s, QString());
     for (const Json &it : items_) {
       const Json amount = it.value("amount", Json(0));
-      item_->addItem(textOf(it.value("name", Json(""))) + u" · ₹"_s + textOf(amount.is_null() ? Json(0) : amount),
+      item_->addItem(textOf(it.value("name", Json(""))) + u" · "_s + inrFigure(textOf(amount.is_null() ? Json(0) : amount)),
                      textOf(it.value("id", Json(""))));
     }
     addLabelled(box, u"Fee head"_s, item_);
@@ -148,7 +150,7 @@ void RaiseSheet::redraw() {
     row->setData(Qt::AccessibleTextRole, QString(s->name() + (picked ? u", chosen"_s : QString())));
   }
   oneOff_->setVisible(!(item_ && item_->currentIndex() > 0));
-  dueButton_->setText(due_ ? ymd(*due_) : u"Pick a date"_s);
+  dueButton_->setText(due_ ? isoDate(*due_) : u"Pick a date"_s);
   submit_->setEnabled(ready() && !busy_);
 }
 
@@ -168,7 +170,7 @@ QCoro::Task<void> RaiseSheet::raise() {
     body["title"] = ss(purpose_->text().trimmed());
     body["amount"] = amountJson(*amount.amount);
   }
-  if (due_) body["due_date"] = ss(ymd(*due_));
+  if (due_) body["due_date"] = ss(isoDate(*due_));
   ApiClient *client = clientOf(this);
   if (!client) co_return;
   busy_ = true;
@@ -237,7 +239,7 @@ FeeItemSheet::FeeItemSheet(QStringList classNames, QWidget *parent) : BottomShee
 }
 
 void FeeItemSheet::redraw() {
-  dueButton_->setText(due_ ? ymd(*due_) : u"Pick a date"_s);
+  dueButton_->setText(due_ ? isoDate(*due_) : u"Pick a date"_s);
   submit_->setEnabled(!busy_ && !name_->text().trimmed().isEmpty() && !amount_->text().trimmed().isEmpty());
 }
 
@@ -252,7 +254,7 @@ QCoro::Task<void> FeeItemSheet::save() {
   if (const QString c = class_->currentData().toString(); !c.isEmpty()) parts << u"For "_s + c;
   if (const QString d = description_->text().trimmed(); !d.isEmpty()) parts << d;
   Json body{{"name", ss(name_->text().trimmed())}, {"amount", amountJson(*amount.amount)}};
-  if (due_) body["due_date"] = ss(ymd(*due_));
+  if (due_) body["due_date"] = ss(isoDate(*due_));
   if (!parts.isEmpty()) body["description"] = ss(parts.join(u" · "_s));
   ApiClient *client = clientOf(this);
   if (!client) co_return;

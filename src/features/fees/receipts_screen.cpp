@@ -1,5 +1,8 @@
 #include "features/fees/receipts_screen.h"
 
+#include "core/values/month_names.h"
+#include "core/values/platform_format.h"
+#include "core/values/rupee_text.h"
 #include "core/api/payments_api.h"
 #include "core/finance/payment_texts.h"
 #include "core/session/session.h"
@@ -37,12 +40,12 @@ QString text(const Json &row, const char *key) {
 
 bool isReverted(const Json &row) { return text(row, "status") == u"reverted"; }
 
-QString firstLine(const Json &row) { return receiptNoOf(row) + u" · ₹"_s + text(row, "amount"); }
+QString firstLine(const Json &row) { return receiptNoOf(row) + u" · "_s + inrFigure(text(row, "amount")); }
 
 QString secondLine(const Json &row) {
   QStringList parts;
-  for (const QString &p : {text(row, "student_name"), text(row, "invoice_title"), text(row, "method"),
-                           text(row, "created_at").section(u'T', 0, 0)})
+  for (const QString &p : {text(row, "student_name"), text(row, "invoice_title"), platformTitleCase(text(row, "method")),
+                           shownDay(text(row, "created_at"))})
     if (!p.isEmpty()) parts << p;
   return parts.join(u" · "_s);
 }
@@ -110,7 +113,7 @@ public:
 
 QString revertQuestion(const Json &row) {
   const QString title = text(row, "invoice_title");
-  return u"₹"_s + text(row, "amount") + u" goes back onto \""_s + (title.isEmpty() ? u"the invoice"_s : title) +
+  return inrFigure(text(row, "amount")) + u" goes back onto \""_s + (title.isEmpty() ? u"the invoice"_s : title) +
          u"\". The receipt is kept, marked reverted."_s;
 }
 

@@ -11,6 +11,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
@@ -169,7 +170,7 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
   typeDetail_->setObjectName(u"awardTypeDetail"_s);
   formCol->addWidget(typeDetail_);
   reason_ = textField(u"awardReason"_s, u"Reason"_s, u"e.g. Sibling in Class 3"_s, form_);
-  reason_->setMaxLength(500);
+  limitLength(reason_, 500);
   addLabelled(formCol, u"Reason"_s, reason_);
   problem_ = problemLine(form_, u"awardProblem"_s);
   formCol->addWidget(problem_);
@@ -268,6 +269,10 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
                                ? u"Needs approval: it lands below as pending."_s
                                : u"Approved as it is awarded."_s);
   });
+  connect(this, &LoadingScreen::failed, this, [this] {
+    typesLoading_ = false;
+    fillTypes();
+  });
   connect(submit_, &QPushButton::clicked, this, [this] { award(); });
   connect(list_, &CardListView::action, this, [this](int row, const QString &key) {
     if (row < 0 || row >= int(shown_.size()) || key == u"open") return;
@@ -279,6 +284,9 @@ QCoro::Task<Json> StudentConcessionsScreen::fetch() {
   ApiClient *base = clientOf(this);
   if (!base) throw ApiError(0, u"Not signed in."_s);
   ApiClient &c = freshRead() ? base->fresh() : *base;
+  // the picker says the types are coming until they are here
+  typesLoading_ = true;
+  fillTypes();
   auto out = fetched_;
   auto read1 = [&c]() -> QCoro::Task<std::vector<Json>> { co_return co_await ErpApi(c).academicYears(); };
   const auto years = co_await tryLoad<std::vector<Json>>(read1);
@@ -307,6 +315,7 @@ void StudentConcessionsScreen::present(const Json &) {
     if (chosen) yearId_ = plainOf(*chosen, "id");
   }
   fillYears();
+  typesLoading_ = false;
   typesFailed_ = !fetched_->types.has_value();
   types_ = fetched_->types.value_or(std::vector<Json>{});
   fillTypes();
@@ -327,7 +336,7 @@ void StudentConcessionsScreen::fillYears() {
 
 void StudentConcessionsScreen::fillTypes() {
   // with no type to award, the card holds the reason alone
-  const bool none = typesFailed_ || types_.empty();
+  const bool none = !typesLoading_ && (typesFailed_ || types_.empty());
   typesLine_->setText(typesFailed_ ? u"Couldn't load the concession types."_s
                                    : u"No concession types are set up yet. Add one in Fee Structure & Concessions first."_s);
   typesLine_->setVisible(none);
@@ -340,7 +349,7 @@ void StudentConcessionsScreen::fillTypes() {
     if (t.is_object() && t.value("is_active", Json(true)) == Json(false)) continue; // switched off: not awarded
     type_->addItem(plainOf(t, "name") + u" · "_s + concessionValueText(t), plainOf(t, "id"));
   }
-  type_->setPlaceholderText(u"Select…"_s);
+  type_->setPlaceholderText(typesLoading_ ? u"Loading…"_s : u"Select…"_s);
   type_->setCurrentIndex(type_->findData(keptType));
 }
 

@@ -76,6 +76,7 @@ private:
   QString yearId_;
   std::vector<Json> types_;
   bool typesFailed_ = false;
+  bool typesLoading_ = false;
   std::vector<Json> awards_;
   bool awardsBusy_ = false;
   std::optional<QString> awardsError_;

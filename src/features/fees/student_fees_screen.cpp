@@ -1,10 +1,12 @@
 #include "features/fees/student_fees_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/invoice_due.h"
 #include "features/common/app_scope.h"
 #include "features/common/family_bits.h"
 #include "features/common/kpi.h"
@@ -97,20 +99,20 @@ QCoro::Task<void> StudentFeesScreen::loadPayments() {
   redraw();
 }
 
-FeeTotals feeTotals(const std::vector<Invoice> &invoices) {
+FeeTotals feeTotals(const std::vector<Invoice> &invoices, const QDate &today) {
   FeeTotals t;
-  qint64 billed = 0, paid = 0;
+  qint64 billed = 0, paid = 0, owed = 0;
   for (const Invoice &inv : invoices) {
-    // a cancelled bill is owed by nobody: counted, its unpaid rest would read as outstanding
-    if (inv.status == u"cancelled") continue;
-    billed += paiseOf(moneyOf(inv.amount));
-    paid += paiseOf(moneyOf(inv.amountPaid));
-    if (inv.status == u"paid" || !inv.dueDate || inv.dueDate->isEmpty()) continue;
-    if (!t.nextDue || *inv.dueDate < *t.nextDue) t.nextDue = *inv.dueDate;
+    const qint64 amount = paiseOf(moneyOf(inv.amount)), amountPaid = paiseOf(moneyOf(inv.amountPaid));
+    billed += amount;
+    paid += amountPaid;
+    // a cancelled bill is owed by nobody: its unpaid rest is no outstanding
+    if (inv.status != u"cancelled") owed += amount - amountPaid;
   }
+  t.nextDue = nextDueDate(invoices, today);
   t.billed = rupeesOf(billed);
   t.paid = rupeesOf(paid);
-  t.outstanding = rupeesOf(billed - paid);
+  t.outstanding = rupeesOf(std::max<qint64>(0, owed));
   if (billed > 0) t.paidPercent = wholeNumber(std::round(double(paid) * 100.0 / double(billed))).value_or(0);
   return t;
 }
@@ -128,7 +130,7 @@ std::vector<std::pair<QString, QString>> studentReceiptFacts(const Json &payment
           {u"Amount"_s, platformInr(moneyOf(text(payment, "amount")))},
           {u"Method"_s, platformTitleCase(text(payment, "method"))},
           {u"Reference"_s, reference.isEmpty() ? u"—"_s : reference},
-          {u"Date"_s, created.size() >= 20 ? created.left(10) : u"—"_s},
+          {u"Date"_s, created.size() >= 20 ? shownDay(created) : u"—"_s},
           {u"Status"_s, platformTitleCase(text(payment, "status"))}};
 }
 
@@ -147,6 +149,7 @@ KvTone invoiceTone(const QString &status) {
   if (status == u"paid") return KvTone::ok;
   if (status == u"partial") return KvTone::brand;
   if (status == u"pending" || status == u"unpaid") return KvTone::warn;
+  if (status == u"overdue") return KvTone::danger;
   return KvTone::neutral;
 }
 
@@ -159,7 +162,7 @@ void StudentFeesScreen::redraw() {
   }
   QWidget *host = list_->parentWidget();
   list_->addWidget(greyLine(u"Fee payments, dues and receipts."_s, host));
-  const FeeTotals t = feeTotals(invoices_);
+  const FeeTotals t = feeTotals(invoices_, Clock::today());
   const QString next = t.nextDue ? platformShortDate(t.nextDue) : QString();
   auto *tiles = new CountTiles({{u"Total fee"_s, Json(ss(platformInr(t.billed))), KvIcon::wallet, Kv::brand},
                                 {u"Paid · "_s + QString::number(t.paidPercent) + u"% completed"_s,
@@ -177,7 +180,8 @@ void StudentFeesScreen::redraw() {
     QStringList parts{platformInr(amount), u"paid "_s + platformInr(paid), u"due "_s + platformInr(amount - paid)};
     if (inv.dueDate && !inv.dueDate->isEmpty()) parts << u"by "_s + platformShortDate(inv.dueDate);
     const QString subtitle = parts.join(u" · "_s);
-    auto *chip = new KvChip(platformTitleCase(inv.status), invoiceTone(inv.status), host);
+    const QString status = invoiceOverdue(inv, Clock::today()) ? u"overdue"_s : inv.status;
+    auto *chip = new KvChip(platformTitleCase(status), invoiceTone(status), host);
     auto *row = new PlatformRow({.icon = KvIcon::document, .title = inv.title, .subtitle = subtitle, .trailing = chip}, host);
     row->setAccessibleName(inv.title + u", "_s + subtitle + u", "_s + chip->label());
     row->setToolTip(plainToolTip(inv.title + u"\n"_s + subtitle));

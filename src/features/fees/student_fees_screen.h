@@ -17,15 +17,17 @@ namespace kavrel::fees {
 // first; a failed read of one invoice's payments leaves that invoice's out.
 QCoro::Task<std::vector<Json>> paymentsOf(ApiClient &client, std::vector<Invoice> invoices);
 
-// What the student's invoices add up to; cancelled ones are left out.
+// What the student's invoices add up to. Every invoice raised counts in the total and in what
+// was paid, a cancelled one too; what is outstanding is owed on the others only, since nobody
+// owes a cancelled bill.
 struct FeeTotals {
   double billed = 0;
   double paid = 0;
   double outstanding = 0;
   qint64 paidPercent = 0;
-  std::optional<QString> nextDue; // the earliest due date of an invoice neither paid nor cancelled
+  std::optional<QString> nextDue; // the next due date still ahead (nextDueDate)
 };
-FeeTotals feeTotals(const std::vector<Invoice> &invoices);
+FeeTotals feeTotals(const std::vector<Invoice> &invoices, const QDate &today);
 // The printed receipt of one payment: its job name and its facts.
 QString studentReceiptJob(const Json &payment);
 std::vector<std::pair<QString, QString>> studentReceiptFacts(const Json &payment, const QString &studentName);

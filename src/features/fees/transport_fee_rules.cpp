@@ -1,4 +1,5 @@
 #include "core/finance/money_text.h"
+#include "core/values/rupee_text.h"
 #include "core/values/bounded_number.h"
 #include "core/values/field_read.h"
 #include "features/fees/transport_fee_screen.h"
@@ -71,7 +72,7 @@ QString transportFeeDetail(const Json &data) {
   QStringList parts;
   if (const QString t = dataText(data, "feeType"); !t.isEmpty()) parts << t;
   const QString amount = storedText(data, "amount");
-  parts << u"₹"_s + (amount.isEmpty() ? u"0"_s : amount);
+  parts << inrFigure(amount.isEmpty() ? u"0"_s : amount);
   if (fieldNumber(data, "distance").value_or(0) > 0) parts << storedText(data, "distance") + u" km"_s;
   parts << (data.value("enabled", Json()) == Json(false) ? u"Disabled"_s : u"Enabled"_s);
   if (!dataText(data, "feeItemId").isEmpty()) parts << u"Applied"_s;

@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/tap_frame.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -385,7 +386,7 @@ ClearSheet::ClearSheet(Json line, QWidget *parent) : QWidget(parent), line_(std:
   col->addLayout(dateBox_);
   ref_ = new QLineEdit(s(line_, "bank_ref"));
   ref_->setObjectName(u"statementReference"_s);
-  ref_->setMaxLength(80);
+  limitLength(ref_, 80);
   col->addWidget(new FieldLabel(u"Statement reference"_s, ref_));
   save_ = new QPushButton;
   save_->setObjectName(u"clearSave"_s);

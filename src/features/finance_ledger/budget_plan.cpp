@@ -8,6 +8,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/plan_widgets.h"
@@ -491,7 +492,7 @@ QCoro::Task<std::optional<QString>> BudgetPlan::askReason(QWidget *context, QStr
     col->addWidget(new SheetHead(u"Reopen the "_s + yearLabel + u" budget"_s));
     auto *why = new QLineEdit;
     why->setObjectName(u"reopenWhy"_s);
-    why->setMaxLength(300);
+    limitLength(why, 300);
     why->setPlaceholderText(u"e.g. Fee revision approved in September"_s);
     col->addWidget(new FieldLabel(u"Why"_s, why));
     auto *go = planButton(u"Reopen"_s, u"filled"_s, u"reopenConfirm"_s);

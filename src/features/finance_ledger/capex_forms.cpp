@@ -5,6 +5,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/capex_rules.h"
 #include "features/finance_ledger/ledger_common.h"
@@ -31,7 +32,7 @@ QVBoxLayout *sheetColumn(QWidget *w) {
 QLineEdit *textField(const QString &text, int longest, const QString &hint, const QString &name) {
   auto *f = new QLineEdit(text);
   f->setObjectName(name);
-  f->setMaxLength(longest);
+  limitLength(f, longest);
   f->setPlaceholderText(hint);
   return f;
 }

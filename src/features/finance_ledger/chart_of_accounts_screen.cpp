@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/tap_frame.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/finance_ledger/ledger_screen.h"
 
 #include <QCheckBox>
@@ -395,12 +396,12 @@ AccountForm::AccountForm(std::optional<Json> account, QStringList groups, QWidge
   code_ = new QLineEdit(v.code);
   code_->setObjectName(u"codeField"_s);
   code_->setPlaceholderText(u"5106"_s);
-  code_->setMaxLength(20);
+  limitLength(code_, 20);
   code_->setFixedWidth(110);
   name_ = new QLineEdit(v.name);
   name_->setObjectName(u"nameField"_s);
   name_->setPlaceholderText(u"e.g. Sports Expenses"_s);
-  name_->setMaxLength(120);
+  limitLength(name_, 120);
   auto *names = new QWidget;
   auto *nr = new QHBoxLayout(names);
   nr->setContentsMargins(0, 0, 0, 0);
@@ -425,7 +426,7 @@ AccountForm::AccountForm(std::optional<Json> account, QStringList groups, QWidge
   group_ = new QLineEdit(v.group);
   group_->setObjectName(u"groupField"_s);
   group_->setPlaceholderText(u"e.g. Running Costs"_s);
-  group_->setMaxLength(60);
+  limitLength(group_, 60);
   auto *completer = new QCompleter(groups, group_);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   completer->setFilterMode(Qt::MatchContains);

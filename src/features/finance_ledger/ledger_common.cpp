@@ -3,6 +3,8 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/month_names.h"
+#include "core/values/rupee_text.h"
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/confirm_dialog.h"
@@ -104,22 +106,7 @@ std::vector<Json> rows(const Json &row, const char *key) {
 
 // ---- money and dates --------------------------------------------------------------------
 
-QString money(double amount) {
-  if (!std::isfinite(amount)) return u"—"_s;
-  const double p = std::round(amount * 100);
-  if (std::fabs(p) > 9e15) return u"—"_s; // beyond exact paise
-  const qint64 paise = qint64(p);
-  const qint64 whole = (paise < 0 ? -paise : paise);
-  QString rupees = QString::number(whole / 100);
-  if (rupees.size() > 3) {
-    QString head = rupees.left(rupees.size() - 3);
-    static const QRegularExpression pairs(u"\\B(?=(\\d{2})+(?!\\d))"_s);
-    head.replace(pairs, u","_s);
-    rupees = head + u',' + rupees.right(3);
-  }
-  const QString cents = QString::number(whole % 100).rightJustified(2, u'0');
-  return (paise < 0 ? u"-"_s : QString()) + u"₹"_s + rupees + u'.' + cents;
-}
+QString money(double amount) { return inrPaise(amount); }
 
 QString drcr(double amount) {
   if (amount == 0) return money(0);
@@ -136,17 +123,7 @@ QString pct(const Json &v) {
   return s(v) + u'%';
 }
 
-namespace {
-const char *const monthAbbr[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-}
-
-QString fmtDay(const Json &v) {
-  const QString t = s(v).left(10);
-  const auto d = parseIsoDate(t);
-  if (!d || !d->isValid()) return u"—"_s;
-  return QString::number(d->day()).rightJustified(2, u'0') + u' ' + QString::fromLatin1(monthAbbr[d->month() - 1]) + u' ' +
-         QString::number(d->year());
-}
+QString fmtDay(const Json &v) { return dayText(s(v)); }
 
 QString monthLabel(const QString &key) {
   int month = 1;
@@ -156,7 +133,7 @@ QString monthLabel(const QString &key) {
     if (ok && m >= 1 && m <= 12) month = m;
   }
   const QString year = key.size() >= 4 ? key.mid(2, 2) : QString();
-  return QString::fromLatin1(monthAbbr[month - 1]) + u' ' + year;
+  return shortMonthName(month) + u' ' + year;
 }
 
 QString fyStartIso() {

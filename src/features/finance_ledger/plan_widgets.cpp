@@ -5,8 +5,6 @@
 #include "features/common/plain_text.h"
 #include "features/finance_ledger/budget_rules.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -20,10 +18,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr Argb track = 0xFFEDF1FA;
-
-bool isActivation(const QKeyEvent *e) {
-  return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-}
 
 } // namespace
 
@@ -52,8 +46,9 @@ void ShareBar::paintEvent(QPaintEvent *) {
 
 PlanKpi::PlanKpi(const QString &label, const QString &value, const QString &sub, Argb valueColour, Argb subColour,
                  std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), fullValue_(value), onTap_(std::move(onTap)) {
+    : TapFrame(onTap, parent), fullValue_(value) {
   setObjectName(u"planKpi"_s);
+  setTileLook({}, 18);
   auto *col = new QVBoxLayout(this);
   col->setContentsMargins(12, 10, 12, 10);
   col->setSpacing(2);
@@ -73,9 +68,10 @@ PlanKpi::PlanKpi(const QString &label, const QString &value, const QString &sub,
   col->addWidget(sub_);
   col->addStretch(1);
   setAccessibleName(label + u": "_s + value + u", "_s + sub);
-  if (onTap_) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+  if (!onTap) {
+    // a figure without an action is not a stop for the keyboard
+    setFocusPolicy(Qt::NoFocus);
+    unsetCursor();
   }
 }
 
@@ -85,24 +81,6 @@ void PlanKpi::resizeEvent(QResizeEvent *) {
   // at most three lines under the value
   const QString sub = elideLines(fullSub_, sub_->font(), room, 3);
   if (sub != sub_->text()) sub_->setText(sub);
-}
-
-void PlanKpi::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, Kv::white, hasFocus() ? Kv::brand : Kv::rim);
-}
-
-void PlanKpi::mouseReleaseEvent(QMouseEvent *e) {
-  if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
-  QWidget::mouseReleaseEvent(e);
-}
-
-void PlanKpi::keyPressEvent(QKeyEvent *e) {
-  if (onTap_ && isActivation(e)) {
-    onTap_();
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 QString keepSignsOn(const QString &text) {
@@ -127,10 +105,17 @@ QString elideLines(const QString &text, const QFont &font, int width, int lines)
   }
   layout.endLayout();
   if (starts.size() <= lines) return text;
-  // the last line kept takes the rest of the text, cut with an ellipsis
+  // the last line kept takes the rest of the text, cut with an ellipsis after a whole word:
+  // an amount is shown whole or not at all ("year ₹48,26,000…", never "₹48,26,0…")
   const int last = starts[lines - 1];
   const QFontMetrics fm(font);
-  return text.left(last) + fm.elidedText(text.mid(last), Qt::ElideRight, width);
+  const QString rest = text.mid(last);
+  for (qsizetype end = rest.size(); end > 0; end = rest.lastIndexOf(u' ', end - 1)) {
+    const QString kept = rest.left(end).trimmed();
+    const QString shown = kept.endsWith(u'·') ? kept.chopped(1).trimmed() : kept;
+    if (!shown.isEmpty() && fm.horizontalAdvance(shown + u"…"_s) <= width) return text.left(last) + shown + u"…"_s;
+  }
+  return text.left(last) + fm.elidedText(rest, Qt::ElideRight, width);
 }
 
 ClampLabel::ClampLabel(const QString &text, int lines, QWidget *parent) : QLabel(parent), full_(text), lines_(lines) {

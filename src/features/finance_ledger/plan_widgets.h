@@ -2,6 +2,7 @@
 // Small pieces of the budget and capital expenditure screens: a rounded share bar, the
 // budget's KPI tile, a chip button and wrapping texts.
 #include "core/values/kv.h"
+#include "features/common/tap_frame.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +29,7 @@ private:
 
 // The budget's figure tile: a grey label, a one-line value, a sub-line of up to three lines,
 // and an optional tap action (a click, Enter or Space).
-class PlanKpi : public QWidget {
+class PlanKpi : public TapFrame {
   Q_OBJECT
 public:
   PlanKpi(const QString &label, const QString &value, const QString &sub, Argb valueColour, Argb subColour,
@@ -37,17 +38,13 @@ public:
   QLabel *subLabel() const { return sub_; }
 
 protected:
-  void paintEvent(QPaintEvent *) override;
   void resizeEvent(QResizeEvent *) override;
-  void mouseReleaseEvent(QMouseEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
 
 private:
   QString fullValue_;
   QString fullSub_;
   QLabel *value_;
   QLabel *sub_;
-  std::function<void()> onTap_;
 };
 
 // The text with a word joiner after a sign before "₹", so a wrapped line never leaves the

@@ -13,6 +13,7 @@
 #include "features/common/platform_glue.h"
 #include "features/common/tap_frame.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/finance_ledger/finance_ledger_module.h"
 
 #include <QCheckBox>
@@ -102,10 +103,6 @@ QString decodeXml(const QByteArray &bytes) {
   return text;
 }
 
-QString counted(qint64 count, const QString &word) {
-  return QString::number(count) + u' ' + word + (count == 1 ? QString() : u"s"_s);
-}
-
 QString byTypeLine(const Json &byType) {
   QStringList parts;
   if (!byType.is_object()) return {};
@@ -136,8 +133,8 @@ bool importAllowed(const Json &preview, const Json &types, bool busy) {
 }
 
 QString importedText(const Json &done) {
-  return u"Imported "_s + counted(whole(done, "vouchers_to_import"), u"voucher"_s) + u" and "_s +
-         counted(qint64(rows(done, "accounts_to_create").size()), u"account"_s) + u"."_s;
+  return u"Imported "_s + countText(whole(done, "vouchers_to_import"), u"voucher"_s) + u" and "_s +
+         countText(qint64(rows(done, "accounts_to_create").size()), u"account"_s) + u"."_s;
 }
 
 QString tallyExportPath(const QString &from, const QString &to, const QString &company, bool includeImported) {
@@ -368,13 +365,13 @@ QWidget *TallyImportScreen::previewCard(const Json &p) {
     box->setStyleSheet(u"#tallyProblems { background: %1; border-radius: 12px; }"_s.arg(kvCss(Kv::warnFill)));
     auto *pcol = new QVBoxLayout(box);
     pcol->setContentsMargins(12, 10, 12, 10);
-    pcol->addWidget(wrapped(counted(problems, u"voucher"_s) + u" will be left out"_s, Kv::warnText, 700, 13.5));
+    pcol->addWidget(wrapped(countText(problems, u"voucher"_s) + u" will be left out"_s, Kv::warnText, 700, 13.5));
     for (const QString &t : texts(p, "problems")) pcol->addWidget(wrapped(u"• "_s + t, Kv::warnText, 400, 12.5));
     col->addWidget(box);
   }
   const QStringList untyped = untypedNames(p, types_);
   if (!untyped.isEmpty()) {
-    auto *ask = wrapped(u"Choose a type for "_s + counted(untyped.size(), u"account"_s), Kv::danger, 600, 13);
+    auto *ask = wrapped(u"Choose a type for "_s + countText(untyped.size(), u"account"_s), Kv::danger, 600, 13);
     ask->setObjectName(u"tallyNeedsType"_s);
     col->addWidget(ask);
   }
@@ -383,7 +380,7 @@ QWidget *TallyImportScreen::previewCard(const Json &p) {
   auto *cancel = button(u"Cancel"_s, "outlined", u"tallyCancel"_s);
   cancel->setEnabled(!busy_);
   connect(cancel, &QPushButton::clicked, this, [this] { cancelPreview(); });
-  auto *go = button(busy_ ? u"Importing…"_s : u"Import "_s + counted(count, u"voucher"_s), "filled", u"tallyImport"_s);
+  auto *go = button(busy_ ? u"Importing…"_s : u"Import "_s + countText(count, u"voucher"_s), "filled", u"tallyImport"_s);
   go->setEnabled(importAllowed(p, types_, busy_));
   twoLineButton(go); // "Import 1,240 vouchers" breaks onto two lines beside Cancel on a phone
   connect(go, &QPushButton::clicked, this, [this] { run(true); });
@@ -425,7 +422,7 @@ TallyExportScreen::TallyExportScreen(QWidget *parent) : QWidget(parent) {
   screenFrame(this, u"Export to Tally"_s, &page_);
   company_ = new QLineEdit(this);
   company_->setObjectName(u"tallyCompany"_s);
-  company_->setMaxLength(120);
+  limitLength(company_, 120);
   // the box's text wraps beside it, so a narrow window does not widen the page
   include_ = new QCheckBox(this);
   include_->setObjectName(u"tallyIncludeImported"_s);

@@ -1,6 +1,7 @@
 #pragma once
 // The exchange of books with Tally: an export of Tally read into the books after a dry run,
 // and the books written as Tally's masters and vouchers files for a period.
+#include "core/values/count_text.h"
 #include "features/finance_ledger/ledger_common.h"
 
 #include <QByteArray>
@@ -18,8 +19,6 @@ inline constexpr qsizetype maxTallyBytes = 31457280;
 // The file's text: UTF-16 after its FF FE or FE FF mark (an odd last byte dropped), else UTF-8
 // with malformed bytes as replacement characters and a leading byte-order mark removed.
 QString decodeXml(const QByteArray &bytes);
-// "1 voucher", "2 vouchers".
-QString counted(qint64 count, const QString &word);
 // "12 receipt, 3 fee": the types whose count is not 0, as sent, with their labels in lower case.
 QString byTypeLine(const Json &byType);
 // A new account's opening balance: "—" at 0, else the amount with "Dr" below 0 and "Cr" above.

@@ -13,6 +13,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -71,7 +72,7 @@ VoucherForm::VoucherForm(QString type, std::vector<Json> accounts, QWidget *pare
   date_ = todayIso();
   reference_ = new QLineEdit(this);
   reference_->setObjectName(u"voucherReference"_s);
-  reference_->setMaxLength(80);
+  limitLength(reference_, 80);
   reference_->setAccessibleName(u"Reference"_s);
   reference_->hide();
   auto *narration = new QPlainTextEdit(this);
@@ -163,6 +164,16 @@ QString VoucherForm::totalsText() const {
   return t;
 }
 
+std::optional<QString> VoucherForm::uncountedText() const {
+  for (size_t i = 0; i < lines_.size(); ++i)
+    for (const auto &[field, side] : {std::pair{lines_[i]->debit, u"debit"_s}, std::pair{lines_[i]->credit, u"credit"_s}}) {
+      const QString why = unreadable(field) ? numberProblem : finerThanPaisa(field) ? paisaProblem : tooLarge(field) ? sizeProblem : QString();
+      if (!why.isEmpty())
+        return u"The "_s + side + u" of line "_s + QString::number(i + 1) + u" is not counted in the totals. "_s + why;
+    }
+  return std::nullopt;
+}
+
 void VoucherForm::setType(const QString &type) {
   vt_ = type;
   other_.reset();
@@ -187,20 +198,26 @@ void VoucherForm::addLine() {
   // a line is a debit or a credit: typing one side empties the other
   connect(l->debit, &QLineEdit::textEdited, this, [this, l](const QString &t) {
     if (!t.isEmpty()) l->credit->clear();
-    if (auto *totals = findChild<QLabel *>(u"journalTotals"_s)) {
-      totals->setText(totalsText());
-      setTextColor(totals, balanced() ? Kv::okText : Kv::danger);
-    }
+    showTotals();
   });
   connect(l->credit, &QLineEdit::textEdited, this, [this, l](const QString &t) {
     if (!t.isEmpty()) l->debit->clear();
-    if (auto *totals = findChild<QLabel *>(u"journalTotals"_s)) {
-      totals->setText(totalsText());
-      setTextColor(totals, balanced() ? Kv::okText : Kv::danger);
-    }
+    showTotals();
   });
   lines_.push_back(l);
   if (column_) redraw();
+}
+
+void VoucherForm::showTotals() {
+  if (auto *totals = findChild<QLabel *>(u"journalTotals"_s)) {
+    totals->setText(totalsText());
+    setTextColor(totals, balanced() ? Kv::okText : Kv::danger);
+  }
+  if (auto *uncounted = findChild<QLabel *>(u"journalUncounted"_s)) {
+    const std::optional<QString> why = uncountedText();
+    uncounted->setText(why.value_or(QString()));
+    uncounted->setVisible(why.has_value());
+  }
 }
 
 void VoucherForm::removeLine(int index) {
@@ -338,6 +355,13 @@ QWidget *VoucherForm::linesCard() {
   totals->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   foot->addWidget(totals, 1);
   col->addLayout(foot);
+  // an amount the totals cannot take says so under them, instead of counting as nothing
+  auto *uncounted = ledgerLabel(uncountedText().value_or(QString()), Kv::danger, 500, 12);
+  uncounted->setObjectName(u"journalUncounted"_s);
+  uncounted->setWordWrap(true);
+  uncounted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  uncounted->setVisible(uncountedText().has_value());
+  col->addWidget(uncounted);
   auto *card = new KvCard(w, u"Lines"_s);
   return card;
 }

@@ -11,11 +11,10 @@
 #include "features/common/kv_theme.h"
 #include "features/common/table_export.h"
 #include "features/common/once_writes.h"
+#include "features/common/tap_frame.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -26,29 +25,6 @@
 namespace kavrel::finance_ledger {
 
 namespace {
-
-// A row that reacts to a tap, Enter or Space.
-class Tappable : public QWidget {
-public:
-  explicit Tappable(std::function<void()> onTap) : onTap_(std::move(onTap)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
-protected:
-  void mouseReleaseEvent(QMouseEvent *e) override {
-    if (rect().contains(e->position().toPoint())) onTap_();
-  }
-  void keyPressEvent(QKeyEvent *e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-      onTap_();
-    else
-      QWidget::keyPressEvent(e);
-  }
-
-private:
-  std::function<void()> onTap_;
-};
 
 QLabel *chevron(bool up) {
   auto *l = new QLabel;
@@ -223,7 +199,7 @@ QWidget *VouchersScreen::filterCard() {
   auto *col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
-  auto *head = new Tappable([this] {
+  auto *head = new TapFrame([this] {
     cardOpen_ = !cardOpen_;
     draw();
   });
@@ -316,7 +292,7 @@ QWidget *VouchersScreen::entryRow(const Json &e) {
   col->setContentsMargins(14, 12, 14, 12);
   col->setSpacing(6);
   QPointer<VouchersScreen> self(this);
-  auto *top = new Tappable([self, id] {
+  auto *top = new TapFrame([self, id] {
     if (self) self->toggle(id);
   });
   top->setObjectName(u"entryTop"_s);
@@ -442,7 +418,7 @@ QCoro::Task<void> VouchersScreen::pickType() {
     for (const auto &[key, text] : kinds) {
       const QString type = QString::fromLatin1(key);
       QPointer<BottomSheet> guard(sheet);
-      auto *row = new Tappable([guard, type] {
+      auto *row = new TapFrame([guard, type] {
         if (guard) guard->finishWith(type);
       });
       row->setObjectName(u"newVoucher_"_s + type);

@@ -110,12 +110,15 @@ public:
   QPlainTextEdit *narrationField() const;
   void setEntryDate(const QString &date);
   QString totalsText() const;
+  // Why a typed line amount is left out of the totals (the first such amount), or nothing.
+  std::optional<QString> uncountedText() const;
   bool balanced() const;
 
 Q_SIGNALS:
   void closedWith(Json entry);
 
 private:
+  void showTotals();
   struct Line;
   void redraw();
   QWidget *accountsCard();

@@ -1,5 +1,6 @@
 #include "features/home/audit_log_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/api/ops_api.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
@@ -65,12 +66,7 @@ QString auditWhen(const Json &value) {
   const QString text = value.is_null() ? QString() : textOf(value);
   const std::optional<QDateTime> at = parseIsoDateTime(text);
   if (!at) return u"—"_s;
-  const QDateTime local = at->toLocalTime();
-  static const char16_t *months[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                     u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-  const QDate d = local.date();
-  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + QString::fromUtf16(months[d.month() - 1]) + u' ' +
-         QString::number(d.year()) + u", "_s + local.toString(u"HH:mm"_s);
+  return dayTimeText(at->toLocalTime());
 }
 
 AuditLogScreen::AuditLogScreen(QWidget *parent) : LoadingScreen(parent) {

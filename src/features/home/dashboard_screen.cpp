@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace kavrel::home {
@@ -90,8 +91,17 @@ DashboardScreen::DashboardScreen(bool embedded, QWidget *parent) : LoadingScreen
   setPalette(pal);
   if (!embedded_) {
     setHeader(new KvAppBar({.title = u"Dashboard"_s, .actions = {refreshButton()}}, this));
-    refreshButton()->show();
+  } else {
+    // the home tab has the shell's bar, not one of its own: its Refresh sits alone above the banner
+    auto *actions = new QWidget(this);
+    actions->setObjectName(u"dashboardActions"_s);
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(16, 6, 10, 0);
+    row->addStretch();
+    row->addWidget(refreshButton());
+    setHeader(actions);
   }
+  refreshButton()->show();
   setRetry(u"Try again"_s);
 
   scroll_ = new QScrollArea;

@@ -1,5 +1,6 @@
 #include "features/home/home_bits.h"
 
+#include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -185,10 +186,7 @@ std::optional<QString> dayMonthYear(const QString &text) {
   if (!m.hasMatch()) return std::nullopt;
   const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
   if (!d.isValid()) return std::nullopt;
-  static const char16_t *months[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                     u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-  return QString::number(d.day()) + u' ' + QString::fromUtf16(months[d.month() - 1]) + u' ' +
-         QString::number(d.year());
+  return kavrel::dayMonthYear(d, false);
 }
 
 QWidget *centredColumn(QWidget *page, int maxWidth) {

@@ -1,5 +1,7 @@
 #include "features/home/home_hero.h"
 
+#include "core/values/platform_format.h"
+
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -41,7 +43,8 @@ HomeHero::HomeHero(const QString &title, const QString &subtitle, QWidget *paren
   subtitle_ = line(subtitle, 13, 400, 0.82, this);
   subtitle_->setObjectName(u"heroSubtitle"_s);
   subtitle_->setMinimumHeight(subtitle_->fontMetrics().height());
-  QLabel *tag = line(tagline(), 10.5, 600, 0.62, this);
+  QLabel *tag = tag_ = line(tagline(), 10.5, 600, 0.62, this);
+  tag->setObjectName(u"heroTagline"_s);
   QFont f = tag->font();
   f.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
   tag->setFont(f);
@@ -51,6 +54,8 @@ HomeHero::HomeHero(const QString &title, const QString &subtitle, QWidget *paren
   box->addWidget(tag);
   setAccessibleName(title + (subtitle.isEmpty() ? QString() : u", "_s + subtitle));
 }
+
+void HomeHero::setTagline(const QString &text) { tag_->setText(text); }
 
 QString HomeHero::title() const { return title_->text(); }
 QString HomeHero::subtitle() const { return subtitle_->text(); }
@@ -81,7 +86,7 @@ void HomeHero::paintEvent(QPaintEvent *) {
 QString heroSubtitle(const QString &school, const QString &role) {
   QStringList parts;
   if (!school.isEmpty()) parts << school;
-  if (!role.isEmpty()) parts << role;
+  if (!role.isEmpty()) parts << platformTitleCase(role); // the role's code read as a word
   return parts.join(u" · "_s);
 }
 

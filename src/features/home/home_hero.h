@@ -15,6 +15,8 @@ public:
   QString subtitle() const;
 
   static QString tagline();
+  // In place of the school's tagline, for a home that is not a school's.
+  void setTagline(const QString &text);
 
 protected:
   void paintEvent(QPaintEvent *) override;
@@ -22,6 +24,7 @@ protected:
 private:
   QLabel *title_;
   QLabel *subtitle_;
+  QLabel *tag_;
 };
 
 // The subtitle callers compose: the school's name and the role, empty parts left out,

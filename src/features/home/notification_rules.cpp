@@ -80,6 +80,9 @@ QString notificationAge(const QString &createdAt, const QDateTime &now) {
   return QString::number(d.day()) + u'/' + QString::number(d.month()) + u'/' + QString::number(d.year());
 }
 
-std::optional<QString> badgeText(qint64 count) { return unreadBadgeLabel(count); }
+std::optional<QString> badgeText(qint64 count) {
+  if (count < 1) return std::nullopt;
+  return unreadBadgeLabel(count);
+}
 
 } // namespace kavrel::home

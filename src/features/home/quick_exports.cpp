@@ -1,5 +1,6 @@
 #include "features/home/quick_exports.h"
 
+#include "core/values/month_names.h"
 #include "core/finance/money_text.h"
 
 #include "core/api/erp_api.h"
@@ -7,6 +8,7 @@
 #include "core/files/file_save.h"
 #include "core/reports/report_cells.h"
 #include "core/session/session.h"
+#include "core/values/json.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -207,7 +209,7 @@ std::vector<PdfSection> quickExportPrint(const QuickExportData &d, const QString
 
 // ---- the panel ----------------------------------------------------------------------
 
-QuickExports::QuickExports(QWidget *parent) : QWidget(parent), date_(QDate::currentDate().toString(u"yyyy-MM-dd"_s)) {
+QuickExports::QuickExports(QWidget *parent) : QWidget(parent), date_(isoDate(QDate::currentDate())) {
   setObjectName(u"quickExports"_s);
   setAccessibleName(u"Quick exports"_s);
   column_ = new QVBoxLayout(this);
@@ -277,7 +279,7 @@ QCoro::Task<void> QuickExports::load() {
 
 QCoro::Task<void> QuickExports::setAttendanceDate(QDate day) {
   QPointer<QuickExports> self(this);
-  date_ = day.toString(u"yyyy-MM-dd"_s);
+  date_ = isoDate(day);
   redraw();
   Session *session = sessionOf(this);
   if (!session) co_return;
@@ -510,10 +512,10 @@ void QuickExports::redraw() {
                                   .canDownload = !d.students.empty(),
                                   .onDownload = [this] { download(1); }},
                                  this));
-  auto *dateButton = new QPushButton(kvKeyIcon(u"calendar"_s, QColor::fromRgba(Kv::brand)), date_, this);
+  auto *dateButton = new QPushButton(kvKeyIcon(u"calendar"_s, QColor::fromRgba(Kv::brand)), shownDay(date_), this);
   dateButton->setObjectName(u"quickExportDate"_s);
   dateButton->setProperty("kind", u"text"_s);
-  dateButton->setAccessibleName(u"Attendance date "_s + date_);
+  dateButton->setAccessibleName(u"Attendance date "_s + shownDay(date_));
   connect(dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
   const bool withSummary = d.attendance.has_value();
   column_->addWidget(summaryCard({.icon = u"attendance"_s,

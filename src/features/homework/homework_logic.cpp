@@ -1,5 +1,6 @@
 #include "features/homework/homework_logic.h"
 
+#include "core/values/month_names.h"
 #include "core/values/platform_format.h"
 
 #include <QHash>
@@ -188,13 +189,9 @@ std::array<CourseKpi, 4> courseKpis(const std::optional<Json> &summary) {
 }
 
 QString exportDate(const Json &value) {
-  const QString t = value.is_null() ? QString() : textOf(value);
-  std::optional<QDate> day = parseIsoDate(t);
-  if (!day)
-    if (const auto when = parseIsoDateTime(t)) day = when->date();
-  if (!day || !day->isValid()) return u"—"_s;
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return u"%1 %2 %3"_s.arg(day->day(), 2, 10, QChar(u'0')).arg(QLatin1StringView(months[day->month() - 1])).arg(day->year());
+  // a stamp with a zone is a moment: the day it falls on in UTC, never the zone's own day
+  const QDate day = utcDateOf(value.is_null() ? QString() : textOf(value));
+  return day.isValid() ? dayMonthYear(day, true) : u"—"_s;
 }
 
 QStringList courseTaskHeader() {

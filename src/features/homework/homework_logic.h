@@ -72,7 +72,7 @@ std::array<CourseKpi, 4> courseKpis(const std::optional<Json> &summary);
 std::vector<QStringList> courseTaskRows(const std::vector<Json> &homework, const QHash<QString, QString> &teachers,
                                         const QHash<QString, QString> &subjects);
 QStringList courseTaskHeader();
-// "05 Apr 2025", or "—".
+// "05 Apr 2025" of the UTC date of a date or stamp (utcDateOf), or "—".
 QString exportDate(const Json &value);
 
 // ---- the teacher's list --------------------------------------------------------------------

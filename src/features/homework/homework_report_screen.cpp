@@ -12,6 +12,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/homework/homework_kit.h"
 #include "features/teacher/desk_kit.h"
 
@@ -53,7 +54,7 @@ ReportLineSheet::ReportLineSheet(const StudentRecord &student, HwReportRow line,
   column->addWidget(segments);
   grade_ = new QLineEdit(line.grade, body());
   grade_->setObjectName(u"lineGrade"_s);
-  grade_->setMaxLength(32);
+  limitLength(grade_, 32);
   column->addWidget(new FieldLabel(u"Grade"_s, grade_, body()));
   remark_ = new QLineEdit(line.feedback, body());
   remark_->setObjectName(u"lineRemark"_s);

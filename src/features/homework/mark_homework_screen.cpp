@@ -14,6 +14,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/homework/homework_form_screen.h"
 #include "features/homework/homework_kit.h"
 #include "features/homework/homework_report_screen.h"
@@ -58,7 +59,7 @@ EditHomeworkDialog::EditHomeworkDialog(const Json &homework, QWidget *parent) : 
   column->addWidget(teacher::deskText(u"Edit Homework"_s, 17, 700, Kv::ink, this));
   title_ = new QLineEdit(textAt(homework, "title"), this);
   title_->setObjectName(u"editTitle"_s);
-  title_->setMaxLength(256);
+  limitLength(title_, 256);
   column->addWidget(new FieldLabel(u"Title"_s, title_, this));
   const QString due = textAt(homework, "due_date");
   date_ = due.size() >= 10 ? due.left(10) : due;

@@ -1,5 +1,6 @@
 #include "features/hr/assign_structure_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/api/erp_api.h"
 #include "core/forms/payroll_form_rules.h"
 #include "core/net/api_error.h"
@@ -18,6 +19,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/length_limit.h"
 #include "features/hr/salary_rules.h"
 #include "features/hr/salary_structure_screens.h"
 
@@ -140,7 +142,7 @@ AssignSalaryStructureScreen::AssignSalaryStructureScreen(QWidget *parent) : Load
     auto *field = new QLineEdit;
     field->setObjectName(u"structureAmount"_s);
     field->setPlaceholderText(u"0"_s);
-    field->setMaxLength(20);
+    limitLength(field, 20);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(field, &QLineEdit::textChanged, this, [self] {
       if (self) self->drawFigures();
@@ -540,7 +542,7 @@ void AssignSalaryStructureScreen::drawAssigned() {
     const Json basic = payroll.value("basicSalary", Json());
     const QString updated = fieldTextOf(payroll, "updatedAt");
     QStringList sub{u"Fixed "_s + (basic.is_number() ? inr(basic) : basic.is_null() ? u"—"_s : fieldText(payroll, "basicSalary")),
-                    u"created "_s + (updated.size() >= 10 ? updated.left(10) : u"—"_s),
+                    u"created "_s + (updated.size() >= 10 ? shownDay(updated) : u"—"_s),
                     u"from "_s + (from.isEmpty() ? u"—"_s : from)};
     if (!remarks.isEmpty()) sub << remarks;
     auto *edit = plainLine(u"Edit"_s, nullptr, Kv::brand, 13, 600);

@@ -13,6 +13,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/length_limit.h"
 #include "features/hr/approve_leave_screen.h"
 #include "features/hr/leave_rules.h"
 
@@ -117,7 +118,7 @@ QLineEdit *LeaveAssignScreen::fieldFor(const QString &name) {
   f->setAccessibleName(name + u" days"_s);
   f->setAlignment(Qt::AlignCenter);
   f->setFixedWidth(84);
-  f->setMaxLength(4);
+  limitLength(f, 4);
   f->setInputMethodHints(Qt::ImhDigitsOnly);
   f->hide();
   connect(f, &QLineEdit::textEdited, this, [this] { drawFigures(); });

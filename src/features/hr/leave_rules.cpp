@@ -2,6 +2,7 @@
 
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/platform_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,8 @@ Json allotmentOf(const std::optional<Json> &reply, const QString &staffId) {
 QString leaveTypeLabel(const std::vector<LeaveTypeDef> &types, const QString &code) {
   for (const LeaveTypeDef &t : types)
     if (t.code == code) return t.name;
-  return code;
+  // a code no type names is still read as words ("comp_off" -> "Comp off")
+  return platformTitleCase(code);
 }
 
 std::vector<Json> filterOwnLeave(const std::vector<Json> &requests, const std::vector<LeaveTypeDef> &types,

@@ -1,5 +1,6 @@
 #include "features/hr/loans_screen.h"
 
+#include "core/values/rupee_text.h"
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
 #include "core/values/field_read.h"
@@ -101,9 +102,9 @@ void LoansScreen::draw() {
     top->addWidget(new KvChip(status, status == u"pending" ? KvTone::warn : KvTone::ok), 0, Qt::AlignTop);
     col->addLayout(top);
     auto *facts = new QHBoxLayout;
-    facts->addWidget(fact(u"Amount"_s, u"₹"_s + shown(row, "amount")), 1);
+    facts->addWidget(fact(u"Amount"_s, inrFigure(shown(row, "amount"))), 1);
     facts->addWidget(fact(u"Instalments"_s, shown(row, "installments")), 1);
-    facts->addWidget(fact(u"Monthly EMI"_s, u"₹"_s + shown(row, "monthly_emi")), 1);
+    facts->addWidget(fact(u"Monthly EMI"_s, inrFigure(shown(row, "monthly_emi"))), 1);
     col->addLayout(facts);
     if (!fieldText(row, "reason").isEmpty())
       col->addWidget(plainLine(fieldText(row, "reason"), nullptr, Kv::secondary, 13, 400));
@@ -144,10 +145,10 @@ QCoro::Task<void> LoansScreen::decide(Json row, QString state) {
   const QString name = fieldText(row, "staff_name");
   QString text;
   if (state == u"closed")
-    text = u"Mark "_s + (name.isEmpty() ? u"this employee"_s : name) + u"’s loan of ₹"_s +
-           shown(row, "amount") + u" as closed — fully recovered. It leaves the approved list."_s;
+    text = u"Mark "_s + (name.isEmpty() ? u"this employee"_s : name) + u"’s loan of "_s +
+           inrFigure(shown(row, "amount")) + u" as closed — fully recovered. It leaves the approved list."_s;
   else
-    text = (name.isEmpty() ? u"This employee"_s : name) + u" asked for ₹"_s + shown(row, "amount") +
+    text = (name.isEmpty() ? u"This employee"_s : name) + u" asked for "_s + inrFigure(shown(row, "amount")) +
            u" over "_s + shown(row, "installments") + u" instalments."_s;
   QPointer<LoansScreen> self(this);
   // a named argument: GCC 12 destroys a braced temporary in a co_await expression twice

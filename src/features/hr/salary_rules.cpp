@@ -216,12 +216,8 @@ double salaryAmount(const Json &value) {
 }
 
 QString inr(const Json &value) {
-  double r = std::round(salaryAmount(value));
-  // past what money holds the text would be meaningless digits
-  if (!isMoneyAmount(r)) r = 0;
-  if (r == 0) return u"₹0"_s;
-  const QString grouped = inrExact(std::fabs(r)).mid(1);
-  return r < 0 ? u"₹-"_s + grouped : u"₹"_s + grouped;
+  // past what money holds the text would be meaningless digits: ₹0
+  return inrInnerSign(salaryAmount(value));
 }
 
 QString salaryMonthLabel(const QString &month) {

@@ -5,6 +5,7 @@
 #include "core/net/try_load.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
+#include "core/values/platform_format.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kpi.h"
@@ -12,6 +13,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
@@ -58,7 +60,6 @@ SalaryScreen::SalaryScreen(SalaryMode mode, std::optional<QString> month, QWidge
   auto *bar = new QWidget;
   bar_ = new QVBoxLayout(bar);
   bar_->setContentsMargins(0, 0, 0, 0);
-  setToolbar(readableBand(bar, 960));
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 8, 16, 24);
@@ -66,7 +67,7 @@ SalaryScreen::SalaryScreen(SalaryMode mode, std::optional<QString> month, QWidge
   list_->setSpacing(0);
   col->addLayout(list_);
   col->addStretch(1);
-  setContent(readableScroll(page, 960));
+  setContent(listPageContent(this, bar, page, 960));
   drawToolbar();
 }
 
@@ -349,7 +350,7 @@ void SalaryScreen::drawList() {
       const QString month = fieldText(run, "month");
       const qint64 count = wholeNumber(salaryAmount(run.value("staff_count", Json()))).value_or(0);
       auto *row = new PlatformRow({.title = salaryMonthLabel(month),
-                                   .subtitle = fieldText(run, "status") + u" · "_s + QString::number(count) +
+                                   .subtitle = platformTitleCase(fieldText(run, "status")) + u" · "_s + QString::number(count) +
                                                u" employees · "_s + inr(run.value("total_net", Json())),
                                    .onTap =
                                        [self, month] {

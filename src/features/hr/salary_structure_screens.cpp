@@ -14,6 +14,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/length_limit.h"
 #include "features/hr/hr_kit.h"
 
 #include <QCheckBox>
@@ -81,7 +82,7 @@ SalaryStructureScreen::SalaryStructureScreen(QWidget *parent)
   name_ = new QLineEdit;
   name_->setObjectName(u"templateName"_s);
   name_->setPlaceholderText(u"Enter Template Name"_s);
-  name_->setMaxLength(120);
+  limitLength(name_, 120);
   f->addWidget(new FieldLabel(u"Structure Template Name"_s, name_));
   QPointer<SalaryStructureScreen> self(this);
   pick_ = hrButton(u"Select salary heads…"_s, u"grid"_s, u"pickHeads"_s, false);
@@ -161,7 +162,7 @@ QLineEdit *SalaryStructureScreen::amountField(const QString &label) {
   f->setObjectName(u"headAmount"_s);
   f->setAccessibleName(label + u" amount"_s);
   f->setPlaceholderText(u"0"_s);
-  f->setMaxLength(16);
+  limitLength(f, 16);
   f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   f->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*[.]?[0-9]*"_s), f));
   f->hide();

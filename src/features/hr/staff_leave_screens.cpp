@@ -1,5 +1,6 @@
 #include "features/hr/staff_leave_screens.h"
 
+#include "core/values/month_names.h"
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
 #include "core/net/shared_task.h"
@@ -235,7 +236,7 @@ void ApplyLeaveScreen::drawHistory() {
                       readLeaveDays(r.value("days", Json())).text() + u" day(s)"_s};
     if (const QString reason = fieldText(r, "reason"); !reason.isEmpty()) parts << reason;
     if (const QString decided = fieldText(r, "decided_at"); decided.size() >= 10)
-      parts << u"Action "_s + decided.left(10);
+      parts << u"Action "_s + shownDay(decided);
     const QString status = fieldText(r, "status").isEmpty() ? u"pending"_s : fieldText(r, "status");
     auto *pill =
         leavePill(status, status == u"pending" ? std::optional<QString>(u"To Approve"_s) : std::nullopt);
@@ -463,7 +464,8 @@ void LeaveManagementScreen::draw() {
     top->addWidget(leavePill(r.status), 0, Qt::AlignTop);
     col->addLayout(top);
     col->addWidget(
-        plainLine(r.leaveType + u" · "_s + r.fromDate + u" → "_s + r.toDate + u" · "_s + dayCount(r.days),
+        plainLine(leaveTypeLabel(leaveTypeDefs(std::nullopt), r.leaveType) + u" · "_s + shownDay(r.fromDate) + u" → "_s +
+                      shownDay(r.toDate) + u" · "_s + dayCount(r.days),
                   nullptr, Kv::muted, 12.5, 400));
     if (r.reason && !r.reason->isEmpty())
       col->addWidget(plainLine(*r.reason, nullptr, Kv::secondary, 13, 400));

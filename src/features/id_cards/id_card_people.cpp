@@ -1,4 +1,5 @@
 #include "features/id_cards/id_card_people.h"
+#include "core/values/month_names.h"
 
 #include <QRegularExpression>
 
@@ -56,7 +57,7 @@ QString idCardValidTill(const std::vector<Json> &academicYears, QDate today) {
 QString idCardDob(const std::optional<QString> &dateOfBirth, const QString &fallback) {
   const QString stored = valueOr(dateOfBirth).trimmed();
   const QDate d = QDate::fromString(stored.left(10), Qt::ISODate);
-  if (d.isValid()) return d.toString(u"dd/MM/yyyy"_s);
+  if (d.isValid()) return slashDate(d);
   return fallback.isEmpty() ? dash : fallback;
 }
 

@@ -1,10 +1,10 @@
 // The staff and student import kinds: their row rules, bodies and runners.
 #include "features/imports/import_specs.h"
+#include "features/imports/import_runs.h"
 #include "features/common/once_writes.h"
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
-#include "core/values/clock.h"
 
 #include <QDate>
 #include <algorithm>
@@ -21,14 +21,6 @@ std::pair<QString, Json> nameWords(const QString &name) {
   static const QRegularExpression space(u"\\s+"_s);
   const QStringList words = name.trimmed().split(space, Qt::SkipEmptyParts);
   return {words.isEmpty() ? QString() : words.front(), words.size() > 1 ? Json(ss(words.mid(1).join(u' '))) : Json(nullptr)};
-}
-
-// The stamp of a made-up code never repeats within a run of the client, even when two imports
-// start within one millisecond or the clock stands still, so codes of two imports never meet.
-QString generated(const QString &prefix, qint64 index) {
-  static qint64 last = 0;
-  last = std::max(last + 1, Clock::now().toMSecsSinceEpoch());
-  return prefix + QString::number(last) + u'-' + QString::number(index);
 }
 
 // Spreadsheet day numbers count from 30 December 1899; only those that land in the years the
@@ -87,8 +79,8 @@ std::optional<QString> checkedDay(int year, int month, int day, bool text = true
   return QString(reinterpret_cast<const QChar *>(digits), 10);
 }
 
-QCoro::Task<bool> importStaff(ApiClient &client, QStringList cells, int index) {
-  const std::optional<Json> body = staffImportBody(cells, index);
+QCoro::Task<bool> importStaff(ApiClient &client, QStringList cells, int index, qint64 stamp) {
+  const std::optional<Json> body = staffImportBody(cells, index, stamp);
   if (!body) co_return false;
   try {
     ErpApi api(once(&client, client));
@@ -99,8 +91,8 @@ QCoro::Task<bool> importStaff(ApiClient &client, QStringList cells, int index) {
   co_return true;
 }
 
-QCoro::Task<void> importStudentNamed(ApiClient &client, NamedRow row, int rowNumber, ImportPlacement placement) {
-  const Json body = uploadStudentBody(row, rowNumber, placement);
+QCoro::Task<void> importStudentNamed(ApiClient &client, NamedRow row, int rowNumber, ImportPlacement placement, qint64 stamp) {
+  const Json body = uploadStudentBody(row, rowNumber, placement, stamp);
   try {
     ErpApi api(once(&client, client));
     co_await api.createStudent(body, u"import"_s);
@@ -111,12 +103,12 @@ QCoro::Task<void> importStudentNamed(ApiClient &client, NamedRow row, int rowNum
   }
 }
 
-QCoro::Task<bool> importStudent(ApiClient &client, QStringList cells, int index) {
+QCoro::Task<bool> importStudent(ApiClient &client, QStringList cells, int index, qint64 stamp) {
   const auto at = [&](int i) { return i < cells.size() ? cells[i].trimmed() : QString(); };
   if (at(0).isEmpty()) co_return false;
   const auto [first, last] = nameWords(at(0));
   Json body = Json::object();
-  body["admission_no"] = ss(at(6).isEmpty() ? generated(u"STU-"_s, index) : at(6));
+  body["admission_no"] = ss(at(6).isEmpty() ? madeUpCode(u"STU-"_s, stamp, index) : at(6));
   body["first_name"] = ss(first);
   body["last_name"] = last;
   body["gender"] = at(3).isEmpty() ? Json(nullptr) : Json(ss(at(3)));
@@ -247,7 +239,7 @@ QStringList checkStudentRows(const std::vector<NamedRow> &rows, int firstRow) {
   return out;
 }
 
-Json uploadStudentBody(const NamedRow &row, int rowNumber, const ImportPlacement &placement) {
+Json uploadStudentBody(const NamedRow &row, int rowNumber, const ImportPlacement &placement, qint64 stamp) {
   const auto [first, last] = nameWords(row.value(u"Name"_s));
   const QString adm = row.value(u"Admission No"_s);
   const std::optional<QString> gender = normalizeUploadGender(row.value(u"Gender"_s));
@@ -256,7 +248,7 @@ Json uploadStudentBody(const NamedRow &row, int rowNumber, const ImportPlacement
   const QString section = placement.value(u"sectionId"_s);
   const QString phone = row.value(u"Phone"_s);
   Json body = Json::object();
-  body["admission_no"] = ss(adm.isEmpty() ? generated(u"STU-"_s, rowNumber) : adm);
+  body["admission_no"] = ss(adm.isEmpty() ? madeUpCode(u"STU-"_s, stamp, rowNumber) : adm);
   body["first_name"] = ss(first);
   body["last_name"] = last;
   body["gender"] = !gender || *gender == u"invalid"_s ? Json(nullptr) : Json(ss(*gender));
@@ -278,14 +270,14 @@ Json uploadStudentBody(const NamedRow &row, int rowNumber, const ImportPlacement
   return body;
 }
 
-std::optional<Json> staffImportBody(const QStringList &cells, int index) {
+std::optional<Json> staffImportBody(const QStringList &cells, int index, qint64 stamp) {
   const auto at = [&](int i) { return i < cells.size() ? cells[i].trimmed() : QString(); };
   static const QRegularExpression email(u"^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"_s);
   const QString name = at(0), mail = at(1);
   if (name.isEmpty() || !email.match(mail).hasMatch()) return std::nullopt;
   const auto [first, last] = nameWords(name);
   Json body = Json::object();
-  body["employee_no"] = ss(at(5).isEmpty() ? generated(u"IMP-"_s, index) : at(5));
+  body["employee_no"] = ss(at(5).isEmpty() ? madeUpCode(u"IMP-"_s, stamp, index) : at(5));
   body["first_name"] = ss(first);
   body["last_name"] = last;
   body["email"] = ss(mail);

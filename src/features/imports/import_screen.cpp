@@ -3,6 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/files/xlsx.h"
 #include "core/values/class_order.h"
+#include "core/values/count_text.h"
 #include "core/values/field_read.h"
 #include "features/common/kv_picker.h"
 #include "core/session/secure_storage.h"
@@ -19,6 +20,7 @@
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/imports/import_runs.h"
 #include "features/students/ui_bits.h"
 
 #include <QApplication>
@@ -41,8 +43,6 @@ using students::textButton;
 using students::textLabel;
 
 namespace {
-QString plural(int n, const QString &word) { return QString::number(n) + u' ' + word + (n == 1 ? QString() : u"s"_s); }
-
 QWidget *boxed(QWidget *child, Argb fill, Argb border) {
   auto *w = new QWidget;
   w->setAttribute(Qt::WA_StyledBackground);
@@ -63,6 +63,12 @@ int rowNumberOf(const QString &sentence) {
 int wholeOf(const Json &entry, const char *key) {
   if (!entry.is_object() || !entry.contains(key) || !entry[key].is_number()) return 0;
   return int(std::llround(entry[key].get<double>()));
+}
+
+// The rows of this file that went in on an earlier attempt, which a retry does not send again.
+QString earlierText(int earlier) {
+  if (earlier < 1) return {};
+  return u" · "_s + QString::number(earlier) + (earlier == 1 ? u" was"_s : u" were"_s) + u" already imported"_s;
 }
 
 void sortByRow(QStringList &sentences) {
@@ -359,7 +365,7 @@ void ImportScreen::rebuild() {
   drop->setObjectName(u"dropZone"_s);
   drop->setProperty("kind", u"outlined"_s);
   drop->setMinimumHeight(84);
-  const QString dropText = ready > 0 ? u"✓ "_s + fileName_.value_or(u"Pasted rows"_s) + u"\n"_s + plural(ready, u"row"_s) +
+  const QString dropText = ready > 0 ? u"✓ "_s + fileName_.value_or(u"Pasted rows"_s) + u"\n"_s + countText(ready, u"row"_s) +
                                            u" ready — tap to choose another"_s
                                      : u"Choose a CSV\nTap to pick a file — max 5 MB"_s;
   drop->setText(dropText);
@@ -388,7 +394,7 @@ void ImportScreen::rebuild() {
     col->addWidget(msg);
     if (!rejected_.isEmpty()) {
       const int n = int(rejected_.size());
-      auto *download = textButton(u"Download "_s + plural(n, u"rejected row"_s), u"downloadRejected"_s, u"outlined"_s);
+      auto *download = textButton(u"Download "_s + countText(n, u"rejected row"_s), u"downloadRejected"_s, u"outlined"_s);
       connect(download, &QPushButton::clicked, this, [this] { saveRejected(); });
       col->addWidget(download, 0, Qt::AlignLeft);
     }
@@ -400,7 +406,7 @@ void ImportScreen::rebuild() {
     topBox_->addWidget(e);
   }
   if (!problems_.isEmpty()) {
-    QStringList lines{plural(int(problems_.size()), u"row"_s) + u" could not be imported:"_s};
+    QStringList lines{countText(int(problems_.size()), u"row"_s) + u" could not be imported:"_s};
     for (const QString &p : problems_.mid(0, 50)) lines << u"• "_s + p;
     auto *p = textLabel(lines.join(u'\n'), 13, 400, Kv::danger, true);
     p->setObjectName(u"problems"_s);
@@ -427,14 +433,14 @@ void ImportScreen::rebuild() {
       const int rows = wholeOf(r, "rows"), skipped = wholeOf(r, "skipped");
       auto *texts = new QVBoxLayout;
       texts->addWidget(textLabel(fieldText(r, "name"), 14, 600));
-      texts->addWidget(textLabel(plural(rows, u"row"_s) + u" · "_s + platformShortDate(fieldText(r, "at")), 12, 400, Kv::muted));
+      texts->addWidget(textLabel(countText(rows, u"row"_s) + u" · "_s + platformShortDate(fieldText(r, "at")), 12, 400, Kv::muted));
       line->addLayout(texts, 1);
-      line->addWidget(skipped ? new KvChip(plural(skipped, u"error"_s), KvTone::danger) : new KvChip(u"Imported"_s, KvTone::ok));
+      line->addWidget(skipped ? new KvChip(countText(skipped, u"error"_s), KvTone::danger) : new KvChip(u"Imported"_s, KvTone::ok));
       topBox_->addLayout(line);
     }
   }
   if (spec_.needsPlacement) topBox_->addWidget(placementCard());
-  auto *main = textButton(importing_ ? u"Importing…"_s : ready > 0 ? u"Upload "_s + plural(ready, u"row"_s) : u"Choose file"_s,
+  auto *main = textButton(importing_ ? u"Importing…"_s : ready > 0 ? u"Upload "_s + countText(ready, u"row"_s) : u"Choose file"_s,
                           u"mainButton"_s, u"filled"_s);
   main->setEnabled(!importing_);
   connect(main, &QPushButton::clicked, this, [this, ready] {
@@ -584,24 +590,35 @@ QCoro::Task<void> ImportScreen::runByPosition() {
   rebuild();
   QPointer self(this);
   const QString name = fileName_.value_or(u"Pasted rows"_s);
-  int imported = 0, refused = 0;
+  const QString key = runKey();
+  ImportRun record = co_await openImportRun(key, importFingerprint(schoolId(), parsed_.raw, {}));
+  if (!self) co_return;
+  co_await keepImportRun(key, record); // the stamp of the made-up codes outlives this visit
+  if (!self) co_return;
+  int imported = 0, refused = 0, earlier = 0;
   ExportRows rejected;
   for (qsizetype i = 0; i < rows.size(); ++i) {
-    std::optional<QString> reason;
-    try {
-      const bool created = co_await spec_.run(*c, rows[i], int(i));
-      if (!created) reason = spec_.hint;
-    } catch (...) {
-      reason = students::currentFailure();
-    }
-    if (reason) {
-      ++refused;
-      QStringList cells;
-      for (const QString &cell : rows[i])
-        if (!csvTrimmed(cell).isEmpty()) cells << csvTrimmed(cell);
-      rejected << QStringList{name, QString::number(int(i) + 1 + offset), cells.join(u" · "_s), *reason};
+    if (record.done.contains(int(i))) {
+      ++earlier; // went in on an earlier attempt at this file
     } else {
-      ++imported;
+      std::optional<QString> reason;
+      try {
+        const bool created = co_await spec_.run(*c, rows[i], int(i), record.stamp);
+        if (!created) reason = spec_.hint;
+      } catch (...) {
+        reason = students::currentFailure();
+      }
+      if (reason) {
+        ++refused;
+        QStringList cells;
+        for (const QString &cell : rows[i])
+          if (!csvTrimmed(cell).isEmpty()) cells << csvTrimmed(cell);
+        rejected << QStringList{name, QString::number(int(i) + 1 + offset), cells.join(u" · "_s), *reason};
+      } else {
+        ++imported;
+        record.done.insert(int(i));
+        co_await keepImportRun(key, record);
+      }
     }
     if (!self) co_return;
     done_ = int(i) + 1;
@@ -609,7 +626,8 @@ QCoro::Task<void> ImportScreen::runByPosition() {
   }
   importing_ = false;
   rejected_ = rejected;
-  result_ = u"Imported "_s + plural(imported, u"row"_s) + (refused >= 1 ? u" · skipped "_s + QString::number(refused) : QString());
+  result_ = u"Imported "_s + countText(imported, u"row"_s) + (refused >= 1 ? u" · skipped "_s + QString::number(refused) : QString()) +
+            earlierText(earlier);
   text_.clear();
   fileName_.reset();
   {
@@ -620,6 +638,13 @@ QCoro::Task<void> ImportScreen::runByPosition() {
   rebuild();
   co_await remember(name, int(rows.size()), refused);
 }
+
+QString ImportScreen::schoolId() const {
+  AppScope *scope = AppScope::of(this);
+  return scope && scope->session && scope->session->membership() ? scope->session->membership()->schoolId : QString();
+}
+
+QString ImportScreen::runKey() const { return u"import_run"_s + QString(spec_.href).replace(u'/', u'_'); }
 
 QCoro::Task<void> ImportScreen::runByName() {
   ApiClient *c = client();
@@ -654,17 +679,31 @@ QCoro::Task<void> ImportScreen::runByName() {
   rebuild();
   QPointer self(this);
   const QString name = fileName_.value_or(u"Pasted rows"_s);
-  int imported = 0;
+  const QString key = runKey();
+  ImportRun record = co_await openImportRun(key, importFingerprint(schoolId(), parsed_.raw, placement));
+  if (!self) co_return;
+  co_await keepImportRun(key, record); // the stamp of the made-up codes outlives this visit
+  if (!self) co_return;
+  int imported = 0, earlier = 0;
   for (size_t i = 0; i < n.rows.size(); ++i) {
     const int number = n.firstRow + int(i);
-    if (!refused.contains(number)) {
+    if (record.done.contains(int(i))) {
+      ++earlier; // went in on an earlier attempt at this file
+    } else if (!refused.contains(number)) {
+      std::optional<QString> failure;
       try {
-        co_await spec_.runNamed(*c, n.rows[i], number, placement);
-        ++imported;
+        co_await spec_.runNamed(*c, n.rows[i], number, placement, record.stamp);
       } catch (...) {
-        QString reason = students::currentFailure();
+        failure = students::currentFailure();
+      }
+      if (failure) {
+        QString reason = *failure;
         if (reason.endsWith(u'.')) reason.chop(1);
         sentences << u"Row "_s + QString::number(number) + u": "_s + reason + u"."_s;
+      } else {
+        ++imported;
+        record.done.insert(int(i));
+        co_await keepImportRun(key, record);
       }
     }
     if (!self) co_return;
@@ -672,11 +711,11 @@ QCoro::Task<void> ImportScreen::runByName() {
     showProgress();
   }
   sortByRow(sentences);
-  const int notImported = int(n.rows.size()) - imported;
+  const int notImported = int(n.rows.size()) - imported - earlier;
   importing_ = false;
   problems_ = sentences;
-  result_ = u"Imported "_s + plural(imported, u"row"_s) + place +
-            (notImported >= 1 ? u" · "_s + QString::number(notImported) + u" not imported"_s : QString());
+  result_ = u"Imported "_s + countText(imported, u"row"_s) + place +
+            (notImported >= 1 ? u" · "_s + QString::number(notImported) + u" not imported"_s : QString()) + earlierText(earlier);
   setText(QString());
   co_await remember(name, int(n.rows.size()), notImported);
 }

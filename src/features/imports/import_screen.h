@@ -34,6 +34,8 @@ public:
   // Rows ready to send (none while sending).
   int readyRows() const;
   QString recentKey() const;
+  // The secure-storage key of the record of the last file this kind imported.
+  QString runKey() const;
   // Where the rows are placed (kinds that place their rows).
   const ImportPlacement &placement() const { return placement_; }
   void place(const QString &key, const QString &value);
@@ -69,6 +71,7 @@ private:
   QCoro::Task<void> saveSample();
   QCoro::Task<void> remember(QString name, int rows, int skipped);
   ApiClient *client() const;
+  QString schoolId() const;
   QWidget *placementCard();
   ImportPlacement effectivePlacement() const;
 

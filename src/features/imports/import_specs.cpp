@@ -78,7 +78,7 @@ Json enquiryImportBody(const NamedRow &row) {
 }
 
 namespace {
-QCoro::Task<bool> importEnquiry(ApiClient &client, QStringList cells, int) {
+QCoro::Task<bool> importEnquiry(ApiClient &client, QStringList cells, int, qint64) {
   const auto at = [&](int i) { return i < cells.size() ? cells[i].trimmed() : QString(); };
   if (at(0).isEmpty()) co_return false;
   Json body = Json::object();
@@ -97,7 +97,7 @@ QCoro::Task<bool> importEnquiry(ApiClient &client, QStringList cells, int) {
   co_return true;
 }
 
-QCoro::Task<void> importEnquiryNamed(ApiClient &client, NamedRow row, int, ImportPlacement) {
+QCoro::Task<void> importEnquiryNamed(ApiClient &client, NamedRow row, int, ImportPlacement, qint64) {
   try {
     co_await once(&client, client).post(u"/api/erp/admissions"_s, enquiryImportBody(row));
   } catch (const ApiError &e) {

@@ -52,15 +52,16 @@ struct ImportSpec {
   bool headerRequired = false;
   // Problem sentences ("Row n: …") for the named rows, the first numbered `firstRow`.
   std::function<QStringList(const std::vector<NamedRow> &, int firstRow)> check;
-  // Sends one named row; throws with the reason as text when it was not created.
-  std::function<QCoro::Task<void>(ApiClient &, NamedRow, int rowNumber, ImportPlacement)> runNamed;
+  // Sends one named row; throws with the reason as text when it was not created. `stamp` is the
+  // run's stamp of made-up codes, the same on every attempt at the same file.
+  std::function<QCoro::Task<void>(ApiClient &, NamedRow, int rowNumber, ImportPlacement, qint64 stamp)> runNamed;
   bool acceptsXlsx = false;
   QString href, title, subtitle;
   QStringList columns, sample;
   QString hint;
   // Sends one row read by position (index among the data rows, from 0); false when the row
-  // was skipped or refused. Never throws.
-  std::function<QCoro::Task<bool>(ApiClient &, QStringList cells, int index)> run;
+  // was skipped or refused. Never throws. `stamp` as for runNamed.
+  std::function<QCoro::Task<bool>(ApiClient &, QStringList cells, int index, qint64 stamp)> run;
 };
 
 // The staff and student kinds, read by position and by column name.
@@ -82,8 +83,9 @@ std::optional<QString> normalizeUploadGender(const QString &text);
 // "yyyy-MM-dd", "" for a blank text, or nothing when the text is no readable date.
 std::optional<QString> normalizeUploadDob(const QString &text);
 QStringList checkStudentRows(const std::vector<NamedRow> &rows, int firstRow);
-Json uploadStudentBody(const NamedRow &row, int rowNumber, const ImportPlacement &placement);
+// A row without an admission or employee number is sent a made-up one from `stamp` and its row.
+Json uploadStudentBody(const NamedRow &row, int rowNumber, const ImportPlacement &placement, qint64 stamp);
 // The staff body of a row read by position, or nothing when the row is skipped.
-std::optional<Json> staffImportBody(const QStringList &cells, int index);
+std::optional<Json> staffImportBody(const QStringList &cells, int index, qint64 stamp);
 
 } // namespace kavrel

@@ -1,5 +1,6 @@
 #include "features/library/issue_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 #include "core/api/erp_api.h"
 #include "core/forms/form_problem.h"
@@ -303,8 +304,8 @@ QWidget *LibraryIssueScreen::entryCard(const Json &entry) {
   col->addWidget(plainLine(title, nullptr, Kv::ink, 14, 700));
   const bool out = libText(entry, "status") == u"issued"_s;
   QStringList bits{libText(entry, "student")};
-  if (!libText(entry, "issuedDate").isEmpty()) bits << u"Issued "_s + libText(entry, "issuedDate");
-  if (out && !libText(entry, "dueDate").isEmpty()) bits << u"Due "_s + libText(entry, "dueDate");
+  if (!libText(entry, "issuedDate").isEmpty()) bits << u"Issued "_s + shownDay(libText(entry, "issuedDate"));
+  if (out && !libText(entry, "dueDate").isEmpty()) bits << u"Due "_s + shownDay(libText(entry, "dueDate"));
   if (!out && !libText(entry, "returnedDate").isEmpty()) bits << u"Returned "_s + libText(entry, "returnedDate");
   bits.removeAll(QString());
   const bool late = issueOverdue(entry, libToday());

@@ -3,6 +3,7 @@
 #include "core/academic/json_read.h"
 #include "core/api/erp_api.h"
 #include "core/net/api_client.h"
+#include "core/values/rupee_text.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/field_parts.h"
 #include "features/common/floating_button.h"
@@ -386,7 +387,7 @@ QWidget *LibraryScreen::loanCard(const Json &loan) {
   QStringList bits{libText(loan, "student_name")};
   if (!open) bits << u"returned "_s + libText(loan, "returned_at");
   else if (!libText(loan, "due_date").isEmpty()) bits << u"due "_s + libText(loan, "due_date");
-  if (const QString fine = libraryFineText(loan); !fine.isEmpty()) bits << u"fine ₹"_s + fine;
+  if (const QString fine = libraryFineText(loan); !fine.isEmpty()) bits << u"fine "_s + inrFigure(fine);
   bits.removeAll(QString());
   auto *line = plainLine(bits.join(u" · "_s), nullptr, Kv::secondary, 12.5);
   line->setObjectName(u"loanLine"_s);

@@ -1,9 +1,11 @@
 #include "features/library/scan_issue_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 #include "core/api/erp_api.h"
 #include "core/net/api_client.h"
 #include "core/values/clock.h"
+#include "core/values/rupee_text.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/date_pick.h"
 #include "features/common/field_parts.h"
@@ -254,10 +256,10 @@ QWidget *LibraryScanScreen::loanCard(const Json &loan) {
   col->addWidget(plainLine(libText(loan, "book_title"), nullptr, Kv::ink, 14, 700));
   const bool open = libraryLoanOpen(loan);
   QStringList bits{libText(loan, "student_name")};
-  if (!libText(loan, "issued_at").isEmpty()) bits << u"Issued "_s + libText(loan, "issued_at");
-  if (open && !libText(loan, "due_date").isEmpty()) bits << u"Due "_s + libText(loan, "due_date");
+  if (!libText(loan, "issued_at").isEmpty()) bits << u"Issued "_s + shownDay(libText(loan, "issued_at"));
+  if (open && !libText(loan, "due_date").isEmpty()) bits << u"Due "_s + shownDay(libText(loan, "due_date"));
   if (!open && !libText(loan, "returned_at").isEmpty()) bits << u"Returned "_s + libText(loan, "returned_at");
-  if (const QString fine = libraryFineText(loan); !fine.isEmpty()) bits << u"Fine ₹"_s + fine;
+  if (const QString fine = libraryFineText(loan); !fine.isEmpty()) bits << u"Fine "_s + inrFigure(fine);
   bits.removeAll(QString());
   const bool late = libraryLoanOverdue(loan, libToday());
   auto *line = plainLine(bits.join(u" · "_s), nullptr, late ? Kv::danger : Kv::muted, 12.5);
@@ -435,7 +437,7 @@ QCoro::Task<std::optional<Json>> LibraryScanScreen::askWhichLoan(Rows open) {
                            nullptr, Kv::secondary, 13));
   for (size_t i = 0; i < open.size(); ++i) {
     QString label = libText(open[i], "student_name");
-    if (!libText(open[i], "due_date").isEmpty()) label += u" · due "_s + libText(open[i], "due_date");
+    if (!libText(open[i], "due_date").isEmpty()) label += u" · due "_s + shownDay(libText(open[i], "due_date"));
     auto *b = button(label, u"loanChoice"_s, "outlined");
     connect(b, &QPushButton::clicked, sheet, [sheet, i] { sheet->finishWith(QVariant(qint64(i))); });
     col->addWidget(b);

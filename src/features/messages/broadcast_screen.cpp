@@ -6,6 +6,8 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/month_names.h"
+#include "core/values/json.h"
 #include "features/common/app_scope.h"
 #include "features/common/clamp_text.h"
 #include "features/common/date_pick.h"
@@ -54,7 +56,6 @@ const std::pair<QString, QString> kDepartments[] = {{u"Teaching"_s, u"teacher"_s
 const QDate kFirstLogDay(2020, 1, 1);
 constexpr int kShownRows = 30;
 
-QString day(const QDate &d) { return d.toString(u"yyyy-MM-dd"_s); }
 
 qint64 countAt(const Json &row, const char *key) {
   const std::optional<double> v = readNumber(academic::member(row, key));
@@ -121,8 +122,8 @@ QString broadcastTitle(BroadcastKind kind) {
 
 QString sendLogPath(const QString &channel, std::optional<QDate> from, std::optional<QDate> to) {
   QString path = u"/api/comm/outbound?limit=100&channel="_s + QString::fromUtf8(QUrl::toPercentEncoding(channel));
-  if (from) path += u"&from="_s + day(*from);
-  if (to) path += u"&to="_s + day(*to);
+  if (from) path += u"&from="_s + isoDate(*from);
+  if (to) path += u"&to="_s + isoDate(*to);
   return path;
 }
 
@@ -354,11 +355,11 @@ void BroadcastScreen::drawRange() {
   QWidget *host = range_->parentWidget();
   auto *row = new QHBoxLayout;
   row->setSpacing(8);
-  auto *from = outlinedButton(KvIcon::bell, from_ ? u"From "_s + day(*from_) : u"From"_s, host);
+  auto *from = outlinedButton(KvIcon::bell, from_ ? u"From "_s + isoDate(*from_) : u"From"_s, host);
   from->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
   from->setObjectName(u"logFrom"_s);
   connect(from, &QPushButton::clicked, this, [this] { (void)pickDay(true); });
-  auto *to = outlinedButton(KvIcon::bell, to_ ? u"To "_s + day(*to_) : u"To"_s, host);
+  auto *to = outlinedButton(KvIcon::bell, to_ ? u"To "_s + isoDate(*to_) : u"To"_s, host);
   to->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
   to->setObjectName(u"logTo"_s);
   connect(to, &QPushButton::clicked, this, [this] { (void)pickDay(false); });
@@ -421,7 +422,7 @@ void BroadcastScreen::presentLog(LoadingPanel &panel, const Json &data) {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
     const QString created = textAt(row, "created_at");
-    const QString head = textAt(row, "audience_label") + u" · "_s + created.section(u'T', 0, 0);
+    const QString head = textAt(row, "audience_label") + u" · "_s + shownDay(created);
     lines->addWidget(teacher::deskText(head, 14, 700, Kv::ink));
     auto *body = new ClampText(textAt(row, "body"), 2);
     body->setObjectName(u"logBody"_s);

@@ -6,6 +6,7 @@
 #include "core/net/api_error.h"
 #include "core/values/class_order.h"
 #include "core/values/clock.h"
+#include "core/values/json.h"
 #include "features/common/clamp_text.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/date_pick.h"
@@ -48,7 +49,7 @@ constexpr int kDiaryLimit = 5000;
 constexpr Argb amber = opaque(0xB45309);
 constexpr Argb editTint = opaque(0xEFF6FF);
 
-QString today() { return Clock::today().toString(u"yyyy-MM-dd"_s); }
+QString today() { return isoDate(Clock::today()); }
 
 // The text of whatever value the server sent, as the entries are compared by it.
 QString idText(const Json &row, const char *key) {
@@ -370,7 +371,7 @@ QCoro::Task<void> DailyDiaryScreen::pickDate() {
   QPointer self(this);
   const std::optional<QDate> picked = co_await kavrel::pickDate(this, args);
   if (!self || !picked) co_return;
-  chooseDate(picked->toString(u"yyyy-MM-dd"_s));
+  chooseDate(isoDate(*picked));
 }
 
 QCoro::Task<void> DailyDiaryScreen::save() {

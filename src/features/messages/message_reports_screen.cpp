@@ -1,5 +1,7 @@
 #include "features/messages/message_reports_screen.h"
 
+#include "core/values/twelve_hour.h"
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
@@ -8,6 +10,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
@@ -93,10 +96,7 @@ QString reportWhen(const Json &value) {
   const std::optional<QDateTime> at = value.is_string() ? parseIsoDateTime(textOf(value)) : std::nullopt;
   if (!at || !at->isValid()) return {};
   const QDateTime local = at->toLocalTime();
-  const int hour = local.time().hour() % 12 == 0 ? 12 : local.time().hour() % 12;
-  return QLocale::c().toString(local.date(), u"dd MMM yyyy"_s) + u", "_s + QString::number(hour) + u":"_s +
-         QStringLiteral("%1").arg(local.time().minute(), 2, 10, QLatin1Char('0')) +
-         (local.time().hour() >= 12 ? u" pm"_s : u" am"_s);
+  return dayMonthYear(local.date(), true) + u", "_s + twelveHourText(local.time(), {.twoDigitHour = false});
 }
 
 QString reasonLabel(const QString &key) {
@@ -115,8 +115,11 @@ MessageReportsScreen::MessageReportsScreen(QWidget *parent) : LoadingScreen(pare
   figures_ = new QVBoxLayout(top);
   figures_->setContentsMargins(16, 16, 16, 0);
   figures_->setSpacing(10);
-  setToolbar(readableBand(top, 880));
-  setContent(teacher::deskScroll(list_, 880));
+  auto *rows = new QWidget;
+  list_ = new QVBoxLayout(rows);
+  list_->setContentsMargins(16, 16, 16, 24);
+  list_->setSpacing(8);
+  setContent(listPageContent(this, top, rows, 880));
   drawFigures();
 }
 

@@ -1,5 +1,6 @@
 #include "features/messages/notice_composer.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
@@ -223,7 +224,7 @@ Json NoticeLetterhead::toJson() const {
 
 QString noticeStamp() {
   const QDateTime now = Clock::now();
-  return QLocale::c().toString(now, u"dd MMM, yyyy HH:mm"_s);
+  return dayMonth(now.date(), true) + u", "_s + QString::number(now.date().year()) + u' ' + clockText(now.time());
 }
 
 Json noticeTemplateData(const QString &body, const NoticeLetterhead &letterhead, const QString &perPage, const QString &title) {

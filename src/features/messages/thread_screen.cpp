@@ -442,7 +442,7 @@ QCoro::Task<void> ThreadScreen::send() {
   std::vector<Json> files;
   std::optional<QString> refused;
   for (const PickedFile &f : pending_) {
-    // typed by what the file holds, or its extension; never guessed
+    // typed by what the file holds; a name alone never says
     const std::optional<QString> mime = messageAttachmentMime(f.name, f.bytes.left(16));
     if (!mime) {
       refused = u"\""_s + f.name + u"\" is not a photo or PDF, so it cannot be sent."_s;
@@ -500,7 +500,8 @@ QCoro::Task<void> ThreadScreen::attach() {
   QPointer<ThreadScreen> self(this);
   std::vector<PickedFile> picked;
   try {
-    picked = co_await pickFiles(extensions);
+    // a file past the limit is refused by its size, never read
+    picked = co_await pickFiles(extensions, kMaxMessageFileBytes);
   } catch (const std::exception &e) {
     if (self) showSnack(this, QString::fromUtf8(e.what()));
     co_return;
@@ -538,7 +539,7 @@ void ThreadScreen::drawPending() {
     auto *drop = new QToolButton;
     drop->setIcon(kvIcon(KvIcon::close, Kv::muted));
     drop->setAutoRaise(true);
-    drop->setToolTip(u"Remove "_s + f.name);
+    drop->setToolTip(plainToolTip(u"Remove "_s + f.name));
     drop->setAccessibleName(u"Remove "_s + f.name);
     connect(drop, &QToolButton::clicked, this, [this, i] { dropPending(i); });
     row->addWidget(drop);

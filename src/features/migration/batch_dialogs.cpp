@@ -8,6 +8,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/screen_kit.h"
+#include "features/common/length_limit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ RenameBatchDialog::RenameBatchDialog(Json batch, QWidget *parent) : QDialog(pare
   field_->setObjectName(u"batchName"_s);
   field_->setAccessibleName(u"Batch Name"_s);
   field_->setPlaceholderText(u"e.g. Student Master Import"_s);
-  field_->setMaxLength(64);
+  limitLength(field_, 64);
   box->addWidget(field_);
   problem_ = plainLine(u"Give the batch a name."_s, nullptr, Kv::danger, 12, 600);
   problem_->setObjectName(u"batchNameProblem"_s);

@@ -1,5 +1,7 @@
 #include "features/migration/migration_screen.h"
 
+#include "core/values/count_text.h"
+#include "core/values/month_names.h"
 #include "core/api/erp_api.h"
 #include "core/files/csv.h"
 #include "core/migration/migration_rules.h"
@@ -39,7 +41,7 @@ QString migrationTime(const Json &value) {
   if (!value.is_string()) return u"—"_s;
   const std::optional<QDateTime> at = parseIsoDateTime(qs(value.get<std::string>()));
   if (!at || !at->isValid()) return u"—"_s;
-  return at->toLocalTime().toString(u"dd MMM yyyy, HH:mm"_s);
+  return dayTimeText(at->toLocalTime());
 }
 
 QString migrationFileType(const QString &fileName) {
@@ -59,8 +61,6 @@ void sortBatches(std::vector<Json> &batches) {
 
 namespace {
 const QString loadFailure = u"Could not load the import batches."_s;
-
-QString plural(qint64 n, const QString &word) { return QString::number(n) + u' ' + word + (n == 1 ? QString() : u"s"_s); }
 
 qint64 whole(const Json &map, const char *key) {
   return migrationWhole(map.is_object() && map.contains(key) ? map[key] : Json());
@@ -288,7 +288,7 @@ QCoro::Task<void> MigrationScreen::runStep(QString step) {
   if (step == u"retry"_s) {
     const qint64 errors = whole(batch, "error_count");
     ConfirmArgs args{.title = u"Retry failed rows?"_s,
-                     .text = u"Re-process the "_s + plural(errors, u"failed row"_s) + u" of \""_s + name +
+                     .text = u"Re-process the "_s + countText(errors, u"failed row"_s) + u" of \""_s + name +
                              u"\". Rows you corrected are validated again"_s +
                              (migrationRetryProvisions(batch) ? u" and provisioned"_s : QString()) +
                              u"; rows that still fail stay listed."_s,
@@ -336,7 +336,7 @@ QCoro::Task<void> MigrationScreen::runStep(QString step) {
     else if (step == u"approve"_s)
       said = u"Batch approved — valid rows staged for provisioning"_s;
     else if (step == u"commit"_s)
-      said = u"Provisioned "_s + plural(success, u"student"_s) +
+      said = u"Provisioned "_s + countText(success, u"student"_s) +
              (errors >= 1 ? u" · "_s + QString::number(errors) + u" failed"_s : QString());
     else if (step == u"retry"_s)
       said = u"Failed rows re-processed — "_s + QString::number(errors) + u" still failing"_s;

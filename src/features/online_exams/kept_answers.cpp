@@ -1,10 +1,10 @@
 #include "features/online_exams/kept_answers.h"
 
+#include "core/files/file_save.h"
 #include "core/values/json.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace kavrel::online_exams {
@@ -29,17 +29,14 @@ Json readAll() {
 }
 
 bool writeAll(const Json &doc) {
-  const QString folder = KeptAnswers::directory();
-  if (!QDir().mkpath(folder)) return false;
   // pupils' answers: for this user only
-  QSaveFile file(filePath());
   const std::string text = doc.dump();
-  if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-      file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-    file.cancelWriting();
+  try {
+    savePrivately(KeptAnswers::directory(), u"online-answers.json"_s, QByteArray::fromStdString(text));
+    return true;
+  } catch (const SaveError &) {
     return false;
   }
-  return file.commit();
 }
 
 Json toJson(const Answers &answers) {

@@ -4,6 +4,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/values/bounded_number.h"
 #include "core/values/clock.h"
+#include "core/values/month_names.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/snack.h"
@@ -154,8 +155,8 @@ QCoro::Task<void> OnlineExamSheet::loadSections() {
 bool OnlineExamSheet::ready() const { return !title_->text().trimmed().isEmpty() && sectionId_ && !saving_; }
 
 void OnlineExamSheet::refresh() {
-  opensButton_->setText(opens_.toString(u"yyyy-MM-dd HH:mm"_s));
-  opensButton_->setAccessibleName(u"Opens "_s + opens_.toString(u"yyyy-MM-dd HH:mm"_s));
+  opensButton_->setText(isoDayTimeText(opens_));
+  opensButton_->setAccessibleName(u"Opens "_s + isoDayTimeText(opens_));
   save_->setText(saving_ ? u"Saving…"_s : u"Save"_s);
   save_->setEnabled(ready());
 }

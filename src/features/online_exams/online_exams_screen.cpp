@@ -3,6 +3,7 @@
 #include "core/academic/json_read.h"
 #include "core/academic/online_exam_rules.h"
 #include "core/api/kavrel_api.h"
+#include "core/values/month_names.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/floating_button.h"
 #include "features/common/flow_layout.h"
@@ -41,15 +42,15 @@ const char *const filters[] = {"all", "scheduled", "live", "completed", "draft",
 
 QString lowStatus(const Json &paper) { return textAt(paper, "status").toLower(); }
 
-QLabel *statusPill(const QString &status, QWidget *parent) {
-  Argb fg = Kv::warnText, bg = Kv::warnFill;
-  if (status == u"live") fg = Kv::okText, bg = Kv::okFill;
-  else if (status == u"scheduled") fg = Kv::brand, bg = Kv::brandTint;
-  else if (status == u"completed") fg = Kv::secondary, bg = Kv::page;
-  else if (status == u"cancelled") fg = Kv::danger, bg = Kv::page;
-  auto *pill = teacher::deskText(status.isEmpty() ? u"draft"_s : status, 11, 600, fg, parent);
+QWidget *statusPill(const QString &status, QWidget *parent) {
+  KvToneColors c = Kv::tone(KvTone::warn);
+  if (status == u"live") c = Kv::tone(KvTone::ok);
+  else if (status == u"scheduled") c = Kv::tone(KvTone::brand);
+  else if (status == u"completed") c = {Kv::page, Kv::secondary};
+  else if (status == u"cancelled") c = {Kv::page, Kv::danger};
+  auto *pill = new KvChip(status.isEmpty() ? u"draft"_s : status, c, parent);
   pill->setObjectName(u"statusPill"_s);
-  pill->setStyleSheet(u"background: %1; color: %2; border-radius: 10px; padding: 2px 10px;"_s.arg(kvCss(bg), kvCss(fg)));
+  pill->setFont(kvFont(11, 600));
   return pill;
 }
 
@@ -59,7 +60,7 @@ QString countText(const Json &paper, const char *key) { return textAt(paper, key
 
 QString cardOpening(const Json &scheduledAt) {
   const QString text = academic::textOr(scheduledAt);
-  if (auto t = parseIsoDateTime(text)) return t->toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
+  if (auto t = parseIsoDateTime(text)) return isoDayTimeText(t->toLocalTime());
   return text;
 }
 

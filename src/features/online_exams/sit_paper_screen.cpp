@@ -25,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,9 +45,13 @@ QString optionCss(bool chosen) {
 
 } // namespace
 
-SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
+SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : LoadingScreen(parent), args_(std::move(args)) {
   setObjectName(u"sitPaperScreen"_s);
-  setProperty("loading", true);
+  // opening starts the attempt: the paper is opened once, and a failure sends the student back
+  setFailureSentence(u"Could not open this paper."_s);
+  setRetry({}, RetryShape::none);
+  setRefreshable(false);
+  setLoadingText(u"Loading the paper"_s);
   QPointer self(this);
   saver_ = new AnswerSaver(
       [self](Answers answers) -> QCoro::Task<void> {
@@ -69,29 +72,8 @@ SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : QWidget(par
   ticker_->setInterval(1000);
   connect(ticker_, &QTimer::timeout, this, [this] { tick(); });
 
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(new KvAppBar({.title = args_.title}, this));
-  stack_ = new QStackedWidget(this);
-  outer->addWidget(stack_, 1);
-  auto *spinner = new QWidget(stack_);
-  auto *spin = new QVBoxLayout(spinner);
-  auto *bar = new QProgressBar(spinner);
-  bar->setRange(0, 0);
-  bar->setMaximumWidth(240);
-  bar->setAccessibleName(u"Loading the paper"_s);
-  spin->addWidget(bar, 0, Qt::AlignCenter);
-  stack_->addWidget(spinner);
-  auto *failed = new Note(u"Could not open this paper."_s, KvIcon::cloudOff, stack_);
-  failed->setObjectName(u"paperFailed"_s);
-  stack_->addWidget(failed);
-  auto *empty = new Note(u"This paper has no questions yet."_s, KvIcon::document, stack_);
-  empty->setObjectName(u"paperEmpty"_s);
-  stack_->addWidget(empty);
-
-  stack_->addWidget(teacher::deskScroll(column_, 760));
-  page_ = stack_->widget(3);
+  setHeader(new KvAppBar({.title = args_.title}, this));
+  page_ = teacher::deskScroll(column_, 760);
   auto *head = new QHBoxLayout;
   position_ = teacher::deskText(QString(), 14, 600, Kv::secondary, page_);
   position_->setObjectName(u"questionPosition"_s);
@@ -147,40 +129,29 @@ SitPaperScreen::SitPaperScreen(SitPaperArgs args, QWidget *parent) : QWidget(par
   unsaved_->hide();
   column_->addWidget(unsaved_);
   column_->addStretch(1);
-  stack_->setCurrentIndex(0);
+  setContent(page_);
 }
 
 void SitPaperScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
+  LoadingScreen::showEvent(e);
   if (booted_) return;
   booted_ = true;
   ticker_->start();
-  boot();
 }
 
-QCoro::Task<void> SitPaperScreen::boot() {
-  QPointer self(this);
+QCoro::Task<Json> SitPaperScreen::fetch() {
   KavrelApi *api = exams::examsApi(this);
-  Json paper, attempt;
-  bool ok = api != nullptr;
-  if (ok) {
-    try {
-      paper = co_await api->erp.takeExam(args_.examId);
-      if (!self) co_return;
-      attempt = co_await api->erp.startAttempt(args_.examId);
-    } catch (const std::exception &) {
-      ok = false;
-    }
-  }
-  if (!self) co_return;
-  loading_ = false;
-  setProperty("loading", false);
-  if (!ok) {
-    error_ = u"Could not open this paper."_s;
-    setProperty("loadError", *error_);
-    stack_->setCurrentIndex(1);
-    co_return;
-  }
+  if (!api) throw std::runtime_error("Not signed in.");
+  const QString examId = args_.examId;
+  Json paper = co_await api->erp.takeExam(examId);
+  Json attempt = co_await api->erp.startAttempt(examId);
+  co_return Json{{"paper", std::move(paper)}, {"attempt", std::move(attempt)}};
+}
+
+void SitPaperScreen::present(const Json &data) {
+  const Json &paper = member(data, "paper");
+  const Json &attempt = member(data, "attempt");
+  opened_ = true;
   questions_.clear();
   for (const Json &q : academic::listOr(member(paper, "questions"))) questions_.push_back(q);
   attemptId_ = textAt(attempt, "id");
@@ -193,11 +164,15 @@ QCoro::Task<void> SitPaperScreen::boot() {
   answers_ = restoredAnswers(attempt);
   // answers chosen before the client last stopped, never confirmed: newer than the server's
   const std::optional<Answers> kept = KeptAnswers::of(attemptId_);
+  if (questions_.empty()) {
+    showEmpty({.text = u"This paper has no questions yet."_s, .icon = KvIcon::document});
+    return;
+  }
   if (kept && *kept != answers_) {
     answers_ = *kept;
     redraw();
     autosave();
-    co_return;
+    return;
   }
   if (kept) KeptAnswers::forget(attemptId_);
   redraw();
@@ -221,7 +196,7 @@ void SitPaperScreen::showSaveState() {
 }
 
 void SitPaperScreen::tick() {
-  if (!deadline_ || loading_ || questions_.empty()) return;
+  if (!deadline_ || !opened_ || questions_.empty()) return;
   const Countdown c = countdownAt(*deadline_, paperNow());
   if (c.text == chipText_) return;
   chipText_ = c.text;
@@ -232,12 +207,7 @@ void SitPaperScreen::tick() {
 }
 
 void SitPaperScreen::redraw() {
-  if (loading_ || error_) return;
-  if (questions_.empty()) {
-    stack_->setCurrentIndex(2);
-    return;
-  }
-  stack_->setCurrentIndex(3);
+  if (!opened_ || questions_.empty()) return;
   const int n = int(questions_.size());
   index_ = std::clamp(index_, 0, n - 1);
   position_->setText(u"Question "_s + QString::number(index_ + 1) + u" of "_s + QString::number(n));

@@ -3,18 +3,17 @@
 // every choice saved (one save at a time, the newest last), and a hand-in that keeps its
 // answers and its key when it fails, so trying again never hands the paper in twice.
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 #include "features/online_exams/answer_saver.h"
 
 #include <QDateTime>
 #include <chrono>
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
 
@@ -32,13 +31,13 @@ struct SitPaperArgs {
   std::optional<double> passMarks;
 };
 
-class SitPaperScreen : public QWidget {
+class SitPaperScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit SitPaperScreen(SitPaperArgs args, QWidget *parent = nullptr);
 
-  bool loading() const { return loading_; }
-  const std::optional<QString> &error() const { return error_; }
+  // Opening the paper: its questions and the attempt, until both have come or one has failed.
+  bool loading() const { return state() == State::loading; }
   bool submitting() const { return submitting_; }
   const std::vector<Json> &questions() const { return questions_; }
   const Answers &answers() const { return answers_; }
@@ -66,9 +65,11 @@ Q_SIGNALS:
 
 protected:
   void showEvent(QShowEvent *e) override;
+  // The paper and the attempt; opened once, never read again (no refresh, no retry).
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
-  QCoro::Task<void> boot();
   void autosave();
   void redraw();
   void tick();
@@ -79,16 +80,14 @@ private:
   std::vector<Json> questions_;
   QString attemptId_;
   Answers answers_;
-  bool loading_ = true;
+  bool opened_ = false;
   bool submitting_ = false;
   bool booted_ = false;
-  std::optional<QString> error_;
   int index_ = 0;
   std::optional<QDateTime> deadline_;
   QString handInKey_;
   AnswerSaver *saver_;
   QTimer *ticker_;
-  QStackedWidget *stack_;
   QWidget *page_;
   QVBoxLayout *column_ = nullptr;
   QLabel *position_ = nullptr;

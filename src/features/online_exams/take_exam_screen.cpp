@@ -1,5 +1,6 @@
 #include "features/online_exams/take_exam_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
 #include "core/values/platform_format.h"
@@ -40,9 +41,8 @@ PaperRowView paperRowView(const Json &row) {
   if (!member(v.paper, "total_marks").is_null()) kind += u" · "_s + textAt(v.paper, "total_marks") + u" marks"_s;
   QStringList parts{kind};
   if (when) {
-    static const char *const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    parts << QString::fromLatin1(days[when->date().dayOfWeek() - 1]) + u' ' + platformShortDate(isoDate(when->date())) + u" · "_s +
-                 when->time().toString(u"HH:mm"_s);
+    parts << shortDayName(when->date().dayOfWeek()) + u' ' + dayMonth(when->date(), false) + u" · "_s +
+                 clockText(when->time());
   } else {
     parts << textAt(v.paper, "num_questions", u"0"_s) + u" questions"_s;
   }

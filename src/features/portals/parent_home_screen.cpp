@@ -1,5 +1,6 @@
 #include "features/portals/parent_home_screen.h"
 
+#include "core/records/student_profile_data.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/values/platform_format.h"
@@ -113,10 +114,7 @@ QCoro::Task<void> ParentHomeScreen::onChildChanged() {
   auto c = guarded(erp.childHomework(child), [](Figures &f, std::vector<Json> rows) { f.homework = std::move(rows); });
   auto d = guarded(erp.childExams(child), [](Figures &f, std::vector<Json> rows) { f.exams = std::move(rows); });
   auto e = guarded(erp.childGrades(child), [](Figures &f, std::vector<Json> rows) {
-    std::vector<Json> kept;
-    for (Json &r : rows)
-      if (!(r.is_object() && r.value("published", Json()) == Json(false))) kept.push_back(std::move(r));
-    f.grades = std::move(kept);
+    f.grades = publishedResults(rows);
   });
   auto g = guarded(erp.childFees(child), [](Figures &f, Json reply) {
     if (reply.is_object()) f.fees = std::move(reply);

@@ -1,4 +1,7 @@
 #include "features/portals/student_home_screen.h"
+#include "core/records/student_profile_data.h"
+#include "core/values/clock.h"
+#include "core/values/invoice_due.h"
 
 #include "core/api/kavrel_api.h"
 #include "core/academic/json_read.h"
@@ -72,9 +75,7 @@ QCoro::Task<void> StudentHomeScreen::read(bool fresh) {
     showChange([&](State &s) { s.exams = std::move(rows); });
   });
   auto grades = one(self, api->lms.myGrades(), [this](std::vector<Json> rows) {
-    std::vector<Json> kept;
-    for (Json &r : rows)
-      if (!(r.is_object() && r.value("published", Json()) == Json(false))) kept.push_back(std::move(r));
+    std::vector<Json> kept = publishedResults(rows);
     showChange([&](State &s) { s.grades = std::move(kept); });
   });
   auto invoices = one(self, api->payments.myInvoices(), [this](std::vector<Invoice> list) {
@@ -221,18 +222,16 @@ void StudentHomeScreen::draw() {
   col->addWidget(new home::FamilyPanel(u"Performance snapshot"_s, {new home::PerformanceCard(summary)}, more(u"/grades")));
   if (summary) col->addWidget(new home::FamilyPanel(u"Latest results"_s, home::resultRows(summary->recent, 3), more(u"/grades")));
   home::FeeStatus fees;
-  std::optional<QString> nextDue;
   qint64 billed = 0, paid = 0;
-  for (const Invoice &i : state_.invoices.value_or(std::vector<Invoice>{})) {
+  const std::vector<Invoice> invoices = state_.invoices.value_or(std::vector<Invoice>{});
+  for (const Invoice &i : invoices) {
     billed += paiseOf(amountOf(i.amount));
     paid += paiseOf(amountOf(i.amountPaid));
     ++fees.invoices;
-    if (i.status == u"paid" || i.status == u"cancelled" || !i.dueDate || i.dueDate->isEmpty()) continue;
-    if (!nextDue || *i.dueDate < *nextDue) nextDue = i.dueDate;
   }
   fees.billed = rupeesOf(billed);
   fees.paid = rupeesOf(paid);
-  fees.nextDue = nextDue;
+  fees.nextDue = nextDueDate(invoices, Clock::today());
   col->addWidget(new home::FamilyPanel(u"Fee status"_s, {new home::FeeStatusCard(fees)}, more(u"/fees")));
   col->addStretch(1);
 

@@ -11,7 +11,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
-#include "features/portals/id_card_print_screen.h"
+#include "features/id_cards/id_card_print_screen.h"
 #include "features/portals/portal_panels.h"
 #include "features/shell/open_by_href.h"
 
@@ -191,35 +191,13 @@ IdCardData StudentProfileExtras::card() const {
   return studentCard(reply_, school);
 }
 
-namespace {
-// The card template the school keeps in its settings, or none.
-std::optional<IdCardTemplate> schoolCardTemplate(const std::optional<Json> &stored) {
-  if (!stored || !stored->is_object()) return std::nullopt;
-  const auto value = stored->find("value");
-  if (value == stored->end() || !value->is_object()) return std::nullopt;
-  const auto text = [&](const char *key) {
-    const auto it = value->find(key);
-    return it != value->end() && it->is_string() ? qs(it->get<std::string>()) : QString();
-  };
-  return IdCardTemplate::resolve(text("theme"), text("accent"), text("customHex"), value->value("fields", Json()));
+// The student's own card is drawn in the built-in design: the school's card template is for the
+// office's printing and is not read here.
+void StudentProfileExtras::openIdCard() {
+  AppScope *app = AppScope::of(this);
+  if (!app || !app->navigator) return;
+  app->navigator->push(new IdCardPrintScreen(card()));
 }
-
-QCoro::Task<void> showIdCard(QPointer<StudentProfileExtras> self) {
-  AppScope *app = self ? AppScope::of(self) : nullptr;
-  if (!app || !app->navigator) co_return;
-  std::optional<IdCardTemplate> tmpl;
-  if (app->session) {
-    const std::optional<Json> stored = co_await app->session->api.erp.setting(u"id_card_template"_s);
-    if (!self) co_return;
-    tmpl = schoolCardTemplate(stored);
-    app = AppScope::of(self);
-    if (!app || !app->navigator) co_return;
-  }
-  app->navigator->push(new IdCardPrintScreen(self->card(), tmpl));
-}
-} // namespace
-
-void StudentProfileExtras::openIdCard() { (void)showIdCard(QPointer<StudentProfileExtras>(this)); }
 
 QCoro::Task<void> StudentProfileExtras::chooseLanguage(QString code) {
   QPointer<StudentProfileExtras> self(this);

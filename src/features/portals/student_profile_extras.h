@@ -38,7 +38,7 @@ public:
   bool showAll() const { return showAll_; }
   void toggleAll();
   IdCardData card() const;
-  // Reads the school's card template (the default when it has none or the read fails), then opens the card.
+  // Opens the student's own card, drawn in the built-in design.
   void openIdCard();
   // Applies a chosen code and stores it; a failed save puts the earlier one back.
   QCoro::Task<void> chooseLanguage(QString code);

@@ -1,5 +1,6 @@
 #include "features/records/dataset_detail.h"
 
+#include "core/values/rupee_text.h"
 #include "core/records/dataset_view.h"
 #include "core/values/platform_format.h"
 #include "features/common/confirm_dialog.h"
@@ -104,7 +105,7 @@ QWidget *datasetValueCell(const Json &value, const QString &kind, bool compact, 
     return box;
   }
   if (kind == u"photo"_s) return photoCell(text, parent);
-  if (kind == u"money"_s) return plainLine(u"₹"_s + datasetThousands(text), parent, Kv::ink, compact ? 13 : 14, 700);
+  if (kind == u"money"_s) return plainLine(inrFigure(datasetThousands(text)), parent, Kv::ink, compact ? 13 : 14, 700);
   if (kind == u"date"_s) return plainLine(datasetDate(text), parent, compact ? Kv::secondary : Kv::ink, compact ? 12 : 14);
   return plainLine(text, parent, Kv::ink, compact ? 13 : 14, compact ? 700 : 400);
 }

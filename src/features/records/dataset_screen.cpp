@@ -1,5 +1,6 @@
 #include "features/records/dataset_screen.h"
 
+#include "core/values/rupee_text.h"
 #include "core/api/kavrel_api.h"
 #include "core/forms/entity_form.h"
 #include "core/forms/form_problem.h"
@@ -18,6 +19,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/once_text_dialog.h"
 #include "features/common/once_writes.h"
 #include "features/common/page_wait.h"
@@ -136,11 +138,10 @@ DatasetScreen::DatasetScreen(DatasetConfig config, QWidget *parent) : LoadingScr
     column->addWidget(selectionBar_);
   }
   model_ = new CardModel(this);
-  list_ = new CardListView(content);
+  list_ = new FittedCardList(content); // the page scrolls the figures, filters and cards as one
   list_->setObjectName(u"datasetList"_s);
   list_->setAccessibleName(config_.title);
   list_->setModel(model_);
-  list_->setCardMargins(0, 0, 0, 72); // room for the floating button under the last card
   connect(list_, &CardListView::action, this, [this](int row, const QString &key) {
     if (row < 0 || row >= int(shown_.size())) return;
     if (key == u"tick"_s) {
@@ -150,11 +151,7 @@ DatasetScreen::DatasetScreen(DatasetConfig config, QWidget *parent) : LoadingScr
       openDetail(row);
     }
   });
-  // reaching the end of the list reads the next page
-  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (v >= list_->verticalScrollBar()->maximum() && hasMore_ && search_->text().isEmpty()) loadMore();
-  });
-  column->addWidget(list_, 1);
+  column->addWidget(list_);
   noMatch_ = new QWidget(content);
   noMatch_->setObjectName(u"noMatch"_s);
   auto *nm = new QVBoxLayout(noMatch_);
@@ -181,7 +178,14 @@ DatasetScreen::DatasetScreen(DatasetConfig config, QWidget *parent) : LoadingScr
   mt->addWidget(more);
   moreTile_->hide();
   column->addWidget(moreTile_);
-  setContent(readableBand(content, kReadable));
+  column->addSpacing(72); // room for the floating button under the last card
+  column->addStretch(1);
+  setContent(listPageContent(this, toolbar_, content, kReadable));
+  // reaching the end of the page reads the next one
+  QScrollBar *bar = listPageScroll(this)->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int v) {
+    if (v >= bar->maximum() && hasMore_ && search_->text().isEmpty()) loadMore();
+  });
 
   if (canCreate()) {
     fab_ = addFloatingButton(this, u"plus"_s, createLabel(), u"createFab"_s);
@@ -237,21 +241,11 @@ void DatasetScreen::buildHeader() {
   auto *outer = new QVBoxLayout(toolbar_);
   outer->setContentsMargins(16, 8, 16, 4);
   outer->setSpacing(8);
-  // the figures and filters scroll within a part of the height, so the rows stay in view on a phone
-  headScroll_ = new QScrollArea(toolbar_);
-  headScroll_->setObjectName(u"datasetHead"_s);
-  headScroll_->setWidgetResizable(true);
-  headScroll_->setFrameShape(QFrame::NoFrame);
-  headScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  headScroll_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  auto *head = new QWidget(headScroll_);
-  head->setAutoFillBackground(false);
+  auto *head = new QWidget(toolbar_);
   auto *col = new QVBoxLayout(head);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(8);
-  headScroll_->setWidget(head);
-  headScroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(headScroll_);
+  outer->addWidget(head);
   if (!config_.subtitle.isEmpty()) col->addWidget(plainLine(config_.subtitle, head, Kv::secondary, 12));
   kpis_ = new QWidget(head);
   kpis_->setObjectName(u"kpis"_s);
@@ -264,7 +258,7 @@ void DatasetScreen::buildHeader() {
   new FlowLayout(filters_, 8);
   filters_->layout()->setContentsMargins(0, 0, 0, 0);
   col->addWidget(filters_);
-  headScroll_->setVisible(col->count() > 0);
+  head->setVisible(col->count() > 0);
   search_ = new QLineEdit(toolbar_);
   search_->setObjectName(u"search"_s);
   search_->setClearButtonEnabled(true);
@@ -275,12 +269,6 @@ void DatasetScreen::buildHeader() {
     if (loaded_) refreshList();
   });
   outer->addWidget(search_);
-  setToolbar(readableBand(toolbar_, kReadable));
-}
-
-void DatasetScreen::resizeEvent(QResizeEvent *e) {
-  LoadingScreen::resizeEvent(e);
-  headScroll_->setMaximumHeight(std::max(140, height() * 2 / 5));
 }
 
 bool DatasetScreen::canCreate() const {
@@ -527,7 +515,7 @@ void DatasetScreen::refreshList() {
           d.pill = datasetYes(v) ? u"Yes"_s : u"No"_s;
           d.pillTone = datasetYes(v) ? KvTone::ok : KvTone::neutral;
         } else if (kind == u"money"_s) {
-          d.pill = u"₹"_s + datasetThousands(text);
+          d.pill = inrFigure(datasetThousands(text));
           d.pillTone = KvTone::neutral;
         } else if (kind == u"date"_s) {
           d.pill = datasetDate(text);

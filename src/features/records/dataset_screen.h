@@ -80,7 +80,6 @@ public:
   QCoro::Task<void> exportRows(QString choice);
 
 protected:
-  void resizeEvent(QResizeEvent *e) override;
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
 
@@ -128,7 +127,6 @@ private:
   std::map<QString, QString> facets_;
 
   QWidget *toolbar_;
-  QScrollArea *headScroll_;
   QWidget *filters_;
   QWidget *kpis_;
   QLineEdit *search_;

@@ -6,6 +6,7 @@
 #include "core/records/options.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/json.h"
 #include "core/values/name_rules.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
@@ -370,7 +371,7 @@ QCoro::Task<void> RecordFormSheet::pickDateOrTime(RecordField f) {
     const QDate floor = dateFloor(), ceiling = dateCeiling(f.key, f.label);
     const DatePickArgs args = dateArgs(dateInitial(current, floor, ceiling).date(), floor, ceiling, f.label);
     const std::optional<QDate> day = co_await pickDate(this, args);
-    if (*alive && day) setValue(f.key, ss(day->toString(u"yyyy-MM-dd"_s)));
+    if (*alive && day) setValue(f.key, ss(isoDate(*day)));
     co_return;
   }
   const std::optional<QTime> time = co_await pickTime(this, Clock::now().time());

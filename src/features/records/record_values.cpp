@@ -1,8 +1,10 @@
 #include "features/records/record_values.h"
 
+#include "core/values/month_names.h"
 #include "core/net/web_link.h"
 #include "core/session/app_config.h"
 #include "core/values/clock.h"
+#include "core/values/month_names.h"
 
 namespace kavrel::records {
 
@@ -18,14 +20,11 @@ QStringList recordPicks(const Json &value) {
 }
 
 QString todayLabel(const QDateTime &now) {
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const QDate d = now.toLocalTime().date();
-  return QString::number(d.day()).rightJustified(2, u'0') + u' ' + QString::fromLatin1(months[d.month() - 1]) +
-         u", "_s + QString::number(d.year()).rightJustified(4, u'0');
+  return dayMonth(d, true) + u", "_s + QString::number(d.year()).rightJustified(4, u'0');
 }
 
-QString recordTimeText(const QTime &time) { return time.toString(u"HH:mm"_s); }
+QString recordTimeText(const QTime &time) { return clockText(time); }
 
 QString recordNow(const QDateTime &now) {
   return todayLabel(now) + u' ' + recordTimeText(now.toLocalTime().time());
@@ -40,6 +39,11 @@ QString showRecordValue(const Json &value) {
     QStringList items;
     for (const Json &v : value) items << textOf(v);
     return items.join(u", "_s);
+  }
+  // a stored day or month reads in words, as everywhere else
+  if (value.is_string()) {
+    const QString text = textOf(value);
+    return text.size() == 7 ? shownMonth(text) : shownDay(text);
   }
   return textOf(value);
 }

@@ -1,10 +1,12 @@
 #include "features/reports/analytics_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/api/reports_api.h"
 #include "core/files/file_save.h"
 #include "core/net/api_error.h"
 #include "core/reports/report_catalog.h"
 #include "core/values/clock.h"
+#include "core/values/json.h"
 #include "features/charts/report_chart_card.h"
 #include "features/common/date_pick.h"
 #include "features/common/flow_layout.h"
@@ -37,6 +39,13 @@ using namespace Qt::StringLiterals;
 using reports::CatalogFilterKind;
 
 namespace {
+
+// "2026-04-02 09:00" -> "2 Apr 2026, 09:00": the day in words, the time as sent.
+QString generatedWhen(const QString &at) {
+  const QString day = shownDay(at);
+  if (day == at || at.size() < 16) return day;
+  return day + u", "_s + at.mid(11, 5);
+}
 
 QString member(const Json &map, const char *key) {
   if (!map.is_object()) return {};
@@ -386,7 +395,7 @@ QCoro::Task<void> AnalyticsScreen::pickDay(QString key) {
   const DatePickArgs args = dateArgs(initial, QDate(2000, 1, 1), QDate(2100, 1, 1), reports::catalogFilter(key).label);
   const std::optional<QDate> picked = co_await pickDate(this, args);
   if (!self || !picked) co_return;
-  values_.insert(key, picked->toString(u"yyyy-MM-dd"_s));
+  values_.insert(key, isoDate(*picked));
   redraw();
 }
 
@@ -435,7 +444,7 @@ QWidget *AnalyticsScreen::resultView() {
   auto *title = plainLine(reportTitle(), head, Kv::ink, 16, 700);
   title->setObjectName(u"reportTitle"_s);
   headBox->addWidget(title);
-  auto *meta = plainLine(member(r, "categoryLabel") + u" · Generated "_s + member(r, "generatedAt") + u" · by "_s +
+  auto *meta = plainLine(member(r, "categoryLabel") + u" · Generated "_s + generatedWhen(member(r, "generatedAt")) + u" · by "_s +
                              member(r, "generatedBy"),
                          head, Kv::muted, 12);
   meta->setObjectName(u"reportMeta"_s);
@@ -531,7 +540,7 @@ QCoro::Task<void> AnalyticsScreen::print() {
   const Json r = *result_;
   QString subtitle = member(r, "categoryLabel");
   if (!r.contains("categoryLabel") || r["categoryLabel"].is_null()) subtitle = label_.value_or(QString());
-  subtitle += u" · Generated "_s + member(r, "generatedAt");
+  subtitle += u" · Generated "_s + generatedWhen(member(r, "generatedAt"));
   if (!r.contains("live") || r["live"] != true) subtitle += u" · sample figures"_s;
   const QString title = reportTitle();
   PdfSection section{pdfTitle(title, subtitle)};

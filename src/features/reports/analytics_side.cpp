@@ -3,6 +3,7 @@
 #include "core/api/reports_api.h"
 #include "core/net/api_error.h"
 #include "core/reports/report_catalog.h"
+#include "core/values/platform_format.h"
 #include "features/auth/ask_text_dialog.h"
 #include "features/common/clamp_text.h"
 #include "features/common/kv_controls.h"
@@ -144,7 +145,7 @@ QWidget *AnalyticsScreen::templatesCard() {
     auto *del = rowButton(u"Delete"_s, u"deleteTemplate:"_s + id, true);
     connect(del, &QPushButton::clicked, this, [this, entry] { deleteTemplate(entry); });
     box->addWidget(cardRow(member(entry, "name"),
-                           member(entry, "report_key") + u" · "_s + reports::shownDate(member(entry, "created_at")), Kv::muted,
+                           platformTitleCase(member(entry, "report_key")) + u" · "_s + reports::shownDate(member(entry, "created_at")), Kv::muted,
                            {apply, del}));
   }
   return cardOf(u"Saved Templates"_s, u"templatesCard"_s, body);
@@ -162,16 +163,16 @@ QWidget *AnalyticsScreen::auditCard() {
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(8);
-    line->addWidget(new KvChip(reports::auditBadge(member(entry, "action")), KvTone::brand, row));
-    const QString key = member(entry, "report_key");
+    line->addWidget(new KvChip(platformTitleCase(reports::auditBadge(member(entry, "action"))), KvTone::brand, row));
+    const QString key = platformTitleCase(member(entry, "report_key"));
     // cut with "…" where the row is narrower than the key
     auto *report = new ClampText(key.isEmpty() ? u"—"_s : key, 1, row);
     report->setObjectName(u"auditReport"_s);
     report->setFont(kvFont(13));
-    report->setToolTip(report->fullText().toHtmlEscaped());
+    report->setToolTip(plainToolTip(report->fullText()));
     report->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(report, 1);
-    auto *who = plainLine(member(entry, "actor_role") + u" · "_s + reports::shownDate(member(entry, "created_at")), row, Kv::muted, 12);
+    auto *who = plainLine(platformTitleCase(member(entry, "actor_role")) + u" · "_s + reports::shownDate(member(entry, "created_at")), row, Kv::muted, 12);
     who->setWordWrap(false);
     line->addWidget(who);
     box->addWidget(row);

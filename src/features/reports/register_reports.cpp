@@ -11,19 +11,12 @@ namespace kavrel::reports_ui {
 
 namespace {
 
-// The server's report categories, one module each, where no screen or engine table of the hub
-// claims the href; the rest of the href is the category.
+// The server's report categories: every "/analytics/" href that no screen or engine table
+// claims is its category's page, for every role.
 void registerCatalogueScreens() {
-  const QString role = u"principal"_s;
-  const RouteTable taken = baseNativeBuildersFor(role);
-  std::vector<ModuleEntry> entries = roleModules(role);
-  for (ModuleEntry &e : extraModulesFor(role)) entries.push_back(std::move(e));
-  for (const ModuleEntry &e : entries) {
-    if (!e.href.startsWith(u"/analytics/"_s) || taken.contains(e.href)) continue;
-    if (engineBuilderFor(role, e.href, e.title)) continue;
-    const QString category = e.href.mid(11), title = e.title;
-    registerRoute(role, e.href, [category, title](QWidget *) -> QWidget * { return new AnalyticsScreen(category, title, false); });
-  }
+  analyticsPageFactory() = [](const QString &category, const QString &title) -> QWidget * {
+    return new AnalyticsScreen(category, title, false);
+  };
   registerRoute(u"superadmin"_s, u"/reports"_s, [](QWidget *) -> QWidget * {
     return new AnalyticsScreen(u"platform_overview"_s, u"Platform Reports"_s, true);
   });

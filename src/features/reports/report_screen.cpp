@@ -4,8 +4,10 @@
 #include "core/files/file_save.h"
 #include "core/files/xlsx.h"
 #include "core/records/options.h"
+#include "core/reports/report_specs.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/kpi.h"
@@ -367,10 +369,11 @@ QWidget *ReportScreen::filterWidget(const ReportFilter &f) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     col->addWidget(plainLine(f.label + (f.required ? u" *"_s : QString()), holder, Kv::secondary, 12, 600));
-    auto *button = new QPushButton(kvKeyIcon(u"calendar"_s, kvColor(Kv::muted)), value.isEmpty() ? u"Select…"_s : value);
+    const QString shown = f.source == u"month"_s ? shownMonth(value) : shownDay(value);
+    auto *button = new QPushButton(kvKeyIcon(u"calendar"_s, kvColor(Kv::muted)), value.isEmpty() ? u"Select…"_s : shown);
     button->setObjectName(name);
     button->setProperty("kind", u"outlined"_s);
-    button->setAccessibleName(f.label + u": "_s + (value.isEmpty() ? u"not chosen"_s : value));
+    button->setAccessibleName(f.label + u": "_s + (value.isEmpty() ? u"not chosen"_s : shown));
     if (value.isEmpty()) button->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::muted)));
     connect(button, &QPushButton::clicked, this, [this, f] { pickDay(f); });
     col->addWidget(button);
@@ -430,17 +433,10 @@ QString ReportScreen::rowLine() const {
 }
 
 QString ReportScreen::fileStem() const {
-  QStringList parts;
   AppScope *scope = AppScope::of(this);
   Session *session = scope ? scope->session : nullptr;
   const QString slug = session && session->membership() ? session->membership()->schoolSlug : QString();
-  if (!slug.isEmpty()) parts << slug;
-  parts << spec_.fileSlug;
-  QStringList dates;
-  for (const QString &key : {u"from"_s, u"to"_s})
-    if (!values_.value(key).isEmpty()) dates << values_.value(key);
-  if (!dates.isEmpty()) parts << dates.join(u'_');
-  return parts.join(u'-');
+  return reports::reportFileStem(slug, spec_, values_);
 }
 
 QCoro::Task<void> ReportScreen::exportAs(QString kind) {

@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ MeritAwardsSheet::MeritAwardsSheet(QString examId, QString title, QWidget *paren
   distinction_->setObjectName(u"distinction"_s);
   distinction_->setAccessibleName(u"Distinction at (%)"_s);
   distinction_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  distinction_->setMaxLength(8);
+  limitLength(distinction_, 8);
   connect(distinction_, &QLineEdit::textEdited, this, [this] { dropPreview(); });
   col->addWidget(distinction_);
   col->addWidget(plainLabel(u"Blank for none"_s, 11.5, 400, Kv::muted, page));

@@ -1,6 +1,7 @@
 #include "features/results/merit_list_screen.h"
 
 #include "core/academic/json_read.h"
+#include "core/academic/report_card_texts.h"
 #include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
@@ -343,6 +344,12 @@ QWidget *MeritListScreen::rowCard(const MeritView &v, const Json &r, QWidget *pa
   right->addLayout(gradeRow);
   head->addLayout(right);
   col->addLayout(head);
+  if (fail) {
+    // why the row fails: the subjects below their pass mark, as the reply names them
+    QLabel *why = plainLabel(academic::belowPassText(academic::failedInOf(r)), 12, 500, Kv::danger, inner);
+    why->setObjectName(u"failReason"_s);
+    col->addWidget(why);
+  }
   auto *chips = new QWidget(inner);
   auto *flow = new FlowLayout(chips, 6);
   for (const QString &s : v.subjects()) {

@@ -1,6 +1,7 @@
 #include "features/results/performance_analysis_screen.h"
 
 #include "core/academic/json_read.h"
+#include "core/academic/report_card_texts.h"
 #include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
@@ -51,11 +52,7 @@ std::vector<Json> listOf(const std::optional<Json> &a, const char *key) {
 
 QString pctText(const Json &row, const char *key) { return fmtPct(optAt(row, key)); }
 
-QString failedIn(const Json &row) {
-  QStringList names;
-  for (const Json &n : academic::listOr(member(row, "failed_in"))) names << textOf(n);
-  return names.join(u", "_s);
-}
+QString failedIn(const Json &row) { return academic::failedInOf(row).join(u", "_s); }
 
 QString topperText(const Json &s) { return textAt(s, "topper") + u" "_s + fmtNum(optAt(s, "topper_pct")) + u"%"_s; }
 
@@ -391,8 +388,7 @@ void PerformanceAnalysisScreen::redraw() {
       auto *left = new QVBoxLayout;
       left->setSpacing(1);
       left->addWidget(plainLabel(textAt(h, "name") + u"  "_s + textAt(h, "section"), 13, 700, Kv::ink, inner));
-      const QString failed = failedIn(h);
-      QLabel *why = plainLabel(failed.isEmpty() ? u"Result incomplete"_s : u"Below the pass mark in "_s + failed, 12, 500, Kv::danger, inner);
+      QLabel *why = plainLabel(academic::belowPassText(academic::failedInOf(h)), 12, 500, Kv::danger, inner);
       why->setObjectName(u"needHelpWhy"_s);
       left->addWidget(why);
       row->addLayout(left, 1);

@@ -12,6 +12,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/length_limit.h"
 #include "features/settings/notification_config.h"
 
 #include <QCheckBox>
@@ -208,7 +209,7 @@ QWidget *NotificationConfigScreen::additional() {
   column->addWidget(field("attendanceOutMinutes", u"Attendance Out Notification — after N minutes of In Time"_s,
                           u"Default 60 minutes; from 5 to 240 minutes"_s, 1, page));
   if (QLineEdit *minutes = lines_.value(u"attendanceOutMinutes"_s)) {
-    minutes->setMaxLength(3);
+    limitLength(minutes, 3);
     minutes->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), minutes));
     minutes->setInputMethodHints(Qt::ImhDigitsOnly);
   }

@@ -178,7 +178,7 @@ void SettingsFormScreen::refreshPreview() {
 }
 
 void SettingsFormScreen::syncBar() {
-  status_->setText(dirty_ ? u"Unsaved changes"_s : u"Saved to "_s + form_.path());
+  status_->setText(dirty_ ? u"Unsaved changes"_s : u"All changes saved"_s);
   saveButton_->setEnabled(ready_ && !saving_);
   saveButton_->setText(saving_ ? u"Saving…"_s : u"Save"_s);
 }

@@ -1,4 +1,5 @@
 #include "features/setup/academic_year_logic.h"
+#include "core/values/month_names.h"
 #include "core/values/export_text.h"
 
 #include <QHash>
@@ -9,8 +10,6 @@
 namespace kavrel::setup {
 
 namespace {
-
-const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // A row's data object; anything but an object reads as empty.
 Json dataOf(const Json &row) {
@@ -67,8 +66,7 @@ QString ayFmtDate(const QString &text) {
   if (text.isEmpty()) return {};
   const auto day = ayParseDay(text);
   if (!day) return text;
-  return QString::number(day->day()) + u' ' + QString::fromLatin1(kMonths[day->month() - 1]) + u' ' +
-         QString::number(day->year()).rightJustified(4, u'0');
+  return dayMonthYear(*day, false);
 }
 
 std::optional<QString> ayIsoOrNull(const QString &text) {

@@ -20,6 +20,7 @@
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/common/once_writes.h"
+#include "features/common/tap_frame.h"
 #include "features/records/record_form_sheet.h"
 #include "features/setup/holidays_screen.h"
 #include "features/setup/setup_kit.h"
@@ -296,7 +297,7 @@ QWidget *AcademicYearSetupScreen::yearCard(const AyYear &year) {
     else self->expanded_.insert(id);
     QMetaObject::invokeMethod(self, [self] { if (self) self->redraw(); }, Qt::QueuedConnection);
   };
-  auto *header = new TapArea(toggle);
+  auto *header = new TapFrame(toggle);
   auto *line = new QHBoxLayout(header);
   line->setContentsMargins(0, 0, 0, 0);
   auto *icon = new QLabel;

@@ -15,6 +15,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/tap_frame.h"
 #include "features/setup/class_dialogs.h"
 #include "features/setup/setup_kit.h"
 #include "platform/dialog_wait.h"
@@ -301,10 +302,10 @@ QWidget *ClassesSetupScreen::classCard(const DraftClass &c) {
 
 QWidget *ClassesSetupScreen::sectionTile(const DraftClass &c, const DraftSection &s) {
   const QString classId = c.id, sectionId = s.id;
-  auto *tile = new TapArea([this, classId, sectionId] { editSection(classId, sectionId); });
+  auto *tile = new TapFrame([this, classId, sectionId] { editSection(classId, sectionId); });
   tile->setObjectName(u"sectionTile"_s);
   tile->setProperty("sectionId", s.id);
-  tile->setTapEnabled(!saving_);
+  if (saving_) tile->setOnTap({}); // no edits while the classes are saved
   const QString full = classFullLabel(c.name);
   tile->setAccessibleName(full + u" Section "_s + s.name);
   auto *col = new QVBoxLayout(tile);

@@ -14,6 +14,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/tap_frame.h"
 #include "features/records/record_form_sheet.h"
 #include "features/setup/setup_kit.h"
 
@@ -109,7 +110,7 @@ void HolidaysScreen::redraw() {
     return;
   }
   for (const AyHoliday &h : holidays_) {
-    auto *tile = new TapArea([this, h] { edit(h); });
+    auto *tile = new TapFrame([this, h] { edit(h); });
     tile->setObjectName(u"holidayTile"_s);
     tile->setAccessibleName(h.name());
     auto *line = new QHBoxLayout(tile);

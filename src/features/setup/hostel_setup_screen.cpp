@@ -10,6 +10,7 @@
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
 #include "features/common/table_export.h"
+#include "features/common/tap_frame.h"
 #include "features/setup/setup_console.h"
 #include "features/setup/setup_kit.h"
 
@@ -50,8 +51,8 @@ QWidget *blockBar(const HostelBlock &b, QWidget *parent) {
 }
 
 // A dense row: icon, title (wrapping on narrow windows) and a chevron.
-TapArea *actionRow(const QString &name, const QString &label, const QString &icon, std::function<void()> run, QWidget *parent) {
-  auto *row = new TapArea(std::move(run), parent);
+TapFrame *actionRow(const QString &name, const QString &label, const QString &icon, std::function<void()> run, QWidget *parent) {
+  auto *row = new TapFrame(std::move(run), parent);
   row->setObjectName(name);
   row->setAccessibleName(label);
   auto *line = new QHBoxLayout(row);

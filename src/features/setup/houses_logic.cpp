@@ -262,7 +262,7 @@ std::vector<CsvRecord> parseHouseCsv(const QString &text) {
 }
 
 HouseImportPlan houseImportPlan(const std::vector<CsvRecord> &rows, const std::vector<House> &houses) {
-  // digits with thousands separators and an optional sign and decimals; "1e3" and "n/a" are no plain numbers
+  // digits with thousands separators and an optional sign and decimals; "1e3" is no plain number
   static const QRegularExpression plain(u"^[+-]?([0-9]{1,3}(,[0-9]{3})+|[0-9]+)(\\.[0-9]+)?$"_s);
   HouseImportPlan plan;
   int line = 1;
@@ -292,6 +292,12 @@ HouseImportPlan houseImportPlan(const std::vector<CsvRecord> &rows, const std::v
       // a column the file leaves out, or an empty cell, keeps what the house holds
       if (raw.isEmpty()) {
         body[key] = existing ? existing->counter(k) : 0;
+        continue;
+      }
+      // a cell without any digit ("n/a", "-", "none") counts none
+      static const QRegularExpression digit(u"[0-9]"_s);
+      if (!raw.contains(digit)) {
+        body[key] = 0;
         continue;
       }
       if (!plain.match(raw).hasMatch()) {

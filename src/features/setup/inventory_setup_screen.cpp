@@ -11,6 +11,7 @@
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
 #include "features/common/table_export.h"
+#include "features/common/tap_frame.h"
 #include "features/records/records_body.h"
 #include "features/setup/setup_console.h"
 #include "features/setup/setup_kit.h"
@@ -85,7 +86,7 @@ void InventoryOverview::redraw() {
   QPointer self(this);
   for (const auto &[label, count, tab] : counts) {
     const int index = tab;
-    auto *tap = new TapArea([self, index] {
+    auto *tap = new TapFrame([self, index] {
       for (QWidget *w = self; w; w = w->parentWidget())
         if (auto *page = qobject_cast<SetupConsolePage *>(w)) {
           page->openTab(index);

@@ -14,10 +14,9 @@ void registerSetupScreens() {
   const QString principal = u"principal"_s;
   const ScreenBuilder years = [](QWidget *) -> QWidget * { return new AcademicYearSetupScreen; };
   const ScreenBuilder classes = [](QWidget *) -> QWidget * { return new ClassesSetupScreen; };
-  // the set-up hrefs reach the module opener as their academic aliases: both open the set-up screens
-  registerRoute(principal, u"/setup/academic-year"_s, years);
+  // the principal's "/setup/academic-year" and "/setup/classes" are aliases of these two hrefs:
+  // the module builder looks them up here, and no row is kept under an alias of its own
   registerRoute(principal, u"/academics/session"_s, years);
-  registerRoute(principal, u"/setup/classes"_s, classes);
   registerRoute(principal, u"/academics/class"_s, classes);
   registerRoute(principal, u"/setup/houses"_s, [](QWidget *) -> QWidget * { return new HousesSetupScreen; });
   registerRoute(principal, u"/setup/hostel"_s, [](QWidget *) { return newHostelSetupScreen(); });

@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/tap_frame.h"
 #include "features/setup/setup_kit.h"
 #include "features/shell/module_builder.h"
 #include "features/shell/route_table.h"
@@ -156,7 +157,7 @@ void SetupChecklistScreen::redraw() {
   int n = 0;
   for (const ChecklistItem &item : items_) {
     ++n;
-    auto *tile = new TapArea([this, item] { open(item); });
+    auto *tile = new TapFrame([this, item] { open(item); });
     tile->setObjectName(u"checklistTile"_s);
     tile->setAccessibleName(QString::number(n) + u". "_s + item.label + (item.done ? u", done"_s : u""_s));
     auto *line = new QHBoxLayout(tile);

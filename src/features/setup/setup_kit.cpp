@@ -8,7 +8,6 @@
 #include "features/common/readable_scroll.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -57,23 +56,6 @@ QWidget *statusBadge(const QString &label, QWidget *parent) {
 QString failureText(const std::exception &e) {
   if (const auto *api = dynamic_cast<const ApiError *>(&e)) return api->message;
   return QString::fromUtf8(e.what());
-}
-
-TapArea::TapArea(std::function<void()> onTap, QWidget *parent) : QWidget(parent), onTap_(std::move(onTap)) {
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
-}
-
-void TapArea::mouseReleaseEvent(QMouseEvent *e) {
-  if (enabled_ && onTap_ && rect().contains(e->position().toPoint())) onTap_();
-}
-
-void TapArea::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
-    if (enabled_ && onTap_) onTap_();
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 QWidget *hairline(QWidget *parent) {

@@ -32,21 +32,6 @@ QPushButton *kitButton(const QString &name, const QString &label, const QString 
 QWidget *statusBadge(const QString &label, QWidget *parent = nullptr);
 // The message of a service error, else the failure's own text.
 QString failureText(const std::exception &e);
-// A tile or header that runs `onTap` on a click, Enter or Space.
-class TapArea : public QWidget {
-public:
-  explicit TapArea(std::function<void()> onTap, QWidget *parent = nullptr);
-  void setTapEnabled(bool on) { enabled_ = on; }
-
-protected:
-  void mouseReleaseEvent(QMouseEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-
-private:
-  std::function<void()> onTap_;
-  bool enabled_ = true;
-};
-
 // A thin light rule between the parts of a card.
 QWidget *hairline(QWidget *parent = nullptr);
 // The signed-in session's client, or null outside a signed-in scope.

@@ -98,6 +98,16 @@ EngineFetch reportRead(ReportSpec spec) {
 
 } // namespace
 
+CertificatePageFactory &certificatePageFactory() {
+  static CertificatePageFactory factory;
+  return factory;
+}
+
+AnalyticsPageFactory &analyticsPageFactory() {
+  static AnalyticsPageFactory factory;
+  return factory;
+}
+
 std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QString &h, const QString &title) {
   if (const AcademicListConfig *cfg = academicListFor(h)) {
     const AcademicListConfig c = *cfg;
@@ -121,6 +131,8 @@ std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QStr
   if (const EntityForm *form = entityFormFor(h)) return entityFormBuilder(*form);
   if (auto it = certificatePages().find(h); it != certificatePages().end()) {
     const QString kind = it->second;
+    if (const CertificatePageFactory &issue = certificatePageFactory())
+      return [issue, kind](QWidget *) -> QWidget * { return issue(kind); };
     return tableBuilder({u"certificateIssueScreen"_s, title.isEmpty() ? u"Certificate"_s : title, QString(),
                          u"No certificates of this kind issued yet."_s, [kind](KavrelApi &api) -> QCoro::Task<EngineTable> {
                            const Json reply = co_await api.client.get(
@@ -156,6 +168,9 @@ std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QStr
     const DatasetConfig d = *dataset;
     return [d](QWidget *) -> QWidget * { return new records::DatasetScreen(d); };
   }
+  if (h.startsWith(u"/analytics/"_s))
+    if (const AnalyticsPageFactory &analytics = analyticsPageFactory())
+      return [analytics, category = h.mid(11), title](QWidget *) -> QWidget * { return analytics(category, title); };
   return std::nullopt;
 }
 

@@ -45,6 +45,15 @@ private:
   KvTable *table_ = nullptr;
 };
 
+// The full screens of two of the engine's kinds, given by the areas that build them once they
+// are loaded: a certificate page's issue screen for its type key, and a report category's
+// analytics page ("/analytics/" and the category) with the module's title. Until then a
+// certificate page lists what was issued and an analytics page has no screen.
+using CertificatePageFactory = std::function<QWidget *(const QString &kind)>;
+using AnalyticsPageFactory = std::function<QWidget *(const QString &category, const QString &title)>;
+CertificatePageFactory &certificatePageFactory();
+AnalyticsPageFactory &analyticsPageFactory();
+
 // Steps after the route table: the engine's tables, by exact (already canonical) href.
 std::optional<ScreenBuilder> engineBuilderFor(const QString &roleKey, const QString &h, const QString &title);
 

@@ -19,7 +19,7 @@ const QStringList &featureGroupUnits();
 // `unit` is one of featureGroupUnits(); a unit registered again replaces the earlier one.
 void registerFeatureGroup(const QString &unit, FeatureGroup group);
 // Registers a group whose code is a library of its own (`library`, e.g.
-// "kavrel_group_fees_extra"), loaded when one of its screens is first opened. The library
+// "kavrel_group_fee_administration"), loaded when one of its screens is first opened. The library
 // answers its screens through the C function "kavrel_group_<unit>", a `GroupRouter`.
 using GroupRouter = QWidget *(*)(const QString &roleKey, const QString &href);
 void registerLoadedGroup(const QString &unit, const QString &library);

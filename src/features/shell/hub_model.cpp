@@ -25,6 +25,42 @@ std::vector<ModuleEntry> hubModules(const QString &roleKey, bool college, const 
   return kept;
 }
 
+namespace {
+// The words people type for what a module's title calls otherwise ("homework" finds
+// "Assignments"): a word of the title, then the words that find it too.
+bool matchesOtherWord(const QString &title, const QString &q) {
+  // a plain table: a pair holding an initializer_list would keep only dangling lists
+  struct OtherWords {
+    const char16_t *word;
+    const char16_t *others[3];
+  };
+  static const OtherWords words[] = {
+      {u"assignment", {u"homework", u"task"}},
+      {u"timetable", {u"schedule", u"periods"}},
+      {u"notice", {u"announcement", u"circular"}},
+      {u"exam", {u"test", u"marks"}},
+      {u"result", {u"marks", u"grades", u"report card"}},
+      {u"fee", {u"payment", u"dues"}},
+      {u"transport", {u"bus", u"route"}},
+      {u"hostel", {u"boarding", u"room"}},
+      {u"payroll", {u"salary", u"payslip"}},
+      {u"library", {u"books"}},
+      {u"leave", {u"absence", u"holiday"}},
+      {u"message", {u"chat", u"inbox"}},
+  };
+  const QString t = title.toLower();
+  for (const OtherWords &w : words) {
+    if (!t.contains(QString::fromUtf16(w.word))) continue;
+    for (const char16_t *other : w.others) {
+      if (!other) break;
+      const QString o = QString::fromUtf16(other);
+      if (o.startsWith(q) || q.startsWith(o)) return true;
+    }
+  }
+  return false;
+}
+} // namespace
+
 std::vector<ModuleEntry> visibleModules(const std::vector<ModuleEntry> &all, const QString &search,
                                         const AccessTest &allowed) {
   const QString q = search.trimmed().toLower();
@@ -32,7 +68,7 @@ std::vector<ModuleEntry> visibleModules(const std::vector<ModuleEntry> &all, con
   for (const ModuleEntry &e : all) {
     if (allowed && !allowed(e.treeId, e.href)) continue;
     if (!q.isEmpty() && !e.title.toLower().contains(q) && !e.group.value_or(QString()).toLower().contains(q) &&
-        !e.href.toLower().contains(q))
+        !e.href.toLower().contains(q) && !(q.size() >= 3 && matchesOtherWord(e.title, q)))
       continue;
     out.push_back(e);
   }

@@ -114,7 +114,8 @@ TileGrid::TileGrid(const std::vector<HubTileArgs> &tiles, QWidget *parent) : QWi
   for (const HubTileArgs &t : tiles) tiles_ << new HubTile(t, this);
 }
 
-int TileGrid::columnsFor(int width) { return std::max(1, int(std::ceil(double(width) / (maxTile + gap)))); }
+// n columns hold n tiles and n - 1 gaps: the fewest for which a tile stays within maxTile
+int TileGrid::columnsFor(int width) { return std::max(1, int(std::ceil(double(width + gap) / (maxTile + gap)))); }
 
 namespace {
 double tileWidth(int width, int columns) { return (width - TileGrid::gap * (columns - 1)) / double(columns); }

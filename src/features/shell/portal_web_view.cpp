@@ -7,6 +7,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/web_page_body.h"
 #include "features/shell/portal_seed.h"
 #include "platform/plugins.h"
 
@@ -60,13 +61,13 @@ PortalWebView::PortalWebView(PortalWebViewArgs args, QWidget *parent) : QWidget(
   WebView *web = Plugins::webView();
   page_ = web ? web->create(this) : nullptr;
   if (!page_) {
-    auto *none = new QLabel(u"This page could not be shown."_s, this);
-    none->setAlignment(Qt::AlignCenter);
-    column->addWidget(none, 1);
+    // no web engine on this machine: the shared failure state says so, with nothing to retry
+    column->addWidget(noWebPage(u"This page could not be shown."_s, this), 1);
     setLoading(false);
     return;
   }
-  column->addWidget(page_->widget(), 1);
+  body_ = new WebPageBody(*page_, [this] { loadAgain(); }, this);
+  column->addWidget(body_, 1);
   page_->setNavigationFilter([](const QUrl &url) {
     const QString text = url.toString();
     if (AppConfig::isTrustedPortalUrl(text)) return true;
@@ -127,12 +128,25 @@ void PortalWebView::pageFinished() {
   setLoading(false);
 }
 
+bool PortalWebView::failed() const { return body_ && body_->failed(); }
+
+// Retry after a failure: the same page again, without a new history entry
+void PortalWebView::loadAgain() {
+  setLoading(true);
+  goingBack_ = true;
+  page_->load(current_.isValid() ? current_ : QUrl(pageUrl()));
+}
+
 void PortalWebView::setLoading(bool on) {
   loading_ = on;
   if (progress_) progress_->setVisible(on);
 }
 
 void PortalWebView::reload() {
+  if (failed()) {
+    body_->retry();
+    return;
+  }
   if (page_ && current_.isValid()) {
     goingBack_ = true; // the same page again: no new history entry
     page_->load(current_);

@@ -17,6 +17,7 @@ namespace kavrel {
 
 using namespace Qt::StringLiterals;
 
+class WebPageBody;
 class WebPage;
 
 struct PortalWebViewArgs {
@@ -38,6 +39,9 @@ public:
   QString pageUrl() const;
   QString prefix() const;
   bool loading() const { return loading_; }
+  // The page could not be had: the app's failure sentence with its retry stands in the web
+  // view's place until a page loads.
+  bool failed() const;
   WebPage *page() const { return page_.get(); }
 
   // Back inside the portal's history, else closes the page.
@@ -56,12 +60,14 @@ private:
   void seed(const std::optional<QString> &url);
   void pageStarted(const QUrl &url);
   void pageFinished();
+  void loadAgain();
   void setLoading(bool on);
   void closePage();
 
   PortalWebViewArgs args_;
   std::unique_ptr<WebPage> page_;
   QProgressBar *progress_ = nullptr;
+  WebPageBody *body_ = nullptr;
   bool loading_ = true;
   QList<QUrl> history_;
   bool goingBack_ = false;

@@ -51,9 +51,17 @@ QCoro::Task<void> AiTeacherScreen::restore() {
   const Json stored = co_await std::move(readCall);
   if (!self) co_return;
   std::optional<BoardDoc> got = asBoard(stored);
+  if (!got) co_return;
   const BoardPage &only = doc_.pages.front();
-  if (!got || doc_.pages.size() != 1 || !only.elements.is_array() || !only.elements.empty()) co_return;
-  doc_ = std::move(*got);
+  const bool untouched = doc_.pages.size() == 1 && only.elements.is_array() && only.elements.empty();
+  // what was drawn before the board came back goes after it, so the next write loses neither
+  if (!untouched) {
+    got->append(std::move(doc_));
+    doc_ = std::move(*got);
+    keep();
+  } else {
+    doc_ = std::move(*got);
+  }
   images_.prime(doc_.page());
   fitPage();
   refresh();

@@ -12,6 +12,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
+#include "features/common/plain_text.h"
 #include "features/smart_board/board_canvas.h"
 #include "features/smart_board/board_sheets.h"
 #include "core/api/erp_api.h"
@@ -420,7 +421,7 @@ void AiTeacherScreen::refresh() {
   caption_->parentWidget()->setVisible(showCard);
   captionHeading_->setVisible(!heading.isEmpty());
   captionHeading_->setText(fontMetrics().elidedText(heading, Qt::ElideRight, std::max(80, width() - (actions ? 360 : 90))));
-  captionHeading_->setToolTip(heading.toHtmlEscaped());
+  captionHeading_->setToolTip(plainToolTip(heading));
   captionText_->setText(text);
   const QString tint = errorCard ? u"#E11D48"_s : u"#0B1220"_s;
   caption_->setStyleSheet(u"QFrame#captionCard { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(

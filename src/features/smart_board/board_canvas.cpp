@@ -1,5 +1,7 @@
 #include "features/smart_board/board_canvas.h"
 
+#include "features/common/drag_scroll.h"
+
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -9,6 +11,7 @@
 namespace kavrel::smart_board {
 
 BoardCanvas::BoardCanvas(Painter painter, QWidget *parent) : QWidget(parent), painter_(std::move(painter)) {
+  keepOwnDrag(this); // a drag draws or moves the board, never scrolls the page
   setObjectName(u"boardCanvas"_s);
   setAccessibleName(u"Board"_s);
   setAccessibleDescription(u"Draw with the chosen tool; Ctrl and the wheel zoom."_s);

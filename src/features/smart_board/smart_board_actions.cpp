@@ -104,10 +104,13 @@ QCoro::Task<void> SmartBoardScreen::makeNotes() {
     QPointer<QWidget> owner(this);
     auto *sheet = new NotesSheet(this, reply, [owner, client, reply, pick](bool share) -> QCoro::Task<QString> {
       if (!owner) throw std::runtime_error("closed");
+      // without a class there is nobody to share with: the notes stay the teacher's own
+      const bool shared = share && !pick.sectionId.isEmpty();
       BoardApi writes(once(owner, *client));
-      auto saveBoardNotesCall = writes.saveBoardNotes(reply, pick.sectionId, share, pick.subjectId);
+      auto saveBoardNotesCall = writes.saveBoardNotes(reply, pick.sectionId, shared, pick.subjectId);
       co_await std::move(saveBoardNotesCall);
-      co_return share ? u"Saved to My Notes and shared with the class."_s : u"Saved to My Notes."_s;
+      if (share && !shared) co_return u"Saved to My Notes. Choose a class to share notes with it."_s;
+      co_return shared ? u"Saved to My Notes and shared with the class."_s : u"Saved to My Notes."_s;
     });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto openAndWaitCall = openAndWait(sheet);

@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/paste_dialog.h"
 #include "features/common/platform_glue.h"
+#include "features/common/plain_text.h"
 #include "features/smart_board/board_canvas.h"
 
 #include <QBuffer>
@@ -49,7 +50,7 @@ QToolButton *iconButton(const QString &icon, const QString &name, const QString 
   b->setObjectName(name);
   b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
   b->setIconSize({22, 22});
-  b->setToolTip(tip.toHtmlEscaped());
+  b->setToolTip(plainToolTip(tip));
   b->setAccessibleName(tip);
   b->setAutoRaise(true);
   b->setFixedSize(40, 40);
@@ -351,7 +352,7 @@ void SmartBoardScreen::redrawPages() {
     chip->setChecked(current);
     const QString shown = QFontMetrics(chip->font()).elidedText(p.name, Qt::ElideRight, 140);
     chip->setText(shown);
-    chip->setToolTip(p.name.toHtmlEscaped());
+    chip->setToolTip(plainToolTip(p.name));
     chip->setAccessibleName(p.name);
     chip->setStyleSheet(current ? u"QToolButton { background: #E8EFFD; border: 1px solid #0A55EB; border-radius: 14px; padding: 4px 10px; }"_s
                                 : u"QToolButton { border: 1px solid #E3EAF8; border-radius: 14px; padding: 4px 10px; }"_s);

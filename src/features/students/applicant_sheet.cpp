@@ -9,7 +9,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
-#include "features/students/admission_rules.h"
+#include "features/admissions/admissions_register_rules.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 

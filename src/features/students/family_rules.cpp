@@ -1,6 +1,7 @@
 #include "features/students/family_rules.h"
 
 #include "core/values/field_read.h"
+#include "core/values/month_names.h"
 
 #include <set>
 
@@ -107,7 +108,7 @@ KvTone meetingTone(const QString &status) {
 QString meetingTimeText(const QString &scheduledAt) {
   // the server writes UTC; people read the meeting in their own time
   if (scheduledAt.size() < 16) return scheduledAt; // a date alone has no time to convert
-  if (const auto t = parseIsoDateTime(scheduledAt)) return t->toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
+  if (const auto t = parseIsoDateTime(scheduledAt)) return isoDayTimeText(t->toLocalTime());
   return scheduledAt;
 }
 
@@ -116,7 +117,7 @@ QString closeSheetStatus(const Json &m) {
   return QStringList{u"completed"_s, u"cancelled"_s, u"no_show"_s}.contains(s) ? s : u"completed"_s;
 }
 
-QString bookingTimeText(const QDateTime &t) { return t.toString(u"yyyy-MM-dd HH:mm"_s); }
+QString bookingTimeText(const QDateTime &t) { return isoDayTimeText(t); }
 
 QString bookingIso(const QDateTime &t) {
   const QDateTime u = t.toUTC();

@@ -3,6 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
 #include "core/values/field_read.h"
+#include "core/values/json.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -10,6 +11,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 
@@ -82,7 +84,7 @@ RecordEntrySheet::RecordEntrySheet(RecordKind kind, std::vector<StudentRecord> s
 
   title_ = new QLineEdit(record_ ? fieldText(*record_, "title") : QString());
   title_->setObjectName(u"title"_s);
-  title_->setMaxLength(200);
+  limitLength(title_, 200);
   box->addWidget(new FieldLabel(kind_.entryLabel + u" *"_s, title_));
 
   QStringList categories = kind_.categories;
@@ -233,7 +235,7 @@ QCoro::Task<void> RecordEntrySheet::changeDate() {
   QPointer self(this);
   const auto picked = co_await pickDate(this, dateArgs(initial, first, today, u"Date"_s));
   if (!self || !picked) co_return;
-  date_ = picked->toString(u"yyyy-MM-dd"_s);
+  date_ = isoDate(*picked);
   dateText_->setText(date_);
 }
 

@@ -3,6 +3,7 @@
 #include "core/values/bounded_number.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/json.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -46,7 +47,7 @@ QString singularTitle(const QString &title) {
   return title;
 }
 
-QString recordToday() { return Clock::today().toString(u"yyyy-MM-dd"_s); }
+QString recordToday() { return isoDate(Clock::today()); }
 
 std::optional<QString> recordProblem(const QString &date, const QString &studentId, const QString &title,
                                      const QString &entryLabel) {

@@ -1,5 +1,6 @@
 #include "features/students/student_document_vault.h"
 
+#include "core/values/month_names.h"
 #include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
@@ -14,6 +15,7 @@
 #include "features/common/profile_blocks.h"
 #include "features/students/record_rules.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/students/student_progress.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
@@ -341,7 +343,7 @@ UploadDialog::UploadDialog(ApiClient &client, QString studentId, std::vector<Jso
   box->addWidget(new FieldLabel(u"Kind of document"_s, kindBox_));
   title_ = new QLineEdit;
   title_->setObjectName(u"uploadTitle"_s);
-  title_->setMaxLength(200);
+  limitLength(title_, 200);
   box->addWidget(new FieldLabel(u"Title (optional)"_s, title_));
   auto *dateRow = new QHBoxLayout;
   dateLabel_ = textLabel(u"Valid until (if it runs out)"_s, 13, 400, Kv::secondary);
@@ -399,7 +401,7 @@ void UploadDialog::sync() {
   // nothing goes without a kind read from the school's list
   upload_->setEnabled(file_ && !busy_ && !kind_.isEmpty());
   upload_->setText(busy_ ? u"Uploading…"_s : u"Upload"_s);
-  dateLabel_->setText(validUntil_ ? u"Valid until "_s + QLocale(QLocale::English).toString(*validUntil_, u"dd MMM yyyy"_s)
+  dateLabel_->setText(validUntil_ ? u"Valid until "_s + dayMonthYear(*validUntil_, true)
                                   : u"Valid until (if it runs out)"_s);
   clearDate_->setVisible(validUntil_.has_value());
   errorLabel_->setText(error_);
@@ -467,7 +469,7 @@ QCoro::Task<std::optional<QString>> askRejectReason(QWidget *context, QString ti
   box->addWidget(textLabel(u"Reject "_s + title, 17, 700, Kv::ink, true));
   auto *reason = new QLineEdit;
   reason->setObjectName(u"rejectReason"_s);
-  reason->setMaxLength(500);
+  limitLength(reason, 500);
   reason->setPlaceholderText(u"e.g. Photo is not readable"_s);
   box->addWidget(new FieldLabel(u"Why (the family is told so they can send the right one)"_s, reason));
   QLabel *counter = textLabel(u"0/500"_s, 11, 400, Kv::muted);

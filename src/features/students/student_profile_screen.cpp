@@ -5,6 +5,7 @@
 #include "core/api/shapes.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
+#include "features/common/kv_picker.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -221,7 +222,7 @@ void StudentProfileScreen::present(const Json &data) {
   AppScope *scope = AppScope::of(this);
   if (scope && scope->session) {
     store_ = std::make_unique<StudentProgressStore>(freshRead() ? scope->session->client.fresh() : scope->session->client, studentId_);
-    connect(store_.get(), &StudentProgressStore::changed, this, [this] { scheduleTabRedraw(); });
+    connect(store_.get(), &StudentProgressStore::changed, this, [this] { scheduleTabRedraw(true); });
   }
   student_ = data.value("student", Json::object());
   section_ = data.value("section", Json());
@@ -362,7 +363,7 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   if (!f.sClassLine.isEmpty()) chips->addWidget(new ProfileChip(f.sClassLine));
   if (!f.sRoll.isEmpty()) chips->addWidget(new ProfileChip(u"Roll "_s + f.sRoll));
   if (f.sessions.size() >= 2) {
-    auto *picker = new QComboBox;
+    auto *picker = new KvComboBox;
     // as wide as its longest session where there is room; a narrow card cuts it with "…"
     // rather than letting it widen the page
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -515,12 +516,14 @@ void StudentProfileScreen::resizeEvent(QResizeEvent *e) {
   if (auto *picker = findChild<QComboBox *>(u"profile-session"_s)) picker->setMaximumWidth(width() < 600 ? 240 : 420);
 }
 
-void StudentProfileScreen::scheduleTabRedraw() {
+void StudentProfileScreen::scheduleTabRedraw(bool delivery) {
+  deliveryQueued_ = deliveryQueued_ || delivery;
   if (redrawQueued_) return;
   redrawQueued_ = true;
   QTimer::singleShot(0, this, [this] {
     redrawQueued_ = false;
-    redrawTab();
+    if (std::exchange(deliveryQueued_, false) && store_) store_->deliver([this] { redrawTab(); });
+    else redrawTab();
   });
 }
 

@@ -51,7 +51,8 @@ private:
   Facts facts() const;
   void redraw();
   void redrawTab();
-  void scheduleTabRedraw();
+  // `delivery`: the store has news, and the redraw shows its failures instead of reading again.
+  void scheduleTabRedraw(bool delivery = false);
   QWidget *headerCards(const Facts &f);
   QWidget *overview(const Facts &f);
   QWidget *buildTab(const Facts &f);
@@ -72,6 +73,7 @@ private:
   QWidget *tabContent_ = nullptr;
   QVBoxLayout *tabBox_ = nullptr;
   bool redrawQueued_ = false;
+  bool deliveryQueued_ = false;
 };
 
 } // namespace kavrel::students

@@ -1,5 +1,7 @@
 #include "features/students/student_progress.h"
 
+#include "core/values/count_text.h"
+#include "core/values/month_names.h"
 #include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/records/record_module.h"
@@ -8,7 +10,6 @@
 #include <QDate>
 #include <QLocale>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 namespace kavrel::students {
@@ -16,23 +17,10 @@ namespace kavrel::students {
 StudentProgressStore::StudentProgressStore(ApiClient &client, QString studentId, QObject *parent)
     : QObject(parent), client_(client), studentId_(std::move(studentId)) {}
 
-void StudentProgressStore::dropAfterThisTurn(const QString &key) {
-  if (handedFailures_.contains(key)) return;
-  if (handedFailures_.isEmpty())
-    QTimer::singleShot(0, this, [this] {
-      for (const QString &k : std::exchange(handedFailures_, {})) {
-        if (auto it = lists_.find(k); it != lists_.end() && it->second.failed) lists_.erase(it);
-        if (!k.startsWith(u"attendance:"_s)) continue;
-        if (auto it = attendance_.find(k.mid(11)); it != attendance_.end() && it->second.failed) attendance_.erase(it);
-      }
-    });
-  handedFailures_ << key;
-}
-
 Load<std::vector<Json>> StudentProgressStore::list(const QString &key, const QString &path, bool subjects) {
   if (auto it = lists_.find(key); it != lists_.end()) {
-    if (it->second.failed) dropAfterThisTurn(key);
-    return it->second;
+    if (!it->second.failed || delivering_) return it->second;
+    lists_.erase(it); // a failure is read again
   }
   lists_[key] = {};
   fetchList(key, path, subjects);
@@ -89,8 +77,8 @@ Load<std::vector<Json>> StudentProgressStore::subjectAttendance(const SessionRan
 
 Load<SessionAttendance> StudentProgressStore::attendance(const SessionRange &range) {
   if (auto it = attendance_.find(range.key()); it != attendance_.end()) {
-    if (it->second.failed) dropAfterThisTurn(u"attendance:"_s + range.key());
-    return it->second;
+    if (!it->second.failed || delivering_) return it->second;
+    attendance_.erase(it); // a failure is read again
   }
   attendance_[range.key()] = {};
   fetchAttendance(range);
@@ -134,12 +122,10 @@ QString dayText(const QString &value) {
   if (value.size() < 10) return u"—"_s;
   const std::optional<QDate> d = parseIsoDate(value.left(10));
   if (!d) return u"—"_s;
-  return QLocale(QLocale::English).toString(*d, u"dd MMM yyyy"_s);
+  return dayMonthYear(*d, true);
 }
 
 QString capFirst(const QString &text) { return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1); }
-
-QString plural(qint64 n, const QString &word) { return QString::number(n) + u' ' + word + (n == 1 ? u""_s : u"s"_s); }
 
 QString pctText(std::optional<int> value) { return value ? QString::number(*value) + u'%' : u"—"_s; }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -39,8 +40,15 @@ public:
   Load<SessionAttendance> attendance(const SessionRange &range);
   Load<std::vector<Json>> subjectAttendance(const SessionRange &range);
   Load<std::vector<Json>> leave();
-  // A failed load is handed to every caller of the turn it is first read in, then dropped, so the
-  // next call reads again. Forgetting drops every failure at once (another tab or session).
+  // A failed load is read again by the next call. The views that asked while it was pending hear
+  // the failure through changed(): drawn inside deliver(), a call gets the failure itself, so
+  // that redraw shows it instead of asking again.
+  template <typename Draw> void deliver(Draw draw) {
+    const bool outer = std::exchange(delivering_, true);
+    draw();
+    delivering_ = outer;
+  }
+  // Drops every failure waiting for its views (another tab or session asks afresh).
   void forgetFailures();
 
 Q_SIGNALS:
@@ -50,20 +58,17 @@ private:
   Load<std::vector<Json>> list(const QString &key, const QString &path, bool subjects);
   QCoro::Task<void> fetchList(QString key, QString path, bool subjects);
   QCoro::Task<void> fetchAttendance(SessionRange range);
-  // After this turn of the event loop, drops the failures that have been handed out.
-  void dropAfterThisTurn(const QString &key);
 
   ApiClient &client_;
   QString studentId_;
   std::map<QString, Load<std::vector<Json>>> lists_;
   std::map<QString, Load<SessionAttendance>> attendance_;
-  QStringList handedFailures_;
+  bool delivering_ = false;
 };
 
 // Text rules the profile's views share.
 QString dayText(const QString &value);
 QString capFirst(const QString &text);
-QString plural(qint64 n, const QString &word);
 QString pctText(std::optional<int> value);
 // Rupees, never below 0, rounded to a whole and grouped the Indian way.
 QString profileInr(double amount);

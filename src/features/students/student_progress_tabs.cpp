@@ -1,4 +1,6 @@
 // The progress tabs of the staff profile: results, attendance, conduct and the overview tiles.
+#include "core/values/month_names.h"
+#include "core/values/count_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_table.h"
@@ -156,8 +158,7 @@ QWidget *monthsPanel(const SessionAttendance &a, const SessionRange &range) {
     QList<QStringList> rows;
     for (const MonthResult &m : a.months) {
       if (m.totals.workingDays <= 0) continue;
-      const std::optional<QDate> first = parseIsoDate(m.ym + u"-01"_s);
-      const QString label = first ? QLocale(QLocale::English).toString(*first, u"MMM yyyy"_s) : m.ym;
+      const QString label = monthYear(m.ym);
       const std::optional<int> pct = totalsPct(m.totals);
       rows << QStringList{label,
                           QString::number(m.totals.workingDays),
@@ -218,7 +219,7 @@ QWidget *leavePanel(StudentProgressStore &store, const SessionRange &range) {
       auto *row = new QWidget;
       auto *h = new QHBoxLayout(row);
       h->setContentsMargins(0, 4, 0, 4);
-      QList<QWidget *> left{textLabel(capFirst(asText(r, "leave_type")) + u" · "_s + plural(days, u"day"_s), 14, 700),
+      QList<QWidget *> left{textLabel(capFirst(asText(r, "leave_type")) + u" · "_s + countText(days, u"day"_s), 14, 700),
                             textLabel(dayText(asText(r, "from_date")) + u" to "_s + dayText(asText(r, "to_date")), 12, 400, Kv::muted)};
       if (!asText(r, "reason").isEmpty()) left << textLabel(asText(r, "reason"), 13, 400, Kv::ink, true);
       h->addWidget(stack(left, 2), 1);
@@ -294,11 +295,11 @@ QWidget *resultsTab(StudentProgressStore &store, const SessionRange &range, QStr
     const std::vector<Json> rows = resultsInSession(all, range);
     const std::vector<ExamGroup> groups = groupExams(rows);
     const std::vector<SubjectStanding> standing = subjectStanding(rows);
-    const std::optional<int> average = averageOf(rows);
+    const std::optional<int> average = averageOf(publishedResults(rows)); // the figure the family sees
     qint64 missed = 0;
     for (const Json &r : rows)
       if (isTrue(r, "is_absent")) ++missed;
-    const QString missedText = missed > 0 ? plural(missed, u"paper"_s) + u" missed"_s : QString();
+    const QString missedText = missed > 0 ? countText(missed, u"paper"_s) + u" missed"_s : QString();
     QString attentionNote;
     if (standing.size() >= 2) {
       attentionNote = QString::number(standing.back().pct) + u"% overall"_s;
@@ -309,7 +310,7 @@ QWidget *resultsTab(StudentProgressStore &store, const SessionRange &range, QStr
     QList<QWidget *> parts;
     parts << new ProfileStatGrid(
         {new ProfileStatTile(u"Average Score"_s, pctText(average), KvIcon::school, Kv::brandTint,
-                             plural(qint64(rows.size()), u"paper"_s) + u" marked"_s),
+                             countText(qint64(rows.size()), u"paper"_s) + u" marked"_s),
          new ProfileStatTile(u"Exams"_s, QString::number(groups.size()), KvIcon::document, Kv::neutralFill,
                              groups.empty() ? u"None yet"_s : u"Latest: "_s + groups.front().exam),
          new ProfileStatTile(u"Strongest Subject"_s, standing.empty() ? u"—"_s : standing.front().subject, KvIcon::award, Kv::okFill,
@@ -362,7 +363,9 @@ QWidget *progressTiles(StudentProgressStore &store, const SessionRange &range) {
   const Load<std::vector<Json>> ach = store.records(u"achievement"_s);
   const Load<std::vector<Json>> dis = store.records(u"discipline"_s);
   const bool waiting = att.pending() || res.pending() || ach.pending() || dis.pending();
-  const std::vector<Json> rows = waiting ? std::vector<Json>{} : resultsInSession(res.value.value_or(std::vector<Json>{}), range);
+  // the average the family sees too: over the published exams only
+  const std::vector<Json> rows =
+      waiting ? std::vector<Json>{} : publishedResults(resultsInSession(res.value.value_or(std::vector<Json>{}), range));
   const std::vector<Json> achievements = waiting ? std::vector<Json>{} : recordsInSession(ach.value.value_or(std::vector<Json>{}), range);
   const std::vector<Json> discipline = waiting ? std::vector<Json>{} : recordsInSession(dis.value.value_or(std::vector<Json>{}), range);
   const AttendanceTotals total = !waiting && att.value ? att.value->totals : AttendanceTotals{};
@@ -377,7 +380,7 @@ QWidget *progressTiles(StudentProgressStore &store, const SessionRange &range) {
                                                   : u"Nothing marked yet"_s,
                            pct && *pct < 75),
        new ProfileStatTile(u"Average Score"_s, waiting ? dots : pctText(averageOf(rows)), KvIcon::school, Kv::brandTint,
-                           rows.empty() ? u"No marks yet"_s : u"Across "_s + plural(qint64(groupExams(rows).size()), u"exam"_s)),
+                           rows.empty() ? u"No marks yet"_s : u"Across "_s + countText(qint64(groupExams(rows).size()), u"exam"_s)),
        new ProfileStatTile(u"Achievements"_s, waiting ? dots : QString::number(achievements.size()), KvIcon::award, Kv::warnFill),
        new ProfileStatTile(u"Discipline Entries"_s, waiting ? dots : QString::number(discipline.size()), KvIcon::warning, Kv::dangerFill,
                            discipline.empty() ? QString() : u"Latest "_s + dayText(asText(discipline.front(), "occurred_on")), true)});

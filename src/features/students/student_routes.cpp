@@ -1,17 +1,20 @@
 #include "features/students/student_routes.h"
 
+#include "core/records/dataset_config.h"
 #include "features/imports/import_screen.h"
+#include "features/records/dataset_screen.h"
 #include "features/shell/route_table.h"
-#include "features/students/admissions_screen.h"
+#include "features/admissions/admissions_screen.h"
 #include "features/students/assessment_screen.h"
 #include "features/students/meetings_screen.h"
+#include "features/students/student_actions.h"
 #include "features/students/parents_screen.h"
-#include "features/students/student_list_screen.h"
 #include "features/students/student_records_screen.h"
 
 namespace kavrel::students {
 
 void registerStudentScreens() {
+  registerStudentActions();
   for (const auto &[href, kind] : recordKinds())
     registerRoute(u"principal"_s, href, [kind](QWidget *) -> QWidget * { return new StudentRecordsScreen(kind); });
   for (const AdmissionView &view : admissionViews())
@@ -21,7 +24,11 @@ void registerStudentScreens() {
     registerRoute(u"principal"_s, s.href, [s](QWidget *) -> QWidget * { return new ImportScreen(s); });
   }
   registerRoute(u"principal"_s, u"/staff/upload"_s, [](QWidget *) -> QWidget * { return new ImportScreen(staffImportSpec()); });
-  registerRoute(u"principal"_s, u"/students"_s, [](QWidget *) -> QWidget * { return new StudentListScreen; });
+  // the whole roll is the records engine's student list, with its row actions and its tools
+  if (const DatasetConfig *roll = datasetFor(u"principal"_s, u"/students"_s)) {
+    const DatasetConfig config = *roll;
+    registerRoute(u"principal"_s, u"/students"_s, [config](QWidget *) -> QWidget * { return new records::DatasetScreen(config); });
+  }
   registerRoute(u"principal"_s, u"/parents"_s, [](QWidget *) -> QWidget * { return new ParentsScreen; });
   registerRoute(u"principal"_s, u"/meetings"_s, [](QWidget *) -> QWidget * { return new MeetingsScreen; });
   registerRoute(u"student"_s, u"/assessment"_s, [](QWidget *) -> QWidget * { return new AssessmentScreen(false); });

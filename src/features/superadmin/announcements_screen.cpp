@@ -3,6 +3,7 @@
 #include "core/api/comm_api.h"
 #include "core/net/api_client.h"
 #include "core/values/clock.h"
+#include "core/values/json.h"
 #include "core/values/platform_format.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/cp_kit.h"
@@ -12,6 +13,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/loading_panel.h"
 #include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
@@ -39,9 +41,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString todayText() { return Clock::today().toString(u"yyyy-MM-dd"_s); }
+QString todayText() { return isoDate(Clock::today()); }
 
-QString dayText(const QDate &d) { return d.toString(u"yyyy-MM-dd"_s); }
 
 std::optional<QDate> readDay(const std::optional<QString> &text) {
   if (!text) return std::nullopt;
@@ -97,7 +98,6 @@ AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : QWidg
   segments_->setObjectName(u"announcementPhases"_s);
   segments_->setAccessibleName(u"Phase"_s);
   tl->addWidget(segments_);
-  panel_->setToolbar(readableBand(top, 880));
 
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
@@ -106,7 +106,7 @@ AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : QWidg
   rows_->setSpacing(6);
   col->addLayout(rows_);
   col->addStretch(1);
-  panel_->setContent(readableScroll(page, 880));
+  panel_->setContent(listPageContent(panel_, top, page, 880));
   scaffold_ = new PlatformScaffold(
       title, panel_,
       [self] {
@@ -429,12 +429,12 @@ void ComposeSheet::setAudience(const QString &label) {
 }
 
 void ComposeSheet::showDays() {
-  startLine_->setText(start_ ? u"Send on "_s + platformShortDate(dayText(*start_)) : u"Send now"_s);
+  startLine_->setText(start_ ? u"Send on "_s + platformShortDate(isoDate(*start_)) : u"Send now"_s);
   startLine_->setAccessibleName(startLine_->text());
   startAction_->setText(u"Schedule"_s);
   startAction_->setVisible(!start_);
   startClear_->setVisible(start_.has_value());
-  endLine_->setText(end_ ? u"Shows until "_s + platformShortDate(dayText(*end_)) : u"Shows until removed"_s);
+  endLine_->setText(end_ ? u"Shows until "_s + platformShortDate(isoDate(*end_)) : u"Shows until removed"_s);
   endLine_->setAccessibleName(endLine_->text());
   endAction_->setText(u"Set end"_s);
   endAction_->setVisible(!end_);
@@ -492,8 +492,8 @@ QCoro::Task<void> ComposeSheet::submit(Json) {
   AudienceChoice audience = audienceChoices().front();
   for (const AudienceChoice &c : audienceChoices())
     if (c.label == audience_) audience = c;
-  const std::optional<QString> starts = start_ ? std::optional<QString>(dayText(*start_)) : std::nullopt;
-  const std::optional<QString> ends = end_ ? std::optional<QString>(dayText(*end_)) : std::nullopt;
+  const std::optional<QString> starts = start_ ? std::optional<QString>(isoDate(*start_)) : std::nullopt;
+  const std::optional<QString> ends = end_ ? std::optional<QString>(isoDate(*end_)) : std::nullopt;
   const QString idle = editing_ ? u"Save"_s : u"Post announcement"_s;
   submitButton()->setText(editing_ ? u"Saving…"_s : u"Posting…"_s);
   QPointer<ComposeSheet> self(this);

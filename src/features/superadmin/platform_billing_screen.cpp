@@ -37,7 +37,7 @@ constexpr Filter kFilters[] = {{u"All", u""}, {u"Paid", u"paid"}, {u"Part-paid",
 
 QString rowsPath(const QString &filter) {
   QString path = u"/api/payments/invoices?limit=100"_s;
-  if (!filter.isEmpty()) path += u"&status_filter="_s + filter;
+  if (!filter.isEmpty()) path += u"&status_filter="_s + encodeComponent(filter);
   return path;
 }
 

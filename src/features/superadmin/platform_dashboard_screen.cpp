@@ -159,7 +159,9 @@ void PlatformDashboardScreen::draw() {
       if (self) openModuleByHref(self, href);
     };
   };
-  column_->addWidget(new home::HomeHero(u"Hello, Admin"_s, u"Kavrel Bot · platform"_s));
+  auto *hero = new home::HomeHero(u"Hello, Admin"_s, u"Kavrel Bot · Platform console"_s);
+  hero->setTagline(u"EVERY SCHOOL, AT A GLANCE"_s);
+  column_->addWidget(hero);
 
   const bool none = schools_.empty();
   int active = 0;

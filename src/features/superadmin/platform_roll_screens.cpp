@@ -7,6 +7,7 @@
 #include "core/tenancy/platform_roll.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/json.h"
 #include "core/values/platform_format.h"
 #include "features/common/app_scope.h"
 #include "features/common/cp_kit.h"
@@ -349,60 +350,57 @@ QCoro::Task<void> PlatformStudentFormScreen::pickBirthDate() {
   QPointer<PlatformStudentFormScreen> self(this);
   const std::optional<QDate> picked = co_await pickDate(this, dateArgs(initial, QDate(1950, 1, 1), today));
   if (!self || !picked) co_return;
-  edits_[u"date_of_birth"_s]->setText(picked->toString(u"yyyy-MM-dd"_s));
+  edits_[u"date_of_birth"_s]->setText(isoDate(*picked));
 }
 
 // ---- the student record -------------------------------------------------------------------
 
-PlatformStudentDetailScreen::PlatformStudentDetailScreen(Json row, QWidget *parent) : QWidget(parent), s_(std::move(row)) {
+PlatformStudentDetailScreen::PlatformStudentDetailScreen(Json row, QWidget *parent)
+    : LoadingScreen(parent), s_(std::move(row)) {
   setObjectName(u"platformStudentDetail"_s);
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
   column_->setContentsMargins(12, 12, 12, 32);
   column_->setSpacing(0);
   const QString name = rollNameOf(s_);
-  rollPage(this, name.isEmpty() ? u"Student"_s : name, page);
-  draw();
+  setHeader(new KvAppBar({.title = name.isEmpty() ? u"Student"_s : name}, this));
+  setContent(readableScroll(page, 560));
+  QPalette pale = palette();
+  pale.setColor(QPalette::Window, QColor(0xF5F8FF));
+  setPalette(pale);
+  setAutoFillBackground(true);
+  draw(); // the list's row while the record is read
 }
 
-void PlatformStudentDetailScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-QCoro::Task<void> PlatformStudentDetailScreen::load() {
-  ApiClient *client = sessionClientOf(this);
-  if (!client) co_return;
-  QPointer<PlatformStudentDetailScreen> self(this);
-  loading_ = true;
-  const QString id = fieldText(s_, "id");
-  ErpApi erp(*client);
-  // each step follows the one before, whatever it gave
+// Each step follows the one before, whatever it gave; every part says how it went.
+QCoro::Task<Json> PlatformStudentDetailScreen::fetch() {
+  ApiClient *base = sessionClientOf(this);
+  if (!base) throw std::runtime_error("Not signed in.");
+  ApiClient &client = freshRead() ? base->fresh() : *base;
+  Json s = s_;
+  const QString id = fieldText(s, "id");
+  ErpApi erp(client);
+  Json out = Json::object();
   try {
     Json fresh = co_await erp.student(id);
-    if (!self) co_return;
-    if (fresh.is_object()) s_ = std::move(fresh);
+    if (fresh.is_object()) {
+      s = fresh;
+      out["student"] = std::move(fresh);
+    }
   } catch (...) {
-    if (!self) co_return;
-    refreshFailed_ = true;
+    out["studentFailed"] = true;
   }
-  draw();
   try {
     const QString path = u"/api/erp/students/"_s + shapes::idPart(id) + u"/guardians"_s;
-    const Json reply = co_await client->get(path);
-    if (!self) co_return;
-    std::vector<Json> list;
+    const Json reply = co_await client.get(path);
+    Json list = Json::array();
     if (reply.is_array())
       for (const Json &g : reply)
         if (g.is_object()) list.push_back(g);
-    guardians_ = std::move(list);
+    out["guardians"] = std::move(list);
   } catch (...) {
-    if (!self) co_return;
-    guardiansError_ = cpErrorText(std::current_exception());
+    out["guardiansError"] = ss(cpErrorText(std::current_exception()));
   }
-  draw();
   try {
     auto sectionsRead = erp.sections();
     auto classesRead = erp.classes();
@@ -410,19 +408,30 @@ QCoro::Task<void> PlatformStudentDetailScreen::load() {
     const ErpApi::List sections = co_await std::move(sectionsRead);
     const ErpApi::List classes = co_await std::move(classesRead);
     const ErpApi::List years = co_await std::move(yearsRead);
-    if (!self) co_return;
-    const QString sectionId = fieldText(s_, "section_id");
+    const QString sectionId = fieldText(s, "section_id");
     const auto section = std::find_if(sections.begin(), sections.end(),
                                       [&](const Json &x) { return x.is_object() && fieldText(x, "id") == sectionId; });
-    placement_ = section == sections.end() ? QString() : sectionLabel(*section, classNameMap(classes));
-    const QString yearId = fieldText(s_, "academic_year_id");
+    out["placement"] = ss(section == sections.end() ? QString() : sectionLabel(*section, classNameMap(classes)));
+    const QString yearId = fieldText(s, "academic_year_id");
     const auto year =
         std::find_if(years.begin(), years.end(), [&](const Json &x) { return x.is_object() && fieldText(x, "id") == yearId; });
-    year_ = year == years.end() ? rollText(s_, "academic_year_id") : fieldText(*year, "name");
+    out["year"] = ss(year == years.end() ? rollText(s, "academic_year_id") : fieldText(*year, "name"));
   } catch (...) {
-    if (!self) co_return; // the labels stay as they were
+    // the labels stay as they were
   }
-  loading_ = false;
+  co_return out;
+}
+
+void PlatformStudentDetailScreen::present(const Json &data) {
+  refreshFailed_ = data.value("studentFailed", false);
+  if (data.contains("student")) s_ = data["student"];
+  if (const auto it = data.find("guardians"); it != data.end()) {
+    guardians_ = std::vector<Json>(it->begin(), it->end());
+    guardiansError_.reset();
+  }
+  if (data.contains("guardiansError")) guardiansError_ = fieldText(data, "guardiansError");
+  if (data.contains("placement")) placement_ = fieldText(data, "placement");
+  if (data.contains("year")) year_ = fieldText(data, "year");
   draw();
 }
 

@@ -2,6 +2,7 @@
 // The platform-wide roll's student pages: the add and edit form, the full record, and the
 // record pieces the staff pages share.
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 
 #include <QHash>
 #include <QList>
@@ -90,23 +91,25 @@ private:
   QVBoxLayout *sectionBox_ = nullptr;
 };
 
-class PlatformStudentDetailScreen : public QWidget {
+// The list's row at once, then the record, its guardians and its placement as they are read;
+// a part that cannot be read says so in its place.
+class PlatformStudentDetailScreen : public LoadingScreen {
   Q_OBJECT
 public:
   explicit PlatformStudentDetailScreen(Json row, QWidget *parent = nullptr);
-  QCoro::Task<void> load();
   const Json &record() const { return s_; }
-  bool loading() const { return loading_; }
+  bool loading() const { return busy() || state() == State::loading; }
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
   void draw();
   QWidget *guardiansCard() const;
 
   Json s_;
-  bool started_ = false, loading_ = false, refreshFailed_ = false;
+  bool refreshFailed_ = false;
   std::optional<std::vector<Json>> guardians_;
   std::optional<QString> guardiansError_;
   QString placement_, year_;

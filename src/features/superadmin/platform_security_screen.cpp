@@ -5,9 +5,11 @@
 #include "core/tenancy/activity_log.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/json.h"
 #include "features/common/cp_kit.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/loading_panel.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
@@ -95,13 +97,12 @@ PlatformSecurityScreen::PlatformSecurityScreen(QWidget *parent) : QWidget(parent
   });
   line->addWidget(export_);
   tl->addLayout(line);
-  panel_->setToolbar(readableBand(top, 880));
 
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
   column_->setContentsMargins(16, 4, 16, 24);
   column_->setSpacing(6);
-  panel_->setContent(readableScroll(page, 880));
+  panel_->setContent(listPageContent(panel_, top, page, 880));
   auto *scaffold = new PlatformScaffold(u"Security & Audit"_s, panel_);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -197,22 +198,24 @@ QCoro::Task<void> PlatformSecurityScreen::exportLog() {
   refreshExport();
   try {
     std::vector<Json> all;
+    bool more = false; // the last page read still had a next one
     for (int page = 0; page < kMaxPages; ++page) {
       TenancyApi tenancy(client->fresh());
       const Json reply = co_await tenancy.activityPage(qint64(page) * 100);
       if (!self) co_return;
       for (const Json &e : ApiClient::items(reply)) all.push_back(e);
       const Json meta = reply.value("meta", Json::object());
-      if (!meta.is_object() || meta.value("has_next", Json(false)) != Json(true)) break;
+      more = meta.is_object() && meta.value("has_next", Json(false)) == Json(true);
+      if (!more) break;
     }
     ExportRows rows;
     for (const Json &e : all) rows << activityCsvRow(e);
-    const QString name = u"kavrel-audit-log-"_s + Clock::today().toString(u"yyyy-MM-dd"_s) + u".csv"_s;
+    const QString name = u"kavrel-audit-log-"_s + isoDate(Clock::today()) + u".csv"_s;
     auto saving = exportCsv(this, name, activityCsvHeader(), rows);
     co_await std::move(saving);
     if (self)
       showSnack(this, u"Exported "_s + QString::number(all.size()) + u" event"_s + (all.size() == 1 ? QString() : u"s"_s) +
-                          u"."_s);
+                          u"."_s + (more ? u" The log holds more: the file has the first 10,000."_s : QString()));
   } catch (const std::exception &e) {
     if (self) showSnack(this, u"Couldn't export the log: "_s + cpErrorText(e));
   }

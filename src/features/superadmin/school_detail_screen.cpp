@@ -1,4 +1,5 @@
 #include "features/superadmin/school_detail_screen.h"
+#include "core/values/json.h"
 #include "features/superadmin/servers_screen.h"
 
 #include "core/api/control_plane_api.h"
@@ -81,30 +82,87 @@ std::optional<QDate> dayOf(const Json &row, const char *key) {
   return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
+// The school's members: {"items": [...]}, or {"error": its sentence}.
+QCoro::Task<Json> membersPart(ApiClient &client, QString schoolId) {
+  Json out = Json::object();
+  if (schoolId.isEmpty()) co_return out;
+  try {
+    std::vector<Json> list = co_await TenancyApi(client).schoolMembers(schoolId);
+    Json items = Json::array();
+    for (Json &m : list) items.push_back(std::move(m));
+    out["items"] = std::move(items);
+  } catch (const std::exception &e) {
+    out["error"] = ss(cpErrorText(e));
+  }
+  co_return out;
+}
+
+// The logo in the school's own settings: {"url", "name"}; {"none"} when the settings hold no
+// general document yet; or {"error": its sentence}.
+QCoro::Task<Json> logoPart(Session &session, QString schoolId) {
+  Json out = Json::object();
+  if (schoolId.isEmpty()) co_return out;
+  try {
+    const SchoolLogo logo = co_await SchoolLogos::readFor(session, schoolId);
+    out["url"] = ss(logo.url);
+    out["name"] = ss(logo.name);
+  } catch (const ApiError &e) {
+    if (e.status == 404) out["none"] = true;
+    else out["error"] = ss(u"Couldn't read this school's logo: "_s + cpErrorText(e));
+  } catch (const std::exception &e) {
+    out["error"] = ss(u"Couldn't read this school's logo: "_s + cpErrorText(e));
+  }
+  co_return out;
+}
+
+// The school's row in the platform directory, always read past the cache: {"row"}; {"missing",
+// "servers": how many are registered, null when that read failed}; or {"error": the message}.
+QCoro::Task<Json> termPart(ApiClient &client, QString schoolId) {
+  Json out = Json::object();
+  ControlPlaneApi cp(client.fresh());
+  try {
+    const std::optional<Json> row = co_await cp.school(schoolId);
+    if (row) {
+      out["row"] = *row;
+      co_return out;
+    }
+  } catch (const std::exception &e) {
+    out["error"] = ss(cpErrorText(e, {}));
+    co_return out;
+  }
+  out["missing"] = true;
+  out["servers"] = nullptr;
+  try {
+    out["servers"] = int((co_await cp.deployments()).size());
+  } catch (const std::exception &) {
+  }
+  co_return out;
+}
+
 } // namespace
 
 SchoolDetailScreen::SchoolDetailScreen(Json school, SchoolsMode mode, QWidget *parent)
-    : QWidget(parent), school_(std::move(school)), mode_(mode) {
+    : LoadingScreen(parent), school_(std::move(school)), mode_(mode) {
   setObjectName(u"schoolDetail"_s);
   plan_ = fieldText(school_, "plan");
   status_ = school_.contains("status") && !school_["status"].is_null() ? fieldText(school_, "status") : u"active"_s;
   savedStatus_ = status_;
   if (const std::optional<QString> cached = SchoolLogos::cached(id()); cached && !id().isEmpty()) logo_ = *cached;
-  auto *outer = new QVBoxLayout(this);
+  setHeader(new KvAppBar({.title = name(), .actions = {refreshButton()}}, this));
+  auto *body = new QWidget;
+  auto *outer = new QVBoxLayout(body);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  outer->addWidget(new KvAppBar({.title = name()}, this));
   auto *page = new QWidget;
-  column_ = new QVBoxLayout(page);
-  column_->setContentsMargins(8, 12, 8, 90);
-  column_->setSpacing(0);
-  auto *scroll = readableScroll(page, 880);
-  outer->addWidget(scroll, 1);
+  cards_ = new QVBoxLayout(page);
+  cards_->setContentsMargins(8, 12, 8, 90);
+  cards_->setSpacing(0);
+  outer->addWidget(readableScroll(page, 880), 1);
   QPalette pale = palette();
   pale.setColor(QPalette::Window, QColor(0xF5F8FF));
   setPalette(pale);
   setAutoFillBackground(true);
-  auto *add = new QPushButton(u"Add member"_s, this);
+  auto *add = new QPushButton(u"Add member"_s, body);
   add->setObjectName(u"addMember"_s);
   add->setProperty("kind", u"filled"_s);
   add->setIcon(kvKeyIcon(u"person-add"_s, Qt::white));
@@ -113,17 +171,33 @@ SchoolDetailScreen::SchoolDetailScreen(Json school, SchoolsMode mode, QWidget *p
     if (self) self->addMember();
   });
   outer->addWidget(add, 0, Qt::AlignRight);
+  // the record's facts show at once; each part keeps its bar until its read is in
+  setContent(body);
   draw();
 }
 
-void SchoolDetailScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  // the three reads run side by side, each filling its own card
-  loadMembers();
-  loadLogo();
-  loadTerm();
+// The logo, the term and the members are read side by side; each part says how it went, so a
+// failure of one shows in its own card and never hides the others.
+QCoro::Task<Json> SchoolDetailScreen::fetch() {
+  Session *s = session();
+  Json out = Json::object();
+  if (!s) co_return out;
+  ApiClient &client = freshRead() ? s->client.fresh() : s->client;
+  const QString schoolId = id();
+  auto members = membersPart(client, schoolId);
+  auto logo = logoPart(*s, schoolId);
+  auto term = termPart(s->client, schoolId);
+  out["members"] = co_await std::move(members);
+  out["logo"] = co_await std::move(logo);
+  out["term"] = co_await std::move(term);
+  co_return out;
+}
+
+void SchoolDetailScreen::present(const Json &data) {
+  applyMembers(data.value("members", Json::object()));
+  applyLogo(data.value("logo", Json::object()));
+  if (data.contains("term")) applyTerm(data["term"]);
+  draw();
 }
 
 QString SchoolDetailScreen::id() const { return fieldText(school_, "id"); }
@@ -158,44 +232,32 @@ QCoro::Task<void> SchoolDetailScreen::loadMembers() {
   membersBusy_ = true;
   draw();
   QPointer<SchoolDetailScreen> self(this);
-  try {
-    std::vector<Json> list = co_await TenancyApi(s->client).schoolMembers(id());
-    if (!self) co_return;
-    members_ = std::move(list);
-    membersError_.clear();
-  } catch (const std::exception &e) {
-    if (!self) co_return;
-    membersError_ = cpErrorText(e);
-  }
-  membersBusy_ = false;
+  const Json part = co_await membersPart(s->client, id());
+  if (!self) co_return;
+  applyMembers(part);
   draw();
 }
 
-QCoro::Task<void> SchoolDetailScreen::loadLogo() {
-  Session *s = session();
-  if (!s || id().isEmpty()) {
-    logoLoading_ = false;
-    draw();
-    co_return;
+// A failed read keeps the members of the last good one, under its sentence.
+void SchoolDetailScreen::applyMembers(const Json &part) {
+  if (const auto it = part.find("items"); it != part.end() && it->is_array()) {
+    members_ = std::vector<Json>(it->begin(), it->end());
+    membersError_.clear();
   }
-  QPointer<SchoolDetailScreen> self(this);
-  try {
-    const SchoolLogo logo = co_await SchoolLogos::readFor(*s, id());
-    if (!self) co_return;
-    logo_ = logo.url;
-    logoName_ = logo.name;
+  if (part.contains("error")) membersError_ = fieldText(part, "error");
+  membersBusy_ = false;
+}
+
+// The logo that SchoolLogos remembered stays in the header when the read fails.
+void SchoolDetailScreen::applyLogo(const Json &part) {
+  if (part.contains("url")) {
+    logo_ = fieldText(part, "url");
+    logoName_ = fieldText(part, "name");
     logoError_.clear();
-  } catch (const ApiError &e) {
-    if (!self) co_return;
-    // a school whose settings hold no general document yet simply has no logo
-    if (e.status == 404) logoError_.clear();
-    else logoError_ = u"Couldn't read this school's logo: "_s + cpErrorText(e);
-  } catch (const std::exception &e) {
-    if (!self) co_return;
-    logoError_ = u"Couldn't read this school's logo: "_s + cpErrorText(e);
   }
+  if (part.contains("none")) logoError_.clear();
+  if (part.contains("error")) logoError_ = fieldText(part, "error");
   logoLoading_ = false;
-  draw();
 }
 
 QCoro::Task<void> SchoolDetailScreen::saveLogo(QString url, QString fileName) {
@@ -225,35 +287,31 @@ QCoro::Task<void> SchoolDetailScreen::loadTerm() {
   Session *s = session();
   if (!s) co_return;
   QPointer<SchoolDetailScreen> self(this);
-  ControlPlaneApi cp(s->client.fresh());
-  try {
-    const std::optional<Json> row = co_await cp.school(id());
-    if (!self) co_return;
-    if (row) {
-      row_ = *row;
-      termState_ = u"ok"_s;
-      subscription_ = row->contains("subscription_status") && !(*row)["subscription_status"].is_null()
-                          ? fieldText(*row, "subscription_status")
-                          : u"active"_s;
-      start_ = dayOf(*row, "period_start");
-      end_ = dayOf(*row, "period_end");
-    } else {
-      std::optional<int> count;
-      try {
-        count = int((co_await cp.deployments()).size());
-      } catch (const std::exception &) {
-      }
-      if (!self) co_return;
-      row_.reset();
-      termState_ = u"missing"_s;
-      servers_ = count;
-    }
-  } catch (const std::exception &e) {
-    if (!self) co_return;
-    termState_ = u"error"_s;
-    termError_ = cpErrorText(e, {});
-  }
+  const Json part = co_await termPart(s->client, id());
+  if (!self) co_return;
+  applyTerm(part);
   draw();
+}
+
+// A row held from an earlier read stays, with its form, when a later read fails.
+void SchoolDetailScreen::applyTerm(const Json &part) {
+  if (const auto it = part.find("row"); it != part.end() && it->is_object()) {
+    row_ = *it;
+    termState_ = u"ok"_s;
+    subscription_ = it->contains("subscription_status") && !(*it)["subscription_status"].is_null()
+                        ? fieldText(*it, "subscription_status")
+                        : u"active"_s;
+    start_ = dayOf(*it, "period_start");
+    end_ = dayOf(*it, "period_end");
+  } else if (part.contains("missing")) {
+    row_.reset();
+    termState_ = u"missing"_s;
+    const Json servers = part.value("servers", Json());
+    servers_ = servers.is_number_integer() ? std::optional<int>(servers.get<int>()) : std::nullopt;
+  } else if (part.contains("error")) {
+    termState_ = u"error"_s;
+    termError_ = fieldText(part, "error");
+  }
 }
 
 QCoro::Task<void> SchoolDetailScreen::syncDirectory() {
@@ -304,8 +362,8 @@ QCoro::Task<void> SchoolDetailScreen::saveTerm() {
   draw();
   Json body = Json::object();
   body["subscription_status"] = ss(subscription_);
-  if (start_) body["period_start"] = ss(start_->toString(u"yyyy-MM-dd"_s));
-  if (end_) body["period_end"] = ss(end_->toString(u"yyyy-MM-dd"_s));
+  if (start_) body["period_start"] = ss(isoDate(*start_));
+  if (end_) body["period_end"] = ss(isoDate(*end_));
   QPointer<SchoolDetailScreen> self(this);
   try {
     co_await ControlPlaneApi(once(this, s->client)).updateSchool(id(), body);
@@ -474,17 +532,17 @@ QCoro::Task<void> SchoolDetailScreen::removeMember(Json member) {
 }
 
 void SchoolDetailScreen::draw() {
-  clearLayout(column_);
-  column_->addWidget(headerCard());
-  if (!id().isEmpty()) column_->addWidget(logoCard());
-  column_->addWidget(actionsCard());
-  if (!id().isEmpty()) column_->addWidget(linkCard());
-  column_->addWidget(detailsCard());
-  column_->addWidget(peopleCard());
-  column_->addWidget(subscriptionCard());
-  column_->addWidget(termCard());
-  column_->addWidget(membersCard());
-  column_->addStretch(1);
+  clearLayout(cards_);
+  cards_->addWidget(headerCard());
+  if (!id().isEmpty()) cards_->addWidget(logoCard());
+  cards_->addWidget(actionsCard());
+  if (!id().isEmpty()) cards_->addWidget(linkCard());
+  cards_->addWidget(detailsCard());
+  cards_->addWidget(peopleCard());
+  cards_->addWidget(subscriptionCard());
+  cards_->addWidget(termCard());
+  cards_->addWidget(membersCard());
+  cards_->addStretch(1);
 }
 
 QWidget *SchoolDetailScreen::headerCard() {
@@ -719,7 +777,7 @@ QWidget *SchoolDetailScreen::termCard() {
   auto *dates = new QHBoxLayout;
   for (bool first : {true, false}) {
     const std::optional<QDate> d = first ? start_ : end_;
-    auto *b = button(d ? d->toString(u"yyyy-MM-dd"_s) : u"Not set"_s, first ? u"termStart"_s : u"termEnd"_s, u"outlined"_s);
+    auto *b = button(d ? isoDate(*d) : u"Not set"_s, first ? u"termStart"_s : u"termEnd"_s, u"outlined"_s);
     connect(b, &QPushButton::clicked, this, [self, first] {
       if (self) self->pickTermDate(first);
     });

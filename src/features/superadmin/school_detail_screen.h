@@ -1,11 +1,12 @@
 #pragma once
 // One tenant school, reached from the tenant console: its facts and logo, quick actions (the
 // principal portal, the owner's password, suspension, deletion), the AI link ID, plan and
-// status, the subscription term kept in the platform directory, and its members.
+// status, the subscription term kept in the platform directory, and its members. The logo,
+// the term and the members are read side by side; each part shows its own failure in its card.
 #include "core/values/json.h"
+#include "features/common/loading_screen.h"
 
 #include <QDate>
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -19,13 +20,13 @@ namespace kavrel::superadmin {
 
 enum class SchoolsMode;
 
-class SchoolDetailScreen : public QWidget {
+class SchoolDetailScreen : public LoadingScreen {
   Q_OBJECT
 public:
   SchoolDetailScreen(Json school, SchoolsMode mode, QWidget *parent = nullptr);
 
+  // The members or the term read again on their own, under their card's bar.
   QCoro::Task<void> loadMembers();
-  QCoro::Task<void> loadLogo();
   QCoro::Task<void> loadTerm();
   QCoro::Task<void> savePlan();
   QCoro::Task<void> toggleSuspend();
@@ -49,7 +50,8 @@ Q_SIGNALS:
   void deleted();
 
 protected:
-  void showEvent(QShowEvent *e) override;
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
 private:
   QString id() const;
@@ -60,6 +62,9 @@ private:
   QCoro::Task<void> patch(Json body, QString okMessage);
   QCoro::Task<void> pickTermDate(bool first);
   void close();
+  void applyMembers(const Json &part);
+  void applyLogo(const Json &part);
+  void applyTerm(const Json &part);
   void draw();
   QWidget *headerCard();
   QWidget *logoCard();
@@ -73,7 +78,6 @@ private:
 
   const Json school_;
   SchoolsMode mode_;
-  bool started_ = false;
   QString plan_, status_, savedStatus_;
   // platform directory
   std::optional<Json> row_;
@@ -91,7 +95,7 @@ private:
   std::vector<Json> members_;
   bool membersBusy_ = true;
   QString membersError_;
-  QVBoxLayout *column_;
+  QVBoxLayout *cards_;
 };
 
 } // namespace kavrel::superadmin

@@ -12,6 +12,7 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/cp_kit.h"
 #include "features/common/kv_icons.h"
+#include "features/common/list_page.h"
 #include "features/common/once_text_dialog.h"
 #include "features/common/platform_glue.h"
 #include "features/common/kv_controls.h"
@@ -112,7 +113,6 @@ SchoolsScreen::SchoolsScreen(SchoolsMode mode, QWidget *parent) : QWidget(parent
   outer->addWidget(search);
   filters_ = box(outer);
   selectBar_ = box(outer);
-  panel_->setToolbar(readableBand(toolbar_, 880));
 
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
@@ -121,7 +121,7 @@ SchoolsScreen::SchoolsScreen(SchoolsMode mode, QWidget *parent) : QWidget(parent
   rows_->setSpacing(0);
   col->addLayout(rows_);
   col->addStretch(1);
-  panel_->setContent(readableScroll(page, 880));
+  panel_->setContent(listPageContent(panel_, toolbar_, page, 880));
 
   QPointer<SchoolsScreen> self(this);
   std::function<void()> onAdd;
@@ -460,7 +460,7 @@ QCoro::Task<void> SchoolsScreen::suspendSelected() {
     Json body = Json::object();
     body["status"] = "suspended";
     try {
-      co_await once(this, *client).patch(u"/api/tenancy/schools/"_s + fieldText(s, "id"), body);
+      co_await once(this, *client).patch(u"/api/tenancy/schools/"_s + encodeComponent(fieldText(s, "id")), body);
       ++done;
     } catch (const std::exception &) {
       failed << fieldText(s, "name");

@@ -7,6 +7,7 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/json.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -94,7 +95,7 @@ QString gridNumber(double v) { return maximumLabel(v); }
 ClassTestMarksScreen::ClassTestMarksScreen(std::optional<Json> sheet, QWidget *parent)
     : QWidget(parent), given_(std::move(sheet)) {
   setObjectName(u"classTestMarksScreen"_s);
-  dateText_ = Clock::today().toString(u"yyyy-MM-dd"_s);
+  dateText_ = isoDate(Clock::today());
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
   root_->setSpacing(0);
@@ -159,7 +160,7 @@ ClassTestMarksScreen::ClassTestMarksScreen(std::optional<Json> sheet, QWidget *p
     if (!start.isValid()) start = Clock::today();
     auto picked = co_await pickDate(this, dateArgs(start, QDate(2000, 1, 1), QDate(2100, 1, 1), u"Exam date"_s));
     if (!self || !picked) co_return;
-    dateText_ = picked->toString(u"yyyy-MM-dd"_s);
+    dateText_ = isoDate(*picked);
     redrawForm();
   });
   maxEdit_ = new QLineEdit(u"100"_s);
@@ -480,7 +481,7 @@ void ClassTestMarksScreen::newSheet() {
   titleEdit_->clear();
   subjectId_.reset();
   type_ = u"unit"_s;
-  dateText_ = Clock::today().toString(u"yyyy-MM-dd"_s);
+  dateText_ = isoDate(Clock::today());
   maxEdit_->setText(u"100"_s);
   resetGrid();
   setAppBar();

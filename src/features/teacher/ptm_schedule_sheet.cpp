@@ -5,6 +5,7 @@
 #include "core/net/web_link.h"
 #include "core/net/shared_task.h"
 #include "core/session/session.h"
+#include "core/values/json.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -29,7 +30,6 @@
 namespace kavrel::teacher {
 
 namespace {
-QString dayText(const QDate &d) { return d.toString(u"yyyy-MM-dd"_s); }
 QString timeText(const QTime &t) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(t, QLocale::ShortFormat); }
 
 QLabel *caption(const QString &text, QWidget *parent) { return deskText(text, 12.5, 600, Kv::secondary, parent); }
@@ -98,7 +98,7 @@ PtmScheduleSheet::PtmScheduleSheet(SchoolHours hours, std::optional<Json> meetin
   QPointer self(this);
   auto *when = new QHBoxLayout;
   when->setSpacing(10);
-  dateField_ = new PlatformTapField(date_ ? dayText(*date_) : u"Date"_s, [self]() -> void {
+  dateField_ = new PlatformTapField(date_ ? isoDate(*date_) : u"Date"_s, [self]() -> void {
     if (!self) return;
     [](QPointer<PtmScheduleSheet> s) -> QCoro::Task<void> {
       const QDate first = s->earliestDate();
@@ -195,7 +195,7 @@ QDate PtmScheduleSheet::earliestDate() const { return hours_.firstMeetingDay(min
 
 void PtmScheduleSheet::takeDate(const QDate &day) {
   date_ = day;
-  dateField_->setText(dayText(day));
+  dateField_->setText(isoDate(day));
 }
 
 void PtmScheduleSheet::takeTime(const QTime &t) {

@@ -1,5 +1,6 @@
 #include "features/teacher/teacher_day.h"
 
+#include "core/values/month_names.h"
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_desk_rules.h"
 #include "core/academic/school_hours.h"
@@ -37,7 +38,7 @@ std::vector<MyClass> myClassesOf(const std::vector<Json> &timetable, const QHash
   return out;
 }
 
-QString format24(const QTime &time) { return time.toString(u"HH:mm"_s); }
+QString format24(const QTime &time) { return clockText(time); }
 
 std::optional<int> dayOfWeekOf(const Json &entry) {
   const QString text = textAt(entry, "day_of_week").trimmed();

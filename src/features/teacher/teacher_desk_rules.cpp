@@ -141,9 +141,7 @@ QString staffDayLabel(const QString &day) {
   if (day.size() < 10) return u"—"_s;
   const auto d = parseIsoDate(day.left(10));
   if (!d) return u"—"_s;
-  static const char *const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-  return QString::fromLatin1(names[d->dayOfWeek() - 1]) + u", "_s + QString::number(d->day()).rightJustified(2, u'0') +
-         u' ' + shortMonthName(d->month());
+  return shortDayName(d->dayOfWeek()) + u", "_s + dayMonth(*d, true);
 }
 
 QString monthKeyLabel(const QString &key) {

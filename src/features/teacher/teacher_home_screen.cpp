@@ -332,7 +332,8 @@ void TeacherHomeScreen::redraw() {
   const Json &s = snapshot_;
   QList<DashTile> first, second;
   if (open(u"/timetable"_s))
-    first << DashTile{KvIcon::layers, countText(s, "periodsToday"), u"Classes"_s, u"Timetable"_s, opener(u"/timetable"_s)};
+    // today's periods, told apart from the classes taught lower down
+    first << DashTile{KvIcon::layers, countText(s, "periodsToday"), u"Periods today"_s, u"Timetable"_s, opener(u"/timetable"_s)};
   if (open(u"/attendance"_s))
     first << DashTile{KvIcon::checkCircle, countText(s, "toMark"), u"To mark"_s, u"Registers"_s, opener(u"/attendance"_s)};
   if (open(u"/assignments"_s))

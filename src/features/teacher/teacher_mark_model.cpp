@@ -5,6 +5,9 @@
 
 #include <QBrush>
 #include <QColor>
+#include "features/common/plain_text.h"
+#include "features/common/length_limit.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolTip>
@@ -16,8 +19,9 @@ using academic::textAt;
 
 namespace {
 
-// Refuses a keystroke that takes the mark past the paper's maximum (or past two decimals) and
-// says why on the cell; a lone point or "4." stays allowed while typing.
+// Drops what is no digit or point, and refuses a third decimal saying why on the cell. A mark
+// past the paper's maximum is kept as typed: the cell and the sheet's bar say it is out of
+// range and Save waits, so no key is lost without a word.
 class MarkValidator : public QValidator {
 public:
   MarkValidator(double maximum, QLineEdit *line) : QValidator(line), max_(maximum), line_(line) {}
@@ -25,22 +29,23 @@ public:
   State validate(QString &input, int &) const override {
     if (markDigits(input) != input) return Invalid;
     say({});
-    if (input.isEmpty() || max_ <= 0) return Acceptable; // no maximum: the sheet's own range check says it
-    const BoundedNumber n = readBounded(input, u"Marks"_s, markRule(max_));
-    if (n.ok()) return Acceptable;
-    if (n.fault == NumberFault::aboveMax || n.fault == NumberFault::decimals) {
-      say(n.fault == NumberFault::aboveMax ? u"Marks go up to "_s + maximumLabel(max_) + u" on this paper"_s
-                                           : *n.problem);
+    if (input.isEmpty()) return Acceptable;
+    // the bound is the sheet's to check; only the number of decimals is the field's
+    const BoundedNumber n = readBounded(input, u"Marks"_s, markRule());
+    if (n.fault == NumberFault::decimals) {
+      say(*n.problem);
       return Invalid;
     }
-    return Intermediate;
+    if (max_ > 0 && n.ok() && n.value && *n.value > max_)
+      say(u"0–"_s + maximumLabel(max_));
+    return n.ok() ? Acceptable : Intermediate;
   }
 
 private:
   void say(const QString &why) const {
     if (!line_ || line_->property("refusal").toString() == why) return;
     line_->setProperty("refusal", why);
-    line_->setToolTip(why.toHtmlEscaped());
+    line_->setToolTip(plainToolTip(why));
     line_->setAccessibleDescription(why);
     if (why.isEmpty()) QToolTip::hideText();
     else QToolTip::showText(line_->mapToGlobal(QPoint(0, line_->height())), why, line_);
@@ -149,7 +154,7 @@ bool TeacherMarkModel::setData(const QModelIndex &index, const QVariant &value, 
   }
   if (role != Qt::EditRole) return false;
   if (index.column() == Marks) set(id, std::nullopt, markDigits(value.toString()), std::nullopt);
-  else if (index.column() == Remarks) set(id, std::nullopt, std::nullopt, value.toString().left(255));
+  else if (index.column() == Remarks) set(id, std::nullopt, std::nullopt, value.toString());
   else return false;
   return true;
 }
@@ -191,7 +196,7 @@ QWidget *TeacherMarkDelegate::createEditor(QWidget *parent, const QStyleOptionVi
       line->setAlignment(Qt::AlignCenter);
       line->setObjectName(u"markField"_s);
     } else if (index.column() == TeacherMarkModel::Remarks) {
-      line->setMaxLength(255);
+      limitLength(line, 255);
       line->setObjectName(u"remarksField"_s);
     }
   }

@@ -5,6 +5,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
+#include "core/values/count_text.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -36,10 +37,6 @@ QLabel *plainLine(const QString &text, const QString &style, QWidget *parent) {
   l->setWordWrap(true);
   l->setStyleSheet(style);
   return l;
-}
-
-QString plural(qsizetype n, const QString &word) {
-  return QString::number(n) + u' ' + word + (n == 1 ? QString() : u"s"_s);
 }
 
 } // namespace
@@ -338,7 +335,7 @@ QCoro::Task<void> TeacherMarksScreen::save() {
     auto write = onceApi.savePaperMarks(paperId, payload);
     co_await std::move(write);
     if (self) {
-      showSnack(this, u"Saved "_s + plural(qsizetype(payload.size()), u"mark"_s));
+      showSnack(this, u"Saved "_s + countText(qsizetype(payload.size()), u"mark"_s));
       co_await loadSheet(paperId);
     }
   } catch (const ApiError &e) {
@@ -440,7 +437,7 @@ void TeacherMarksScreen::redraw() {
     message_->setStyleSheet(u"color: #6B7690;"_s);
   }
   const auto changed = changedRows();
-  save_->setText(changed.empty() ? u"Save"_s : u"Save "_s + plural(qsizetype(changed.size()), u"change"_s));
+  save_->setText(changed.empty() ? u"Save"_s : u"Save "_s + countText(qsizetype(changed.size()), u"change"_s));
   if (saving_) save_->setText(u"Saving…"_s);
   save_->setEnabled(hasRows && !locked() && !saving_ && !sheetLoading() && !changed.empty() && !bad);
 }

@@ -13,6 +13,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/length_limit.h"
 #include "features/teacher/desk_kit.h"
 #include "features/teacher/filter_tiles.h"
 #include "features/teacher/ptm_schedule_sheet.h"
@@ -154,7 +155,7 @@ QCoro::Task<std::optional<QString>> askDeclineReason(QWidget *context) {
   box->addWidget(deskText(u"Decline this request?"_s, 17, 700, Kv::ink, dialog));
   auto *reason = new QLineEdit(dialog);
   reason->setObjectName(u"declineReason"_s);
-  reason->setMaxLength(300);
+  limitLength(reason, 300);
   box->addWidget(new FieldLabel(u"Why (the family sees this)"_s, reason, dialog));
   auto *buttons = new QDialogButtonBox(dialog);
   buttons->addButton(u"Back"_s, QDialogButtonBox::RejectRole)->setObjectName(u"back"_s);

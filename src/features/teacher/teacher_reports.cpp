@@ -3,6 +3,7 @@
 #include "core/academic/json_read.h"
 #include "core/academic/mark_sheet.h"
 #include "core/api/erp_api.h"
+#include "core/values/json.h"
 
 #include <QHash>
 #include <algorithm>
@@ -15,8 +16,6 @@ using academic::member;
 using academic::textAt;
 
 namespace {
-
-QString iso(const QDate &d) { return d.toString(u"yyyy-MM-dd"_s); }
 
 int pctOf(int part, int whole) { return int(roundHalfAway(part * 100.0 / whole)); }
 
@@ -138,7 +137,7 @@ QCoro::Task<ReportTable> loadReport(ErpApi &erp, QString key, QString sectionId,
   if (key == u"attendance") {
     const QString first = yearFirstDay(today);
     auto studentsRead = erp.students(100, sectionId);
-    auto marksRead = erp.attendanceRange(first, iso(today));
+    auto marksRead = erp.attendanceRange(first, isoDate(today));
     std::vector<StudentRecord> students = co_await std::move(studentsRead);
     std::vector<Json> marks = co_await std::move(marksRead);
     co_return attendanceReport(students, marks, sectionId, first);
@@ -166,7 +165,7 @@ AttendanceFigures attendanceFigures(const std::vector<Json> &marks, const QSet<Q
   for (const Json &m : marks)
     if (mine.isEmpty() || mine.contains(textAt(m, "section_id", u"null"_s))) own.push_back(&m);
   AttendanceFigures f;
-  const QString first = iso(QDate(today.year(), today.month(), 1));
+  const QString first = isoDate(QDate(today.year(), today.month(), 1));
   std::vector<const Json *> month;
   for (const Json *m : own)
     if (textAt(*m, "date", u"null"_s) >= first) month.push_back(m);
@@ -177,7 +176,7 @@ AttendanceFigures attendanceFigures(const std::vector<Json> &marks, const QSet<Q
   }
   const QDate monday = today.addDays(1 - today.dayOfWeek());
   for (int i = 0; i < 7; ++i) {
-    const QString day = iso(monday.addDays(i));
+    const QString day = isoDate(monday.addDays(i));
     int n = 0, present = 0;
     for (const Json *m : own)
       if (textAt(*m, "date", u"null"_s) == day) {
@@ -205,7 +204,7 @@ AttendanceFigures attendanceFigures(const std::vector<Json> &marks, const QSet<Q
 }
 
 std::vector<Json> latestExams(const std::vector<Json> &exams, const QSet<QString> &mine, const QDate &today) {
-  const QString now = iso(today);
+  const QString now = isoDate(today);
   std::vector<Json> kept;
   for (const Json &e : exams) {
     const bool noSection = member(e, "section_id").is_null();

@@ -4,6 +4,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/json.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
@@ -220,7 +221,7 @@ QCoro::Task<Json> TeacherReportsScreen::fetch() {
     AttendanceFigures f;
     std::vector<AtRisk> risk;
     try {
-      auto read = erp.attendanceRange(dashboardStart(today).toString(u"yyyy-MM-dd"_s), today.toString(u"yyyy-MM-dd"_s));
+      auto read = erp.attendanceRange(isoDate(dashboardStart(today)), isoDate(today));
       std::vector<Json> marks = co_await std::move(read);
       f = attendanceFigures(marks, mine, today);
       if (f.risk.empty()) co_return std::pair{f, risk};

@@ -5,7 +5,7 @@
 #include "features/teacher/gradebook_screen.h"
 #include "features/teacher/my_staff_attendance_screen.h"
 #include "features/teacher/my_subjects_screen.h"
-#include "features/teacher/school_calendar_screen.h"
+#include "features/teacher/staff_calendar_screen.h"
 #include "features/teacher/student_assessment_screen.h"
 #include "features/teacher/teacher_account_screen.h"
 #include "features/teacher/teacher_attendance_screen.h"

@@ -4,6 +4,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/json.h"
 #include "core/values/platform_format.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -353,7 +354,7 @@ QCoro::Task<void> TeacherStudentProfileScreen::load() {
   QPointer self(this);
   const QDate today = Clock::today();
   const int year = today.month() < 4 ? today.year() - 1 : today.year();
-  const QString start = QString::number(year) + u"-04-01"_s, end = today.toString(u"yyyy-MM-dd"_s);
+  const QString start = QString::number(year) + u"-04-01"_s, end = isoDate(today);
   try {
     auto read = session->api.erp.student(id_);
     Json student = co_await std::move(read);

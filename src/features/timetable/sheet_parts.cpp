@@ -35,16 +35,4 @@ QVBoxLayout *sheetColumn(BottomSheet *sheet, QVBoxLayout *outer, QScrollArea *&s
   return box;
 }
 
-QString failureMessage(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiError &e) {
-    return e.message;
-  } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return u"Something went wrong."_s;
-  }
-}
-
 } // namespace kavrel::timetable

@@ -1,5 +1,7 @@
 #pragma once
-// What the two timetable sheets share: grey notes, the scrolling column and failure texts.
+// What the two timetable sheets share: grey notes and the scrolling column.
+#include "features/common/save_failure.h"
+
 #include <QString>
 #include <exception>
 
@@ -18,7 +20,5 @@ namespace kavrel::timetable {
 QLabel *sheetNote(const QString &text, QWidget *parent);
 // A scrolling column added to `outer` of the sheet; its layout takes the sheet's fields.
 QVBoxLayout *sheetColumn(BottomSheet *sheet, QVBoxLayout *outer, QScrollArea *&scroll);
-// The error's text for the user: an ApiError's message, else what the failure says.
-QString failureMessage(std::exception_ptr failure);
 
 } // namespace kavrel::timetable

@@ -1,5 +1,6 @@
 #include "features/transport/assign_stoppage_screen.h"
 
+#include "core/values/month_names.h"
 #include "core/api/ops_api.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
@@ -104,7 +105,7 @@ QCoro::Task<void> AssignStoppageScreen::pickTime() {
   QPointer<AssignStoppageScreen> self(this);
   const QTime start(7, 30);
   const std::optional<QTime> picked = co_await kavrel::pickTime(this, start, u"Pickup Time"_s);
-  if (self && picked) self->chooseTime(picked->toString(u"HH:mm"_s));
+  if (self && picked) self->chooseTime(clockText(*picked));
 }
 
 QCoro::Task<void> AssignStoppageScreen::save() {

@@ -11,6 +11,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/plain_text.h"
 #include "features/transport/transport_kit.h"
 #include "features/transport/transport_rules.h"
 #include "features/transport/transport_student_picker.h"
@@ -192,7 +193,7 @@ void AssignStudentScreen::draw() {
     auto *remove = new QToolButton;
     remove->setObjectName(u"removeMapping"_s);
     remove->setIcon(kvIcon(KvIcon::trash, Kv::danger));
-    remove->setToolTip(u"Remove "_s + name);
+    remove->setToolTip(plainToolTip(u"Remove "_s + name));
     remove->setAccessibleName(u"Remove "_s + name);
     remove->setEnabled(!acting());
     connect(remove, &QToolButton::clicked, this, [self, a] {

@@ -1,5 +1,8 @@
 #include "features/transport/driver_route_screen.h"
 
+#include "core/values/month_names.h"
+#include "core/values/twelve_hour.h"
+#include "core/values/count_text.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/values/bounded_number.h"
@@ -44,8 +47,6 @@ std::vector<Json> maps(const Json &v) {
 }
 
 long long wholeOf(const Json &v) { return boundedCountOr(v); }
-
-QString counted(long long n, const QString &one) { return QString::number(n) + u' ' + one + (n == 1 ? u""_s : u"s"_s); }
 
 std::optional<QDateTime> timeOf(const Json &map, const char *key) { return parseIsoDateTime(at(map, key)); }
 
@@ -122,7 +123,8 @@ QString tripSince(const Json &trip) {
   QString out = at(trip, "direction") == u"pickup"_s ? u"Pickup"_s : u"Drop"_s;
   out += u" trip running since "_s;
   if (const auto started = timeOf(trip, "started_at"))
-    out += started->toOffsetFromUtc(indiaOffset).toString(u"d MMM, h:mm AP"_s);
+    out += dayMonth(started->toOffsetFromUtc(indiaOffset).date(), false) + u", "_s +
+           twelveHourText(started->toOffsetFromUtc(indiaOffset).time(), {.twoDigitHour = false, .capitals = true});
   return out;
 }
 
@@ -195,7 +197,7 @@ QWidget *DriverRouteScreen::routeCard(const Json &route) {
   col->addLayout(head);
   QStringList facts;
   if (const QString v = at(route, "vehicle_no"); !v.isEmpty()) facts << v;
-  facts << counted(riders, u"student"_s) << counted((long long)stops.size(), u"stop"_s);
+  facts << countText(riders, u"student"_s) << countText((long long)stops.size(), u"stop"_s);
   QLabel *factLine = plainLine(facts.join(u" · "_s), nullptr, Kv::secondary, 12.5, 500);
   factLine->setObjectName(u"driverFacts"_s);
   col->addWidget(factLine);
@@ -240,7 +242,8 @@ QWidget *DriverRouteScreen::routeCard(const Json &route) {
     p->addWidget(plainLine(tripSince(trip), nullptr, Kv::warnText, 13, 700));
     QString seen = u"No position sent on this trip yet."_s;
     if (onTrip) {
-      seen = u"Last position "_s + timeOf(last, "at")->toOffsetFromUtc(indiaOffset).toString(u"h:mm:ss AP"_s);
+      seen = u"Last position "_s + twelveHourText(timeOf(last, "at")->toOffsetFromUtc(indiaOffset).time(),
+                                                          {.twoDigitHour = false, .seconds = true, .capitals = true});
       if (!passed.isEmpty()) seen += u" · passed "_s + passed;
     }
     QLabel *seenLine = plainLine(seen, nullptr, Kv::ink, 12.5, 500);

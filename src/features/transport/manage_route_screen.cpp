@@ -103,8 +103,7 @@ RouteFormSheet::RouteFormSheet(Json route, QStringList vehicles, QStringList dri
 }
 
 RouteFormSheet::Body RouteFormSheet::body() const {
-  // the fare is rupees: "1200.50" is ₹1,200.50, not 120050, and a word is refused
-  const BoundedNumber fare = readBounded(fare_->text(), u"Monthly Fare"_s, optionalRule(amountRule()));
+  const FareReading fare = readFare(fare_->text(), route_.is_object() ? route_.value("fare", Json()) : Json(), u"Monthly Fare"_s);
   if (fare.problem) return {std::nullopt, fare.problem};
   const QString driver = driver_->currentData().toString();
   QString phone;
@@ -120,7 +119,7 @@ RouteFormSheet::Body RouteFormSheet::body() const {
             {"driver_name", driver.toStdString()},
             {"driver_phone", phone.isEmpty() ? Json(nullptr) : Json(phone.toStdString())},
             {"stops", stopsJson(stopsWithEnds(stops, from_->text(), to_->text()))},
-            {"fare", fare.value ? fare.json() : Json(0)},
+            {"fare", *fare.fare},
             {"is_active", enabled_->isChecked()}};
   return {body, std::nullopt};
 }

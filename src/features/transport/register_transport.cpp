@@ -5,7 +5,6 @@
 #include "features/shell/route_table.h"
 #include "features/transport/assign_stoppage_screen.h"
 #include "features/transport/assign_student_screen.h"
-#include "features/transport/driver_route_screen.h"
 #include "features/transport/fleet_tracking_screen.h"
 #include "features/transport/manage_route_screen.h"
 #include "features/transport/parent_transport_screen.h"
@@ -27,8 +26,6 @@ void registerTransportScreens() {
   registerRoute(u"principal"_s, u"/transport/requests"_s, [](QWidget *) -> QWidget * { return new TransportRequestsScreen; });
   registerRoute(u"principal"_s, u"/tracking"_s,
                 [](QWidget *) -> QWidget * { return new FleetTrackingScreen(std::chrono::seconds(30)); });
-  // the teacher's table serves every staff role
-  registerRoute(u"teacher"_s, u"/driver"_s, [](QWidget *) -> QWidget * { return new DriverRouteScreen; });
   for (const QString &href : {u"/transport"_s, u"/bus-tracker"_s})
     registerRoute(u"parent"_s, href, [](QWidget *) -> QWidget * { return new ParentTransportScreen; });
   // the transport datasets' row actions that open a form with the row's hidden values

@@ -6,6 +6,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
+#include "features/common/length_limit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -54,7 +55,7 @@ TransportRequestSheet::TransportRequestSheet(QString childId, QString childName,
 
   reason_ = new QLineEdit;
   reason_->setObjectName(u"reason"_s);
-  reason_->setMaxLength(300);
+  limitLength(reason_, 300);
   reason_->setAccessibleName(u"Why"_s);
   counter_ = plainLine(u"0/300"_s, nullptr, Kv::muted, 11.5, 500);
   counter_->setAlignment(Qt::AlignRight);

@@ -10,6 +10,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/length_limit.h"
 #include "features/fees/adjust_kit.h"
 #include "features/transport/transport_rules.h"
 
@@ -59,7 +60,9 @@ QString transportRequestStatus(const QString &status) {
 
 QString transportRequestLine(const Json &request) {
   QStringList parts;
-  if (const QString route = at(request, "route_name"); !route.isEmpty()) parts << u"Route "_s + route;
+  if (const QString route = at(request, "route_name"); !route.isEmpty())
+    // a route's own name often says "Route" already ("Route 1 · Jayanagar")
+    parts << (route.startsWith(u"route"_s, Qt::CaseInsensitive) ? route : u"Route "_s + route);
   if (at(request, "kind") == u"change_stop"_s) {
     const QString current = at(request, "current_stop");
     parts << u"from "_s + (current.isEmpty() ? u"no stop"_s : current) + u" to "_s + at(request, "new_stop");
@@ -78,7 +81,7 @@ TransportRequestsScreen::TransportRequestsScreen(QWidget *parent) : LoadingScree
   note_->setObjectName(u"declineNote"_s);
   note_->setPlaceholderText(u"Why (the family sees this)"_s);
   note_->setAccessibleName(u"Why (the family sees this)"_s);
-  note_->setMaxLength(300);
+  limitLength(note_, 300);
   note_->hide();
 
   auto *head = new QWidget;
@@ -140,7 +143,7 @@ QCoro::Task<Json> TransportRequestsScreen::fetch() {
   ApiClient &c = freshRead() ? base->fresh() : *base;
   const QString filter = filter_;
   // a named path: GCC 12 mishandles temporaries built inside a co_await expression
-  const QString path = u"/api/erp/transport/requests"_s + (filter.isEmpty() ? QString() : u"?status="_s + filter);
+  const QString path = u"/api/erp/transport/requests"_s + (filter.isEmpty() ? QString() : u"?status="_s + encodeComponent(filter));
   const Json reply = co_await c.get(path);
   co_return Json{{"filter", filter.toStdString()}, {"rows", ApiClient::items(reply)}};
 }

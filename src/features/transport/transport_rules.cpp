@@ -1,5 +1,6 @@
 #include "features/transport/transport_rules.h"
 
+#include "core/finance/money_text.h"
 #include "core/values/bounded_number.h"
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
@@ -42,9 +43,39 @@ const Json *routeOfVehicle(const QString &number, const std::vector<Json> &route
 }
 
 QString fareField(const Json &fare) {
-  const std::optional<double> f = boundedValue(fare, amountRule());
-  if (!f || *f <= 0) return {};
-  return QString::number(*f, 'f', *f == std::floor(*f) ? 0 : 2);
+  const std::optional<double> f = readNumber(fare);
+  if (!f || !(*f > 0) || *f >= kMaxRupees) return {};
+  return QString::number(qint64(std::floor(*f)));
+}
+
+FareReading readFare(const QString &typed, const Json &stored, const QString &label, const std::optional<QString> &required) {
+  const std::optional<double> kept = readNumber(stored);
+  if (kept && *kept >= 0 && (*kept > 0 || !required) && typed.trimmed() == fareField(stored)) {
+    const Json same = std::floor(*kept) == *kept && *kept < 9e15 ? Json(qint64(*kept)) : Json(*kept);
+    return {same, std::nullopt};
+  }
+  const BoundedNumber n = readBounded(typed, label, required ? amountRule() : optionalRule(amountRule()));
+  if (!n.problem && !n.value) return {Json(0), std::nullopt}; // an optional fare left empty
+  const QString paise = label + u" must be in whole rupees, without paise."_s;
+  if (n.fault == NumberFault::decimals) return {std::nullopt, paise};
+  if (n.problem) {
+    const bool unread = n.fault == NumberFault::missing || n.fault == NumberFault::notNumber || n.fault == NumberFault::negative;
+    return {std::nullopt, required && unread ? *required : *n.problem};
+  }
+  if (std::floor(*n.value) != *n.value) return {std::nullopt, paise};
+  if (required && *n.value <= 0) return {std::nullopt, *required};
+  return {Json(*n.whole()), std::nullopt};
+}
+
+std::optional<int> typedCapacity(const QString &text) {
+  static const QRegularExpression digits(u"[0-9]+"_s);
+  QRegularExpressionMatchIterator runs = digits.globalMatch(text);
+  if (!runs.hasNext()) return std::nullopt;
+  const QString seats = runs.next().captured();
+  if (runs.hasNext()) return std::nullopt;
+  const BoundedNumber n = readBounded(seats, u"Capacity"_s, countRule(500, 1));
+  if (!n.value) return std::nullopt;
+  return int(*n.whole());
 }
 
 std::vector<RouteStop> routeStops(const Json &route) {

@@ -20,8 +20,25 @@ Json recordData(const Json &row);
 bool routeActive(const Json &route);
 // The first route whose `vehicle_no` is the number (trimmed, any case), or null.
 const Json *routeOfVehicle(const QString &number, const std::vector<Json> &routes);
-// A stored fare as a fare field starts: empty for none or 0, paise kept when there are any.
+// A stored fare as a fare field starts: its whole rupees (paise cut off), empty for none or 0.
 QString fareField(const Json &fare);
+
+// The fare a route form sends, one rule for every form that edits a route. Fares are whole
+// rupees: "₹1,200" is 1200, and a fare with paise ("1200.50") is refused with a sentence rather
+// than read as 120050 or stored as 1200.5. A field still showing what it opened with
+// (`fareField` of `stored`) sends the stored fare unchanged, so a save that did not touch the
+// fare never rewrites it (a stored 1200.5 stays 1200.5). An empty field sends 0; with a
+// `required` sentence, an empty field, 0 and text that is no number give that sentence instead.
+struct FareReading {
+  std::optional<Json> fare;
+  std::optional<QString> problem;
+};
+FareReading readFare(const QString &typed, const Json &stored, const QString &label,
+                     const std::optional<QString> &required = std::nullopt);
+
+// The seats a capacity field names: its one run of digits, so "40 seats" is 40. Nothing for no
+// digits, for two runs ("4.5" is never 45), for 0 and past what a coach holds (500).
+std::optional<int> typedCapacity(const QString &text);
 
 struct RouteStop {
   QString name;

@@ -44,17 +44,6 @@ QLineEdit *field(const QString &name, const QString &caption, const QString &hin
   return e;
 }
 
-// A count or fee above 0: the field's own sentence for an empty or zero entry, the reader's
-// for text that is no number (so "4.5" is never sent as 45).
-BoundedNumber positive(const QString &text, const QString &label, const NumberRule &rule, const QString &sentence) {
-  BoundedNumber n = readBounded(text, label, rule);
-  if (n.fault == NumberFault::missing || (n.value && *n.value <= 0)) return {sentence, std::nullopt, NumberFault::belowMin};
-  return n;
-}
-
-// The seats of a bus: whole, and no more than a coach could hold.
-NumberRule seatsRule() { return countRule(500, 0); }
-
 } // namespace
 
 VehicleFormSheet::VehicleFormSheet(Json row, QWidget *parent)
@@ -79,8 +68,8 @@ VehicleFormSheet::VehicleFormSheet(Json row, QWidget *parent)
 VehicleFormSheet::Body VehicleFormSheet::body() const {
   const QString number = number_->text().trimmed();
   if (number.isEmpty()) return {std::nullopt, u"Vehicle number is required."_s};
-  const BoundedNumber seats = positive(seats_->text(), u"Capacity"_s, seatsRule(), u"Enter a valid capacity."_s);
-  if (seats.problem) return {std::nullopt, seats.problem};
+  const std::optional<int> seats = typedCapacity(seats_->text());
+  if (!seats) return {std::nullopt, u"Enter a valid capacity."_s};
   const Json current = recordData(row_);
   const QString name = name_->text().trimmed(), model = model_->text().trimmed(), gps = txtAt(current, "gpsId");
   const bool enabled = !(current.contains("enabled") && current["enabled"].is_boolean() && !current["enabled"].get<bool>());
@@ -88,7 +77,7 @@ VehicleFormSheet::Body VehicleFormSheet::body() const {
             {"number", number.toStdString()},
             {"model", model.isEmpty() ? "N/A" : model.toStdString()},
             {"gpsId", gps.isEmpty() ? "N/A" : gps.toStdString()},
-            {"seats", *seats.whole()},
+            {"seats", *seats},
             {"enabled", enabled}};
   // an edit writes over the stored map key by key, so keys the sheet does not know stay
   Json data = row_.is_object() ? current : Json::object();
@@ -140,12 +129,13 @@ SetupRouteSheet::SetupRouteSheet(Json route, QStringList vehicleNumbers, QWidget
 SetupRouteSheet::Body SetupRouteSheet::body() const {
   const QString name = name_->text().trimmed();
   if (name.isEmpty()) return {std::nullopt, u"Route name is required."_s};
-  const BoundedNumber fee = positive(fee_->text(), u"Fee / Month"_s, amountRule(), u"Enter a valid monthly fee."_s);
+  const Json stored = route_.is_object() ? route_.value("fare", Json()) : Json();
+  const FareReading fee = readFare(fee_->text(), stored, u"Fee / Month"_s, u"Enter a valid monthly fee."_s);
   if (fee.problem) return {std::nullopt, fee.problem};
   const QString vehicle = vehicle_->currentData().toString();
   const bool active = !route_.is_object() || routeActive(route_);
   Json body{{"name", name.toStdString()},
-            {"fare", fee.json()},
+            {"fare", *fee.fare},
             {"vehicle_no", vehicle.isEmpty() ? Json(nullptr) : Json(vehicle.toStdString())},
             {"is_active", active}};
   if (!route_.is_object()) body["stops"] = Json::array();

@@ -401,8 +401,11 @@ void SiteEditorScreen::drawBar() {
   full_->setEnabled(keeper_ && keeper_->token());
   publish_->setEnabled(!publishing_ && !(agent_ && agent_->building()));
   if (!agent_) return;
+  // a build the user started, or one the service was still running when the session resumed
+  const bool buildRunning = agent_->building() || (agent_->resumed() && agent_->working());
   statusLine_->setText(agent_->error()          ? u"Not available"_s
-                       : agent_->reconnecting() ? u"Reconnecting — the build is still running"_s
+                       : agent_->reconnecting() ? (buildRunning ? u"Reconnecting — the build is still running"_s
+                                                                : u"Reconnecting…"_s)
                        : agent_->ready()        ? u"Edits the page as you ask"_s
                                                 : u"Starting…"_s);
   buildButton_->setEnabled(agent_->sessionId() && agent_->ready() && !agent_->working() && !agent_->resumed());
@@ -566,8 +569,11 @@ void SiteEditorScreen::drawAssistant() {
     w->setObjectName(u"workingLine"_s);
     chat_->addWidget(w);
   }
+  // only work under way is said to carry on on the server
   if (agent_->reconnecting() && !agent_->error())
-    chat_->addWidget(new Note(u"Lost the connection to the assistant. It is still working on the server — reconnecting."_s,
+    chat_->addWidget(new Note(agent_->working() || agent_->building()
+                                  ? u"Lost the connection to the assistant. It is still working on the server — reconnecting."_s
+                                  : u"Lost the connection to the assistant — reconnecting."_s,
                               KvIcon::refresh));
   if (agent_->error()) {
     auto *n = new Note(*agent_->error(), KvIcon::warning);

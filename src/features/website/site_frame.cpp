@@ -4,6 +4,7 @@
 #include "core/site/site_logic.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/web_page_body.h"
 #include "platform/plugins.h"
 
 #include <QMouseEvent>
@@ -33,11 +34,9 @@ SiteFrame::SiteFrame(SiteFrameArgs args, QWidget *parent) : QWidget(parent), arg
       const std::optional<QString> path = site::previewPagePath(shown_);
       if (path && args_.onPage) args_.onPage(*path);
     });
-    page_->widget()->setParent(this);
-    page_->widget()->show();
+    body_ = new WebPageBody(*page_, [this] { page_->load(QUrl(args_.address)); }, this);
   } else {
-    auto *note = new Note(u"This computer cannot show web pages inside the app."_s, KvIcon::warning, this);
-    note->setObjectName(u"frameUnavailable"_s);
+    noWebPage(u"This computer cannot show web pages inside the app."_s, this)->setObjectName(u"frameUnavailable"_s);
   }
   if (!args_.interactive) {
     // taps reach the control around the frame, never the page
@@ -59,6 +58,8 @@ SiteFrame::SiteFrame(SiteFrameArgs args, QWidget *parent) : QWidget(parent), arg
 
 SiteFrame::~SiteFrame() = default;
 
+bool SiteFrame::failed() const { return body_ && body_->failed(); }
+
 int SiteFrame::layoutWidth() const { return args_.desktop ? desktopWidth : width(); }
 
 double SiteFrame::scale() const { return args_.desktop && width() > 0 ? double(width()) / desktopWidth : 1.0; }
@@ -71,7 +72,7 @@ void SiteFrame::setLoading(bool on) {
 void SiteFrame::place() {
   // the page fills the frame; a desktop page is laid out 1280 wide and drawn at w / 1280
   if (page_) {
-    page_->widget()->setGeometry(rect());
+    body_->setGeometry(rect());
     page_->setZoomFactor(scale());
   }
   for (QWidget *child : findChildren<QWidget *>(u"frameUnavailable"_s, Qt::FindDirectChildrenOnly))

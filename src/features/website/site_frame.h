@@ -2,7 +2,8 @@
 // One web address shown inside the app, in a web session of its own (nothing of the signed-in
 // user reaches it): it stays on the address's origin, can lay the page out as a desktop
 // browser would and draw it scaled down, can let taps through to what is around it, reports
-// the preview page that loaded and draws a thin loading line.
+// the preview page that loaded and draws a thin loading line; a page that cannot be had shows
+// the app's failure sentence with its retry.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -11,6 +12,7 @@
 
 namespace kavrel {
 class WebPage;
+class WebPageBody;
 }
 
 namespace kavrel::website {
@@ -35,6 +37,8 @@ public:
   bool loading() const { return loading_; }
   bool desktop() const { return args_.desktop; }
   WebPage *page() const { return page_.get(); }
+  // The page could not be had: the app's failure sentence with its retry shows in its place.
+  bool failed() const;
   // The width the page is laid out at.
   int layoutWidth() const;
   double scale() const;
@@ -55,6 +59,7 @@ private:
   SiteFrameArgs args_;
   std::optional<QString> origin_;
   std::unique_ptr<WebPage> page_;
+  WebPageBody *body_ = nullptr;
   QWidget *cover_ = nullptr;
   QWidget *line_ = nullptr;
   QString shown_;

@@ -94,6 +94,8 @@ TEST(DatesheetRows, LoadedRowsDropIdsAndBodyNumbersPositions) {
   bad["subject_name"] = " Maths ";
   bad["max_marks"] = "eighty";
   bad["pass_marks"] = "30";
+  EXPECT_EQ(datesheetRowProblem(bad, {}, u"2026-12-01"_s), u"Maths: max marks must be a number"_s);
+  bad["max_marks"] = "20";
   EXPECT_EQ(datesheetRowProblem(bad, {}, u"2026-12-01"_s), u"Maths: pass marks can't exceed max marks."_s);
   EXPECT_EQ(datesheetRowProblem(newDatesheetRow(), {}, u"2026-12-01"_s), u"Every paper needs a subject."_s);
   Json past = second;

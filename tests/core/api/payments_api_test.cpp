@@ -121,6 +121,12 @@ TEST_F(PaymentsApiTest, RemindersSentDefaultsToZero) {
   EXPECT_EQ(run(api.payments.sendReminders({u"i1"_s})), 4);
   answerAll(200, "{}");
   EXPECT_EQ(run(api.payments.sendReminders({u"i1"_s})), 0);
+  // a count written as a real is still the count; one past any count is none, never negative
+  for (auto [body, sent] : {std::pair{R"({"reminders_sent":3.0})", 3}, {R"({"reminders_sent":"2"})", 2},
+                            {R"({"reminders_sent":18446744073709551615})", 0}, {R"({"reminders_sent":-4})", 0}}) {
+    answerAll(200, body);
+    EXPECT_EQ(run(api.payments.sendReminders({u"i1"_s})), sent) << body;
+  }
 }
 
 TEST_F(PaymentsApiTest, InvoicesAreRecords) {

@@ -160,9 +160,26 @@ TEST(BoardDocument, RemovingPagesMovesTheCurrentOne) {
   doc.addPage();
   const QString second = doc.addPage().id;
   doc.removePage(doc.pages[1].id);
-  EXPECT_EQ(doc.addPage().name, u"Page 3"_s);
+  // Page 1 and Page 3 are left: the new page does not take a name already on the board
+  EXPECT_EQ(doc.addPage().name, u"Page 4"_s);
   EXPECT_NE(doc.current, second);
   EXPECT_EQ(doc.toJson()["v"], 1);
+}
+
+TEST(BoardDocument, AppendedPagesFollowWithTheirOwnNames) {
+  BoardDoc stored = pages({"A", "B"}, "A");
+  stored.pages[0].name = u"Page 1"_s;
+  stored.pages[1].name = u"Recap"_s;
+  BoardDoc now = pages({"B", "C"}, "C");
+  now.pages[0].name = u"Page 1"_s;
+  now.pages[1].name = u"Lesson"_s;
+  stored.append(now);
+  ASSERT_EQ(stored.pages.size(), 4u);
+  QStringList names;
+  for (const BoardPage &p : stored.pages) names << p.name;
+  EXPECT_EQ(names, (QStringList{u"Page 1"_s, u"Recap"_s, u"Page 3"_s, u"Lesson"_s}));
+  EXPECT_NE(stored.pages[2].id, u"B"_s); // a page id is never on the board twice
+  EXPECT_EQ(stored.page().name, u"Lesson"_s);
 }
 
 TEST(BoardDocument, PruningKeepsOnlyFilesOfLiveImages) {

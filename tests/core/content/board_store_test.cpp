@@ -89,6 +89,42 @@ TEST_F(BoardStoreTest, FlushWritesAtOnceAndCancelsTheTimer) {
   EXPECT_FALSE(s->hasPending());
 }
 
+// A board is one person's: only its owner may read it, in a folder only its owner may list.
+TEST_F(BoardStoreTest, TheFileIsTheOwnersOnlyAndClearForgetsIt) {
+  constexpr auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther);
+  auto s = store();
+  s->write(Json{{"n", 1}});
+  test::run(s->flush());
+  ASSERT_TRUE(QFile::exists(filePath()));
+  EXPECT_EQ(QFile::permissions(filePath()) & (owner | others), owner);
+  EXPECT_EQ(QFile::permissions(dir.path()) & others, QFileDevice::Permissions());
+
+  s->write(Json{{"n", 2}});
+  s->clear();
+  EXPECT_FALSE(s->hasPending());
+  EXPECT_FALSE(timer->run);
+  EXPECT_FALSE(QFile::exists(filePath()));
+  EXPECT_TRUE(test::run(s->read()).is_null());
+}
+
+// A screen reopened before the wait is over reads what it last wrote, not the older file.
+TEST_F(BoardStoreTest, AReadDuringTheWaitGivesThePendingValue) {
+  auto s = store();
+  s->write(Json{{"n", 1}});
+  test::run(s->flush());
+  s->write(Json{{"n", 2}});
+  EXPECT_EQ(test::run(s->read()), (Json{{"n", 2}}));
+  EXPECT_EQ(fileBytes(), QByteArray(R"({"n":1})"));
+  EXPECT_TRUE(s->hasPending()); // reading does not take the write's place
+  fire();
+  EXPECT_EQ(fileBytes(), QByteArray(R"({"n":2})"));
+}
+
 TEST_F(BoardStoreTest, UnreadableFilesReadAsNothing) {
   auto s = store();
   EXPECT_TRUE(test::run(s->read()).is_null());

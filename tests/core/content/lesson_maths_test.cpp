@@ -58,6 +58,23 @@ TEST(LatexRuns, SpelledInUnicode) {
   EXPECT_TRUE(latexRuns(QString()).empty());
 }
 
+// What is copied and read out: stacked fractions come out inline, as nested ones are spelled.
+TEST(LatexRuns, ARowHasAPlainTextForm) {
+  struct Case { const char16_t *latex; const char16_t *text; };
+  const Case cases[] = {
+      {u"y = \\frac{1}{2}x", u"y = 1/2x"},
+      {u"\\frac{x+1}{x^2}", u"(x+1)/x²"},
+      {u"\\frac{a}{b} + \\frac{\\pi}{\\sqrt{2}}", u"a/b + π/√2"},
+      {u"x^2 + 1", u"x² + 1"},
+      {u"", u""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(mathText(latexRuns(QString::fromUtf16(c.latex))), QString::fromUtf16(c.text))
+        << QString::fromUtf16(c.latex).toStdString();
+  EXPECT_EQ(readable(TextRun{u"x + 1"_s}), u"TextRun(x + 1)"_s);
+  EXPECT_EQ(readable(FracRun{u"a+b"_s, u"2"_s}), u"FracRun(a+b / 2)"_s);
+}
+
 TEST(LatexRuns, HostileNestingEndsWithoutCrashing) {
   const QString deep = QString(20000, u'{') + u"x"_s + QString(20000, u'}');
   EXPECT_TRUE(text(latexRuns(deep)).endsWith(u"x]"_s));

@@ -97,7 +97,7 @@ TEST(MessagingRules, EditWindow) {
   EXPECT_FALSE(canChangeMessage(gone, u"u1"_s, now));
 }
 
-TEST(MessagingRules, AttachmentsAreTypedByContentOrExtension) {
+TEST(MessagingRules, AttachmentsAreTypedByWhatTheyHold) {
   const QString type = u"Only photos (JPG, PNG, WebP) and PDFs can be sent."_s;
   EXPECT_EQ(rejectMessageAttachment(u"photo.JPG"_s, 100), std::nullopt);
   EXPECT_EQ(rejectMessageAttachment(u"notes.txt"_s, 100), type);
@@ -111,5 +111,11 @@ TEST(MessagingRules, AttachmentsAreTypedByContentOrExtension) {
   EXPECT_EQ(messageAttachmentMime(u"scan"_s, "%PDF-1.7\n"), u"application/pdf"_s);
   EXPECT_EQ(messageAttachmentMime(u"photo.pdf"_s, QByteArray("\x89PNG\r\n\x1A\n", 8)), u"image/png"_s);
   EXPECT_EQ(messageAttachmentMime(u"p.webp"_s, QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16)), u"image/webp"_s);
-  EXPECT_EQ(messageAttachmentMime(u"P.JPEG"_s, ""), u"image/jpeg"_s);
+  // the name never vouches for the content
+  EXPECT_EQ(messageAttachmentMime(u"P.JPEG"_s, ""), std::nullopt);
+  EXPECT_EQ(messageAttachmentMime(u"report.pdf"_s, "<!DOCTYPE html><html>"), std::nullopt);
+  EXPECT_EQ(refuseMessageFile(u"report.pdf"_s, "<!DOCTYPE html><html>"),
+            u"\"report.pdf\" is not a photo (JPG, PNG, WebP) or PDF, so it cannot be sent."_s);
+  // the size is judged first: a file past it is refused whatever it holds
+  EXPECT_EQ(refuseMessageFile(u"big.txt"_s, QByteArray(kMaxMessageFileBytes + 1, 'x')), u"\"big.txt\" is over 5 MB."_s);
 }

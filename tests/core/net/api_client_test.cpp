@@ -90,6 +90,28 @@ TEST(ApiClientHeaders, BearerIdentityAndBodies) {
   EXPECT_EQ(f.fake->requests.last().header("Authorization"), "Bearer other");
 }
 
+// A path that climbs, skips a segment or carries a fragment would land on another route than
+// the one meant: the call fails with a sentence and nothing is sent. An id percent-encoded stays
+// inside its segment and goes out as it is.
+TEST(ApiClientPaths, PathsThatReachAnotherRouteAreNeverSent) {
+  Fixture f;
+  for (const QString &path : {u"/api/erp/x/5/../../admin"_s, u"/api/erp/x/.."_s, u"/api/erp/x/./pay"_s,
+                              u"/api/erp/x/%2e%2E/pay"_s, u"/api/erp/x/.%2E"_s, u"/api/erp/x//pay"_s,
+                              u"/api/erp/x/5#/pay"_s, u"/api/erp/x/../admin?q=1"_s}) {
+    const ApiError write = errorOf(f.api.patch(path, Json::object()));
+    EXPECT_EQ(write.status, 400) << path.toStdString();
+    EXPECT_EQ(write.message, u"This record's address is not valid, so nothing was sent."_s) << path.toStdString();
+    EXPECT_EQ(errorOf(f.api.get(path)).status, 400) << path.toStdString();
+  }
+  EXPECT_TRUE(f.fake->requests.isEmpty());
+  const QString crafted = u"/api/erp/x/"_s + encodeComponent(u"5/../../admin"_s) + u"/pay"_s;
+  for (const QString &path : {crafted, u"/api/erp/x/5..6/pay?next=../a"_s, u"/api/erp/x/"_s}) {
+    f.fake->reply("PATCH", path, 200, Json::object());
+    EXPECT_NO_THROW(run(f.api.patch(path, Json::object()))) << path.toStdString();
+    EXPECT_EQ(FakeTransport::pathOf(f.fake->requests.last()), path);
+  }
+}
+
 TEST(ApiClientRenewal, DueTimesFromTheTokenLifetime) {
   FrozenClock clock;
   const QDateTime now = Clock::now();

@@ -164,8 +164,8 @@ TEST(DatasetPaths, LimitSectionFiltersAndPages) {
   EXPECT_EQ(datasetListPath(*students, {.sectionId = u"s 1"_s}), u"/api/erp/students?limit=100&section_id=s%201"_s);
 
   const DatasetConfig *homework = datasetFor(u"teacher"_s, u"/homework/manage"_s);
-  EXPECT_EQ(datasetListPath(*homework, {.filters = {{u"subject_id"_s, u"a&b"_s}, {u"academic_year_id"_s, u"7"_s}}}),
-            u"/api/erp/homework?limit=100&subject_id=a%26b&academic_year_id=7"_s);
+  EXPECT_EQ(datasetListPath(*homework, {.filters = {{u"subject_id"_s, u"a&b c~"_s}, {u"academic_year_id"_s, u"7"_s}}}),
+            u"/api/erp/homework?limit=100&subject_id=a%26b+c%7E&academic_year_id=7"_s);
 
   const DatasetConfig *courses = datasetFor(u"parent"_s, u"/courses"_s);
   EXPECT_TRUE(courses->perChild);

@@ -258,7 +258,7 @@ TEST(Transport, VehicleDriverStoppageChecks) {
   EXPECT_EQ(records::driverProblem(noAadhaar, {}, std::nullopt),
             u"An Aadhaar number is 12 digits and does not start with 0 or 1."_s);
   EXPECT_EQ(records::driverProblem(driver, {row("d2", {{"name", "Om"}, {"license", "KA0120190012345"}})}, std::nullopt),
-            u"Licence “KA0120190012345” is already on file for Om."_s);
+            u"Licence “ka-01 2019 0012345” is already on file for Om."_s); // as typed, not in its normal form
   EXPECT_EQ(records::stoppageProblem(Json{{"name", " gate "}}, {row("s", {{"name", "Gate"}})}, std::nullopt),
             u"A stoppage called “gate” already exists."_s);
 }

@@ -1,6 +1,7 @@
 #include "core/forms/entity_form.h"
 #include "core/records/doc_list_callbacks.h"
 #include "core/records/parent_preferences.h"
+#include "core/records/record_module.h"
 #include "core/records/settings_forms.h"
 #include "core/records/student_profile_data.h"
 #include "support/clock_guard.h"
@@ -82,8 +83,19 @@ TEST(SettingsForms, StartValuesAndConversion) {
   values["page>margins>top"] = " 12 ";
   const Json converted = settingsConvertedValues(print, values);
   EXPECT_EQ(converted["page>margins>top"], 12);
-  values["page>margins>top"] = "wide";
-  EXPECT_THROW(settingsConvertedValues(print, values), FormProblem);
+  // a cleared field is stored as nothing, and grouped digits are the number they group
+  const std::pair<Json, Json> typed[] = {{Json(""), Json(nullptr)},      {Json("   "), Json(nullptr)},
+                                         {Json("1,200"), Json(1200)},   {Json("1,20,000"), Json(120000)},
+                                         {Json("12.5"), Json(12.5)},    {Json("-3"), Json(-3)},
+                                         {Json(nullptr), Json(nullptr)}};
+  for (const auto &[in, out] : typed) {
+    values["page>margins>top"] = in;
+    EXPECT_EQ(settingsConvertedValues(print, values)["page>margins>top"], out) << in.dump();
+  }
+  for (const char *bad : {"wide", "1,2", "12,5"}) {
+    values["page>margins>top"] = bad;
+    EXPECT_THROW(settingsConvertedValues(print, values), FormProblem) << bad;
+  }
 }
 
 TEST(ProfileData, SessionYearsAndMonths) {
@@ -117,6 +129,33 @@ TEST(ProfileData, SessionRanges) {
   EXPECT_EQ(profileInvoiceStatus(dueToday), u"Overdue"_s);
 }
 
+// Money is added in whole paise: what is billed and paid in parts balances to exactly nothing,
+// and the store's open value rounds the true sum, not a sum a hair below its half rupee.
+TEST(MoneySums, PartsAddUpExactly) {
+  const auto invoice = [](const char *amount, const char *paid, const char *status = "pending") {
+    Invoice i;
+    i.amount = QString::fromLatin1(amount);
+    i.amountPaid = QString::fromLatin1(paid);
+    i.status = QString::fromLatin1(status);
+    return i;
+  };
+  const FeeTotals settled = profileFeeTotals({invoice("0.1", "0"), invoice("0.2", "0.3"), invoice("5", "1", "cancelled")});
+  EXPECT_EQ(settled.billed, 0.3);
+  EXPECT_EQ(settled.paid, 0.3);
+  EXPECT_EQ(settled.outstanding, 0.0);
+  std::vector<Invoice> tenths(10, invoice("0.1", "0.05"));
+  const FeeTotals t = profileFeeTotals(tenths);
+  EXPECT_EQ(t.billed, 1.0);
+  EXPECT_EQ(t.outstanding, 0.5);
+
+  const std::optional<RecordModuleConfig> orders = recordModuleFor(u"/orders/my"_s);
+  ASSERT_TRUE(orders);
+  const auto open = std::find_if(orders->kpis.begin(), orders->kpis.end(), [](const auto &k) { return k.label == u"Open value"; });
+  ASSERT_NE(open, orders->kpis.end());
+  const std::vector<Json> rows{Json{{"amount", 0.01}}, Json{{"amount", "2.01"}}, Json{{"amount", 0.48}}};
+  EXPECT_EQ(open->value(rows), u"₹3"_s); // 2.50 in all, shown to the whole rupee
+}
+
 TEST(ParentPreferences, DefaultsSummaryAndContacts) {
   const Json values = parentPrefValues(Json{{"notify.fee.email", "true"}});
   EXPECT_EQ(notifOnCount(values), 14);
@@ -133,4 +172,19 @@ TEST(ParentPreferences, DefaultsSummaryAndContacts) {
   EXPECT_EQ(officeContact(contacts).value_or(Json())["role"], "Front Desk");
   EXPECT_EQ(nameInitials(u""_s), u"P"_s);
   EXPECT_EQ(nameInitials(u"asha rao menon"_s), u"AR"_s);
+}
+
+// A child's average is taken over the exams the family may see, in per cent before the mean: a
+// unit test averaging 63.5% shows 64% in the office as at home, and an unpublished exam's marks
+// do not pull it down.
+TEST(StudentAverage, PublishedExamsInPerCentBeforeTheMean) {
+  std::vector<Json> rows;
+  for (const int m : {12, 21, 15, 11, 18, 19, 13, 18}) rows.push_back(Json{{"marks_obtained", m}, {"max_marks", 25}, {"published", true}});
+  EXPECT_EQ(averageOf(rows), std::optional<int>(64));
+  rows.push_back(Json{{"marks_obtained", 37}, {"max_marks", 80}, {"published", false}});
+  rows.push_back(Json{{"marks_obtained", 42}, {"max_marks", 80}});
+  EXPECT_EQ(publishedResults(rows).size(), 9u); // a row that says nothing of publishing is kept
+  rows[9]["published"] = false;
+  EXPECT_EQ(averageOf(publishedResults(rows)), std::optional<int>(64));
+  EXPECT_EQ(averageOf(rows), std::optional<int>(61));
 }

@@ -66,6 +66,36 @@ TEST_F(Store, StockOutNeverTakesMoreThanIsInHand) {
   EXPECT_EQ(none.problem, u"Quantity must be a whole number of 1 or more"_s);
 }
 
+// Several movements, their quantities stored as numbers or as texts: the shortfall names the
+// product and the stock the book works out (3 + 4 - 6).
+TEST(StoreShortfall, NamesTheProductAndItsWholeStock) {
+  auto fake = std::make_shared<FakeTransport>();
+  ApiClient client{fake};
+  KavrelApi api{client};
+  fake->reply("GET", u"/api/erp/records/inv-store-product?limit=100&offset=0"_s, 200,
+              Json{{"items", Json::array({row("p1", {{"name", "Diary"}}), row("p2", {{"name", "Pen"}, {"opening", "3"}})})}});
+  fake->reply("GET", u"/api/erp/records/inv-store-stock-in?limit=100&offset=0"_s, 200,
+              Json{{"items", Json::array({row("i1", {{"product", "Pen"}, {"qty", 1}}), row("i2", {{"product", "Pen"}, {"qty", "3"}})})}});
+  fake->reply("GET", u"/api/erp/records/inv-store-stock-out?limit=100&offset=0"_s, 200,
+              Json{{"items", Json::array({row("o1", {{"product", "Pen"}, {"qty", "6"}}), row("o2", {{"product", "Diary"}, {"qty", 1}})})}});
+  const auto out = *recordModuleFor(u"/orders/stock-out"_s);
+  const Json values = {{"product", "Pen"}, {"qty", "5"}, {"mode", "Damaged"}, {"description", "broken"}};
+  EXPECT_EQ(test::run(recordAddValues(out, api, values, {})).problem, u"Insufficient stock — Pen has only 1 in stock"_s);
+}
+
+// The stock-out being changed is already taken from the book: its own quantity is back on the
+// shelf while it is edited, and only for its own product.
+TEST_F(Store, AStockOutBeingEditedCountsItsOwnQuantityAsInHand) {
+  const auto out = *recordModuleFor(u"/orders/stock-out"_s);
+  const Json stored = row("o1", {{"product", "Diary"}, {"qty", 2}, {"mode", "DAMAGED"}, {"description", "wet"}});
+  const Json values = {{"product", "Diary"}, {"qty", "9"}, {"mode", "Damaged"}, {"description", "wet"}};
+  const RecordSave tooMany = test::run(recordEditValues(out, api, values, {stored}, stored));
+  EXPECT_EQ(tooMany.problem, u"Insufficient stock — Diary has only 8 in stock"_s); // 6 in hand + its own 2
+  Json eight = values;
+  eight["qty"] = "8";
+  EXPECT_TRUE(test::run(recordEditValues(out, api, eight, {stored}, stored)).problem.isEmpty());
+}
+
 TEST_F(Store, ProductNamesAreUniqueAndTheListShowsItsColumns) {
   const auto products = *recordModuleFor(u"/orders/products"_s);
   const std::vector<Json> listed = {row("p1", {{"name", "Diary"}})};

@@ -98,6 +98,10 @@ TEST(StatementReport, OpeningFromEveryAccountPageAndEarlierEntries) {
   EXPECT_EQ(rows[3], (QStringList{u""_s, u"Closing balance"_s, u""_s, u""_s, u"₹1125"_s}));
   EXPECT_TRUE(test::run(statementReport(f.api, {})).isEmpty());
   EXPECT_EQ(openingBalanceOf({}, u"Cash"_s), 0);
+  // two balances of one account add up in paise
+  EXPECT_EQ(openingBalanceOf({record("c1", {{"name", "Cash"}, {"balance", "0.1"}}), record("c2", {{"name", "Cash"}, {"balance", 0.2}})},
+                             u"Cash"_s),
+            0.3);
 }
 
 TEST(PayslipRows, EmployeeAndPending) {

@@ -99,8 +99,9 @@ TEST(ReportSpecs, FileNamesFromServerValuesStayInTheirFolder) {
   EXPECT_EQ(reportFileName(u"greenwood"_s, due, window, u"csv"_s),
             u"greenwood-due-payments-2024-04-01_2024-04-30.csv"_s);
   EXPECT_EQ(reportFileName(u""_s, due, {}, u"xlsx"_s), u"due-payments.xlsx"_s);
-  EXPECT_EQ(reportFileName(u""_s, due, {{u"to"_s, u"2024-04-30"_s}}, u"csv"_s),
-            u"due-payments-_2024-04-30.csv"_s);
+  // a date that is not set leaves no "_" behind
+  EXPECT_EQ(reportFileName(u""_s, due, {{u"to"_s, u"2024-04-30"_s}}, u"csv"_s), u"due-payments-2024-04-30.csv"_s);
+  EXPECT_EQ(reportFileName(u""_s, due, {{u"from"_s, u"2024-04-01"_s}}, u"csv"_s), u"due-payments-2024-04-01.csv"_s);
   const QString sneaky = reportFileName(u"../../etc/x\\y\n"_s, due, {}, u"csv"_s);
   EXPECT_FALSE(sneaky.contains(u'/'));
   EXPECT_FALSE(sneaky.contains(u'\\'));

@@ -1,4 +1,5 @@
 #include "core/values/json.h"
+#include "core/values/month_names.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,23 @@ TEST(ReadNumber, AcceptsNumbersAndNumericText) {
   for (const auto &c : cases) EXPECT_EQ(readNumber(c.value), c.expected) << c.value.dump();
 }
 
+// Numeric text is read to the same double as Qt's own reader gives, at the edges of the range and
+// of precision too: halfway decimals, more digits than a double holds, subnormals, underflow.
+TEST(ReadNumber, ReadsTextToTheSameDoubleAsQt) {
+  const char *texts[] = {"0.1", "2.675", "35000.00", "-1501.5", "9007199254740993", "123456789012345678901234567890",
+                         "0.30000000000000004", "1.7976931348623157e308", "1.8e308", "2.2250738585072014e-308",
+                         "4.9e-324", "1e-320", "1e-400", "-0.0", "+7", "0000000000000000000000000000000000000000000000000000"
+                         "00000000000000000012.5", "1." "00000000000000000000000000000000000000000000000000000000000000001"};
+  for (const char *t : texts) {
+    const QString text = QString::fromLatin1(t);
+    bool ok = false;
+    const double qt = text.toDouble(&ok);
+    const std::optional<double> expected = ok && std::isfinite(qt) ? std::optional<double>(qt) : std::nullopt;
+    EXPECT_EQ(readNumber(text), expected) << t;
+    EXPECT_EQ(readNumber(Json(t)), expected) << t;
+  }
+}
+
 TEST(FixedText, RoundsTheExactValueWithTiesAwayFromZero) {
   struct Case { double v; int d; const char *text; };
   const Case cases[] = {
@@ -57,6 +75,16 @@ TEST(IsoDates, StrictReading) {
   EXPECT_TRUE(parseIsoDateTime(u"2024-05-06T07:08:09.123456"_s));
   EXPECT_FALSE(parseIsoDateTime(u"2024-05-06T25:00"_s));
   EXPECT_FALSE(parseIsoDateTime(u"yesterday"_s));
+}
+
+// A zoned stamp is a moment: its UTC day, not the day in its own zone; a plain one is as written.
+TEST(IsoDates, UtcDateOfAStamp) {
+  const std::pair<const char *, QDate> cases[] = {
+      {"2025-04-01T02:00:00+05:30", QDate(2025, 3, 31)}, {"2025-04-01T23:30:00-02:00", QDate(2025, 4, 2)},
+      {"2025-04-01T00:00:00Z", QDate(2025, 4, 1)},      {"2025-04-01T02:00:00", QDate(2025, 4, 1)},
+      {"2025-04-01", QDate(2025, 4, 1)},                {"01/04/2025", QDate()},
+      {"", QDate()}};
+  for (const auto &[text, day] : cases) EXPECT_EQ(utcDateOf(QString::fromLatin1(text)), day) << text;
 }
 
 TEST(PercentEncoding, ThreeForms) {

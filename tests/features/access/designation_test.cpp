@@ -30,6 +30,7 @@ struct Designations : ::testing::Test {
   ScopedWindow sw;
   Json employees = Json{{"key", "employee_privileges"}, {"value", {{"employees", {Json{{"id", "s9"}, {"name", "Other"}, {"granted", {"x"}}}}}}}};
   int employeeStatus = 200;
+  int designationStatus = 404;
   QList<std::pair<QString, Json>> puts;
   void SetUp() override {
     clearLastSnack();
@@ -42,7 +43,8 @@ struct Designations : ::testing::Test {
         return json(200, Json{{"items", {Json{{"id", "s1"}, {"employee_no", "E1"}, {"first_name", "Asha"}, {"designation", "Teacher"},
                                               {"status", "active"}}}}});
       if (r.method == "GET" && path == kEmployees) return employeeStatus == 200 ? json(200, employees) : json(employeeStatus, Json{{"detail", "Busy"}});
-      if (r.method == "GET" && path == u"/api/erp/settings/designation_privileges"_s) return json(404, Json{{"detail", "Not found"}});
+      if (r.method == "GET" && path == u"/api/erp/settings/designation_privileges"_s)
+        return json(designationStatus, Json{{"detail", designationStatus == 404 ? "Not found" : "Settings are busy"}});
       if (r.method == "PUT") {
         puts << std::pair{path, test::FakeTransport::bodyOf(r)};
         return json(200, Json::object());
@@ -105,6 +107,29 @@ TEST_F(Designations, ASaveWhoseFreshReadFailsWritesNothing) {
   run(s->saveTeacher(false));
   EXPECT_TRUE(puts.isEmpty());
   EXPECT_TRUE(lastSnack().startsWith(u"Couldn't save — "_s));
+  EXPECT_TRUE(s->saveButton()->isEnabled());
+}
+
+// A designation document that could not be read is no empty one: the defaults are not shown in
+// its place, so "Save privileges" can never write them over the school's stored grants.
+TEST_F(Designations, AFailedDesignationReadKeepsSaveOffAndOffersRetry) {
+  designationStatus = 503;
+  DesignationScreen *s = show();
+  EXPECT_EQ(s->state(), LoadingScreen::State::error);
+  EXPECT_TRUE(s->error() && s->error()->contains(u"Settings are busy"_s)) << s->error().value_or(QString()).toStdString();
+  EXPECT_TRUE(s->designations().empty());
+  EXPECT_FALSE(s->saveButton()->isEnabled());
+  s->setMode(DesignationScreen::Mode::designation);
+  EXPECT_FALSE(s->saveButton()->isEnabled());
+  run(s->saveDesignations());
+  EXPECT_TRUE(puts.isEmpty());
+  EXPECT_NE(lastSnack(), u"Privileges saved"_s);
+  designationStatus = 404; // nothing stored yet: the defaults, and saving them is allowed
+  auto *retry = s->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry && retry->isVisibleTo(s));
+  retry->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return s->state() == LoadingScreen::State::filled; }, 5000));
+  EXPECT_EQ(s->designations().size(), seedDesignations().size());
   EXPECT_TRUE(s->saveButton()->isEnabled());
 }
 

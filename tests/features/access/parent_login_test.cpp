@@ -89,6 +89,20 @@ TEST_F(ParentLogins, DisablingAnActiveLoginSendsFalseAndShowsDisabled) {
   EXPECT_EQ(card(s, 0).pill, u"Disabled"_s);
 }
 
+// A login made at another desk shows on the next search with the same class: the search is
+// never answered from the GET cache.
+TEST_F(ParentLogins, ARepeatedSearchShowsALoginMadeElsewhere) {
+  ParentLoginScreen *s = show(false);
+  s->chooseClass(u"c5"_s);
+  run(s->search());
+  EXPECT_EQ(card(s, 1).pill, u"Not created"_s);
+  rows[1]["has_login"] = true;
+  rows[1]["is_active"] = true;
+  run(s->search());
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_EQ(card(s, 1).pill, u"Active"_s);
+}
+
 TEST_F(ParentLogins, TheChildsOwnSignInIsRefusedBeforeAnyLoginIsMade) {
   ParentLoginScreen *s = show(true);
   s->chooseClass(u"c5"_s);

@@ -83,6 +83,28 @@ struct Booking : ::testing::Test {
   void TearDown() override { Plugins::resetForTest(); }
 };
 
+// A chosen subject that the tutors of the new mode do not teach is let go, so rows show again.
+TEST_F(Booking, ASubjectTheNewModeLacksIsClearedOnReload) {
+  const auto list = [](std::initializer_list<Json> rows) {
+    return Json{{"items", Json(std::vector<Json>(rows))}, {"meta", {{"pages", 1}}}};
+  };
+  sw.fake->reply("GET", u"/api/tutoring/profiles?limit=100&offset=0"_s, 200,
+                 list({tutor("Kavya", {"Maths"}, R"({"id":"t1","mode":"online"})"), tutor("Arjun", {"Physics"}, R"({"id":"t2","mode":"hybrid"})")}));
+  sw.fake->reply("GET", u"/api/tutoring/profiles?mode=hybrid&limit=100&offset=0"_s, 200,
+                 list({tutor("Arjun", {"Physics"}, R"({"id":"t2","mode":"hybrid"})")}));
+  auto *screen = new FindTutorScreen(&sw.window);
+  sw.window.show();
+  screen->show();
+  for (int i = 0; i < 200 && screen->visible().size() != 2; ++i) settle(2);
+  ASSERT_EQ(screen->visible().size(), 2u);
+  screen->setSubject(u"Maths"_s);
+  ASSERT_EQ(screen->visible().size(), 1u);
+  screen->setMode(u"hybrid"_s);
+  for (int i = 0; i < 200 && screen->busy(); ++i) settle(2);
+  ASSERT_EQ(screen->visible().size(), 1u);
+  EXPECT_EQ(screen->visible().front()["display_name"], "Arjun");
+}
+
 TEST_F(Booking, TypedSubjectAndFutureTimeGateTheSend) {
   auto *sheet = new BookSessionSheet(tutor("Farah", {}, R"({"id":"t7","mode":"in_person"})"), &sw.window);
   sheet->show();

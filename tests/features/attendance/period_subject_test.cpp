@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -142,6 +143,10 @@ TEST(PeriodScreen, RepliesForAnOlderChoiceAreDropped) {
   screen->setDay(QDate::currentDate().addDays(-1));
   settleLong();
   ASSERT_EQ(d.sw.net->gates.size(), 2u);
+  // the periods wait under the load screen's own bar, not a line of their own
+  EXPECT_TRUE(screen->busy());
+  EXPECT_TRUE(screen->findChild<QProgressBar *>(u"busy"_s)->isVisibleTo(screen));
+  for (QLabel *l : screen->findChildren<QLabel *>()) EXPECT_FALSE(l->text().startsWith(u"Loading periods"_s) && l->isVisibleTo(screen));
   d.periods = Json::array({period("s5a", 2), period("s5a", 3)});
   d.sw.net->release(1);
   settleLong();

@@ -6,6 +6,7 @@
 #include "features/attendance/class_monthly_screen.h"
 #include "features/attendance/monthly_report_screen.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -107,15 +108,25 @@ TEST_F(Reports, AFailedMonthOfTheClassReportKeepsTheMonthButton) {
   settleLong();
   ASSERT_TRUE(screen->error());
   EXPECT_EQ(*screen->error(), u"The attendance service is down"_s);
-  // only the body gives way: another month can still be chosen
+  // the last tallies stay on screen under the message and its retry
+  auto *note = screen->findChild<QLabel *>(u"loadErrorNote"_s);
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(note->isVisibleTo(&sw.window));
+  EXPECT_EQ(note->text(), u"The attendance service is down"_s);
+  EXPECT_EQ(screen->schoolTally(), (Tally{1, 0, 0}));
+  EXPECT_TRUE(screen->findChild<QWidget *>(u"schoolTiles"_s)->isVisibleTo(&sw.window));
+  EXPECT_FALSE(screen->findChild<QWidget *>(u"loadFailure"_s)->isVisibleTo(&sw.window));
   EXPECT_TRUE(month->isVisibleTo(&sw.window));
   EXPECT_TRUE(month->isEnabled());
   down = false;
-  screen->setMonth(u"2024-04"_s);
+  auto *retry = screen->findChild<QPushButton *>(u"noteRetry"_s);
+  ASSERT_TRUE(retry && retry->isVisibleTo(&sw.window));
+  retry->click();
   settleLong();
   EXPECT_FALSE(screen->error());
+  EXPECT_FALSE(note->isVisibleTo(&sw.window));
+  EXPECT_EQ(screen->month(), u"2024-05"_s);
   EXPECT_EQ(screen->schoolTally(), (Tally{1, 0, 0}));
-  EXPECT_TRUE(screen->findChild<QWidget *>(u"schoolTiles"_s)->isVisibleTo(&sw.window));
 }
 
 TEST_F(Reports, TheMonthGridShowsLettersHolidaysAndExportsWhatIsShown) {

@@ -5,6 +5,7 @@
 #include "features/certificates/certificate_register.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "support/clock_guard.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,11 +36,19 @@ TEST(CertificateWording, BodyUsesTheSchoolsYearAndDashesForMissingFacts) {
   EXPECT_FALSE(certificateBody(fee, u"2027–28"_s).contains(u"2025–26"_s));
 }
 
-TEST(CertificateWording, YearIsTheCurrentOneElseTheYearTodayFallsIn) {
-  const std::vector<Json> years{Json{{"name", "2025-26"}, {"is_current", false}},
-                                Json{{"name", "2026-27"}, {"is_current", true}}};
-  EXPECT_EQ(certificateYearLabel(years, QDate(2027, 5, 1)), u"2026-27"_s);
-  EXPECT_EQ(certificateYearLabel({Json{{"code", "AY27"}, {"is_current", true}}}, QDate(2027, 5, 1)), u"AY27"_s);
+// A certificate speaks of the year it was issued in, however much later it is looked at.
+TEST(CertificateWording, YearIsTheOneTheCertificatesDayFallsIn) {
+  const std::vector<Json> years{Json{{"name", "2025-26"}, {"start_date", "2025-04-01"}, {"end_date", "2026-03-31"}, {"is_current", false}},
+                                Json{{"name", "2026-27"}, {"start_date", "2026-04-01"}, {"end_date", "2027-03-31"}, {"is_current", true}}};
+  test::FrozenClock clock(QDateTime(QDate(2026, 9, 1), QTime(10, 0)));
+  const Json issued{{"issued_date", "2026-03-05"}, {"request_date", "2026-02-20"}};
+  EXPECT_EQ(certificateDay(issued), QDate(2026, 3, 5));
+  EXPECT_EQ(certificateYearLabel(years, certificateDay(issued)), u"2025-26"_s);
+  EXPECT_EQ(certificateDay(Json{{"request_date", "2026-05-02T09:00:00Z"}}), QDate(2026, 5, 2));
+  EXPECT_EQ(certificateDay(Json{{"status", "pending"}}), QDate(2026, 9, 1)); // the shared clock, not the system's
+  EXPECT_EQ(certificateYearLabel({Json{{"code", "AY27"}, {"start_date", "2026-04-01"}, {"end_date", "2027-03-31"}}}, QDate(2027, 3, 31)),
+            u"AY27"_s);
+  EXPECT_EQ(certificateYearLabel(years, QDate(2024, 6, 1)), u"2024–25"_s); // no school year holds it
   EXPECT_EQ(certificateYearLabel({}, QDate(2027, 3, 31)), u"2026–27"_s);
   EXPECT_EQ(certificateYearLabel({}, QDate(2027, 4, 1)), u"2027–28"_s);
   EXPECT_EQ(certificateYearLabel({}, QDate(2099, 12, 1)), u"2099–00"_s);
@@ -164,21 +173,22 @@ TEST_F(RegisterTools, RevokeFollowsTheReasonShowsARefusalAndRetriesWithTheSameKe
   EXPECT_EQ(posts[1].header("Idempotency-Key"), posts[2].header("Idempotency-Key"));
 }
 
-TEST_F(RegisterTools, VerifyTrimsTheNumberAndAFailedSearchReadsAsNotFound) {
+TEST_F(RegisterTools, VerifyTrimsTheNumberAndAFailedSearchIsNeverAVerdict) {
   bool down = false;
   reply = [&down](const HttpRequest &) {
     if (down) return Scripted{.status = 0, .fail = true};
     return json(200, {{"items", Json::array({Json{{"certificate_no", "AB/123"}, {"student_name", "Bala"}},
                                              Json{{"certificate_no", "AB/12"}, {"student_name", "Asha"},
-                                                  {"cert_type", "study"}, {"status", "revoked"}}})}});
+                                                  {"cert_type", "study"}, {"status", "issued"}}})}});
   };
   auto task = verifyCertificate(&sw.window, api, Json::object());
   QDialog *d = dialog(u"verifyCertificateDialog"_s);
   ASSERT_TRUE(d);
   auto *field = d->findChild<QLineEdit *>(u"verifyNumber"_s);
   auto *result = d->findChild<QLabel *>(u"verifyResult"_s);
+  auto *button = d->findChild<QPushButton *>(u"verifyButton"_s);
   field->setText(u"   "_s);
-  d->findChild<QPushButton *>(u"verifyButton"_s)->click();
+  button->click();
   settle(2);
   EXPECT_TRUE(sent(u"/api/erp/certificates"_s).empty());
   EXPECT_TRUE(result->isHidden());
@@ -186,15 +196,55 @@ TEST_F(RegisterTools, VerifyTrimsTheNumberAndAFailedSearchReadsAsNotFound) {
   Q_EMIT field->returnPressed();
   settle(4);
   EXPECT_EQ(result->text(),
-            u"✓ Valid — issued by this school\nStudent: Asha\nType: Study Certificate\nIssued: —\nStatus: revoked"_s);
+            u"✓ Valid — issued by this school\nStudent: Asha\nType: Study Certificate\nIssued: —\nStatus: issued"_s);
   ASSERT_EQ(sent(u"/api/erp/certificates"_s).size(), 1u);
   EXPECT_TRUE(FakeTransport::pathOf(sent(u"/api/erp/certificates"_s)[0]).endsWith(u"?q=ab%2F12&limit=10"_s));
   field->setText(u"AB/1"_s);
   EXPECT_TRUE(result->isHidden());
+  // the network fails: the dialog says it could not check, and offers the search again
   down = true;
   Q_EMIT field->returnPressed();
   settle(4);
+  EXPECT_FALSE(result->text().contains(u"Not found"_s));
+  EXPECT_FALSE(result->text().contains(u"Valid"_s));
+  EXPECT_TRUE(result->text().contains(u"Could not check this number"_s));
+  EXPECT_EQ(button->text(), u"Try again"_s);
+  EXPECT_TRUE(button->isEnabled());
+  down = false;
+  button->click();
+  settle(4);
   EXPECT_TRUE(result->text().startsWith(u"✗ Not found"_s));
+  EXPECT_EQ(button->text(), u"Verify"_s);
+}
+
+TEST(CertificateVerdicts, OnlyAnIssuedCertificateNotWithdrawnReadsValid) {
+  const Json base{{"certificate_no", "AB/12"}, {"student_name", "Asha"}, {"cert_type", "study"}};
+  auto with = [&](Json extra) {
+    Json r = base;
+    for (auto &[k, v] : extra.items()) r[k] = v;
+    return r;
+  };
+  const struct {
+    Json row;
+    bool valid;
+    QString opening;
+  } cases[] = {
+      {with({{"status", "issued"}}), true, u"✓ Valid"_s},
+      {with({{"status", "verified"}}), true, u"✓ Valid"_s},
+      {with({{"status", "revoked"}}), false, u"✗ Revoked"_s},
+      {with({{"status", "issued"}, {"revoked", true}}), false, u"✗ Revoked"_s},
+      {with({{"status", "issued"}, {"revoked_at", "2026-05-01"}}), false, u"✗ Revoked"_s},
+      {with({{"status", "pending"}}), false, u"✗ Not valid — this certificate was requested"_s},
+      {with({{"status", "rejected"}}), false, u"✗ Not valid — this certificate was not approved"_s},
+      {base, false, u"✗ Not valid"_s},
+  };
+  for (const auto &c : cases) {
+    const CertificateVerdict v = certificateVerdict(c.row);
+    EXPECT_EQ(v.valid, c.valid) << c.row.dump();
+    EXPECT_TRUE(v.text.startsWith(c.opening)) << v.text.toStdString();
+    EXPECT_EQ(v.text.contains(u"Valid — issued"_s), c.valid) << v.text.toStdString();
+  }
+  EXPECT_FALSE(certificateVerdict(std::nullopt).valid);
 }
 
 TEST_F(RegisterTools, SummaryShowsZeroForMissingCountsAndAFailureOnlyTells) {

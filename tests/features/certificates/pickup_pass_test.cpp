@@ -36,19 +36,32 @@ TEST(PickupPassRules, PrefixAndNumberPart) {
   for (const auto &[name, prefix] : prefixes)
     EXPECT_EQ(pickupSchoolPrefix(QString::fromUtf8(name)), QString::fromLatin1(prefix)) << name;
   const std::pair<StudentRecord, const char *> numbers[] = {{student(u"s1"_s, u"7"_s), "0007"},
-                                                            {student(u"s1"_s, u"ADM/2024/0078"_s), "0078"},
-                                                            {student(u"s1"_s, u"ADM"_s), "0000"},
-                                                            {student(u"stu-913"_s, u""_s), "0913"},
-                                                            {student(u"s1"_s, u"1234567"_s), "4567"}};
+                                                            {student(u"s1"_s, u"adm/2024/0078"_s), "ADM20240078"},
+                                                            {student(u"s1"_s, u"ADM"_s), "0ADM"},
+                                                            {student(u"stu-913"_s, u""_s), "STU913"},
+                                                            {student(u"s1"_s, u"1234567"_s), "1234567"}};
   for (const auto &[s, part] : numbers) EXPECT_EQ(pickupNumberPart(s), QString::fromLatin1(part)) << s.admissionNo.toStdString();
+}
+
+// Admission numbers that end in the same four digits once gave the same pass number.
+TEST(PickupPassRules, PassNumbersOfTwoStudentsNeverMeet) {
+  QSet<QString> seen;
+  for (const QString &adm : {u"10078"_s, u"20078"_s, u"ADM/2023/0078"_s, u"ADM/2024/0078"_s, u"A-12"_s, u"B-12"_s}) {
+    const StudentRecord s = student(u"s"_s + adm, adm, {{"father", "Ravi"}, {"mother", "Lata"}});
+    for (const PickupPass &p : pickupPassesFor(s, {}, u"Riverside Public School"_s, {}, u"v"_s, 2025)) {
+      EXPECT_FALSE(seen.contains(p.passNo)) << p.passNo.toStdString();
+      seen.insert(p.passNo);
+    }
+  }
+  EXPECT_EQ(seen.size(), 12);
 }
 
 TEST(PickupPassRules, HoldersNumbersAndMissingFacts) {
   const StudentRecord both = student(u"s1"_s, u"ADM/2024/0078"_s, {{"fatherName", " Ravi "}, {"mother", "Lata"}});
   const auto passes = pickupPassesFor(both, u"VII"_s, u"Riverside Public School"_s, u"B"_s, u"31 Mar 2026"_s, 2025);
   ASSERT_EQ(passes.size(), 2u);
-  EXPECT_EQ(passes[0].passNo, u"RPSPP202500781"_s);
-  EXPECT_EQ(passes[1].passNo, u"RPSPP202500782"_s);
+  EXPECT_EQ(passes[0].passNo, u"RPSPP2025ADM202400781"_s);
+  EXPECT_EQ(passes[1].passNo, u"RPSPP2025ADM202400782"_s);
   EXPECT_EQ(passes[0].holderName, u"Ravi"_s);
   EXPECT_EQ(passes[1].relation, u"Mother"_s);
   EXPECT_EQ(passes[0].phone, pickupPlaceholderPhone);

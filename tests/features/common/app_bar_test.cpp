@@ -1,4 +1,5 @@
 #include "common_fixture.h"
+#include "core/values/kv.h"
 #include "features/common/ask_ai_button.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/platform_widgets.h"
@@ -174,4 +175,25 @@ TEST(ShellTabScope, SurvivesItsPageBeingDeleted) {
   ShellTabScope scope(page);
   delete page;
   EXPECT_EQ(scope.child(), nullptr);
+}
+
+TEST(KvAppBar, ANarrowBarPutsItsActionsUnderTheTitle) {
+  ScopedWindow w;
+  QList<QWidget *> actions;
+  for (const char *name : {"search", "filter", "export", "refresh"})
+    actions << kvBarButton(KvIcon::refresh, QString::fromLatin1(name), QString::fromLatin1(name));
+  Page p({.title = u"Certificates"_s, .actions = actions});
+  p.page->setParent(&w.window);
+  const auto under = [&] { return p.bar->findChild<QWidget *>(u"appBarActions"_s); };
+  for (const auto &[width, folded] : {std::pair{1280, false}, {390, false}, {240, true}, {1280, false}}) {
+    SCOPED_TRACE(width);
+    p.page->resize(width, 400);
+    w.window.show();
+    p.page->show();
+    p.page->layout()->activate();
+    ASSERT_TRUE(under());
+    EXPECT_EQ(shown(under()), folded);
+    EXPECT_EQ(actions[0]->parentWidget() == under(), folded);
+    EXPECT_EQ(p.bar->sizeHint().height() > Kv::appBarHeight, folded);
+  }
 }

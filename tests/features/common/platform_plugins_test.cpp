@@ -237,7 +237,7 @@ TEST(FileDialogsTest, PickedFileIsReadWholeAndCancelGivesNothing) {
   EXPECT_EQ(skipped->skippedSize, 8);
   EXPECT_TRUE(skipped->bytes.isEmpty());
 
-  auto cancelled = picker.pickFiles({u"csv"_s});
+  auto cancelled = picker.pickFiles({u"csv"_s}, -1);
   ASSERT_TRUE(answer(false));
   EXPECT_TRUE(test::run(std::move(cancelled)).empty());
 }

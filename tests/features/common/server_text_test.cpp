@@ -6,7 +6,13 @@
 #include "features/common/stat_widgets.h"
 #include "support/fake_plugins.h"
 
+#include "features/common/kv_controls.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTextDocument>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -88,4 +94,46 @@ TEST(ServerText, TooltipsShowMarkupAsText) {
     EXPECT_EQ(doc.toPlainText(), text) << text.toStdString();
   }
   EXPECT_EQ(plainToolTip(u"Diwali"_s), u"Diwali"_s);
+}
+
+namespace {
+// What a tooltip shows: Qt renders one that looks like markup, and shows any other as it is.
+QString shownTip(const QString &tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument doc;
+  doc.setHtml(tip);
+  return doc.toPlainText();
+}
+} // namespace
+
+// A cut caption's tooltip reads the caption as typed: "&" stays "&", never "&amp;".
+TEST(ServerText, ACutCaptionsTooltipShowsItAsTyped) {
+  for (const QString &caption : {u"Fees & dues of the whole school year, by class and section"_s,
+                                 u"Marks <b>out of</b> 100 & the grade that goes with them"_s}) {
+    QWidget window;
+    auto *label = new FieldLabel(caption, new QLineEdit, &window);
+    label->resize(60, 40);
+    window.show();
+    label->grab(); // paints, which sets the tooltip of a cut caption
+    ASSERT_FALSE(label->toolTip().isEmpty());
+    EXPECT_EQ(shownTip(label->toolTip()), caption);
+  }
+}
+
+// No tooltip is handed escaped text of its own making: escaped text shows its entities.
+TEST(ServerText, NoTooltipIsEscapedOutsideTheHelper) {
+  QDirIterator it(QStringLiteral(KAVREL_SOURCE_TREE "/src"), {u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+  QStringList found;
+  while (it.hasNext()) {
+    QFile file(it.next());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    int line = 0;
+    while (!file.atEnd()) {
+      const QString text = QString::fromUtf8(file.readLine());
+      ++line;
+      if ((text.contains(u"setToolTip("_s) || text.contains(u"ToolTipRole"_s)) && text.contains(u"toHtmlEscaped"_s))
+        found << it.fileName() + u':' + QString::number(line);
+    }
+  }
+  EXPECT_TRUE(found.isEmpty()) << found.join(u", "_s).toStdString();
 }

@@ -5,6 +5,7 @@
 #include "features/common/snack.h"
 #include "features/exams/exam_sheet.h"
 #include "features/exams/manage_schedule_screen.h"
+#include "core/academic/datesheet_rows.h"
 #include "features/exams/section_datesheet_screen.h"
 
 #include <QApplication>
@@ -34,24 +35,49 @@ TEST(SectionSchedule, BodiesDetailAndDatesheetBody) {
   EXPECT_TRUE(examCreateBodies(u"X"_s, u"other"_s, u"Annual"_s, u"Maths"_s, {}, {}, {}, {}).empty());
 
   EXPECT_EQ(scheduleExamDetail(J(R"({"exam_type": "mid_term", "start_date": "2027-01-18", "end_date": "2027-01-23",
-    "paper_count": 1})")), u"Mid Term  ·  2027-01-18 → 2027-01-23  ·  1 paper"_s);
+    "paper_count": 1})")), u"Mid Term  ·  18 Jan 2027 → 23 Jan 2027  ·  1 paper"_s);
   EXPECT_EQ(scheduleExamDetail(J(R"({"exam_type": "weekly", "start_date": "2027-01-18", "paper_count": 0})")),
-            u"weekly  ·  2027-01-18 →   ·  0 papers"_s);
+            u"weekly  ·  18 Jan 2027 →   ·  0 papers"_s);
   EXPECT_EQ(scheduleExamDetail(J(R"({"name": "x"})")), QString());
 
   Json withSubject = newSectionPaperRow();
   withSubject["subject_id"] = "m1";
-  withSubject["pass_marks"] = "abc";
   withSubject["room"] = "";
   Json typed = sectionPaperRow(J(R"({"id": 7, "subject_id": 3, "subject": "Hindi", "paper_date": "2027-01-18T00:00:00",
     "start_time": "9:30", "max_marks": "80", "pass_marks": 27})"));
   EXPECT_EQ(typed["subject"], Json("Hindi"));
   EXPECT_FALSE(typed.contains("id"));
-  typed["max_marks"] = "eighty";
+  typed["max_marks"] = " 80.5 ";
   EXPECT_EQ(sectionDatesheetBody({withSubject, newSectionPaperRow(), typed}),
-            J(R"([{"subject_id": "m1", "max_marks": 100, "pass_marks": null},
-                  {"subject_id": "3", "paper_date": "2027-01-18T00:00:00", "start_time": "9:30", "max_marks": 100,
+            J(R"([{"subject_id": "m1", "max_marks": 100},
+                  {"subject_id": "3", "paper_date": "2027-01-18T00:00:00", "start_time": "9:30", "max_marks": 80.5,
                    "pass_marks": 27}])"));
+}
+
+// The marks both date-sheet editors send, read through the bounded reader.
+TEST(PaperMarks, ReadsTypedMarksAndNamesWhatIsNoMark) {
+  struct Case {
+    Json max, pass;
+    const char *subject;
+    std::optional<QString> problem;
+    Json sentMax;
+    std::optional<Json> sentPass;
+  } cases[] = {
+      {"", "", "Maths", std::nullopt, 100, std::nullopt},
+      {"80", " 27 ", "Maths", std::nullopt, 80, Json(27)},
+      {50, 17.5, "Maths", std::nullopt, 50, Json(17.5)},
+      {"abc", "", " Maths ", u"Maths: max marks must be a number"_s, 100, std::nullopt},
+      {"100", "abc", "", u"A paper: pass marks must be a number"_s, 100, std::nullopt},
+      {"-5", "", "Hindi", u"Hindi: max marks cannot be negative"_s, 100, std::nullopt},
+      {"80.555", "", "Hindi", u"Hindi: max marks can have at most two decimals"_s, 100, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    const academic::PaperMarks m = academic::paperMarks(c.max, c.pass, QString::fromUtf8(c.subject));
+    EXPECT_EQ(m.problem, c.problem) << c.max.dump();
+    if (c.problem) continue;
+    EXPECT_EQ(m.max, c.sentMax) << c.max.dump();
+    EXPECT_EQ(m.pass, c.sentPass) << c.pass.dump();
+  }
 }
 
 struct SectionSheet : ::testing::Test {
@@ -137,6 +163,28 @@ TEST_F(SectionSheet, ConfirmsWithTheSubjectRowsAndSendsThem) {
                 J(R"([{"subject_id": "m1", "paper_date": "2030-01-10", "max_marks": 50}])"));
   EXPECT_EQ(lastSnack(), u"Datesheet saved"_s);
   EXPECT_EQ(screen->rows().size(), 1u); // read again from the server
+}
+
+TEST_F(SectionSheet, MarksThatAreNoNumbersAreRefusedAndNothingIsSent) {
+  auto *screen = open();
+  ASSERT_EQ(screen->rows().size(), 1u);
+  auto *max = screen->findChild<QLineEdit *>(u"sectionPaper_max_marks"_s);
+  auto *pass = screen->findChild<QLineEdit *>(u"sectionPaper_pass_marks"_s);
+  ASSERT_TRUE(max && pass);
+  max->clear();
+  QTest::keyClicks(max, u"abc"_s);
+  screen->save();
+  settle(20);
+  EXPECT_EQ(lastSnack(), u"Maths: max marks must be a number"_s);
+  EXPECT_FALSE(dialog());
+  max->clear();
+  QTest::keyClicks(max, u"50"_s);
+  QTest::keyClicks(pass, u"abc"_s);
+  screen->save();
+  settle(20);
+  EXPECT_EQ(lastSnack(), u"Maths: pass marks must be a number"_s);
+  EXPECT_FALSE(dialog());
+  EXPECT_EQ(puts(), 0);
 }
 
 TEST_F(SectionSheet, RefusesPassMarksAboveTheMaximumAsTheFullEditorDoes) {

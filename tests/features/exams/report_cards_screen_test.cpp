@@ -6,6 +6,7 @@
 #include "features/common/snack.h"
 #include "features/exams/report_cards_screen.h"
 #include "features/print/print_button.h"
+#include "features/common/length_limit.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -180,7 +181,7 @@ TEST_F(Cards, AReissueNeedsAReasonAndSendsItTrimmed) {
   ok->click();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(dialog->property("reason").toString(), u"Science marks corrected"_s);
-  EXPECT_EQ(reason->maxLength(), 300);
+  EXPECT_EQ(lengthLimit(reason), 300);
   delete dialog;
 
   screen->pickSection(u"sA"_s, u"Class 5 · A"_s);

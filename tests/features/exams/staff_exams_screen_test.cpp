@@ -130,8 +130,12 @@ TEST_F(Desk, ReportCardsOfTheOnlySectionLoadAtOnceAndRetryAfterAFailure) {
   answers[u"GET /api/erp/report-cards/section/5A"_s] = {500, J(R"({"detail": "Cards are being worked out"})")};
   auto *cards = show(new TeacherReportCardsScreen({{u"5A"_s, u"5-A"_s}}));
   EXPECT_EQ(cards->error(), u"Cards are being worked out"_s);
-  auto *retry = cards->findChild<QPushButton *>(u"teacherCardsRetry"_s);
+  // the load screen's failure, with the screen's own retry line
+  EXPECT_EQ(cards->state(), LoadingScreen::State::error);
+  auto *retry = cards->findChild<QPushButton *>(u"retry"_s);
   ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->text(), u"Try again"_s);
+  EXPECT_TRUE(retry->isVisibleTo(cards));
   answers[u"GET /api/erp/report-cards/section/5A"_s] = {
       200, J(R"({"section_id": "5A", "class_label": "Class 5 · A", "term": "Term 1", "published_at": "not a time",
                  "exams": ["Unit Test 1"], "held_back": ["Half Yearly"], "cards": [{"student_id": "s1", "student_name": "Asha"}]})")};
@@ -149,6 +153,9 @@ TEST_F(Desk, ReportCardsOfTheOnlySectionLoadAtOnceAndRetryAfterAFailure) {
 TEST_F(Desk, ReportCardsWithoutSectionsShowOnlyTheNote) {
   auto *cards = show(new TeacherReportCardsScreen({}));
   EXPECT_EQ(cards->findChild<KvPicker *>(), nullptr);
+  EXPECT_EQ(cards->state(), LoadingScreen::State::empty);
+  EXPECT_EQ(cards->findChild<QLabel *>(u"loadEmptyText"_s)->text(),
+            u"No classes assigned yet. Report cards show here for the sections you teach."_s);
   for (const auto &r : sw.fake->requests) EXPECT_FALSE(r.url.path().startsWith(u"/api/erp/report-cards"_s));
 }
 

@@ -58,7 +58,6 @@ TEST(BillingRules, NumbersAndMoneyTexts) {
   EXPECT_EQ(compactMoney(9999999.0), u"₹100.00 L");
   EXPECT_EQ(compactMoney(-500.0), u"₹-500");
   EXPECT_EQ(compactMoney(Json("abc")), u"₹0");
-  EXPECT_EQ(receiptFileName(u"3f2c9a7e-99"_s), u"receipt-INV-3F2C9A7E.csv");
   EXPECT_EQ(plainOutstanding(1500), u"1500");
   EXPECT_EQ(plainOutstanding(1500.5), u"1500.50");
   EXPECT_EQ(plainAmount(1500.5), u"1500.5");

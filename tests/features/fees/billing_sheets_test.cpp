@@ -6,10 +6,14 @@
 #include "support/clock_guard.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_sheets.h"
+#include "features/fees/fee_receipt.h"
 #include "features/fees/invoice_details_sheet.h"
+#include "features/fees/invoice_card_delegate.h"
+#include "features/fees/billing_screen.h"
 #include "features/fees/collect_fee_screen.h"
 #include "features/fees/fee_student_finder.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -432,6 +436,65 @@ TEST_F(Billing, EmptyFilledAndFailedStates) {
   EXPECT_EQ(*failed->error(), u"Could not load billing.");
 }
 
+// A click sends a reminder only when it went down and came up on "Send reminder": pressed on the
+// card and let go where the button came to be, it does nothing at all.
+TEST_F(Billing, AReminderIsSentOnlyByAClickThatStartedOnItsButton) {
+  script(Json::array({Json{{"id", "i1"}, {"title", "Tuition Fee"}, {"amount", 1000}, {"amount_paid", 0},
+                           {"status", "pending"}, {"due_date", "2030-01-01"}, {"student_name", "Asha"}}}));
+  sw.fake->reply("POST", u"/api/payments/reminders"_s, 200, Json{{"reminders_sent", 1}});
+  BillingScreen *screen = open();
+  ASSERT_EQ(screen->visible().rowCount(), 1);
+  auto *view = screen->findChild<QAbstractItemView *>(u"invoiceList"_s);
+  ASSERT_TRUE(view);
+  const QRect card = view->visualRect(view->model()->index(0, 0));
+  const QPoint remind = InvoiceCardDelegate::buttonRect(card, CardAction::remind).center();
+  const QPoint body(card.center().x(), card.top() + 20);
+
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, body);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, remind);
+  settle(4);
+  EXPECT_TRUE(sent("POST", u"/api/payments/reminders"_s).isEmpty());
+  EXPECT_EQ(screen->findChild<InvoiceDetailsSheet *>(), nullptr); // nor did the card open
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, remind);
+  settle(4);
+  EXPECT_EQ(sent("POST", u"/api/payments/reminders"_s).size(), 1);
+}
+
+// The details sheet comes up where the pointer is: its "Send reminder" takes no press until the
+// pointer has moved, so the rest of the click (or a double-click) that opened it sends nothing.
+TEST_F(FeeSheets, TheSheetsReminderIgnoresAPointerThatHasNotMoved) {
+  Invoice inv;
+  inv.id = u"i1"_s;
+  inv.amount = u"1000"_s;
+  inv.status = u"pending"_s;
+  inv.studentName = u"Asha"_s;
+  int reminders = 0;
+  auto *sheet = new InvoiceDetailsSheet(inv, {}, {.remind = [&] { ++reminders; }}, &sw.window);
+  sheet->open();
+  settle(10);
+  auto *remind = sheet->findChild<QPushButton *>(u"detailsRemind"_s);
+  ASSERT_TRUE(remind && remind->isVisible());
+  const QPoint at = remind->rect().center();
+  // the pointer rests where the button is about to appear
+  remind->hide();
+  QTest::mouseMove(sheet, remind->mapTo(sheet, at));
+  remind->show();
+  QTest::mouseClick(remind, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(remind, Qt::LeftButton, {}, at);
+  settle(2);
+  EXPECT_EQ(reminders, 0);
+  // moved onto it, a click sends; a double-click then sends once
+  QTest::mouseMove(remind, at + QPoint(3, 1));
+  QTest::mouseClick(remind, Qt::LeftButton, {}, at + QPoint(3, 1));
+  settle(2);
+  EXPECT_EQ(reminders, 1);
+  remind->click(); // and the keyboard's or a program's press always acts
+  EXPECT_EQ(reminders, 2);
+  sheet->reject();
+  delete sheet;
+}
+
 } // namespace
 } // namespace kavrel::fees
 
@@ -475,6 +538,45 @@ TEST_F(FeeSheets, InvoiceDetailsShowEveryValueAndEveryButtonWhole) {
     sheet->reject();
     delete sheet;
   }
+}
+
+// A receipt is of money received: the sheet offers it for an invoice with a payment only.
+TEST_F(FeeSheets, InvoiceDetailsOfferAReceiptOnlyOnceSomethingWasPaid) {
+  Invoice inv;
+  inv.id = u"inv-000124"_s;
+  inv.title = u"Tuition Fee — Term 2"_s;
+  inv.amount = u"36000"_s;
+  inv.status = u"pending"_s;
+  for (const auto &[paid, offered] : {std::pair{"0", false}, {"12000", true}}) {
+    inv.amountPaid = QString::fromLatin1(paid);
+    auto *sheet = new InvoiceDetailsSheet(inv, {{u"Receipt For"_s, u"Asha"_s}}, {}, &sw.window);
+    EXPECT_EQ(sheet->findChild<QPushButton *>(u"downloadReceipt"_s) != nullptr, offered) << paid;
+    delete sheet;
+  }
+}
+
+// The invoice's receipt is the counter's printed receipt, made of the payments it received.
+TEST(InvoiceReceipt, OneLinePerPaymentReceivedWithTheLatestMode) {
+  EXPECT_FALSE(invoiceReceipt(u"Tuition"_s, {}, u"Asha"_s, u"A1"_s, u"Class 5 A"_s));
+  // a reverted payment received nothing
+  EXPECT_FALSE(invoiceReceipt(u"Tuition"_s, {Json{{"amount", "500"}, {"status", "reverted"}, {"receipt_no", "R1"}}}, u"Asha"_s, u"A1"_s, {}));
+  const std::vector<Json> payments{
+      Json{{"amount", "2500"}, {"method", "upi"}, {"reference", "UTR-2"}, {"receipt_no", "RCP/2026/000042"}, {"status", "success"},
+           {"created_at", "2026-11-02T09:30:00.000Z"}},
+      Json{{"amount", 1500}, {"method", "cash"}, {"receipt_no", "RCP/2026/000017"}, {"status", "success"},
+           {"created_at", "2026-10-01T10:00:00.000Z"}},
+      Json{{"amount", "900"}, {"method", "cash"}, {"receipt_no", "RCP/2026/000050"}, {"status", "reverted"},
+           {"created_at", "2026-11-05T10:00:00.000Z"}}};
+  const std::optional<FeeReceipt> r = invoiceReceipt(u"Tuition Fee — Term 2"_s, payments, u"Asha Rao"_s, u"A1"_s, u"Class 5 A"_s);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->number, u"RCP/2026/000017, RCP/2026/000042");
+  EXPECT_EQ(r->mode, u"upi");
+  EXPECT_EQ(r->reference, u"UTR-2");
+  ASSERT_EQ(r->items.size(), 2u);
+  EXPECT_DOUBLE_EQ(r->total(), 4000);
+  EXPECT_EQ(r->items[0].title, u"Tuition Fee — Term 2");
+  EXPECT_EQ(r->at.toUTC().date(), QDate(2026, 11, 2));
+  EXPECT_EQ(r->studentName, u"Asha Rao");
 }
 
 } // namespace

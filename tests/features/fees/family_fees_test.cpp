@@ -6,6 +6,7 @@
 #include "features/fees/parent_invoice_screen.h"
 #include "features/fees/razorpay_checkout_io.h"
 #include "features/fees/student_fees_screen.h"
+#include "support/clock_guard.h"
 #include "support/fake_plugins.h"
 
 #include <QLabel>
@@ -40,15 +41,20 @@ QStringList labelsOf(const QWidget *w) {
 }
 
 TEST(FamilyFeeRules, StatusFigureAndPayLabel) {
-  EXPECT_EQ(familyStatusText(inv("a", "1000", "0", "pending", u"2026-07-10"_s), true), u"due 10 Jul");
-  EXPECT_EQ(familyStatusText(inv("a", "1000", "0", "pending", u"2026-07-10"_s), false), u"due 10 Jul · pay at the office");
-  EXPECT_EQ(familyStatusText(inv("b", "1000", "0", "pending", u"soon"_s), true), u"due ");
+  const QDate today(2026, 7, 1);
+  EXPECT_EQ(familyStatusText(inv("a", "1000", "0", "pending", u"2026-07-10"_s), true, today), u"due 10 Jul");
+  EXPECT_EQ(familyStatusText(inv("a", "1000", "0", "pending", u"2026-07-10"_s), false, today), u"due 10 Jul · pay at the office");
+  EXPECT_EQ(familyStatusText(inv("b", "1000", "0", "pending", u"soon"_s), true, today), u"due ");
+  // a bill past its date reads as overdue, whether the server marked it or not
+  EXPECT_EQ(familyStatusText(inv("g", "1000", "0", "pending", u"2026-06-30"_s), true, today), u"overdue · was due 30 Jun");
+  EXPECT_EQ(familyStatusText(inv("h", "1000", "200", "overdue", u"2026-06-10"_s), false, today),
+            u"overdue · was due 10 Jun · pay at the office");
   // nothing left but not marked paid: its status and its full amount, not counted open
   const Invoice settled = inv("c", "1000", "1000", "partial");
-  EXPECT_EQ(familyStatusText(settled, true), u"partial");
+  EXPECT_EQ(familyStatusText(settled, true, today), u"partial");
   EXPECT_DOUBLE_EQ(familyFigure(settled), 1000);
   EXPECT_DOUBLE_EQ(familyFigure(inv("d", "1000", "250", "partial")), 750);
-  EXPECT_EQ(familyStatusText(inv("e", "1000", "0", "cancelled"), true), u"cancelled");
+  EXPECT_EQ(familyStatusText(inv("e", "1000", "0", "cancelled"), true, today), u"cancelled");
   EXPECT_EQ(shortTitle(u"Exactly eighteen!!"_s), u"Exactly eighteen!!");
   EXPECT_EQ(shortTitle(u"Nineteen characters"_s), u"Nineteen characters"_s.left(17) + u"…");
   EXPECT_EQ(familyPayLabel(inv("f", "1500.5", "0", "pending"), 1), u"Pay ₹1,500.5");
@@ -80,6 +86,7 @@ struct FamilyFees : test::WithFakePlugins {
 };
 
 TEST_F(FamilyFees, TilesListAndTheOpenOnlyView) {
+  const test::FrozenClock clock; // 1 June 2026: every open date still ahead
   const Json rows = Json::array({row("p", "500", "500", "paid", "2026-04-10", "Annual Fee"),
                                  row("a", "1000", "0", "pending", "2026-07-10", "Tuition Fee — Term 2 and more"),
                                  row("b", "800", "300", "partial", "2026-06-15", "Lab Fee"),
@@ -93,7 +100,7 @@ TEST_F(FamilyFees, TilesListAndTheOpenOnlyView) {
   const QStringList texts = labelsOf(s);
   EXPECT_TRUE(texts.contains(u"₹1,800"_s)); // due now
   EXPECT_TRUE(texts.contains(u"₹800"_s));   // paid in all
-  EXPECT_TRUE(texts.contains(u"15 Jun"_s)); // the first open invoice with a date
+  EXPECT_TRUE(texts.contains(u"15 Jun"_s)); // the next date still ahead
   auto *pay = s->findChild<QPushButton *>(u"familyPay"_s);
   ASSERT_TRUE(pay);
   EXPECT_EQ(pay->text(), u"Pay ₹300 · Sports Kit");
@@ -106,6 +113,21 @@ TEST_F(FamilyFees, TilesListAndTheOpenOnlyView) {
   s->toggleMore(); // "See all" from the open view: every invoice, expanded
   EXPECT_FALSE(s->openOnly());
   EXPECT_EQ(s->shownInvoices().size(), 4u);
+}
+
+// Once a date has passed the next due is the next date still ahead, and the late bill says it is
+// overdue; with every open bill late the tile reads "Overdue".
+TEST_F(FamilyFees, NextDueIsADateStillAheadAndALateBillSaysSo) {
+  const Json rows = Json::array({row("a", "1000", "0", "pending", "2026-07-10", "Tuition Fee"),
+                                 row("b", "800", "300", "partial", "2026-06-15", "Lab Fee")});
+  {
+    const test::FrozenClock clock(QDateTime(QDate(2026, 6, 20), QTime(10, 0)));
+    const QStringList texts = labelsOf(open(rows, true));
+    EXPECT_TRUE(texts.contains(u"10 Jul"_s)) << texts.join(u" / "_s).toStdString();
+    EXPECT_TRUE(texts.join(u' ').contains(u"overdue · was due 15 Jun"_s)) << texts.join(u" / "_s).toStdString();
+  }
+  const test::FrozenClock clock(QDateTime(QDate(2026, 12, 30), QTime(10, 0)));
+  EXPECT_TRUE(labelsOf(open(rows, true)).contains(u"Overdue"_s));
 }
 
 // Markup in an invoice title shows as typed in its tooltip, as Qt would draw it.
@@ -153,7 +175,7 @@ TEST(FamilyDocuments, InvoiceDetailsDaysAndReceiptRows) {
   EXPECT_EQ(documentDay(Json("2025-04-05T10:00:00Z")), u"05 Apr 2025");
   for (const Json &bad : {Json(), Json("2025-04"), Json("2025-13-40"), Json(12)}) EXPECT_EQ(documentDay(bad), u"—");
   EXPECT_EQ(receivedTitle(Json{{"date", "2026-06-01"}}), u"Receipt · 01 Jun 2026");
-  EXPECT_EQ(receivedSubtitle(Json{{"method", "upi"}, {"reference", "pay_9"}, {"days_late", 1}}), u"upi · Transaction ID pay_9 · 1 day late");
+  EXPECT_EQ(receivedSubtitle(Json{{"method", "upi"}, {"reference", "pay_9"}, {"days_late", 1}}), u"UPI / Online · Transaction ID pay_9 · 1 day late");
   EXPECT_EQ(receivedSubtitle(Json{{"days_late", "3"}}), u"3 days late");
   EXPECT_EQ(receivedSubtitle(Json{{"days_late", 0}, {"reference", ""}}), u"");
 
@@ -247,18 +269,26 @@ TEST_F(FamilyFees, AStudentPrintsTheReceiptOfAPayment) {
 }
 
 TEST(StudentFeeTotals, BilledPaidPercentAndNextDue) {
-  EXPECT_EQ(feeTotals({}).paidPercent, 0);
-  EXPECT_FALSE(feeTotals({}).nextDue);
-  const FeeTotals third = feeTotals({inv("a", "10000", "3333", "partial")});
+  const QDate today(2025, 6, 1);
+  EXPECT_EQ(feeTotals({}, today).paidPercent, 0);
+  EXPECT_FALSE(feeTotals({}, today).nextDue);
+  const FeeTotals third = feeTotals({inv("a", "10000", "3333", "partial")}, today);
   EXPECT_EQ(third.paidPercent, 33);
-  EXPECT_EQ(feeTotals({inv("a", "10000", "6650", "partial")}).paidPercent, 67); // 66.5 away from zero
+  EXPECT_EQ(feeTotals({inv("a", "10000", "6650", "partial")}, today).paidPercent, 67); // 66.5 away from zero
   const FeeTotals t = feeTotals({inv("a", "1000", "0", "pending", u"2025-07-10"_s), inv("b", "1000", "0", "unpaid", u"2025-06-15"_s),
-                                 inv("c", "1000", "1000", "paid", u"2025-05-01"_s), inv("d", "500", "0", "cancelled", u"2025-01-01"_s)});
-  // a cancelled invoice counted as ₹500 outstanding that nobody owes: it is left out
-  EXPECT_DOUBLE_EQ(t.billed, 3000);
+                                 inv("c", "1000", "1000", "paid", u"2025-05-01"_s), inv("d", "500", "0", "cancelled", u"2025-01-01"_s)},
+                                today);
+  // a cancelled invoice still adds its ₹500 to the total fee, but nobody owes it
+  EXPECT_DOUBLE_EQ(t.billed, 3500);
   EXPECT_DOUBLE_EQ(t.paid, 1000);
   EXPECT_DOUBLE_EQ(t.outstanding, 2000);
   EXPECT_EQ(t.nextDue, std::optional<QString>(u"2025-06-15"_s));
+  // once 15 June has passed that bill is overdue, and the next date still ahead is 10 July
+  EXPECT_EQ(feeTotals({inv("a", "1000", "0", "pending", u"2025-07-10"_s), inv("b", "1000", "0", "unpaid", u"2025-06-15"_s)}, QDate(2025, 6, 20))
+                .nextDue,
+            std::optional<QString>(u"2025-07-10"_s));
+  // with every open bill past its date there is no next due date
+  EXPECT_FALSE(feeTotals({inv("b", "1000", "0", "unpaid", u"2025-06-15"_s)}, QDate(2025, 12, 30)).nextDue);
 }
 
 TEST(StudentFeeReceipt, JobNameAndFacts) {
@@ -275,7 +305,7 @@ TEST(StudentFeeReceipt, JobNameAndFacts) {
   full["reference"] = "UTR-1";
   full["created_at"] = "2025-06-15T10:20:30Z";
   EXPECT_EQ(studentReceiptJob(full), u"Receipt UTR-1");
-  EXPECT_EQ(studentReceiptFacts(full, {})[5].second, u"2025-06-15");
+  EXPECT_EQ(studentReceiptFacts(full, {})[5].second, u"15 Jun 2025");
 }
 
 TEST(CheckoutMessages, OnlyDismissedOrAnObjectCloseThePage) {

@@ -1,7 +1,9 @@
 // Concessions, refunds, class fees and budgets: their rules as tables, and their screens on a
 // scripted service (what is asked for, what a decision sends, which replies are kept).
+#include "features/common/card_list.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/fees/adjust_kit.h"
 #include "features/fees/class_fee_screen.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_refunds_screen.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -288,6 +291,21 @@ TEST_F(FeeAdjustScreens, ConcessionsWithoutYearsAskForNoAwards) {
   EXPECT_TRUE(paths("GET", u"/api/erp/classes?"_s).isEmpty());
 }
 
+TEST_F(FeeAdjustScreens, TheConcessionPickerSaysLoadingWhileTheTypesLoad) {
+  sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, Json{{"items", {{{"id", 7}, {"name", "2026-27"}, {"is_current", true}}}}});
+  sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 200,
+                 Json{{"items", {{{"id", 3}, {"name", "Sibling"}, {"type", "percent"}, {"value", 10}}}}});
+  auto *s = new StudentConcessionsScreen(&sw.window);
+  s->resize(900, 700);
+  s->show();
+  auto *type = s->findChild<QComboBox *>(u"awardType"_s);
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->placeholderText(), u"Loading…"_s);
+  for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);
+  EXPECT_EQ(type->placeholderText(), u"Select…"_s);
+  EXPECT_EQ(type->count(), 1);
+}
+
 TEST_F(FeeAdjustScreens, AwardsFilterByPlacement) {
   sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, Json{{"items", {{{"id", 7}, {"name", "2026-27"}, {"is_current", true}}}}});
   sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 200, Json{{"items", Json::array()}});
@@ -317,16 +335,36 @@ TEST_F(FeeAdjustScreens, AFailedRefundListOffersRetry) {
   auto *retry = s->findChild<QPushButton *>(u"refundsRetry"_s);
   ASSERT_TRUE(retry && retry->isVisible());
   sw.fake->reply("GET", u"/api/payments/refunds?limit=100&offset=0"_s, 200,
-                 Json{{"items", {{{"id", "r1"}, {"status", "paid"}, {"paid_on", "2026-05-02"}, {"amount", 100}}}}});
+                 Json{{"items", {{{"id", "r1"}, {"status", "paid"}, {"paid_on", "2026-05-02"}, {"amount", 100}},
+                                 {{"id", "r2"}, {"status", "approved"}, {"approved_on", "2026-05-03"}, {"amount", 50}}}}});
   retry->click();
   for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);
   EXPECT_FALSE(s->listError().has_value());
-  EXPECT_EQ(s->refunds().size(), 1u);
-  EXPECT_EQ(s->findChild<QLabel *>(u"refundsHeading"_s)->text(), u"Refunds · 1 of 1");
+  EXPECT_EQ(s->refunds().size(), 2u);
+  EXPECT_EQ(s->findChild<QLabel *>(u"refundsHeading"_s)->text(), u"Refunds · 2 of 2");
+  // an approved refund wears the info tone
+  const CardData approved = s->findChild<CardListView *>(u"refundList"_s)->model()->index(1, 0).data(cardDataRole).value<CardData>();
+  EXPECT_EQ(approved.pill, u"Approved"_s);
+  ASSERT_TRUE(approved.pillColors);
+  EXPECT_EQ(approved.pillColors->text, adjustColors(AdjustTone::info).foreground);
+  EXPECT_EQ(approved.pillColors->background, adjustColors(AdjustTone::info).background);
   // a date window that leaves the refund out says so
   s->setDates(QDate(2026, 6, 1), std::nullopt);
   EXPECT_EQ(s->findChild<QLabel *>(u"refundsNote"_s)->text(), u"No refunds paid or approved in those dates.");
   EXPECT_EQ(s->findChild<QPushButton *>(u"clearFilters"_s)->text(), u"Clear filters (1)");
+  // each date clears on its own; the other stays
+  auto *fromClear = s->findChild<QToolButton *>(u"refundFromClear"_s);
+  auto *toClear = s->findChild<QToolButton *>(u"refundToClear"_s);
+  ASSERT_TRUE(fromClear && toClear);
+  EXPECT_TRUE(fromClear->isVisibleTo(s));
+  EXPECT_FALSE(toClear->isVisibleTo(s));
+  s->setDates(QDate(2026, 4, 1), QDate(2026, 6, 1));
+  fromClear->click();
+  EXPECT_EQ(s->findChild<QPushButton *>(u"clearFilters"_s)->text(), u"Clear filters (1)");
+  EXPECT_EQ(s->shownRefunds().size(), 2u);
+  EXPECT_FALSE(fromClear->isVisibleTo(s));
+  toClear->click();
+  EXPECT_FALSE(s->findChild<QPushButton *>(u"clearFilters"_s)->isVisibleTo(s));
   // with no student, the request names what is missing and sends nothing
   run(s->request());
   EXPECT_EQ(lastSnack(), u"Pick the student");
@@ -364,6 +402,11 @@ TEST_F(FeeAdjustScreens, RefundsPageThroughTheListAndDecide) {
   EXPECT_EQ(approve.message, u"₹1,500 to this student on invoice —. Nothing is paid yet; mark it paid when the money leaves.");
   EXPECT_EQ(FakeTransport::bodyOf(*last("PATCH", u"/api/payments/refunds/r1"_s)), (Json{{"status", "approved"}}));
   EXPECT_EQ(lastSnack(), u"Refund for Asha Rao: approved");
+  // a requested refund wears the warning tone
+  const CardData requested = s->findChild<CardListView *>(u"refundList"_s)->model()->index(0, 0).data(cardDataRole).value<CardData>();
+  ASSERT_TRUE(requested.pillColors);
+  EXPECT_EQ(requested.pillColors->text, adjustColors(AdjustTone::warn).foreground);
+
   auto rejecting = s->decide(Json{{"id", "r1"}, {"amount", 1500}}, u"rejected"_s);
   const Answer reject = answerDecision({}, false);
   run(std::move(rejecting));

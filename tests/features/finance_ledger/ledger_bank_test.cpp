@@ -8,6 +8,7 @@
 #include "features/finance_ledger/owner_dashboard_screen.h"
 #include "features/finance_ledger/tally_screens.h"
 #include "support/fake_plugins.h"
+#include "features/common/length_limit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -87,8 +88,8 @@ TEST(TallyRules, PreviewTextsAndTheImportButton) {
   EXPECT_EQ(openingText(-5000), u8("₹5,000.00 Dr"));
   EXPECT_EQ(openingText(5000), u8("₹5,000.00 Cr"));
   EXPECT_EQ(openingText(0), u8("—"));
-  EXPECT_EQ(counted(1, u"voucher"_s), u"1 voucher");
-  EXPECT_EQ(counted(0, u"account"_s), u"0 accounts");
+  EXPECT_EQ(countText(1, u"voucher"_s), u"1 voucher");
+  EXPECT_EQ(countText(0, u"account"_s), u"0 accounts");
 
   const Json preview{{"vouchers_to_import", 4}, {"needs_type", {"Donations", "Grants"}}, {"accounts_to_create", Json::array()}};
   EXPECT_EQ(untypedNames(preview, Json{{"Donations", "income"}}), QStringList{u"Grants"_s});
@@ -264,7 +265,7 @@ TEST_F(LedgerBankScreens, TheClearSheetClosesWithWhatItShows) {
   r = sheet.result();
   EXPECT_EQ(r.value(u"on"_s).toString(), u"2025-04-08");
   EXPECT_FALSE(r.value(u"ref"_s).isValid()); // blanks only: no reference
-  EXPECT_EQ(sheet.referenceField()->maxLength(), 80);
+  EXPECT_EQ(lengthLimit(sheet.referenceField()), 80);
 }
 
 QByteArray paddedXml(qsizetype size) {

@@ -3,7 +3,7 @@
 #include "features/finance_ledger/chart_of_accounts_screen.h"
 #include "features/finance_ledger/ledger_books_model.h"
 #include "features/finance_ledger/statements_screens.h"
-#include "ledger_books.h"
+#include "finance_ledger/ledger_books.h"
 
 #include <gtest/gtest.h>
 

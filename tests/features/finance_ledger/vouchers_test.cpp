@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -68,8 +69,18 @@ TEST(VoucherForm, JournalChecksRunOverTheLinesSent) {
   // more than two decimals is refused, not rounded into balance
   f.lineDebit(0)->setText(u"100.004"_s);
   EXPECT_EQ(f.check().problem, u"Amounts can have at most two decimals"_s);
+  // the totals leave it out and say why, as the user types
+  EXPECT_EQ(f.totalsText(), u8("Dr ₹0.00 · Cr ₹100.00 · off by ₹100.00"));
+  EXPECT_EQ(f.uncountedText(), u"The debit of line 1 is not counted in the totals. Amounts can have at most two decimals"_s);
+  f.lineDebit(0)->clear();
+  QTest::keyClicks(f.lineDebit(0), u"100.004"_s);
+  auto *uncounted = f.findChild<QLabel *>(u"journalUncounted"_s);
+  ASSERT_TRUE(uncounted);
+  EXPECT_TRUE(uncounted->isVisibleTo(&f));
+  EXPECT_EQ(uncounted->text(), *f.uncountedText());
   f.lineDebit(0)->setText(u"100"_s);
   EXPECT_FALSE(f.check().problem);
+  EXPECT_FALSE(f.uncountedText());
 
   // an amount on a line without an account would be dropped from what is sent
   f.lineDebit(2)->setText(u"40"_s);

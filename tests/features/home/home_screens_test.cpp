@@ -3,10 +3,12 @@
 #include "core/net/swr.h"
 #include "features/common/comm_changes.h"
 #include "features/common/common_fixture.h"
+#include "features/common/kv_app_bar.h"
 #include "features/common/stat_widgets.h"
 #include "features/home/audit_log_screen.h"
 #include "features/home/dashboard_screen.h"
 #include "features/home/early_warning_screen.h"
+#include "features/home/home_hero.h"
 #include "features/home/notification_bell.h"
 #include "features/home/notifications_screen.h"
 
@@ -74,6 +76,24 @@ TEST_F(HomeScreens, DashboardWithEveryReadFailingSaysSoAndRetries) {
   QTest::mouseClick(screen->findChild<QToolButton *>(u"refresh"_s), Qt::LeftButton);
   settle(60);
   EXPECT_TRUE(labels().contains(u"Fee Collected"_s));
+}
+
+// The home tab's dashboard has no bar of its own, yet can be refreshed by button and by F5.
+TEST_F(HomeScreens, TheEmbeddedDashboardRefreshes) {
+  sw.fake->reply("GET", u"/api/analytics/overview"_s, 200, Json{{"students", 512}});
+  auto *screen = show(new DashboardScreen(true));
+  EXPECT_FALSE(screen->findChild<KvAppBar *>());
+  auto *refresh = screen->findChild<QToolButton *>(u"refresh"_s);
+  ASSERT_TRUE(refresh && refresh->isVisible());
+  EXPECT_FALSE(refresh->accessibleName().isEmpty());
+  auto *hero = screen->findChild<HomeHero *>();
+  ASSERT_TRUE(hero);
+  EXPECT_LT(refresh->mapTo(screen, QPoint(0, 0)).y(), hero->mapTo(screen, QPoint(0, 0)).y());
+  const int before = sw.fake->count("GET", u"/api/analytics/overview"_s);
+  QTest::mouseClick(refresh, Qt::LeftButton);
+  settle(60);
+  EXPECT_EQ(sw.fake->count("GET", u"/api/analytics/overview"_s), before + 1);
+  EXPECT_EQ(screen->state(), LoadingScreen::State::filled);
 }
 
 TEST_F(HomeScreens, DashboardPaintsFromTheCacheBeforeAnyReply) {

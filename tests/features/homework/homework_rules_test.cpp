@@ -85,6 +85,10 @@ TEST(HomeworkRules, WholeNumbersPendingAndCourseFigures) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (QStringList{u"A"_s, u"Nobody"_s, u"Ms Rao"_s, u"Assignment"_s, u"05 Apr 2025"_s, u"—"_s, u"12/30"_s, u"18"_s,
                                   u"archived"_s}));
+  // a stamp with a zone gives its UTC day: 02:00 in India on 1 April is still 31 March in UTC
+  const auto zoned = courseTaskRows({j(R"({"assigned_date":"2025-04-01T02:00:00+05:30","due_date":"2025-04-08T00:00:00Z"})")}, {}, {});
+  EXPECT_EQ(zoned[0][4], u"31 Mar 2025"_s);
+  EXPECT_EQ(zoned[0][5], u"08 Apr 2025"_s);
   const auto plain = courseTaskRows({j(R"({"status":"due_soon"})")}, {}, {});
   EXPECT_EQ(plain[0][1], u"—"_s);
   EXPECT_EQ(plain[0][8], u"Due Soon"_s);

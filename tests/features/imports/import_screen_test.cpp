@@ -137,6 +137,82 @@ TEST_F(ImportPage, StudentsArePlacedIntoTheClassAndItsFirstSectionByName) {
   EXPECT_EQ(screen->problems(), QStringList{u"Row 3: DOB \"2012\" is a year, not a date (use YYYY-MM-DD)."_s});
 }
 
+// A reply lost on the way once left nothing behind: the same file again sent every row, and a
+// row without its own code got a new made-up one, so the staff member went in twice.
+TEST_F(ImportPage, ARetryOfTheSameFileSendsOnlyWhatDidNotGoInWithTheSameCodes) {
+  int posts = 0;
+  const auto handler = sw.fake->handler;
+  sw.fake->handler = [&](const HttpRequest &r) -> test::Scripted {
+    if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/erp/staff"_s) {
+      if (++posts == 2) return test::Scripted{.status = 0, .fail = true}; // the second row's reply is lost
+      return {201, QByteArray("{\"id\":1}")};
+    }
+    return handler(r);
+  };
+  const QString file = u"Kavya Menon,kavya@school.in\nRavi Rao,ravi@school.in\nZoya Khan,zoya@school.in\n"_s;
+  auto *first = show(new ImportScreen(staffImportSpec()));
+  first->setText(file, u"staff.csv"_s);
+  test::run(first->run());
+  EXPECT_EQ(first->result(), u"Imported 2 rows · skipped 1"_s);
+  delete first;
+
+  auto *again = show(new ImportScreen(staffImportSpec()));
+  again->setText(file, u"staff.csv"_s);
+  test::run(again->run());
+  EXPECT_EQ(again->result(), u"Imported 1 row · 2 were already imported"_s);
+  QList<HttpRequest> sent;
+  for (const HttpRequest &r : sw.fake->requests)
+    if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/erp/staff"_s) sent << r;
+  ASSERT_EQ(sent.size(), 4);
+  const Json lost = test::FakeTransport::bodyOf(sent[1]), retried = test::FakeTransport::bodyOf(sent[3]);
+  EXPECT_EQ(retried["email"], "ravi@school.in");
+  EXPECT_EQ(retried["employee_no"], lost["employee_no"]); // the same made-up code
+  EXPECT_EQ(sent[3].header("Idempotency-Key"), sent[1].header("Idempotency-Key"));
+  EXPECT_NE(test::FakeTransport::bodyOf(sent[0])["employee_no"], lost["employee_no"]);
+  sw.fake->handler = handler;
+}
+
+// Leaving mid-import stops the rows; opening the page again with the same file and class sends
+// only the rest.
+TEST_F(ImportPage, LeavingMidImportThenTheSameFileSendsTheRest) {
+  QPointer<ImportScreen> page;
+  int posts = 0;
+  const auto handler = sw.fake->handler;
+  sw.fake->handler = [&](const HttpRequest &r) -> test::Scripted {
+    if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/erp/students?source=import"_s) {
+      if (++posts == 2 && page) page->deleteLater(); // closed while the second row is on its way
+      return {201, QByteArray("{\"id\":1}")};
+    }
+    return handler(r);
+  };
+  const QString file = u"Name,Admission No\nAsha Rao,\nRavi Kumar,\nZoya Khan,\n"_s;
+  const auto open = [&](const QString &classId) {
+    page = show(new ImportScreen(studentImportSpec()));
+    page->setText(file, u"class5.csv"_s);
+    page->place(u"session"_s, u"2026-27"_s);
+    page->place(u"classId"_s, classId);
+    settle(5);
+  };
+  open(u"c1"_s);
+  auto running = page->run();
+  for (int i = 0; i < 200 && page; ++i) settle(2);
+  ASSERT_FALSE(page);
+  EXPECT_EQ(posts, 2);
+
+  open(u"c1"_s);
+  test::run(page->run());
+  EXPECT_EQ(page->result(), u"Imported 1 row into Class 5 - A · 2 were already imported"_s);
+  const QList<Json> sent = bodiesOf("POST", u"/api/erp/students?source=import"_s);
+  ASSERT_EQ(sent.size(), 3);
+  EXPECT_EQ(sent[1]["first_name"], "Ravi");
+  EXPECT_EQ(sent[2]["first_name"], "Zoya");
+  // made-up codes of one file share the first attempt's stamp and end in the row number
+  const QString code = qs(sent[2]["admission_no"].get<std::string>());
+  EXPECT_EQ(code.section(u'-', 0, 1), qs(sent[0]["admission_no"].get<std::string>()).section(u'-', 0, 1));
+  EXPECT_TRUE(code.endsWith(u"-4"_s));
+  sw.fake->handler = handler;
+}
+
 // Twenty imports are kept per kind, newest first: the next one pushes the oldest out, and a list
 // longer than three is folded behind "History".
 TEST_F(ImportPage, RecentImportsKeepTheNewestTwenty) {

@@ -238,7 +238,7 @@ TEST_F(LibraryScreens, AReturnByScanTakesBackTheCopyOfTheStudentAtTheDesk) {
   ASSERT_TRUE(ask);
   const auto choices = ask->findChildren<QPushButton *>(u"loanChoice"_s);
   ASSERT_EQ(choices.size(), 2);
-  EXPECT_EQ(choices[0]->text(), u"Ravi Kumar · due 2025-06-20"_s);
+  EXPECT_EQ(choices[0]->text(), u"Ravi Kumar · due 20 Jun 2025"_s);
   choices[0]->click();
   ASSERT_TRUE(e2e::waitUntil([&] { return sent("POST", u"/api/erp/lib/return/l1"_s).size() == 1; }));
 }

@@ -1,6 +1,7 @@
 // The conversation thread on a scripted service: a long thread held as an item model and paged
 // backwards, sending with files typed by what they hold, the edit window, and the options menu
 // with its reports and the block whose read-back fails.
+#include "core/messaging/messaging.h"
 #include "core/values/clock.h"
 #include "features/common/comm_changes.h"
 #include "features/common/common_fixture.h"
@@ -10,6 +11,7 @@
 #include "features/messages/thread_model.h"
 #include "features/messages/thread_screen.h"
 #include "support/clock_guard.h"
+#include "support/fake_plugins.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -188,8 +190,11 @@ TEST_F(Thread, FilesAreTypedByWhatTheyHoldAndUnknownOnesAreRefused) {
     const char *refusal; // null: taken
   } cases[] = {
       {".png", png, nullptr},                                          // a hidden file is typed by its content
-      {".png", QByteArray(40, 'x'), "Only photos (JPG, PNG, WebP) and PDFs can be sent."},
-      {"notes.txt", QByteArray(40, 'x'), "Only photos (JPG, PNG, WebP) and PDFs can be sent."},
+      {".png", QByteArray(40, 'x'), "\".png\" is not a photo (JPG, PNG, WebP) or PDF, so it cannot be sent."},
+      {"notes.txt", QByteArray(40, 'x'), "\"notes.txt\" is not a photo (JPG, PNG, WebP) or PDF, so it cannot be sent."},
+      // a web page saved with a PDF's name is not a PDF
+      {"report.pdf", QByteArray("<!DOCTYPE html><html><body>x</body></html>"),
+       "\"report.pdf\" is not a photo (JPG, PNG, WebP) or PDF, so it cannot be sent."},
       {"big.jpg", QByteArray("\xFF\xD8\xFF", 3) + QByteArray(6 * 1024 * 1024, 'x'), "\"big.jpg\" is over 5 MB."},
   };
   for (const Case &c : cases) {
@@ -223,6 +228,24 @@ TEST_F(Thread, FilesAreTypedByWhatTheyHoldAndUnknownOnesAreRefused) {
   body = lastBody("POST", u"/api/comm/conversations/c1/messages"_s);
   EXPECT_EQ(body, (Json{{"body", "See you at 3."}}));
   EXPECT_TRUE(t->composer()->toPlainText().isEmpty());
+}
+
+// The picker is told the limit, so a file past 5 MB is refused by its size and never read.
+TEST_F(Thread, AFilePastTheLimitIsRefusedUnread) {
+  sw.fake->reply("GET", pagePath, 200, Json{{"items", Json::array()}, {"meta", {{"total", 0}}}});
+  sw.fake->reply("PATCH", u"/api/comm/conversations/c1/read"_s, 200, Json::object());
+  auto fakes = test::installFakePlugins();
+  ThreadScreen *t = open();
+  const QByteArray jpeg = QByteArray("\xFF\xD8\xFF", 3) + QByteArray(40, 'x');
+  fakes.filePicker->nextMany = {PickedFile{u"huge.jpg"_s, QByteArray(6 * 1024 * 1024, 'x'), {}},
+                                PickedFile{u"small.jpg"_s, jpeg, {}}};
+  clearLastSnack();
+  test::run(t->attach());
+  EXPECT_EQ(fakes.filePicker->lastManyLimit, kMaxMessageFileBytes);
+  EXPECT_EQ(lastSnack(), u"\"huge.jpg\" is over 5 MB."_s);
+  ASSERT_EQ(t->pending().size(), 1u);
+  EXPECT_EQ(t->pending()[0].name, u"small.jpg"_s);
+  Plugins::resetForTest();
 }
 
 TEST_F(Thread, AFailedSendKeepsTheTextAndFiles) {

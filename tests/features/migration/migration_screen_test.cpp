@@ -5,6 +5,7 @@
 #include "features/migration/migration_screen.h"
 #include "features/migration/migration_sheets.h"
 #include "support/fake_plugins.h"
+#include "features/common/length_limit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -292,7 +293,7 @@ TEST_F(Batches, RenameSavesOnlyACleanedNewName) {
     EXPECT_EQ(dialog.saveButton()->isEnabled(), c.save) << c.typed.toStdString();
     EXPECT_EQ(dialog.problemLabel()->isVisibleTo(&dialog), c.problem) << c.typed.toStdString();
   }
-  EXPECT_EQ(dialog.field()->maxLength(), 64);
+  EXPECT_EQ(lengthLimit(dialog.field()), 64);
   dialog.saveButton()->click();
   EXPECT_EQ(dialog.name(), std::optional<QString>(u"Term Two"_s));
   EXPECT_FALSE(dialog.viewRows());

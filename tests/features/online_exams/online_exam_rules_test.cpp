@@ -204,9 +204,9 @@ TEST(StaffPaperRules, QuestionBodyAndMarks) {
 TEST(MyExamsRules, TextsOfTheCard) {
   EXPECT_EQ(paperLine(Json{{"subject", "Maths"}, {"paper_date", "2025-03-07"}, {"start_time", "09:30:00"}, {"end_time", "12:30:00"},
                            {"room", 12}, {"max_marks", 80}}),
-            u"Maths — 2025-03-07 09:30–12:30 · 12 · max 80"_s);
+            u"Maths — 7 Mar 2025 09:30–12:30 · 12 · max 80"_s);
   EXPECT_EQ(paperLine(Json{{"subject", "Maths"}, {"paper_date", "2025-03-07"}, {"start_time", "09:30:00"}, {"max_marks", 80}}),
-            u"Maths — 2025-03-07 09:30 · max 80"_s);
+            u"Maths — 7 Mar 2025 09:30 · max 80"_s);
   EXPECT_TRUE(paperLine(Json{{"subject", "Maths"}}).endsWith(u"max —"_s));
   EXPECT_EQ(results::examNumber(Json(40.0)), u"40"_s);
   EXPECT_EQ(results::examNumber(Json("37.5")), u"37.5"_s);

@@ -12,7 +12,7 @@
 #include "features/portals/parent_data_export.h"
 #include "features/portals/parent_meetings_screen.h"
 #include "features/portals/results_blocks.h"
-#include "features/portals/id_card_print_screen.h"
+#include "features/id_cards/id_card_print_screen.h"
 #include "features/portals/student_library_screen.h"
 #include "features/portals/student_profile_extras.h"
 #include "features/messages/message_user.h"
@@ -506,26 +506,21 @@ TEST_F(FamilyScreens, ProfileExtrasAchievementsAndLanguage) {
   test::run(extras->chooseLanguage(u"ta-IN"_s));
   EXPECT_EQ(extras->language(), u"en-IN"_s);
   EXPECT_EQ(lastSnack(), u"Could not save your language."_s);
-  // the card is drawn in the school's own template, the built-in one when the school has none
+  // the student's own card is drawn in the built-in design, whatever template the school keeps
+  sw.fake->reply("GET", u"/api/erp/settings/id_card_template"_s, 200,
+                 Json{{"value", {{"theme", "classic"}, {"accent", "green"},
+                                 {"fields", Json::array({Json{{"key", "name"}, {"on", true}}, Json{{"key", "blood"}, {"on", false}}})}}}});
   extras->openIdCard();
   settle(10);
   ASSERT_EQ(sw.navigator.pushed.size(), 1);
   auto *card = qobject_cast<IdCardPrintScreen *>(sw.navigator.pushed.last());
   ASSERT_TRUE(card);
   EXPECT_EQ(card->data().name, u"Aarav"_s);
-  EXPECT_EQ(card->cardTemplate().theme, IdCardTemplate::resolve().theme);
-  delete card;
-  sw.fake->reply("GET", u"/api/erp/settings/id_card_template"_s, 200,
-                 Json{{"value", {{"theme", "classic"}, {"accent", "green"},
-                                 {"fields", Json::array({Json{{"key", "name"}, {"on", true}}, Json{{"key", "blood"}, {"on", false}}})}}}});
-  extras->openIdCard();
-  settle(10);
-  ASSERT_EQ(sw.navigator.pushed.size(), 2);
-  card = qobject_cast<IdCardPrintScreen *>(sw.navigator.pushed.last());
-  ASSERT_TRUE(card);
-  EXPECT_EQ(card->cardTemplate().theme, IdCardTheme::classic);
-  EXPECT_EQ(card->cardTemplate().primary, opaque(0x10B981));
-  EXPECT_FALSE(card->cardTemplate().on(u"blood"_s));
+  const IdCardTemplate builtIn = IdCardTemplate::resolve();
+  EXPECT_EQ(card->cardTemplate().theme, builtIn.theme);
+  EXPECT_EQ(card->cardTemplate().primary, builtIn.primary);
+  EXPECT_EQ(card->cardTemplate().on(u"blood"_s), builtIn.on(u"blood"_s));
+  EXPECT_EQ(sw.fake->count("GET", u"/api/erp/settings/id_card_template"_s), 0);
   delete card;
 }
 

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTabBar>
 #include <gtest/gtest.h>
 
 namespace kavrel::records {
@@ -214,7 +215,16 @@ TEST_F(DocLists, TheHrLeaveTypesExportItsColumnsAsShown) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !s->busy(); }, 5000));
   ASSERT_EQ(hr->tabs[2].title, u"Leave Types"_s);
   ASSERT_EQ(s->itemsOf(2).size(), 2u);
-  test::run(s->exportTab(2));
+  // the tab's own Export button, on the tab's page
+  auto *tabs = s->findChild<QTabBar *>();
+  ASSERT_TRUE(tabs);
+  tabs->setCurrentIndex(2);
+  QPushButton *exportButton = nullptr;
+  for (QPushButton *b : s->findChildren<QPushButton *>(u"export"_s))
+    if (b->isVisibleTo(s)) exportButton = b;
+  ASSERT_TRUE(exportButton);
+  exportButton->click();
+  for (int i = 0; i < 100 && fakes.share->shared.empty(); ++i) test::settle(1);
   ASSERT_EQ(fakes.share->shared.size(), 1u);
   EXPECT_EQ(fakes.share->shared[0].fileName, u"hr-leave-types.csv"_s);
   EXPECT_EQ(QString::fromUtf8(fakes.share->shared[0].bytes).remove(QChar(0xFEFF)).toStdString(),

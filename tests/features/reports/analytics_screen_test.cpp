@@ -8,6 +8,7 @@
 #include "features/common/snack.h"
 #include "features/reports/analytics_screen.h"
 #include "features/reports/register_reports.h"
+#include "features/shell/module_builder.h"
 #include "features/shell/route_table.h"
 #include "support/fake_plugins.h"
 
@@ -194,7 +195,7 @@ TEST_F(Catalogue, TheResultShowsItsCellsAndExportsUnderTheTitle) {
   EXPECT_EQ(table->table()->horizontalHeaderItem(1)->text(), u"Col 1"_s);
   EXPECT_EQ((QStringList{table->cell(0, 0), table->cell(0, 1), table->cell(0, 2)}), (QStringList{u"7"_s, u"7.25"_s, QString()}));
   EXPECT_FALSE(shown<QLabel>(screen, u"sampleNotice"_s));
-  EXPECT_EQ(shown<QLabel>(screen, u"reportMeta"_s)->text(), u"Fees & Billing · Generated 2026-04-02 09:00 · by office@school.in"_s);
+  EXPECT_EQ(shown<QLabel>(screen, u"reportMeta"_s)->text(), u"Fees & Billing · Generated 2 Apr 2026, 09:00 · by office@school.in"_s);
 
   test::run(screen->exportAs(u"csv"_s));
   ASSERT_FALSE(fakes.share->shared.empty());
@@ -311,8 +312,8 @@ TEST_F(Catalogue, SchedulingSendsTheTrimmedAddressesAndTheCardsShowTheLists) {
   ASSERT_TRUE(card);
   QStringList lines;
   for (QLabel *l : card->findChildren<QLabel *>(u"rowLine"_s)) lines << l->text();
-  EXPECT_EQ(lines, (QStringList{u"fee_collection · weekly · next — · active"_s,
-                                u"class_strength · monthly · next 2026-05-01 · last 2026-04-01 failed · active"_s}));
+  EXPECT_EQ(lines, (QStringList{u"Fee collection · Weekly · next — · Active"_s,
+                                u"Class strength · Monthly · next 1 May 2026 · last 1 Apr 2026 failed · Active"_s}));
   EXPECT_EQ(shown<QWidget>(screen, u"auditCard"_s)->findChildren<QWidget *>(u"auditRow"_s).size(), 20);
 
   auto scheduling = screen->schedule();
@@ -362,12 +363,15 @@ TEST_F(Catalogue, AReplyForAReportSinceLeftIsDropped) {
 TEST_F(Catalogue, TheHubAndThePlatformOpenTheCatalogue) {
   clearRoutesForTest();
   reports_ui::registerReportScreens();
-  const RouteTable principal = baseNativeBuildersFor(u"principal"_s);
-  ASSERT_TRUE(principal.contains(u"/analytics/fees"_s));
-  std::unique_ptr<QWidget> fees(principal.at(u"/analytics/fees"_s)(nullptr));
-  auto *a = qobject_cast<AnalyticsScreen *>(fees.get());
-  ASSERT_TRUE(a);
-  EXPECT_FALSE(a->platformView());
+  // every role's "/analytics/" links open their category through the module builder
+  for (const QString &role : {u"principal"_s, u"teacher"_s}) {
+    const std::optional<ScreenBuilder> b = moduleBuilderFor(role, u"/analytics/fees"_s, u"Fee Reports"_s, {});
+    ASSERT_TRUE(b) << role.toStdString();
+    std::unique_ptr<QWidget> fees((*b)(nullptr));
+    auto *a = qobject_cast<AnalyticsScreen *>(fees.get());
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->platformView());
+  }
   const RouteTable platform = baseNativeBuildersFor(u"superadmin"_s);
   ASSERT_TRUE(platform.contains(u"/reports"_s));
   std::unique_ptr<QWidget> reports(platform.at(u"/reports"_s)(nullptr));

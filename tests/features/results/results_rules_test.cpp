@@ -13,6 +13,7 @@
 #include "features/results/performance_analysis_screen.h"
 #include "features/results/upload_marks_screen.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace kavrel::results {
@@ -315,6 +316,18 @@ TEST(ResultsReportCard, TableHeadingIdentityAndSummary) {
   EXPECT_EQ(reportCardResultTone(u"pass"_s), KvTone::neutral);
   EXPECT_EQ(reportCardSummary(card(Json{{"result", "Pass"}, {"rank", 3}, {"class_size", 42}})), u"Result: Pass   ·   Rank 3 / 42"_s);
   EXPECT_EQ(reportCardSummary(card()), QString());
+  // a fail names the subjects that did not pass; the export's own texts stay as they are
+  EXPECT_EQ(academic::cardFailReason(card(Json{{"result", "Fail"}})), u"Below the pass mark in Art"_s);
+  EXPECT_EQ(academic::cardFailReason(card(Json{{"result", "Fail"}, {"subjects", Json::array()}})), u"Result incomplete"_s);
+  EXPECT_EQ(academic::cardFailReason(card(Json{{"result", "Pass"}})), std::nullopt);
+  EXPECT_EQ(academic::failedInOf(Json{{"failed_in", {"Maths", "EVS"}}}), (QStringList{u"Maths"_s, u"EVS"_s}));
+  EXPECT_EQ(academic::failedInOf(Json{{"failed_in", "Maths"}}), QStringList());
+  ReportCardView failed(u"School"_s, section, card(Json{{"result", "Fail"}}));
+  auto *why = failed.findChild<QLabel *>(u"reportCardFailReason"_s);
+  ASSERT_TRUE(why);
+  EXPECT_EQ(why->text(), u"Below the pass mark in Art"_s);
+  ReportCardView passed(u"School"_s, section, card(Json{{"result", "Pass"}}));
+  EXPECT_FALSE(passed.findChild<QLabel *>(u"reportCardFailReason"_s));
   EXPECT_EQ(reportCardsJobTitle({academic::ReportCard::fromJson(Json::object())}, section), u"Report card · Student · Term 1"_s);
   EXPECT_EQ(reportCardsJobTitle({card(), card(), card()}, section), u"Report cards · Class 7-A · Term 1"_s);
 }

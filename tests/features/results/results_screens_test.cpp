@@ -67,6 +67,12 @@ struct ResultsScreens : kavrel::test::WithFakePlugins {
     }
     if (path == u"/api/erp/exams/merit-list" && full.endsWith(u"=gone"_s)) return sw.json(404, {{"detail", "No such exam."}});
     if (path == u"/api/erp/exams/merit-list" && full.endsWith(u"=odd"_s)) return sw.json(200, Json::array());
+    if (path == u"/api/erp/exams/merit-list" && full.endsWith(u"=ranked"_s))
+      return sw.json(200, {{"exam_name", "Half Yearly"}, {"class_name", "Class 5"}, {"sections", {"A"}}, {"subjects", {"Maths", "EVS"}},
+                           {"rows", {{{"class_rank", 1}, {"name", "Asha"}, {"percentage", 88}, {"grade", "A"}, {"passed", true}},
+                                     {{"class_rank", 2}, {"name", "Ravi"}, {"percentage", 71}, {"grade", "B"}, {"passed", false},
+                                      {"failed_in", {"EVS"}}},
+                                     {{"class_rank", 3}, {"name", "Zoya"}, {"percentage", 60}, {"grade", "C"}, {"passed", false}}}}});
     if (path == u"/api/erp/exams/merit-list")
       return sw.json(200, {{"exam_name", ss(full.section(u'=', 1))}, {"class_name", "Class 5"}, {"sections", {"A"}},
                            {"subjects", {"Maths"}}, {"rows", Json::array()}});
@@ -257,6 +263,17 @@ TEST_F(ResultsScreens, MeritListFailuresSayWhatWentWrong) {
   EXPECT_FALSE(screen->error());
   EXPECT_TRUE(shownError().isEmpty());
   ASSERT_TRUE(screen->meritList());
+}
+
+// A failing row says why: the subjects below their pass mark, or that the result is incomplete.
+TEST_F(ResultsScreens, AFailOnTheMeritListSaysWhy) {
+  auto *screen = sw.show(new MeritListScreen);
+  screen->chooseExam(u"ranked"_s);
+  settleLong();
+  QStringList reasons;
+  for (QLabel *l : screen->findChildren<QLabel *>(u"failReason"_s))
+    if (l->isVisibleTo(screen)) reasons << l->text();
+  EXPECT_EQ(reasons, (QStringList{u"Below the pass mark in EVS"_s, u"Result incomplete"_s}));
 }
 
 TEST_F(ResultsScreens, ChildGradesReadsThePublishedRowsOfTheChild) {

@@ -62,7 +62,7 @@ TEST_F(FormScreen, StoredBlanksStayAndAnEditIsWrittenMergedIntoAFreshRead) {
   SettingsFormScreen *w = show();
   ASSERT_EQ(w->state(), LoadingScreen::State::filled);
   EXPECT_EQ(w->values()["followUpIn"], "  "); // blanks that are stored are kept; only a missing key takes the default
-  EXPECT_EQ(status(w), u"Saved to /api/erp/settings/front_office_config"_s);
+  EXPECT_EQ(status(w), u"All changes saved"_s);
   w->set(u"followUpIn"_s, Json("1 week"));
   EXPECT_EQ(status(w), u"Unsaved changes"_s);
   stored.second = J(R"({"value": {"extra": {"kept": 2}}})"); // changed elsewhere meanwhile

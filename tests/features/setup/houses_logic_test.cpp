@@ -114,7 +114,15 @@ TEST(HouseImport, CsvReaderAndPlan) {
   EXPECT_EQ(plan.entries[1].body["points"], 13);
   EXPECT_EQ(plan.entries[1].body["members"], 0);
   EXPECT_EQ(houseImportPlan(parseHouseCsv(u"name,points\nA,-4\n"_s), {}).entries[0].body["points"], 0);
-  // "1e3" is not 13, and "n/a" is not 0: the file is refused with the cell named
+  // a cell with no digit at all counts as none, for a new house and an existing one alike
+  const auto none = houseImportPlan(parseHouseCsv(u"name,members,points\nA,n/a,-\nSatpura,N/A,12\n"_s), {satpura});
+  ASSERT_FALSE(none.problem);
+  ASSERT_EQ(none.entries.size(), 2u);
+  EXPECT_EQ(none.entries[0].body["members"], 0);
+  EXPECT_EQ(none.entries[0].body["points"], 0);
+  EXPECT_EQ(none.entries[1].body["members"], 0);
+  EXPECT_EQ(none.entries[1].body["points"], 12);
+  // "1e3" is not 13: a cell that mixes digits with other text is refused with the cell named
   const auto refused = houseImportPlan(parseHouseCsv(u"name,members\nA,10\nB,1e3\n"_s), {});
   EXPECT_TRUE(refused.entries.empty());
   EXPECT_EQ(refused.problem, u"Row 3: members “1e3” is not a plain number. Nothing was imported."_s);

@@ -92,11 +92,11 @@ bool mapped(const QByteArray &library) {
 // code is mapped only when one of its screens is first opened.
 TEST(FeatureGroups, LoadedGroupMapsItsLibraryOnFirstOpen) {
   ShellWindow w;
-  registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
+  registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fee_administration"_s);
   registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_missing"_s);
   const RouteTable principal = nativeBuildersFor(u"principal"_s);
   ASSERT_TRUE(principal.contains(u"/fees/cheques"_s));
-  EXPECT_FALSE(mapped("libkavrel_group_fees_extra"));
+  EXPECT_FALSE(mapped("libkavrel_group_fee_administration"));
 
   auto *page = qobject_cast<DeferredScreen *>(principal.at(u"/fees/cheques"_s)(nullptr));
   ASSERT_TRUE(page);
@@ -104,7 +104,7 @@ TEST(FeatureGroups, LoadedGroupMapsItsLibraryOnFirstOpen) {
   w.window.show();
   page->show();
   settleEvents();
-  EXPECT_TRUE(mapped("libkavrel_group_fees_extra"));
+  EXPECT_TRUE(mapped("libkavrel_group_fee_administration"));
   ASSERT_EQ(page->state(), DeferredScreen::State::shown);
   EXPECT_STREQ(page->screen()->metaObject()->className(), "kavrel::fees_extra::ChequeRegisterScreen");
 

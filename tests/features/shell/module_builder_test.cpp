@@ -1,4 +1,5 @@
 #include "core/academic/academic_lists.h"
+#include "core/academic/certificates.h"
 #include "core/forms/entity_form.h"
 #include "core/records/dataset_config.h"
 #include "core/records/doc_list_table.h"
@@ -78,8 +79,14 @@ TEST(ModuleBuilder, BothCalendarLinksOpenTheAcademicCalendar) {
   EXPECT_EQ(a->objectName(), b->objectName());
 }
 
+// Until the certificates are loaded, a certificate page lists what was issued of its type.
 TEST(ModuleBuilder, ACertificatePageListsItsTypeFromTheService) {
   installFakePlugins();
+  const CertificatePageFactory loaded = std::exchange(certificatePageFactory(), {});
+  struct Restore {
+    CertificatePageFactory f;
+    ~Restore() { certificatePageFactory() = f; }
+  } restore{loaded};
   ShellWindow w;
   const auto scripted = w.fake->handler;
   QString asked;
@@ -103,6 +110,49 @@ TEST(ModuleBuilder, ACertificatePageListsItsTypeFromTheService) {
   ASSERT_TRUE(screen->table());
   EXPECT_EQ(screen->table()->cell(0, 0), u"FEE-7"_s);
   EXPECT_EQ(screen->table()->cell(0, 1), u"Asha <b>Rao</b>"_s);
+}
+
+// As the client registers its screens: a certificate page is the issue screen of its type and
+// an analytics page its category's page for every role, the teacher's online-class and
+// assistant links open their screens, and the principal's set-up aliases open the screens of
+// the hrefs they stand for.
+TEST(ModuleBuilder, TheRegisteredScreensOfEveryRole) {
+  installFakePlugins();
+  useFeatureLibrary(u"kavrel_features"_s, u"kavrel_register_features"_s);
+  ASSERT_TRUE(ensureFeatures());
+  ShellWindow w;
+  w.signIn("principal");
+  struct Case {
+    const char *role, *href, *screen, *shows;
+    const char *kind = nullptr; // a certificate's type, whose heading the screen shows
+  };
+  for (const Case &c : {Case{"principal", "/certificate/no-dues", "kavrel::CertificateIssueScreen", nullptr, "fee"},
+                        Case{"teacher", "/certificate/experience", "kavrel::CertificateIssueScreen", nullptr, "experience"},
+                        Case{"principal", "/analytics/attendance", "kavrel::AnalyticsScreen", "Attendance Reports"},
+                        Case{"teacher", "/analytics/attendance", "kavrel::AnalyticsScreen", "Attendance Reports"},
+                        Case{"principal", "/setup/classes", "kavrel::setup::ClassesSetupScreen", nullptr},
+                        Case{"principal", "/setup/academic-year", "kavrel::setup::AcademicYearSetupScreen", nullptr},
+                        Case{"teacher", "/setup/classes", "kavrel::records::DatasetScreen", nullptr},
+                        Case{"teacher", "/online-class", "kavrel::ai_assist::OnlineClassesScreen", nullptr},
+                        Case{"teacher", "/online-class/all", "kavrel::ai_assist::OnlineClassesScreen", nullptr},
+                        Case{"teacher", "/ai/assistant", "kavrel::ai_assist::AiChatScreen", "AI Assistant"}}) {
+    const QString role = QString::fromLatin1(c.role), href = QString::fromLatin1(c.href);
+    const QString title = c.shows ? QString::fromUtf8(c.shows) : QString();
+    const std::optional<ScreenBuilder> b = moduleBuilderFor(role, href, title, nativeBuildersFor(role));
+    ASSERT_TRUE(b) << c.role << c.href;
+    std::unique_ptr<QWidget> screen((*b)(&w.window));
+    ASSERT_TRUE(screen) << c.role << c.href;
+    EXPECT_STREQ(screen->metaObject()->className(), c.screen) << c.role << c.href;
+    const QString heading = c.kind ? certificateHeading(QString::fromLatin1(c.kind)) : title;
+    if (heading.isEmpty()) continue;
+    bool shown = false;
+    for (QLabel *l : screen->findChildren<QLabel *>()) shown = shown || l->text().contains(heading);
+    EXPECT_TRUE(shown) << c.role << c.href << " shows no " << qPrintable(heading);
+  }
+  // the principal's table keeps no row under an alias of its own
+  const RouteTable principal = baseNativeBuildersFor(u"principal"_s);
+  for (const char *alias : {"/setup/classes", "/setup/academic-year"})
+    EXPECT_FALSE(principal.contains(QString::fromLatin1(alias))) << alias;
 }
 
 TEST(ShellPages, TheNotBuiltPageKeepsTheAddressWholeAndDrawsNoGlyph) {

@@ -61,6 +61,11 @@ TEST(HubModel, GroupsIconsAndTiers) {
   EXPECT_EQ(visibleModules(mods, u"   "_s, {}).size(), 3u);
   EXPECT_EQ(visibleModules(mods, u"FEES"_s, {}).size(), 2u);
   EXPECT_EQ(visibleModules(mods, u"/b"_s, {}).size(), 1u);
+  // the words a user types for a module its title calls otherwise
+  const std::vector<ModuleEntry> teaching{{u"/assignments"_s, u"Assignments"_s, std::nullopt},
+                                          {u"/timetable"_s, u"Timetable"_s, std::nullopt}};
+  for (const auto &[typed, found] : {std::pair{u"homework"_s, 1u}, {u"Homew"_s, 1u}, {u"schedule"_s, 1u}, {u"ho"_s, 0u}})
+    EXPECT_EQ(visibleModules(teaching, typed, {}).size(), found) << typed.toStdString();
 
   RouteTable routes{{u"/a"_s, [](QWidget *) { return new QWidget; }}};
   EXPECT_EQ(shownTier(u"principal"_s, mods[0], routes), ModuleTier::native);
@@ -214,8 +219,10 @@ TEST(HubTiles, PlainNamesTwoLinesAndAGridThatReflows) {
   EXPECT_EQ(taps, 1);
 
   // as many columns as fit at most 150 points each with 12 between
-  for (auto [width, columns] : {std::pair{1100, 7}, {358, 3}, {150, 1}, {162, 1}, {163, 2}})
+  for (auto [width, columns] : {std::pair{1100, 7}, {358, 3}, {150, 1}, {151, 2}, {162, 2}, {312, 2}, {313, 3}, {0, 1}}) {
     EXPECT_EQ(TileGrid::columnsFor(width), columns) << width;
+    if (width > 0) EXPECT_LE((width - 12.0 * (columns - 1)) / columns, 150.0) << width; // no tile past 150
+  }
   std::vector<HubTileArgs> many(10, HubTileArgs{.label = u"Fees"_s, .icon = u"fees"_s});
   TileGrid grid(many);
   grid.show();

@@ -3,6 +3,8 @@
 #include "features/shell/portal_web_view.h"
 #include "shell_fixture.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace kavrel;
@@ -88,4 +90,52 @@ TEST_F(PortalTest, SignOutEndsTheBrowsingSessionAndOnlyPortalPagesGetScripts) {
   // cookies, storage and cache of every page go with the session, not only the seeded items
   EXPECT_EQ(fakes.webView->sessionsEnded, 1);
   EXPECT_TRUE(PortalWebView::primed().isEmpty()); // the next session primes again
+}
+
+// The engine's own error page is never what the user sees: the app's failure sentence with its
+// retry stands in the page's place until a page comes, by Retry, Reload or a later load.
+TEST_F(PortalTest, AnUnreachablePageShowsTheAppsFailureWithRetry) {
+  const QString base = AppConfig::portalFor(u"student"_s);
+  const QUrl maths(AppConfig::originOf(base).value_or(base) + u"/maths-10/"_s);
+  FakeWebView &web = *fakes.webView;
+  PortalWebViewArgs a = args(u"tok-1"_s, maths.toString());
+  a.role = u"student"_s;
+  PortalWebView view(std::move(a));
+  FakeWebPage *p = web.last;
+  p->unreachable.insert(maths);
+  settleEvents();
+  auto *failure = view.findChild<QWidget *>(u"loadFailure"_s);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_TRUE(view.failed());
+  EXPECT_FALSE(view.loading());
+  EXPECT_TRUE(failure->isVisibleTo(&view));
+  EXPECT_EQ(view.findChild<QLabel *>(u"loadError"_s)->text(),
+            u"This page could not be loaded. Check the connection and try again."_s);
+  EXPECT_FALSE(p->view->isVisibleTo(&view));
+
+  // Retry while the page still has no answer keeps the failure, and adds no history
+  auto *retry = view.findChild<QPushButton *>(u"retry"_s);
+  ASSERT_NE(retry, nullptr);
+  const qsizetype loads = p->loads.size();
+  retry->click();
+  EXPECT_TRUE(view.failed());
+  ASSERT_EQ(p->loads.size(), loads + 1);
+  EXPECT_EQ(p->loads.last(), maths);
+  // once it answers, the app bar's Reload brings the page back in the failure's place
+  p->unreachable.clear();
+  view.reload();
+  EXPECT_FALSE(view.failed());
+  EXPECT_EQ(p->loads.last(), maths);
+  EXPECT_TRUE(p->view->isVisibleTo(&view));
+  EXPECT_FALSE(failure->isVisibleTo(&view));
+  EXPECT_FALSE(view.handleBack()); // the retried page is still the first: back closes the view
+
+  // a later page that fails shows the failure again; a page that loads after it takes its place
+  const QUrl other(AppConfig::originOf(base).value_or(base) + u"/student/timetable"_s);
+  p->unreachable.insert(other);
+  p->load(other);
+  EXPECT_TRUE(view.failed());
+  ASSERT_TRUE(view.handleBack());
+  EXPECT_FALSE(view.failed());
+  EXPECT_TRUE(p->view->isVisibleTo(&view));
 }

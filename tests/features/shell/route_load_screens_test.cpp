@@ -52,12 +52,12 @@ TEST(RouteLoadScreens, EveryRoutesScreenIsOrHoldsTheLoadScreen) {
   resetFeatureLibraryForTest();
   useFeatureLibrary(u"kavrel_features"_s, u"kavrel_register_features"_s);
   ASSERT_TRUE(ensureFeatures());
-  registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fees_extra"_s);
+  registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fee_administration"_s);
   registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_finance_ledger"_s);
-  registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll_hr"_s);
-  registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel_transport"_s);
-  registerLoadedGroup(u"college_core"_s, u"kavrel_group_college_core"_s);
-  registerLoadedGroup(u"college_extra"_s, u"kavrel_group_college_extras"_s);
+  registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll"_s);
+  registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel"_s);
+  registerLoadedGroup(u"college_core"_s, u"kavrel_group_college"_s);
+  registerLoadedGroup(u"college_extra"_s, u"kavrel_group_college"_s);
 
   QStringList problems;
   const QSet<QString> byDesign = listedClasses(QStringLiteral(KAVREL_ROUTES_WITHOUT_LOADING), problems);

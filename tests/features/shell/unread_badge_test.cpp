@@ -7,6 +7,7 @@
 #include "features/shell/nav_destination.h"
 #include "shell_fixture.h"
 
+#include <QPromise>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -49,8 +50,61 @@ struct UnreadShell : ::testing::Test {
 };
 } // namespace
 
+namespace {
+// Holds the count's replies until let go, one at a time.
+struct HeldCounts : HttpTransport {
+  int unread = 0;
+  std::vector<std::shared_ptr<QPromise<void>>> held;
+  QCoro::Task<HttpReply> send(HttpRequest) override {
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    held.push_back(gate);
+    QFuture<void> open = gate->future();
+    co_await qCoro(open).waitForFinished();
+    co_return HttpReply{200, QByteArray::fromStdString(Json{{"unread", unread}}.dump())};
+  }
+  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest) override { throw TransportError(false); }
+  void letGo() {
+    for (auto &g : std::exchange(held, {})) g->finish();
+    settleEvents();
+  }
+};
+} // namespace
+
+// The last badge leaves and another comes while a read is out: that read's answer is the count,
+// not a 0 kept until the next poll; after another sign-in on the client it is not.
+TEST_F(UnreadShell, ABadgeBackBeforeTheReadAnswersShowsItsCount) {
+  auto held = std::make_shared<HeldCounts>();
+  ApiClient client(held);
+  client.setToken(u"first"_s);
+  MessagesUnread &unread = MessagesUnread::instance();
+  held->unread = 5;
+  unread.attach(&client);
+  settleEvents();
+  ASSERT_EQ(held->held.size(), 1u);
+  unread.detach();
+  EXPECT_EQ(unread.count(), 0);
+  unread.attach(&client); // the page changed: one tile gone, another shown
+  settleEvents();
+  EXPECT_EQ(held->held.size(), 1u) << "the read out is shared";
+  held->letGo();
+  EXPECT_EQ(unread.count(), 5);
+  unread.detach();
+
+  // signed out and in as someone else while a read was out: its answer is not theirs
+  unread.attach(&client);
+  settleEvents();
+  unread.detach();
+  client.setToken(u"second"_s);
+  unread.attach(&client);
+  held->letGo();
+  EXPECT_EQ(unread.count(), 0);
+  unread.detach();
+  held->letGo();
+}
+
 TEST(UnreadLabels, CountAndSpokenForms) {
-  EXPECT_EQ(unreadBadgeLabel(0), std::nullopt);
+  EXPECT_EQ(unreadBadgeLabel(0), u"0"_s); // the label of 0 is "0"; the badge hides itself below 1
   EXPECT_EQ(unreadBadgeLabel(1), u"1"_s);
   EXPECT_EQ(unreadBadgeLabel(99), u"99"_s);
   EXPECT_EQ(unreadBadgeLabel(150), u"99+"_s);

@@ -173,6 +173,28 @@ TEST_F(Teacher, ClosingDuringALessonAddsNothingMoreAndWritesTheBoard) {
   for (int i = 0; i < 50; ++i) settle(1); // nothing left running touches the closed screen
 }
 
+// Something drawn before the kept board is back does not push that board out: both stay.
+TEST_F(Teacher, AKeptBoardComesBackBesideWhatIsAlreadyDrawn) {
+  BoardDoc kept = BoardDoc::empty();
+  kept.page().elements.push_back(freedrawElement({{0, 0}, {9, 9}}, u"#1e1e1e"_s, 2));
+  store->write(kept.toJson());
+  test::run(store->flush());
+  const auto instant = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); };
+  auto *s = new AiTeacherScreen(std::nullopt, {.store = store.get(), .sleep = instant}, &sw.window);
+  s->doc().page().elements.push_back(freedrawElement({{0, 0}, {5, 5}}, u"#F26522"_s, 2));
+  const QString drawn = s->doc().page().id;
+  sw.window.show();
+  s->show();
+  for (int i = 0; i < 200 && s->doc().pages.size() < 2; ++i) settle(2);
+  ASSERT_EQ(s->doc().pages.size(), 2u);
+  EXPECT_EQ(s->doc().pages[0].id, kept.page().id);
+  EXPECT_EQ(s->doc().pages[1].name, u"Page 2"_s);
+  EXPECT_EQ(s->doc().page().id, drawn); // still on the page being drawn on
+  const std::optional<BoardDoc> written = asBoard(test::run(store->read()));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->pages.size(), 2u);
+}
+
 TEST_F(Teacher, OpensAKeptFileAsAPageToAskAbout) {
   AiTeacherScreen *s = open();
   s->findChild<QPushButton *>(u"openPage"_s)->click();

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -44,7 +45,7 @@ struct Board : ::testing::Test {
   test::FakePlugins fakes;
   Json policy = Json{{"allowed", {{"board", true}}}};
   Json config = Json{{"ai_available", true}};
-  bool failNotes = false, failBoardPut = false;
+  bool failNotes = false, failBoardPut = false, noClasses = false;
   Json lastBody;
   std::function<test::Scripted(const HttpRequest &)> base;
 
@@ -58,6 +59,7 @@ struct Board : ::testing::Test {
       const QString path = test::FakeTransport::pathOf(r).section(u'?', 0, 0);
       const auto json = [](int st, const Json &j) { return test::Scripted{st, QByteArray::fromStdString(j.dump())}; };
       if (r.method != "GET") lastBody = test::FakeTransport::bodyOf(r);
+      if (noClasses && (path == u"/api/erp/classes" || path == u"/api/erp/sections")) return json(200, Json{{"items", Json::array()}});
       if (path == u"/api/erp/classes") return json(200, Json{{"items", {{{"id", "c1"}, {"name", "Class 5"}}}}});
       if (path == u"/api/erp/sections")
         return json(200, Json{{"items", {{{"id", "s1"}, {"class_id", "c1"}, {"name", "A"}}}}});
@@ -72,6 +74,8 @@ struct Board : ::testing::Test {
         return json(200, Json{{"file_name", "leaf.png"}, {"file_type", "image/png"},
                               {"file_data", png(2000, 1000).toBase64().toStdString()}});
       if (path == u"/api/erp/course-materials" && r.method == "POST") return json(201, Json{{"id", "m9"}});
+      if (path == u"/api/ai/board/notes") return json(200, Json{{"title", "Fractions"}, {"summary", "Halves."}});
+      if (path == u"/api/ai/board/notes/save") return json(200, Json{{"id", "m10"}});
       if (path == u"/api/erp/online-classes/go-live") return json(201, Json{{"id", "oc7"}});
       if (path == u"/api/erp/online-classes/oc7/board")
         return failBoardPut ? json(500, Json{{"detail", "Board store down."}}) : json(200, Json{{"id", "oc7"}});
@@ -199,6 +203,28 @@ TEST_F(Board, SavesEveryDrawnPageAsOnePdfNote) {
   EXPECT_EQ(lastBody["file_size"], pdf.size());
   EXPECT_TRUE(pdf.startsWith("%PDF"));
   EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 2);
+}
+
+// With no class chosen, notes asked to be shared are kept private, and the teacher is told so.
+TEST_F(Board, NotesWithoutAClassAreSavedPrivately) {
+  noClasses = true;
+  SmartBoardScreen *s = open();
+  ASSERT_TRUE(s->pick().sectionId.isEmpty());
+  s->editor().page().elements.push_back(shapeElement(u"#1e1e1e"_s, u"rectangle"_s, 0, 0, 100, 50, 2));
+  auto task = s->makeNotes();
+  QPointer<QWidget> sheet;
+  for (int i = 0; i < 200 && !sheet; ++i) {
+    settle(2);
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->objectName() == u"notesSheet" && w->isVisible()) sheet = w;
+  }
+  ASSERT_TRUE(sheet);
+  sheet->findChild<QCheckBox *>(u"shareNotes"_s)->setChecked(true);
+  sheet->findChild<QPushButton *>(u"saveNotes"_s)->click();
+  for (int i = 0; i < 200 && s->isBusy(); ++i) settle(2);
+  ASSERT_EQ(sent(u"/api/ai/board/notes/save"_s), 1);
+  EXPECT_EQ(lastBody["share"], false);
+  EXPECT_EQ(lastSnack(), u"Saved to My Notes. Choose a class to share notes with it."_s);
 }
 
 TEST_F(Board, OpensAPictureNoteAsALockedPage) {

@@ -1,4 +1,5 @@
 // The staff and student import kinds: dates, genders, the student row check and the bodies.
+#include "features/imports/import_runs.h"
 #include "features/imports/import_specs.h"
 #include "core/values/clock.h"
 
@@ -55,7 +56,7 @@ TEST(ImportKinds, ImplausibleDatesOfBirthAreRefusedWithTheRow) {
   EXPECT_EQ(checkStudentRows(rows, 2),
             (QStringList{u"Row 2: DOB \"2012\" is a year, not a date (use YYYY-MM-DD)."_s,
                          u"Row 3: DOB \"120000\" is a spreadsheet day number outside 1900 to 2100 (use YYYY-MM-DD)."_s}));
-  EXPECT_TRUE(uploadStudentBody(rows[0], 2, {})["date_of_birth"].is_null());
+  EXPECT_TRUE(uploadStudentBody(rows[0], 2, {}, 1)["date_of_birth"].is_null());
 }
 
 // Two imports in one millisecond (or under a clock that stands still) once made the same
@@ -65,11 +66,13 @@ TEST(ImportKinds, MadeUpCodesOfTwoImportsNeverMeet) {
   const NamedRow row{{u"Name"_s, u"Asha"_s}};
   const QStringList staff{u"Kavya"_s, u"k@school.in"_s};
   QSet<std::string> codes;
-  for (int import = 0; import < 2; ++import)
+  for (int import = 0; import < 2; ++import) {
+    const qint64 stamp = importStamp();
     for (int r = 0; r < 3; ++r) {
-      codes.insert(uploadStudentBody(row, 2 + r, {})["admission_no"].get<std::string>());
-      codes.insert((*staffImportBody(staff, r))["employee_no"].get<std::string>());
+      codes.insert(uploadStudentBody(row, 2 + r, {}, stamp)["admission_no"].get<std::string>());
+      codes.insert((*staffImportBody(staff, r, stamp))["employee_no"].get<std::string>());
     }
+  }
   Clock::reset();
   EXPECT_EQ(codes.size(), 12);
 }
@@ -77,7 +80,7 @@ TEST(ImportKinds, MadeUpCodesOfTwoImportsNeverMeet) {
 TEST(ImportKinds, StudentAndStaffBodies) {
   const NamedRow row{{u"Name"_s, u"Asha  Devi Rao"_s}, {u"Gender"_s, u"girl"_s}, {u"DOB"_s, u"18/04/2012"_s}, {u"Phone"_s, u"9845012345"_s}};
   const ImportPlacement placed{{u"session"_s, u"2026-27"_s}, {u"feePlan"_s, u"REGULAR"_s}, {u"className"_s, u"Class 5"_s}, {u"sectionId"_s, u"s1"_s}};
-  const Json body = uploadStudentBody(row, 7, placed);
+  const Json body = uploadStudentBody(row, 7, placed, 1);
   EXPECT_TRUE(QString::fromStdString(body["admission_no"].get<std::string>()).startsWith(u"STU-"_s));
   EXPECT_TRUE(QString::fromStdString(body["admission_no"].get<std::string>()).endsWith(u"-7"_s));
   EXPECT_EQ(body["last_name"], "Devi Rao");
@@ -87,11 +90,11 @@ TEST(ImportKinds, StudentAndStaffBodies) {
   EXPECT_EQ(body["section_id"], "s1");
   EXPECT_EQ(body["profile"]["className"], "Class 5");
   EXPECT_EQ(body["profile"]["uploaded"], true);
-  EXPECT_TRUE(uploadStudentBody({{u"Name"_s, u"Asha"_s}, {u"Gender"_s, u"x"_s}}, 1, {})["gender"].is_null());
+  EXPECT_TRUE(uploadStudentBody({{u"Name"_s, u"Asha"_s}, {u"Gender"_s, u"x"_s}}, 1, {}, 1)["gender"].is_null());
 
-  EXPECT_EQ(staffImportBody({u"Kavya"_s, u"kavya@school"_s}, 0), std::nullopt); // no full stop after the at sign
-  EXPECT_EQ(staffImportBody({u""_s, u"a@b.c"_s}, 0), std::nullopt);
-  const std::optional<Json> staff = staffImportBody({u"Kavya Menon"_s, u"k@school.in"_s, u""_s, u""_s, u""_s, u""_s}, 3);
+  EXPECT_EQ(staffImportBody({u"Kavya"_s, u"kavya@school"_s}, 0, 1), std::nullopt); // no full stop after the at sign
+  EXPECT_EQ(staffImportBody({u""_s, u"a@b.c"_s}, 0, 1), std::nullopt);
+  const std::optional<Json> staff = staffImportBody({u"Kavya Menon"_s, u"k@school.in"_s, u""_s, u""_s, u""_s, u""_s}, 3, 1);
   ASSERT_TRUE(staff);
   EXPECT_TRUE(QString::fromStdString((*staff)["employee_no"].get<std::string>()).startsWith(u"IMP-"_s));
   EXPECT_TRUE(QString::fromStdString((*staff)["employee_no"].get<std::string>()).endsWith(u"-3"_s));

@@ -272,16 +272,33 @@ TEST_F(ProfileScreens, AFailedProgressReadIsReadAgainOnTheNextCallWithoutATabCha
   sw.fake->reply("GET", path, 503, Json{{"detail", "down"}});
   sw.fake->reply("GET", path, 200, items({Json{{"exam", "Unit 1"}, {"subject", "Maths"}, {"marks_obtained", 18}, {"max_marks", 25}}}));
   StudentProgressStore store(sw.client, u"s1"_s);
+  int changes = 0;
+  QObject::connect(&store, &StudentProgressStore::changed, [&] { ++changes; });
   EXPECT_TRUE(store.results().pending());
   settle();
-  EXPECT_TRUE(store.results().failed);
-  EXPECT_TRUE(store.results().failed); // every view drawn in this turn hears the failure
+  ASSERT_EQ(changes, 1);
+  // the views that waited hear the failure in the redraw the news brings, without a new read
+  int heard = 0;
+  store.deliver([&] { heard = int(store.results().failed) + int(store.results().failed); });
+  EXPECT_EQ(heard, 2);
   EXPECT_EQ(sent("GET", path), 1);
-  settle(); // the turn is over
+  // the next call reads again
   EXPECT_TRUE(store.results().pending());
   settle();
+  EXPECT_EQ(sent("GET", path), 2);
   ASSERT_TRUE(store.results().value);
   EXPECT_EQ(store.results().value->size(), 1u);
+}
+
+TEST_F(ProfileScreens, AFailedProgressReadIsReadAgainRightAfterItFailed) {
+  const QString path = u"/api/lms/results/by-student/s1"_s;
+  sw.fake->reply("GET", path, 503, Json{{"detail", "down"}});
+  sw.fake->reply("GET", path, 503, Json{{"detail", "still down"}});
+  StudentProgressStore store(sw.client, u"s1"_s);
+  EXPECT_TRUE(store.results().pending());
+  settle();
+  EXPECT_TRUE(store.results().pending()); // the first call after the failure asks again
+  settle();
   EXPECT_EQ(sent("GET", path), 2);
 }
 

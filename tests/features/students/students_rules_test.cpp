@@ -3,7 +3,7 @@
 #include "core/files/csv.h"
 #include "core/values/clock.h"
 #include "features/imports/import_specs.h"
-#include "features/students/admission_rules.h"
+#include "features/admissions/admissions_register_rules.h"
 #include "features/students/applicant_sheet.h"
 #include "features/students/family_rules.h"
 #include "features/students/record_rules.h"

@@ -12,13 +12,17 @@
 #include "features/common/snack.h"
 #include "features/imports/import_screen.h"
 #include "features/imports/import_specs.h"
-#include "features/students/admissions_screen.h"
+#include "features/admissions/admissions_screen.h"
 #include "features/students/family_rules.h"
 #include "features/students/guardian_sheet.h"
 #include "features/students/meetings_screen.h"
 #include "features/students/parents_screen.h"
 #include "features/students/record_entry_sheet.h"
-#include "features/students/student_list_screen.h"
+#include "features/students/student_routes.h"
+#include "features/id_cards/id_card_screen.h"
+#include "features/id_cards/register_id_printing.h"
+#include "features/records/dataset_screen.h"
+#include "features/shell/route_table.h"
 #include "features/students/student_records_screen.h"
 #include "support/fake_plugins.h"
 
@@ -29,6 +33,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -170,19 +175,39 @@ TEST_F(StudentScreens, SelectingEveryMatchingEntryAsksForTheTypedWord) {
   EXPECT_EQ(sw.fake->count("DELETE", u"/api/erp/student-records/e0"_s), 0);
 }
 
-TEST_F(StudentScreens, TheStudentListExportsTheRowsAsSearched) {
-  test::FakePlugins fakes = test::installFakePlugins();
-  auto *list = show(new StudentListScreen);
-  ASSERT_EQ(list->shownRows(), 2);
-  auto *exportAction = list->findChild<QAction *>(u"exportStudents"_s);
-  ASSERT_TRUE(exportAction);
-  list->findChild<QLineEdit *>(u"search"_s)->setText(u"vikram"_s);
-  exportAction->trigger();
+// The principal's roll is the records engine's student list: its row actions, tools and the
+// ID cards of the students shown.
+TEST_F(StudentScreens, TheRollIsTheStudentListWithItsToolsAndPrintsTheShownStudentsCards) {
+  clearRoutesForTest();
+  registerStudentScreens();
+  id_cards::registerIdPrintScreens();
+  const RouteTable routes = nativeBuildersFor(u"principal"_s);
+  ASSERT_TRUE(routes.count(u"/students"_s));
+  auto *list = qobject_cast<records::DatasetScreen *>(routes.at(u"/students"_s)(&sw.window));
+  clearRoutesForTest();
+  ASSERT_TRUE(list);
+  show(list);
+  for (int i = 0; i < 200 && list->busy(); ++i) settle(1);
+  EXPECT_EQ(list->config().key, u"principal/students"_s);
+  ASSERT_EQ(list->visibleRows().size(), 2u);
+  std::vector<QString> actions;
+  for (const DatasetRowAction &a : list->config().rowActions) actions.push_back(a.callback);
+  EXPECT_EQ(actions.front(), u"_studentProfile"_s);
+  ASSERT_TRUE(list->moreMenu());
+  QAction *print = list->moreMenu()->findChild<QAction *>(u"tool:_printIds"_s);
+  ASSERT_TRUE(print);
+  EXPECT_EQ(print->text(), u"Print ID cards (students shown)"_s);
+  // the cards of the students shown: the search leaves one
+  list->searchField()->setText(u"vikram"_s);
   settle(20);
-  ASSERT_EQ(fakes.share->shared.size(), 1u);
-  EXPECT_EQ(fakes.share->shared[0].fileName, u"students.csv"_s);
-  EXPECT_EQ(QString::fromUtf8(fakes.share->shared[0].bytes).toStdString(), "Name,Admission No,Roll No,Class,Status\nVikram Nair,A2,,A,");
-  Plugins::resetForTest();
+  ASSERT_EQ(list->visibleRows().size(), 1u);
+  print->trigger();
+  for (int i = 0; i < 200 && sw.navigator.pushed.isEmpty(); ++i) settle(1);
+  ASSERT_EQ(sw.navigator.pushed.size(), 1);
+  auto *cards = qobject_cast<id_cards::IdCardScreen *>(sw.navigator.pushed.last());
+  ASSERT_TRUE(cards);
+  EXPECT_EQ(cards->population(), id_cards::CardPopulation::student);
+  EXPECT_EQ(cards->picked(), (QSet<QString>{u"s2"_s}));
 }
 
 TEST_F(StudentScreens, TheEntrySheetChecksAndSendsTheNewEntry) {

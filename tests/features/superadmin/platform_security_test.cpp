@@ -127,6 +127,18 @@ TEST_F(SecurityPage, ExportReadsEveryPageOnceAndWritesTheDetailQuoted) {
   EXPECT_TRUE(screen->exportButton()->isEnabled());
 }
 
+// The export keeps to its first 10,000 events and says so when the log holds more.
+TEST_F(SecurityPage, ExportPastTheCapSaysTheFileHoldsTheFirst10000) {
+  for (int offset = 0; offset <= 10'000; offset += 100) sw.fake->reply("GET", page(offset), 200, events(offset, 100, 10'250));
+  auto *screen = open();
+  test::run(screen->exportLog());
+  EXPECT_EQ(sw.fake->count("GET", page(9'900)), 1);
+  EXPECT_EQ(sw.fake->count("GET", page(10'000)), 0);
+  ASSERT_EQ(fakes.share->shared.size(), 1u);
+  EXPECT_EQ(fakes.share->shared[0].bytes.count('\n'), 10'000);
+  EXPECT_EQ(lastSnack(), u"Exported 10000 events. The log holds more: the file has the first 10,000."_s);
+}
+
 TEST_F(SecurityPage, ExportOfOneEventAndAFailedExport) {
   sw.fake->reply("GET", page(0), 200, events(0, 1, 1));
   auto *screen = open();

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace kavrel::superadmin {
@@ -139,6 +141,28 @@ TEST_F(Detail, AMissingTermSaysWhyAndMembersAreNamed) {
   dialog->reject();
   run(std::move(add));
   EXPECT_TRUE(sent("POST", u"/api/tenancy/schools/7/memberships"_s).isEmpty());
+}
+
+// The parts are read together under the load screen: a failed part says so in its own card
+// while the page stays filled, the others show what they read, and Refresh reads every part.
+TEST_F(Detail, AFailedPartStaysInItsCardAndRefreshReadsEveryPart) {
+  ASSERT_EQ(page->state(), LoadingScreen::State::filled);
+  ASSERT_EQ(page->members().size(), 1u);
+  const int termReads = sw.fake->count("GET", u"/api/cp/schools"_s);
+  sw.fake->reply("GET", u"/api/tenancy/schools/7/memberships?limit=100"_s, 503, Json{{"detail", "Members are resting."}});
+  page->refreshButton()->click();
+  for (int i = 0; i < 100 && (page->busy() || page->state() != LoadingScreen::State::filled); ++i) settle(2);
+  settle(10); // the redrawn cards show on the next turn of the loop
+  ASSERT_EQ(page->state(), LoadingScreen::State::filled);
+  EXPECT_GT(sw.fake->count("GET", u"/api/cp/schools"_s), termReads);
+  const QStringList shown = e2e::shownTexts(page);
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &t) { return t.contains(u"Members are resting."_s); }))
+      << shown.join(u" | "_s).toStdString();
+  // the last good list stays behind the failure, and the term's own panel still shows
+  EXPECT_EQ(page->members().size(), 1u);
+  EXPECT_EQ(page->findChild<QLabel *>(u"memberCount"_s)->text(), u"1"_s);
+  EXPECT_TRUE(page->findChild<QLabel *>(u"termMissing"_s));
+  EXPECT_FALSE(page->findChild<QLabel *>(u"loadError"_s)->isVisibleTo(page));
 }
 
 TEST_F(Detail, TheTermSendsOnlyTheDatesThatAreSet) {

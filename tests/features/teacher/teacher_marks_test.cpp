@@ -214,23 +214,25 @@ TEST_F(TeacherMarks, PapersAreTheSubjectsTheTeacherTakesInThatSection) {
   EXPECT_EQ(w->papers().size(), 2u);
 }
 
-TEST_F(TeacherMarks, AMarkPastTheMaximumIsRefusedAsItIsTypedAndTheCellSaysWhy) {
+TEST_F(TeacherMarks, AMarkPastTheMaximumIsKeptAsTypedAndRefusedWithItsSentence) {
   auto *w = openPaper("e1", "p1");
   const QModelIndex cell = w->model()->index(1, TeacherMarkModel::Marks);
   w->table()->setCurrentIndex(cell); // the grid opens the editor on the current cell
   auto *field = w->table()->findChild<QLineEdit *>(u"markField"_s);
   ASSERT_TRUE(field);
-  QTest::keyClicks(field, u"5a7"_s); // 57 is past 50: the 7 is refused, the letter dropped
-  EXPECT_EQ(field->text(), u"5");
-  EXPECT_EQ(field->property("refusal").toString(), u"Marks go up to 50 on this paper");
-  QTest::keyClick(field, Qt::Key_Backspace);
-  QTest::keyClicks(field, u"42.256"_s); // a third decimal is refused too
-  EXPECT_EQ(field->text(), u"42.25");
-  EXPECT_FALSE(field->property("refusal").toString().isEmpty());
-  EXPECT_TRUE(field->hasAcceptableInput());
+  QTest::keyClicks(field, u"5a7"_s); // 57 is past 50: kept whole, the letter dropped
+  EXPECT_EQ(field->text(), u"57");
+  EXPECT_EQ(field->property("refusal").toString(), u"0–50");
   QTest::keyClick(field, Qt::Key_Return);
   settle(10); // the grid commits on its next turn
-  EXPECT_EQ(w->model()->entries().value(u"s2"_s).marks, u"42.25");
+  EXPECT_EQ(w->model()->entries().value(u"s2"_s).marks, u"57");
+  EXPECT_EQ(w->model()->data(cell, Qt::ToolTipRole).toString(), u"0–50");
+  const QString name = w->model()->data(w->model()->index(1, TeacherMarkModel::Student), Qt::DisplayRole).toString();
+  EXPECT_EQ(w->findChild<QLabel *>(u"teacherMarkMessage"_s)->text(), name + u": marks must be between 0 and 50.");
+  EXPECT_FALSE(w->saveButton()->isEnabled());
+
+  // within the maximum again, the sheet may be saved
+  type(w, "s2", u"25"_s);
   EXPECT_TRUE(w->saveButton()->isEnabled());
 }
 

@@ -4,7 +4,7 @@
 #include "features/teacher/course_detail_screen.h"
 #include "features/teacher/leave_rules.h"
 #include "features/teacher/ptm_rules.h"
-#include "features/teacher/school_calendar_screen.h"
+#include "features/teacher/staff_calendar_screen.h"
 #include "features/teacher/teacher_data.h"
 #include "features/teacher/teacher_day.h"
 #include "features/teacher/teacher_desk_rules.h"

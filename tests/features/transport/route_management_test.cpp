@@ -81,13 +81,17 @@ TEST_F(RouteManagement, EditKeepsMiddleStopsAndAGoneBusAndReadsTheFareAsRupees) 
   struct Case {
     const char *typed;
     Json sent;
-  } cases[] = {{"1200.50", 1200.5}, {"₹1,200", 1200}, {"4.5", 4.5}, {"", 0}, {" 950 ", 950}};
+  } cases[] = {{"₹1,200", 1200}, {"1200.00", 1200}, {"", 0}, {" 950 ", 950}};
   for (const Case &c : cases) {
     fare->setText(QString::fromUtf8(c.typed));
     const RouteFormSheet::Body b = sheet->body();
     ASSERT_TRUE(b.json) << c.typed;
     EXPECT_EQ((*b.json)["fare"], c.sent) << c.typed;
   }
+  // fares are whole rupees: paise are refused, never read as 120050
+  fare->setText(u"1200.50"_s);
+  EXPECT_EQ(sheet->body().problem, u"Monthly Fare must be in whole rupees, without paise."_s);
+  fare->setText(u"950"_s);
   const Json body = *sheet->body().json;
   ASSERT_EQ(body["stops"].size(), 4u);
   EXPECT_EQ(body["stops"][0], stop("Gate"));
@@ -117,14 +121,25 @@ TEST_F(RouteManagement, AFareThatIsNoNumberIsRefusedAndNothingIsSent) {
   }
   EXPECT_EQ(sw.fake->count("POST", u"/api/erp/transport/routes"_s), 0);
 
-  sheet->findChild<QLineEdit *>(u"routeFare"_s)->setText(u"1,500.75"_s);
+  sheet->findChild<QLineEdit *>(u"routeFare"_s)->setText(u"1,500"_s);
   sw.fake->reply("POST", u"/api/erp/transport/routes"_s, 201, Json{{"id", "r9"}});
   test::run(sheet->submitForm());
   EXPECT_EQ(sheet->result(), QDialog::Accepted);
   const Json sent = lastBody(*sw.fake);
-  EXPECT_EQ(sent["fare"], 1500.75);
+  EXPECT_EQ(sent["fare"], 1500);
   EXPECT_EQ(sent["driver_phone"], "98450 12345");
   EXPECT_EQ(sent["stops"], Json::array({stop("Gate"), stop("School")}));
+}
+
+// Adding a stop to a route whose stored fare has paise sends the fare back as stored.
+TEST_F(RouteManagement, AnUntouchedFareIsSentAsStored) {
+  Json route = fourStops();
+  route["fare"] = 1200.5;
+  auto *sheet = new RouteFormSheet(route, {u"KA-01"_s}, {u"Ravi"_s, u"Suresh"_s}, drivers(), &sw.window);
+  EXPECT_EQ(sheet->findChild<QLineEdit *>(u"routeFare"_s)->text(), u"1200"_s);
+  sheet->findChild<QLineEdit *>(u"routeTo"_s)->setText(u"New School Gate"_s);
+  EXPECT_EQ((*sheet->body().json)["fare"], 1200.5);
+  delete sheet;
 }
 
 TEST_F(RouteManagement, ListCountsMatchesAndHintsWhenDriversAreMissing) {

@@ -40,9 +40,10 @@ TEST_F(TransportSetup, VehicleSheetReadsTheCapacityAsANumberAndKeepsStoredKeys) 
                {" 52 ", 52, nullptr},
                {"", std::nullopt, "Enter a valid capacity."},
                {"0", std::nullopt, "Enter a valid capacity."},
-               {"4.5", std::nullopt, "Capacity must be a whole number"},
-               {"40 seats", std::nullopt, "Capacity must be a number"},
-               {"9000", std::nullopt, "Capacity cannot exceed"}};
+               {"40 seats", 40, nullptr},
+               {"4.5", std::nullopt, "Enter a valid capacity."},
+               {"seats", std::nullopt, "Enter a valid capacity."},
+               {"9000", std::nullopt, "Enter a valid capacity."}};
   for (const Case &c : cases) {
     edit(sheet, "vehicleSeats")->setText(QString::fromLatin1(c.typed));
     const VehicleFormSheet::Body b = sheet->body();
@@ -51,7 +52,7 @@ TEST_F(TransportSetup, VehicleSheetReadsTheCapacityAsANumberAndKeepsStoredKeys) 
       EXPECT_EQ((*b.data)["seats"], *c.seats) << c.typed;
     } else {
       ASSERT_TRUE(b.problem) << c.typed;
-      EXPECT_TRUE(b.problem->startsWith(QString::fromLatin1(c.problem))) << c.typed << " → " << b.problem->toStdString();
+      EXPECT_EQ(*b.problem, QString::fromLatin1(c.problem)) << c.typed;
     }
   }
   edit(sheet, "vehicleSeats")->setText(u"40"_s);
@@ -82,12 +83,12 @@ TEST_F(TransportSetup, RouteSheetOffersTheBusesAndReadsTheFeeAsRupees) {
     Json fare;
     const char *problem;
   } cases[] = {{"₹1,200", 1200, nullptr},
-               {"1200.50", 1200.5, nullptr},
-               {"4.5", 4.5, nullptr},
+               {"1200.00", 1200, nullptr},
+               {"1200.50", nullptr, "Fee / Month must be in whole rupees, without paise."},
+               {"1.255", nullptr, "Fee / Month must be in whole rupees, without paise."},
                {"", nullptr, "Enter a valid monthly fee."},
                {"0", nullptr, "Enter a valid monthly fee."},
-               {"12abc", nullptr, "Fee / Month must be a number"},
-               {"1.255", nullptr, "Fee / Month can have at most two decimals"}};
+               {"abc", nullptr, "Enter a valid monthly fee."}};
   for (const Case &c : cases) {
     edit(none, "setupRouteFee")->setText(QString::fromUtf8(c.typed));
     const SetupRouteSheet::Body b = none->body();
@@ -121,6 +122,16 @@ TEST_F(TransportSetup, RouteSheetOffersTheBusesAndReadsTheFeeAsRupees) {
   sheet->open();
   test::run(sheet->submitForm());
   EXPECT_EQ(lastBody(*sw.fake, "PATCH"), (Json{{"name", "North"}, {"fare", 750}, {"vehicle_no", "KA-GONE"}, {"is_active", false}}));
+
+  // a stored fare with paise opens as its rupees and is sent back as stored while untouched
+  Json paise = route;
+  paise["fare"] = 1200.5;
+  auto *kept = new SetupRouteSheet(paise, {}, &sw.window);
+  EXPECT_EQ(edit(kept, "setupRouteFee")->text(), u"1200");
+  EXPECT_EQ((*kept->body().json)["fare"], 1200.5);
+  edit(kept, "setupRouteFee")->setText(u"1300"_s);
+  EXPECT_EQ((*kept->body().json)["fare"], 1300);
+  delete kept;
 }
 
 TEST_F(TransportSetup, PageListsRowsAndSendsTheToggleAndRemovals) {

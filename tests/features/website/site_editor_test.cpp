@@ -63,11 +63,12 @@ TEST_F(Editor, ThePanelFollowsTheAssistantAndAChangedPageIsOpenedAgain) {
   ASSERT_TRUE(e2e::waitUntil([&] { return screen->agent()->ready(); }));
   reads = int(sent("GET", kPages).size());
   EXPECT_TRUE(screen->input()->isEnabled());
-  // the stream ended after its events: the panel says it is reconnecting, and the field stays open
+  // the stream ended after its events: the panel says it is reconnecting, and the field stays
+  // open; no build was started, so none is said to be running
   ASSERT_TRUE(e2e::waitUntil([&] { return screen->agent()->reconnecting(); }));
-  EXPECT_EQ(screen->findChild<QLabel *>(u"assistantStatus"_s)->text(), u"Reconnecting — the build is still running"_s);
-  EXPECT_TRUE(shown(screen).contains(
-      u"Lost the connection to the assistant. It is still working on the server — reconnecting."_s));
+  EXPECT_EQ(screen->findChild<QLabel *>(u"assistantStatus"_s)->text(), u"Reconnecting…"_s);
+  EXPECT_TRUE(shown(screen).contains(u"Lost the connection to the assistant — reconnecting."_s));
+  EXPECT_FALSE(shown(screen).contains(u"still working on the server"_s));
   EXPECT_TRUE(screen->input()->isEnabled());
   // the assistant changed "about": the preview opens it afresh and the pages are read again
   ASSERT_TRUE(e2e::waitUntil([&] { return screen->path() == u"about"; }));
@@ -81,6 +82,11 @@ TEST_F(Editor, ThePanelFollowsTheAssistantAndAChangedPageIsOpenedAgain) {
   screen->agent()->handle(u"import_started"_s, Json::object());
   EXPECT_FALSE(screen->findChild<QPushButton *>(u"publishSite"_s)->isEnabled());
   EXPECT_TRUE(shown(screen).contains(u"Building your website… Reading your answers"_s));
+  // now a drop of the stream is said to leave the build running
+  ASSERT_TRUE(e2e::waitUntil([&] { return screen->agent()->reconnecting(); }));
+  EXPECT_EQ(screen->findChild<QLabel *>(u"assistantStatus"_s)->text(), u"Reconnecting — the build is still running"_s);
+  EXPECT_TRUE(shown(screen).contains(
+      u"Lost the connection to the assistant. It is still working on the server — reconnecting."_s));
   screen->agent()->handle(u"import_done"_s, Json{{"ok", true}});
   EXPECT_TRUE(screen->findChild<QPushButton *>(u"publishSite"_s)->isEnabled());
   EXPECT_TRUE(shown(screen).contains(u"Your website is built"_s));

@@ -274,5 +274,26 @@ TEST_F(Website, AFrameReportsThePreviewPageAndWithoutAnAddressLoadsNothing) {
   EXPECT_TRUE(empty.loading());
 }
 
+TEST_F(Website, APreviewThatCannotBeHadShowsTheAppsFailureUntilRetryBringsItBack) {
+  const QUrl address(AppConfig::apiBase() + u"/app/site-preview/?preview=t"_s);
+  SiteFrame frame({.address = address.toString()});
+  frame.resize(640, 480);
+  frame.show();
+  FakeWebPage *page = fakes.webView->last;
+  page->unreachable.insert(address);
+  page->navigate(address);
+  EXPECT_TRUE(frame.failed());
+  EXPECT_FALSE(page->view->isVisibleTo(&frame));
+  EXPECT_TRUE(frame.findChild<QWidget *>(u"loadFailure"_s)->isVisibleTo(&frame));
+
+  page->unreachable.clear();
+  const qsizetype loads = page->loads.size();
+  frame.findChild<QPushButton *>(u"retry"_s)->click();
+  EXPECT_FALSE(frame.failed());
+  ASSERT_EQ(page->loads.size(), loads + 1);
+  EXPECT_EQ(page->loads.last(), address);
+  EXPECT_TRUE(page->view->isVisibleTo(&frame));
+}
+
 } // namespace
 } // namespace kavrel::website

@@ -1,0 +1,227 @@
+#include "features/admissions/ar_common.h"
+
+#include "core/finance/money_text.h"
+#include "core/net/api_client.h"
+#include "core/net/api_error.h"
+#include "core/values/clock.h"
+#include "core/values/json.h"
+#include "core/values/month_names.h"
+
+#include <QDate>
+#include <cmath>
+#include "features/common/date_pick.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/common/screen_kit.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kavrel::admissions_records {
+
+QString money(double amount) { return inrPaise(amount); }
+
+QString count(double n) {
+  if (!std::isfinite(n) || std::fabs(n) >= kMaxRupees) return QString::number(n);
+  const qint64 thousandths = qint64(std::llround(std::fabs(n) * 1000));
+  QString out = (n < 0 && thousandths != 0 ? u"-"_s : QString()) + indianGrouped(QString::number(thousandths / 1000));
+  if (const qint64 frac = thousandths % 1000; frac != 0) {
+    QString digits = QStringLiteral("%1").arg(frac, 3, 10, QLatin1Char('0'));
+    while (digits.endsWith(u'0')) digits.chop(1);
+    out += u'.' + digits;
+  }
+  return out;
+}
+
+QString monthShort(const QString &key) { return monthYear(key); }
+QString monthLong(const QString &key) { return longMonthYear(key); }
+
+QString todayYmd() { return ymdOf(Clock::now()); }
+
+QString fyStartYmd() {
+  const QDate today = Clock::now().date();
+  return QString::number(today.month() <= 3 ? today.year() - 1 : today.year()) + u"-04-01"_s;
+}
+
+QString ymdOf(const QDateTime &when) { return isoDate(when.date()); }
+
+double asNum(const Json &value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_null()) return 0;
+  return readNumber(textOf(value)).value_or(0);
+}
+
+QString fmtDay(const Json &value) { return dayText(value.is_null() ? QString() : textOf(value)); }
+
+} // namespace kavrel::admissions_records
+
+// ---- display parts -----------------------------------------------------------------------------
+
+namespace kavrel::admissions_records {
+
+QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence) {
+  Json reply;
+  try {
+    reply = co_await client.get(path);
+  } catch (const ApiError &) {
+    throw;
+  } catch (const std::exception &) {
+    throw std::runtime_error(sentence.toStdString());
+  }
+  if (!reply.is_object()) throw std::runtime_error(sentence.toStdString());
+  co_return reply;
+}
+
+DateBox::DateBox(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
+  auto *col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(3);
+  col->addWidget(plainLine(args_.label, this, Kv::secondary, 12, 600));
+  auto *row = new QHBoxLayout;
+  row->setSpacing(4);
+  col->addLayout(row);
+  field_ = new QPushButton(this);
+  field_->setObjectName(u"dateBox"_s);
+  field_->setProperty("kind", u"outlined"_s);
+  field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  field_->setMinimumWidth(0);
+  const bool empty = args_.value.isEmpty();
+  const QString shown = empty ? u"Not set"_s : fmtDay(Json(args_.value.toStdString()));
+  field_->setText(shown);
+  if (empty) field_->setStyleSheet(u"color:#6B7690;"_s);
+  field_->setAccessibleName(args_.label + u", "_s + shown);
+  // a narrow period bar still holds "30 Dec 2026" with its icon
+  field_->setFont(kvFont(13, 600));
+  field_->setIconSize(QSize(14, 14));
+  field_->setStyleSheet(field_->styleSheet() + u"padding-left:4px; padding-right:4px;"_s);
+  row->addWidget(field_, 1);
+  clear_ = new QToolButton(this);
+  clear_->setObjectName(u"dateClear"_s);
+  clear_->setIcon(kvIcon(KvIcon::close, Kv::secondary, 18));
+  clear_->setToolTip(u"Clear"_s);
+  clear_->setAccessibleName(u"Clear "_s + args_.label);
+  clear_->setAutoRaise(true);
+  row->addWidget(clear_);
+  const bool clearShown = args_.clearable && !empty;
+  clear_->setVisible(clearShown);
+  if (!clearShown) field_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::secondary)));
+  QPointer<DateBox> self(this);
+  connect(field_, &QPushButton::clicked, this, [self] {
+    if (self) self->pick();
+  });
+  connect(clear_, &QToolButton::clicked, this, [self] {
+    if (self && self->args_.changed) self->args_.changed(QString());
+  });
+}
+
+QDate DateBox::initialDate() const {
+  const QDate first = args_.earliest.value_or(QDate(2000, 1, 1));
+  const QDate last = args_.latest.value_or(QDate(2100, 1, 1));
+  QDate d = parseIsoDate(args_.value).value_or(Clock::today());
+  if (d < first) d = first;
+  if (d > last) d = last;
+  return d;
+}
+
+QCoro::Task<void> DateBox::pick() {
+  const DatePickArgs a = dateArgs(initialDate(), args_.earliest.value_or(QDate(2000, 1, 1)),
+                                  args_.latest.value_or(QDate(2100, 1, 1)), args_.label);
+  QPointer<DateBox> self(this);
+  const std::optional<QDate> picked = co_await pickDate(this, a);
+  if (!self || !picked) co_return;
+  if (args_.changed) args_.changed(isoDate(*picked));
+}
+
+KvCardLite::KvCardLite(QWidget *parent) : QFrame(parent) {
+  setObjectName(u"cardLite"_s);
+  setStyleSheet(u"#cardLite{background:#FFFFFF; border:1px solid #E3E8F2; border-radius:14px;}"_s);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(12, 12, 12, 12);
+  column_->setSpacing(10);
+}
+
+PeriodBar::PeriodBar(Args args, QWidget *parent) : QFrame(parent) {
+  auto *card = new KvCardLite(this);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 12);
+  outer->addWidget(card);
+  auto *dates = new QHBoxLayout;
+  // at a phone's width the two days share what the page's scroll bar leaves
+  dates->setSpacing(6);
+  from_ = new DateBox({.label = args.fromLabel, .value = args.from, .changed = args.fromChanged}, card);
+  to_ = new DateBox({.label = u"To"_s, .value = args.to, .changed = args.toChanged}, card);
+  from_->setObjectName(u"periodFrom"_s);
+  to_->setObjectName(u"periodTo"_s);
+  dates->addWidget(from_, 1);
+  dates->addWidget(to_, 1);
+  card->column()->addLayout(dates);
+  if (args.extra) card->column()->addWidget(args.extra);
+  show_ = new QPushButton(u"Show"_s, card);
+  show_->setObjectName(u"periodShow"_s);
+  show_->setProperty("kind", u"filled"_s);
+  show_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(show_, &QPushButton::clicked, this, [run = args.show] {
+    if (run) run();
+  });
+  card->column()->addWidget(show_);
+}
+
+QWidget *infoLine(const QString &text, QWidget *parent) {
+  auto *w = new QWidget(parent);
+  auto *row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 4, 0, 4);
+  row->setSpacing(6);
+  auto *icon = new QLabel(w);
+  icon->setPixmap(kvKeyPixmap(u"info"_s, kvColor(Kv::muted), 16, w->devicePixelRatioF()));
+  icon->setFixedSize(16, 16);
+  row->addWidget(icon, 0, Qt::AlignTop);
+  QLabel *line = plainLine(text, w, Kv::muted, 12);
+  line->setObjectName(u"infoLine"_s);
+  row->addWidget(line, 1);
+  return w;
+}
+
+QLabel *statusBanner(const QString &text, bool ok, QWidget *parent) {
+  QLabel *l = plainLine(text, parent, ok ? Argb(0xFF047857) : Argb(0xFFE11D48), 13, 600);
+  l->setObjectName(ok ? u"bannerOk"_s : u"bannerProblem"_s);
+  l->setStyleSheet(ok ? u"background:#ECFDF5; padding:10px; border-radius:10px;"_s
+                      : u"background:#FFF1F2; padding:10px; border-radius:10px;"_s);
+  return l;
+}
+
+ShareBar::ShareBar(double value, double largest, std::optional<double> part, std::optional<QColor> colour, QWidget *parent)
+    : QWidget(parent), value_(value), largest_(largest), part_(part), colour_(colour.value_or(QColor(0x7D, 0xD3, 0xFC))) {
+  setFixedHeight(8);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+std::pair<double, double> ShareBar::fractions() const {
+  const double first = largest_ > 0 && std::isfinite(value_ / largest_) ? std::clamp(value_ / largest_, 0.0, 1.0) : 0;
+  const double second = part_ && value_ > 0 && std::isfinite(*part_ / value_) ? std::clamp(*part_ / value_, 0.0, 1.0) : 0;
+  return {first, second};
+}
+
+void ShareBar::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const QRectF track(0, 0, width(), height());
+  p.setBrush(QColor(0xE6, 0xEC, 0xF5));
+  p.drawRoundedRect(track, 4, 4);
+  const auto [first, second] = fractions();
+  if (first <= 0) return;
+  const QRectF fill(0, 0, width() * first, height());
+  p.setBrush(colour_);
+  p.drawRoundedRect(fill, 4, 4);
+  if (second > 0) {
+    p.setBrush(QColor(0x16, 0xA3, 0x4A));
+    p.drawRoundedRect(QRectF(0, 0, fill.width() * second, height()), 4, 4);
+  }
+}
+
+} // namespace kavrel::admissions_records

@@ -1,0 +1,233 @@
+#pragma once
+// What every college screen is built from: lenient readers of the server's loosely typed rows,
+// their texts (days, money, grade points), the small controls (pill, toggle, attendance badge,
+// date box) and the batch-and-semester picker. Nothing here keeps state but the picker.
+#include "core/values/json.h"
+#include "core/values/kv.h"
+#include "core/values/kv_rules.h"
+#include "features/common/loading_screen.h"
+#include "features/common/save_failure.h"
+
+#include <QDate>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QDialog;
+class QLabel;
+class QHBoxLayout;
+class QPushButton;
+
+class QVBoxLayout;
+
+namespace kavrel {
+class ApiClient;
+class KvPicker;
+} // namespace kavrel
+
+namespace kavrel::college_core {
+
+// --- values: never fail on a missing key or a value of the wrong kind
+const Json &at(const Json &row, const char *key);
+Json mapOf(const Json &v);
+std::vector<Json> rowsOf(const Json &v);
+double numOf(const Json &v);
+qint64 intOf(const Json &v);
+QString str(const Json &v);
+// "—" for null; whole numbers without a point (15.0 → "15"), others shortest (82.5).
+QString plain(const Json &v);
+QString money(const Json &v);
+// "—" for null; else two decimals (8 → "8.00").
+QString gpa(const Json &v);
+// "5 Mar 2024" for an ISO day or date-time (a moment with a zone on its UTC day); "—" otherwise.
+QString fmtDay(const Json &v);
+QString isoDay(const QDate &d);
+QString regNo(const Json &student);
+// A number for a CSV cell: "" when missing, else plain's form of it.
+QString bareNumber(const Json &v);
+
+// A read that only fills choices: any failure gives nothing.
+QCoro::Task<std::optional<Json>> readChoices(ApiClient &api, QString path);
+// A read whose failure is the screen's: an ApiError as it is, anything else as `fallback`.
+QCoro::Task<Json> readOr(ApiClient &api, QString path, QString fallback);
+
+// A read that is awaited later, beside others sent with it: it never throws.
+struct ReadOutcome {
+  Json value;
+  std::exception_ptr failure;
+};
+QCoro::Task<ReadOutcome> attempt(ApiClient &api, QString path);
+// The outcome's value, or its failure thrown as an ApiError (`fallback` for any other failure).
+Json valueOr(const ReadOutcome &outcome, const QString &fallback);
+
+// --- controls
+QLabel *lede(const QString &text, QWidget *parent = nullptr);
+QLabel *formError(QWidget *parent = nullptr);
+void setFormError(QLabel *line, const QString &text);
+// Two lines: the name in bold, under it the registration number and `extra` joined by " · ".
+QWidget *studentHead(const Json &student, const QString &extra = {}, QWidget *parent = nullptr);
+
+class Pill : public QWidget {
+  Q_OBJECT
+public:
+  Pill(const QString &label, Argb text, Argb fill, QWidget *parent = nullptr);
+  QString label() const { return label_; }
+  Argb textColor() const { return text_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  QString label_;
+  Argb text_, fill_;
+};
+
+// A square mark button: filled with its colour when selected.
+class Toggle : public QToolButton {
+  Q_OBJECT
+public:
+  Toggle(const QString &label, Argb color, const QString &tooltip, QWidget *parent = nullptr);
+  void setSelected(bool on);
+  bool selected() const { return selected_; }
+
+private:
+  void restyle();
+  Argb color_;
+  bool selected_ = false;
+};
+
+struct StatusLook {
+  QString label;
+  Argb text, fill;
+};
+StatusLook attendanceStatus(const QString &status);
+// The attendance summary's pill; a grey dash without one.
+QWidget *attendanceBadge(const Json &summary, bool compact, QWidget *parent = nullptr);
+QString attendanceBadgeText(const Json &summary, bool compact);
+
+// A labelled day field: shows the day or "Not set" and opens the date picker.
+class DateBox : public QWidget {
+  Q_OBJECT
+public:
+  DateBox(const QString &label, QString value, std::function<void(QString)> changed,
+          std::optional<QDate> latest = std::nullopt, bool clearable = false, QWidget *parent = nullptr);
+  void setValue(const QString &value);
+  QString value() const { return value_; }
+  QPushButton *field() const { return field_; }
+  QCoro::Task<void> pick();
+
+private:
+  void redraw();
+  QString label_;
+  QString value_;
+  std::function<void(QString)> changed_;
+  std::optional<QDate> latest_;
+  bool clearable_;
+  QPushButton *field_;
+  QToolButton *clear_;
+};
+
+// The batch and semester choices: one per batch ("name · programme"), and semesters 1 to
+// `count` (held within 0..40), the last marked " (current)".
+std::vector<Choice> batchChoices(const std::vector<Json> &batches);
+std::vector<Choice> semesterChoices(qint64 count);
+
+// The batch and semester drop-downs. It reads the batches once when first shown, then chooses
+// the first batch at its current semester; later semesters than the current one are never
+// offered. `changed` hears (batch id, semester or none, the batch row or null).
+class BatchSemesterPicker : public QWidget {
+  Q_OBJECT
+public:
+  using Changed = std::function<void(QString, std::optional<int>, Json)>;
+  explicit BatchSemesterPicker(Changed changed, QWidget *parent = nullptr);
+  void chooseBatch(const QString &id);
+  void chooseSemester(std::optional<int> semester);
+  // What a batch read gave (the reply, or nothing after a failure).
+  void takeBatches(const std::optional<Json> &reply);
+  QString batchId() const { return batchId_; }
+  std::optional<int> semester() const { return semester_; }
+  bool loading() const { return loading_; }
+  KvPicker *batchPicker() const { return batch_; }
+  KvPicker *semesterPicker() const { return sem_; }
+  // Resolves once the batches have been read (at once when they have).
+  QCoro::Task<void> batchesRead();
+  // For a screen's load: waits for the batches; false when the picker went away meanwhile.
+  static QCoro::Task<bool> settledFor(BatchSemesterPicker *picker);
+
+Q_SIGNALS:
+  void settled();
+
+protected:
+  void showEvent(QShowEvent *e) override;
+
+private:
+  QCoro::Task<void> load();
+  void redraw();
+  Json chosenRow() const;
+  Changed changed_;
+  std::vector<Json> batches_;
+  bool loading_ = true;
+  bool started_ = false;
+  QString batchId_;
+  std::optional<int> semester_;
+  QVBoxLayout *box_;
+  KvPicker *batch_ = nullptr;
+  KvPicker *sem_ = nullptr;
+};
+
+// The frame of the college screens on the shared load screen: the app bar with its actions and
+// Refresh, a band of choices that stays in every state, the scrolling content and a bottom bar.
+class CollegeScreen : public LoadingScreen {
+  Q_OBJECT
+public:
+  explicit CollegeScreen(const QString &title, QWidget *parent = nullptr);
+
+protected:
+  // An ApiError's message, else the screen's own sentence (fetch throws it as an ApiError).
+  QString failureText(const QString &message) const override { return message; }
+  void addAction(QWidget *action);
+  QVBoxLayout *choices() const { return choices_; }
+  QVBoxLayout *body() const { return body_; }
+  QHBoxLayout *bottom() const { return bottom_; }
+  ApiClient *client() const;
+  // The client a load reads through: past the cache when the user asked for the reload.
+  ApiClient *reader();
+  // One write the user started, through the screen's write keys (a press retried after a lost
+  // reply is stored once): its reply, or nothing after a failure, which a snack bar has told
+  // (`fallback` for a failure that is no ApiError) or when the screen has closed.
+  QCoro::Task<std::optional<Json>> sendWrite(QByteArray method, QString path, Json body, QString fallback);
+  // For fetch(): waits for the picker's batches; false when the picker went away or a newer load
+  // began meanwhile (the picker's first choice starts one), so the older load sends nothing.
+  // A fetch that awaits something first passes the loadIsCurrent() it took at its start.
+  QCoro::Task<bool> batchesSettled(BatchSemesterPicker *picker, std::function<bool()> current = {});
+  // The batch and semester picker in a card of the choices band, reporting to `changed`.
+  BatchSemesterPicker *addPickerCard(BatchSemesterPicker::Changed changed, QVBoxLayout **below = nullptr);
+  // A sheet over the screen: when it closes with a sentence, the sentence shows in a snack bar
+  // and the screen loads again.
+  QCoro::Task<void> runSheet(QDialog *sheet);
+  // An app-bar button with a table icon that runs `run`; hidden until the screen shows it.
+  QToolButton *addExportAction(const QString &name, const QString &tooltip, std::function<void()> run);
+
+private:
+  QHBoxLayout *actions_;
+  QVBoxLayout *choices_;
+  QVBoxLayout *body_;
+  QHBoxLayout *bottom_;
+};
+
+// The courses of a programme's semester, for a picker: nothing after a failed read.
+QCoro::Task<std::vector<Json>> semesterCourses(ApiClient &api, QString programmeId, int semester);
+// The "Course" picker over course rows (code and title), with `chosen` selected.
+KvPicker *coursePicker(const std::vector<Json> &courses, const QString &chosen, std::function<void(QString)> picked);
+
+// A card around a column; the column is given back through `into`.
+QWidget *card(const QString &title, QVBoxLayout **into, QWidget *parent = nullptr);
+QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent = nullptr);
+
+} // namespace kavrel::college_core

@@ -1,0 +1,116 @@
+#include "features/common/length_limit.h"
+
+#include "core/values/kv.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+namespace kavrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char *const kLimit = "kavrelLengthLimit";
+const char *const kLabel = "kavrelLengthLabel";
+
+QString textOf(const QWidget *field) {
+  if (auto *line = qobject_cast<const QLineEdit *>(field)) return line->text();
+  if (auto *plain = qobject_cast<const QPlainTextEdit *>(field)) return plain->toPlainText();
+  return {};
+}
+
+// The red "125/120" at the field's right edge, shown only while the text is past the limit.
+class OverBadge : public QLabel {
+public:
+  OverBadge(QWidget *field, QWidget *host) : QLabel(host), field_(field) {
+    setObjectName(u"lengthOver"_s);
+    setTextFormat(Qt::PlainText);
+    setFont(kvFont(11.5, 700));
+    setTextColor(this, Kv::danger);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    host->installEventFilter(this);
+  }
+  void update() {
+    const int max = field_->property(kLimit).toInt();
+    const qsizetype n = textOf(field_).size();
+    const std::optional<QString> problem = lengthProblem(field_);
+    field_->setToolTip(problem ? plainToolTip(*problem) : QString());
+    field_->setAccessibleDescription(problem.value_or(QString()));
+    field_->setProperty("invalid", bool(problem));
+    if (auto *line = qobject_cast<QLineEdit *>(field_)) line->setTextMargins(0, 0, problem ? width() + 8 : 0, 0);
+    setText(QString::number(n) + u'/' + QString::number(max));
+    adjustSize();
+    place();
+    setVisible(bool(problem));
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    if (watched == parent() && e->type() == QEvent::Resize) place();
+    return QLabel::eventFilter(watched, e);
+  }
+
+private:
+  void place() {
+    auto *host = parentWidget();
+    move(host->width() - width() - 10, (host->height() - height()) / 2);
+    if (qobject_cast<QPlainTextEdit *>(field_)) move(host->width() - width() - 10, host->height() - height() - 6);
+  }
+  QPointer<QWidget> field_;
+};
+
+void attach(QWidget *field, int max, const QString &label, QWidget *host) {
+  field->setProperty(kLimit, max);
+  field->setProperty(kLabel, label);
+  auto *badge = new OverBadge(field, host);
+  auto refresh = [badge] { badge->update(); };
+  if (auto *line = qobject_cast<QLineEdit *>(field)) QObject::connect(line, &QLineEdit::textChanged, badge, refresh);
+  if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+    QObject::connect(plain, &QPlainTextEdit::textChanged, badge, refresh);
+  badge->update();
+}
+
+} // namespace
+
+void limitLength(QLineEdit *field, int max, const QString &label) {
+  // the field's own cap drops keys and cuts pastes without a word: never set
+  field->setMaxLength(32767);
+  attach(field, max, label, field);
+}
+
+void limitLength(QPlainTextEdit *field, int max, const QString &label) { attach(field, max, label, field->viewport()); }
+
+int lengthLimit(const QWidget *field) { return field ? field->property(kLimit).toInt() : 0; }
+
+std::optional<QString> lengthProblem(const QWidget *field) {
+  if (!field) return std::nullopt;
+  const int max = field->property(kLimit).toInt();
+  if (max <= 0) return std::nullopt;
+  const qsizetype n = textOf(field).size();
+  if (n <= max) return std::nullopt;
+  QString label = field->property(kLabel).toString();
+  // a field under a caption is named by it
+  if (label.isEmpty())
+    if (auto *caption = qobject_cast<const FieldLabel *>(field->parentWidget())) label = caption->caption();
+  if (label.isEmpty()) label = field->accessibleName();
+  return (label.isEmpty() ? u"This field"_s : label) + u" can be at most "_s + QString::number(max) +
+         u" characters ("_s + QString::number(n) + u" typed)"_s;
+}
+
+std::optional<QString> firstLengthProblem(const QWidget *form) {
+  if (!form) return std::nullopt;
+  for (const QWidget *w : form->findChildren<QWidget *>())
+    if (w->property(kLimit).isValid())
+      if (auto problem = lengthProblem(w)) return problem;
+  return std::nullopt;
+}
+
+} // namespace kavrel

@@ -1,0 +1,28 @@
+#pragma once
+// A text field whose record keeps at most so many characters. The field never cuts what is
+// typed or pasted: past the limit it keeps the text whole, shows how far over it is in red at
+// its edge, and says the sentence in its tooltip and to screen readers; a form asks
+// `lengthProblem` before it sends and refuses with that sentence.
+#include <QString>
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace kavrel {
+
+// `label` opens the sentence ("Name can be at most 120 characters"); without one the sentence
+// reads "This field can be at most …".
+void limitLength(QLineEdit *field, int max, const QString &label = {});
+void limitLength(QPlainTextEdit *field, int max, const QString &label = {});
+
+// The field's limit, 0 for none.
+int lengthLimit(const QWidget *field);
+// The sentence when the field holds more than its limit, else nothing (also for a field
+// without a limit).
+std::optional<QString> lengthProblem(const QWidget *field);
+// The first such sentence among `form`'s fields, in the order they were made.
+std::optional<QString> firstLengthProblem(const QWidget *form);
+
+} // namespace kavrel

@@ -1,0 +1,299 @@
+#include "features/payroll/payroll_hr_common.h"
+
+#include "core/api/erp_api.h"
+#include "core/net/api_error.h"
+#include "core/values/clock.h"
+#include "core/values/month_names.h"
+#include "core/values/plain_number.h"
+#include "core/values/platform_format.h"
+#include "features/common/date_pick.h"
+#include "features/common/field_parts.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
+#include "features/common/kv_theme.h"
+#include "features/common/screen_kit.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace kavrel::payroll_hr {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr double kLargest = 1e15;
+} // namespace
+
+std::optional<double> numberOfText(const QString &raw) {
+  QString t = raw.trimmed();
+  // "35,000" and "1,23,456" are how amounts are written here; read them rather than as 0
+  static const QRegularExpression grouped(uR"(^[+-]?\d{1,3}(,\d{2,3})+(\.\d+)?$)"_s);
+  if (t.contains(u',') && grouped.match(t).hasMatch()) t.remove(u','); // most amounts have no comma: skip the match
+  const std::optional<double> v = readNumber(t);
+  if (!v || std::fabs(*v) > kLargest) return std::nullopt;
+  return v;
+}
+
+namespace {
+// The grouped rule of numberOfText on a reply's own bytes: [+-]? d{1,3} (,d{2,3})+ (.d+)?, in
+// ASCII digits only; the number without its commas goes to `out`. Anything else (spaces, other
+// characters) is left to numberOfText.
+bool groupedBytes(std::string_view t, std::string &out) {
+  size_t i = 0;
+  const size_t n = t.size();
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - from;
+  };
+  out.clear();
+  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t run = digits();
+  if (run < 1 || run > 3) return false;
+  out.append(t.substr(0, i));
+  int groups = 0;
+  while (i < n && t[i] == ',') {
+    const size_t from = ++i;
+    run = digits();
+    if (run < 2 || run > 3) return false;
+    out.append(t.substr(from, run));
+    ++groups;
+  }
+  if (groups == 0) return false;
+  if (i < n && t[i] == '.') {
+    const size_t from = i++;
+    if (digits() == 0) return false;
+    out.append(t.substr(from));
+  }
+  return i == n;
+}
+} // namespace
+
+double toNum(const Json &v) {
+  if (v.is_number()) {
+    const std::optional<double> n = readNumber(v);
+    return n && std::fabs(*n) <= kLargest ? *n : 0;
+  }
+  if (v.is_string()) {
+    const std::string &text = v.get_ref<const std::string &>();
+    if (const std::optional<double> n = readPlainNumber(text)) return std::fabs(*n) <= kLargest ? *n : 0;
+    // "35,000.00" as registers send it, without the text and pattern numberOfText goes through
+    thread_local std::string plain;
+    if (groupedBytes(text, plain))
+      if (const std::optional<double> n = readPlainNumber(plain)) return std::fabs(*n) <= kLargest ? *n : 0;
+    return numberOfText(QString::fromStdString(text)).value_or(0);
+  }
+  return 0;
+}
+
+QString numText(const Json &v) {
+  if (v.is_null()) return {};
+  if (v.is_string() && v.get_ref<const std::string &>().empty()) return {};
+  return numText(toNum(v));
+}
+
+QString numText(double n) {
+  if (!std::isfinite(n) || std::fabs(n) > kLargest) n = 0; // as toNum reads it
+  if (n == std::floor(n)) return QString::number(qint64(n));
+  // Rupees and paise are written by hand: for these, with far more precision than two places
+  // need, the digits to the paisa are the shortest that read back, as QString::number gives them.
+  if (std::fabs(n) < 1e9) {
+    const double cents = std::round(n * 100);
+    if (cents / 100 == n) {
+      qint64 c = qint64(std::fabs(cents));
+      char buf[24];
+      char *end = buf + sizeof buf, *at = end;
+      const int paise = int(c % 100);
+      c /= 100;
+      if (paise % 10) *--at = char('0' + paise % 10);
+      *--at = char('0' + paise / 10);
+      *--at = '.';
+      do {
+        *--at = char('0' + c % 10);
+        c /= 10;
+      } while (c);
+      if (n < 0) *--at = '-';
+      return QString::fromLatin1(at, end - at);
+    }
+  }
+  return QString::number(n, 'g', QLocale::FloatingPointShortest);
+}
+
+QString rupees(const Json &v) {
+  double r = std::round(toNum(v)); // halves away from zero
+  if (r == 0) r = 0;               // no "-₹0"
+  return platformInr(r);
+}
+
+QString isoDay(const QDate &d) { return isoDate(d); }
+
+std::optional<QDate> parseDay(const QString &text) {
+  const QDate day = utcDateOf(text);
+  return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+}
+
+QString fmtDay(const QString &text) {
+  const std::optional<QDate> d = parseDay(text);
+  return d ? dayMonthYear(*d, false) : u"—"_s;
+}
+
+QString monthLabel(const QString &month) { return monthYear(month); }
+
+QString stepMonth(const QString &month, int step, const QDate &today) {
+  QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
+  if (!first.isValid() || month.size() != 7) first = QDate(today.year(), today.month(), 1);
+  return isoMonth(first.addMonths(step));
+}
+
+void requireObject(const Json &reply) {
+  if (!reply.is_object()) throw UnexpectedReply();
+}
+
+QString errorText(std::exception_ptr error, const QString &fallback) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const UnexpectedReply &) {
+    return fallback;
+  } catch (const ApiError &e) {
+    return e.message;
+  } catch (const std::exception &e) {
+    const QString own = QString::fromUtf8(e.what());
+    return own.isEmpty() ? fallback : own;
+  } catch (...) {
+  }
+  return fallback;
+}
+
+MonthStepper::MonthStepper(QString month, std::function<void(QString)> changed, QWidget *parent)
+    : QWidget(parent), month_(std::move(month)), changed_(std::move(changed)) {
+  setObjectName(u"monthStepper"_s);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(6, 4, 6, 4);
+  auto *prev = iconButton(KvIcon::back, Kv::ink, u"Previous month"_s, this);
+  prev->setObjectName(u"previousMonth"_s);
+  auto *next = iconButton(KvIcon::forward, Kv::ink, u"Next month"_s, this);
+  next->setObjectName(u"nextMonth"_s);
+  label_ = plainLine(monthLabel(month_), this, Kv::ink, 15, 700);
+  label_->setObjectName(u"monthLabel"_s);
+  label_->setAlignment(Qt::AlignCenter);
+  row->addWidget(prev);
+  row->addWidget(label_, 1);
+  row->addWidget(next);
+  connect(prev, &QToolButton::clicked, this, [this] { step(-1); });
+  connect(next, &QToolButton::clicked, this, [this] { step(1); });
+}
+
+void MonthStepper::setMonth(const QString &month) {
+  month_ = month;
+  label_->setText(monthLabel(month_));
+}
+
+void MonthStepper::step(int by) {
+  const QString next = stepMonth(month_, by, QDate::currentDate());
+  setMonth(next);
+  if (changed_) changed_(next);
+}
+
+void MonthStepper::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Kv::white, Kv::rim);
+}
+
+Callout::Callout(QWidget *child, Argb text, Argb fill, QWidget *parent)
+    : QWidget(parent), text_(text), fill_(fill) {
+  auto *box = new QVBoxLayout(this);
+  box->setContentsMargins(14, 12, 14, 12);
+  child->setParent(this);
+  box->addWidget(child);
+  setContentsMargins(0, 0, 0, 12);
+}
+
+void Callout::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintRoundedBox(p, QRectF(rect()).adjusted(0, 0, 0, -12), 14, fill_, fill_);
+}
+
+QWidget *fact(const QString &label, const QString &value, Argb valueColor) {
+  auto *w = new QWidget;
+  auto *col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(2);
+  col->addWidget(plainLine(label, w, Kv::muted, 11, 400));
+  auto *v = plainLine(value, w, valueColor, 14, 700);
+  v->setObjectName(u"factValue"_s);
+  col->addWidget(v);
+  w->setAccessibleName(label + u": "_s + value);
+  return w;
+}
+
+QCoro::Task<std::vector<StaffRecord>> loadActiveStaff(ApiClient &client) {
+  ErpApi erp(client);
+  std::vector<StaffRecord> all = co_await erp.allStaff();
+  std::vector<StaffRecord> out;
+  for (StaffRecord &s : all)
+    if (s.status == u"active") out.push_back(std::move(s)); // "Active" is not the same word here
+  co_return out;
+}
+
+DateField::DateField(const QString &label, const QString &value, std::function<void(QString)> changed,
+                     std::optional<QDate> earliest, QWidget *parent)
+    : QWidget(parent), label_(label), changed_(std::move(changed)), earliest_(earliest) {
+  auto *col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  button_ = new QPushButton;
+  button_->setObjectName(u"payDateField"_s);
+  button_->setProperty("kind", u"outlined"_s);
+  button_->setIcon(kvKeyIcon(u"calendar"_s, QColor::fromRgba(Kv::brand)));
+  button_->setLayoutDirection(Qt::RightToLeft); // the calendar at the field's end
+  col->addWidget(new FieldLabel(label, button_));
+  QPointer<DateField> self(this);
+  connect(button_, &QPushButton::clicked, this, [self] {
+    if (self) self->pick();
+  });
+  setValue(value);
+}
+
+void DateField::setValue(const QString &value) {
+  value_ = value;
+  const bool set = !value.isEmpty();
+  button_->setText(set ? fmtDay(value) : u"Choose a date"_s);
+  button_->setStyleSheet(u"color: "_s + QColor::fromRgba(set ? Kv::ink : Kv::muted).name() + u";"_s);
+  button_->setAccessibleName(label_ + u": "_s + button_->text());
+}
+
+QCoro::Task<void> DateField::pick() {
+  QPointer<DateField> self(this);
+  const QDate first = earliest_.value_or(QDate(2000, 1, 1));
+  const QDate last(2100, 12, 31);
+  const QDate initial = std::clamp(parseDay(value_).value_or(Clock::today()), first, last);
+  DatePickArgs args = dateArgs(initial, first, last);
+  const std::optional<QDate> day = co_await pickDate(this, std::move(args));
+  if (!self || !day) co_return;
+  const QString iso = isoDay(*day);
+  self->setValue(iso);
+  if (self->changed_) self->changed_(iso);
+}
+
+QLabel *statusPill(const QString &text, Argb textColor, Argb fill) {
+  QLabel *pill = plainLine(text, nullptr, textColor, 11, 800);
+  pill->setObjectName(u"statusPill"_s);
+  pill->setStyleSheet(u"background: "_s + QColor::fromRgba(fill).name() + u"; border-radius: 10px; padding: 3px 9px;"_s);
+  pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  return pill;
+}
+
+} // namespace kavrel::payroll_hr

@@ -1,0 +1,127 @@
+#pragma once
+// What every payroll screen shares: money, day and month texts, the one-sentence error, and the
+// small controls (month stepper, call-out box, label-over-value fact). Nothing here keeps state.
+#include "core/values/json.h"
+#include "core/values/month_names.h"
+#include "core/values/kv.h"
+#include "core/values/models.h"
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace kavrel {
+class ApiClient;
+}
+
+namespace kavrel::payroll_hr {
+
+// A number or numeric text from a reply; anything else 0. Well-placed grouping commas are read
+// ("35,000", "1,23,456"); badly placed ones ("1,2") are not a number. Past ±1e15 counts as 0.
+double toNum(const Json &v);
+// The number of a text the way toNum reads it; nothing when it is no number.
+std::optional<double> numberOfText(const QString &text);
+// For an editable field or a CSV cell: "" for nothing or empty text, else toNum of it, whole
+// numbers without a point and others in their shortest decimal form.
+QString numText(const Json &v);
+// The same for a number already read (what toNum gives beyond its range counts as 0).
+QString numText(double v);
+// Whole rupees with Indian grouping, halves away from zero: 123456 → "₹1,23,456", −1500.5 → "-₹1,501".
+QString rupees(const Json &v);
+inline QString rupees(double v) { return rupees(Json(v)); }
+
+QString isoDay(const QDate &d);
+// An ISO day or date-time; a moment with a zone gives its UTC date.
+std::optional<QDate> parseDay(const QString &text);
+// "5 Apr 2025", or "—" when the text is no day.
+QString fmtDay(const QString &text);
+// "2025-04" → "Apr 2025"; any other text as it is.
+QString monthLabel(const QString &month);
+// The payroll month `step` months from `month`; from a malformed month, from this month.
+QString stepMonth(const QString &month, int step, const QDate &today);
+
+// A successful reply of the wrong shape (a list or a text where an object was due): the
+// user is shown the caller's fallback sentence for it, never wording meant for developers.
+struct UnexpectedReply : std::exception {
+  const char *what() const noexcept override { return ""; }
+};
+// Throws UnexpectedReply unless the reply is an object.
+void requireObject(const Json &reply);
+
+// One sentence for the user: an ApiError's message (even when empty), else the error's own
+// text, else the fallback (always for an UnexpectedReply).
+QString errorText(std::exception_ptr error, const QString &fallback = QStringLiteral("Something went wrong"));
+
+// Every page of the staff, keeping only those whose status is exactly "active", in the order
+// received. A failed read reaches the caller.
+QCoro::Task<std::vector<StaffRecord>> loadActiveStaff(ApiClient &client);
+
+// A day field that opens the date picker: the day, or "Choose a date" in grey while empty.
+// The owner keeps the day and hears each pick as "yyyy-MM-dd".
+class DateField : public QWidget {
+  Q_OBJECT
+public:
+  DateField(const QString &label, const QString &value, std::function<void(QString)> changed,
+            std::optional<QDate> earliest = std::nullopt, QWidget *parent = nullptr);
+  void setValue(const QString &value);
+  QString value() const { return value_; }
+  QPushButton *button() const { return button_; }
+
+private:
+  QCoro::Task<void> pick();
+
+  QString label_, value_;
+  std::function<void(QString)> changed_;
+  std::optional<QDate> earliest_;
+  QPushButton *button_;
+};
+
+// A small rounded pill of text in the caller's colours.
+QLabel *statusPill(const QString &text, Argb textColor, Argb fill);
+
+// The month between two chevrons; the owner keeps the month and hears each step.
+class MonthStepper : public QWidget {
+  Q_OBJECT
+public:
+  MonthStepper(QString month, std::function<void(QString)> changed, QWidget *parent = nullptr);
+  void setMonth(const QString &month);
+  QString month() const { return month_; }
+  void step(int by);
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  QString month_;
+  std::function<void(QString)> changed_;
+  QLabel *label_;
+};
+
+// A rounded box in one of the call-out colour pairs around its child.
+class Callout : public QWidget {
+  Q_OBJECT
+public:
+  Callout(QWidget *child, Argb text, Argb fill, QWidget *parent = nullptr);
+  Argb textColor() const { return text_; }
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  Argb text_, fill_;
+};
+// The call-out colours of the payroll screens.
+inline constexpr Argb kRemarkText = opaque(0x4B5A75), kRemarkFill = opaque(0xF5F8FF);
+
+// A grey label over a bold value; screens set two to four side by side.
+QWidget *fact(const QString &label, const QString &value, Argb valueColor = Kv::ink);
+
+} // namespace kavrel::payroll_hr

@@ -1,0 +1,294 @@
+// The academic structure as the principal edits it: each class's year or semester rows, the
+// subjects list, and who teaches each subject in each section (the teaching assignments the
+// teacher desk and the timetable read).
+#include "records/desk_rows.h"
+#include "service/list_query.h"
+#include "service/routes.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+
+QString textAt(const Json &j, const char *key) {
+  auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return {};
+  if (it->is_string()) return qstr(it->get<std::string>());
+  return qstr(it->dump());
+}
+
+// ---- class details -------------------------------------------------------------------------
+
+Reply saveClassDetails(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString classId = requiredText(body, "class_id");
+  if (!s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {school(r), classId}).isValid())
+    fail(404, u"Class not found."_s);
+  const QString year = optionalText(body, "academic_year_id").value_or(QString());
+  const auto years = body.find("years");
+  if (years == body.end() || !years->is_array()) invalid(422, u"years must be a list."_s, u"invalid_field"_s, Json{{"field", "years"}});
+  Json stored = Json::array();
+  for (const Json &y : *years) {
+    if (!y.is_object()) invalid(422, u"Each year must be an object."_s, u"invalid_field"_s, Json{{"field", "years"}});
+    Json row = Json::object();
+    row["id"] = str(newId());
+    row["class_id"] = str(classId);
+    row["academic_year_id"] = year.isEmpty() ? Json() : Json(str(year));
+    for (const char *k : {"year_no", "name", "code", "max_internal_exam", "best_internal_count", "elective_subject_count",
+                          "is_enabled"})
+      row[k] = y.value(k, Json());
+    const Json most = row["max_internal_exam"], best = row["best_internal_count"];
+    if (most.is_number_integer() && best.is_number_integer() && best.get<qint64>() > most.get<qint64>())
+      invalid(422, u"Best-of count can't exceed the number of internal exams."_s, u"invalid_field"_s,
+              Json{{"field", "best_internal_count"}});
+    stored.push_back(row);
+  }
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'class_year' AND owner = ?"_s, {school(r), QString(classId + u'|' + year)});
+  for (const Json &row : stored) insertDeskRow(s.db, school(r), "class_year", classId + u'|' + year, row);
+  return {200, Json{{"items", stored}}};
+}
+
+// ---- subjects ------------------------------------------------------------------------------
+
+const char *const subjectExtras[] = {"academic_year_id", "class_year_detail_id", "sort_order", "total_marks",
+                                     "passing_marks",   "is_elective",          "is_enabled"};
+
+Json subjectJson(Service &s, const QString &schoolId, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT id, name, code, class_id FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+  if (!q.next()) fail(404, u"Subject not found."_s);
+  Json j{{"id", str(q.value(0).toString())},
+         {"name", str(q.value(1).toString())},
+         {"code", textOrNull(q.value(2))},
+         {"class_id", textOrNull(q.value(3))}};
+  if (const auto extra = deskRowById(s.db, schoolId, "subject_extra", id))
+    for (auto it = extra->data.begin(); it != extra->data.end(); ++it)
+      if (it.key() != "id") j[it.key()] = it.value();
+  return j;
+}
+
+void keepExtras(Service &s, const QString &schoolId, const QString &id, const Json &body) {
+  std::optional<DeskRow> row = deskRowById(s.db, schoolId, "subject_extra", id);
+  Json data = row ? row->data : Json{{"id", str(id)}};
+  for (const char *k : subjectExtras)
+    if (body.contains(k)) data[k] = body[k];
+  if (row) saveDeskRow(s.db, schoolId, id, data);
+  else insertDeskRow(s.db, schoolId, "subject_extra", id, data);
+}
+
+Reply createSubject(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString name = requiredText(body, "name").trimmed();
+  if (name.isEmpty()) invalid(422, u"name is required."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  const std::optional<QString> classId = optionalText(body, "class_id");
+  if (classId && !s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {school(r), *classId}).isValid())
+    fail(404, u"Class not found."_s);
+  const QString id = newId();
+  s.db.run(u"INSERT INTO subjects (id, school_id, class_id, name, code) VALUES (?, ?, ?, ?, ?)"_s,
+           {id, school(r), nullable(classId), name, nullable(optionalText(body, "code"))});
+  keepExtras(s, school(r), id, body);
+  return {201, subjectJson(s, school(r), id)};
+}
+
+Reply updateSubject(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json current = subjectJson(s, school(r), r.params[0]);
+  const Json &body = requiredObject(r.body);
+  const QString name = body.contains("name") ? requiredText(body, "name").trimmed() : qstr(current["name"].get<std::string>());
+  const std::optional<QString> code = body.contains("code") ? optionalText(body, "code") : std::optional<QString>(textAt(current, "code"));
+  const std::optional<QString> classId =
+      body.contains("class_id") ? optionalText(body, "class_id") : std::optional<QString>(textAt(current, "class_id"));
+  s.db.run(u"UPDATE subjects SET name = ?, code = ?, class_id = ? WHERE school_id = ? AND id = ?"_s,
+           {name, nullable(code && !code->isEmpty() ? code : std::nullopt),
+            nullable(classId && !classId->isEmpty() ? classId : std::nullopt), school(r), r.params[0]});
+  keepExtras(s, school(r), r.params[0], body);
+  return {200, subjectJson(s, school(r), r.params[0])};
+}
+
+Reply deleteSubject(Service &s, const Request &r) {
+  requireStaff(r.who());
+  subjectJson(s, school(r), r.params[0]);
+  s.db.run(u"DELETE FROM subjects WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'subject_extra' AND id = ?"_s, {school(r), r.params[0]});
+  return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
+}
+
+// ---- teaching assignments ------------------------------------------------------------------
+
+QString staffName(Service &s, const QString &schoolId, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+  if (!q.next()) return {};
+  return QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed();
+}
+
+bool isPrimary(const Json &a) { return textAt(a, "role").isEmpty() || textAt(a, "role") == u"primary"; }
+
+Json assignmentJson(Service &s, const QString &schoolId, const Json &a) {
+  Json out = a;
+  out["staff_name"] = str(staffName(s, schoolId, textAt(a, "staff_id")));
+  if (!out.contains("role") || out["role"].is_null()) out["role"] = "primary";
+  return out;
+}
+
+Reply grid(Service &s, const Request &r) {
+  const QString classId = r.arg(u"class_id"_s).value_or(QString());
+  QSqlQuery c = s.db.run(u"SELECT id, name FROM classes WHERE school_id = ? AND id = ?"_s, {school(r), classId});
+  if (!c.next()) fail(404, u"Class not found."_s);
+  const QString className = c.value(1).toString();
+  Json sections = Json::array();
+  QStringList sectionIds;
+  QSqlQuery q = s.db.run(u"SELECT id, name, class_teacher_id FROM sections WHERE school_id = ? AND class_id = ? ORDER BY name"_s,
+                         {school(r), classId});
+  while (q.next()) {
+    const QString teacher = q.value(2).isNull() ? QString() : staffName(s, school(r), q.value(2).toString());
+    sections.push_back(Json{{"id", str(q.value(0).toString())},
+                            {"name", str(q.value(1).toString())},
+                            {"class_teacher", teacher.isEmpty() ? Json() : Json(str(teacher))}});
+    sectionIds << q.value(0).toString();
+  }
+  Json cells = Json::object();
+  QSet<QString> subjectsInClass;
+  for (const DeskRow &row : deskRows(s.db, school(r), "assignment")) {
+    const QString section = textAt(row.data, "section_id");
+    if (!sectionIds.contains(section)) continue;
+    const std::string key = str(section + u':' + textAt(row.data, "subject_id"));
+    if (!cells.contains(key)) cells[key] = Json::array();
+    cells[key].push_back(assignmentJson(s, school(r), row.data));
+    subjectsInClass.insert(textAt(row.data, "subject_id"));
+  }
+  // a subject of no class is offered to every class; it counts as taught once someone teaches it here
+  Json subjects = Json::array();
+  bool schoolWide = false;
+  qint64 unassigned = 0;
+  QSqlQuery sq = s.db.run(u"SELECT id, name, class_id FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) "
+                          "ORDER BY name"_s,
+                          {school(r), classId});
+  while (sq.next()) {
+    const QString id = sq.value(0).toString();
+    const bool wide = sq.value(2).isNull();
+    schoolWide = schoolWide || wide;
+    const bool taught = !wide || subjectsInClass.contains(id);
+    subjects.push_back(Json{{"id", str(id)}, {"name", str(sq.value(1).toString())}, {"taught", taught}});
+    if (!taught) continue;
+    for (const QString &section : sectionIds) {
+      bool staffed = false;
+      if (auto it = cells.find(str(section + u':' + id)); it != cells.end())
+        for (const Json &a : *it) staffed = staffed || isPrimary(a);
+      if (!staffed) ++unassigned;
+    }
+  }
+  return {200, Json{{"class", Json{{"id", str(classId)}, {"name", str(className)}}},
+                    {"school_wide_subjects", schoolWide},
+                    {"sections", sections},
+                    {"subjects", subjects},
+                    {"cells", cells},
+                    {"unassigned", unassigned}}};
+}
+
+struct Place {
+  QString sectionId, sectionName, classId, className, subjectId, subjectName;
+};
+
+Place placeOf(Service &s, const Request &r, const Json &body) {
+  Place p;
+  p.sectionId = requiredText(body, "section_id");
+  p.subjectId = requiredText(body, "subject_id");
+  QSqlQuery q = s.db.run(u"SELECT se.name, c.id, c.name FROM sections se JOIN classes c ON c.id = se.class_id "
+                         "WHERE se.school_id = ? AND se.id = ?"_s,
+                         {school(r), p.sectionId});
+  if (!q.next()) fail(404, u"Section not found."_s);
+  p.sectionName = q.value(0).toString();
+  p.classId = q.value(1).toString();
+  p.className = q.value(2).toString();
+  QSqlQuery sub = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {school(r), p.subjectId});
+  if (!sub.next()) fail(404, u"Subject not found."_s);
+  p.subjectName = sub.value(0).toString();
+  return p;
+}
+
+void requireActiveStaff(Service &s, const Request &r, const QString &staffId) {
+  if (!s.db.scalar(u"SELECT 1 FROM staff WHERE school_id = ? AND id = ? AND status = 'active'"_s, {school(r), staffId}).isValid())
+    fail(404, u"No active staff member with that id."_s);
+}
+
+void insertAssignment(Service &s, const Request &r, const Place &p, const QString &staffId, const QString &role) {
+  insertDeskRow(s.db, school(r), "assignment", staffId,
+                Json{{"id", str(newId())}, {"staff_id", str(staffId)}, {"section_id", str(p.sectionId)},
+                     {"section", str(p.sectionName)}, {"class_id", str(p.classId)}, {"class_name", str(p.className)},
+                     {"subject_id", str(p.subjectId)}, {"subject", str(p.subjectName)}, {"role", str(role)}});
+}
+
+void dropAssignment(Service &s, const Request &r, const QString &id) {
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'assignment' AND id = ?"_s, {school(r), id});
+}
+
+Reply setCell(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const Place p = placeOf(s, r, body);
+  const std::optional<QString> staffId = optionalText(body, "staff_id");
+  if (staffId) requireActiveStaff(s, r, *staffId);
+  for (const DeskRow &row : deskRows(s.db, school(r), "assignment")) {
+    if (textAt(row.data, "section_id") != p.sectionId || textAt(row.data, "subject_id") != p.subjectId) continue;
+    // the new subject teacher leaves any other role on the cell; the old one leaves the cell
+    if (isPrimary(row.data) || (staffId && textAt(row.data, "staff_id") == *staffId)) dropAssignment(s, r, row.id);
+  }
+  if (staffId) insertAssignment(s, r, p, *staffId, u"primary"_s);
+  return {200, Json{{"section_id", str(p.sectionId)}, {"subject_id", str(p.subjectId)}, {"staff_id", staffId ? Json(str(*staffId)) : Json()}}};
+}
+
+Reply addAssignment(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const Place p = placeOf(s, r, body);
+  const QString staffId = requiredText(body, "staff_id");
+  requireActiveStaff(s, r, staffId);
+  const QString role = optionalText(body, "role").value_or(u"co-teacher"_s);
+  if (role != u"co-teacher" && role != u"lab")
+    invalid(422, u"role must be co-teacher or lab."_s, u"invalid_field"_s, Json{{"field", "role"}});
+  for (const DeskRow &row : deskRows(s.db, school(r), "assignment"))
+    if (textAt(row.data, "section_id") == p.sectionId && textAt(row.data, "subject_id") == p.subjectId &&
+        textAt(row.data, "staff_id") == staffId)
+      fail(409, u"This teacher already teaches this subject in this section."_s);
+  insertAssignment(s, r, p, staffId, role);
+  return {201, Json{{"ok", true}}};
+}
+
+Reply endAssignment(Service &s, const Request &r) {
+  requireStaff(r.who());
+  if (!deskRowById(s.db, school(r), "assignment", r.params[0])) fail(404, u"Assignment not found."_s);
+  dropAssignment(s, r, r.params[0]);
+  return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
+}
+
+Reply unmatched(Service &s, const Request &r) {
+  Json items = Json::array();
+  for (const DeskRow &row : deskRows(s.db, school(r), "unmatched_mapping")) items.push_back(row.data);
+  return {200, Json{{"items", items}}};
+}
+
+} // namespace
+
+void addAcademicsRoutes(Router &router, Service &s) {
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("PUT", "/api/erp/class-details", saveClassDetails);
+  on("POST", "/api/erp/subjects", createSubject);
+  on("PATCH", "/api/erp/subjects/{}", updateSubject);
+  on("DELETE", "/api/erp/subjects/{}", deleteSubject);
+  on("GET", "/api/erp/teaching-assignments/grid", grid);
+  on("GET", "/api/erp/teaching-assignments/unmatched", unmatched);
+  on("PUT", "/api/erp/teaching-assignments/cell", setCell);
+  on("POST", "/api/erp/teaching-assignments", addAssignment);
+  on("DELETE", "/api/erp/teaching-assignments/{}", endAssignment);
+}
+
+} // namespace kavrel::standin

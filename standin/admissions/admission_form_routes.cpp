@@ -1,0 +1,80 @@
+// What the admission form needs besides the register: the next admission number of the series
+// and the student's sign-in account made by the office.
+#include "auth/passwords.h"
+#include "service/routes.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+QString nextAdmissionNumber(Service &s, const QString &schoolId) {
+  // "ADM", the year and four digits, after the highest number of this year's series
+  const QString prefix = u"ADM"_s + QString::number(QDate::currentDate().year());
+  QSqlQuery q = s.db.run(u"SELECT admission_no FROM students WHERE school_id = ? AND admission_no LIKE ?"_s,
+                         {schoolId, QString(prefix + u"%"_s)});
+  int highest = 0;
+  while (q.next()) {
+    bool ok = false;
+    const int n = q.value(0).toString().mid(prefix.size()).toInt(&ok);
+    if (ok) highest = std::max(highest, n);
+  }
+  return prefix + QString::number(highest + 1).rightJustified(4, u'0');
+}
+
+namespace {
+
+Reply nextNumber(Service &s, const Request &r) {
+  requireStaff(r.who());
+  return {200, Json{{"admission_no", str(nextAdmissionNumber(s, *r.who().schoolId))}}};
+}
+
+QString temporaryPassword() {
+  static const QString letters = u"ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789"_s;
+  QString out;
+  for (int i = 0; i < 10; ++i) out += letters[int(QRandomGenerator::system()->bounded(quint32(letters.size())))];
+  return out;
+}
+
+Reply addMember(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const QString email = requiredText(body, "email").trimmed();
+  const QString role = optionalText(body, "role").value_or(u"staff"_s).trimmed();
+  if (!email.contains(u'@')) invalid(422, u"Enter a valid email."_s, u"invalid_field"_s, Json{{"field", "email"}});
+  QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+  if (!userId.isEmpty() &&
+      s.db.scalar(u"SELECT COUNT(*) FROM memberships WHERE user_id = ? AND school_id = ?"_s, {userId, school}).toInt() > 0)
+    invalid(409, email + u" is already a member of this school."_s, u"duplicate"_s, Json{{"field", "email"}});
+  Json reply = Json::object();
+  if (userId.isEmpty()) {
+    userId = newId();
+    const QString password = temporaryPassword();
+    const PasswordDigest digest = digestPassword(password);
+    s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
+             {userId, email, optionalText(body, "full_name").value_or(QString()), QString::fromLatin1(digest.salt),
+              QString::fromLatin1(digest.hash)});
+    reply["temp_password"] = str(password);
+  }
+  s.db.run(u"INSERT INTO memberships (id, user_id, school_id, role, status) VALUES (?, ?, ?, ?, 'active')"_s,
+           {newId(), userId, school, role});
+  reply["user_id"] = str(userId);
+  reply["email"] = str(email);
+  reply["role"] = str(role);
+  reply["emailed"] = false;
+  return {201, reply};
+}
+
+} // namespace
+
+void addAdmissionFormRoutes(Router &router, Service &s) {
+  router.add("GET", u"/api/erp/students/next-admission-no"_s, Access::school,
+             [&s](const Request &r) { return nextNumber(s, r); });
+  router.add("POST", u"/api/tenancy/schools/me/members"_s, Access::school,
+             [&s](const Request &r) { return addMember(s, r); });
+}
+
+} // namespace kavrel::standin

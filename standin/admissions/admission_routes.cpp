@@ -1,0 +1,733 @@
+// Student records by kind, the admissions register with enrolment, guardians, parent-teacher
+// meetings, ratings, student documents and the admission seat payments (the fee invoices are the fee routes').
+// Each document lives in the generic records table under its own kind.
+#include "service/list_query.h"
+#include "service/routes.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString recordKind = u"student-record"_s;
+const QString admissionKind = u"admission"_s;
+const QString meetingKind = u"ptm-meeting"_s;
+const QString documentKind = u"student-document"_s;
+const QString ratingKind = u"student-rating"_s;
+const QString seatKind = u"admission-payment"_s;
+
+QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+QString text(const Json &o, const char *key) {
+  const auto it = o.find(key);
+  if (it == o.end() || it->is_null()) return {};
+  if (it->is_string()) return qstr(it->get<std::string>());
+  return qstr(it->dump());
+}
+
+// A stored document as the client sees it: its data with the id and the two stamps.
+Json flat(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  Json data = jsonColumn(q.value(1));
+  for (auto it = data.begin(); it != data.end(); ++it)
+    if (it.key() != "id") row[it.key()] = it.value();
+  row["created_at"] = str(q.value(2).toString());
+  row["updated_at"] = str(q.value(3).toString());
+  return row;
+}
+
+std::vector<Json> allOf(Service &s, const QString &school, const QString &kind) {
+  QSqlQuery q = s.db.run(u"SELECT id, data, created_at, updated_at FROM records WHERE school_id = ? AND kind = ? "
+                         "ORDER BY created_at, rowid"_s,
+                         {school, kind});
+  std::vector<Json> out;
+  while (q.next()) out.push_back(flat(q));
+  return out;
+}
+
+Json oneOf(Service &s, const QString &school, const QString &kind, const QString &id, const QString &missing) {
+  QSqlQuery q = s.db.run(u"SELECT id, data, created_at, updated_at FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
+                         {school, kind, id});
+  if (!q.next()) fail(404, missing);
+  return flat(q);
+}
+
+Json storedData(Json row) {
+  for (const char *k : {"id", "created_at", "updated_at"}) row.erase(k);
+  return row;
+}
+
+QString insertDoc(Service &s, const QString &school, const QString &kind, const Json &data, const QString &at = {}) {
+  const QString id = newId();
+  const QString now = at.isEmpty() ? stamp() : at;
+  s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {id, school, kind, jsonText(storedData(data)), now, now});
+  return id;
+}
+
+void saveDoc(Service &s, const QString &school, const QString &kind, const QString &id, const Json &row) {
+  s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
+           {jsonText(storedData(row)), stamp(), school, kind, id});
+}
+
+void dropDoc(Service &s, const QString &school, const QString &kind, const QString &id, const QString &missing) {
+  QSqlQuery q = s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, kind, id});
+  if (q.numRowsAffected() < 1) fail(404, missing);
+}
+
+// Members sent replace the stored ones; null removes one.
+void patchInto(Json &row, const Json &patch) {
+  for (auto it = patch.begin(); it != patch.end(); ++it) {
+    if (it.key() == "id" || it.key() == "created_at" || it.key() == "updated_at") continue;
+    if (it->is_null())
+      row.erase(it.key());
+    else
+      row[it.key()] = it.value();
+  }
+}
+
+Json pageOfRows(const Request &r, const std::vector<Json> &rows) {
+  const Page page = pageOf(r);
+  Json items = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) items.push_back(rows[size_t(i)]);
+  return pagedReply(std::move(items), qint64(rows.size()), page);
+}
+
+Json everyRow(const std::vector<Json> &rows) {
+  Json items = Json::array();
+  for (const Json &row : rows) items.push_back(row);
+  Json meta = Json::object();
+  meta["total"] = qint64(rows.size());
+  meta["offset"] = 0;
+  meta["limit"] = qint64(rows.size());
+  meta["has_next"] = false;
+  meta["pages"] = 1;
+  return Json{{"items", items}, {"meta", meta}};
+}
+
+struct StudentName {
+  QString name, sectionId, admissionNo, userId;
+};
+
+QHash<QString, StudentName> studentNames(Service &s, const QString &school) {
+  QHash<QString, StudentName> out;
+  QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name, section_id, admission_no, user_id FROM students WHERE school_id = ?"_s, {school});
+  while (q.next()) {
+    QString name = q.value(1).toString();
+    if (!q.value(2).toString().isEmpty()) name += u' ' + q.value(2).toString();
+    out.insert(q.value(0).toString(), {name, q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+  }
+  return out;
+}
+
+bool isStudent(Service &s, const QString &school, const QString &id) {
+  return s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND id = ?"_s, {school, id}).toInt() > 0;
+}
+
+// ---- student records --------------------------------------------------------------------
+
+const QStringList recordKinds{u"activity"_s, u"medical"_s, u"healthcare"_s, u"behaviour"_s, u"discipline"_s, u"achievement"_s};
+
+void checkRecordFields(const Json &body, bool creating) {
+  const auto need = [&](const char *key, const QString &message) {
+    if (text(body, key).trimmed().isEmpty()) invalid(422, message, u"missing_field"_s, Json{{"field", key}});
+  };
+  if (creating) {
+    need("student_id", u"student_id is required."_s);
+    if (!recordKinds.contains(text(body, "kind")))
+      invalid(422, u"kind must be one of activity, medical, healthcare, behaviour, discipline, achievement."_s,
+              u"invalid_field"_s, Json{{"field", "kind"}});
+  }
+  if (creating || body.contains("title")) need("title", u"title is required."_s);
+  if (creating || body.contains("occurred_on")) {
+    static const QRegularExpression day(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+    if (!day.match(text(body, "occurred_on")).hasMatch())
+      invalid(422, u"occurred_on must be a date, yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "occurred_on"}});
+  }
+  if (body.contains("points") && !body["points"].is_null() && !body["points"].is_number_integer())
+    invalid(422, u"points must be a whole number."_s, u"invalid_field"_s, Json{{"field", "points"}});
+}
+
+Json withStudentName(Json row, const QHash<QString, StudentName> &names) {
+  row["student_name"] = str(names.value(text(row, "student_id")).name);
+  return row;
+}
+
+Reply listRecords(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const auto kind = r.arg(u"kind"_s);
+  const auto student = r.arg(u"student_id"_s);
+  const auto names = studentNames(s, school);
+  std::vector<Json> rows;
+  // newest first, as an office reads a log
+  auto all = allOf(s, school, recordKind);
+  std::reverse(all.begin(), all.end());
+  for (Json &row : all)
+    if ((!kind || text(row, "kind") == *kind) && (!student || text(row, "student_id") == *student))
+      rows.push_back(withStudentName(std::move(row), names));
+  return {200, everyRow(rows)};
+}
+
+Reply createRecord(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  checkRecordFields(body, true);
+  if (!isStudent(s, school, text(body, "student_id"))) invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  const QString id = insertDoc(s, school, recordKind, body);
+  return {201, withStudentName(oneOf(s, school, recordKind, id, {}), studentNames(s, school))};
+}
+
+Reply updateRecord(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  checkRecordFields(body, false);
+  Json row = oneOf(s, school, recordKind, r.params[0], u"Record not found."_s);
+  Json patch = body;
+  patch.erase("student_id");
+  patch.erase("kind");
+  patchInto(row, patch);
+  saveDoc(s, school, recordKind, r.params[0], row);
+  return {200, withStudentName(oneOf(s, school, recordKind, r.params[0], {}), studentNames(s, school))};
+}
+
+Reply deleteRecord(Service &s, const Request &r) {
+  requireStaff(r.who());
+  dropDoc(s, *r.who().schoolId, recordKind, r.params[0], u"Record not found."_s);
+  return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
+}
+
+// ---- student documents -------------------------------------------------------------------
+
+Reply uploadDocument(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  if (!isStudent(s, school, r.params[0])) fail(404, u"Student not found."_s);
+  const Json &body = requiredObject(r.body);
+  // the title may be left out: the file's name stands for it
+  for (const char *key : {"doc_type", "file_name", "content_type", "file_data"})
+    if (text(body, key).isEmpty()) invalid(422, QString::fromLatin1(key) + u" is required."_s, u"missing_field"_s, Json{{"field", key}});
+  if (!text(body, "file_data").startsWith(u"data:"_s))
+    invalid(422, u"file_data must be a data URL."_s, u"invalid_field"_s, Json{{"field", "file_data"}});
+  Json doc = body;
+  doc["student_id"] = str(r.params[0]);
+  if (text(body, "title").trimmed().isEmpty()) doc["title"] = body["file_name"];
+  const QString id = insertDoc(s, school, documentKind, doc);
+  Json reply = Json::object();
+  reply["id"] = str(id);
+  reply["student_id"] = str(r.params[0]);
+  reply["doc_type"] = body["doc_type"];
+  reply["title"] = doc["title"];
+  reply["file_name"] = body["file_name"];
+  reply["content_type"] = body["content_type"];
+  return {201, reply};
+}
+
+Reply documentFile(Service &s, const Request &r) {
+  const Json doc = oneOf(s, *r.who().schoolId, documentKind, r.params[0], u"Document not found."_s);
+  // a family reads only its own child's papers; another child's is not there for it
+  if (r.who().role == u"student"_s || r.who().role == u"parent"_s) {
+    const QString owner = valueText(doc.value("student_id", Json()));
+    if (owner.isEmpty()) fail(404, u"Document not found."_s);
+    try {
+      mayReadStudent(s, r, owner);
+    } catch (const HttpError &) {
+      fail(404, u"Document not found."_s);
+    }
+  }
+  Json reply = Json::object();
+  reply["id"] = doc["id"];
+  reply["file_name"] = doc.value("file_name", Json(""));
+  reply["file_type"] = doc.value("content_type", Json(""));
+  reply["file_data"] = doc.value("file_data", Json(""));
+  return {200, reply};
+}
+
+// A family's own child's paper, its file data as plain base64.
+Reply childDocumentFile(Service &s, const Request &r) {
+  const QString child = ownChild(s, r, r.params[0]);
+  const Json doc = oneOf(s, *r.who().schoolId, documentKind, r.params[1], u"Document not found."_s);
+  if (valueText(doc.value("student_id", Json())) != child) fail(404, u"Document not found."_s);
+  QString data = text(doc, "file_data");
+  QString type = text(doc, "content_type");
+  if (data.startsWith(u"data:"_s)) {
+    const qsizetype comma = data.indexOf(u',');
+    if (type.isEmpty()) type = data.mid(5, data.indexOf(u';') - 5);
+    data = comma < 0 ? QString() : data.mid(comma + 1);
+  }
+  Json reply = Json::object();
+  reply["id"] = doc["id"];
+  reply["file_name"] = doc.value("file_name", Json(""));
+  reply["file_type"] = str(type);
+  reply["file_data"] = str(data);
+  return {200, reply};
+}
+
+// ---- admissions ----------------------------------------------------------------------------
+
+const QStringList stages{u"enquiry"_s, u"application"_s, u"interview"_s, u"offer"_s, u"enrolled"_s};
+
+Reply listAdmissions(Service &s, const Request &r) {
+  const auto stage = r.arg(u"stage"_s);
+  std::vector<Json> rows;
+  for (Json &row : allOf(s, *r.who().schoolId, admissionKind))
+    if (!stage || text(row, "stage") == *stage) rows.push_back(std::move(row));
+  // the newest enquiry first
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "created_at") > text(b, "created_at"); });
+  return {200, pageOfRows(r, rows)};
+}
+
+Reply admissionsSummary(Service &s, const Request &r) {
+  const auto year = r.arg(u"academic_year"_s);
+  qint64 total = 0, applications = 0, offers = 0, enrolled = 0;
+  QList<QString> order;
+  QHash<QString, qint64> bySource;
+  for (const Json &row : allOf(s, *r.who().schoolId, admissionKind)) {
+    if (year && !year->isEmpty() && text(row, "academic_year") != *year) continue;
+    ++total;
+    const qsizetype at = stages.indexOf(text(row, "stage"));
+    if (at >= 1) ++applications;
+    if (at >= 3) ++offers;
+    if (at == 4) ++enrolled;
+    const QString source = text(row, "source").isEmpty() ? u"other"_s : text(row, "source");
+    if (!bySource.contains(source)) order << source;
+    ++bySource[source];
+  }
+  Json sources = Json::array();
+  for (const QString &source : order) sources.push_back(Json{{"source", str(source)}, {"value", bySource.value(source)}});
+  Json reply = Json::object();
+  reply["total_enquiries"] = total;
+  reply["applications_received"] = applications;
+  reply["offers_sent"] = offers;
+  reply["enrolled_students"] = enrolled;
+  reply["sources"] = sources;
+  return {200, reply};
+}
+
+void checkAdmission(const Json &body, bool creating) {
+  if ((creating || body.contains("applicant_name")) && text(body, "applicant_name").trimmed().isEmpty())
+    invalid(422, u"applicant_name is required."_s, u"missing_field"_s, Json{{"field", "applicant_name"}});
+  if (body.contains("stage") && !body["stage"].is_null() && !stages.contains(text(body, "stage")))
+    invalid(422, u"stage must be one of enquiry, application, interview, offer, enrolled."_s, u"invalid_field"_s,
+            Json{{"field", "stage"}});
+  if (body.contains("doc_status") && !body["doc_status"].is_null() &&
+      !QStringList{u"complete"_s, u"pending"_s, u"missing"_s}.contains(text(body, "doc_status")))
+    invalid(422, u"doc_status must be complete, pending or missing."_s, u"invalid_field"_s, Json{{"field", "doc_status"}});
+}
+
+QString nextApplicationNo(Service &s, const QString &school) {
+  const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM records WHERE school_id = ? AND kind = ?"_s, {school, admissionKind}).toLongLong();
+  return u"APP-2026-"_s + QString::number(n + 1).rightJustified(4, u'0');
+}
+
+Reply createAdmission(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  checkAdmission(body, true);
+  Json row = Json::object();
+  row["application_no"] = str(nextApplicationNo(s, school));
+  for (auto it = body.begin(); it != body.end(); ++it)
+    if (!it->is_null()) row[it.key()] = it.value();
+  if (!row.contains("stage")) row["stage"] = "enquiry";
+  if (!row.contains("doc_status")) row["doc_status"] = "pending";
+  if (!row.contains("fee_status")) row["fee_status"] = "not_started";
+  const QString id = insertDoc(s, school, admissionKind, row);
+  return {201, oneOf(s, school, admissionKind, id, {})};
+}
+
+Reply oneAdmission(Service &s, const Request &r) {
+  return {200, oneOf(s, *r.who().schoolId, admissionKind, r.params[0], u"Application not found."_s)};
+}
+
+Reply updateAdmission(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  checkAdmission(body, false);
+  Json row = oneOf(s, school, admissionKind, r.params[0], u"Application not found."_s);
+  patchInto(row, body);
+  saveDoc(s, school, admissionKind, r.params[0], row);
+  return {200, oneOf(s, school, admissionKind, r.params[0], {})};
+}
+
+Reply deleteAdmission(Service &s, const Request &r) {
+  requireStaff(r.who());
+  dropDoc(s, *r.who().schoolId, admissionKind, r.params[0], u"Application not found."_s);
+  return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
+}
+
+Reply enrolAdmission(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json body = r.body.is_null() ? Json::object() : requiredObject(r.body);
+  return s.db.atomically([&] {
+    Json row = oneOf(s, school, admissionKind, r.params[0], u"Application not found."_s);
+    Json reply = Json::object();
+    if (!text(row, "enrolled_student_id").isEmpty()) {
+      const auto names = studentNames(s, school);
+      const StudentName n = names.value(text(row, "enrolled_student_id"));
+      reply["already_enrolled"] = true;
+      reply["student_id"] = row["enrolled_student_id"];
+      reply["student_name"] = str(n.name);
+      reply["admission_no"] = str(n.admissionNo);
+      return Reply{200, reply};
+    }
+    const QString gender = text(body, "gender");
+    if (!gender.isEmpty() && !QStringList{u"male"_s, u"female"_s, u"other"_s}.contains(gender))
+      invalid(422, u"gender must be male, female or other."_s, u"invalid_field"_s, Json{{"field", "gender"}});
+    const QString dob = text(body, "date_of_birth");
+    if (!dob.isEmpty() && !QDate::fromString(dob, Qt::ISODate).isValid())
+      invalid(422, u"date_of_birth must be a date, yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "date_of_birth"}});
+    const QStringList words = text(row, "applicant_name").simplified().split(u' ', Qt::SkipEmptyParts);
+    const QString first = words.value(0, u"Student"_s);
+    const QString last = words.size() > 1 ? QStringList(words.mid(1)).join(u' ') : QString();
+    // the first section of the class applied for, when the school has that class
+    const QVariant section = s.db.scalar(u"SELECT se.id FROM sections se JOIN classes c ON c.id = se.class_id "
+                                         "WHERE se.school_id = ? AND lower(c.name) = lower(?) ORDER BY se.name LIMIT 1"_s,
+                                         {school, text(row, "class_applied")});
+    const qint64 count = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ?"_s, {school}).toLongLong();
+    const QString admissionNo = u"ADM2026"_s + QString::number(9000 + count + 1);
+    const QString id = newId();
+    const QVariant none(QMetaType::fromType<QString>());
+    Json profile = Json::object();
+    if (!text(row, "parent_name").isEmpty()) profile["guardianName"] = row["parent_name"];
+    if (!text(row, "phone").isEmpty()) profile["contact"] = row["phone"];
+    if (!text(row, "email").isEmpty()) profile["parentEmail"] = row["email"];
+    profile["admission_id"] = str(r.params[0]);
+    s.db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, gender, date_of_birth, "
+             "roll_no, section_id, status, profile) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, 'active', ?)"_s,
+             {id, school, admissionNo, first, last.isEmpty() ? none : QVariant(last), gender.isEmpty() ? none : QVariant(gender),
+              dob.isEmpty() ? none : QVariant(dob), text(body, "roll_no").trimmed().isEmpty() ? none : QVariant(text(body, "roll_no").trimmed()),
+              section.isValid() ? section : none, jsonText(profile)});
+    row["stage"] = "enrolled";
+    row["enrolled_student_id"] = str(id);
+    saveDoc(s, school, admissionKind, r.params[0], row);
+    reply["already_enrolled"] = false;
+    reply["student_id"] = str(id);
+    reply["student_name"] = str(last.isEmpty() ? first : first + u' ' + last);
+    reply["admission_no"] = str(admissionNo);
+    return Reply{200, reply};
+  });
+}
+
+// The fees taken before admission: one enquiry's, or the office's register of a period with
+// its totals by kind (cancelled payments listed but not counted).
+Reply seatPayments(Service &s, const Request &r) {
+  const auto application = r.arg(u"application_id"_s);
+  const auto kind = r.arg(u"kind"_s);
+  const auto from = r.arg(u"from"_s), to = r.arg(u"to"_s);
+  double total = 0;
+  Json items = Json::array();
+  Json byKind = Json::object();
+  for (const Json &p : allOf(s, *r.who().schoolId, seatKind)) {
+    if (application && text(p, "application_id") != *application) continue;
+    if (kind && !kind->isEmpty() && text(p, "kind") != *kind) continue;
+    const QString day = text(p, "paid_on").left(10);
+    if (from && day < *from) continue;
+    if (to && day > *to) continue;
+    items.push_back(p);
+    if (text(p, "status") == u"cancelled"_s) continue;
+    const double amount = p.value("amount", 0.0);
+    total += amount;
+    const std::string key = text(p, "kind").toStdString();
+    byKind[key] = byKind.value(key, 0.0) + amount;
+  }
+  if (from || to) {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Json &a, const Json &b) { return text(a, "paid_on") > text(b, "paid_on"); });
+    return {200, Json{{"items", items}, {"by_kind", byKind}, {"total", total}}};
+  }
+  return {200, Json{{"items", items}, {"total", total}}};
+}
+
+const char *kindWording(const QString &kind) {
+  if (kind == u"form"_s) return "Admission form fee";
+  if (kind == u"registration"_s) return "Registration fee";
+  if (kind == u"seat"_s) return "Seat confirmation";
+  return "Admission charges";
+}
+
+Reply onePayment(Service &s, const Request &r) {
+  requireStaff(r.who());
+  Json p = oneOf(s, *r.who().schoolId, seatKind, r.params[0], u"This receipt could not be found."_s);
+  p["kind_label"] = kindWording(text(p, "kind"));
+  return {200, p};
+}
+
+// ---- guardians -------------------------------------------------------------------------------
+
+const QStringList relations{u"father"_s, u"mother"_s, u"guardian"_s, u"other"_s};
+
+Json guardianJson(QSqlQuery &q) {
+  Json g = Json::object();
+  g["id"] = str(q.value(0).toString());
+  g["first_name"] = str(q.value(1).toString());
+  g["last_name"] = textOrNull(q.value(2));
+  g["relation"] = str(q.value(3).toString());
+  g["phone"] = textOrNull(q.value(4));
+  g["email"] = textOrNull(q.value(5));
+  g["user_id"] = textOrNull(q.value(6));
+  return g;
+}
+
+const QString guardianColumns = u"id, first_name, last_name, relation, phone, email, user_id"_s;
+
+Json linkedStudents(Service &s, const QString &guardianId) {
+  QSqlQuery q = s.db.run(u"SELECT st.id, st.first_name, st.last_name, st.section_id FROM student_guardians sg "
+                         "JOIN students st ON st.id = sg.student_id WHERE sg.guardian_id = ? ORDER BY st.admission_no"_s,
+                         {guardianId});
+  Json out = Json::array();
+  while (q.next()) {
+    QString name = q.value(1).toString();
+    if (!q.value(2).toString().isEmpty()) name += u' ' + q.value(2).toString();
+    out.push_back(Json{{"student_id", str(q.value(0).toString())}, {"student_name", str(name)}, {"section_id", textOrNull(q.value(3))}});
+  }
+  return out;
+}
+
+Json guardianWithStudents(Service &s, QSqlQuery &q) {
+  Json g = guardianJson(q);
+  g["students"] = linkedStudents(s, qstr(g["id"].get<std::string>()));
+  return g;
+}
+
+Reply listGuardians(Service &s, const Request &r) {
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM guardians WHERE school_id = ?"_s,
+                          u"SELECT "_s + guardianColumns + u" FROM guardians WHERE school_id = ? ORDER BY last_name, first_name, id LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId}},
+                         [&s](QSqlQuery &q) { return guardianWithStudents(s, q); })};
+}
+
+struct GuardianFields {
+  QString first, last, relation, phone, email;
+};
+
+GuardianFields guardianFields(const Json &body) {
+  GuardianFields f{text(body, "first_name").trimmed(), text(body, "last_name").trimmed(), text(body, "relation"),
+                   text(body, "phone").trimmed(), text(body, "email").trimmed()};
+  if (f.first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
+  if (!relations.contains(f.relation))
+    invalid(422, u"relation must be father, mother, guardian or other."_s, u"invalid_field"_s, Json{{"field", "relation"}});
+  static const QRegularExpression email(u"^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"_s);
+  if (!f.email.isEmpty() && !email.match(f.email).hasMatch())
+    invalid(422, u"Enter a valid email address."_s, u"invalid_field"_s, Json{{"field", "email"}});
+  return f;
+}
+
+QVariant orNull(const QString &v) { return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); }
+
+Json readGuardian(Service &s, const QString &school, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT "_s + guardianColumns + u" FROM guardians WHERE school_id = ? AND id = ?"_s, {school, id});
+  if (!q.next()) fail(404, u"Guardian not found."_s);
+  return guardianWithStudents(s, q);
+}
+
+Reply addGuardian(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  if (!isStudent(s, school, r.params[0])) fail(404, u"Student not found."_s);
+  const GuardianFields f = guardianFields(requiredObject(r.body));
+  const QString id = newId();
+  s.db.atomically([&] {
+    s.db.run(u"INSERT INTO guardians (id, school_id, user_id, first_name, last_name, relation, phone, email) VALUES (?, ?, NULL, ?, ?, ?, ?, ?)"_s,
+             {id, school, f.first, orNull(f.last), f.relation, orNull(f.phone), orNull(f.email)});
+    s.db.run(u"INSERT INTO student_guardians (student_id, guardian_id) VALUES (?, ?)"_s, {r.params[0], id});
+  });
+  return {201, readGuardian(s, school, id)};
+}
+
+Reply updateGuardian(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  readGuardian(s, school, r.params[0]);
+  const GuardianFields f = guardianFields(requiredObject(r.body));
+  s.db.run(u"UPDATE guardians SET first_name = ?, last_name = ?, relation = ?, phone = ?, email = ? WHERE school_id = ? AND id = ?"_s,
+           {f.first, orNull(f.last), f.relation, orNull(f.phone), orNull(f.email), school, r.params[0]});
+  return {200, readGuardian(s, school, r.params[0])};
+}
+
+Reply studentGuardians(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
+  QSqlQuery owner = s.db.run(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
+  if (!owner.next()) fail(404, u"Student not found."_s);
+  QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email, g.user_id FROM guardians g "
+                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE g.school_id = ? AND sg.student_id = ?"_s,
+                         {*r.who().schoolId, r.params[0]});
+  Json items = Json::array();
+  while (q.next()) items.push_back(guardianJson(q));
+  return {200, Json{{"items", items}}};
+}
+
+QStringList childrenOf(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT DISTINCT sg.student_id FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
+                         "JOIN students st ON st.id = sg.student_id WHERE g.school_id = ? AND g.user_id = ? ORDER BY st.admission_no"_s,
+                         {*r.who().schoolId, r.who().userId});
+  QStringList out;
+  while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
+Reply myChildren(Service &s, const Request &r) {
+  Json items = Json::array();
+  for (const QString &id : childrenOf(s, r)) {
+    QSqlQuery q = s.db.run(u"SELECT id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, section_id, status, user_id, profile "
+                           "FROM students WHERE id = ?"_s,
+                           {id});
+    if (!q.next()) continue;
+    Json row = studentBasics(q);
+    items.push_back(row);
+  }
+  return {200, Json{{"items", items}}};
+}
+
+// ---- ratings ---------------------------------------------------------------------------------
+
+Json ratingsSummary(Service &s, const QString &school, const QString &studentId) {
+  Json ratings = Json::array();
+  QList<QString> categories;
+  QHash<QString, std::pair<double, int>> byCategory;
+  QStringList terms;
+  double sum = 0;
+  for (const Json &row : allOf(s, school, ratingKind)) {
+    if (text(row, "student_id") != studentId) continue;
+    Json out = Json::object();
+    for (const char *k : {"category", "rating", "remark", "rated_by_name", "term"})
+      if (row.contains(k)) out[k] = row[k];
+    ratings.push_back(out);
+    const QString c = text(row, "category");
+    if (!byCategory.contains(c)) categories << c;
+    auto &[total, count] = byCategory[c];
+    total += row.value("rating", 0);
+    ++count;
+    sum += row.value("rating", 0);
+    if (!terms.contains(text(row, "term"))) terms << text(row, "term");
+  }
+  Json cats = Json::array();
+  for (const QString &c : categories) {
+    const auto [total, count] = byCategory.value(c);
+    cats.push_back(Json{{"category", str(c)}, {"average", std::round(total / count * 100) / 100}, {"count", count}});
+  }
+  Json reply = Json::object();
+  if (!ratings.empty()) {
+    const double overall = std::round(sum / double(ratings.size()) * 100) / 100;
+    reply["overall"] = overall;
+    reply["year_score"] = std::round(overall * 2 * 10) / 10;
+  }
+  Json termList = Json::array();
+  for (const QString &t : terms) termList.push_back(str(t));
+  reply["terms"] = termList;
+  reply["by_category"] = cats;
+  reply["ratings"] = ratings;
+  return reply;
+}
+
+Reply myRatings(Service &s, const Request &r) {
+  const QVariant id = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {*r.who().schoolId, r.who().userId});
+  if (!id.isValid()) fail(404, u"No student record for this account."_s);
+  return {200, ratingsSummary(s, *r.who().schoolId, id.toString())};
+}
+
+Reply childRatings(Service &s, const Request &r) {
+  if (!childrenOf(s, r).contains(r.params[0])) fail(404, u"Child not found."_s);
+  return {200, ratingsSummary(s, *r.who().schoolId, r.params[0])};
+}
+
+// ---- parent-teacher meetings -----------------------------------------------------------------
+
+Reply listMeetings(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const auto names = studentNames(s, school);
+  std::vector<Json> rows;
+  for (Json &row : allOf(s, school, meetingKind)) {
+    if (!text(row, "student_id").isEmpty()) row["student_name"] = str(names.value(text(row, "student_id")).name);
+    rows.push_back(std::move(row));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "scheduled_at") > text(b, "scheduled_at"); });
+  return {200, pageOfRows(r, rows)};
+}
+
+const QStringList modes{u"in_person"_s, u"online"_s, u"phone"_s};
+const QStringList meetingStatuses{u"scheduled"_s, u"completed"_s, u"cancelled"_s, u"no_show"_s};
+
+Reply createMeeting(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  if (text(body, "title").trimmed().isEmpty()) invalid(422, u"title is required."_s, u"missing_field"_s, Json{{"field", "title"}});
+  if (!QDateTime::fromString(text(body, "scheduled_at"), Qt::ISODateWithMs).isValid())
+    invalid(422, u"scheduled_at must be an ISO date-time."_s, u"invalid_field"_s, Json{{"field", "scheduled_at"}});
+  if (!modes.contains(text(body, "mode"))) invalid(422, u"mode must be in_person, online or phone."_s, u"invalid_field"_s, Json{{"field", "mode"}});
+  if (body.contains("student_id") && !isStudent(s, school, text(body, "student_id")))
+    invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  Json row = body;
+  row["status"] = "scheduled";
+  const QString id = insertDoc(s, school, meetingKind, row);
+  return {201, oneOf(s, school, meetingKind, id, {})};
+}
+
+Reply updateMeeting(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  if (body.contains("status") && !meetingStatuses.contains(text(body, "status")))
+    invalid(422, u"status must be scheduled, completed, cancelled or no_show."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  Json row = oneOf(s, school, meetingKind, r.params[0], u"Meeting not found."_s);
+  patchInto(row, body);
+  saveDoc(s, school, meetingKind, r.params[0], row);
+  return {200, oneOf(s, school, meetingKind, r.params[0], {})};
+}
+
+} // namespace
+
+void addAdmissionRoutes(Router &router, Service &s) {
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("GET", "/api/erp/student-records", listRecords);
+  on("POST", "/api/erp/student-records", createRecord);
+  on("PATCH", "/api/erp/student-records/{}", updateRecord);
+  on("DELETE", "/api/erp/student-records/{}", deleteRecord);
+  on("POST", "/api/erp/students/{}/documents", uploadDocument);
+  on("GET", "/api/erp/student-documents/{}/file", documentFile);
+
+  on("GET", "/api/erp/admissions/summary", admissionsSummary);
+  on("GET", "/api/erp/admissions", listAdmissions);
+  on("POST", "/api/erp/admissions", createAdmission);
+  on("POST", "/api/erp/admissions/{}/enroll", enrolAdmission);
+  on("GET", "/api/erp/admissions/{}", oneAdmission);
+  on("PATCH", "/api/erp/admissions/{}", updateAdmission);
+  on("DELETE", "/api/erp/admissions/{}", deleteAdmission);
+  on("GET", "/api/erp/admission-payments", seatPayments);
+  on("GET", "/api/erp/admission-payments/{}", onePayment);
+
+  on("GET", "/api/erp/guardians/me/children", myChildren);
+  on("GET", "/api/erp/guardians/me/children/{}/ratings", childRatings);
+  on("GET", "/api/erp/guardians/me/children/{}/documents/{}/file", childDocumentFile);
+  on("GET", "/api/erp/guardians", listGuardians);
+  on("PATCH", "/api/erp/guardians/{}", updateGuardian);
+  on("GET", "/api/erp/students/{}/guardians", studentGuardians);
+  on("POST", "/api/erp/students/{}/guardians", addGuardian);
+  on("GET", "/api/erp/student-ratings/mine", myRatings);
+
+  // a teacher keeps their own meetings; the office sees the school's
+  on("GET", "/api/erp/ptm/meetings", [](Service &s, const Request &r) {
+    return r.who().role == u"teacher" ? teacherMeetings(s, r) : listMeetings(s, r);
+  });
+  on("POST", "/api/erp/ptm/meetings", [](Service &s, const Request &r) {
+    return r.who().role == u"teacher" ? teacherCreateMeeting(s, r) : createMeeting(s, r);
+  });
+  on("PATCH", "/api/erp/ptm/meetings/{}", [](Service &s, const Request &r) {
+    return r.who().role == u"teacher" ? teacherUpdateMeeting(s, r) : updateMeeting(s, r);
+  });
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,33 @@
+#pragma once
+// Access tokens (signed, short-lived) and refresh tokens (random, kept only as digests).
+#include "service/db.h"
+#include "auth/jwt.h"
+
+namespace kavrel::standin {
+
+struct TokenPolicy {
+  qint64 accessTtl = 15 * 60;
+  qint64 refreshTtl = 30 * 24 * 3600;
+};
+
+class Tokens {
+public:
+  Tokens(Db &db, Jwt jwt, TokenPolicy policy) : db_(db), jwt_(std::move(jwt)), policy_(policy) {}
+
+  QString access(const QString &userId, const std::optional<QString> &schoolId = std::nullopt,
+                 const QString &role = {}) const;
+  QString refresh(const QString &userId);
+  // The user id of a live refresh token, which is spent by the call; nothing otherwise.
+  std::optional<QString> redeem(const QString &refreshToken);
+  void revoke(const QString &refreshToken);
+  std::optional<Claims> verify(const QByteArray &accessToken) const;
+
+  qint64 accessTtl() const { return policy_.accessTtl; }
+
+private:
+  Db &db_;
+  Jwt jwt_;
+  TokenPolicy policy_;
+};
+
+} // namespace kavrel::standin

@@ -1,0 +1,290 @@
+// The certificate register: what the office issued or was asked for, searched by type and by a
+// student's number or name, and new certificates numbered per type and year.
+#include "records/desk_rows.h"
+#include "service/paging.h"
+#include "service/routes.h"
+
+#include <QDate>
+#include <algorithm>
+#include <optional>
+#include <QSqlQuery>
+#include <map>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+
+QString text(const Json &row, const char *key) {
+  auto it = row.find(key);
+  if (it == row.end() || it->is_null()) return {};
+  return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
+}
+
+const std::map<QString, QString> &prefixes() {
+  static const std::map<QString, QString> m{
+      {u"bonafide"_s, u"BON"_s},    {u"transfer"_s, u"SLC"_s},    {u"character"_s, u"CHR"_s},
+      {u"study"_s, u"STD"_s},       {u"conduct"_s, u"CON"_s},     {u"migration"_s, u"MIG"_s},
+      {u"provisional"_s, u"PRV"_s}, {u"fee"_s, u"FEE"_s},         {u"attendance"_s, u"ATT"_s},
+      {u"experience"_s, u"EXP"_s},  {u"salary"_s, u"SAL"_s},      {u"insurance"_s, u"INS"_s}};
+  return m;
+}
+
+QString nextNumber(Db &db, const QString &school, const QString &type, const QDate &on) {
+  int n = 0;
+  for (const DeskRow &row : deskRows(db, school, "certificate"))
+    if (text(row.data, "cert_type") == type) ++n;
+  return u"%1-%2-%3"_s.arg(prefixes().at(type)).arg(on.year()).arg(n + 1, 4, 10, QChar(u'0'));
+}
+
+Reply list(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Page page = pageOf(r);
+  const QString type = r.arg(u"cert_type"_s).value_or(QString());
+  const QString status = r.arg(u"status"_s).value_or(QString());
+  const QString q = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "certificate");
+  Json matched = Json::array();
+  // newest first
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const Json &c = it->data;
+    if (!type.isEmpty() && text(c, "cert_type") != type) continue;
+    if (!status.isEmpty() && text(c, "status") != status) continue;
+    if (!q.isEmpty() && !text(c, "student_name").toLower().contains(q) && !text(c, "adm_no").toLower().contains(q) &&
+        !text(c, "certificate_no").toLower().contains(q))
+      continue;
+    matched.push_back(c);
+  }
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(matched.size()) && i < page.offset + page.limit; ++i)
+    slice.push_back(matched[size_t(i)]);
+  return {200, pagedReply(slice, qint64(matched.size()), page)};
+}
+
+Reply issue(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString type = requiredText(body, "cert_type");
+  if (!prefixes().count(type))
+    invalid(422, u"cert_type is not a certificate type."_s, u"invalid_field"_s, Json{{"field", "cert_type"}});
+  const QString name = requiredText(body, "student_name").trimmed();
+  if (name.isEmpty()) invalid(422, u"student_name is required."_s, u"invalid_field"_s, Json{{"field", "student_name"}});
+  QString status = optionalText(body, "status").value_or(u"pending"_s);
+  if (status == u"requested") status = u"pending"_s;
+  if (status != u"issued" && status != u"pending")
+    invalid(422, u"status must be issued or pending."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  const QDate today = QDate::currentDate();
+  // a certificate issued without a date is issued today
+  QString issued = optionalText(body, "issued_date").value_or(QString());
+  if (status == u"issued" && issued.isEmpty()) issued = today.toString(Qt::ISODate);
+  const QDate issuedOn = QDate::fromString(issued, u"yyyy-MM-dd"_s);
+  if (status == u"issued" && (!issuedOn.isValid() || issuedOn > today))
+    invalid(422, u"issued_date must be a date, not after today."_s, u"invalid_field"_s, Json{{"field", "issued_date"}});
+  const QString studentId = optionalText(body, "student_id").value_or(QString());
+  if (!studentId.isEmpty() &&
+      !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school(r), studentId}).isValid())
+    fail(404, u"Student not found."_s);
+  Json row{{"id", str(newId())},
+           {"student_id", studentId.isEmpty() ? Json(nullptr) : Json(str(studentId))},
+           {"student_name", str(name)},
+           {"adm_no", str(optionalText(body, "adm_no").value_or(QString()))},
+           {"class_section", str(optionalText(body, "class_section").value_or(QString()))},
+           {"cert_type", str(type)},
+           {"certificate_no", status == u"issued" ? Json(str(nextNumber(s.db, school(r), type, issuedOn))) : Json(nullptr)},
+           {"status", str(status)},
+           {"request_date", str(today.toString(Qt::ISODate))},
+           {"issued_date", status == u"issued" ? Json(str(issued)) : Json(nullptr)},
+           {"approved_by", status == u"issued" ? Json("Office") : Json(nullptr)}};
+  if (body.contains("attendance") && body["attendance"].is_object()) row["attendance"] = body["attendance"];
+  if (body.contains("transfer") && body["transfer"].is_object()) row["transfer"] = body["transfer"];
+  insertDeskRow(s.db, school(r), "certificate", studentId, row);
+  return {201, row};
+}
+
+std::optional<DeskRow> certificateById(Db &db, const QString &school, const QString &id) {
+  for (DeskRow &row : deskRows(db, school, "certificate"))
+    if (text(row.data, "id") == id) return row;
+  return std::nullopt;
+}
+
+Reply summary(Service &s, const Request &r) {
+  requireStaff(r.who());
+  qint64 total = 0, issued = 0, pending = 0, verified = 0, rejected = 0;
+  std::vector<std::pair<QString, qint64>> types;
+  for (const DeskRow &row : deskRows(s.db, school(r), "certificate")) {
+    const QString status = text(row.data, "status"), type = text(row.data, "cert_type");
+    ++total;
+    issued += status == u"issued";
+    pending += status == u"pending";
+    verified += status == u"verified";
+    rejected += status == u"rejected";
+    auto it = std::find_if(types.begin(), types.end(), [&](const auto &t) { return t.first == type; });
+    if (it == types.end()) types.emplace_back(type, 1);
+    else ++it->second;
+  }
+  Json list = Json::array();
+  for (const auto &[type, n] : types) list.push_back(Json{{"cert_type", str(type)}, {"value", n}});
+  return {200, Json{{"total", total}, {"issued", issued}, {"pending", pending}, {"verified", verified},
+                    {"rejected", rejected}, {"types", list}}};
+}
+
+Reply revoke(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString reason = requiredText(body, "reason").trimmed();
+  if (reason.size() < 3)
+    invalid(422, u"reason must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "reason"}});
+  std::optional<DeskRow> row = certificateById(s.db, school(r), r.params[0]);
+  if (!row) fail(404, u"Certificate not found."_s);
+  const QString status = text(row->data, "status");
+  if (status != u"issued" && status != u"verified") fail(409, u"Only an issued certificate can be revoked."_s);
+  row->data["status"] = "revoked";
+  row->data["revoke_reason"] = str(reason);
+  row->data["revoked_at"] = str(QDate::currentDate().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), row->id, row->data);
+  return {200, row->data};
+}
+
+bool shownToFamily(const Json &c) {
+  const QString status = text(c, "status");
+  return status == u"issued" || status == u"verified";
+}
+
+// With `requests`, the family's own requests come too: pending and refused ones.
+Json familyList(Service &s, const QString &schoolId, const QString &studentId, bool requests = false) {
+  Json rows = Json::array();
+  for (const DeskRow &row : deskRows(s.db, schoolId, "certificate")) {
+    if (text(row.data, "student_id") != studentId) continue;
+    const QString status = text(row.data, "status");
+    if (shownToFamily(row.data) || (requests && (status == u"pending" || status == u"rejected"))) rows.push_back(row.data);
+  }
+  return rows;
+}
+
+// A parent's request: a pending certificate the office decides on.
+Reply requestCertificate(Service &s, const Request &r) {
+  const QString child = ownChild(s, r, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  const QString type = requiredText(body, "cert_type");
+  if (!prefixes().count(type))
+    invalid(422, u"cert_type is not a certificate type."_s, u"invalid_field"_s, Json{{"field", "cert_type"}});
+  const QString purpose = requiredText(body, "purpose").trimmed();
+  if (purpose.size() < 3) invalid(422, u"purpose must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "purpose"}});
+  QSqlQuery q = s.db.run(u"SELECT s.admission_no, s.first_name || ' ' || COALESCE(s.last_name, ''), "
+                         u"COALESCE(c.name, '') || ' - ' || COALESCE(sec.name, '') FROM students s "
+                         u"LEFT JOIN sections sec ON sec.id = s.section_id LEFT JOIN classes c ON c.id = sec.class_id "
+                         u"WHERE s.school_id = ? AND s.id = ?"_s,
+                         {school(r), child});
+  if (!q.next()) fail(404, u"Student not found."_s);
+  Json row{{"id", str(newId())},
+           {"student_id", str(child)},
+           {"student_name", str(q.value(1).toString().trimmed())},
+           {"adm_no", str(q.value(0).toString())},
+           {"class_section", str(q.value(2).toString())},
+           {"cert_type", str(type)},
+           {"certificate_no", nullptr},
+           {"status", "pending"},
+           {"purpose", str(purpose)},
+           {"request_date", str(QDate::currentDate().toString(Qt::ISODate))},
+           {"issued_date", nullptr},
+           {"approved_by", nullptr}};
+  insertDeskRow(s.db, school(r), "certificate", child, row);
+  return {201, row};
+}
+
+// The server's own rendering of an issued certificate.
+Json document(Service &s, const QString &schoolId, const QString &studentId, const QString &id) {
+  std::optional<DeskRow> row = certificateById(s.db, schoolId, id);
+  if (!row || text(row->data, "student_id") != studentId) fail(404, u"Certificate not found."_s);
+  const Json &c = row->data;
+  const bool revoked = text(c, "status") == u"revoked";
+  if (!revoked && !shownToFamily(c)) fail(404, u"Certificate not found."_s);
+  const QString schoolName = s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {schoolId}).toString();
+  auto esc = [](const QString &t) { return t.toHtmlEscaped(); };
+  const QString html = u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                       u"<h2 style=\"text-align:center\">%2</h2><h3 style=\"text-align:center\">Certificate No. %1</h3>"
+                       u"<p>This is to certify that %3, Admission No. %4, of Class %5, is known to this school. "
+                       u"Issued on %6.</p><p style=\"text-align:right\">%7<br>Principal</p></body></html>"_s
+                           .arg(esc(text(c, "certificate_no")), esc(schoolName), esc(text(c, "student_name")),
+                                esc(text(c, "adm_no")), esc(text(c, "class_section")), esc(text(c, "issued_date")),
+                                esc(text(c, "approved_by")));
+  return Json{{"html", str(html)}, {"revoked", revoked}};
+}
+
+QString ownStudent(Service &s, const Request &r) {
+  const QVariant student =
+      s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  if (!student.isValid()) fail(404, u"No student record for this account."_s);
+  return student.toString();
+}
+
+// A few certificates of the last weeks, so the register and the earlier-certificate check
+// have something to find; the demo student and the demo parent's child come first, so their
+// own lists hold an issued one.
+void seedCertificates(Db &db) {
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  if (!q.next()) return;
+  const QString school = q.value(0).toString();
+  if (!deskRows(db, school, "certificates_seeded").empty()) return;
+  db.atomically([&] {
+    QSqlQuery st = db.run(u"SELECT s.id, s.admission_no, s.first_name || ' ' || COALESCE(s.last_name, ''), "
+                          u"COALESCE(c.name, '') || ' - ' || COALESCE(sec.name, '') FROM students s "
+                          u"LEFT JOIN sections sec ON sec.id = s.section_id LEFT JOIN classes c ON c.id = sec.class_id "
+                          u"WHERE s.school_id = ? ORDER BY (s.user_id IS NOT NULL) DESC, "
+                          u"EXISTS (SELECT 1 FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
+                          u"WHERE sg.student_id = s.id AND g.user_id IS NOT NULL) DESC, s.admission_no LIMIT 6"_s,
+                          {school});
+    const char *types[] = {"bonafide", "character", "transfer", "bonafide", "study", "fee"};
+    const char *statuses[] = {"issued", "issued", "pending", "issued", "rejected", "issued"};
+    const QDate today = QDate::currentDate();
+    int n = 0;
+    while (st.next()) {
+      const QString type = QString::fromLatin1(types[n]);
+      const bool issued = QByteArray(statuses[n]) == "issued";
+      const QDate on = today.addDays(-20 + 3 * n);
+      Json row{{"id", str(newId())},
+               {"student_id", str(st.value(0).toString())},
+               {"student_name", str(st.value(2).toString().trimmed())},
+               {"adm_no", str(st.value(1).toString())},
+               {"class_section", str(st.value(3).toString())},
+               {"cert_type", str(type)},
+               {"certificate_no", issued ? Json(str(nextNumber(db, school, type, on))) : Json(nullptr)},
+               {"status", statuses[n]},
+               {"request_date", str(on.addDays(-2).toString(Qt::ISODate))},
+               {"issued_date", issued ? Json(str(on.toString(Qt::ISODate))) : Json(nullptr)},
+               {"approved_by", issued ? Json("Office") : Json(nullptr)}};
+      insertDeskRow(db, school, "certificate", st.value(0).toString(), row);
+      ++n;
+    }
+    insertDeskRow(db, school, "certificates_seeded", QString(), Json{{"id", str(newId())}});
+  });
+}
+
+} // namespace
+
+void addCertificateRoutes(Router &router, Service &s) {
+  seedCertificates(s.db);
+  router.add("GET", u"/api/erp/certificates"_s, Access::school, [&s](const Request &r) { return list(s, r); });
+  router.add("POST", u"/api/erp/certificates"_s, Access::school, [&s](const Request &r) { return issue(s, r); });
+  router.add("GET", u"/api/erp/certificates/summary"_s, Access::school, [&s](const Request &r) { return summary(s, r); });
+  router.add("POST", u"/api/erp/certificates/{}/revoke"_s, Access::school, [&s](const Request &r) { return revoke(s, r); });
+  router.add("GET", u"/api/erp/certificates/mine"_s, Access::school, [&s](const Request &r) -> Reply {
+    return {200, familyList(s, school(r), ownStudent(s, r))};
+  });
+  router.add("GET", u"/api/erp/certificates/mine/{}/document"_s, Access::school, [&s](const Request &r) -> Reply {
+    return {200, document(s, school(r), ownStudent(s, r), r.params[0])};
+  });
+  router.add("GET", u"/api/erp/guardians/me/children/{}/certificates"_s, Access::school, [&s](const Request &r) -> Reply {
+    const bool requests = r.arg(u"requests"_s).value_or(QString()) == u"true";
+    return {200, familyList(s, school(r), ownChild(s, r, r.params[0]), requests)};
+  });
+  router.add("POST", u"/api/erp/guardians/me/children/{}/certificates/request"_s, Access::school,
+             [&s](const Request &r) { return requestCertificate(s, r); });
+  router.add("GET", u"/api/erp/guardians/me/children/{}/certificates/{}/document"_s, Access::school,
+             [&s](const Request &r) -> Reply { return {200, document(s, school(r), ownChild(s, r, r.params[0]), r.params[1])}; });
+}
+
+} // namespace kavrel::standin

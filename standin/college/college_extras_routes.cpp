@@ -1,0 +1,484 @@
+// What the college's teachers and students read beside the core records: a teacher's course
+// offerings, and a student's own results, this semester's attendance and supplementary exams.
+// The demo college gains a teacher who teaches this semester's courses and a student who signs
+// in to their own record.
+#include "college/college_store.h"
+#include "auth/passwords.h"
+#include "service/routes.h"
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+using college::findById;
+using college::number;
+using college::text;
+
+namespace college {
+
+void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &studentPassword, const QString &parentPassword,
+                       const QDate &today) {
+  const QVariant school = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
+  if (!school.isValid()) return;
+  const QString schoolId = school.toString();
+  if (db.scalar(u"SELECT 1 FROM users WHERE email = 'college-teacher@demo.kavrel.example'"_s).isValid()) return;
+  const auto member = [&](const char *email, const char *name, const char *role, const char *login, const QString &password) {
+    const QString userId = newId();
+    const auto digest = digestPassword(password);
+    db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash, is_superadmin) VALUES (?, ?, ?, ?, ?, 0)"_s,
+           {userId, QString::fromLatin1(email), QString::fromUtf8(name), QString::fromLatin1(digest.salt),
+            QString::fromLatin1(digest.hash)});
+    db.run(u"INSERT INTO memberships (id, user_id, school_id, role, status, login_id) VALUES (?, ?, ?, ?, 'active', ?)"_s,
+           {newId(), userId, schoolId, QString::fromLatin1(role), QString::fromLatin1(login)});
+    return userId;
+  };
+  const QString teacher = member("college-teacher@demo.kavrel.example", "Suresh Pillai", "teacher", "CT01", teacherPassword);
+  const QString student = member("college-student@demo.kavrel.example", "Aditi Rao", "student", "CS01", studentPassword);
+  const QString parent = member("college-parent@demo.kavrel.example", "Lakshmi Rao", "parent", "CG01", parentPassword);
+  Json doc = load(db, schoolId);
+  // the teacher takes this semester's courses of every batch, and one of the semester before
+  Json teaching = Json::array();
+  for (const Json &b : doc["batches"]) {
+    const int current = int(number(b, "current_semester"));
+    for (const Json &c : doc["courses"]) {
+      if (text(c, "programme_id") != text(b, "programme_id")) continue;
+      const int k = int(number(c, "semester_no"));
+      if (k == current || (k == current - 1 && text(c, "code").endsWith(u"01"_s)))
+        teaching.push_back(Json{{"user_id", str(teacher)}, {"course_id", c["id"]}, {"batch_id", b["id"]}});
+    }
+  }
+  doc["teaching"] = teaching;
+  // the first student of the first batch signs in as themself
+  doc["supplementary"] = Json::array();
+  for (Json &s : doc["students"]) {
+    if (text(s, "batch_id").isEmpty()) continue;
+    s["user_id"] = str(student);
+    // a re-exam of each course still to clear, in the weeks ahead
+    const Json record = studentRecord(doc, s);
+    int n = 0;
+    for (const Json &b : record["backlogs"])
+      doc["supplementary"].push_back(Json{{"student_id", s["id"]},      {"code", b["code"]},
+                                          {"title", b["title"]},        {"exam_date", str(today.addDays(21 + 2 * n++).toString(Qt::ISODate))},
+                                          {"start_time", "10:00"},      {"end_time", "13:00"},
+                                          {"venue", "Examination Hall B"}});
+    break;
+  }
+  // a parent of two, one in each batch: the family's records name them as the college does
+  const QString guardian = newId();
+  db.run(u"INSERT INTO guardians (id, school_id, user_id, first_name, last_name, relation) VALUES (?, ?, ?, 'Lakshmi', 'Rao', 'mother')"_s,
+         {guardian, schoolId, parent});
+  QStringList batchesSeen;
+  for (Json &s : doc["students"]) {
+    const QString batch = text(s, "batch_id");
+    if (batch.isEmpty() || batchesSeen.contains(batch)) continue;
+    batchesSeen << batch;
+    s["guardian_user_ids"] = Json::array({str(parent)});
+    const QString name = text(s, "name");
+    db.run(u"INSERT INTO students (id, school_id, admission_no, first_name, last_name, status) VALUES (?, ?, ?, ?, ?, 'active')"_s,
+           {text(s, "id"), schoolId, text(s, "admission_no"), name.section(u' ', 0, 0), name.section(u' ', 1)});
+    db.run(u"INSERT INTO student_guardians (student_id, guardian_id) VALUES (?, ?)"_s, {text(s, "id"), guardian});
+  }
+  // outcome-based education: the college's targets and each programme's outcomes
+  doc["obe_settings"] = Json{{"target_pct", 60}, {"levels", Json::array({50, 60, 70})}};
+  const char *statements[] = {"Apply the knowledge of their discipline to solve problems of practice.",
+                              "Analyse situations and data to reach sound conclusions.",
+                              "Communicate clearly with colleagues, clients and the public.",
+                              "Act ethically and responsibly in their profession and society."};
+  for (const Json &p : doc["programmes"]) {
+    Json list = Json::array();
+    for (int k = 0; k < 4; ++k)
+      list.push_back(Json{{"id", str(text(p, "id") + u"-po"_s + QString::number(k + 1))}, {"kind", "PO"},
+                          {"code", str(u"PO"_s + QString::number(k + 1))}, {"statement", statements[k]}});
+    list.push_back(Json{{"id", str(text(p, "id") + u"-pso1"_s)}, {"kind", "PSO"}, {"code", "PSO1"},
+                        {"statement", str(u"Use the tools of "_s + text(p, "name") + u" in a working organisation."_s)}});
+    doc["obe_outcomes"][str(text(p, "id"))] = list;
+  }
+  save(db, schoolId, doc);
+}
+
+} // namespace college
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+
+Reply teachingMine(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  Json rows = Json::array();
+  for (const Json &t : doc.value("teaching", Json::array())) {
+    if (text(t, "user_id") != r.who().userId) continue;
+    const Json *c = findById(doc["courses"], text(t, "course_id"));
+    const Json *b = findById(doc["batches"], text(t, "batch_id"));
+    if (!c || !b) continue;
+    int students = 0;
+    for (const Json &reg : doc["registrations"])
+      if (text(reg, "course_id") == text(*c, "id") && text(reg, "batch_id") == text(*b, "id")) ++students;
+    int classes = 0;
+    for (const Json &k : doc["classes"])
+      if (text(k, "course_id") == text(*c, "id") && text(k, "batch_id") == text(*b, "id")) ++classes;
+    rows.push_back(Json{{"course_id", (*c)["id"]},
+                        {"batch_id", (*b)["id"]},
+                        {"code", (*c)["code"]},
+                        {"title", (*c)["title"]},
+                        {"batch", (*b)["name"]},
+                        {"semester_no", (*c)["semester_no"]},
+                        {"credits", (*c)["credits"]},
+                        {"current", number(*c, "semester_no") == number(*b, "current_semester")},
+                        {"students", students},
+                        {"classes", classes}});
+  }
+  return {200, rows};
+}
+
+// The student the request is about: the signed-in student's own record, or a child of theirs.
+const Json &studentFor(const Json &doc, const Request &r) {
+  const bool child = !r.params.isEmpty();
+  for (const Json &st : doc["students"]) {
+    if (child ? text(st, "id") != r.params[0] : text(st, "user_id") != r.who().userId) continue;
+    if (child) {
+      const Json guardians = st.value("guardian_user_ids", Json::array());
+      if (std::find(guardians.begin(), guardians.end(), Json(str(r.who().userId))) == guardians.end())
+        fail(403, u"You don't have access to that."_s);
+    }
+    return st;
+  }
+  fail(403, child ? u"You don't have access to that."_s : u"Your sign-in is not linked to a student record."_s);
+}
+
+Reply results(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const Json &st = studentFor(doc, r);
+  Json out = college::studentRecord(doc, st);
+  // a semester's grades show once the college has published them
+  for (Json &sem : out["semesters"]) {
+    const std::string key = str(text(st, "batch_id") + u"|"_s + valueText(sem["semester_no"]));
+    const Json *row = nullptr;
+    if (doc["results"].contains(key) && doc["results"][key]["rows"].contains(str(text(st, "id"))))
+      row = &doc["results"][key]["rows"][str(text(st, "id"))];
+    const bool published = row && row->value("published", false) == true;
+    if (!published) {
+      sem["sgpa"] = nullptr;
+      sem["credits_earned"] = 0;
+    }
+    for (Json &c : sem["courses"])
+      if (!published || !c["result"].is_object() || c["result"].empty()) c["result"] = nullptr;
+  }
+  return {200, out};
+}
+
+Reply attendance(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const Json &st = studentFor(doc, r);
+  const Json *batch = findById(doc["batches"], text(st, "batch_id"));
+  if (!batch) return {200, Json::object()};
+  const int current = int(number(*batch, "current_semester"));
+  Json courses = Json::array();
+  for (const Json &reg : doc["registrations"]) {
+    if (text(reg, "student_id") != text(st, "id") || int(number(reg, "semester_no")) != current) continue;
+    const Json *c = findById(doc["courses"], text(reg, "course_id"));
+    if (!c) continue;
+    Json row = college::attendanceOf(doc, text(reg, "id"));
+    // hours are whole in this college: sent as the integers they are
+    for (const char *k : {"attended", "held"})
+      if (const double h = number(row, k); h == std::floor(h)) row[k] = qint64(h);
+    row["code"] = (*c)["code"];
+    row["title"] = (*c)["title"];
+    courses.push_back(row);
+  }
+  return {200, Json{{"semester_no", current}, {"rule", Json{{"minimum", 75}, {"enforce", true}}}, {"courses", courses}}};
+}
+
+Reply supplementary(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const Json &st = studentFor(doc, r);
+  Json rows = Json::array();
+  for (const Json &e : doc.value("supplementary", Json::array()))
+    if (text(e, "student_id") == text(st, "id")) rows.push_back(e);
+  return {200, rows};
+}
+
+Reply obeSettings(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  return {200, doc.value("obe_settings", Json{{"target_pct", 60}, {"levels", Json::array({50, 60, 70})}})};
+}
+
+Reply saveObeSettings(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json &body = requiredObject(r.body);
+  const std::optional<double> target = valueNumber(body.value("target_pct", Json()));
+  if (!target || *target < 0 || *target > 100)
+    invalid(422, u"target_pct must be a percentage from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "target_pct"}});
+  const Json levels = body.value("levels", Json());
+  if (!levels.is_array() || levels.size() != 3)
+    invalid(422, u"levels must be three percentages."_s, u"invalid_field"_s, Json{{"field", "levels"}});
+  for (const Json &l : levels)
+    if (const auto v = valueNumber(l); !v || *v < 0 || *v > 100)
+      invalid(422, u"levels must be three percentages from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "levels"}});
+  doc["obe_settings"] = Json{{"target_pct", body["target_pct"]}, {"levels", levels}};
+  college::save(s.db, school(r), doc);
+  return {200, doc["obe_settings"]};
+}
+
+Reply programmeOutcomes(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  if (!findById(doc["programmes"], r.params[0])) fail(404, u"No such programme."_s);
+  const std::string key = str(r.params[0]);
+  return {200, doc.contains("obe_outcomes") && doc["obe_outcomes"].contains(key) ? doc["obe_outcomes"][key] : Json::array()};
+}
+
+Reply saveProgrammeOutcomes(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  if (!findById(doc["programmes"], r.params[0])) fail(404, u"No such programme."_s);
+  const Json &body = requiredObject(r.body);
+  const Json outcomes = body.value("outcomes", Json());
+  if (!outcomes.is_array()) invalid(422, u"outcomes must be a list."_s, u"invalid_field"_s, Json{{"field", "outcomes"}});
+  Json saved = Json::array();
+  for (const Json &o : outcomes) {
+    const QString kind = text(o, "kind"), code = text(o, "code").trimmed(), statement = text(o, "statement").trimmed();
+    if (kind != u"PO" && kind != u"PSO") invalid(422, u"kind must be PO or PSO."_s, u"invalid_field"_s, Json{{"field", "kind"}});
+    if (code.isEmpty() || statement.size() < 5)
+      invalid(422, u"Every outcome needs a code and a statement."_s, u"invalid_field"_s, Json{{"field", "outcomes"}});
+    QString id = text(o, "id");
+    if (id.isEmpty()) {
+      const qint64 n = doc.value("seq", qint64(1000)) + 1;
+      doc["seq"] = n;
+      id = u"po-"_s + QString::number(n);
+    }
+    saved.push_back(Json{{"id", str(id)}, {"kind", str(kind)}, {"code", str(code)}, {"statement", str(statement)}});
+  }
+  doc["obe_outcomes"][str(r.params[0])] = saved;
+  college::save(s.db, school(r), doc);
+  return {200, saved};
+}
+
+const Json &programmeOutcomesOf(const Json &doc, const QString &programmeId) {
+  static const Json none = Json::array();
+  const std::string key = str(programmeId);
+  return doc.contains("obe_outcomes") && doc["obe_outcomes"].contains(key) ? doc["obe_outcomes"][key] : none;
+}
+
+// A course's outcomes, matrix and component ticks as kept; until the college keeps its own,
+// each component of the course's marks tests one outcome, which serves the programme's outcome
+// of the same place.
+Json courseObeOf(const Json &doc, const Json &course) {
+  const std::string key = str(text(course, "id"));
+  if (doc.contains("obe_courses") && doc["obe_courses"].contains(key)) return doc["obe_courses"][key];
+  Json outcomes = Json::array(), matrix = Json::array(), ticks = Json::object();
+  const Json &pos = programmeOutcomesOf(doc, text(course, "programme_id"));
+  int k = 0;
+  for (const Json &comp : course["components"]) {
+    const QString id = text(course, "id") + u"-co"_s + QString::number(++k);
+    outcomes.push_back(Json{{"id", str(id)}, {"code", str(u"CO"_s + QString::number(k))},
+                            {"statement", str(u"Show command of "_s + text(course, "title") + u" in the "_s + text(comp, "name").toLower() + u" work."_s)},
+                            {"bloom", k == 1 ? "understand" : "apply"}});
+    ticks[str(text(comp, "id"))] = Json::array({str(id)});
+    if (size_t(k) <= pos.size()) matrix.push_back(Json{{"co_id", str(id)}, {"po_id", pos[size_t(k - 1)]["id"]}, {"strength", 2}});
+  }
+  return Json{{"outcomes", outcomes}, {"matrix", matrix}, {"ticks", ticks}};
+}
+
+// The course OBE record as the screens read it.
+Json courseObeReply(const Json &doc, const Json &course) {
+  const Json kept = courseObeOf(doc, course);
+  Json components = Json::array();
+  for (const Json &comp : course["components"]) {
+    const std::string id = str(text(comp, "id"));
+    components.push_back(Json{{"id", comp["id"]}, {"name", comp["name"]}, {"part", comp["part"]}, {"max_marks", comp["max_marks"]},
+                              {"co_ids", kept["ticks"].contains(id) ? kept["ticks"][id] : Json::array()}});
+  }
+  Json pos = Json::array();
+  for (const Json &po : programmeOutcomesOf(doc, text(course, "programme_id")))
+    pos.push_back(Json{{"id", po["id"]}, {"code", po["code"]}, {"statement", po["statement"]}});
+  return Json{{"outcomes", kept["outcomes"]}, {"matrix", kept["matrix"]}, {"components", components}, {"programme_outcomes", pos}};
+}
+
+const Json &courseFor(const Json &doc, const QString &id) {
+  const Json *c = findById(doc["courses"], id);
+  if (!c) fail(404, u"No such course."_s);
+  return *c;
+}
+
+Reply courseObe(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  return {200, courseObeReply(doc, courseFor(doc, r.params[0]))};
+}
+
+Reply saveCourseOutcomes(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json course = courseFor(doc, r.params[0]);
+  const Json outcomes = requiredObject(r.body).value("outcomes", Json());
+  if (!outcomes.is_array()) invalid(422, u"outcomes must be a list."_s, u"invalid_field"_s, Json{{"field", "outcomes"}});
+  Json kept = courseObeOf(doc, course);
+  Json saved = Json::array();
+  QStringList ids;
+  for (const Json &o : outcomes) {
+    const QString code = text(o, "code").trimmed(), statement = text(o, "statement").trimmed();
+    if (code.isEmpty() || statement.size() < 5)
+      invalid(422, u"Every outcome needs a code and a statement."_s, u"invalid_field"_s, Json{{"field", "outcomes"}});
+    QString id = text(o, "id");
+    if (id.isEmpty()) {
+      const qint64 n = doc.value("seq", qint64(1000)) + 1;
+      doc["seq"] = n;
+      id = u"co-"_s + QString::number(n);
+    }
+    ids << id;
+    saved.push_back(Json{{"id", str(id)}, {"code", str(code)}, {"statement", str(statement)}, {"bloom", o.value("bloom", Json())}});
+  }
+  // what served or tested an outcome no longer kept goes with it
+  Json matrix = Json::array();
+  for (const Json &m : kept["matrix"])
+    if (ids.contains(text(m, "co_id"))) matrix.push_back(m);
+  for (auto it = kept["ticks"].begin(); it != kept["ticks"].end(); ++it) {
+    Json left = Json::array();
+    for (const Json &id : it.value())
+      if (ids.contains(valueText(id))) left.push_back(id);
+    it.value() = left;
+  }
+  kept["outcomes"] = saved;
+  kept["matrix"] = matrix;
+  doc["obe_courses"][str(r.params[0])] = kept;
+  college::save(s.db, school(r), doc);
+  return {200, courseObeReply(doc, course)};
+}
+
+Reply saveCourseMapping(Service &s, const Request &r) {
+  Json doc = college::load(s.db, school(r));
+  const Json course = courseFor(doc, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  Json kept = courseObeOf(doc, course);
+  Json matrix = Json::array();
+  for (const Json &m : body.value("matrix", Json::array())) {
+    const auto strength = valueNumber(m.value("strength", Json()));
+    if (!strength || *strength < 1 || *strength > 3)
+      invalid(422, u"A strength must be 1, 2 or 3."_s, u"invalid_field"_s, Json{{"field", "matrix"}});
+    matrix.push_back(Json{{"co_id", m.value("co_id", Json())}, {"po_id", m.value("po_id", Json())}, {"strength", int(*strength)}});
+  }
+  Json ticks = Json::object();
+  for (const Json &c : body.value("components", Json::array()))
+    ticks[str(text(c, "component_id"))] = c.value("co_ids", Json::array());
+  kept["matrix"] = matrix;
+  kept["ticks"] = ticks;
+  doc["obe_courses"][str(r.params[0])] = kept;
+  college::save(s.db, school(r), doc);
+  return {200, courseObeReply(doc, course)};
+}
+
+Reply attainment(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, school(r));
+  const QString batchId = r.arg(u"batch_id"_s).value_or(QString());
+  const Json *batch = findById(doc["batches"], batchId);
+  if (!batch) fail(404, u"No such batch."_s);
+  const int only = r.arg(u"semester_no"_s).value_or(QString()).toInt();
+  const int current = int(number(*batch, "current_semester"));
+  const Json settings = doc.value("obe_settings", Json{{"target_pct", 60}, {"levels", Json::array({50, 60, 70})}});
+  const double target = number(settings, "target_pct");
+  const Json levels = settings["levels"];
+  const auto levelOf = [&](double percent) {
+    int level = 0;
+    for (int i = 0; i < 3 && i < int(levels.size()); ++i)
+      if (percent >= valueNumber(levels[size_t(i)]).value_or(101)) level = i + 1;
+    return level;
+  };
+  QHash<QString, std::pair<double, int>> poSums; // PO code → sum of course levels, courses
+  Json courses = Json::array();
+  for (const Json &c : doc["courses"]) {
+    if (text(c, "programme_id") != text(*batch, "programme_id")) continue;
+    const int k = int(number(c, "semester_no"));
+    if (only > 0 ? k != only : k > current) continue;
+    std::vector<QString> regs;
+    for (const Json &reg : doc["registrations"])
+      if (text(reg, "course_id") == text(c, "id") && text(reg, "batch_id") == batchId) regs.push_back(text(reg, "id"));
+    if (regs.empty()) continue;
+    const Json obe = courseObeOf(doc, c);
+    Json outcomes = Json::array();
+    double levelSum = 0;
+    int counted = 0;
+    for (const Json &co : obe["outcomes"]) {
+      // the components that test this outcome
+      std::vector<const Json *> tests;
+      Json names = Json::array();
+      for (const Json &comp : c["components"]) {
+        const std::string cid = str(text(comp, "id"));
+        const Json list = obe["ticks"].contains(cid) ? obe["ticks"][cid] : Json::array();
+        if (std::find(list.begin(), list.end(), co["id"]) == list.end()) continue;
+        tests.push_back(&comp);
+        names.push_back(comp["name"]);
+      }
+      int students = 0, achieved = 0;
+      for (const QString &rid : regs) {
+        const Json &cells = doc["marks"].contains(str(rid)) ? doc["marks"][str(rid)] : Json::object();
+        double got = 0, max = 0;
+        for (const Json *comp : tests) {
+          const std::string cid = str(text(*comp, "id"));
+          if (!cells.contains(cid) || cells[cid]["marks"].is_null()) continue;
+          got += number(cells[cid], "marks");
+          max += number(*comp, "max_marks");
+        }
+        if (max <= 0) continue;
+        ++students;
+        if (got * 100.0 / max >= target) ++achieved;
+      }
+      Json row = Json{{"code", co["code"]}, {"statement", co["statement"]}, {"assessed_by", names},
+                      {"students", students}, {"achieved", achieved}};
+      if (students > 0) {
+        const double percent = std::round(achieved * 10000.0 / students) / 100.0;
+        row["percent"] = percent;
+        row["level"] = levelOf(percent);
+        levelSum += levelOf(percent);
+        ++counted;
+      }
+      outcomes.push_back(row);
+    }
+    const double courseLevel = counted ? std::round(levelSum * 100.0 / counted) / 100.0 : 0;
+    if (counted) {
+      QStringList served;
+      for (const Json &m : obe["matrix"])
+        if (!served.contains(text(m, "po_id"))) served << text(m, "po_id");
+      for (const QString &po : served) {
+        auto &sum = poSums[po];
+        sum.first += courseLevel;
+        ++sum.second;
+      }
+    }
+    courses.push_back(Json{{"code", c["code"]}, {"title", c["title"]}, {"semester_no", k}, {"students", int(regs.size())},
+                           {"course_level", counted ? Json(courseLevel) : Json()}, {"outcomes", outcomes}});
+  }
+  Json pos = Json::array();
+  const std::string programme = str(text(*batch, "programme_id"));
+  const Json list = doc.contains("obe_outcomes") && doc["obe_outcomes"].contains(programme) ? doc["obe_outcomes"][programme] : Json::array();
+  for (const Json &po : list) {
+    Json row = Json{{"code", po["code"]}, {"statement", po["statement"]}, {"courses", 0}};
+    if (poSums.contains(text(po, "id"))) {
+      const auto sum = poSums.value(text(po, "id"));
+      row["attainment"] = std::round(sum.first * 100.0 / sum.second) / 100.0;
+      row["courses"] = sum.second;
+    }
+    pos.push_back(row);
+  }
+  return {200, Json{{"batch", (*batch)["name"]}, {"settings", settings}, {"programme_outcomes", pos}, {"courses", courses}}};
+}
+
+} // namespace
+
+void addCollegeExtrasRoutes(Router &router, Service &service) {
+  Service &s = service;
+  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &)) {
+    router.add(method, QString::fromUtf16(path), Access::school, [&s, f](const Request &r) { return f(s, r); });
+  };
+  add("GET", u"/api/erp/college/teaching/mine", teachingMine);
+  add("GET", u"/api/erp/college/results/mine", results);
+  add("GET", u"/api/erp/college/results/child/{}", results);
+  add("GET", u"/api/erp/college/attendance/mine", attendance);
+  add("GET", u"/api/erp/college/attendance/child/{}", attendance);
+  add("GET", u"/api/erp/college/supplementary/mine", supplementary);
+  add("GET", u"/api/erp/college/supplementary/child/{}", supplementary);
+  add("GET", u"/api/erp/college/obe/settings", obeSettings);
+  add("PUT", u"/api/erp/college/obe/settings", saveObeSettings);
+  add("GET", u"/api/erp/college/obe/programmes/{}/outcomes", programmeOutcomes);
+  add("PUT", u"/api/erp/college/obe/programmes/{}/outcomes", saveProgrammeOutcomes);
+  add("GET", u"/api/erp/college/obe/attainment", attainment);
+  add("GET", u"/api/erp/college/obe/courses/{}", courseObe);
+  add("PUT", u"/api/erp/college/obe/courses/{}/outcomes", saveCourseOutcomes);
+  add("PUT", u"/api/erp/college/obe/courses/{}/mapping", saveCourseMapping);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,40 @@
+#pragma once
+// A college's core records (programmes, batches and their students, courses, registrations,
+// classes held, marks, results, the semester fee plan and its invoices), kept as one document
+// per school, and the figures the server works out from them.
+#include "service/db.h"
+#include "service/http.h"
+
+#include <QDate>
+
+namespace kavrel::standin::college {
+
+void ensureTable(Db &db);
+// The school's document; an empty one for a school without college records.
+Json load(Db &db, const QString &schoolId);
+void save(Db &db, const QString &schoolId, const Json &doc);
+
+// Members read leniently: text as text, numbers as their digits.
+QString text(const Json &row, const char *key);
+double number(const Json &row, const char *key);
+Json *findById(Json &list, const QString &id);
+const Json *findById(const Json &list, const QString &id);
+
+// A registration's attendance in its course: status, percent, attended, held.
+Json attendanceOf(const Json &doc, const QString &registrationId);
+// Works out one batch semester's results from the marks: the process reply.
+Json processResults(Json &doc, const QString &batchId, int semester);
+
+// One student's grade card: identity, CGPA, credits earned, backlogs and every semester.
+Json studentRecord(const Json &doc, const Json &student);
+
+// The demo school's college sibling ("demo-college") and its principal's account; once.
+void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &today);
+// Its teacher, who teaches this semester's courses, a student who signs in to their record and a
+// parent of two of its students.
+void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &studentPassword, const QString &parentPassword,
+                       const QDate &today);
+// The college's staff, its grievance committee and its student's grievances; once.
+void seedCollegeGrievances(Db &db, const QDate &today);
+
+} // namespace kavrel::standin::college

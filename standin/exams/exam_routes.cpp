@@ -1,0 +1,547 @@
+// Formal exams: the exam list and summary, date sheets, paper mark sheets, result publication
+// and the grading scheme that grades the marks.
+#include "service/routes.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+
+QString textOf(const Json &v) { return valueText(v); }
+std::optional<double> numberOf(const Json &v) { return valueNumber(v); }
+
+// The one scheme every demo exam is graded by.
+struct Band {
+  double from;
+  const char *letter;
+};
+constexpr Band kBands[] = {{91, "A1"}, {81, "A2"}, {71, "B1"}, {61, "B2"}, {51, "C1"}, {41, "C2"}, {33, "D"}, {0, "E"}};
+
+QString gradeOf(double marks, double max) {
+  const double pct = max > 0 ? marks * 100.0 / max : 0;
+  for (const Band &b : kBands)
+    if (pct >= b.from) return QString::fromLatin1(b.letter);
+  return u"E"_s;
+}
+
+Json examRow(Service &s, const QString &schoolId, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM exams WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+  if (!q.next()) fail(404, u"Exam not found."_s);
+  Json exam = jsonColumn(q.value(0));
+  exam["id"] = str(id);
+  exam["paper_count"] =
+      s.db.scalar(u"SELECT COUNT(*) FROM exam_papers WHERE school_id = ? AND exam_id = ?"_s, {schoolId, id}).toLongLong();
+  return exam;
+}
+
+void storeExam(Service &s, const QString &schoolId, const QString &id, Json exam) {
+  exam.erase("id");
+  exam.erase("paper_count");
+  s.db.run(u"UPDATE exams SET data = ?, section_id = ? WHERE school_id = ? AND id = ?"_s,
+           {jsonText(exam), textOf(exam.value("section_id", Json())), schoolId, id});
+}
+
+QString sectionClass(Service &s, const QString &schoolId, const QString &sectionId) {
+  const QVariant v = s.db.scalar(u"SELECT class_id FROM sections WHERE school_id = ? AND id = ?"_s, {schoolId, sectionId});
+  if (!v.isValid()) invalid(422, u"That section is not in this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  return v.toString();
+}
+
+qint64 sectionHeadCount(Service &s, const QString &schoolId, const QString &sectionId) {
+  return s.db
+      .scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
+              {schoolId, sectionId})
+      .toLongLong();
+}
+
+std::vector<Json> examsOf(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const QString section = r.arg(u"section_id"_s).value_or(QString());
+  const QString classId = r.arg(u"class_id"_s).value_or(QString());
+  const QString classYear = r.arg(u"class_year_detail_id"_s).value_or(QString());
+  const QString year = r.arg(u"academic_year_id"_s).value_or(QString());
+  QSqlQuery q = section.isEmpty()
+                    ? s.db.run(u"SELECT id FROM exams WHERE school_id = ? ORDER BY created_at, id"_s, {schoolId})
+                    : s.db.run(u"SELECT id FROM exams WHERE school_id = ? AND section_id = ? ORDER BY created_at, id"_s,
+                               {schoolId, section});
+  QStringList ids;
+  while (q.next()) ids << q.value(0).toString();
+  std::vector<Json> out;
+  for (const QString &id : ids) {
+    Json exam = examRow(s, schoolId, id);
+    if (!classId.isEmpty() && textOf(exam.value("class_id", Json())) != classId) continue;
+    if (!classYear.isEmpty() && textOf(exam.value("class_year_detail_id", Json())) != classYear) continue;
+    if (!year.isEmpty() && textOf(exam.value("academic_year_id", Json())) != year) continue;
+    out.push_back(std::move(exam));
+  }
+  return out;
+}
+
+Reply listExams(Service &s, const Request &r) {
+  std::vector<Json> exams = examsOf(s, r);
+  const qsizetype limit = std::clamp(r.arg(u"limit"_s).value_or(u"100"_s).toLongLong(), 1LL, 500LL);
+  if (qsizetype(exams.size()) > limit) exams.resize(size_t(limit));
+  const qint64 total = qint64(exams.size());
+  return {200, Json{{"items", exams}, {"total", total}}};
+}
+
+Reply createExam(Service &s, const Request &r) {
+  requireStaff(r.who());
+  Json body = requiredObject(r.body);
+  const QString name = requiredText(body, "name").trimmed();
+  if (name.isEmpty()) invalid(422, u"Give the exam a name."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  const QString schoolId = school(r);
+  const QString section = textOf(body.value("section_id", Json()));
+  if (!section.isEmpty()) {
+    body["class_id"] = str(sectionClass(s, schoolId, section));
+    body["total_students"] = sectionHeadCount(s, schoolId, section);
+  }
+  const QString start = textOf(body.value("start_date", Json())), end = textOf(body.value("end_date", Json()));
+  if (!start.isEmpty() && !end.isEmpty() && end < start)
+    invalid(422, u"The end date can't be before the start date."_s, u"invalid_field"_s, Json{{"field", "end_date"}});
+  body["name"] = str(name);
+  if (textOf(body.value("subject_scope", Json())).isEmpty()) body["subject_scope"] = "All Subjects";
+  if (!body.contains("marks_include")) body["marks_include"] = true;
+  if (!body.contains("is_enabled")) body["is_enabled"] = true;
+  // an exam belongs to a year: the current one unless the form named another
+  if (textOf(body.value("academic_year_id", Json())).isEmpty()) {
+    const QVariant current =
+        s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {schoolId});
+    if (current.isValid()) body["academic_year_id"] = str(current.toString());
+  }
+  body["result_status"] = "upcoming";
+  body["results_published"] = false;
+  body["marks_status"] = "scheduled";
+  body["marks_locked_at"] = nullptr;
+  body["schedule_published_at"] = nullptr;
+  body["pass_pct"] = nullptr;
+  const QString id = newId();
+  const QString created = now();
+  body["created_at"] = str(created);
+  body.erase("id");
+  s.db.run(u"INSERT INTO exams (id, school_id, section_id, data, created_at) VALUES (?, ?, ?, ?, ?)"_s,
+           {id, schoolId, section, jsonText(body), created});
+  return {201, examRow(s, schoolId, id)};
+}
+
+Reply updateExam(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  Json exam = examRow(s, school(r), r.params[0]);
+  for (auto it = body.begin(); it != body.end(); ++it) {
+    if (it.key() == "id" || it.key() == "created_at") continue;
+    exam[it.key()] = it.value();
+  }
+  if (body.contains("result_status")) exam["results_published"] = body["result_status"] == Json("published");
+  storeExam(s, school(r), r.params[0], exam);
+  return {200, examRow(s, school(r), r.params[0])};
+}
+
+Reply deleteExam(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString schoolId = school(r);
+  examRow(s, schoolId, r.params[0]);
+  s.db.atomically([&] {
+    s.db.run(u"DELETE FROM paper_marks WHERE school_id = ? AND paper_id IN (SELECT id FROM exam_papers WHERE exam_id = ?)"_s,
+             {schoolId, r.params[0]});
+    s.db.run(u"DELETE FROM exam_papers WHERE school_id = ? AND exam_id = ?"_s, {schoolId, r.params[0]});
+    s.db.run(u"DELETE FROM exams WHERE school_id = ? AND id = ?"_s, {schoolId, r.params[0]});
+  });
+  return {200, Json{{"ok", true}}};
+}
+
+Reply summary(Service &s, const Request &r) {
+  const std::vector<Json> exams = examsOf(s, r);
+  qint64 published = 0, pending = 0, scheduled = 0, ongoing = 0, review = 0, passCount = 0;
+  double passSum = 0;
+  QHash<QString, qint64> byStatus;
+  for (const Json &e : exams) {
+    const QString status = textOf(e.value("result_status", Json()));
+    byStatus[status] += 1;
+    if (status == u"published"_s) ++published;
+    if (status == u"upcoming"_s) ++scheduled;
+    if (status == u"draft"_s) ++review;
+    const QString marks = textOf(e.value("marks_status", Json()));
+    if (marks != u"completed"_s && status != u"published"_s) ++pending;
+    if (marks == u"in_progress"_s) ++ongoing;
+    if (auto pct = numberOf(e.value("pass_pct", Json()))) {
+      passSum += *pct;
+      ++passCount;
+    }
+  }
+  Json results = Json::array();
+  for (const char *st : {"upcoming", "draft", "not_published", "published"})
+    results.push_back(Json{{"status", st}, {"value", byStatus.value(QString::fromLatin1(st))}});
+  return {200, Json{{"total", qint64(exams.size())},
+                    {"results_published", published},
+                    {"pending_marks", pending},
+                    {"scheduled", scheduled},
+                    {"ongoing", ongoing},
+                    {"published", published},
+                    {"pending_review", review},
+                    {"avg_pass_rate", passCount ? Json(std::round(passSum / double(passCount) * 10) / 10) : Json()},
+                    {"results", results}}};
+}
+
+// ---- date sheets ----------------------------------------------------------------------------
+
+std::vector<Json> papersOf(Service &s, const QString &schoolId, const QString &examId) {
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM exam_papers WHERE school_id = ? AND exam_id = ? ORDER BY position, id"_s,
+                         {schoolId, examId});
+  std::vector<Json> out;
+  while (q.next()) {
+    Json p = jsonColumn(q.value(1));
+    p["id"] = str(q.value(0).toString());
+    p["exam_id"] = str(examId);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+Reply listPapers(Service &s, const Request &r) {
+  examRow(s, school(r), r.params[0]);
+  return {200, Json{{"items", papersOf(s, school(r), r.params[0])}}};
+}
+
+// The whole list replaces the date sheet; a paper whose subject stays keeps its id and marks.
+Reply savePapers(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString schoolId = school(r), examId = r.params[0];
+  Json exam = examRow(s, schoolId, examId);
+  if (!r.body.is_array()) invalid(422, u"The date sheet must be a list of papers."_s, u"invalid_body"_s);
+  QHash<QString, QString> idBySubject;
+  for (const Json &p : papersOf(s, schoolId, examId)) idBySubject.insert(textOf(p.value("subject_id", Json())), textOf(p["id"]));
+  QSet<QString> seen;
+  QString first, last;
+  std::vector<std::pair<QString, Json>> rows;
+  int position = 0;
+  for (const Json &in : r.body) {
+    if (!in.is_object()) invalid(422, u"Each paper must be an object."_s, u"invalid_body"_s);
+    const QString subject = textOf(in.value("subject_id", Json()));
+    const QString subjectName = textOf(in.value("subject_name", Json())).trimmed();
+    if (subject.isEmpty() && subjectName.isEmpty()) invalid(422, u"Every paper needs a subject."_s, u"invalid_field"_s);
+    const QString key = subject.isEmpty() ? u"name:"_s + subjectName.toLower() : subject;
+    if (seen.contains(key)) invalid(422, subjectName + u" is on the datesheet twice."_s, u"invalid_field"_s);
+    seen.insert(key);
+    Json p = in;
+    const auto max = numberOf(in.value("max_marks", Json()));
+    const auto pass = numberOf(in.value("pass_marks", Json()));
+    p["max_marks"] = max && *max > 0 ? *max : 100.0;
+    if (pass && *pass > p["max_marks"].get<double>())
+      invalid(422, subjectName + u": pass marks can't exceed max marks."_s, u"invalid_field"_s);
+    p["pass_marks"] = pass ? Json(*pass) : Json();
+    p["position"] = position;
+    p.erase("id");
+    const QString day = textOf(in.value("paper_date", Json())).left(10);
+    if (!day.isEmpty()) {
+      if (first.isEmpty() || day < first) first = day;
+      if (last.isEmpty() || day > last) last = day;
+    }
+    rows.emplace_back(idBySubject.value(subject, newId()), p);
+    ++position;
+  }
+  s.db.atomically([&] {
+    QStringList kept;
+    for (const auto &[id, p] : rows) kept << id;
+    for (const auto &[subject, id] : idBySubject.asKeyValueRange())
+      if (!kept.contains(id)) {
+        s.db.run(u"DELETE FROM paper_marks WHERE school_id = ? AND paper_id = ?"_s, {schoolId, id});
+        s.db.run(u"DELETE FROM exam_papers WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+      }
+    for (const auto &[id, p] : rows)
+      s.db.run(u"INSERT OR REPLACE INTO exam_papers (id, school_id, exam_id, position, data) VALUES (?, ?, ?, ?, ?)"_s,
+               {id, schoolId, examId, p["position"].get<int>(), jsonText(p)});
+    exam["start_date"] = first.isEmpty() ? Json() : Json(str(first));
+    exam["end_date"] = last.isEmpty() ? Json() : Json(str(last));
+    storeExam(s, schoolId, examId, exam);
+  });
+  return {200, Json{{"items", papersOf(s, schoolId, examId)}}};
+}
+
+Reply scheduleSwitch(Service &s, const Request &r, bool publish) {
+  requireStaff(r.who());
+  Json exam = examRow(s, school(r), r.params[0]);
+  exam["schedule_published_at"] = publish ? Json(str(now())) : Json();
+  storeExam(s, school(r), r.params[0], exam);
+  return {200, examRow(s, school(r), r.params[0])};
+}
+
+// ---- mark sheets ----------------------------------------------------------------------------
+
+struct PaperRef {
+  QString examId;
+  Json paper;
+  Json exam;
+};
+
+PaperRef paperRef(Service &s, const QString &schoolId, const QString &paperId) {
+  QSqlQuery q = s.db.run(u"SELECT exam_id, data FROM exam_papers WHERE school_id = ? AND id = ?"_s, {schoolId, paperId});
+  if (!q.next()) fail(404, u"Paper not found."_s);
+  PaperRef ref{q.value(0).toString(), jsonColumn(q.value(1)), {}};
+  ref.paper["id"] = str(paperId);
+  ref.exam = examRow(s, schoolId, ref.examId);
+  return ref;
+}
+
+double paperMax(const Json &paper) { return numberOf(paper.value("max_marks", Json())).value_or(100.0); }
+
+Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
+  const PaperRef ref = paperRef(s, schoolId, paperId);
+  const QString section = textOf(ref.exam.value("section_id", Json()));
+  const double max = paperMax(ref.paper);
+  QSqlQuery q = s.db.run(
+      u"SELECT st.id, st.first_name, st.last_name, st.roll_no, m.marks_obtained, m.is_absent, m.remarks, st.admission_no FROM students st "
+      "LEFT JOIN paper_marks m ON m.student_id = st.id AND m.paper_id = ? "
+      "WHERE st.school_id = ? AND st.section_id = ? AND st.status = 'active' "
+      "ORDER BY CAST(st.roll_no AS INTEGER), st.first_name"_s,
+      {paperId, schoolId, section});
+  Json rows = Json::array();
+  while (q.next()) {
+    const QString name = QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed();
+    Json row{{"student_id", str(q.value(0).toString())},
+             {"admission_no", str(q.value(7).toString())},
+             {"student_name", str(name)},
+             {"roll_no", q.value(3).isNull() ? Json() : Json(str(q.value(3).toString()))},
+             {"is_absent", q.value(5).toInt() == 1},
+             {"remarks", q.value(6).isNull() ? Json() : Json(str(q.value(6).toString()))}};
+    if (q.value(4).isNull()) {
+      row["marks_obtained"] = nullptr;
+      row["grade_letter"] = nullptr;
+    } else {
+      const double m = q.value(4).toDouble();
+      row["marks_obtained"] = m;
+      row["grade_letter"] = str(gradeOf(m, max));
+    }
+    rows.push_back(std::move(row));
+  }
+  Json paper = ref.paper;
+  paper["exam_id"] = str(ref.examId);
+  return {200, Json{{"paper", paper}, {"rows", rows}}};
+}
+
+Reply paperMarks(Service &s, const Request &r) { return sheetOf(s, school(r), r.params[0]); }
+
+Reply savePaperMarks(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString schoolId = school(r), paperId = r.params[0];
+  const PaperRef ref = paperRef(s, schoolId, paperId);
+  if (!ref.exam.value("marks_locked_at", Json()).is_null() || ref.exam.value("result_status", Json()) == Json("published"))
+    fail(409, u"The marks of this exam are locked."_s);
+  const Json &body = requiredObject(r.body);
+  const auto list = body.find("marks");
+  if (list == body.end() || !list->is_array()) invalid(422, u"marks must be a list."_s, u"invalid_field"_s);
+  const QString section = textOf(ref.exam.value("section_id", Json()));
+  const double max = paperMax(ref.paper);
+  QList<QVariantList> rows;
+  for (const Json &e : *list) {
+    if (!e.is_object()) invalid(422, u"Each mark must be an object."_s, u"invalid_field"_s);
+    const QString student = textOf(e.value("student_id", Json()));
+    if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ? AND section_id = ?"_s, {schoolId, student, section})
+             .isValid())
+      invalid(422, u"A student on that list is not in the exam's section."_s, u"invalid_field"_s);
+    const bool absent = e.value("is_absent", Json(false)) == Json(true);
+    const Json mark = e.value("marks_obtained", Json());
+    QVariant stored(QMetaType::fromType<double>());
+    if (!absent && !mark.is_null()) {
+      if (!mark.is_number()) invalid(422, u"Marks must be numbers."_s, u"invalid_field"_s);
+      const double m = mark.get<double>();
+      if (m < 0 || m > max)
+        invalid(422, u"Marks must be between 0 and "_s + QString::number(max) + u"."_s, u"invalid_field"_s);
+      stored = m;
+    }
+    const Json remark = e.value("remarks", Json());
+    rows.push_back({schoolId, paperId, student, stored, absent ? 1 : 0,
+                    remark.is_string() ? QVariant(qstr(remark.get<std::string>())) : QVariant(QMetaType::fromType<QString>())});
+  }
+  s.db.atomically([&] {
+    s.db.runMany(u"INSERT OR REPLACE INTO paper_marks (school_id, paper_id, student_id, marks_obtained, is_absent, remarks) "
+                 "VALUES (?, ?, ?, ?, ?, ?)"_s,
+                 rows);
+    Json exam = ref.exam;
+    exam["marks_status"] = "in_progress";
+    if (exam.value("result_status", Json()) == Json("upcoming")) exam["result_status"] = "draft";
+    storeExam(s, schoolId, ref.examId, exam);
+  });
+  return {200, Json{{"ok", true}, {"saved", qint64(rows.size())}}};
+}
+
+// Each student of the exam's section with the marks of every paper and the share of the
+// marks of the papers sat.
+Reply examResults(Service &s, const Request &r) {
+  const QString schoolId = school(r);
+  const Json exam = examRow(s, schoolId, r.params[0]);
+  const std::vector<Json> papers = papersOf(s, schoolId, r.params[0]);
+  QSqlQuery st = s.db.run(u"SELECT id, first_name, last_name, roll_no, admission_no FROM students "
+                          "WHERE school_id = ? AND section_id = ? AND status = 'active' "
+                          "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
+                          {schoolId, textOf(exam.value("section_id", Json()))});
+  Json items = Json::array();
+  while (st.next()) {
+    const QString student = st.value(0).toString();
+    Json subjects = Json::array();
+    double got = 0, out = 0;
+    for (const Json &p : papers) {
+      const double max = paperMax(p);
+      Json line{{"paper_id", p.value("id", Json())}, {"subject", p.value("subject_name", Json())},
+                {"marks_obtained", nullptr}, {"max_marks", max},
+                {"is_absent", false}, {"grade_letter", nullptr}};
+      QSqlQuery m = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
+                             {schoolId, textOf(p["id"]), student});
+      if (m.next()) {
+        line["is_absent"] = m.value(1).toInt() == 1;
+        if (!m.value(0).isNull()) {
+          const double v = m.value(0).toDouble();
+          line["marks_obtained"] = v;
+          line["grade_letter"] = str(gradeOf(v, max));
+          got += v;
+          out += max;
+        }
+      }
+      subjects.push_back(std::move(line));
+    }
+    const QString name = QString(st.value(1).toString() + u' ' + st.value(2).toString()).trimmed();
+    items.push_back(Json{{"student_id", str(student)},
+                         {"student_name", str(name)},
+                         {"roll_no", st.value(3).isNull() ? Json() : Json(str(st.value(3).toString()))},
+                         {"admission_no", str(st.value(4).toString())},
+                         {"percentage", out > 0 ? Json(std::round(got * 1000.0 / out) / 10.0) : Json()},
+                         {"subjects", std::move(subjects)}});
+  }
+  return {200, Json{{"items", items}}};
+}
+
+// Publishes the section's draft results that have marks; the count published comes back.
+Reply publishResults(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString schoolId = school(r);
+  const QString section = r.arg(u"section_id"_s).value_or(QString());
+  qint64 published = 0;
+  Json skipped = Json::array();
+  for (Json exam : examsOf(s, r)) {
+    if (exam.value("result_status", Json()) != Json("draft")) continue;
+    const QString id = textOf(exam["id"]);
+    const bool marked = s.db
+                            .scalar(u"SELECT 1 FROM paper_marks m JOIN exam_papers p ON p.id = m.paper_id "
+                                    "WHERE p.school_id = ? AND p.exam_id = ? LIMIT 1"_s,
+                                    {schoolId, id})
+                            .isValid();
+    if (!marked) {
+      skipped.push_back(exam["name"]);
+      continue;
+    }
+    exam["result_status"] = "published";
+    exam["results_published"] = true;
+    storeExam(s, schoolId, id, exam);
+    ++published;
+  }
+  Q_UNUSED(section);
+  return {200, Json{{"published", published}, {"skipped", qint64(skipped.size())}, {"skipped_names", skipped}}};
+}
+
+// ---- grading schemes -------------------------------------------------------------------------
+
+std::vector<Json> schemesOf(Service &s, const QString &schoolId) {
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM grading_schemes WHERE school_id = ? ORDER BY seq, id"_s, {schoolId});
+  std::vector<Json> out;
+  while (q.next()) {
+    Json scheme = Json{{"id", str(q.value(0).toString())}};
+    const Json data = jsonColumn(q.value(1));
+    for (auto it = data.begin(); it != data.end(); ++it) scheme[it.key()] = it.value();
+    out.push_back(std::move(scheme));
+  }
+  return out;
+}
+
+// Name and bands as the school may keep them: every band a grade with a range inside 0-100.
+Json checkedScheme(const Json &in, Json base) {
+  for (const char *key : {"name", "description", "is_default", "is_enabled", "bands"})
+    if (in.contains(key)) base[key] = in[key];
+  if (textOf(base.value("name", Json())).trimmed().isEmpty())
+    invalid(422, u"Give the scheme a name."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  const Json bands = base.value("bands", Json::array());
+  if (!bands.is_array()) invalid(422, u"bands must be a list."_s, u"invalid_field"_s, Json{{"field", "bands"}});
+  for (const Json &b : bands) {
+    const auto from = b.is_object() ? numberOf(b.value("min_pct", Json())) : std::nullopt;
+    const auto to = b.is_object() ? numberOf(b.value("max_pct", Json())) : std::nullopt;
+    if (!b.is_object() || textOf(b.value("grade", Json())).trimmed().isEmpty() || !from || !to || *from < 0 || *to > 100 ||
+        *from > *to)
+      invalid(422, u"Every band needs a grade and a range inside 0-100."_s, u"invalid_field"_s, Json{{"field", "bands"}});
+  }
+  for (const char *flag : {"is_default", "is_enabled"})
+    if (base.contains(flag) && !base[flag].is_boolean())
+      invalid(422, QString::fromLatin1(flag) + u" must be true or false."_s, u"invalid_field"_s, Json{{"field", flag}});
+  base.erase("id");
+  return base;
+}
+
+Reply gradingSchemes(Service &s, const Request &r) { return {200, Json{{"items", schemesOf(s, school(r))}}}; }
+
+Reply createGradingScheme(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json scheme = checkedScheme(requiredObject(r.body), Json{{"description", ""}, {"is_default", false}, {"is_enabled", true}});
+  const QString id = newId();
+  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM grading_schemes WHERE school_id = ?"_s, {school(r)}).toLongLong();
+  s.db.run(u"INSERT INTO grading_schemes (id, school_id, data, seq) VALUES (?, ?, ?, ?)"_s, {id, school(r), jsonText(scheme), seq});
+  Json out{{"id", str(id)}};
+  for (auto it = scheme.begin(); it != scheme.end(); ++it) out[it.key()] = it.value();
+  return {201, out};
+}
+
+Json storedScheme(Service &s, const QString &schoolId, const QString &id) {
+  const QVariant data = s.db.scalar(u"SELECT data FROM grading_schemes WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+  if (!data.isValid()) fail(404, u"Grading scheme not found."_s);
+  return jsonColumn(data);
+}
+
+Reply updateGradingScheme(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json scheme = checkedScheme(requiredObject(r.body), storedScheme(s, school(r), r.params[0]));
+  s.db.run(u"UPDATE grading_schemes SET data = ? WHERE school_id = ? AND id = ?"_s, {jsonText(scheme), school(r), r.params[0]});
+  Json out{{"id", str(r.params[0])}};
+  for (auto it = scheme.begin(); it != scheme.end(); ++it) out[it.key()] = it.value();
+  return {200, out};
+}
+
+Reply deleteGradingScheme(Service &s, const Request &r) {
+  requireStaff(r.who());
+  storedScheme(s, school(r), r.params[0]);
+  s.db.run(u"DELETE FROM grading_schemes WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  return {200, Json{{"ok", true}}};
+}
+
+} // namespace
+
+void addExamRoutes(Router &router, Service &service) {
+  Service &s = service;
+  auto on = [&router, &s](const char *method, const char *path, Reply (*handler)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, handler](const Request &r) { return handler(s, r); });
+  };
+  on("GET", "/api/erp/exams", listExams);
+  on("POST", "/api/erp/exams", createExam);
+  on("GET", "/api/erp/exams/summary", summary);
+  on("POST", "/api/erp/exams/publish", publishResults);
+  on("GET", "/api/erp/exams/papers/{}/marks", paperMarks);
+  on("PUT", "/api/erp/exams/papers/{}/marks", savePaperMarks);
+  on("PATCH", "/api/erp/exams/{}", updateExam);
+  on("DELETE", "/api/erp/exams/{}", deleteExam);
+  on("GET", "/api/erp/exams/{}/papers", listPapers);
+  on("GET", "/api/erp/exams/{}/results", examResults);
+  on("PUT", "/api/erp/exams/{}/papers", savePapers);
+  router.add("POST", u"/api/erp/exams/{}/schedule/publish"_s, Access::school,
+             [&s](const Request &r) { return scheduleSwitch(s, r, true); });
+  router.add("POST", u"/api/erp/exams/{}/schedule/unpublish"_s, Access::school,
+             [&s](const Request &r) { return scheduleSwitch(s, r, false); });
+  on("GET", "/api/erp/grading-schemes", gradingSchemes);
+  on("POST", "/api/erp/grading-schemes", createGradingScheme);
+  on("PATCH", "/api/erp/grading-schemes/{}", updateGradingScheme);
+  on("DELETE", "/api/erp/grading-schemes/{}", deleteGradingScheme);
+}
+
+} // namespace kavrel::standin

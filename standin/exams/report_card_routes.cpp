@@ -1,0 +1,415 @@
+// Report cards of a section for a term: worked out from the term's published exams on the
+// school's default grading scheme, released to families per section and term, and issued as
+// numbered documents that are kept, reprinted on a second issue and revoked on a reissue.
+#include "service/routes.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+
+QString textOf(const Json &v) { return valueText(v); }
+std::optional<double> numberOf(const Json &v) { return valueNumber(v); }
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+struct Grade {
+  double from;
+  QString letter;
+};
+
+struct Scheme {
+  std::optional<QString> name; // none: the built-in scale
+  std::vector<Grade> grades;   // highest first
+};
+
+Scheme defaultScheme(Service &s, const QString &schoolId) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM grading_schemes WHERE school_id = ? ORDER BY seq, id"_s, {schoolId});
+  while (q.next()) {
+    const Json data = jsonColumn(q.value(0));
+    if (data.value("is_default", Json()) != Json(true) || data.value("is_enabled", Json()) == Json(false)) continue;
+    Scheme scheme{textOf(data.value("name", Json())), {}};
+    for (const Json &b : data.value("bands", Json::array()))
+      if (auto from = b.is_object() ? numberOf(b.value("min_pct", Json())) : std::nullopt)
+        scheme.grades.push_back({*from, textOf(b.value("grade", Json()))});
+    std::stable_sort(scheme.grades.begin(), scheme.grades.end(), [](const Grade &a, const Grade &b) { return a.from > b.from; });
+    return scheme;
+  }
+  return {std::nullopt, {{91, u"A1"_s}, {81, u"A2"_s}, {71, u"B1"_s}, {61, u"B2"_s}, {51, u"C1"_s}, {41, u"C2"_s}, {33, u"D"_s}, {0, u"E"_s}}};
+}
+
+QString gradeFor(const Scheme &scheme, double pct) {
+  for (const Grade &g : scheme.grades)
+    if (pct >= g.from) return g.letter;
+  return scheme.grades.empty() ? QString() : scheme.grades.back().letter;
+}
+
+struct SectionInfo {
+  QString id, classLabel;
+  std::optional<QString> classTeacher;
+};
+
+SectionInfo sectionInfo(Service &s, const QString &schoolId, const QString &sectionId) {
+  QSqlQuery q = s.db.run(u"SELECT c.name, se.name, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')) FROM sections se "
+                         "JOIN classes c ON c.id = se.class_id LEFT JOIN staff st ON st.id = se.class_teacher_id "
+                         "WHERE se.school_id = ? AND se.id = ?"_s,
+                         {schoolId, sectionId});
+  if (!q.next()) fail(404, u"Section not found."_s);
+  SectionInfo info{sectionId, q.value(0).toString() + u" · Section "_s + q.value(1).toString(), std::nullopt};
+  if (!q.value(2).isNull() && !q.value(2).toString().isEmpty()) info.classTeacher = q.value(2).toString();
+  return info;
+}
+
+QString requiredTerm(const QString &term) {
+  static const QStringList terms{u"Term 1"_s, u"Term 2"_s, u"Term 3"_s, u"Annual"_s};
+  if (!terms.contains(term))
+    invalid(422, u"Pick a term: Term 1, Term 2, Term 3 or Annual."_s, u"invalid_field"_s, Json{{"field", "term"}});
+  return term;
+}
+
+struct SectionCards {
+  Json reply;
+  std::vector<Json> cards;
+};
+
+SectionCards workOut(Service &s, const QString &schoolId, const QString &sectionId, const QString &term) {
+  const SectionInfo info = sectionInfo(s, schoolId, sectionId);
+  Json exams = Json::array(), heldBack = Json::array(), noTerm = Json::array();
+  QStringList used;
+  QSqlQuery eq = s.db.run(u"SELECT id, data FROM exams WHERE school_id = ? AND section_id = ? ORDER BY created_at, id"_s,
+                          {schoolId, sectionId});
+  while (eq.next()) {
+    const Json exam = jsonColumn(eq.value(1));
+    const QString name = textOf(exam.value("name", Json()));
+    const QString examTerm = textOf(exam.value("exam_term", Json())).trimmed();
+    const bool released = exam.value("result_status", Json()) == Json("published");
+    if (examTerm == term) {
+      if (released) {
+        exams.push_back(str(name));
+        used << eq.value(0).toString();
+      } else {
+        heldBack.push_back(str(name));
+      }
+    } else if (examTerm.isEmpty() && released) {
+      noTerm.push_back(str(name));
+    }
+  }
+  const Scheme scheme = defaultScheme(s, schoolId);
+
+  struct Paper {
+    QString id, subject;
+    double max;
+  };
+  std::vector<Paper> papers;
+  QStringList subjectOrder;
+  for (const QString &examId : used) {
+    QSqlQuery pq = s.db.run(u"SELECT id, data FROM exam_papers WHERE school_id = ? AND exam_id = ? ORDER BY position, id"_s,
+                            {schoolId, examId});
+    while (pq.next()) {
+      const Json p = jsonColumn(pq.value(1));
+      const QString subject = textOf(p.value("subject_name", Json())).trimmed();
+      papers.push_back({pq.value(0).toString(), subject.isEmpty() ? u"Subject"_s : subject,
+                        numberOf(p.value("max_marks", Json())).value_or(100.0)});
+      if (!subjectOrder.contains(papers.back().subject)) subjectOrder << papers.back().subject;
+    }
+  }
+
+  std::vector<Json> cards;
+  QSqlQuery sq = s.db.run(u"SELECT id, first_name, last_name, roll_no, admission_no FROM students "
+                          "WHERE school_id = ? AND section_id = ? AND status = 'active' "
+                          "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
+                          {schoolId, sectionId});
+  while (sq.next()) {
+    const QString studentId = sq.value(0).toString();
+    QHash<QString, std::pair<double, double>> bySubject; // obtained, max
+    bool marked = false;
+    for (const Paper &p : papers) {
+      QSqlQuery mq = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE paper_id = ? AND student_id = ?"_s,
+                              {p.id, studentId});
+      if (!mq.next()) continue;
+      marked = true;
+      auto &sum = bySubject[p.subject];
+      sum.first += mq.value(0).isNull() ? 0.0 : mq.value(0).toDouble();
+      sum.second += p.max;
+    }
+    Json subjects = Json::array();
+    double obtained = 0, max = 0;
+    bool passedAll = true;
+    if (marked)
+      for (const QString &subject : subjectOrder) {
+        if (!bySubject.contains(subject)) continue;
+        const auto [got, out] = bySubject.value(subject);
+        const double pct = out > 0 ? round2(got * 100.0 / out) : 0.0;
+        const bool passed = pct >= 33.0;
+        passedAll = passedAll && passed;
+        obtained += got;
+        max += out;
+        subjects.push_back(Json{{"subject", str(subject)}, {"obtained", got}, {"max", out}, {"pct", pct},
+                                {"grade", str(gradeFor(scheme, pct))}, {"passed", passed}});
+      }
+    const qint64 total = s.db
+                             .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
+                                     "AND person_id = ?"_s,
+                                     {schoolId, studentId})
+                             .toLongLong();
+    const qint64 present = s.db
+                               .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
+                                       "AND person_id = ? AND status IN ('present', 'late')"_s,
+                                       {schoolId, studentId})
+                               .toLongLong();
+    const QString name = QString(sq.value(1).toString() + u' ' + sq.value(2).toString()).trimmed();
+    Json card{{"student_id", str(studentId)},
+              {"student_name", str(name)},
+              {"roll_no", sq.value(3).isNull() ? Json() : Json(str(sq.value(3).toString()))},
+              {"admission_no", str(sq.value(4).toString())},
+              {"subjects", subjects},
+              {"co_scholastic", Json::array()},
+              {"remark", nullptr}};
+    if (!subjects.empty()) {
+      const double pct = max > 0 ? round2(obtained * 100.0 / max) : 0.0;
+      card["total_obtained"] = obtained;
+      card["total_max"] = max;
+      card["percentage"] = pct;
+      card["grade"] = str(gradeFor(scheme, pct));
+      card["result"] = passedAll ? "Pass" : "Fail";
+    } else {
+      card["total_obtained"] = nullptr;
+      card["total_max"] = nullptr;
+      card["percentage"] = nullptr;
+      card["grade"] = nullptr;
+      card["result"] = nullptr;
+    }
+    if (total > 0) {
+      card["attendance_present"] = present;
+      card["attendance_total"] = total;
+      card["attendance_pct"] = round2(double(present) * 100.0 / double(total));
+    }
+    cards.push_back(std::move(card));
+  }
+  // ranks among the cards with results, equal percentages sharing a rank
+  std::vector<double> pcts;
+  for (const Json &c : cards)
+    if (c["percentage"].is_number()) pcts.push_back(c["percentage"].get<double>());
+  for (Json &c : cards) {
+    if (!c["percentage"].is_number()) {
+      c["rank"] = nullptr;
+      continue;
+    }
+    const double mine = c["percentage"].get<double>();
+    c["rank"] = qint64(1 + std::count_if(pcts.begin(), pcts.end(), [mine](double p) { return p > mine; }));
+    c["class_size"] = qint64(cards.size());
+  }
+
+  const QVariant published =
+      s.db.scalar(u"SELECT published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s,
+                  {schoolId, sectionId, term});
+  Json reply{{"section_id", str(sectionId)},
+             {"class_label", str(info.classLabel)},
+             {"term", str(term)},
+             {"class_teacher", info.classTeacher ? Json(str(*info.classTeacher)) : Json()},
+             {"scheme", scheme.name ? Json(str(*scheme.name)) : Json()},
+             {"published_at", published.isValid() ? Json(str(published.toString())) : Json()},
+             {"exams", exams},
+             {"held_back", heldBack},
+             {"no_term", noTerm},
+             {"cards", cards}};
+  return {reply, cards};
+}
+
+Reply sectionCards(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
+  return {200, workOut(s, school(r), r.params[0], term).reply};
+}
+
+Reply setRelease(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString term = requiredTerm(textOf(body.value("term", Json())).trimmed());
+  const Json published = body.value("published", Json());
+  if (!published.is_boolean())
+    invalid(422, u"published must be true or false."_s, u"invalid_field"_s, Json{{"field", "published"}});
+  const QString schoolId = school(r), sectionId = r.params[0];
+  sectionInfo(s, schoolId, sectionId);
+  Json at;
+  if (published.get<bool>()) {
+    const QVariant held =
+        s.db.scalar(u"SELECT published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s,
+                    {schoolId, sectionId, term});
+    const QString when = held.isValid() ? held.toString() : now();
+    s.db.run(u"INSERT OR REPLACE INTO report_card_releases (school_id, section_id, term, published_at) VALUES (?, ?, ?, ?)"_s,
+             {schoolId, sectionId, term, when});
+    at = str(when);
+  } else {
+    s.db.run(u"DELETE FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s,
+             {schoolId, sectionId, term});
+  }
+  return {200, Json{{"section_id", str(sectionId)}, {"term", str(term)}, {"published", published}, {"published_at", at}}};
+}
+
+QString cardHtml(const Json &card, const QString &classLabel, const QString &term, const QString &number,
+                 const QString &verifyUrl) {
+  QString rows;
+  for (const Json &sub : card["subjects"])
+    rows += u"<tr><td>%1</td><td>%2 / %3</td><td>%4</td></tr>"_s.arg(textOf(sub["subject"]).toHtmlEscaped(),
+                                                                    QString::number(sub["obtained"].get<double>()),
+                                                                    QString::number(sub["max"].get<double>()),
+                                                                    textOf(sub["grade"]).toHtmlEscaped());
+  return u"<section class=\"card\"><h2>Report card · %1</h2><p>%2 · %3</p><p>Document %4</p>"
+         u"<table><tr><th>Subject</th><th>Marks</th><th>Grade</th></tr>%5</table>"
+         u"<p>Result: %6 · Grade %7</p><p class=\"verify\">Check this card at %8</p></section>"_s
+      .arg(term.toHtmlEscaped(), textOf(card["student_name"]).toHtmlEscaped(), classLabel.toHtmlEscaped(),
+           number.toHtmlEscaped(), rows, textOf(card["result"]).toHtmlEscaped(), textOf(card["grade"]).toHtmlEscaped(),
+           QString(verifyUrl + u"?doc="_s + number).toHtmlEscaped());
+}
+
+Reply issueCards(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString schoolId = school(r);
+  const QString sectionId = textOf(body.value("section_id", Json()));
+  if (sectionId.isEmpty()) invalid(422, u"Pick a class & section."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  const QString term = requiredTerm(textOf(body.value("term", Json())).trimmed());
+  const bool reissue = body.value("reissue", Json(false)) == Json(true);
+  const QString reason = textOf(body.value("reason", Json())).trimmed();
+  if (reissue && reason.isEmpty())
+    invalid(422, u"Give a reason for the reissue."_s, u"invalid_field"_s, Json{{"field", "reason"}});
+  const QString verify = textOf(body.value("verify_base_url", Json())).trimmed();
+  if (!verify.startsWith(u"https://"_s) && !verify.startsWith(u"http://"_s))
+    invalid(422, u"The verification address must be a web address."_s, u"invalid_field"_s,
+            Json{{"field", "verify_base_url"}});
+  const Json wanted = body.value("student_ids", Json());
+  if (!wanted.is_null() && !wanted.is_array())
+    invalid(422, u"student_ids must be a list or null."_s, u"invalid_field"_s, Json{{"field", "student_ids"}});
+
+  const SectionCards worked = workOut(s, schoolId, sectionId, term);
+  QSet<QString> only;
+  if (wanted.is_array())
+    for (const Json &id : wanted) only.insert(textOf(id));
+  std::vector<Json> chosen;
+  for (const Json &card : worked.cards) {
+    if (wanted.is_array() && !only.contains(textOf(card["student_id"]))) continue;
+    if (!card["subjects"].empty()) chosen.push_back(card);
+  }
+  if (chosen.empty()) invalid(422, u"No released results on these cards yet."_s, u"nothing_to_issue"_s);
+
+  const QString classLabel = textOf(worked.reply["class_label"]);
+  Json documents = Json::array();
+  qint64 reprinted = 0;
+  QString html = u"<!doctype html><html><head><meta charset=\"utf-8\"><title>Report cards</title></head><body>"_s;
+  s.db.atomically([&] {
+    for (const Json &card : chosen) {
+      const QString student = textOf(card["student_id"]);
+      const QVariant held = s.db.scalar(u"SELECT document_no FROM report_card_documents WHERE school_id = ? AND section_id = ? "
+                                        "AND term = ? AND student_id = ? AND revoked_at IS NULL"_s,
+                                        {schoolId, sectionId, term, student});
+      QString number;
+      bool again = false;
+      if (held.isValid() && !reissue) {
+        number = held.toString();
+        again = true;
+        ++reprinted;
+      } else {
+        if (held.isValid())
+          s.db.run(u"UPDATE report_card_documents SET revoked_at = ?, reason = ? WHERE document_no = ?"_s,
+                   {now(), reason, held.toString()});
+        const qint64 seq =
+            s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM report_card_documents WHERE school_id = ?"_s, {schoolId})
+                .toLongLong();
+        number = u"RC-2627-"_s + QString::number(seq).rightJustified(5, u'0');
+        s.db.run(u"INSERT INTO report_card_documents (document_no, school_id, section_id, term, student_id, issued_at, seq) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                 {number, schoolId, sectionId, term, student, now(), seq});
+      }
+      documents.push_back(Json{{"document_no", str(number)}, {"student_id", str(student)},
+                               {"student_name", card["student_name"]}, {"reprinted", again}});
+      html += cardHtml(card, classLabel, term, number, verify);
+    }
+  });
+  html += u"</body></html>"_s;
+  return {200, Json{{"documents", documents}, {"html", str(html)}, {"reprinted", reprinted}}};
+}
+
+// The signed-in student's section, or 404.
+QString ownSection(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {school(r), r.who().userId});
+  if (!q.next() || q.value(0).toString().isEmpty()) fail(404, u"No student record for this account."_s);
+  return q.value(0).toString();
+}
+
+// The terms released to the student's section, one row each.
+Reply myCards(Service &s, const Request &r) {
+  const QString section = ownSection(s, r);
+  QSqlQuery q = s.db.run(u"SELECT term, published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? ORDER BY term"_s,
+                         {school(r), section});
+  Json items = Json::array();
+  while (q.next()) items.push_back(Json{{"term", str(q.value(0).toString())}, {"published_at", str(q.value(1).toString())}});
+  return {200, Json{{"items", items}}};
+}
+
+// A family reads the terms released for a child's section, and one released card.
+QString childSection(Service &s, const Request &r) {
+  const QString child = ownChild(s, r, r.params[0]);
+  return s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {school(r), child}).toString();
+}
+
+Reply childTerms(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT term, published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? ORDER BY term"_s,
+                         {school(r), childSection(s, r)});
+  Json items = Json::array();
+  while (q.next()) items.push_back(Json{{"term", str(q.value(0).toString())}, {"published_at", str(q.value(1).toString())}});
+  return {200, Json{{"items", items}}};
+}
+
+// The student's own card of a released term; nothing of classmates is sent.
+Reply myCard(Service &s, const Request &r) {
+  const QString section = ownSection(s, r);
+  const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
+  SectionCards all = workOut(s, school(r), section, term);
+  if (all.reply["published_at"].is_null()) fail(404, u"This report card is not released yet."_s);
+  QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {school(r), r.who().userId});
+  const QString me = q.next() ? q.value(0).toString() : QString();
+  Json mine = Json::array();
+  for (const Json &c : all.cards)
+    if (textOf(c.value("student_id", Json())) == me) mine.push_back(c);
+  all.reply["cards"] = mine;
+  return {200, all.reply};
+}
+
+Reply childCard(Service &s, const Request &r) {
+  const QString section = childSection(s, r);
+  const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
+  if (!s.db.scalar(u"SELECT 1 FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s, {school(r), section, term})
+           .isValid())
+    fail(404, u"This term's report card has not been released yet."_s);
+  SectionCards all = workOut(s, school(r), section, term);
+  Json mine = Json::array();
+  for (const Json &c : all.cards)
+    if (textOf(c.value("student_id", Json())) == r.params[0]) mine.push_back(c);
+  all.reply["cards"] = mine;
+  return {200, all.reply};
+}
+
+} // namespace
+
+void addReportCardRoutes(Router &router, Service &service) {
+  Service &s = service;
+  router.add("GET", u"/api/erp/report-cards/section/{}"_s, Access::school, [&s](const Request &r) { return sectionCards(s, r); });
+  router.add("PUT", u"/api/erp/report-cards/{}"_s, Access::school, [&s](const Request &r) { return setRelease(s, r); });
+  router.add("GET", u"/api/erp/report-cards/mine"_s, Access::school, [&s](const Request &r) { return myCards(s, r); });
+  router.add("GET", u"/api/erp/report-cards/mine/card"_s, Access::school, [&s](const Request &r) { return myCard(s, r); });
+  router.add("POST", u"/api/erp/report-cards/issue"_s, Access::school, [&s](const Request &r) { return issueCards(s, r); });
+  router.add("GET", u"/api/erp/report-cards/child/{}"_s, Access::school, [&s](const Request &r) { return childTerms(s, r); });
+  router.add("GET", u"/api/erp/report-cards/child/{}/card"_s, Access::school, [&s](const Request &r) { return childCard(s, r); });
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,601 @@
+// What students and families read of their exams (hall tickets, result sheets, assignment
+// grades) and the office's exam-wide work on marks: the marks import from a sheet, the merit
+// list ranked across a class's sections, merit awards and an exam's analysis.
+#include "service/routes.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+double round1(double v) { return std::round(v * 10.0) / 10.0; }
+
+QString gradeOf(double pct) {
+  static const std::pair<double, const char *> bands[] = {{91, "A1"}, {81, "A2"}, {71, "B1"}, {61, "B2"},
+                                                          {51, "C1"}, {41, "C2"}, {33, "D"}};
+  for (const auto &[from, letter] : bands)
+    if (pct >= from) return QString::fromLatin1(letter);
+  return u"E"_s;
+}
+
+struct Pupil {
+  QString id, first, last, roll, admission, sectionId, sectionName, classId, className, guardian;
+  QString name() const { return QString(first + u' ' + last).trimmed(); }
+};
+
+Pupil pupilFrom(QSqlQuery &q) {
+  return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+          q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
+          q.value(8).toString(), q.value(9).toString()};
+}
+
+const QString pupilColumns =
+    u"SELECT st.id, st.first_name, COALESCE(st.last_name, ''), COALESCE(st.roll_no, ''), st.admission_no, st.section_id, "
+    "se.name, se.class_id, c.name, (SELECT TRIM(g.first_name || ' ' || COALESCE(g.last_name, '')) FROM student_guardians sg "
+    "JOIN guardians g ON g.id = sg.guardian_id WHERE sg.student_id = st.id LIMIT 1) "
+    "FROM students st LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "_s;
+
+Pupil ownPupil(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(pupilColumns + u"WHERE st.school_id = ? AND st.user_id = ? LIMIT 1"_s, {school(r), r.who().userId});
+  if (!q.next()) fail(404, u"No student record for this account."_s);
+  return pupilFrom(q);
+}
+
+Pupil pupilById(Service &s, const QString &schoolId, const QString &id) {
+  QSqlQuery q = s.db.run(pupilColumns + u"WHERE st.school_id = ? AND st.id = ? LIMIT 1"_s, {schoolId, id});
+  if (!q.next()) fail(404, u"Student not found."_s);
+  return pupilFrom(q);
+}
+
+std::vector<Pupil> pupilsOf(Service &s, const QString &schoolId, const QStringList &sections) {
+  std::vector<Pupil> out;
+  for (const QString &section : sections) {
+    QSqlQuery q = s.db.run(pupilColumns + u"WHERE st.school_id = ? AND st.section_id = ? AND st.status = 'active' "
+                                          "ORDER BY CAST(st.roll_no AS INTEGER), st.first_name"_s,
+                           {schoolId, section});
+    while (q.next()) out.push_back(pupilFrom(q));
+  }
+  return out;
+}
+
+quint32 draw(const QString &admission, const char *salt) {
+  const QByteArray h = QCryptographicHash::hash((admission + QLatin1String(salt)).toUtf8(), QCryptographicHash::Sha1);
+  return quint32(uchar(h[0])) << 24 | quint32(uchar(h[1])) << 16 | quint32(uchar(h[2])) << 8 | quint32(uchar(h[3]));
+}
+
+QStringList classSubjects(Service &s, const QString &schoolId, const QString &classId) {
+  QSqlQuery q = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
+                         {schoolId, classId});
+  QStringList out;
+  while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
+// ---- one exam and its papers ------------------------------------------------------------
+
+struct ExamPaper {
+  QString id, subject, date, start, end, reporting, room;
+  double max = 100, pass = 33;
+};
+
+struct ExamInfo {
+  QString id, name, type, sectionId, classId, resultStatus;
+  bool found = false;
+  std::vector<ExamPaper> papers;
+};
+
+ExamInfo examInfo(Service &s, const QString &schoolId, const QString &id) {
+  ExamInfo e;
+  QSqlQuery q = s.db.run(u"SELECT data FROM exams WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+  if (!q.next()) return e;
+  const Json data = jsonColumn(q.value(0));
+  e = {id, valueText(data.value("name", Json())), valueText(data.value("exam_type", Json())),
+       valueText(data.value("section_id", Json())), valueText(data.value("class_id", Json())),
+       valueText(data.value("result_status", Json())), true, {}};
+  QSqlQuery p = s.db.run(u"SELECT id, data FROM exam_papers WHERE school_id = ? AND exam_id = ? ORDER BY position, id"_s, {schoolId, id});
+  while (p.next()) {
+    const Json d = jsonColumn(p.value(1));
+    e.papers.push_back({p.value(0).toString(), valueText(d.value("subject_name", Json())), valueText(d.value("paper_date", Json())),
+                        valueText(d.value("start_time", Json())), valueText(d.value("end_time", Json())),
+                        valueText(d.value("reporting_time", Json())), valueText(d.value("room", Json())),
+                        valueNumber(d.value("max_marks", Json())).value_or(100), valueNumber(d.value("pass_marks", Json())).value_or(33)});
+  }
+  return e;
+}
+
+// The family's exam list names two exams per child ("<child>-ex1" sat and published,
+// "<child>-ex2" still to come), laid out from the child's class subjects.
+ExamInfo familyExam(Service &s, const QString &schoolId, const Pupil &p, const QString &id) {
+  ExamInfo e = examInfo(s, schoolId, id);
+  if (e.found) {
+    if (e.sectionId != p.sectionId) fail(404, u"Exam not found."_s);
+    return e;
+  }
+  const bool past = id == p.id + u"-ex1"_s;
+  if (!past && id != p.id + u"-ex2"_s) fail(404, u"Exam not found."_s);
+  const QDate from = past ? QDate::currentDate().addDays(-70) : QDate::currentDate().addDays(9);
+  e = {id, past ? u"Half Yearly"_s : u"Unit Test 3"_s, past ? u"term"_s : u"unit_test"_s, p.sectionId, p.classId,
+       past ? u"published"_s : u"upcoming"_s, true, {}};
+  const QStringList subjects = classSubjects(s, schoolId, p.classId);
+  for (int i = 0; i < std::min<qsizetype>(5, subjects.size()); ++i)
+    e.papers.push_back({id + u"-p"_s + QString::number(i), subjects[i], from.addDays(i).toString(Qt::ISODate), u"09:00:00"_s,
+                        u"12:00:00"_s, u"08:45:00"_s, u"Room "_s + QString::number(101 + i), 100, 33});
+  return e;
+}
+
+Reply hallTicket(Service &s, const Request &r) {
+  const Pupil p = ownPupil(s, r);
+  const ExamInfo e = familyExam(s, school(r), p, r.params[0]);
+  Json papers = Json::array();
+  for (const ExamPaper &x : e.papers)
+    papers.push_back(Json{{"subject", str(x.subject)}, {"paper_date", str(x.date)}, {"reporting_time", str(x.reporting)},
+                          {"start_time", str(x.start)}, {"end_time", str(x.end)}, {"room", str(x.room)}, {"max_marks", x.max}});
+  return {200, Json{{"exam", str(e.name)},
+                    {"exam_type", str(e.type)},
+                    {"hall_ticket_no", str(u"HT-"_s + p.admission)},
+                    {"student_name", str(p.name())},
+                    {"class_name", str(p.className)},
+                    {"section", str(p.sectionName)},
+                    {"roll_no", p.roll.isEmpty() ? Json() : Json(str(p.roll))},
+                    {"admission_no", str(p.admission)},
+                    {"guardian_name", p.guardian.isEmpty() ? Json() : Json(str(p.guardian))},
+                    {"exam_center", "Main Building"},
+                    {"papers", papers},
+                    {"instructions", "Reach the hall 15 minutes before the paper. Bring this ticket and your school ID card."}}};
+}
+
+Json resultOf(Service &s, const QString &schoolId, const Pupil &p, const ExamInfo &e) {
+  if (e.resultStatus != u"published") return Json{{"published", false}, {"subjects", Json::array()}};
+  Json subjects = Json::array();
+  double got = 0, max = 0;
+  qint64 awaiting = 0;
+  const quint32 turn = draw(p.admission, "grades");
+  for (size_t i = 0; i < e.papers.size(); ++i) {
+    const ExamPaper &x = e.papers[i];
+    Json line{{"subject", str(x.subject)}, {"is_absent", false}, {"max_marks", x.max}, {"pass_marks", x.pass}};
+    std::optional<double> mark;
+    bool absent = false;
+    if (x.id.startsWith(e.id + u"-p"_s)) {
+      mark = 52 + int((turn / quint32(i + 1) + quint32(i) * 13) % 47);
+    } else {
+      QSqlQuery m = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
+                             {schoolId, x.id, p.id});
+      if (m.next()) {
+        absent = m.value(1).toInt() == 1;
+        if (!m.value(0).isNull()) mark = m.value(0).toDouble();
+      }
+    }
+    line["is_absent"] = absent;
+    if (mark) {
+      line["marks_obtained"] = *mark;
+      line["grade_letter"] = str(gradeOf(*mark * 100.0 / x.max));
+      got += *mark;
+      max += x.max;
+    } else if (!absent) {
+      ++awaiting;
+    }
+    subjects.push_back(std::move(line));
+  }
+  Json out{{"published", true}, {"subjects", subjects}, {"total_marks", got}, {"total_max", max}};
+  if (max > 0) out["percentage"] = round1(got * 100.0 / max);
+  out["rank"] = qint64(1 + draw(p.admission, "rank") % 12);
+  out["awaiting_papers"] = awaiting;
+  return out;
+}
+
+Reply myResult(Service &s, const Request &r) {
+  const Pupil p = ownPupil(s, r);
+  return {200, resultOf(s, school(r), p, familyExam(s, school(r), p, r.params[0]))};
+}
+
+Reply childResult(Service &s, const Request &r) {
+  const Pupil p = pupilById(s, school(r), ownChild(s, r, r.params[0]));
+  return {200, resultOf(s, school(r), p, familyExam(s, school(r), p, r.params[1]))};
+}
+
+Reply assignmentGrades(Service &s, const Request &r) {
+  const Pupil p = pupilById(s, school(r), ownChild(s, r, r.params[0]));
+  const QStringList subjects = classSubjects(s, school(r), p.classId);
+  const quint32 turn = draw(p.admission, "assignments");
+  static const char *titles[] = {"Fractions worksheet", "Reading log", "Science model", "Map work"};
+  static const char *types[] = {"Worksheet", "Reading", "Project", "Quiz"};
+  Json items = Json::array();
+  double sum = 0;
+  const QDate today = QDate::currentDate();
+  for (int i = 0; i < 4; ++i) {
+    const int pct = 58 + int((turn >> (i * 3)) % 40);
+    sum += pct;
+    items.push_back(Json{{"title", titles[i]},
+                         {"subject", subjects.isEmpty() ? Json("") : Json(str(subjects[i % subjects.size()]))},
+                         {"task_type", types[i]},
+                         {"source", i == 3 ? "course" : "homework"},
+                         {"submitted_at", str(QDateTime(today.addDays(-6 * (i + 1)), QTime(16, 30), Qt::UTC).toString(Qt::ISODate))},
+                         {"is_late", i == 1},
+                         {"provisional", i == 2},
+                         {"feedback", i == 0 ? Json("Neat working; check the last two sums.") : Json()},
+                         {"grade", str(gradeOf(pct))},
+                         {"percent", pct}});
+  }
+  return {200, Json{{"items", items}, {"summary", {{"average_percent", round1(sum / 4)}, {"scored", 4}, {"graded", 4}}}}};
+}
+
+// ---- the class-wide picture of an exam ---------------------------------------------------
+
+struct Sat {
+  Pupil pupil;
+  std::map<QString, std::optional<double>> marks; // subject -> marks, nothing when absent
+  double total = 0, max = 0;
+  std::optional<double> pct;
+  bool passed = false;
+  std::vector<QString> failedIn;
+  std::optional<qint64> classRank, sectionRank;
+};
+
+struct ClassExam {
+  QString name, className;
+  QStringList sections;  // names
+  QStringList subjects;  // in paper order
+  std::map<QString, double> subjectMax, subjectPass;
+  bool published = false;
+  std::vector<Sat> sat;
+};
+
+ClassExam classExam(Service &s, const Request &r, const QString &examId) {
+  requireStaff(r.who());
+  const QString schoolId = school(r);
+  const ExamInfo chosen = examInfo(s, schoolId, examId);
+  if (!chosen.found) fail(404, u"Exam not found."_s);
+  ClassExam out;
+  out.name = chosen.name;
+  out.published = chosen.resultStatus == u"published";
+  out.className = s.db.scalar(u"SELECT name FROM classes WHERE school_id = ? AND id = ?"_s, {schoolId, chosen.classId}).toString();
+  // the same exam of every section of the class is ranked together
+  std::vector<ExamInfo> exams;
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM exams WHERE school_id = ? ORDER BY created_at, id"_s, {schoolId});
+  while (q.next()) {
+    const Json d = jsonColumn(q.value(1));
+    if (valueText(d.value("class_id", Json())) == chosen.classId && valueText(d.value("name", Json())) == chosen.name)
+      exams.push_back(examInfo(s, schoolId, q.value(0).toString()));
+  }
+  QStringList sectionIds;
+  for (const ExamInfo &e : exams) {
+    if (e.sectionId.isEmpty() || sectionIds.contains(e.sectionId)) continue;
+    sectionIds << e.sectionId;
+    for (const ExamPaper &p : e.papers)
+      if (!out.subjects.contains(p.subject)) {
+        out.subjects << p.subject;
+        out.subjectMax[p.subject] = p.max;
+        out.subjectPass[p.subject] = p.pass;
+      }
+  }
+  for (const Pupil &p : pupilsOf(s, schoolId, sectionIds)) {
+    if (!out.sections.contains(p.sectionName)) out.sections << p.sectionName;
+    Sat sat{p, {}, 0, 0, std::nullopt, true, {}, std::nullopt, std::nullopt};
+    for (const ExamInfo &e : exams) {
+      if (e.sectionId != p.sectionId) continue;
+      for (const ExamPaper &x : e.papers) {
+        QSqlQuery m = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
+                               {schoolId, x.id, p.id});
+        if (!m.next()) continue;
+        if (m.value(1).toInt() == 1 || m.value(0).isNull()) {
+          sat.marks[x.subject] = std::nullopt;
+          sat.failedIn.push_back(x.subject);
+          sat.max += x.max;
+          continue;
+        }
+        const double v = m.value(0).toDouble();
+        sat.marks[x.subject] = v;
+        sat.total += v;
+        sat.max += x.max;
+        if (v < x.pass) sat.failedIn.push_back(x.subject);
+      }
+    }
+    if (sat.max > 0) sat.pct = round1(sat.total * 100.0 / sat.max);
+    sat.passed = sat.pct && sat.failedIn.empty();
+    out.sat.push_back(std::move(sat));
+  }
+  const auto rankIn = [&](const Sat &me, bool sameSection) {
+    qint64 above = 0;
+    for (const Sat &o : out.sat)
+      if (o.pct && (!sameSection || o.pupil.sectionId == me.pupil.sectionId) && *o.pct > *me.pct) ++above;
+    return above + 1;
+  };
+  for (Sat &x : out.sat)
+    if (x.pct) {
+      x.classRank = rankIn(x, false);
+      x.sectionRank = rankIn(x, true);
+    }
+  std::stable_sort(out.sat.begin(), out.sat.end(),
+                   [](const Sat &a, const Sat &b) { return a.classRank.value_or(1 << 30) < b.classRank.value_or(1 << 30); });
+  return out;
+}
+
+Reply meritList(Service &s, const Request &r) {
+  const ClassExam c = classExam(s, r, r.arg(u"exam_id"_s).value_or(QString()));
+  Json rows = Json::array();
+  for (const Sat &x : c.sat) {
+    Json subjects = Json::object();
+    for (const auto &[subject, mark] : x.marks) subjects[str(subject)] = mark ? Json(*mark) : Json();
+    Json failedIn = Json::array();
+    for (const QString &subject : x.failedIn) failedIn.push_back(str(subject));
+    rows.push_back(Json{{"class_rank", x.classRank ? Json(*x.classRank) : Json()},
+                        {"section_rank", x.sectionRank ? Json(*x.sectionRank) : Json()},
+                        {"name", str(x.pupil.name())},
+                        {"admission_no", str(x.pupil.admission)},
+                        {"section", str(x.pupil.sectionName)},
+                        {"total", x.total},
+                        {"max", x.max},
+                        {"percentage", x.pct ? Json(*x.pct) : Json()},
+                        {"grade", x.pct ? Json(str(gradeOf(*x.pct))) : Json()},
+                        {"passed", x.passed},
+                        {"failed_in", failedIn},
+                        {"subjects", subjects}});
+  }
+  Json toppers = Json::array();
+  for (const QString &subject : c.subjects) {
+    std::optional<double> best;
+    for (const Sat &x : c.sat)
+      if (auto it = x.marks.find(subject); it != x.marks.end() && it->second && (!best || *it->second > *best)) best = it->second;
+    if (!best) continue;
+    Json names = Json::array();
+    for (const Sat &x : c.sat)
+      if (auto it = x.marks.find(subject); it != x.marks.end() && it->second == best) names.push_back(str(x.pupil.name()));
+    toppers.push_back(Json{{"subject", str(subject)}, {"students", names}, {"marks", *best}, {"max", c.subjectMax.at(subject)}});
+  }
+  Json sections = Json::array(), subjects = Json::array();
+  for (const QString &n : c.sections) sections.push_back(str(n));
+  for (const QString &n : c.subjects) subjects.push_back(str(n));
+  return {200, Json{{"exam_name", str(c.name)}, {"class_name", str(c.className)}, {"sections", sections}, {"subjects", subjects},
+                    {"published", c.published}, {"subject_toppers", toppers}, {"rows", rows}}};
+}
+
+Reply awards(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString examId = valueText(body.value("exam_id", Json()));
+  const ClassExam c = classExam(s, r, examId);
+  const qint64 top = body.value("top_n", Json(3)).is_number() ? body["top_n"].get<qint64>() : 3;
+  const bool toppers = body.value("subject_toppers", Json(true)) == Json(true);
+  const std::optional<double> distinction = valueNumber(body.value("distinction_pct", Json()));
+  const QString label = c.name + u" · "_s + c.className;
+  std::vector<std::pair<QString, Json>> all; // key -> award
+  for (const Sat &x : c.sat) {
+    if (x.classRank && *x.classRank <= top)
+      all.push_back({x.pupil.id + u"|rank"_s, Json{{"name", str(x.pupil.name())}, {"student_id", str(x.pupil.id)},
+                                                   {"title", str(u"Class rank "_s + QString::number(*x.classRank))}, {"note", str(label)}}});
+    if (distinction && x.pct && *x.pct >= *distinction)
+      all.push_back({x.pupil.id + u"|distinction"_s, Json{{"name", str(x.pupil.name())}, {"student_id", str(x.pupil.id)},
+                                                          {"title", "Distinction"}, {"note", str(QString::number(*x.pct) + u"%"_s)}}});
+  }
+  if (toppers)
+    for (const QString &subject : c.subjects) {
+      std::optional<double> best;
+      for (const Sat &x : c.sat)
+        if (auto it = x.marks.find(subject); it != x.marks.end() && it->second && (!best || *it->second > *best)) best = it->second;
+      if (!best) continue;
+      for (const Sat &x : c.sat)
+        if (auto it = x.marks.find(subject); it != x.marks.end() && it->second == best)
+          all.push_back({x.pupil.id + u"|topper|"_s + subject,
+                         Json{{"name", str(x.pupil.name())}, {"student_id", str(x.pupil.id)}, {"title", str(u"Topper in "_s + subject)},
+                              {"note", str(QString::number(*best) + u" / "_s + QString::number(c.subjectMax.at(subject)))}}});
+    }
+  Json fresh = Json::array();
+  qint64 already = 0;
+  for (const auto &[key, award] : all) {
+    const QString id = examId + u"|"_s + key;
+    if (s.db.scalar(u"SELECT 1 FROM desk_rows WHERE school_id = ? AND kind = 'merit_award' AND id = ?"_s, {school(r), id}).isValid()) ++already;
+    else fresh.push_back(award);
+  }
+  const bool dry = body.value("dry_run", Json(true)) != Json(false);
+  if (!dry) {
+    qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM desk_rows WHERE school_id = ?"_s, {school(r)}).toLongLong();
+    for (const auto &[key, award] : all) {
+      const QString id = examId + u"|"_s + key;
+      s.db.run(u"INSERT OR IGNORE INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'merit_award', ?, ?, ?)"_s,
+               {id, school(r), examId, jsonText(award), ++seq});
+    }
+  }
+  return {200, Json{{"awards", fresh}, {"already", already}, {"saved", !dry && !fresh.empty()}}};
+}
+
+Reply analysis(Service &s, const Request &r) {
+  const ClassExam c = classExam(s, r, r.arg(u"exam_id"_s).value_or(QString()));
+  std::vector<const Sat *> with;
+  for (const Sat &x : c.sat)
+    if (x.pct) with.push_back(&x);
+  Json out{{"exam_name", str(c.name)}, {"class_name", str(c.className)}, {"students", qint64(c.sat.size())},
+           {"with_result", qint64(with.size())}};
+  const auto pctOf = [&](auto pick) -> Json {
+    if (with.empty()) return Json();
+    return round1(pick());
+  };
+  out["average_pct"] = pctOf([&] {
+    double sum = 0;
+    for (const Sat *x : with) sum += *x->pct;
+    return sum / double(with.size());
+  });
+  out["pass_pct"] = pctOf([&] {
+    return 100.0 * double(std::count_if(with.begin(), with.end(), [](const Sat *x) { return x->passed; })) / double(with.size());
+  });
+  out["highest_pct"] = pctOf([&] { return *(*std::max_element(with.begin(), with.end(), [](auto a, auto b) { return *a->pct < *b->pct; }))->pct; });
+  out["lowest_pct"] = pctOf([&] { return *(*std::min_element(with.begin(), with.end(), [](auto a, auto b) { return *a->pct < *b->pct; }))->pct; });
+  static const std::pair<const char *, double> bands[] = {{"90 and above", 90}, {"75 to 89", 75}, {"60 to 74", 60}, {"33 to 59", 33}, {"Below 33", 0}};
+  Json dist = Json::array();
+  for (size_t i = 0; i < std::size(bands); ++i) {
+    const double hi = i == 0 ? 1e9 : bands[i - 1].second;
+    const qint64 n = std::count_if(with.begin(), with.end(), [&](const Sat *x) { return *x->pct >= bands[i].second && *x->pct < hi; });
+    dist.push_back(Json{{"band", bands[i].first}, {"count", n}});
+  }
+  out["distribution"] = dist;
+  Json sections = Json::array();
+  for (const QString &name : c.sections) {
+    std::vector<const Sat *> in;
+    for (const Sat *x : with)
+      if (x->pupil.sectionName == name) in.push_back(x);
+    const qint64 count = std::count_if(c.sat.begin(), c.sat.end(), [&](const Sat &x) { return x.pupil.sectionName == name; });
+    Json row{{"section", str(name)}, {"students", count}};
+    if (!in.empty()) {
+      double sum = 0;
+      for (const Sat *x : in) sum += *x->pct;
+      const Sat *best = *std::max_element(in.begin(), in.end(), [](auto a, auto b) { return *a->pct < *b->pct; });
+      row["average_pct"] = round1(sum / double(in.size()));
+      row["pass_pct"] = round1(100.0 * double(std::count_if(in.begin(), in.end(), [](const Sat *x) { return x->passed; })) / double(in.size()));
+      row["topper"] = str(best->pupil.name());
+      row["topper_pct"] = *best->pct;
+    }
+    sections.push_back(std::move(row));
+  }
+  out["sections"] = sections;
+  Json subjects = Json::array();
+  for (const QString &subject : c.subjects) {
+    qint64 appeared = 0, absent = 0, passed = 0;
+    double sum = 0;
+    std::optional<double> hi, lo;
+    std::map<QString, qint64> grades;
+    const double max = c.subjectMax.at(subject);
+    for (const Sat &x : c.sat) {
+      auto it = x.marks.find(subject);
+      if (it == x.marks.end()) continue;
+      if (!it->second) {
+        ++absent;
+        continue;
+      }
+      const double v = *it->second;
+      ++appeared;
+      sum += v;
+      hi = hi ? std::max(*hi, v) : v;
+      lo = lo ? std::min(*lo, v) : v;
+      if (v >= c.subjectPass.at(subject)) ++passed;
+      grades[gradeOf(v * 100.0 / max)] += 1;
+    }
+    Json g = Json::object();
+    for (const auto &[letter, n] : grades) g[str(letter)] = n;
+    Json row{{"subject", str(subject)}, {"max", max}, {"appeared", appeared}, {"absent", absent}, {"grades", g}};
+    if (appeared > 0) {
+      row["average"] = round1(sum / double(appeared));
+      row["average_pct"] = round1(sum * 100.0 / (max * double(appeared)));
+      row["highest"] = *hi;
+      row["lowest"] = *lo;
+      row["pass_pct"] = round1(100.0 * double(passed) / double(appeared));
+    }
+    subjects.push_back(std::move(row));
+  }
+  out["subjects"] = subjects;
+  Json top = Json::array(), help = Json::array();
+  for (size_t i = 0; i < with.size() && i < 5; ++i)
+    top.push_back(Json{{"name", str(with[i]->pupil.name())}, {"section", str(with[i]->pupil.sectionName)},
+                       {"percentage", *with[i]->pct}, {"grade", str(gradeOf(*with[i]->pct))}});
+  for (const Sat *x : with) {
+    if (x->passed) continue;
+    Json names = Json::array();
+    for (const QString &n : x->failedIn) names.push_back(str(n));
+    help.push_back(Json{{"name", str(x->pupil.name())}, {"section", str(x->pupil.sectionName)}, {"percentage", *x->pct},
+                        {"failed_in", names}});
+  }
+  out["top"] = top;
+  out["need_help"] = help;
+  return {200, out};
+}
+
+// ---- the marks import ------------------------------------------------------------------
+
+Reply marksImport(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString schoolId = school(r);
+  const ExamInfo e = examInfo(s, schoolId, r.params[0]);
+  if (!e.found) fail(404, u"Exam not found."_s);
+  const Json &body = requiredObject(r.body);
+  const Json rows = body.value("rows", Json());
+  if (!rows.is_array()) invalid(422, u"rows must be a list."_s, u"invalid_field"_s, Json{{"field", "rows"}});
+  const bool dry = body.value("dry_run", Json(true)) != Json(false);
+  const std::vector<Pupil> pupils = pupilsOf(s, schoolId, {e.sectionId});
+  std::map<QString, const ExamPaper *> paperById;
+  for (const ExamPaper &p : e.papers) paperById[p.id] = &p;
+  Json errors = Json::array(), unknown = Json::array();
+  QSet<QString> seen;
+  qint64 matched = 0, marks = 0, changes = 0;
+  QList<QVariantList> writes;
+  int line = 1;
+  for (const Json &row : rows) {
+    ++line;
+    const QString key = valueText(row.value("key", Json())).trimmed();
+    const auto who = std::find_if(pupils.begin(), pupils.end(), [&](const Pupil &p) { return p.admission == key; });
+    const auto byRoll = std::find_if(pupils.begin(), pupils.end(), [&](const Pupil &p) { return !p.roll.isEmpty() && p.roll == key; });
+    const Pupil *p = who != pupils.end() ? &*who : (byRoll != pupils.end() ? &*byRoll : nullptr);
+    if (!p) {
+      unknown.push_back(str(key));
+      continue;
+    }
+    ++matched;
+    seen.insert(p->id);
+    const Json cells = row.value("marks", Json::object());
+    for (auto it = cells.begin(); cells.is_object() && it != cells.end(); ++it) {
+      const QString text = valueText(it.value()).trimmed();
+      if (text.isEmpty()) continue;
+      auto paper = paperById.find(qstr(it.key()));
+      if (paper == paperById.end()) continue;
+      ++marks;
+      const bool absent = text.compare(u"AB"_s, Qt::CaseInsensitive) == 0;
+      bool ok = absent;
+      const double v = absent ? 0 : text.toDouble(&ok);
+      if (!ok || (!absent && (v < 0 || v > paper->second->max))) {
+        errors.push_back(Json{{"row", line}, {"student", str(p->name())}, {"subject", str(paper->second->subject)}, {"value", str(text)},
+                              {"message", str(ok ? u"Marks must be between 0 and "_s + QString::number(paper->second->max) + u"."_s
+                                                 : u"Type a number, or AB for absent."_s)}});
+        continue;
+      }
+      QSqlQuery m = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
+                             {schoolId, paper->first, p->id});
+      const bool had = m.next();
+      const bool same = had && (absent ? m.value(1).toInt() == 1 : (!m.value(0).isNull() && m.value(0).toDouble() == v && m.value(1).toInt() == 0));
+      if (!same) ++changes;
+      writes.push_back({schoolId, paper->first, p->id, absent ? QVariant(QMetaType::fromType<double>()) : QVariant(v), absent ? 1 : 0,
+                        QVariant(QMetaType::fromType<QString>())});
+    }
+  }
+  Json missing = Json::array();
+  for (const Pupil &p : pupils)
+    if (!seen.contains(p.id)) missing.push_back(str(p.admission));
+  bool saved = false;
+  if (!dry && errors.empty() && !writes.isEmpty()) {
+    if (e.resultStatus == u"published") fail(409, u"The marks of this exam are locked."_s);
+    s.db.atomically([&] {
+      s.db.runMany(u"INSERT OR REPLACE INTO paper_marks (school_id, paper_id, student_id, marks_obtained, is_absent, remarks) "
+                   "VALUES (?, ?, ?, ?, ?, ?)"_s,
+                   writes);
+    });
+    saved = true;
+  }
+  return {200, Json{{"rows", qint64(rows.size())}, {"matched", matched}, {"marks", marks}, {"changes", changes}, {"errors", errors},
+                    {"unknown", unknown}, {"missing", missing}, {"saved", saved}}};
+}
+
+} // namespace
+
+void addResultRoutes(Router &router, Service &service) {
+  Service &s = service;
+  auto on = [&router, &s](const char *method, const char *path, Reply (*handler)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, handler](const Request &r) { return handler(s, r); });
+  };
+  on("GET", "/api/erp/exams/{}/hall-ticket/mine", hallTicket);
+  on("GET", "/api/erp/exams/{}/results/mine", myResult);
+  on("GET", "/api/erp/guardians/me/children/{}/exam-results/{}", childResult);
+  on("GET", "/api/erp/guardians/me/children/{}/assignment-grades", assignmentGrades);
+  on("POST", "/api/erp/exams/{}/marks-import", marksImport);
+  on("GET", "/api/erp/exams/merit-list", meritList);
+  on("POST", "/api/erp/exams/awards", awards);
+  on("GET", "/api/erp/exams/analysis", analysis);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,1004 @@
+// Fee administration under /api/payments: fee components and their prices (structures), the
+// fee run and the late-fee run with their trials, concession types and a student's awards,
+// cheques, advance deposits (imprest), and the day book, GST and group reports.
+#include "fees/fee_run.h"
+#include "fees/fee_store.h"
+#include "service/list_query.h"
+#include "service/routes.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString today() { return QDate::currentDate().toString(Qt::ISODate); }
+QVariant none() { return QVariant(QMetaType::fromType<QString>()); }
+
+Json numberJson(double v) {
+  if (std::floor(v) == v && std::fabs(v) < 1e15) return Json(qint64(v));
+  return Json(v);
+}
+
+double numberIn(const Json &body, const char *key, double fallback = 0) {
+  const auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return fallback;
+  const auto v = valueNumber(*it);
+  if (!v || !std::isfinite(*v)) invalid(422, QString::fromLatin1(key) + u" must be a number."_s, u"invalid_field"_s, Json{{"field", key}});
+  return *v;
+}
+
+qint64 paiseOf(double rupees) { return qint64(std::llround(rupees * 100)); }
+
+bool flag(const Json &body, const char *key, bool fallback) {
+  const auto it = body.find(key);
+  return it != body.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+std::optional<QString> idIn(const Json &body, const char *key) {
+  const auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  const QString v = valueText(*it);
+  if (v.isEmpty()) return std::nullopt;
+  return v;
+}
+
+// ---- components ----------------------------------------------------------------------------
+
+Json componentJson(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["code"] = str(q.value(1).toString());
+  row["name"] = str(q.value(2).toString());
+  row["category"] = textOrNull(q.value(3));
+  row["taxable"] = q.value(4).toInt() != 0;
+  row["tax_rate"] = numberJson(q.value(5).toDouble());
+  row["hsn_sac"] = textOrNull(q.value(6));
+  row["refundable"] = q.value(7).toInt() != 0;
+  row["is_active"] = q.value(8).toInt() != 0;
+  return row;
+}
+
+const QString componentSelect =
+    u"SELECT id, code, name, category, taxable, tax_rate, hsn_sac, refundable, is_active FROM fee_components "_s;
+
+Reply components(Service &s, const Request &r) {
+  const bool all = r.arg(u"include_inactive"_s).value_or(QString()) == u"true";
+  QSqlQuery q = s.db.run(componentSelect + u"WHERE school_id = ? AND (? OR is_active = 1) ORDER BY rowid"_s, {*r.who().schoolId, all});
+  Json rows = Json::array();
+  while (q.next()) rows.push_back(componentJson(q));
+  return {200, rows};
+}
+
+Reply createComponent(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString code = requiredText(body, "code").trimmed().toUpper();
+  const QString name = requiredText(body, "name").trimmed();
+  if (code.isEmpty() || name.isEmpty()) invalid(422, u"A component needs a name and a code."_s, u"invalid_field"_s);
+  const QString school = *r.who().schoolId;
+  if (s.db.scalar(u"SELECT 1 FROM fee_components WHERE school_id = ? AND code = ?"_s, {school, code}).isValid())
+    invalid(409, u"A component with the code "_s + code + u" exists already."_s, u"duplicate"_s);
+  const double rate = numberIn(body, "tax_rate");
+  if (rate < 0 || rate > 100) invalid(422, u"tax_rate must be between 0 and 100."_s, u"invalid_field"_s, Json{{"field", "tax_rate"}});
+  const QString id = newId();
+  s.db.run(u"INSERT INTO fee_components (id, school_id, code, name, category, taxable, tax_rate, hsn_sac, refundable, is_active) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"_s,
+           {id, school, code, name, nullable(optionalText(body, "category")), flag(body, "taxable", false) ? 1 : 0, rate,
+            nullable(optionalText(body, "hsn_sac")), flag(body, "refundable", false) ? 1 : 0});
+  QSqlQuery q = s.db.run(componentSelect + u"WHERE id = ?"_s, {id});
+  q.next();
+  return {201, componentJson(q)};
+}
+
+Reply switchComponent(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  QSqlQuery q = s.db.run(componentSelect + u"WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+  if (!q.next()) fail(404, u"Fee component not found."_s);
+  s.db.run(u"UPDATE fee_components SET is_active = ? WHERE id = ?"_s, {flag(body, "is_active", true) ? 1 : 0, r.params[0]});
+  QSqlQuery again = s.db.run(componentSelect + u"WHERE id = ?"_s, {r.params[0]});
+  again.next();
+  return {200, componentJson(again)};
+}
+
+// A component that something refers to is switched off rather than removed.
+Reply removeComponent(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  QSqlQuery q = s.db.run(u"SELECT name FROM fee_components WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+  if (!q.next()) fail(404, u"Fee component not found."_s);
+  const QString name = q.value(0).toString();
+  const bool used = s.db.scalar(u"SELECT 1 FROM fee_structures WHERE component_id = ? LIMIT 1"_s, {r.params[0]}).isValid() ||
+                    s.db.scalar(u"SELECT 1 FROM fee_run_links WHERE component_id = ? LIMIT 1"_s, {r.params[0]}).isValid();
+  if (used) {
+    s.db.run(u"UPDATE fee_components SET is_active = 0 WHERE id = ?"_s, {r.params[0]});
+    return {200, Json{{"message", str(name + u" is in use, so it was switched off instead."_s)}}};
+  }
+  s.db.run(u"DELETE FROM fee_components WHERE id = ?"_s, {r.params[0]});
+  return {200, Json{{"message", str(name + u" removed."_s)}}};
+}
+
+// ---- structures ----------------------------------------------------------------------------
+
+const QString structureSelect =
+    u"SELECT f.id, f.component_id, c.name, f.academic_year_id, f.class_id, f.section_id, f.frequency, f.amount, f.due_day, "
+    "f.late_fee_type, f.late_fee_value, f.late_fee_cap, f.grace_days FROM fee_structures f "
+    "LEFT JOIN fee_components c ON c.id = f.component_id "_s;
+
+Json structureJson(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["component_id"] = str(q.value(1).toString());
+  row["component_name"] = textOrNull(q.value(2));
+  row["academic_year_id"] = textOrNull(q.value(3));
+  row["class_id"] = textOrNull(q.value(4));
+  row["section_id"] = textOrNull(q.value(5));
+  row["frequency"] = str(q.value(6).toString());
+  row["amount"] = rupeesJson(q.value(7).toLongLong());
+  row["due_day"] = q.value(8).isNull() ? Json(nullptr) : Json(q.value(8).toLongLong());
+  row["late_fee_type"] = str(q.value(9).toString());
+  row["late_fee_value"] = numberJson(q.value(10).toDouble());
+  row["late_fee_cap"] = numberJson(q.value(11).toDouble());
+  row["grace_days"] = q.value(12).toLongLong();
+  return row;
+}
+
+Reply structures(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(structureSelect + u"WHERE f.school_id = ? AND f.is_active = 1 ORDER BY c.name, f.rowid"_s, {*r.who().schoolId});
+  Json rows = Json::array();
+  while (q.next()) rows.push_back(structureJson(q));
+  return {200, rows};
+}
+
+Reply createStructure(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const QString component = requiredText(body, "component_id");
+  if (!s.db.scalar(u"SELECT 1 FROM fee_components WHERE school_id = ? AND id = ? AND is_active = 1"_s, {school, component}).isValid())
+    invalid(422, u"Choose an active fee component."_s, u"invalid_field"_s, Json{{"field", "component_id"}});
+  const QString frequency = requiredText(body, "frequency");
+  static const QStringList frequencies{u"MONTHLY"_s, u"QUARTERLY"_s, u"HALF_YEARLY"_s, u"YEARLY"_s, u"ONE_TIME"_s};
+  if (!frequencies.contains(frequency))
+    invalid(422, u"frequency must be MONTHLY, QUARTERLY, HALF_YEARLY, YEARLY or ONE_TIME."_s, u"invalid_field"_s, Json{{"field", "frequency"}});
+  const double amount = numberIn(body, "amount", -1);
+  if (amount < 0) invalid(422, u"amount must be 0 or more."_s, u"invalid_field"_s, Json{{"field", "amount"}});
+  const QString late = optionalText(body, "late_fee_type").value_or(u"none"_s);
+  static const QStringList lates{u"none"_s, u"fixed"_s, u"percent"_s, u"per_day"_s};
+  if (!lates.contains(late)) invalid(422, u"late_fee_type is not known."_s, u"invalid_field"_s, Json{{"field", "late_fee_type"}});
+  const double due = numberIn(body, "due_day", 0);
+  const QString id = newId();
+  s.db.run(u"INSERT INTO fee_structures (id, school_id, component_id, academic_year_id, class_id, section_id, frequency, amount, "
+           "due_day, late_fee_type, late_fee_value, late_fee_cap, grace_days, is_active) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"_s,
+           {id, school, component, nullable(idIn(body, "academic_year_id")), nullable(idIn(body, "class_id")),
+            nullable(idIn(body, "section_id")), frequency, paiseOf(amount),
+            due > 0 ? QVariant(qint64(due)) : QVariant(QMetaType::fromType<qint64>()), late, numberIn(body, "late_fee_value"),
+            numberIn(body, "late_fee_cap"), qint64(numberIn(body, "grace_days"))});
+  QSqlQuery q = s.db.run(structureSelect + u"WHERE f.id = ?"_s, {id});
+  q.next();
+  return {201, structureJson(q)};
+}
+
+Reply removeStructure(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  if (!s.db.scalar(u"SELECT 1 FROM fee_structures WHERE school_id = ? AND id = ? AND is_active = 1"_s, {school, r.params[0]}).isValid())
+    fail(404, u"Fee structure not found."_s);
+  if (s.db.scalar(u"SELECT 1 FROM fee_run_links WHERE structure_id = ? LIMIT 1"_s, {r.params[0]}).isValid()) {
+    s.db.run(u"UPDATE fee_structures SET is_active = 0 WHERE id = ?"_s, {r.params[0]});
+    return {200, Json{{"message", "Invoices were priced from it, so it was switched off instead."}}};
+  }
+  s.db.run(u"DELETE FROM fee_structures WHERE id = ?"_s, {r.params[0]});
+  return {200, Json{{"message", "Price removed."}}};
+}
+
+// ---- the fee run ---------------------------------------------------------------------------
+
+RunFrequency frequencyOf(const QString &f) {
+  if (f == u"QUARTERLY") return RunFrequency::quarterly;
+  if (f == u"HALF_YEARLY") return RunFrequency::halfYearly;
+  if (f == u"YEARLY") return RunFrequency::yearly;
+  if (f == u"ONE_TIME") return RunFrequency::oneTime;
+  return RunFrequency::monthly;
+}
+
+Reply generate(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const QString year = requiredText(body, "academic_year_id");
+  QSqlQuery y = s.db.run(u"SELECT start_date FROM academic_years WHERE school_id = ? AND id = ?"_s, {school, year});
+  if (!y.next()) invalid(422, u"No such session."_s, u"invalid_field"_s, Json{{"field", "academic_year_id"}});
+  const QDate start = QDate::fromString(y.value(0).toString(), Qt::ISODate);
+  const auto klass = idIn(body, "class_id");
+  const auto section = idIn(body, "section_id");
+  const auto period = idIn(body, "period");
+  const auto dueDate = idIn(body, "due_date");
+  const bool dry = flag(body, "dry_run", true);
+  RunPeriod runPeriod;
+  QDate periodStart = start;
+  if (period) {
+    periodStart = QDate::fromString(*period + u"-01"_s, Qt::ISODate);
+    if (!periodStart.isValid()) invalid(422, u"period must be a month as YYYY-MM."_s, u"invalid_field"_s, Json{{"field", "period"}});
+    runPeriod.monthOfYear = ((periodStart.month() - 4) % 12 + 12) % 12;
+  }
+  // indexes of classes, sections and components
+  QHash<QString, int> classIx, sectionIx, componentIx;
+  QStringList componentNames, componentIds;
+  QSqlQuery c = s.db.run(u"SELECT id FROM classes WHERE school_id = ?"_s, {school});
+  while (c.next()) classIx.insert(c.value(0).toString(), int(classIx.size()));
+  QHash<QString, int> classOfSection;
+  QSqlQuery se = s.db.run(u"SELECT id, class_id FROM sections WHERE school_id = ?"_s, {school});
+  while (se.next()) {
+    sectionIx.insert(se.value(0).toString(), int(sectionIx.size()));
+    classOfSection.insert(se.value(0).toString(), classIx.value(se.value(1).toString(), -1));
+  }
+  QSqlQuery k = s.db.run(u"SELECT id, name FROM fee_components WHERE school_id = ? AND is_active = 1 ORDER BY rowid"_s, {school});
+  while (k.next()) {
+    componentIx.insert(k.value(0).toString(), int(componentIds.size()));
+    componentIds << k.value(0).toString();
+    componentNames << k.value(1).toString();
+  }
+  std::vector<RunPrice> prices;
+  QList<std::pair<int, QString>> structureOf; // (component index, structure id) for the links
+  QSqlQuery p = s.db.run(u"SELECT component_id, class_id, section_id, amount, frequency, id, due_day FROM fee_structures WHERE school_id = ? "
+                         "AND is_active = 1 AND (academic_year_id IS NULL OR academic_year_id = ?) "
+                         "ORDER BY (section_id IS NOT NULL) + (class_id IS NOT NULL), rowid"_s,
+                         {school, year});
+  int dueDay = 10;
+  while (p.next()) {
+    const int comp = componentIx.value(p.value(0).toString(), -1);
+    if (comp < 0) continue;
+    prices.push_back({comp, p.value(1).isNull() ? -1 : classIx.value(p.value(1).toString(), -1),
+                      p.value(2).isNull() ? -1 : sectionIx.value(p.value(2).toString(), -1), p.value(3).toLongLong(),
+                      frequencyOf(p.value(4).toString())});
+    structureOf.append({comp, p.value(5).toString()});
+    if (!p.value(6).isNull()) dueDay = std::clamp(p.value(6).toInt(), 1, 28);
+  }
+  struct Who {
+    QString id, name;
+  };
+  std::vector<RunStudent> students;
+  std::vector<Who> who;
+  QSqlQuery st = s.db.run(u"SELECT st.id, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')), st.section_id, sec.class_id "
+                          "FROM students st LEFT JOIN sections sec ON sec.id = st.section_id WHERE st.school_id = ? AND st.status = 'active' "
+                          "AND (? IS NULL OR sec.class_id = ?) AND (? IS NULL OR st.section_id = ?) ORDER BY st.admission_no"_s,
+                          {school, nullable(klass), nullable(klass), nullable(section), nullable(section)});
+  while (st.next()) {
+    students.push_back({classIx.value(st.value(3).toString(), -1), sectionIx.value(st.value(2).toString(), -1)});
+    who.push_back({st.value(0).toString(), st.value(1).toString()});
+  }
+  // approved concessions of the year
+  QHash<QString, int> studentIx;
+  for (size_t i = 0; i < who.size(); ++i) studentIx.insert(who[i].id, int(i));
+  std::vector<RunConcession> concessions;
+  QSqlQuery a = s.db.run(u"SELECT a.student_id, c.component_id, c.value_type, c.value, c.max_amount FROM student_concessions a "
+                         "JOIN fee_concessions c ON c.id = a.concession_id WHERE a.school_id = ? AND a.status = 'approved' "
+                         "AND (a.academic_year_id IS NULL OR a.academic_year_id = ?)"_s,
+                         {school, year});
+  while (a.next()) {
+    const int sIx = studentIx.value(a.value(0).toString(), -1);
+    if (sIx < 0) continue;
+    const bool percent = a.value(2).toString() != u"fixed";
+    concessions.push_back({sIx, a.value(1).isNull() ? -1 : componentIx.value(a.value(1).toString(), -1), percent,
+                           a.value(3).toLongLong(), a.value(4).toLongLong()});
+  }
+  const FeeRunTrial trial = computeFeeRun(students, prices, int(componentIds.size()), int(classIx.size()), int(sectionIx.size()),
+                                          concessions, runPeriod);
+  const QString periodText = period ? *period : u"Session"_s;
+  const QString due = dueDate ? *dueDate
+                              : QDate(periodStart.year(), periodStart.month(), dueDay).toString(Qt::ISODate);
+  static const char *const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+  const QString title = u"Fees — "_s + (period ? QString::fromLatin1(months[periodStart.month() - 1]) + u' ' + QString::number(periodStart.year())
+                                                : u"Whole session"_s);
+  Json invoices = Json::array();
+  Json skipped = Json::array();
+  for (int sIx : trial.skipped) skipped.push_back(Json{{"student_name", str(who[size_t(sIx)].name)}, {"reason", "No fee is priced for this class"}});
+  qint64 created = 0;
+  return s.db.atomically([&]() -> Reply {
+    qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
+    for (const RunInvoice &inv : trial.invoices) {
+      const Who &w = who[size_t(inv.student)];
+      if (!dry && s.db.scalar(u"SELECT 1 FROM invoices WHERE school_id = ? AND student_id = ? AND title = ? AND status != 'cancelled'"_s,
+                              {school, w.id, title})
+                      .isValid()) {
+        skipped.push_back(Json{{"student_name", str(w.name)}, {"reason", "Already billed for this period"}});
+        continue;
+      }
+      invoices.push_back(Json{{"student_name", str(w.name)},
+                              {"period", str(periodText)},
+                              {"due_date", str(due)},
+                              {"discount", rupeesJson(inv.discount)},
+                              {"amount", rupeesJson(inv.amount)}});
+      ++created;
+      if (dry) continue;
+      const QString id = newId();
+      s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, title, amount, discount, status, due_date, created_at, seq) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
+               {id, school, w.id, w.name, title, qint64(inv.amount), qint64(inv.discount), due, stamp(), ++seq});
+      for (const auto &[comp, structure] : structureOf)
+        s.db.run(u"INSERT INTO fee_run_links (invoice_id, component_id, structure_id) VALUES (?, ?, ?)"_s, {id, componentIds[comp], structure});
+    }
+    qint64 total = 0;
+    for (const Json &i : invoices) total += paiseOf(valueNumber(i["amount"]).value_or(0));
+    Json out = Json::object();
+    out["dry_run"] = dry;
+    out["created"] = created;
+    out["total_amount"] = rupeesJson(total);
+    out["skipped"] = qint64(skipped.size());
+    out["invoices"] = invoices;
+    out["skipped_students"] = skipped;
+    return {200, out};
+  });
+}
+
+// ---- late fees -----------------------------------------------------------------------------
+
+Reply applyLateFees(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const QDate asOf = QDate::fromString(requiredText(body, "as_of"), Qt::ISODate);
+  if (!asOf.isValid()) invalid(422, u"as_of must be a date."_s, u"invalid_field"_s, Json{{"field", "as_of"}});
+  const bool dry = flag(body, "dry_run", true);
+  // the school-wide rule of each component that has one, by component name
+  struct Rule {
+    QString name, type;
+    double value, cap;
+    int grace;
+  };
+  QList<Rule> rules;
+  QSqlQuery q = s.db.run(u"SELECT c.name, f.late_fee_type, f.late_fee_value, f.late_fee_cap, f.grace_days FROM fee_structures f "
+                         "JOIN fee_components c ON c.id = f.component_id WHERE f.school_id = ? AND f.is_active = 1 AND f.late_fee_type != 'none' "
+                         "ORDER BY (f.class_id IS NULL) DESC, f.rowid"_s,
+                         {school});
+  while (q.next()) rules.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toInt()});
+  QSqlQuery inv = s.db.run(u"SELECT id, student_name, title, amount, amount_paid, due_date, seq FROM invoices WHERE school_id = ? "
+                           "AND status IN ('pending', 'partial') AND due_date IS NOT NULL AND due_date < ? ORDER BY due_date, seq"_s,
+                           {school, asOf.toString(Qt::ISODate)});
+  Json rows = Json::array();
+  qint64 charged = 0, skipped = 0, total = 0;
+  QList<std::tuple<QString, qint64>> charges;
+  while (inv.next()) {
+    const QString title = inv.value(2).toString();
+    const Rule *rule = nullptr;
+    for (const Rule &ru : rules)
+      if (title.startsWith(ru.name)) {
+        rule = &ru;
+        break;
+      }
+    const QDate due = QDate::fromString(inv.value(5).toString(), Qt::ISODate);
+    const qint64 late = rule ? due.daysTo(asOf) - rule->grace : 0;
+    const bool today = s.db.scalar(u"SELECT 1 FROM late_fee_charges WHERE invoice_id = ? AND charged_on = ?"_s,
+                                   {inv.value(0), asOf.toString(Qt::ISODate)}).isValid();
+    if (!rule || late <= 0 || today) {
+      ++skipped;
+      continue;
+    }
+    const qint64 owed = inv.value(3).toLongLong() - inv.value(4).toLongLong();
+    qint64 fee = rule->type == u"percent" ? qint64(std::llround(double(owed) * rule->value / 100.0))
+                 : rule->type == u"per_day" ? paiseOf(rule->value) * late
+                                            : paiseOf(rule->value);
+    if (rule->cap > 0) fee = std::min(fee, paiseOf(rule->cap));
+    if (fee <= 0) {
+      ++skipped;
+      continue;
+    }
+    ++charged;
+    total += fee;
+    rows.push_back(Json{{"student_name", str(inv.value(1).toString())},
+                        {"invoice_no", str(u"INV/"_s + QString::number(inv.value(6).toLongLong()).rightJustified(5, u'0'))},
+                        {"was_due", str(inv.value(5).toString())},
+                        {"late_fee", rupeesJson(fee)}});
+    charges.append({inv.value(0).toString(), fee});
+  }
+  if (!dry)
+    s.db.atomically([&] {
+      for (const auto &[id, fee] : charges) {
+        s.db.run(u"UPDATE invoices SET amount = amount + ?, fine = fine + ?, status = CASE WHEN amount_paid > 0 THEN 'partial' ELSE 'pending' END "
+                 "WHERE id = ?"_s,
+                 {fee, fee, id});
+        s.db.run(u"INSERT INTO late_fee_charges (invoice_id, charged_on, amount) VALUES (?, ?, ?)"_s, {id, asOf.toString(Qt::ISODate), fee});
+      }
+    });
+  return {200, Json{{"dry_run", dry}, {"charged", charged}, {"total", rupeesJson(total)}, {"skipped", skipped}, {"invoices", rows}}};
+}
+
+// ---- concession types and a student's awards ------------------------------------------------
+
+Json concessionJson(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["name"] = str(q.value(1).toString());
+  row["code"] = str(q.value(2).toString());
+  row["kind"] = str(q.value(3).toString());
+  row["value_type"] = str(q.value(4).toString());
+  row["value"] = rupeesJson(q.value(5).toLongLong());
+  row["max_amount"] = rupeesJson(q.value(6).toLongLong());
+  row["component_id"] = textOrNull(q.value(7));
+  row["needs_approval"] = q.value(8).toInt() != 0;
+  row["is_active"] = q.value(9).toInt() != 0;
+  return row;
+}
+
+const QString concessionSelect = u"SELECT id, name, code, kind, value_type, value, max_amount, component_id, needs_approval, is_active "
+                                 "FROM fee_concessions "_s;
+
+Reply createConcession(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const QString name = requiredText(body, "name").trimmed();
+  const QString code = requiredText(body, "code").trimmed().toUpper();
+  const QString kind = requiredText(body, "kind");
+  static const QStringList kinds{u"discount"_s, u"scholarship"_s, u"sibling"_s, u"staff_ward"_s, u"waiver"_s, u"other"_s};
+  if (!kinds.contains(kind)) invalid(422, u"kind is not known."_s, u"invalid_field"_s, Json{{"field", "kind"}});
+  const QString type = requiredText(body, "value_type");
+  if (type != u"percent" && type != u"fixed") invalid(422, u"value_type must be percent or fixed."_s, u"invalid_field"_s);
+  const double value = numberIn(body, "value");
+  if (value <= 0 || (type == u"percent" && value > 100)) invalid(422, u"value is out of range."_s, u"invalid_field"_s, Json{{"field", "value"}});
+  const QString id = newId();
+  s.db.run(u"INSERT INTO fee_concessions (id, school_id, name, code, kind, value_type, value, max_amount, component_id, needs_approval, "
+           "is_active) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"_s,
+           {id, school, name, code, kind, type, paiseOf(value), paiseOf(numberIn(body, "max_amount")), nullable(idIn(body, "component_id")),
+            flag(body, "needs_approval", true) ? 1 : 0});
+  QSqlQuery q = s.db.run(concessionSelect + u"WHERE id = ?"_s, {id});
+  q.next();
+  return {201, concessionJson(q)};
+}
+
+Reply switchConcession(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  if (!s.db.scalar(u"SELECT 1 FROM fee_concessions WHERE school_id = ? AND id = ?"_s, {school, r.params[0]}).isValid())
+    fail(404, u"Concession not found."_s);
+  s.db.run(u"UPDATE fee_concessions SET is_active = ? WHERE id = ?"_s, {flag(body, "is_active", true) ? 1 : 0, r.params[0]});
+  QSqlQuery q = s.db.run(concessionSelect + u"WHERE id = ?"_s, {r.params[0]});
+  q.next();
+  return {200, concessionJson(q)};
+}
+
+const QString studentAwardSelect =
+    u"SELECT a.id, a.status, c.name, a.academic_year_id, a.approved_on, a.reason, a.concession_id FROM student_concessions a "
+    "LEFT JOIN fee_concessions c ON c.id = a.concession_id "_s;
+
+Json studentAwardJson(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["status"] = str(q.value(1).toString());
+  row["concession_name"] = textOrNull(q.value(2));
+  row["academic_year_id"] = q.value(3).toString().isEmpty() ? Json(nullptr) : Json(str(q.value(3).toString()));
+  row["approved_on"] = textOrNull(q.value(4));
+  row["reason"] = textOrNull(q.value(5));
+  row["concession_id"] = str(q.value(6).toString());
+  return row;
+}
+
+void requireStudent(Service &s, const QString &school, const QString &student) {
+  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, student}).isValid()) fail(404, u"Student not found."_s);
+}
+
+Reply studentAwards(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  requireStudent(s, school, r.params[0]);
+  QSqlQuery q = s.db.run(studentAwardSelect + u"WHERE a.school_id = ? AND a.student_id = ? ORDER BY a.created_at DESC, a.rowid DESC"_s,
+                         {school, r.params[0]});
+  Json rows = Json::array();
+  while (q.next()) rows.push_back(studentAwardJson(q));
+  return {200, rows};
+}
+
+// ---- cheques -------------------------------------------------------------------------------
+
+const QString chequeSelect =
+    u"SELECT c.id, c.status, c.cheque_no, c.amount, c.bank_name, c.branch, i.student_name, i.title, i.seq, c.cheque_date, "
+    "c.deposited_on, c.cleared_on, c.receipt_no, c.bounce_reason, c.bounce_charge, c.invoice_id FROM cheques c "
+    "LEFT JOIN invoices i ON i.id = c.invoice_id "_s;
+
+Json chequeJson(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["status"] = str(q.value(1).toString());
+  row["cheque_no"] = str(q.value(2).toString());
+  row["amount"] = rupeesJson(q.value(3).toLongLong());
+  row["bank_name"] = str(q.value(4).toString());
+  row["branch"] = textOrNull(q.value(5));
+  row["student_name"] = textOrNull(q.value(6));
+  row["invoice_title"] = textOrNull(q.value(7));
+  row["invoice_no"] = q.value(8).isNull() ? Json(nullptr) : Json(str(u"INV/"_s + QString::number(q.value(8).toLongLong()).rightJustified(5, u'0')));
+  row["cheque_date"] = str(q.value(9).toString());
+  row["deposited_on"] = textOrNull(q.value(10));
+  row["cleared_on"] = textOrNull(q.value(11));
+  row["receipt_no"] = textOrNull(q.value(12));
+  row["bounce_reason"] = textOrNull(q.value(13));
+  row["bounce_charge"] = rupeesJson(q.value(14).toLongLong());
+  row["invoice_id"] = str(q.value(15).toString());
+  return row;
+}
+
+Json readCheque(Service &s, const QString &school, const QString &id) {
+  QSqlQuery q = s.db.run(chequeSelect + u"WHERE c.school_id = ? AND c.id = ?"_s, {school, id});
+  if (!q.next()) fail(404, u"Cheque not found."_s);
+  return chequeJson(q);
+}
+
+Json summaryEntry(Service &s, const QString &school, const QString &where, const QVariantList &binds) {
+  QVariantList all{school};
+  all << binds;
+  QSqlQuery q = s.db.run(u"SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM cheques WHERE school_id = ? AND "_s + where, all);
+  q.next();
+  return Json{{"count", q.value(0).toLongLong()}, {"amount", rupeesJson(q.value(1).toLongLong())}};
+}
+
+Reply cheques(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const QString status = r.arg(u"status"_s).value_or(QString());
+  QString where = u"WHERE c.school_id = ? "_s;
+  QVariantList binds{school};
+  if (status == u"open") {
+    where += u"AND c.status IN ('received', 'deposited') "_s;
+  } else if (!status.isEmpty()) {
+    where += u"AND c.status = ? "_s;
+    binds << status;
+  }
+  QSqlQuery q = s.db.run(chequeSelect + where + u"ORDER BY c.cheque_date, c.rowid"_s, binds);
+  Json items = Json::array();
+  while (q.next()) items.push_back(chequeJson(q));
+  const QString t = today();
+  const QString week = QDate::currentDate().addDays(7).toString(Qt::ISODate);
+  Json summary = Json::object();
+  summary["to_bank_now"] = summaryEntry(s, school, u"status = 'received' AND cheque_date <= ?"_s, {t});
+  summary["due_this_week"] = summaryEntry(s, school, u"status = 'received' AND cheque_date > ? AND cheque_date <= ?"_s, {t, week});
+  summary["waiting_to_clear"] = summaryEntry(s, school, u"status = 'deposited'"_s, {});
+  summary["held"] = summaryEntry(s, school, u"status = 'received'"_s, {});
+  return {200, Json{{"items", items}, {"summary", summary}}};
+}
+
+Reply receiveCheque(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const QString invoice = requiredText(body, "invoice_id");
+  QSqlQuery i = s.db.run(u"SELECT student_id, status FROM invoices WHERE school_id = ? AND id = ?"_s, {school, invoice});
+  if (!i.next()) invalid(422, u"No such invoice."_s, u"invalid_field"_s, Json{{"field", "invoice_id"}});
+  if (i.value(1).toString() == u"paid" || i.value(1).toString() == u"cancelled")
+    invalid(409, u"This invoice has nothing left to pay."_s, u"not_payable"_s);
+  const QString number = requiredText(body, "cheque_no").trimmed();
+  if (number.size() < 3) invalid(422, u"The cheque number is too short."_s, u"invalid_field"_s, Json{{"field", "cheque_no"}});
+  const double amount = numberIn(body, "amount");
+  if (amount <= 0) invalid(422, u"amount must be above 0."_s, u"invalid_field"_s, Json{{"field", "amount"}});
+  const QDate date = QDate::fromString(requiredText(body, "cheque_date"), Qt::ISODate);
+  if (!date.isValid()) invalid(422, u"cheque_date must be a date."_s, u"invalid_field"_s, Json{{"field", "cheque_date"}});
+  const QString id = newId();
+  s.db.run(u"INSERT INTO cheques (id, school_id, invoice_id, student_id, cheque_no, bank_name, branch, amount, cheque_date, status, created_at) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'received', ?)"_s,
+           {id, school, invoice, i.value(0), number, requiredText(body, "bank_name").trimmed(), nullable(optionalText(body, "branch")),
+            paiseOf(amount), date.toString(Qt::ISODate), stamp()});
+  return {201, readCheque(s, school, id)};
+}
+
+Reply moveCheque(Service &s, const Request &r, const QString &move) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  return s.db.atomically([&]() -> Reply {
+    const Json c = readCheque(s, school, r.params[0]);
+    const QString now = qstr(c["status"].get<std::string>());
+    const bool post = qstr(c["cheque_date"].get<std::string>()) > today();
+    const auto refuse = [&] { invalid(409, u"A cheque that is "_s + now + u" cannot be moved that way."_s, u"invalid_transition"_s); };
+    if (move == u"deposit") {
+      if (now != u"received" || post) refuse();
+      s.db.run(u"UPDATE cheques SET status = 'deposited', deposited_on = ? WHERE id = ?"_s, {today(), r.params[0]});
+    } else if (move == u"clear") {
+      if ((now != u"received" && now != u"deposited") || post) refuse();
+      const QString invoice = qstr(c["invoice_id"].get<std::string>());
+      QSqlQuery i = s.db.run(u"SELECT amount, amount_paid, student_id FROM invoices WHERE id = ?"_s, {invoice});
+      i.next();
+      const qint64 amount = paiseOf(valueNumber(c["amount"]).value_or(0));
+      const QString receipt = nextReceiptNo(s.db, school);
+      const QString payment = newId();
+      s.db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
+               "VALUES (?, ?, ?, ?, ?, ?, 'cheque', ?, ?)"_s,
+               {payment, school, invoice, i.value(2), receipt, amount, qstr(c["cheque_no"].get<std::string>()), stamp()});
+      const qint64 paid = i.value(1).toLongLong() + amount;
+      s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
+               {paid, paid >= i.value(0).toLongLong() ? u"paid"_s : u"partial"_s, invoice});
+      s.db.run(u"UPDATE cheques SET status = 'cleared', cleared_on = ?, receipt_no = ?, payment_id = ? WHERE id = ?"_s,
+               {today(), receipt, payment, r.params[0]});
+    } else if (move == u"bounce") {
+      if (now != u"received" && now != u"deposited" && now != u"cleared") refuse();
+      const QString reason = requiredText(body, "reason");
+      const qint64 charge = paiseOf(std::max(0.0, numberIn(body, "charge")));
+      if (now == u"cleared") {
+        // the payment the clearing recorded is reversed
+        QSqlQuery p = s.db.run(u"SELECT payment_id FROM cheques WHERE id = ?"_s, {r.params[0]});
+        p.next();
+        QSqlQuery pay = s.db.run(u"SELECT invoice_id, amount FROM payments WHERE id = ? AND status = 'success'"_s, {p.value(0)});
+        if (pay.next()) {
+          s.db.run(u"UPDATE payments SET status = 'reverted' WHERE id = ?"_s, {p.value(0)});
+          s.db.run(u"UPDATE invoices SET amount_paid = MAX(0, amount_paid - ?), status = CASE WHEN amount_paid - ? > 0 THEN 'partial' "
+                   "ELSE 'pending' END WHERE id = ?"_s,
+                   {pay.value(1), pay.value(1), pay.value(0)});
+        }
+      }
+      if (charge > 0) {
+        QSqlQuery i = s.db.run(u"SELECT student_id, student_name FROM invoices WHERE id = ?"_s, {qstr(c["invoice_id"].get<std::string>())});
+        i.next();
+        const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
+        s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, title, amount, status, due_date, created_at, seq) "
+                 "VALUES (?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
+                 {newId(), school, i.value(0), i.value(1), QString(u"Cheque bounce charge — "_s + qstr(c["cheque_no"].get<std::string>())),
+                  charge, today(), stamp(), seq});
+      }
+      s.db.run(u"UPDATE cheques SET status = 'bounced', bounce_reason = ?, bounce_charge = ? WHERE id = ?"_s, {reason, charge, r.params[0]});
+    } else {
+      if (now != u"received") refuse();
+      s.db.run(u"UPDATE cheques SET status = 'returned', bounce_reason = ? WHERE id = ?"_s, {requiredText(body, "reason"), r.params[0]});
+    }
+    return {200, readCheque(s, school, r.params[0])};
+  });
+}
+
+// ---- imprest -------------------------------------------------------------------------------
+
+Reply imprestAccounts(Service &s, const Request &r) {
+  requireStaff(r.who());
+  QSqlQuery q = s.db.run(
+      u"SELECT e.student_id, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')), st.admission_no, MAX(e.entry_date), "
+      "SUM(CASE WHEN e.status = 'cancelled' THEN 0 WHEN e.kind = 'deposit' THEN e.amount ELSE -e.amount END) "
+      "FROM imprest_entries e JOIN students st ON st.id = e.student_id WHERE e.school_id = ? GROUP BY e.student_id ORDER BY 2"_s,
+      {*r.who().schoolId});
+  Json rows = Json::array();
+  while (q.next())
+    rows.push_back(Json{{"student_id", str(q.value(0).toString())},
+                        {"name", str(q.value(1).toString())},
+                        {"admission_no", str(q.value(2).toString())},
+                        {"last_entry", textOrNull(q.value(3))},
+                        {"balance", rupeesJson(q.value(4).toLongLong())}});
+  return {200, rows};
+}
+
+Json statementOf(Service &s, const QString &school, const QString &student) {
+  QSqlQuery st = s.db.run(u"SELECT TRIM(first_name || ' ' || COALESCE(last_name, '')), admission_no FROM students WHERE school_id = ? AND id = ?"_s,
+                          {school, student});
+  if (!st.next()) fail(404, u"Student not found."_s);
+  QSqlQuery q = s.db.run(u"SELECT id, kind, status, amount, entry_date, description, method, reference, receipt_no, cancelled_reason "
+                         "FROM imprest_entries WHERE school_id = ? AND student_id = ? ORDER BY seq"_s,
+                         {school, student});
+  Json entries = Json::array();
+  qint64 balance = 0;
+  while (q.next()) {
+    const bool cancelled = q.value(2).toString() == u"cancelled";
+    const qint64 amount = q.value(3).toLongLong();
+    if (!cancelled) balance += q.value(1).toString() == u"deposit" ? amount : -amount;
+    entries.push_back(Json{{"id", str(q.value(0).toString())},
+                           {"kind", str(q.value(1).toString())},
+                           {"status", str(q.value(2).toString())},
+                           {"amount", rupeesJson(amount)},
+                           {"balance", rupeesJson(balance)},
+                           {"entry_date", str(q.value(4).toString())},
+                           {"description", textOrNull(q.value(5))},
+                           {"method", textOrNull(q.value(6))},
+                           {"reference", textOrNull(q.value(7))},
+                           {"receipt_no", textOrNull(q.value(8))},
+                           {"cancelled_reason", textOrNull(q.value(9))}});
+  }
+  return Json{{"name", str(st.value(0).toString())}, {"admission_no", str(st.value(1).toString())}, {"balance", rupeesJson(balance)},
+              {"entries", entries}};
+}
+
+Reply imprestStatement(Service &s, const Request &r) {
+  requireStaff(r.who());
+  return {200, statementOf(s, *r.who().schoolId, r.params[0])};
+}
+
+Reply imprestEntry(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const QString kind = requiredText(body, "kind");
+  if (kind != u"deposit" && kind != u"charge" && kind != u"refund") invalid(422, u"kind must be deposit, charge or refund."_s, u"invalid_field"_s);
+  const double amount = numberIn(body, "amount");
+  if (amount <= 0) invalid(422, u"amount must be above 0."_s, u"invalid_field"_s, Json{{"field", "amount"}});
+  const Json before = statementOf(s, school, r.params[0]);
+  if (kind != u"deposit" && paiseOf(amount) > paiseOf(valueNumber(before["balance"]).value_or(0)))
+    invalid(422, u"That is more than the account holds."_s, u"insufficient_balance"_s);
+  QVariant receipt = none();
+  if (kind == u"deposit") {
+    const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM imprest_entries WHERE school_id = ? AND kind = 'deposit'"_s, {school}).toLongLong();
+    receipt = QString(u"IMP/2026/"_s + QString::number(n + 1).rightJustified(4, u'0'));
+  }
+  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM imprest_entries WHERE school_id = ?"_s, {school}).toLongLong();
+  s.db.run(u"INSERT INTO imprest_entries (id, school_id, student_id, kind, status, amount, entry_date, description, method, reference, "
+           "receipt_no, seq) VALUES (?, ?, ?, ?, 'posted', ?, ?, ?, ?, ?, ?, ?)"_s,
+           {newId(), school, r.params[0], kind, paiseOf(amount), today(), nullable(optionalText(body, "description")),
+            nullable(optionalText(body, "method")), nullable(optionalText(body, "reference")), receipt, seq});
+  Json out = statementOf(s, school, r.params[0]);
+  if (!receipt.isNull()) out["receipt_no"] = str(receipt.toString());
+  return {201, out};
+}
+
+Reply cancelImprestEntry(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  QSqlQuery q = s.db.run(u"SELECT student_id, status FROM imprest_entries WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+  if (!q.next()) fail(404, u"Entry not found."_s);
+  if (q.value(1).toString() == u"cancelled") invalid(409, u"This entry is cancelled already."_s, u"already_cancelled"_s);
+  s.db.run(u"UPDATE imprest_entries SET status = 'cancelled', cancelled_reason = ? WHERE id = ?"_s, {requiredText(body, "reason"), r.params[0]});
+  return {200, statementOf(s, school, q.value(0).toString())};
+}
+
+// ---- reports -------------------------------------------------------------------------------
+
+std::pair<QString, QString> rangeOf(const Request &r) {
+  const QString from = r.arg(u"from"_s).value_or(today());
+  const QString to = r.arg(u"to"_s).value_or(today());
+  if (!QDate::fromString(from, Qt::ISODate).isValid() || !QDate::fromString(to, Qt::ISODate).isValid())
+    invalid(422, u"from and to must be dates."_s, u"invalid_field"_s);
+  return {from, to};
+}
+
+Reply dayBook(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const auto [from, to] = rangeOf(r);
+  QMap<QString, Json> days;
+  const auto day = [&](const QString &d) -> Json & {
+    if (!days.contains(d))
+      days.insert(d, Json{{"date", str(d)}, {"receipts", Json::array()}, {"refunds", Json::array()}, {"by_method", Json::object()}, {"in", 0}, {"out", 0}, {"cash", 0}});
+    return days[d];
+  };
+  QMap<QString, qint64> byMethod;
+  qint64 collected = 0, refunded = 0, cash = 0, count = 0;
+  QSqlQuery p = s.db.run(u"SELECT substr(p.created_at, 1, 10), p.receipt_no, i.student_name, i.title, p.method, p.reference, p.amount "
+                         "FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id WHERE p.school_id = ? AND p.status = 'success' "
+                         "AND substr(p.created_at, 1, 10) BETWEEN ? AND ? ORDER BY p.created_at"_s,
+                         {school, from, to});
+  const auto receipt = [&](const QString &d, Json row, const QString &method, qint64 amount) {
+    Json &e = day(d);
+    e["receipts"].push_back(std::move(row));
+    e["in"] = e["in"].get<qint64>() + amount;
+    e["by_method"][str(method)] = e["by_method"].value(str(method), qint64(0)) + amount;
+    if (method == u"cash") e["cash"] = e["cash"].get<qint64>() + amount;
+    byMethod[method] += amount;
+    collected += amount;
+    if (method == u"cash") cash += amount;
+    ++count;
+  };
+  while (p.next())
+    receipt(p.value(0).toString(),
+            Json{{"receipt_no", str(p.value(1).toString())}, {"student", textOrNull(p.value(2))}, {"for", textOrNull(p.value(3))},
+                 {"source", "fee"}, {"method", str(p.value(4).toString())}, {"reference", textOrNull(p.value(5))},
+                 {"amount", rupeesJson(p.value(6).toLongLong())}},
+            p.value(4).toString(), p.value(6).toLongLong());
+  QSqlQuery d = s.db.run(u"SELECT e.entry_date, e.receipt_no, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')), e.method, e.reference, e.amount "
+                         "FROM imprest_entries e JOIN students st ON st.id = e.student_id WHERE e.school_id = ? AND e.kind = 'deposit' "
+                         "AND e.status != 'cancelled' AND e.entry_date BETWEEN ? AND ? ORDER BY e.seq"_s,
+                         {school, from, to});
+  while (d.next())
+    receipt(d.value(0).toString(),
+            Json{{"receipt_no", textOrNull(d.value(1))}, {"student", str(d.value(2).toString())}, {"for", "Advance deposit"}, {"source", "imprest"},
+                 {"method", str(d.value(3).toString())}, {"reference", textOrNull(d.value(4))}, {"amount", rupeesJson(d.value(5).toLongLong())}},
+            d.value(3).toString(), d.value(5).toLongLong());
+  QSqlQuery f = s.db.run(u"SELECT f.paid_on, f.refund_no, COALESCE(i.student_name, ''), f.reason, f.method, f.reference, f.amount FROM refunds f "
+                         "LEFT JOIN invoices i ON i.id = f.invoice_id WHERE f.school_id = ? AND f.status = 'paid' AND f.paid_on BETWEEN ? AND ?"_s,
+                         {school, from, to});
+  while (f.next()) {
+    Json &e = day(f.value(0).toString());
+    const qint64 amount = f.value(6).toLongLong();
+    e["refunds"].push_back(Json{{"refund_no", textOrNull(f.value(1))}, {"student", str(f.value(2).toString())}, {"reason", textOrNull(f.value(3))},
+                                {"method", str(f.value(4).toString())}, {"reference", textOrNull(f.value(5))}, {"amount", rupeesJson(amount)}});
+    e["out"] = e["out"].get<qint64>() + amount;
+    if (f.value(4).toString() == u"cash") {
+      e["cash"] = e["cash"].get<qint64>() - amount;
+      cash -= amount;
+    }
+    refunded += amount;
+  }
+  Json list = Json::array();
+  for (auto it = days.begin(); it != days.end(); ++it) {
+    Json e = it.value();
+    Json methods = Json::object();
+    for (auto m = e["by_method"].begin(); m != e["by_method"].end(); ++m) methods[m.key()] = rupeesJson(m.value().get<qint64>());
+    list.push_back(Json{{"date", e["date"]}, {"collected", rupeesJson(e["in"].get<qint64>())}, {"refunded", rupeesJson(e["out"].get<qint64>())},
+                        {"cash_in_hand", rupeesJson(e["cash"].get<qint64>())}, {"by_method", methods}, {"receipts", e["receipts"]},
+                        {"refunds", e["refunds"]}});
+  }
+  Json methods = Json::object();
+  for (auto it = byMethod.begin(); it != byMethod.end(); ++it) methods[str(it.key())] = rupeesJson(it.value());
+  return {200, Json{{"from", str(from)}, {"to", str(to)}, {"receipt_count", count}, {"collected", rupeesJson(collected)},
+                    {"refunded", rupeesJson(refunded)}, {"net", rupeesJson(collected - refunded)}, {"cash_in_hand", rupeesJson(cash)},
+                    {"by_method", methods}, {"days", list}}};
+}
+
+// Tax is inside the invoice amount: taxable value = amount / (1 + rate), CGST and SGST half each.
+Reply gstReport(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const auto [from, to] = rangeOf(r);
+  struct Taxed {
+    QString name, hsn;
+    double rate;
+  };
+  QList<Taxed> taxed;
+  QSqlQuery c = s.db.run(u"SELECT name, hsn_sac, tax_rate FROM fee_components WHERE school_id = ? AND taxable = 1"_s, {school});
+  while (c.next()) taxed.append({c.value(0).toString(), c.value(1).toString(), c.value(2).toDouble()});
+  QSqlQuery q = s.db.run(u"SELECT seq, substr(created_at, 1, 10), due_date, student_name, title, amount FROM invoices WHERE school_id = ? "
+                         "AND status != 'cancelled' AND COALESCE(due_date, substr(created_at, 1, 10)) BETWEEN ? AND ? ORDER BY seq"_s,
+                         {school, from, to});
+  Json lines = Json::array();
+  struct Group {
+    qint64 lines = 0, taxable = 0, cgst = 0, sgst = 0, total = 0;
+  };
+  QMap<QString, Group> byRate, byHsn;
+  Group all;
+  qint64 missing = 0;
+  while (q.next()) {
+    const QString title = q.value(4).toString();
+    const Taxed *t = nullptr;
+    for (const Taxed &x : taxed)
+      if (title.startsWith(x.name)) t = &x;
+    if (!t) continue;
+    const qint64 total = q.value(5).toLongLong();
+    const qint64 taxable = qint64(std::llround(double(total) / (1 + t->rate / 100.0)));
+    const qint64 cgst = (total - taxable) / 2;
+    const qint64 sgst = total - taxable - cgst;
+    const QString rateKey = QString::number(t->rate);
+    Json line{{"invoice_no", str(u"INV/"_s + QString::number(q.value(0).toLongLong()).rightJustified(5, u'0'))},
+              {"date", str(q.value(2).isNull() ? q.value(1).toString() : q.value(2).toString())},
+              {"student", textOrNull(q.value(3))},
+              {"item", str(title)},
+              {"hsn_sac", t->hsn.isEmpty() ? Json(nullptr) : Json(str(t->hsn))},
+              {"rate", numberJson(t->rate)},
+              {"taxable_value", rupeesJson(taxable)},
+              {"cgst", rupeesJson(cgst)},
+              {"sgst", rupeesJson(sgst)},
+              {"total", rupeesJson(total)}};
+    lines.push_back(line);
+    if (t->hsn.isEmpty()) ++missing;
+    for (Group *g : {&byRate[rateKey], &byHsn[t->hsn.isEmpty() ? u"—"_s : t->hsn], &all}) {
+      ++g->lines;
+      g->taxable += taxable;
+      g->cgst += cgst;
+      g->sgst += sgst;
+      g->total += total;
+    }
+  }
+  const auto groups = [](const QMap<QString, Group> &m) {
+    Json out = Json::array();
+    for (auto it = m.begin(); it != m.end(); ++it)
+      out.push_back(Json{{"key", str(it.key())}, {"lines", it->lines}, {"taxable_value", rupeesJson(it->taxable)}, {"cgst", rupeesJson(it->cgst)},
+                         {"sgst", rupeesJson(it->sgst)}, {"total", rupeesJson(it->total)}});
+    return out;
+  };
+  return {200, Json{{"from", str(from)}, {"to", str(to)}, {"lines", lines},
+                    {"total", Json{{"taxable_value", rupeesJson(all.taxable)}, {"cgst", rupeesJson(all.cgst)}, {"sgst", rupeesJson(all.sgst)},
+                                   {"total", rupeesJson(all.total)}}},
+                    {"missing_hsn", missing}, {"by_rate", groups(byRate)}, {"by_hsn", groups(byHsn)}}};
+}
+
+Reply groupFees(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const auto [from, to] = rangeOf(r);
+  QSqlQuery m = s.db.run(u"SELECT sc.id, sc.name, sc.institution_type, ms.role FROM memberships ms JOIN schools sc ON sc.id = ms.school_id "
+                         "WHERE ms.user_id = ? AND ms.status = 'active' AND sc.status = 'active' AND ms.role IN ('principal', 'accountant') "
+                         "ORDER BY sc.name"_s,
+                         {r.who().userId});
+  Json campuses = Json::array();
+  qint64 students = 0, billed = 0, collected = 0, outstanding = 0, overdue = 0;
+  const QDate first = QDate::fromString(from, Qt::ISODate), last = QDate::fromString(to, Qt::ISODate);
+  QStringList months;
+  for (QDate d(first.year(), first.month(), 1); d <= last && months.size() < 60; d = d.addMonths(1)) months << d.toString(Qt::ISODate);
+  std::vector<qint64> byMonth(size_t(months.size()), 0);
+  while (m.next()) {
+    const QString school = m.value(0).toString();
+    const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school}).toLongLong();
+    QSqlQuery i = s.db.run(u"SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(amount_paid), 0), COALESCE(SUM(discount), 0), "
+                           "COALESCE(SUM(CASE WHEN due_date < ? THEN amount - amount_paid ELSE 0 END), 0), "
+                           "COUNT(CASE WHEN due_date < ? AND amount > amount_paid THEN 1 END) FROM invoices WHERE school_id = ? "
+                           "AND status != 'cancelled' AND COALESCE(due_date, substr(created_at, 1, 10)) BETWEEN ? AND ?"_s,
+                           {today(), today(), school, from, to});
+    i.next();
+    const qint64 b = i.value(0).toLongLong(), paid = i.value(1).toLongLong();
+    QSqlQuery p = s.db.run(u"SELECT substr(created_at, 1, 7), SUM(amount) FROM payments WHERE school_id = ? AND status = 'success' "
+                           "AND substr(created_at, 1, 10) BETWEEN ? AND ? GROUP BY 1"_s,
+                           {school, from, to});
+    qint64 got = 0;
+    while (p.next()) {
+      got += p.value(1).toLongLong();
+      const qsizetype at = months.indexOf(p.value(0).toString() + u"-01"_s);
+      if (at >= 0) byMonth[size_t(at)] += p.value(1).toLongLong();
+    }
+    Json campus{{"name", str(m.value(1).toString())}, {"kind", str(m.value(2).toString())}, {"role", str(m.value(3).toString())},
+                {"students", n}, {"billed", rupeesJson(b)}, {"collected", rupeesJson(got)}, {"concession", rupeesJson(i.value(2).toLongLong())},
+                {"outstanding", rupeesJson(b - paid)}, {"overdue", rupeesJson(i.value(3).toLongLong())},
+                {"overdue_invoices", i.value(4).toLongLong()}};
+    if (b > 0) campus["collection_rate"] = numberJson(std::round(double(paid) * 1000.0 / double(b)) / 10.0);
+    campuses.push_back(campus);
+    students += n;
+    billed += b;
+    collected += got;
+    outstanding += b - paid;
+    overdue += i.value(3).toLongLong();
+  }
+  Json total{{"students", students}, {"billed", rupeesJson(billed)}, {"collected", rupeesJson(collected)},
+             {"outstanding", rupeesJson(outstanding)}, {"overdue", rupeesJson(overdue)}};
+  if (billed > 0) total["collection_rate"] = numberJson(std::round(double(billed - outstanding) * 1000.0 / double(billed)) / 10.0);
+  Json monthList = Json::array(), amounts = Json::array();
+  for (qsizetype k = 0; k < months.size(); ++k) {
+    monthList.push_back(str(months[k]));
+    amounts.push_back(rupeesJson(byMonth[size_t(k)]));
+  }
+  return {200, Json{{"from", str(from)}, {"to", str(to)}, {"campuses", campuses}, {"total", total}, {"months", monthList}, {"by_month", amounts}}};
+}
+
+} // namespace
+
+void ensureFeeAdminTables(Db &db) {
+  db.run(uR"(CREATE TABLE IF NOT EXISTS fee_components (
+      id TEXT PRIMARY KEY, school_id TEXT NOT NULL, code TEXT NOT NULL, name TEXT NOT NULL, category TEXT,
+      taxable INTEGER NOT NULL DEFAULT 0, tax_rate REAL NOT NULL DEFAULT 0, hsn_sac TEXT, refundable INTEGER NOT NULL DEFAULT 0,
+      is_active INTEGER NOT NULL DEFAULT 1))"_s);
+  db.run(uR"(CREATE TABLE IF NOT EXISTS fee_structures (
+      id TEXT PRIMARY KEY, school_id TEXT NOT NULL, component_id TEXT NOT NULL, academic_year_id TEXT, class_id TEXT, section_id TEXT,
+      frequency TEXT NOT NULL, amount INTEGER NOT NULL, due_day INTEGER, late_fee_type TEXT NOT NULL DEFAULT 'none',
+      late_fee_value REAL NOT NULL DEFAULT 0, late_fee_cap REAL NOT NULL DEFAULT 0, grace_days INTEGER NOT NULL DEFAULT 0,
+      is_active INTEGER NOT NULL DEFAULT 1))"_s);
+  db.run(u"CREATE TABLE IF NOT EXISTS fee_run_links (invoice_id TEXT NOT NULL, component_id TEXT NOT NULL, structure_id TEXT NOT NULL)"_s);
+  db.run(u"CREATE TABLE IF NOT EXISTS late_fee_charges (invoice_id TEXT NOT NULL, charged_on TEXT NOT NULL, amount INTEGER NOT NULL)"_s);
+  db.run(uR"(CREATE TABLE IF NOT EXISTS cheques (
+      id TEXT PRIMARY KEY, school_id TEXT NOT NULL, invoice_id TEXT NOT NULL, student_id TEXT, cheque_no TEXT NOT NULL,
+      bank_name TEXT NOT NULL, branch TEXT, amount INTEGER NOT NULL, cheque_date TEXT NOT NULL, status TEXT NOT NULL,
+      deposited_on TEXT, cleared_on TEXT, receipt_no TEXT, payment_id TEXT, bounce_reason TEXT, bounce_charge INTEGER NOT NULL DEFAULT 0,
+      created_at TEXT NOT NULL))"_s);
+  db.run(uR"(CREATE TABLE IF NOT EXISTS imprest_entries (
+      id TEXT PRIMARY KEY, school_id TEXT NOT NULL, student_id TEXT NOT NULL, kind TEXT NOT NULL, status TEXT NOT NULL,
+      amount INTEGER NOT NULL, entry_date TEXT NOT NULL, description TEXT, method TEXT, reference TEXT, receipt_no TEXT,
+      cancelled_reason TEXT, seq INTEGER NOT NULL))"_s);
+}
+
+void addFeeAdminRoutes(Router &router, Service &s) {
+  ensureFeeTables(s.db);
+  ensureFeeAdminTables(s.db);
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("GET", "/api/payments/fee-components", components);
+  on("POST", "/api/payments/fee-components", createComponent);
+  on("PATCH", "/api/payments/fee-components/{}", switchComponent);
+  on("DELETE", "/api/payments/fee-components/{}", removeComponent);
+  on("GET", "/api/payments/fee-structures", structures);
+  on("POST", "/api/payments/fee-structures", createStructure);
+  on("DELETE", "/api/payments/fee-structures/{}", removeStructure);
+  on("POST", "/api/payments/fee-structures/generate", generate);
+  on("POST", "/api/payments/late-fees/apply", applyLateFees);
+  on("POST", "/api/payments/fee-concessions", createConcession);
+  on("PATCH", "/api/payments/fee-concessions/{}", switchConcession);
+  on("GET", "/api/payments/students/{}/concessions", studentAwards);
+  on("GET", "/api/payments/cheques", cheques);
+  on("POST", "/api/payments/cheques", receiveCheque);
+  router.add("POST", u"/api/payments/cheques/{}/deposit"_s, Access::school, [&s](const Request &r) { return moveCheque(s, r, u"deposit"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/clear"_s, Access::school, [&s](const Request &r) { return moveCheque(s, r, u"clear"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/bounce"_s, Access::school, [&s](const Request &r) { return moveCheque(s, r, u"bounce"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/return"_s, Access::school, [&s](const Request &r) { return moveCheque(s, r, u"return"_s); });
+  on("GET", "/api/payments/imprest", imprestAccounts);
+  on("GET", "/api/payments/imprest/{}", imprestStatement);
+  on("POST", "/api/payments/imprest/{}", imprestEntry);
+  on("POST", "/api/payments/imprest/entries/{}/cancel", cancelImprestEntry);
+  on("GET", "/api/payments/day-book", dayBook);
+  on("GET", "/api/payments/gst-report", gstReport);
+  on("GET", "/api/payments/group/fees", groupFees);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,476 @@
+// Fee items, invoices, payments, reminders and the collection summary under /api/payments.
+#include "fees/fee_store.h"
+#include "service/list_query.h"
+#include "service/routes.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+const QString invoiceColumns =
+    u"id, title, amount, amount_paid, status, student_name, due_date, student_id, discount, fine, created_at, fee_item_id, "
+    "(SELECT COALESCE(SUM(r.amount), 0) FROM refunds r WHERE r.invoice_id = invoices.id AND r.status = 'paid')"_s;
+
+Json invoiceJson(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["title"] = str(q.value(1).toString());
+  row["amount"] = rupeesJson(q.value(2).toLongLong());
+  row["amount_paid"] = rupeesJson(q.value(3).toLongLong());
+  // the family, the student and the office read one status
+  row["status"] = str(shownInvoiceStatus(q.value(4).toString(), q.value(6).toString(), QDate::currentDate()));
+  row["student_name"] = textOrNull(q.value(5));
+  row["due_date"] = textOrNull(q.value(6));
+  row["student_id"] = textOrNull(q.value(7));
+  row["discount"] = rupeesJson(q.value(8).toLongLong());
+  row["fine"] = rupeesJson(q.value(9).toLongLong());
+  row["created_at"] = str(q.value(10).toString());
+  row["fee_item_id"] = textOrNull(q.value(11));
+  row["refunded"] = rupeesJson(q.value(12).toLongLong());
+  return row;
+}
+
+Json paymentJson(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["invoice_id"] = str(q.value(1).toString());
+  row["receipt_no"] = str(q.value(2).toString());
+  row["amount"] = rupeesJson(q.value(3).toLongLong());
+  row["method"] = str(q.value(4).toString());
+  row["reference"] = textOrNull(q.value(5));
+  row["status"] = str(q.value(6).toString());
+  row["created_at"] = str(q.value(7).toString());
+  row["student_id"] = textOrNull(q.value(8));
+  return row;
+}
+
+const QString paymentColumns = u"id, invoice_id, receipt_no, amount, method, reference, status, created_at, student_id"_s;
+
+// A positive amount with at most two decimals, in paise.
+qint64 amountOf(const Json &body, const char *key, bool allowZero = false) {
+  const auto it = body.find(key);
+  double v = 0;
+  bool ok = it != body.end() && it->is_number();
+  if (ok) v = it->get<double>();
+  if (!ok && it != body.end() && it->is_string()) v = qstr(it->get<std::string>()).trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v) || v < 0 || (!allowZero && v == 0) || v >= 1e11)
+    invalid(422, QString::fromLatin1(key) + u" must be a positive amount."_s, u"invalid_field"_s, Json{{"field", key}});
+  const double paise = std::round(v * 100);
+  if (std::fabs(paise - v * 100) > 1e-6)
+    invalid(422, QString::fromLatin1(key) + u" has more than two decimals."_s, u"invalid_field"_s, Json{{"field", key}});
+  return qint64(paise);
+}
+
+std::optional<QString> dateOf(const Json &body, const char *key) {
+  const auto text = optionalText(body, key);
+  if (!text || text->isEmpty()) return std::nullopt;
+  if (!QDate::fromString(*text, Qt::ISODate).isValid())
+    invalid(422, QString::fromLatin1(key) + u" must be a date (yyyy-MM-dd)."_s, u"invalid_field"_s, Json{{"field", key}});
+  return text;
+}
+
+QVariant textOrNone(const std::optional<QString> &v) { return nullable(v); }
+
+Json readInvoice(Service &s, const QString &school, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT "_s + invoiceColumns + u" FROM invoices WHERE school_id = ? AND id = ?"_s, {school, id});
+  if (!q.next()) fail(404, u"Invoice not found."_s);
+  return invoiceJson(q);
+}
+
+QString statusFor(qint64 amount, qint64 paid) {
+  if (paid <= 0) return u"pending"_s;
+  return paid >= amount ? u"paid"_s : u"partial"_s;
+}
+
+Reply feeItems(Service &s, const Request &r) {
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM fee_items WHERE school_id = ?"_s,
+                          u"SELECT id, name, description, amount, is_active, due_date FROM fee_items WHERE school_id = ? "
+                          "ORDER BY created_at, rowid LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["name"] = str(q.value(1).toString());
+                           row["description"] = textOrNull(q.value(2));
+                           row["amount"] = rupeesJson(q.value(3).toLongLong());
+                           row["is_active"] = q.value(4).toInt() != 0;
+                           row["due_date"] = textOrNull(q.value(5));
+                           return row;
+                         })};
+}
+
+Reply createFeeItem(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString name = requiredText(body, "name").trimmed();
+  const qint64 amount = amountOf(body, "amount");
+  const QString id = newId();
+  const auto a = body.find("is_active");
+  const bool active = a == body.end() || !a->is_boolean() || a->get<bool>();
+  s.db.run(u"INSERT INTO fee_items (id, school_id, name, description, amount, due_date, is_active, created_at) "
+           u"VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+           {id, *r.who().schoolId, name, textOrNone(optionalText(body, "description")), amount,
+            textOrNone(dateOf(body, "due_date")), active ? 1 : 0, stamp()});
+  Json out{{"id", str(id)}, {"name", str(name)}, {"amount", rupeesJson(amount)}, {"is_active", active}};
+  return {201, out};
+}
+
+Reply updateFeeItem(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  if (!s.db.scalar(u"SELECT 1 FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]}).isValid())
+    fail(404, u"Fee item not found."_s);
+  if (body.contains("name")) {
+    const QString name = requiredText(body, "name").trimmed();
+    s.db.run(u"UPDATE fee_items SET name = ? WHERE id = ?"_s, {name, r.params[0]});
+  }
+  if (body.contains("amount")) s.db.run(u"UPDATE fee_items SET amount = ? WHERE id = ?"_s, {amountOf(body, "amount"), r.params[0]});
+  if (body.contains("description"))
+    s.db.run(u"UPDATE fee_items SET description = ? WHERE id = ?"_s, {textOrNone(optionalText(body, "description")), r.params[0]});
+  if (body.contains("due_date")) s.db.run(u"UPDATE fee_items SET due_date = ? WHERE id = ?"_s, {textOrNone(dateOf(body, "due_date")), r.params[0]});
+  if (const auto a = body.find("is_active"); a != body.end() && a->is_boolean())
+    s.db.run(u"UPDATE fee_items SET is_active = ? WHERE id = ?"_s, {a->get<bool>() ? 1 : 0, r.params[0]});
+  QSqlQuery q = s.db.run(u"SELECT id, name, description, amount, is_active, due_date FROM fee_items WHERE id = ?"_s, {r.params[0]});
+  q.next();
+  return {200, Json{{"id", str(q.value(0).toString())}, {"name", str(q.value(1).toString())}, {"description", textOrNull(q.value(2))},
+                    {"amount", rupeesJson(q.value(3).toLongLong())}, {"is_active", q.value(4).toInt() != 0},
+                    {"due_date", textOrNull(q.value(5))}}};
+}
+
+// Invoices already raised from an item keep their amounts; the item only stops being offered.
+Reply deleteFeeItem(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  if (!s.db.scalar(u"SELECT 1 FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]}).isValid())
+    fail(404, u"Fee item not found."_s);
+  s.db.run(u"DELETE FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+  return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
+}
+
+Reply feeItemUsage(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  if (!s.db.scalar(u"SELECT 1 FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]}).isValid())
+    fail(404, u"Fee item not found."_s);
+  const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM invoices WHERE school_id = ? AND fee_item_id = ?"_s, {school, r.params[0]}).toLongLong();
+  return {200, Json{{"invoices", n}}};
+}
+
+// Bills each listed student once from the fee item; a student already billed from it is skipped.
+Reply assignFeeItem(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const auto list = body.find("students");
+  if (list == body.end() || !list->is_array())
+    invalid(422, u"students must be a list."_s, u"invalid_field"_s, Json{{"field", "students"}});
+  return s.db.atomically([&]() -> Reply {
+    QSqlQuery item = s.db.run(u"SELECT name, amount, due_date FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+    if (!item.next()) fail(404, u"Fee item not found."_s);
+    const QString title = item.value(0).toString();
+    const qint64 amount = item.value(1).toLongLong();
+    const QVariant due = item.value(2);
+    qint64 created = 0, skipped = 0;
+    qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
+    for (const Json &st : *list) {
+      const QString id = st.is_object() ? optionalText(st, "student_id").value_or(QString()) : QString();
+      if (id.isEmpty() || !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, id}).isValid()) {
+        ++skipped;
+        continue;
+      }
+      if (s.db.scalar(u"SELECT 1 FROM invoices WHERE school_id = ? AND fee_item_id = ? AND student_id = ? AND status <> 'cancelled'"_s,
+                      {school, r.params[0], id})
+              .isValid()) {
+        ++skipped;
+        continue;
+      }
+      s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
+               "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
+               {newId(), school, id, nullable(optionalText(st, "student_name")), r.params[0], title, amount, due, stamp(), ++seq});
+      ++created;
+    }
+    return {200, Json{{"created", created}, {"skipped", skipped}}};
+  });
+}
+
+Reply invoices(Service &s, const Request &r) {
+  if (!r.who().schoolId) return platformInvoices(s, r);
+  requireStaff(r.who());
+  const QVariant student = nullable(r.arg(u"student_id"_s));
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM invoices WHERE school_id = ? AND (? IS NULL OR student_id = ?)"_s,
+                          u"SELECT "_s + invoiceColumns +
+                              u" FROM invoices WHERE school_id = ? AND (? IS NULL OR student_id = ?) ORDER BY seq LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, student, student}},
+                         invoiceJson)};
+}
+
+// The signed-in family's invoices: the student's own, or a guardian's children's.
+Reply myInvoices(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const QString sql = u"SELECT "_s + invoiceColumns +
+                      u" FROM invoices WHERE school_id = ? AND student_id IN ("
+                      "SELECT id FROM students WHERE user_id = ? UNION "
+                      "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?"
+                      ") ORDER BY seq LIMIT ? OFFSET ?"_s;
+  const QString count = u"SELECT COUNT(*) FROM invoices WHERE school_id = ? AND student_id IN ("
+                        "SELECT id FROM students WHERE user_id = ? UNION "
+                        "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?)"_s;
+  return {200, pagedRows(s.db, r, {count, sql, {school, r.who().userId, r.who().userId}}, invoiceJson)};
+}
+
+Reply issueInvoice(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const QString studentId = requiredText(body, "student_id");
+  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, studentId}).isValid())
+    invalid(422, u"No such student in this school."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  QString title;
+  qint64 amount = 0;
+  std::optional<QString> due = dateOf(body, "due_date");
+  const auto itemId = optionalText(body, "fee_item_id");
+  if (itemId) {
+    QSqlQuery q = s.db.run(u"SELECT name, amount, due_date FROM fee_items WHERE school_id = ? AND id = ?"_s, {school, *itemId});
+    if (!q.next()) invalid(422, u"No such fee item."_s, u"invalid_field"_s, Json{{"field", "fee_item_id"}});
+    title = q.value(0).toString();
+    amount = q.value(1).toLongLong();
+    if (!due && !q.value(2).isNull()) due = q.value(2).toString();
+  } else {
+    title = requiredText(body, "title").trimmed();
+    amount = amountOf(body, "amount");
+  }
+  const QString id = newId();
+  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
+  s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
+           "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
+           {id, school, studentId, textOrNone(optionalText(body, "student_name")), textOrNone(itemId), title, amount,
+            textOrNone(due), stamp(), seq});
+  return {201, readInvoice(s, school, id)};
+}
+
+Reply payInvoice(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const qint64 amount = amountOf(body, "amount");
+  const QString method = requiredText(body, "method");
+  static const QStringList methods{u"cash"_s, u"cheque"_s, u"upi"_s, u"card"_s, u"bank"_s, u"online"_s};
+  if (!methods.contains(method))
+    invalid(422, u"method must be one of cash, cheque, upi, card, bank."_s, u"invalid_field"_s, Json{{"field", "method"}});
+  const auto reference = optionalText(body, "reference");
+  return s.db.atomically([&]() -> Reply {
+    QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status, student_id FROM invoices WHERE school_id = ? AND id = ?"_s,
+                           {school, r.params[0]});
+    if (!q.next()) fail(404, u"Invoice not found."_s);
+    const qint64 total = q.value(0).toLongLong(), paid = q.value(1).toLongLong();
+    const QString status = q.value(2).toString();
+    const QVariant student = q.value(3);
+    if (status == u"cancelled") invalid(409, u"This invoice is cancelled."_s, u"invoice_cancelled"_s);
+    if (amount > total - paid)
+      invalid(422, u"The amount is more than what is still owed on this invoice."_s, u"overpayment"_s,
+              Json{{"outstanding", rupeesJson(total - paid)}});
+    const QString id = newId();
+    s.db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+             {id, school, r.params[0], student, nextReceiptNo(s.db, school), amount, method, textOrNone(reference), stamp()});
+    s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
+             {paid + amount, statusFor(total, paid + amount), r.params[0]});
+    QSqlQuery p = s.db.run(u"SELECT "_s + paymentColumns + u" FROM payments WHERE id = ?"_s, {id});
+    p.next();
+    return {201, paymentJson(p)};
+  });
+}
+
+// A late fee adds to what the invoice asks for.
+Reply fineInvoice(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const qint64 amount = amountOf(body, "amount");
+  return s.db.atomically([&]() -> Reply {
+    QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status FROM invoices WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+    if (!q.next()) fail(404, u"Invoice not found."_s);
+    if (q.value(2).toString() == u"cancelled") invalid(409, u"This invoice is cancelled."_s, u"invoice_cancelled"_s);
+    const qint64 total = q.value(0).toLongLong() + amount;
+    s.db.run(u"UPDATE invoices SET amount = ?, fine = fine + ?, status = ? WHERE id = ?"_s,
+             {total, amount, statusFor(total, q.value(1).toLongLong()), r.params[0]});
+    return {200, readInvoice(s, school, r.params[0])};
+  });
+}
+
+// A discount takes a percentage of what is still owed, or a rupee amount up to it, off the invoice.
+Reply discountInvoice(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString school = *r.who().schoolId;
+  const bool byPercent = body.contains("percent");
+  double percent = 0;
+  if (byPercent) {
+    const Json &p = body.at("percent");
+    percent = p.is_number() ? p.get<double>() : -1;
+    if (!(percent > 0 && percent <= 100))
+      invalid(422, u"percent must be a number above 0 and at most 100."_s, u"invalid_field"_s, Json{{"field", "percent"}});
+  }
+  const qint64 asked = byPercent ? 0 : amountOf(body, "amount");
+  return s.db.atomically([&]() -> Reply {
+    QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status FROM invoices WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+    if (!q.next()) fail(404, u"Invoice not found."_s);
+    const QString status = q.value(2).toString();
+    if (status == u"cancelled" || status == u"paid") invalid(409, u"Nothing is owed on this invoice."_s, u"not_payable"_s);
+    const qint64 amount = q.value(0).toLongLong(), paid = q.value(1).toLongLong();
+    const qint64 owed = amount - paid;
+    const qint64 off = byPercent ? qint64(std::llround(double(owed) * percent / 100.0)) : std::min(asked, owed);
+    if (off <= 0) invalid(422, u"Nothing is owed on this invoice."_s, u"not_payable"_s);
+    s.db.run(u"UPDATE invoices SET amount = ?, discount = discount + ?, status = ? WHERE id = ?"_s,
+             {amount - off, off, statusFor(amount - off, paid), r.params[0]});
+    return {200, readInvoice(s, school, r.params[0])};
+  });
+}
+
+Reply cancelInvoice(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  readInvoice(s, school, r.params[0]);
+  s.db.run(u"UPDATE invoices SET status = 'cancelled' WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+  return {200, readInvoice(s, school, r.params[0])};
+}
+
+Reply invoicePayments(Service &s, const Request &r) {
+  requireOwnInvoice(s.db, r.who(), r.params[0]);
+  const QString school = *r.who().schoolId;
+  readInvoice(s, school, r.params[0]);
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM payments WHERE school_id = ? AND invoice_id = ?"_s,
+                          u"SELECT "_s + paymentColumns +
+                              u" FROM payments WHERE school_id = ? AND invoice_id = ? ORDER BY created_at, rowid LIMIT ? OFFSET ?"_s,
+                          {school, r.params[0]}},
+                         paymentJson)};
+}
+
+Reply payments(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const QVariant student = nullable(r.arg(u"student_id"_s));
+  const QVariant status = nullable(r.arg(u"status_filter"_s));
+  const QVariant start = nullable(r.arg(u"start"_s));
+  const QVariant end = nullable(r.arg(u"end"_s));
+  const QString where = u" FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id WHERE p.school_id = ? "
+                        "AND (? IS NULL OR p.student_id = ?) AND (? IS NULL OR p.status = ?) "
+                        "AND (? IS NULL OR substr(p.created_at, 1, 10) >= ?) AND (? IS NULL OR substr(p.created_at, 1, 10) <= ?)"_s;
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*)"_s + where,
+                          u"SELECT p.id, p.invoice_id, p.receipt_no, p.amount, p.method, p.reference, p.status, p.created_at, "
+                          "p.student_id, i.student_name, i.title"_s +
+                              where + u" ORDER BY p.created_at DESC, p.rowid DESC LIMIT ? OFFSET ?"_s,
+                          {school, student, student, status, status, start, start, end, end}},
+                         [](QSqlQuery &q) {
+                           Json row = paymentJson(q);
+                           row["student_name"] = textOrNull(q.value(9));
+                           row["invoice_title"] = textOrNull(q.value(10));
+                           return row;
+                         })};
+}
+
+// A reverted payment no longer counts towards its invoice.
+Reply revertPayment(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  return s.db.atomically([&]() -> Reply {
+    QSqlQuery p = s.db.run(u"SELECT invoice_id, amount, status FROM payments WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+    if (!p.next()) fail(404, u"Payment not found."_s);
+    if (p.value(2).toString() == u"reverted") invalid(409, u"This payment has been reverted already."_s, u"already_reverted"_s);
+    const QString invoice = p.value(0).toString();
+    const qint64 amount = p.value(1).toLongLong();
+    s.db.run(u"UPDATE payments SET status = 'reverted' WHERE id = ?"_s, {r.params[0]});
+    QSqlQuery i = s.db.run(u"SELECT amount, amount_paid, status FROM invoices WHERE id = ?"_s, {invoice});
+    if (i.next()) {
+      const qint64 paid = std::max<qint64>(0, i.value(1).toLongLong() - amount);
+      const QString status = i.value(2).toString() == u"cancelled" ? u"cancelled"_s : statusFor(i.value(0).toLongLong(), paid);
+      s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s, {paid, status, invoice});
+    }
+    QSqlQuery q = s.db.run(u"SELECT "_s + paymentColumns + u" FROM payments WHERE id = ?"_s, {r.params[0]});
+    q.next();
+    return {200, paymentJson(q)};
+  });
+}
+
+// One reminder per invoice whose student or a guardian has an account to notify.
+Reply reminders(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const auto ids = body.find("invoice_ids");
+  if (ids == body.end() || !ids->is_array())
+    invalid(422, u"invoice_ids must be a list."_s, u"invalid_field"_s, Json{{"field", "invoice_ids"}});
+  qint64 sent = 0;
+  for (const Json &id : *ids) {
+    if (!id.is_string()) continue;
+    const QVariant reachable = s.db.scalar(
+        u"SELECT 1 FROM invoices i WHERE i.school_id = ? AND i.id = ? AND i.status NOT IN ('paid', 'cancelled') AND ("
+        "EXISTS (SELECT 1 FROM students st WHERE st.id = i.student_id AND st.user_id IS NOT NULL) OR "
+        "EXISTS (SELECT 1 FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
+        "WHERE sg.student_id = i.student_id AND g.user_id IS NOT NULL))"_s,
+        {*r.who().schoolId, qstr(id.get<std::string>())});
+    if (reachable.isValid()) ++sent;
+  }
+  return {200, Json{{"reminders_sent", sent}}};
+}
+
+// Cancelled invoices are out of the dues.
+Reply summary(Service &s, const Request &r) {
+  if (!r.who().schoolId) return platformFeeSummary(s, r);
+  requireStaff(r.who());
+  const FeeTotals t = feeTotals(s.db, *r.who().schoolId);
+  return {200, Json{{"total_billed", rupeesJson(t.billed)},
+                    {"total_collected", rupeesJson(t.collected)},
+                    {"collected", rupeesJson(t.collected)},
+                    {"outstanding", rupeesJson(t.outstanding)},
+                    {"invoices", t.issued}}};
+}
+
+} // namespace
+
+void addOnlinePaymentRoutes(Router &router, Service &s);
+void addFeeAdjustRoutes(Router &router, Service &s);
+void addFeeDocumentRoutes(Router &router, Service &s);
+
+void addFeeRoutes(Router &router, Service &s) {
+  ensureFeeTables(s.db);
+  addOnlinePaymentRoutes(router, s);
+  addFeeAdjustRoutes(router, s);
+  addFeeDocumentRoutes(router, s);
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("GET", "/api/payments/fee-items", feeItems);
+  on("POST", "/api/payments/fee-items", createFeeItem);
+  on("POST", "/api/payments/fee-items/{}/assign", assignFeeItem);
+  on("PATCH", "/api/payments/fee-items/{}", updateFeeItem);
+  on("DELETE", "/api/payments/fee-items/{}", deleteFeeItem);
+  on("GET", "/api/payments/fee-items/{}/usage", feeItemUsage);
+  // a platform administrator reads these two across every school
+  router.add("GET", u"/api/payments/invoices"_s, Access::account, [&s](const Request &r) { return invoices(s, r); });
+  on("GET", "/api/payments/invoices/me", myInvoices);
+  on("POST", "/api/payments/invoices", issueInvoice);
+  on("POST", "/api/payments/invoices/{}/pay", payInvoice);
+  on("POST", "/api/payments/invoices/{}/fine", fineInvoice);
+  on("POST", "/api/payments/invoices/{}/discount", discountInvoice);
+  on("PATCH", "/api/payments/invoices/{}/cancel", cancelInvoice);
+  on("GET", "/api/payments/invoices/{}/payments", invoicePayments);
+  on("GET", "/api/payments/payments", payments);
+  on("POST", "/api/payments/payments/{}/revert", revertPayment);
+  on("POST", "/api/payments/reminders", reminders);
+  router.add("GET", u"/api/payments/summary"_s, Access::account, [&s](const Request &r) { return summary(s, r); });
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,36 @@
+#pragma once
+// The fee tables of the stand-in (fee items, invoices, payments) and how their rows read
+// back as JSON. Money is kept in paise.
+#include "service/db.h"
+
+#include <QDate>
+
+namespace kavrel::standin {
+
+void ensureFeeTables(Db &db);
+// Concession types, concessions of students and refunds.
+void ensureFeeAdjustTables(Db &db);
+// Rupees of a paise count: whole amounts as integers.
+Json rupeesJson(qint64 paise);
+// A family reaches only its own invoices (404 otherwise); staff any of the school's.
+void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId);
+// The school's fee totals, in paise, over its invoices that are not cancelled and its successful
+// payments: what the fee screens, the dashboard and the reports all show. The count of invoices
+// issued takes every invoice raised, a cancelled one too (it was issued, and stays on the books
+// marked cancelled), as the billing screen counts the invoices it lists.
+struct FeeTotals {
+  qint64 billed = 0, collected = 0, outstanding = 0;
+  qint64 issued = 0;                           // every invoice raised, cancelled ones included
+  qint64 invoices = 0, paid = 0, pending = 0; // those not cancelled: paid in full, and the rest still due
+};
+// The one count of invoices issued, over one school or (with no school) every school.
+qint64 invoicesIssued(Db &db, const QString &schoolId = {});
+// With no school: the same totals over every school of the platform.
+FeeTotals feeTotals(Db &db, const QString &schoolId);
+// The status an invoice reads with: an unpaid bill ("pending") is "overdue" from the day after
+// its due date, as the service's daily sweep marks it; every other status as stored.
+QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const QDate &today);
+// "receipt_no" of the next payment of the school.
+QString nextReceiptNo(Db &db, const QString &schoolId);
+
+} // namespace kavrel::standin

@@ -1,0 +1,330 @@
+#include "finance_ledger/ledger_store.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace kavrel::standin::ledger {
+
+using namespace Qt::StringLiterals;
+
+qint64 Entry::amount() const {
+  qint64 total = 0;
+  for (const Line &l : lines) total += l.debit;
+  return total;
+}
+
+void ensureLedgerTables(Db &db) {
+  db.run(uR"(CREATE TABLE IF NOT EXISTS ledger_accounts (
+      id TEXT PRIMARY KEY, school_id TEXT NOT NULL, code TEXT NOT NULL, name TEXT NOT NULL, acc_type TEXT NOT NULL,
+      group_name TEXT DEFAULT '', active INTEGER NOT NULL DEFAULT 1, system INTEGER NOT NULL DEFAULT 0,
+      is_cash_bank INTEGER NOT NULL DEFAULT 0, from_finance INTEGER NOT NULL DEFAULT 0,
+      opening_debit INTEGER NOT NULL DEFAULT 0, opening_credit INTEGER NOT NULL DEFAULT 0, opening_date TEXT))"_s);
+  db.run(uR"(CREATE TABLE IF NOT EXISTS ledger_entries (
+      id TEXT PRIMARY KEY, school_id TEXT NOT NULL, entry_no INTEGER NOT NULL, entry_date TEXT NOT NULL,
+      voucher_type TEXT NOT NULL, narration TEXT DEFAULT '', reference TEXT DEFAULT '',
+      automatic INTEGER NOT NULL DEFAULT 0, source_label TEXT DEFAULT '', reverses_id TEXT DEFAULT '',
+      reversed INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL))"_s);
+  db.run(uR"(CREATE TABLE IF NOT EXISTS ledger_lines (
+      id TEXT PRIMARY KEY, school_id TEXT NOT NULL, entry_id TEXT NOT NULL, position INTEGER NOT NULL,
+      account_id TEXT NOT NULL, debit INTEGER NOT NULL DEFAULT 0, credit INTEGER NOT NULL DEFAULT 0,
+      memo TEXT DEFAULT '', cleared_on TEXT DEFAULT ''))"_s);
+  db.run(u"CREATE INDEX IF NOT EXISTS ledger_entries_by_date ON ledger_entries (school_id, entry_date, entry_no)"_s);
+  db.run(u"CREATE INDEX IF NOT EXISTS ledger_lines_by_entry ON ledger_lines (entry_id, position)"_s);
+  db.run(u"CREATE INDEX IF NOT EXISTS ledger_lines_by_account ON ledger_lines (school_id, account_id)"_s);
+}
+
+namespace {
+
+const QString accountSelect = u"SELECT id, code, name, acc_type, group_name, active, system, is_cash_bank, from_finance, "
+                              "opening_debit, opening_credit, COALESCE(opening_date, '') FROM ledger_accounts "_s;
+
+Account accountRow(const QSqlQuery &q) {
+  Account a;
+  a.id = q.value(0).toString();
+  a.code = q.value(1).toString();
+  a.name = q.value(2).toString();
+  a.type = q.value(3).toString();
+  a.group = q.value(4).toString();
+  a.active = q.value(5).toInt() != 0;
+  a.system = q.value(6).toInt() != 0;
+  a.cashBank = q.value(7).toInt() != 0;
+  a.fromFinance = q.value(8).toInt() != 0;
+  a.openingDebit = q.value(9).toLongLong();
+  a.openingCredit = q.value(10).toLongLong();
+  a.openingDate = q.value(11).toString();
+  return a;
+}
+
+QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+void insertLines(Db &db, const QString &schoolId, const QString &entryId, std::vector<Line> &lines) {
+  QList<QVariantList> rows;
+  int position = 0;
+  for (Line &l : lines) {
+    if (l.id.isEmpty()) l.id = newId();
+    rows.push_back(QVariantList{l.id, schoolId, entryId, position++, l.accountId, l.debit, l.credit, l.memo, l.clearedOn});
+  }
+  db.runMany(u"INSERT INTO ledger_lines (id, school_id, entry_id, position, account_id, debit, credit, memo, cleared_on) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+             rows);
+}
+
+} // namespace
+
+std::vector<Account> accounts(Db &db, const QString &schoolId) {
+  QSqlQuery q = db.run(accountSelect + u"WHERE school_id = ? ORDER BY code, name"_s, {schoolId});
+  std::vector<Account> out;
+  while (q.next()) out.push_back(accountRow(q));
+  return out;
+}
+
+std::optional<Account> account(Db &db, const QString &schoolId, const QString &id) {
+  QSqlQuery q = db.run(accountSelect + u"WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+  if (!q.next()) return std::nullopt;
+  return accountRow(q);
+}
+
+QHash<QString, Account> accountsById(Db &db, const QString &schoolId) {
+  QHash<QString, Account> out;
+  for (Account &a : accounts(db, schoolId)) out.insert(a.id, a);
+  return out;
+}
+
+Account saveAccount(Db &db, const QString &schoolId, Account a) {
+  if (a.id.isEmpty()) a.id = newId();
+  db.run(u"INSERT OR REPLACE INTO ledger_accounts (id, school_id, code, name, acc_type, group_name, active, system, is_cash_bank, "
+         "from_finance, opening_debit, opening_credit, opening_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+         {a.id, schoolId, a.code, a.name, a.type, a.group, int(a.active), int(a.system), int(a.cashBank), int(a.fromFinance),
+          a.openingDebit, a.openingCredit, a.openingDate.isEmpty() ? QVariant() : QVariant(a.openingDate)});
+  return a;
+}
+
+std::vector<Entry> entries(Db &db, const QString &schoolId, const EntryFilter &f) {
+  QString sql = u"SELECT id, entry_no, entry_date, voucher_type, narration, reference, automatic, source_label, reverses_id, "
+                "reversed, created_at FROM ledger_entries e WHERE school_id = ?"_s;
+  QVariantList binds{schoolId};
+  if (!f.from.isEmpty()) {
+    sql += u" AND entry_date >= ?"_s;
+    binds << f.from;
+  }
+  if (!f.to.isEmpty()) {
+    sql += u" AND entry_date <= ?"_s;
+    binds << f.to;
+  }
+  if (!f.type.isEmpty()) {
+    sql += u" AND voucher_type = ?"_s;
+    binds << f.type;
+  }
+  if (f.source == u"manual") sql += u" AND automatic = 0"_s;
+  if (f.source == u"automatic") sql += u" AND automatic = 1"_s;
+  if (!f.q.trimmed().isEmpty()) {
+    const QString like = u"%"_s + f.q.trimmed().toLower() + u"%"_s;
+    sql += u" AND (LOWER(narration) LIKE ? OR LOWER(reference) LIKE ? OR CAST(entry_no AS TEXT) = ?)"_s;
+    binds << like << like << f.q.trimmed();
+  }
+  if (!f.accountId.isEmpty()) {
+    sql += u" AND EXISTS (SELECT 1 FROM ledger_lines l WHERE l.entry_id = e.id AND l.account_id = ?)"_s;
+    binds << f.accountId;
+  }
+  sql += u" ORDER BY entry_date, entry_no"_s;
+  QSqlQuery q = db.run(sql, binds);
+  std::vector<Entry> out;
+  QHash<QString, qsizetype> at;
+  while (q.next()) {
+    Entry e;
+    e.id = q.value(0).toString();
+    e.no = q.value(1).toLongLong();
+    e.date = q.value(2).toString();
+    e.type = q.value(3).toString();
+    e.narration = q.value(4).toString();
+    e.reference = q.value(5).toString();
+    e.automatic = q.value(6).toInt() != 0;
+    e.sourceLabel = q.value(7).toString();
+    e.reversesId = q.value(8).toString();
+    e.reversed = q.value(9).toInt() != 0;
+    e.createdAt = q.value(10).toString();
+    at.insert(e.id, qsizetype(out.size()));
+    out.push_back(std::move(e));
+  }
+  if (out.empty()) return out;
+  // every line of the school once, placed under its entry
+  QSqlQuery l = db.run(u"SELECT entry_id, id, account_id, debit, credit, memo, cleared_on FROM ledger_lines WHERE school_id = ? "
+                       "ORDER BY entry_id, position"_s,
+                       {schoolId});
+  while (l.next()) {
+    const auto it = at.constFind(l.value(0).toString());
+    if (it == at.constEnd()) continue;
+    out[size_t(*it)].lines.push_back(
+        {l.value(1).toString(), l.value(2).toString(), l.value(3).toLongLong(), l.value(4).toLongLong(), l.value(5).toString(), l.value(6).toString()});
+  }
+  return out;
+}
+
+std::optional<Entry> entry(Db &db, const QString &schoolId, const QString &id) {
+  QSqlQuery q = db.run(u"SELECT entry_no, entry_date, voucher_type, narration, reference, automatic, source_label, reverses_id, "
+                       "reversed, created_at FROM ledger_entries WHERE school_id = ? AND id = ?"_s,
+                       {schoolId, id});
+  if (!q.next()) return std::nullopt;
+  Entry e;
+  e.id = id;
+  e.no = q.value(0).toLongLong();
+  e.date = q.value(1).toString();
+  e.type = q.value(2).toString();
+  e.narration = q.value(3).toString();
+  e.reference = q.value(4).toString();
+  e.automatic = q.value(5).toInt() != 0;
+  e.sourceLabel = q.value(6).toString();
+  e.reversesId = q.value(7).toString();
+  e.reversed = q.value(8).toInt() != 0;
+  e.createdAt = q.value(9).toString();
+  QSqlQuery l = db.run(u"SELECT id, account_id, debit, credit, memo, cleared_on FROM ledger_lines WHERE entry_id = ? ORDER BY position"_s, {id});
+  while (l.next())
+    e.lines.push_back({l.value(0).toString(), l.value(1).toString(), l.value(2).toLongLong(), l.value(3).toLongLong(), l.value(4).toString(),
+                       l.value(5).toString()});
+  return e;
+}
+
+Entry postEntry(Db &db, const QString &schoolId, Entry e) {
+  if (e.id.isEmpty()) e.id = newId();
+  if (e.createdAt.isEmpty()) e.createdAt = stamp();
+  e.no = db.scalar(u"SELECT COALESCE(MAX(entry_no), 0) + 1 FROM ledger_entries WHERE school_id = ?"_s, {schoolId}).toLongLong();
+  db.run(u"INSERT INTO ledger_entries (id, school_id, entry_no, entry_date, voucher_type, narration, reference, automatic, "
+         "source_label, reverses_id, reversed, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+         {e.id, schoolId, e.no, e.date, e.type, e.narration, e.reference, int(e.automatic), e.sourceLabel, e.reversesId, int(e.reversed),
+          e.createdAt});
+  insertLines(db, schoolId, e.id, e.lines);
+  return e;
+}
+
+Entry reverseEntry(Db &db, const QString &schoolId, const QString &id, const QDate &today) {
+  {
+    const auto original = entry(db, schoolId, id);
+    if (!original) fail(404, u"Entry not found"_s);
+    Entry mirror;
+    mirror.date = today.toString(Qt::ISODate);
+    mirror.type = original->type;
+    mirror.narration = u"Reversal of entry "_s + QString::number(original->no) +
+                       (original->narration.isEmpty() ? QString() : u": "_s + original->narration);
+    mirror.reference = original->reference;
+    mirror.reversesId = original->id;
+    for (const Line &l : original->lines) mirror.lines.push_back({{}, l.accountId, l.credit, l.debit, l.memo, {}});
+    Entry posted = postEntry(db, schoolId, mirror);
+    db.run(u"UPDATE ledger_entries SET reversed = 1 WHERE school_id = ? AND id = ?"_s, {schoolId, id});
+    return posted;
+  }
+}
+
+void setLineCleared(Db &db, const QString &schoolId, const QString &lineId, const QString &clearedOn) {
+  db.run(u"UPDATE ledger_lines SET cleared_on = ? WHERE school_id = ? AND id = ?"_s, {clearedOn, schoolId, lineId});
+}
+
+QHash<QString, qint64> carriedIntoOpenings(Db &db, const QString &schoolId) {
+  QHash<QString, qint64> out;
+  QSqlQuery q = db.run(
+      u"SELECT l.account_id, SUM(l.debit - l.credit) FROM ledger_lines l JOIN ledger_entries e ON e.id = l.entry_id "
+      "JOIN ledger_accounts a ON a.id = l.account_id WHERE l.school_id = ? AND e.entry_date < COALESCE(NULLIF(a.opening_date, ''), "
+      "(SELECT MIN(opening_date) FROM ledger_accounts WHERE school_id = ? AND opening_date <> '')) GROUP BY l.account_id"_s,
+      {schoolId, schoolId});
+  while (q.next()) out.insert(q.value(0).toString(), q.value(1).toLongLong());
+  return out;
+}
+
+qint64 balance(Db &db, const QString &schoolId, const QString &accountId, const QString &upTo) {
+  const auto a = account(db, schoolId, accountId);
+  if (!a) return 0;
+  const qint64 moved =
+      db.scalar(u"SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM ledger_lines l JOIN ledger_entries e ON e.id = l.entry_id "
+                "WHERE l.school_id = ? AND l.account_id = ? AND (? = '' OR e.entry_date <= ?)"_s,
+                {schoolId, accountId, upTo, upTo})
+          .toLongLong();
+  return a->openingDebit - a->openingCredit - carriedIntoOpenings(db, schoolId).value(accountId) + moved;
+}
+
+QHash<QString, qint64> balances(Db &db, const QString &schoolId, const QString &upTo) {
+  QHash<QString, qint64> out;
+  const QHash<QString, qint64> carried = carriedIntoOpenings(db, schoolId);
+  for (const Account &a : accounts(db, schoolId)) out.insert(a.id, a.openingDebit - a.openingCredit - carried.value(a.id));
+  QSqlQuery q = db.run(u"SELECT l.account_id, SUM(l.debit - l.credit) FROM ledger_lines l JOIN ledger_entries e ON e.id = l.entry_id "
+                       "WHERE l.school_id = ? AND (? = '' OR e.entry_date <= ?) GROUP BY l.account_id"_s,
+                       {schoolId, upTo, upTo});
+  while (q.next()) out[q.value(0).toString()] += q.value(1).toLongLong();
+  return out;
+}
+
+Json rupees(qint64 paise) {
+  if (paise % 100 == 0) return Json(paise / 100);
+  return Json(double(paise) / 100.0);
+}
+
+std::optional<qint64> paiseOf(const Json &v) {
+  double d = 0;
+  if (v.is_number()) {
+    d = v.get<double>();
+  } else if (v.is_string()) {
+    bool ok = false;
+    d = qstr(v.get<std::string>()).trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+  } else if (v.is_null()) {
+    return 0;
+  } else {
+    return std::nullopt;
+  }
+  if (!std::isfinite(d) || std::fabs(d) > 1e13) return std::nullopt;
+  const double p = std::round(d * 100);
+  if (std::fabs(p - d * 100) > 1e-6 * std::max(1.0, std::fabs(d))) return std::nullopt; // finer than a paisa
+  return qint64(p);
+}
+
+Json accountJson(const Account &a, qint64 balancePaise) {
+  Json j = Json::object();
+  j["id"] = str(a.id);
+  j["code"] = str(a.code);
+  j["name"] = str(a.name);
+  j["acc_type"] = str(a.type);
+  j["group_name"] = str(a.group);
+  j["active"] = a.active;
+  j["system"] = a.system;
+  j["is_cash_bank"] = a.cashBank;
+  j["from_finance"] = a.fromFinance;
+  j["opening_debit"] = rupees(a.openingDebit);
+  j["opening_credit"] = rupees(a.openingCredit);
+  j["opening_date"] = a.openingDate.isEmpty() ? Json() : Json(str(a.openingDate));
+  j["balance"] = rupees(balancePaise);
+  return j;
+}
+
+Json entryJson(const Entry &e, const QHash<QString, Account> &byId) {
+  Json j = Json::object();
+  j["id"] = str(e.id);
+  j["entry_no"] = e.no;
+  j["entry_date"] = str(e.date);
+  j["voucher_type"] = str(e.type);
+  j["narration"] = str(e.narration);
+  j["reference"] = str(e.reference);
+  j["amount"] = rupees(e.amount());
+  j["reversed"] = e.reversed;
+  j["automatic"] = e.automatic;
+  if (!e.reversesId.isEmpty()) j["reverses_id"] = str(e.reversesId);
+  j["source_label"] = e.sourceLabel.isEmpty() ? Json() : Json(str(e.sourceLabel));
+  j["created_at"] = str(e.createdAt);
+  Json lines = Json::array();
+  for (const Line &l : e.lines) {
+    const auto a = byId.constFind(l.accountId);
+    Json line = Json::object();
+    line["id"] = str(l.id);
+    line["account_id"] = str(l.accountId);
+    line["account_code"] = a == byId.constEnd() ? "" : str(a->code);
+    line["account_name"] = a == byId.constEnd() ? "" : str(a->name);
+    line["memo"] = str(l.memo);
+    line["debit"] = rupees(l.debit);
+    line["credit"] = rupees(l.credit);
+    line["cleared_on"] = l.clearedOn.isEmpty() ? Json() : Json(str(l.clearedOn));
+    lines.push_back(line);
+  }
+  j["lines"] = lines;
+  return j;
+}
+
+QDate financialYearStart(const QDate &day) { return {day.month() <= 3 ? day.year() - 1 : day.year(), 4, 1}; }
+
+} // namespace kavrel::standin::ledger

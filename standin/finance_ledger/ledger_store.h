@@ -1,0 +1,107 @@
+#pragma once
+// The school's books in the stand-in: the chart of accounts and the posted entries with their
+// lines, kept in SQLite. Money is kept in paise. Other route files read the books through
+// these calls to work out day books, account ledgers, statements and reconciliations.
+#include "service/db.h"
+
+#include <QDate>
+#include <QHash>
+#include <optional>
+#include <vector>
+
+namespace kavrel::standin::ledger {
+
+struct Account {
+  QString id;
+  QString code;
+  QString name;
+  QString type; // asset, liability, equity, income, expense
+  QString group;
+  bool active = true;
+  bool system = false;
+  bool cashBank = false;
+  bool fromFinance = false;
+  qint64 openingDebit = 0;
+  qint64 openingCredit = 0;
+  QString openingDate; // empty when none
+};
+
+struct Line {
+  QString id;
+  QString accountId;
+  qint64 debit = 0;
+  qint64 credit = 0;
+  QString memo;
+  QString clearedOn; // the bank's date once ticked off; empty while uncleared
+};
+
+struct Entry {
+  QString id;
+  qint64 no = 0;
+  QString date; // yyyy-MM-dd
+  QString type; // receipt, payment, journal, contra
+  QString narration;
+  QString reference;
+  bool automatic = false;
+  QString sourceLabel;
+  QString reversesId; // empty unless this entry reverses another
+  bool reversed = false;
+  QString createdAt;
+  std::vector<Line> lines;
+  qint64 amount() const; // the debits' total
+};
+
+struct EntryFilter {
+  QString from; // inclusive, empty for no bound
+  QString to;
+  QString type;
+  QString source; // "manual", "automatic" or empty
+  QString q;      // narration, reference or entry number
+  QString accountId; // entries with a line on this account
+};
+
+void ensureLedgerTables(Db &db);
+
+std::vector<Account> accounts(Db &db, const QString &schoolId);
+std::optional<Account> account(Db &db, const QString &schoolId, const QString &id);
+QHash<QString, Account> accountsById(Db &db, const QString &schoolId);
+// Inserts or replaces an account (a new one gets an id).
+Account saveAccount(Db &db, const QString &schoolId, Account a);
+
+// Matching entries with their lines, oldest first (date, then number).
+std::vector<Entry> entries(Db &db, const QString &schoolId, const EntryFilter &filter = {});
+std::optional<Entry> entry(Db &db, const QString &schoolId, const QString &id);
+// Numbers and stores a balanced entry (the caller checks it); returns it as stored.
+Entry postEntry(Db &db, const QString &schoolId, Entry e);
+// Posts the mirror of an entry dated `today` and marks the original reversed (inside the
+// caller's transaction).
+Entry reverseEntry(Db &db, const QString &schoolId, const QString &id, const QDate &today);
+// Sets or clears a line's cleared date.
+void setLineCleared(Db &db, const QString &schoolId, const QString &lineId, const QString &clearedOn);
+
+// What each account's opening already holds of the lines dated before it: an opening balance
+// is the balance as on its date (an account without one opens with the books, on the earliest
+// opening date), so a closed year's lines lead up to it and move nothing after it. Debit minus
+// credit by account id; balances before the opening are worked back from it.
+QHash<QString, qint64> carriedIntoOpenings(Db &db, const QString &schoolId);
+// Debit minus credit of the account's opening and of its lines dated up to `upTo` (all when empty).
+qint64 balance(Db &db, const QString &schoolId, const QString &accountId, const QString &upTo = {});
+// The same for every account at once.
+QHash<QString, qint64> balances(Db &db, const QString &schoolId, const QString &upTo = {});
+
+// Rupees of paise as the replies carry them: whole amounts as integers.
+Json rupees(qint64 paise);
+// Paise of a JSON amount (a number or numeric text), nothing when it is no amount or has more
+// than two decimals.
+std::optional<qint64> paiseOf(const Json &v);
+Json accountJson(const Account &a, qint64 balancePaise);
+Json entryJson(const Entry &e, const QHash<QString, Account> &byId);
+
+// The first day of the financial year holding `day`.
+QDate financialYearStart(const QDate &day);
+// The demo school's chart of accounts, opening balances and a year of entries up to `today`.
+void seedLedger(Db &db, const QString &schoolId, const QDate &today);
+// `count` more balanced entries spread over first..last, for measuring long books.
+void generateEntries(Db &db, const QString &schoolId, int count, const QDate &first, const QDate &last);
+
+} // namespace kavrel::standin::ledger

@@ -1,0 +1,296 @@
+#include "home/home_figures.h"
+
+#include "fees/fee_store.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <cmath>
+
+namespace kavrel::standin::home {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char *const tables[] = {
+    R"(CREATE TABLE IF NOT EXISTS home_notifications (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT NOT NULL, title TEXT NOT NULL,
+         body TEXT NOT NULL, kind TEXT NOT NULL, created_at TEXT NOT NULL, read_at TEXT))",
+    R"(CREATE TABLE IF NOT EXISTS home_notices (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, title TEXT NOT NULL, body_text TEXT NOT NULL,
+         created_at TEXT NOT NULL, is_pinned INTEGER NOT NULL DEFAULT 0, audience_type TEXT NOT NULL DEFAULT 'school'))",
+    R"(CREATE TABLE IF NOT EXISTS home_audit (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, action TEXT NOT NULL, summary TEXT, actor_email TEXT,
+         created_at TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS home_exams (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, title TEXT NOT NULL, avg_pct REAL NOT NULL, sort_order INTEGER NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS home_homework (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, section_id TEXT NOT NULL, title TEXT NOT NULL,
+         subject TEXT NOT NULL, due_date TEXT NOT NULL, status TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS home_leave (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, staff_id TEXT NOT NULL, staff_name TEXT NOT NULL,
+         leave_type TEXT NOT NULL, from_date TEXT NOT NULL, to_date TEXT NOT NULL, days INTEGER NOT NULL,
+         status TEXT NOT NULL, reason TEXT))",
+};
+
+QString stampAgo(qint64 minutes) {
+  return QDateTime::currentDateTimeUtc().addSecs(-minutes * 60).toString(Qt::ISODate);
+}
+
+struct NoteSeed {
+  const char *role, *kind, *title, *body;
+  int minutesAgo;
+  bool read;
+};
+
+const NoteSeed notes[] = {
+    {"principal", "leave", "Leave request from Suresh Patel", "Two days of casual leave from Monday are waiting for your decision.", 25, false},
+    {"principal", "fee", "Fee collection crossed 70%", "This term's collection passed seventy per cent of the billed fees today.", 180, false},
+    {"principal", "message_report", "A message was reported", "A parent reported a message in a class conversation. Please review it.", 60 * 26, false},
+    {"principal", "exam", "Half-yearly results are ready", "All sections have entered their half-yearly marks. The results can be published.", 60 * 50, true},
+    {"principal", "announcement", "Annual day rehearsal schedule", "The rehearsal schedule for annual day has been shared with all class teachers.", 60 * 24 * 9, true},
+    {"teacher", "homework", "Homework submissions are in", "28 of 32 students of Class 8 A have handed in the algebra worksheet.", 40, false},
+    {"teacher", "leave", "Your leave was approved", "Your casual leave for Friday has been approved by the principal.", 60 * 5, false},
+    {"teacher", "timetable", "Timetable change for Thursday", "Period 3 on Thursday moves to the computer lab.", 60 * 30, true},
+    {"student", "homework", "New homework in Mathematics", "Algebra worksheet 4 is due on Friday. Show all your working.", 35, false},
+    {"student", "exam", "Unit test 2 timetable", "Unit test 2 begins next Monday with English. See the exam page for the full timetable.", 60 * 20, false},
+    {"student", "fee", "Term fee reminder", "The second term fee falls due at the end of this month.", 60 * 24 * 3, true},
+    {"parent", "fee", "Fee due for Aarav", "The second term fee of ₹18,500 for Aarav Kumar falls due at the end of this month.", 90, false},
+    {"parent", "attendance", "Diya was marked late", "Diya Kumar reached school after the first bell today.", 60 * 7, false},
+    {"parent", "meeting", "Parent-teacher meeting on Saturday", "Meet Aarav's class teacher on Saturday between 9:00 and 12:00.", 60 * 24 * 2, true},
+    {"accountant", "payment", "Online payment received", "A payment of ₹12,000 reached the school account from a parent.", 15, false},
+    {"accountant", "fee", "Invoices due this week", "43 invoices fall due this week.", 60 * 22, true},
+};
+
+struct NoticeSeed {
+  const char *title, *body;
+  int daysAgo;
+  bool pinned;
+};
+
+const NoticeSeed notices[] = {
+    {"Annual day on 14 February", "The annual day celebration will be held in the school auditorium. Parents are warmly invited.", 1, true},
+    {"Unit test 2 from next Monday", "Unit test 2 for classes 1 to 10 begins next Monday. The timetable is on the exam page.", 3, false},
+    {"Winter uniform", "Students may wear the winter uniform with the school sweater until the end of February.", 8, false},
+    {"Science exhibition", "Entries for the inter-house science exhibition close this Friday. Speak to your science teacher.", 12, false},
+    {"Library week", "", 20, false},
+};
+
+struct AuditSeed {
+  const char *action, *summary, *actor;
+  int hoursAgo;
+};
+
+const AuditSeed audits[] = {
+    {"fee.pay", "₹18,500 for Aarav Kumar, receipt RC-2026-0412", "accountant@demo.kavrel.example", 2},
+    {"grade.record", "Half-yearly marks, Mathematics, Class 8 A", "teacher@demo.kavrel.example", 5},
+    {"library.issue", "A Brief History of Time to Diya Kumar", "librarian@demo.kavrel.example", 9},
+    {"fee.pay", "₹12,000 for Ishaan Reddy, receipt RC-2026-0411", "accountant@demo.kavrel.example", 20},
+    {"library.return", "Wings of Fire from Aarav Kumar", "librarian@demo.kavrel.example", 26},
+    {"grade.record", "Unit test 1 marks, Science, Class 8 B", "teacher@demo.kavrel.example", 30},
+    {"fee.pay", "₹9,800 for Ananya Singh, receipt RC-2026-0410", nullptr, 49},
+    {"settings.update", "School hours changed to 08:30–14:30", "principal@demo.kavrel.example", 72},
+};
+
+struct ExamSeed {
+  const char *title;
+  double avg;
+};
+
+const ExamSeed exams[] = {{"Unit Test 1", 71.4}, {"Half-Yearly Examination", 64.2}, {"Unit Test 2", 58.9}, {"Pre-Board", 47.5}};
+
+// FNV-1a over the UTF-16 text: the same number in every run (qHash is seeded per process).
+uint fixedHash(const QString &text, uint salt) {
+  uint h = 2166136261u ^ salt;
+  for (const QChar c : text) {
+    h ^= c.unicode();
+    h *= 16777619u;
+  }
+  return h;
+}
+
+double feeOfGrade(int grade) { return 24000 + 1500.0 * grade; }
+
+// A student's score in the demo's exams: fixed by the admission number, between 35 and 94.
+double scoreOf(const QString &admissionNo) {
+  uint h = fixedHash(admissionNo, 7u);
+  return 35 + double(h % 60);
+}
+
+void seed(Db &db, const QString &school) {
+  for (const NoteSeed &n : notes) {
+    const QVariant user = db.scalar(u"SELECT id FROM users WHERE email = ?"_s,
+                                    {QVariant(QString::fromLatin1(n.role) + u"@demo.kavrel.example"_s)});
+    if (!user.isValid()) continue;
+    db.run(u"INSERT INTO home_notifications (id, school_id, user_id, title, body, kind, created_at, read_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+           QVariantList{newId(), school, user, QString::fromUtf8(n.title), QString::fromUtf8(n.body), QString::fromLatin1(n.kind),
+            stampAgo(n.minutesAgo), n.read ? QVariant(stampAgo(n.minutesAgo - 1)) : QVariant(QMetaType::fromType<QString>())});
+  }
+  for (const NoticeSeed &n : notices)
+    db.run(u"INSERT INTO home_notices (id, school_id, title, body_text, created_at, is_pinned) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {newId(), school, QString::fromUtf8(n.title), QString::fromUtf8(n.body), stampAgo(qint64(n.daysAgo) * 1440),
+            n.pinned ? 1 : 0});
+  for (const AuditSeed &a : audits)
+    db.run(u"INSERT INTO home_audit (id, school_id, action, summary, actor_email, created_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {newId(), school, QString::fromLatin1(a.action), QString::fromUtf8(a.summary),
+            a.actor ? QVariant(QString::fromLatin1(a.actor)) : QVariant(QMetaType::fromType<QString>()),
+            stampAgo(qint64(a.hoursAgo) * 60)});
+  int order = 0;
+  for (const ExamSeed &e : exams)
+    db.run(u"INSERT INTO home_exams (id, school_id, title, avg_pct, sort_order) VALUES (?, ?, ?, ?, ?)"_s,
+           {newId(), school, QString::fromLatin1(e.title), e.avg, ++order});
+  // homework for every section: two set this week, one due next week, one already graded
+  const QDate today = QDate::currentDate();
+  QSqlQuery sections = db.run(u"SELECT id FROM sections WHERE school_id = ?"_s, {school});
+  QList<QVariantList> work;
+  const std::tuple<const char *, const char *, int, const char *> items[] = {
+      {"Algebra worksheet 4", "Mathematics", 2, "assigned"},
+      {"Essay: My favourite festival", "English", 4, "assigned"},
+      {"Plant cell diagram", "Science", 9, "assigned"},
+      {"Map work: rivers of India", "Social Science", -3, "graded"},
+  };
+  while (sections.next())
+    for (const auto &[title, subject, due, status] : items)
+      work.push_back({newId(), school, sections.value(0), QString::fromLatin1(title), QString::fromLatin1(subject),
+                      today.addDays(due).toString(Qt::ISODate), QString::fromLatin1(status)});
+  db.runMany(u"INSERT INTO home_homework (id, school_id, section_id, title, subject, due_date, status) VALUES (?, ?, ?, ?, ?, ?, ?)"_s, work);
+  QSqlQuery teachers = db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, '') FROM staff WHERE school_id = ? "
+                              "AND designation = 'Teacher' ORDER BY employee_no LIMIT 3"_s,
+                              {school});
+  int n = 0;
+  while (teachers.next()) {
+    const QDate from = today.addDays(3 + n * 4);
+    db.run(u"INSERT INTO home_leave (id, school_id, staff_id, staff_name, leave_type, from_date, to_date, days, status, reason) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'pending', ?)"_s,
+           {newId(), school, teachers.value(0), teachers.value(1).toString().trimmed(), n == 1 ? u"sick"_s : u"casual"_s,
+            from.toString(Qt::ISODate), from.addDays(1).toString(Qt::ISODate), 2,
+            n == 1 ? u"Fever"_s : u"Family function"_s});
+    ++n;
+  }
+}
+
+qint64 count(Db &db, const QString &sql, const QString &school) { return db.scalar(sql, {school}).toLongLong(); }
+
+// Billed fees per student by grade, and what has come in: the demo has collected about
+// seven in ten rupees billed, paid whole by about six in ten students.
+QString money(double v) { return QString::number(v, 'f', 2); }
+
+} // namespace
+
+void ensureHomeData(Db &db) {
+  for (const char *sql : tables) db.run(QString::fromLatin1(sql));
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  if (!q.next()) return;
+  const QString school = q.value(0).toString();
+  if (db.scalar(u"SELECT 1 FROM home_exams WHERE school_id = ?"_s, {school}).isValid()) return;
+  db.atomically([&] { seed(db, school); });
+}
+
+// The fee screens' own totals, so the dashboard and the reports never tell another figure.
+Json finance(Db &db, const QString &school) {
+  const FeeTotals f = feeTotals(db, school);
+  Json j = Json::object();
+  j["total_billed"] = str(money(f.billed / 100.0));
+  j["total_collected"] = str(money(f.collected / 100.0));
+  j["outstanding"] = str(money(f.outstanding / 100.0));
+  j["paid_count"] = f.paid;
+  j["pending_count"] = f.pending;
+  return j;
+}
+
+Json academic(Db &db, const QString &school) {
+  const qint64 students = count(db, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, school);
+  Json list = Json::array();
+  QSqlQuery q = db.run(u"SELECT title, avg_pct FROM home_exams WHERE school_id = ? ORDER BY sort_order"_s, {school});
+  while (q.next())
+    list.push_back(Json{{"title", str(q.value(0).toString())}, {"avg_pct", q.value(1).toDouble()}, {"results", students}});
+  return Json{{"exam_performance", list}};
+}
+
+Json overview(Db &db, const QString &school) {
+  Json j = Json::object();
+  j["students"] = count(db, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, school);
+  j["classes"] = count(db, u"SELECT COUNT(*) FROM classes WHERE school_id = ?"_s, school);
+  j["staff"] = count(db, u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, school);
+  const QVariant avg = db.scalar(u"SELECT AVG(avg_pct) FROM home_exams WHERE school_id = ?"_s, {school});
+  j["exam_avg_pct"] = std::round(avg.toDouble() * 10) / 10;
+  j["announcements"] = count(db, u"SELECT COUNT(*) FROM home_notices WHERE school_id = ?"_s, school);
+  j["fees"] = finance(db, school);
+  return j;
+}
+
+QHash<QString, double> attendanceShares(Db &db, const QString &school) {
+  QHash<QString, double> out;
+  QSqlQuery q = db.run(u"SELECT person_id, SUM(CASE WHEN status IN ('present', 'late') THEN 1 ELSE 0 END), COUNT(*) "
+                       "FROM attendance WHERE school_id = ? AND person_type = 'student' GROUP BY person_id"_s,
+                       {school});
+  while (q.next())
+    if (q.value(2).toLongLong() > 0) out.insert(q.value(0).toString(), 100.0 * q.value(1).toDouble() / q.value(2).toDouble());
+  return out;
+}
+
+Json earlyWarning(Db &db, const QString &school, qint64 limit) {
+  const QHash<QString, double> shares = attendanceShares(db, school);
+  const qint64 roster = count(db, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, school);
+  // the live scan takes the students with the weakest scores first
+  struct Row {
+    QString id, name, admission;
+    int grade;
+    double share;
+  };
+  QList<Row> roll;
+  QSqlQuery q = db.run(u"SELECT st.id, st.first_name || ' ' || COALESCE(st.last_name, ''), st.admission_no, c.sort_order "
+                       "FROM students st JOIN sections se ON se.id = st.section_id JOIN classes c ON c.id = se.class_id "
+                       "WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no"_s,
+                       {school});
+  while (q.next())
+    roll.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(), q.value(3).toInt(),
+                 shares.value(q.value(0).toString(), 100.0)});
+  std::stable_sort(roll.begin(), roll.end(),
+                   [](const Row &a, const Row &b) { return scoreOf(a.admission) < scoreOf(b.admission); });
+  if (roll.size() > limit) roll.resize(limit);
+  Json rows = Json::array();
+  qint64 scanned = 0, high = 0, watch = 0;
+  for (const Row &r : roll) {
+    ++scanned;
+    const QString id = r.id, admission = r.admission;
+    const std::optional<double> share = shares.contains(id) ? std::optional(shares.value(id)) : std::nullopt;
+    const double score = scoreOf(admission);
+    const bool unpaid = fixedHash(admission, 11u) % 10 >= 8;
+    Json flags = Json::array();
+    int weight = 0;
+    if (share && *share < 85) {
+      flags.push_back(str(u"Attendance "_s + QString::number(qRound(*share)) + u"%"_s));
+      weight += *share < 75 ? 2 : 1;
+    }
+    if (score < 50) {
+      flags.push_back("Low exam scores");
+      weight += score < 40 ? 2 : 1;
+    }
+    if (unpaid) {
+      flags.push_back("Fees overdue");
+      weight += 1;
+    }
+    if (weight < 2) continue;
+    const QString risk = weight >= 3 ? u"high"_s : u"watch"_s;
+    (risk == u"high" ? high : watch) += 1;
+    Json row = Json::object();
+    row["student_id"] = str(id);
+    row["identity"] = Json{{"name", str(r.name)}, {"admission_no", str(admission)}};
+    row["risk"] = str(risk);
+    row["attendance"] = share ? Json{{"percent", std::round(*share * 10) / 10}} : Json::object();
+    row["academics"] = Json{{"avg_score", score}};
+    row["finance"] = Json{{"outstanding", str(money(unpaid ? feeOfGrade(r.grade) : 0))}};
+    row["flags"] = flags;
+    rows.push_back(row);
+  }
+  Json j = Json::object();
+  j["at_risk"] = rows;
+  j["counts"] = Json{{"high", high}, {"watch", watch}};
+  j["scanned"] = scanned;
+  j["roster_total"] = roster;
+  j["capped"] = scanned < roster;
+  return j;
+}
+
+} // namespace kavrel::standin::home

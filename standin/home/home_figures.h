@@ -1,0 +1,18 @@
+#pragma once
+// The demo school's figures for the home pages, worked out from the seeded rows: roll and staff
+// counts, fees billed and collected, exam averages, today's attendance and the early-warning scan.
+#include "service/routes.h"
+
+namespace kavrel::standin::home {
+
+// The home tables (notifications, notices, audit trail, exams, homework, leave), seeded once.
+void ensureHomeData(Db &db);
+
+Json overview(Db &db, const QString &school);
+Json finance(Db &db, const QString &school);
+Json academic(Db &db, const QString &school);
+Json earlyWarning(Db &db, const QString &school, qint64 limit);
+// Whole-year attendance percentage of every student, by student id.
+QHash<QString, double> attendanceShares(Db &db, const QString &school);
+
+} // namespace kavrel::standin::home

@@ -1,0 +1,235 @@
+// The home pages' reads: analytics figures, today's attendance, notifications and notices,
+// the audit trail, and the family's own records.
+#include "home/home_figures.h"
+#include "service/list_query.h"
+#include "service/routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString &school(const Request &r) { return *r.who().schoolId; }
+
+qint64 limitOf(const Request &r, qint64 fallback, qint64 most) {
+  const std::optional<QString> text = r.arg(u"limit"_s);
+  if (!text) return fallback;
+  bool ok = false;
+  const qint64 v = text->toLongLong(&ok);
+  if (!ok || v < 1 || v > most)
+    invalid(422, u"limit must be a whole number from 1 to "_s + QString::number(most) + u"."_s, u"invalid_query"_s,
+            Json{{"field", "limit"}});
+  return v;
+}
+
+Reply staffSummary(Service &s, const Request &r) {
+  const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, {school(r)}).toLongLong();
+  const qint64 teaching =
+      s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND (LOWER(designation) LIKE '%teacher%' "
+                  "OR LOWER(designation) LIKE '%principal%' OR LOWER(designation) LIKE '%hod%' "
+                  "OR LOWER(designation) LIKE '%faculty%')"_s,
+                  {school(r)})
+          .toLongLong();
+  return {200, Json{{"teaching", teaching}, {"non_teaching", total - teaching}, {"total", total}}};
+}
+
+// ---- notifications and notices --------------------------------------------------------
+
+Reply notifications(Service &s, const Request &r) {
+  const qint64 limit = limitOf(r, 100, 100);
+  Json rows = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT id, title, body, kind, created_at, read_at FROM home_notifications WHERE school_id = ? "
+                         "AND user_id = ? ORDER BY created_at DESC LIMIT ?"_s,
+                         {school(r), r.who().userId, limit});
+  while (q.next())
+    rows.push_back(Json{{"id", str(q.value(0).toString())},
+                        {"title", str(q.value(1).toString())},
+                        {"body", str(q.value(2).toString())},
+                        {"kind", str(q.value(3).toString())},
+                        {"created_at", str(q.value(4).toString())},
+                        {"read_at", textOrNull(q.value(5))}});
+  return {200, Json{{"items", rows}}};
+}
+
+QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+
+Reply unreadCount(Service &s, const Request &r) {
+  return {200, Json{{"unread", s.db.scalar(u"SELECT COUNT(*) FROM home_notifications WHERE school_id = ? AND user_id = ? "
+                                           "AND read_at IS NULL"_s,
+                                           {school(r), r.who().userId})
+                                   .toLongLong()}}};
+}
+
+Reply markRead(Service &s, const Request &r) {
+  // only the caller's own notification; another user's id reads as unknown
+  if (!s.db.scalar(u"SELECT 1 FROM home_notifications WHERE id = ? AND school_id = ? AND user_id = ?"_s,
+                   {r.params[0], school(r), r.who().userId})
+           .isValid())
+    fail(404, u"Notification not found."_s);
+  s.db.run(u"UPDATE home_notifications SET read_at = COALESCE(read_at, ?) WHERE id = ?"_s, {now(), r.params[0]});
+  return {200, Json{{"id", str(r.params[0])}, {"read", true}}};
+}
+
+Reply markAllRead(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"UPDATE home_notifications SET read_at = ? WHERE school_id = ? AND user_id = ? AND read_at IS NULL"_s,
+                         {now(), school(r), r.who().userId});
+  return {200, Json{{"updated", q.numRowsAffected()}}};
+}
+
+Reply announcements(Service &s, const Request &r) {
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM home_notices WHERE school_id = ?"_s,
+                          u"SELECT id, title, body_text, created_at, is_pinned, audience_type, audience_value, "
+                          "starts_on, ends_on FROM home_notices "
+                          "WHERE school_id = ? ORDER BY is_pinned DESC, created_at DESC LIMIT ? OFFSET ?"_s,
+                          {school(r)}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["title"] = str(q.value(1).toString());
+                           row["body_text"] = str(q.value(2).toString());
+                           row["created_at"] = str(q.value(3).toString());
+                           row["is_pinned"] = q.value(4).toInt() != 0;
+                           row["audience_type"] = str(q.value(5).toString());
+                           for (int i : {6, 7, 8})
+                             row[i == 6 ? "audience_value" : i == 7 ? "starts_on" : "ends_on"] =
+                                 q.value(i).isNull() ? Json() : Json(str(q.value(i).toString()));
+                           return row;
+                         })};
+}
+
+Reply audit(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QVariant action = nullable(r.arg(u"action"_s));
+  Json rows = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT id, action, summary, actor_email, created_at FROM home_audit WHERE school_id = ? "
+                         "AND (? IS NULL OR action = ?) ORDER BY created_at DESC"_s,
+                         {school(r), action, action});
+  while (q.next())
+    rows.push_back(Json{{"id", str(q.value(0).toString())},
+                        {"action", str(q.value(1).toString())},
+                        {"summary", textOrNull(q.value(2))},
+                        {"actor_email", textOrNull(q.value(3))},
+                        {"created_at", str(q.value(4).toString())}});
+  return {200, rows};
+}
+
+// ---- the family's own records -------------------------------------------------------------
+
+Reply myStudentProfile(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT st.id, st.admission_no, st.gender, st.date_of_birth, st.roll_no, st.status, st.profile, "
+                         "c.name, se.name, st.first_name, st.last_name, st.section_id FROM students st "
+                         "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
+                         "WHERE st.school_id = ? AND st.user_id = ?"_s,
+                         {school(r), r.who().userId});
+  if (!q.next()) fail(404, u"No student record for this account."_s);
+  const QString id = q.value(0).toString();
+  const Json profile = jsonColumn(q.value(6));
+  Json student = Json::object();
+  student["id"] = str(id);
+  student["admission_no"] = str(q.value(1).toString());
+  student["first_name"] = str(q.value(9).toString());
+  student["last_name"] = textOrNull(q.value(10));
+  student["gender"] = textOrNull(q.value(2));
+  student["date_of_birth"] = textOrNull(q.value(3));
+  student["roll_no"] = textOrNull(q.value(4));
+  student["status"] = str(q.value(5).toString());
+  student["section_id"] = textOrNull(q.value(11));
+  student["profile"] = profile;
+  const QString className = q.value(7).toString(), sectionName = q.value(8).toString();
+  Json guardians = Json::array();
+  QSqlQuery g = s.db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, ''), g.relation, g.phone FROM guardians g "
+                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY g.relation"_s,
+                         {id});
+  while (g.next())
+    guardians.push_back(Json{{"name", str(g.value(0).toString().trimmed())},
+                             {"relation", str(g.value(1).toString())},
+                             {"phone", textOrNull(g.value(2))}});
+  const QVariant teacher = s.db.scalar(u"SELECT first_name || ' ' || COALESCE(last_name, '') FROM staff WHERE school_id = ? "
+                                       "AND designation = 'Teacher' ORDER BY employee_no LIMIT 1"_s,
+                                       {school(r)});
+  const QVariant year = s.db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {school(r)});
+  const QVariant email = s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {r.who().userId});
+  Json reply = Json::object();
+  reply["student"] = student;
+  reply["guardians"] = guardians;
+  reply["phone"] = profile.value("phone", Json(nullptr));
+  reply["email"] = textOrNull(email);
+  reply["class_name"] = str(className);
+  reply["section_name"] = str(sectionName);
+  reply["academic_year"] = textOrNull(year);
+  reply["class_teacher"] = teacher.isValid() ? Json(str(teacher.toString().trimmed())) : Json(nullptr);
+  reply["class_label"] = str(className + u" · Section "_s + sectionName);
+  return {200, reply};
+}
+
+Json childrenOf(Service &s, const QString &schoolId, const QString &guardianUser) {
+  Json rows = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT DISTINCT st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, "
+                         "st.roll_no, st.section_id, st.status, st.user_id, st.profile FROM students st "
+                         "JOIN student_guardians sg ON sg.student_id = st.id JOIN guardians g ON g.id = sg.guardian_id "
+                         "WHERE st.school_id = ? AND g.user_id = ? ORDER BY st.admission_no"_s,
+                         {schoolId, guardianUser});
+  while (q.next()) {
+    Json row = studentBasics(q);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+Reply myGuardian(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name, email, phone, relation FROM guardians WHERE school_id = ? "
+                         "AND user_id = ?"_s,
+                         {school(r), r.who().userId});
+  if (!q.next()) fail(404, u"No guardian record for this account."_s);
+  Json children = Json::array();
+  for (const Json &c : childrenOf(s, school(r), r.who().userId)) {
+    const QString last = c["last_name"].is_string() ? qstr(c["last_name"].get<std::string>()) : QString();
+    children.push_back(Json{{"id", c["id"]},
+                            {"name", str(QString(qstr(c["first_name"].get<std::string>()) + u" "_s + last).trimmed())},
+                            {"admission_no", c["admission_no"]}});
+  }
+  return {200, Json{{"id", str(q.value(0).toString())},
+                    {"first_name", str(q.value(1).toString())},
+                    {"last_name", textOrNull(q.value(2))},
+                    {"email", textOrNull(q.value(3))},
+                    {"phone", textOrNull(q.value(4))},
+                    {"relation", str(q.value(5).toString())},
+                    {"children", children}}};
+}
+
+
+} // namespace
+
+void addHomeRoutes(Router &router, Service &s) {
+  home::ensureHomeData(s.db);
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  router.add("GET", u"/api/analytics/overview"_s, Access::school,
+             [&s](const Request &r) { return Reply{200, home::overview(s.db, school(r))}; });
+  router.add("GET", u"/api/analytics/finance"_s, Access::school,
+             [&s](const Request &r) { return Reply{200, home::finance(s.db, school(r))}; });
+  router.add("GET", u"/api/analytics/academic"_s, Access::school,
+             [&s](const Request &r) { return Reply{200, home::academic(s.db, school(r))}; });
+  router.add("GET", u"/api/analytics/early-warning"_s, Access::school, [&s](const Request &r) {
+    requireStaff(r.who());
+    return Reply{200, home::earlyWarning(s.db, school(r), limitOf(r, 30, 100000))};
+  });
+  on("GET", "/api/erp/staff/summary", staffSummary);
+  on("GET", "/api/comm/notifications", notifications);
+  on("GET", "/api/comm/notifications/unread-count", unreadCount);
+  on("PATCH", "/api/comm/notifications/{}/read", markRead);
+  on("POST", "/api/comm/notifications/read-all", markAllRead);
+  on("GET", "/api/comm/announcements", announcements);
+  on("GET", "/api/erp/audit", audit);
+  on("GET", "/api/erp/students/me/profile", myStudentProfile);
+  on("GET", "/api/erp/guardians/me", myGuardian);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,477 @@
+// The staff view of one student: the student itself, its class history, progress figures,
+// the portfolio, the document vault, bus rides and custom fields; and quick admissions.
+#include "service/list_query.h"
+#include "service/routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString documentKind = u"student-document"_s;
+const QString studentRecordKind = u"student-record"_s;
+const QString ratingKind = u"student-rating"_s;
+
+QString school(const Request &r) { return *r.who().schoolId; }
+
+QString textOf(const Json &o, const char *key) {
+  const auto it = o.find(key);
+  if (it == o.end() || it->is_null()) return {};
+  if (it->is_string()) return qstr(it->get<std::string>());
+  return qstr(it->dump());
+}
+
+const QString studentColumns =
+    u"st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, st.roll_no, st.section_id, "
+    "st.status, st.user_id, st.profile, c.name, se.name"_s;
+
+Json studentJson(QSqlQuery &q) {
+  Json row = studentBasics(q);
+  row["class_name"] = textOrNull(q.value(11));
+  row["section_name"] = textOrNull(q.value(12));
+  return row;
+}
+
+Json studentOf(Service &s, const QString &schoolId, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT "_s + studentColumns +
+                             u" FROM students st LEFT JOIN sections se ON se.id = st.section_id "
+                             "LEFT JOIN classes c ON c.id = se.class_id WHERE st.school_id = ? AND st.id = ?"_s,
+                         {schoolId, id});
+  if (!q.next()) fail(404, u"Student not found."_s);
+  return studentJson(q);
+}
+
+Json docRow(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  Json data = jsonColumn(q.value(1));
+  for (auto it = data.begin(); it != data.end(); ++it)
+    if (it.key() != "id") row[it.key()] = it.value();
+  row["created_at"] = str(q.value(2).toString());
+  return row;
+}
+
+std::vector<Json> docsOf(Service &s, const QString &schoolId, const QString &kind) {
+  QSqlQuery q = s.db.run(u"SELECT id, data, created_at FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at, rowid"_s,
+                         {schoolId, kind});
+  std::vector<Json> out;
+  while (q.next()) out.push_back(docRow(q));
+  return out;
+}
+
+Json listOf(const std::vector<Json> &rows) {
+  Json items = Json::array();
+  for (const Json &r : rows) items.push_back(r);
+  Json meta = Json::object();
+  meta["total"] = qint64(rows.size());
+  meta["page"] = 1;
+  meta["pages"] = 1;
+  return Json{{"items", items}, {"meta", meta}};
+}
+
+// ---- the student ---------------------------------------------------------------------------
+
+Reply oneStudent(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
+  return {200, studentOf(s, school(r), r.params[0])};
+}
+
+Reply createStudent(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  // a blank number lets the school's series issue the next one
+  QString admissionNo = optionalText(body, "admission_no").value_or(QString()).trimmed();
+  if (admissionNo.isEmpty()) admissionNo = nextAdmissionNumber(s, school(r));
+  const QString first = requiredText(body, "first_name").trimmed();
+  if (admissionNo.isEmpty()) invalid(422, u"admission_no is required."_s, u"missing_field"_s, Json{{"field", "admission_no"}});
+  if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
+  if (s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND admission_no = ?"_s, {school(r), admissionNo}).toInt() > 0)
+    invalid(409, u"Admission number "_s + admissionNo + u" is already taken."_s, u"duplicate"_s, Json{{"field", "admission_no"}});
+  const std::optional<QString> section = optionalText(body, "section_id");
+  if (section && s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {school(r), *section}).toInt() == 0)
+    invalid(422, u"No such section."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  const QString id = newId();
+  const Json profile = body.contains("profile") && body["profile"].is_object() ? body["profile"] : Json::object();
+  s.db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, "
+           "section_id, status, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+           {id, school(r), nullable(optionalText(body, "user_id")), admissionNo, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
+            nullable(optionalText(body, "date_of_birth")), nullable(optionalText(body, "roll_no")), nullable(section),
+            optionalText(body, "status").value_or(u"active"_s), jsonText(profile)});
+  return {201, studentOf(s, school(r), id)};
+}
+
+Reply updateStudent(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  studentOf(s, school(r), r.params[0]);
+  for (const char *key : {"roll_no", "section_id", "status", "first_name", "last_name", "gender", "date_of_birth"}) {
+    if (!body.contains(key)) continue;
+    s.db.run(u"UPDATE students SET "_s + QString::fromLatin1(key) + u" = ? WHERE school_id = ? AND id = ?"_s,
+             {nullable(optionalText(body, key)), school(r), r.params[0]});
+  }
+  return {200, studentOf(s, school(r), r.params[0])};
+}
+
+// The current placement, and for every class above the first the class below it a year before.
+Reply enrollments(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
+  const Json st = studentOf(s, school(r), r.params[0]);
+  Json items = Json::array();
+  QSqlQuery y = s.db.run(u"SELECT id, name, start_date FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {school(r)});
+  const bool hasYear = y.next();
+  if (!st["section_id"].is_null()) {
+    items.push_back(Json{{"academic_year_id", hasYear ? str(y.value(0).toString()) : ""},
+                         {"session_name", hasYear ? str(y.value(1).toString()) : ""},
+                         {"is_current", true},
+                         {"class_name", st["class_name"]},
+                         {"section_name", st["section_name"]},
+                         {"roll_no", st["roll_no"]},
+                         {"status", "active"},
+                         {"enrolled_on", hasYear ? str(y.value(2).toString()) : ""}});
+    QSqlQuery below = s.db.run(u"SELECT b.name FROM sections se JOIN classes c ON c.id = se.class_id "
+                               "JOIN classes b ON b.school_id = c.school_id AND b.sort_order < c.sort_order "
+                               "WHERE se.id = ? ORDER BY b.sort_order DESC LIMIT 1"_s,
+                               {textOf(st, "section_id")});
+    if (below.next())
+      items.push_back(Json{{"academic_year_id", "2025-26"},
+                           {"session_name", "2025-26"},
+                           {"is_current", false},
+                           {"class_name", str(below.value(0).toString())},
+                           {"section_name", st["section_name"]},
+                           {"roll_no", st["roll_no"]},
+                           {"status", "promoted"},
+                           {"enrolled_on", "2025-04-01"}});
+  }
+  return {200, Json{{"items", items}}};
+}
+
+// ---- progress ------------------------------------------------------------------------------
+
+std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString &studentId) {
+  QSqlQuery q = s.db.run(u"SELECT e.data, p.data, m.marks_obtained, m.is_absent, m.remarks FROM paper_marks m "
+                         "JOIN exam_papers p ON p.id = m.paper_id JOIN exams e ON e.id = p.exam_id "
+                         "WHERE m.school_id = ? AND m.student_id = ? ORDER BY e.created_at, p.position"_s,
+                         {schoolId, studentId});
+  std::vector<Json> rows;
+  while (q.next()) {
+    const Json exam = jsonColumn(q.value(0));
+    const Json paper = jsonColumn(q.value(1));
+    const bool absent = q.value(3).toInt() != 0;
+    const double max = paper.value("max_marks", 0.0);
+    Json row = Json::object();
+    row["exam"] = exam.value("name", Json(""));
+    row["exam_type"] = exam.value("exam_type", Json(""));
+    row["exam_date"] = paper.value("paper_date", Json(""));
+    row["subject"] = paper.value("subject_name", Json(""));
+    const double marks = q.value(2).toDouble();
+    // whole marks go out as whole numbers, as a marks sheet writes them
+    row["marks_obtained"] = q.value(2).isNull() ? Json(nullptr) : marks == std::floor(marks) ? Json(qint64(marks)) : Json(marks);
+    row["max_marks"] = max == std::floor(max) ? Json(qint64(max)) : Json(max);
+    row["is_absent"] = absent;
+    row["published"] = exam.value("results_published", false);
+    const double pct = q.value(2).isNull() || max <= 0 ? -1 : q.value(2).toDouble() / max * 100;
+    row["grade_letter"] = pct < 0 ? Json(nullptr) : Json(pct >= 90 ? "A1" : pct >= 80 ? "A2" : pct >= 70 ? "B1" : pct >= 60 ? "B2" : pct >= 50 ? "C1" : pct >= 40 ? "C2" : "D");
+    row["remarks"] = textOrNull(q.value(4));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+Reply results(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
+  return {200, listOf(resultRows(s, school(r), r.params[0]))};
+}
+
+Json totalsOf(Service &s, const QString &schoolId, const QString &studentId, const QString &from, const QString &to) {
+  QSqlQuery q = s.db.run(u"SELECT COUNT(*), SUM(status = 'present'), SUM(status = 'late'), SUM(status = 'absent') FROM attendance "
+                         "WHERE school_id = ? AND person_type = 'student' AND person_id = ? AND date >= ? AND date <= ?"_s,
+                         {schoolId, studentId, from, to});
+  q.next();
+  return Json{{"working_days", q.value(0).toLongLong()},
+              {"present", q.value(1).toLongLong()},
+              {"late", q.value(2).toLongLong()},
+              {"absent", q.value(3).toLongLong()}};
+}
+
+Reply studentTotals(Service &s, const Request &r) {
+  const QString id = r.arg(u"student_id"_s).value_or(QString());
+  const QString from = r.arg(u"start"_s).value_or(QString());
+  const QString to = r.arg(u"end"_s).value_or(QString());
+  if (id.isEmpty() || from.isEmpty() || to.isEmpty()) fail(422, u"student_id, start and end are required."_s);
+  return {200, totalsOf(s, school(r), id, from, to)};
+}
+
+// Each subject's periods held for the student's section in the range, from the period register,
+// and how many of them the student attended (a late mark counts as attended).
+Reply subjectAttendance(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
+  const Json student = studentOf(s, school(r), r.params[0]);
+  const QString section = textOf(student, "section_id");
+  const QString from = r.arg(u"from"_s).value_or(QString()), to = r.arg(u"to"_s).value_or(QString());
+  QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' AND owner = ? ORDER BY seq"_s,
+                         {school(r), section});
+  struct Tally {
+    qint64 held = 0, attended = 0;
+  };
+  QMap<QString, Tally> bySubject;
+  const std::string me = r.params[0].toStdString();
+  while (q.next()) {
+    const Json row = jsonColumn(q.value(0));
+    const QString date = textOf(row, "date");
+    if ((!from.isEmpty() && date < from) || (!to.isEmpty() && date > to)) continue;
+    const Json marks = row.value("marks", Json::object());
+    const auto mark = marks.find(me);
+    if (mark == marks.end() || !mark->is_string()) continue;
+    Tally &t = bySubject[textOf(row, "subject")];
+    ++t.held;
+    if (mark->get<std::string>() != "absent") ++t.attended;
+  }
+  Json subjects = Json::array();
+  for (auto it = bySubject.begin(); it != bySubject.end(); ++it)
+    subjects.push_back(Json{{"subject", str(it.key())}, {"held", it->held}, {"attended", it->attended},
+                            {"percent", std::round(1000.0 * double(it->attended) / double(it->held)) / 10.0}});
+  return {200, Json{{"subjects", subjects}}};
+}
+
+// ---- custom fields (the bus routes are transport's) -------------------------------------------------------------
+
+Reply customFields(Service &, const Request &r) {
+  if (r.arg(u"entity"_s).value_or(u"student"_s) != u"student"_s) return {200, Json{{"items", Json::array()}}};
+  Json items = Json::array();
+  items.push_back(Json{{"field_key", "house"},
+                       {"label", "House"},
+                       {"data_type", "select"},
+                       {"active", true},
+                       {"options", Json::array({Json{{"value", "red"}, {"label", "Red House"}},
+                                                Json{{"value", "blue"}, {"label", "Blue House"}},
+                                                Json{{"value", "green"}, {"label", "Green House"}}})}});
+  items.push_back(Json{{"field_key", "mother_tongue"}, {"label", "Mother tongue"}, {"data_type", "text"}, {"active", true}});
+  items.push_back(Json{{"field_key", "rte_quota"}, {"label", "Admitted under RTE"}, {"data_type", "boolean"}, {"active", true}});
+  items.push_back(Json{{"field_key", "old_roll"}, {"label", "Old roll number"}, {"data_type", "text"}, {"active", false}});
+  return {200, Json{{"items", items}}};
+}
+
+// ---- document vault --------------------------------------------------------------------------
+
+Json documentTypes() {
+  return Json::array({Json{{"key", "birth_certificate"}, {"label", "Birth certificate"}},
+                      Json{{"key", "aadhaar"}, {"label", "Aadhaar card"}},
+                      Json{{"key", "transfer_certificate"}, {"label", "Transfer certificate"}},
+                      Json{{"key", "report_card"}, {"label", "Previous report card"}},
+                      Json{{"key", "photo"}, {"label", "Passport photo"}},
+                      Json{{"key", "medical"}, {"label", "Medical certificate"}}});
+}
+
+QString typeLabel(const QString &key) {
+  for (const Json &t : documentTypes())
+    if (textOf(t, "key") == key) return textOf(t, "label");
+  return key;
+}
+
+Json vaultRow(Json row) {
+  if (!row.contains("status")) row["status"] = "pending";
+  if (!row.contains("source")) row["source"] = textOf(row, "file_data").startsWith(u"data:"_s) ? "upload" : "admission";
+  row["type_label"] = str(typeLabel(textOf(row, "doc_type")));
+  if (!row.contains("size_bytes")) {
+    const QString data = textOf(row, "file_data");
+    const qsizetype comma = data.indexOf(u',');
+    row["size_bytes"] = comma < 0 ? 0 : qint64((data.size() - comma - 1) * 3 / 4);
+  }
+  if (!row.contains("uploaded_at")) row["uploaded_at"] = row["created_at"];
+  const QString expires = textOf(row, "expires_on");
+  row["expired"] = !expires.isEmpty() && expires.left(10) < QDate::currentDate().toString(Qt::ISODate);
+  if (!row.contains("title") || row["title"].is_null()) row["title"] = row.value("file_name", Json(""));
+  row.erase("file_data");
+  return row;
+}
+
+Reply studentDocuments(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
+  studentOf(s, school(r), r.params[0]);
+  std::vector<Json> rows;
+  for (Json &row : docsOf(s, school(r), documentKind))
+    if (textOf(row, "student_id") == r.params[0]) rows.push_back(vaultRow(std::move(row)));
+  return {200, listOf(rows)};
+}
+
+Reply documentTypesReply(Service &, const Request &) { return {200, Json{{"items", documentTypes()}}}; }
+
+Reply setDocumentStatus(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString status = requiredText(body, "status");
+  if (!QStringList{u"pending"_s, u"verified"_s, u"rejected"_s, u"archived"_s}.contains(status))
+    invalid(422, u"status must be pending, verified, rejected or archived."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  QSqlQuery q = s.db.run(u"SELECT id, data, created_at FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
+                         {school(r), documentKind, r.params[0]});
+  if (!q.next()) fail(404, u"Document not found."_s);
+  Json data = jsonColumn(q.value(1));
+  data["status"] = str(status);
+  if (const auto note = optionalText(body, "note")) data["note"] = str(*note);
+  else if (status == u"verified"_s) data.erase("note");
+  s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
+           {jsonText(data), QDateTime::currentDateTimeUtc().toString(Qt::ISODate), school(r), documentKind, r.params[0]});
+  QSqlQuery again = s.db.run(u"SELECT id, data, created_at FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
+                             {school(r), documentKind, r.params[0]});
+  again.next();
+  return {200, vaultRow(docRow(again))};
+}
+
+// ---- portfolio -------------------------------------------------------------------------------
+
+Reply portfolio(Service &s, const Request &r) {
+  mayReadStudent(s, r, r.params[0]);
+  const QString schoolId = school(r);
+  const QString id = r.params[0];
+  Json st = studentOf(s, schoolId, id); // not const: a missing member reads as null
+  Json student = Json::object();
+  student["name"] = str(QString(textOf(st, "first_name") + u' ' + textOf(st, "last_name")).trimmed());
+  student["photo"] = st["profile"].value("photoUrl", Json(""));
+  student["class_name"] = st["class_name"];
+  student["section_name"] = st["section_name"];
+  student["admission_no"] = st["admission_no"];
+  student["date_of_birth"] = st["date_of_birth"];
+
+  // one entry per exam, its marks over the papers that were sat
+  Json exams = Json::array();
+  std::vector<QString> order;
+  std::map<QString, Json> byExam;
+  for (const Json &row : resultRows(s, schoolId, id)) {
+    const QString name = textOf(row, "exam");
+    if (!byExam.count(name)) {
+      order.push_back(name);
+      byExam[name] = Json{{"name", str(name)}, {"obtained", 0.0}, {"max", 0.0}, {"subjects", Json::array()}};
+    }
+    Json &e = byExam[name];
+    const bool absent = row.value("is_absent", false);
+    e["subjects"].push_back(Json{{"subject", row["subject"]}, {"absent", absent}, {"marks", row["marks_obtained"]}, {"max", row["max_marks"]}});
+    e["max"] = e["max"].get<double>() + row.value("max_marks", 0.0);
+    if (row["marks_obtained"].is_number()) e["obtained"] = e["obtained"].get<double>() + row["marks_obtained"].get<double>();
+  }
+  for (const QString &name : order) {
+    Json e = byExam[name];
+    const double max = e["max"].get<double>();
+    const double pct = max > 0 ? std::round(e["obtained"].get<double>() / max * 1000) / 10 : 0;
+    exams.push_back(Json{{"name", e["name"]},
+                         {"percentage", pct},
+                         {"grade", pct >= 80 ? "A" : pct >= 60 ? "B" : pct >= 40 ? "C" : "D"},
+                         {"rank", nullptr},
+                         {"of", nullptr},
+                         {"subjects", e["subjects"]}});
+  }
+
+  Json attendance = Json::array();
+  QSqlQuery y = s.db.run(u"SELECT name, start_date, end_date FROM academic_years WHERE school_id = ? ORDER BY start_date"_s, {schoolId});
+  while (y.next()) {
+    const Json t = totalsOf(s, schoolId, id, y.value(1).toString(), y.value(2).toString());
+    const qint64 days = t["working_days"].get<qint64>();
+    const qint64 present = t["present"].get<qint64>() + t["late"].get<qint64>();
+    attendance.push_back(Json{{"session", str(y.value(0).toString())},
+                              {"days", days},
+                              {"present", t["present"]},
+                              {"late", t["late"]},
+                              {"absent", t["absent"]},
+                              {"percent", days > 0 ? qint64(std::round(double(present) * 100 / double(days))) : 0}});
+  }
+
+  Json achievements = Json::array(), activities = Json::array();
+  for (const Json &rec : docsOf(s, schoolId, studentRecordKind)) {
+    if (textOf(rec, "student_id") != id) continue;
+    const QString kind = textOf(rec, "kind");
+    Json line{{"title", rec.value("title", Json(""))},
+              {"category", rec.value("category", Json(""))},
+              {"date", rec.value("occurred_on", Json(""))},
+              {"note", rec.value("note", Json(""))}};
+    if (kind == u"achievement"_s) {
+      line["points"] = rec.value("points", Json(0));
+      achievements.push_back(line);
+    } else if (kind == u"activity"_s) {
+      activities.push_back(line);
+    }
+  }
+
+  Json ratings = Json::array();
+  std::vector<QString> categories;
+  std::map<QString, std::pair<double, int>> sums;
+  for (const Json &rec : docsOf(s, schoolId, ratingKind)) {
+    if (textOf(rec, "student_id") != id) continue;
+    const QString c = textOf(rec, "category");
+    if (!sums.count(c)) categories.push_back(c);
+    sums[c].first += rec.value("rating", 0.0);
+    sums[c].second += 1;
+  }
+  for (const QString &c : categories)
+    ratings.push_back(Json{{"category", str(c)},
+                           {"average", std::round(sums[c].first / sums[c].second * 100) / 100},
+                           {"count", sums[c].second}});
+
+  Json history = Json::array();
+  const Reply past = enrollments(s, r); // named: a loop over a member of a temporary reads freed memory
+  for (const Json &e : past.body["items"])
+    history.push_back(Json{{"session", e["session_name"]},
+                           {"class_name", e["class_name"]},
+                           {"section_name", e["section_name"]},
+                           {"status", e["is_current"].get<bool>() ? "current" : textOf(e, "status").toStdString()}});
+
+  qint64 verified = 0, onFile = 0;
+  for (const Json &doc : docsOf(s, schoolId, documentKind)) {
+    if (textOf(doc, "student_id") != id) continue;
+    const Json row = vaultRow(doc);
+    if (textOf(row, "source") != u"upload"_s) continue;
+    ++onFile;
+    if (textOf(row, "status") == u"verified"_s) ++verified;
+  }
+
+  Json reply = Json::object();
+  reply["student"] = student;
+  reply["exams"] = exams;
+  reply["attendance"] = attendance;
+  reply["achievements"] = achievements;
+  reply["activities"] = activities;
+  reply["ratings"] = ratings;
+  reply["history"] = history;
+  reply["documents"] = Json{{"verified", verified}, {"on_file", onFile}};
+  return {200, reply};
+}
+
+} // namespace
+
+std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId) {
+  return resultRows(s, schoolId, studentId);
+}
+
+void addProfileRoutes(Router &router, Service &s) {
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("POST", "/api/erp/students", createStudent);
+  on("GET", "/api/erp/students/{}", oneStudent);
+  on("PATCH", "/api/erp/students/{}", updateStudent);
+  on("GET", "/api/erp/students/{}/enrollments", enrollments);
+  on("GET", "/api/erp/students/{}/portfolio", portfolio);
+  // the family's own view of a child's portfolio and papers
+  on("GET", "/api/erp/guardians/me/children/{}/portfolio", [](Service &s, const Request &r) {
+    ownChild(s, r, r.params[0]);
+    return portfolio(s, r);
+  });
+  on("GET", "/api/erp/guardians/me/children/{}/documents", [](Service &s, const Request &r) {
+    ownChild(s, r, r.params[0]);
+    return studentDocuments(s, r);
+  });
+  on("GET", "/api/erp/students/{}/documents", studentDocuments);
+  on("GET", "/api/erp/student-documents/types", documentTypesReply);
+  on("PATCH", "/api/erp/student-documents/{}", setDocumentStatus);
+  on("GET", "/api/lms/results/by-student/{}", results);
+  on("GET", "/api/erp/attendance/student-totals", studentTotals);
+  on("GET", "/api/erp/period-attendance/students/{}", subjectAttendance);
+  on("GET", "/api/erp/custom-fields", customFields);
+}
+
+} // namespace kavrel::standin

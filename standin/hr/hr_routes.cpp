@@ -1,0 +1,602 @@
+// The office's side of HR: the month's payslips (generated, released, paid one by one,
+// deleted while pending), every staff leave request and its decision, and staff loans. Payslips
+// and leave share the teacher desk's rows, so a teacher's own lists show what the office did.
+#include "records/desk_rows.h"
+#include "service/paging.h"
+#include "service/routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+
+QString text(const Json &row, const char *key) {
+  auto it = row.find(key);
+  if (it == row.end() || it->is_null()) return {};
+  return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
+}
+
+double number(const Json &row, const char *key) {
+  auto it = row.find(key);
+  if (it == row.end()) return 0;
+  return valueNumber(*it).value_or(0);
+}
+
+// A sum of rupees as sent back: whole amounts as integers.
+Json wholeOrReal(double v) { return v == std::floor(v) && std::fabs(v) < 1e15 ? Json(qint64(v)) : Json(v); }
+
+Json paged(const Request &r, const Json &rows) {
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i)
+    slice.push_back(rows[size_t(i)]);
+  return pagedReply(slice, qint64(rows.size()), page);
+}
+
+QString checkedMonth(const Json &v) {
+  static const QRegularExpression re(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);
+  const QString m = v.is_string() ? qstr(v.get<std::string>()) : QString();
+  if (!re.match(m).hasMatch())
+    invalid(422, u"month must be YYYY-MM."_s, u"invalid_field"_s, Json{{"field", "month"}});
+  return m;
+}
+
+QString monthLabel(const QString &month) {
+  const QDate d = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
+  return d.isValid() ? d.toString(u"MMM-yyyy"_s) : month;
+}
+
+// A payslip row with the employee it belongs to (the desk keeps that as the row's owner).
+struct Slip {
+  QString id;
+  QString staff;
+  Json data;
+};
+
+std::vector<Slip> slips(Service &s, const QString &school,
+                        const std::optional<QString> &month = std::nullopt) {
+  QSqlQuery q = s.db.run(
+      u"SELECT id, owner, data FROM desk_rows WHERE school_id = ? AND kind = 'payslip' ORDER BY seq"_s,
+      {school});
+  std::vector<Slip> out;
+  while (q.next()) {
+    Slip slip{q.value(0).toString(), q.value(1).toString(), jsonColumn(q.value(2))};
+    if (month && text(slip.data, "month") != *month) continue;
+    slip.data["staff_id"] = str(slip.staff);
+    out.push_back(std::move(slip));
+  }
+  return out;
+}
+
+struct Member {
+  QString id, name, status;
+  Json profile;
+};
+
+std::vector<Member> staffOf(Service &s, const QString &school) {
+  QSqlQuery q = s.db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), status, profile FROM "
+                         u"staff WHERE school_id = ? "
+                         "ORDER BY employee_no"_s,
+                         {school});
+  std::vector<Member> out;
+  while (q.next())
+    out.push_back({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(),
+                   jsonColumn(q.value(3))});
+  return out;
+}
+
+// The month's figures of one employee: the payroll details of the profile, else the last
+// payslip's, else nothing (no salary structure, so zero net).
+Json slipFor(Service &s, const QString &school, const Member &m, const QString &month) {
+  double basic = 0, allowances = 0, deductions = 0;
+  const Json payroll = m.profile.is_object() ? m.profile.value("payroll", Json::object()) : Json::object();
+  if (payroll.is_object() && number(payroll, "basicSalary") > 0) {
+    basic = number(payroll, "basicSalary");
+    allowances = number(payroll, "allowances");
+    deductions = number(payroll, "deductions");
+  } else {
+    const std::vector<DeskRow> earlier = deskRows(s.db, school, "payslip", m.id);
+    const DeskRow *latest = nullptr;
+    for (const DeskRow &row : earlier)
+      if (text(row.data, "month") < month &&
+          (!latest || text(row.data, "month") > text(latest->data, "month")))
+        latest = &row;
+    if (latest) {
+      basic = number(latest->data, "basic");
+      allowances = number(latest->data, "allowances");
+      deductions = number(latest->data, "deductions");
+    }
+  }
+  return Json{{"id", str(newId())},       {"month", str(month)},
+              {"basic", basic},           {"allowances", allowances},
+              {"deductions", deductions}, {"net", basic + allowances - deductions},
+              {"status", "pending"}};
+}
+
+Reply monthSlips(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const QString month = checkedMonth(Json(str(r.arg(u"month"_s).value_or(QString()))));
+  Json rows = Json::array();
+  for (const Slip &slip : slips(s, school(r), month))
+    rows.push_back(slip.data);
+  return {200, paged(r, rows)};
+}
+
+Reply runPayroll(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString month = checkedMonth(body.value("month", Json()));
+  const std::optional<QString> only = optionalText(body, "staff_id");
+  const bool replace = body.value("replace", false) == true;
+  std::vector<Member> staff;
+  for (const Member &m : staffOf(s, school(r)))
+    if ((only ? m.id == *only : m.status == u"active")) staff.push_back(m);
+  if (only && staff.empty()) fail(404, u"No such employee."_s);
+  const std::vector<Slip> existing = slips(s, school(r), month);
+  const auto has = [&](const QString &id) {
+    return std::any_of(existing.begin(), existing.end(), [&](const Slip &x) { return x.staff == id; });
+  };
+  const bool any = std::any_of(staff.begin(), staff.end(), [&](const Member &m) { return has(m.id); });
+  if (any && !replace)
+    invalid(409,
+            u"Payslips for "_s + monthLabel(month) +
+                u" already exist. Regenerating replaces the pending ones; paid ones stay."_s,
+            u"already_generated"_s);
+  qint64 made = 0;
+  s.db.atomically([&] {
+    for (const Member &m : staff) {
+      bool paid = false;
+      for (const Slip &x : existing)
+        if (x.staff == m.id) {
+          if (text(x.data, "status") == u"paid")
+            paid = true;
+          else
+            s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), x.id});
+        }
+      if (paid) continue;
+      insertDeskRow(s.db, school(r), "payslip", m.id, slipFor(s, school(r), m, month));
+      ++made;
+    }
+  });
+  return {201, Json{{"month", str(month)}, {"generated", made}}};
+}
+
+Reply payMonth(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString month = checkedMonth(body.value("month", Json()));
+  const std::optional<QString> only = optionalText(body, "staff_id");
+  qint64 updated = 0, skipped = 0;
+  s.db.atomically([&] {
+    for (Slip &slip : slips(s, school(r), month)) {
+      if ((only && slip.staff != *only) || text(slip.data, "status") == u"paid") continue;
+      if (!(number(slip.data, "net") > 0)) {
+        ++skipped;
+        continue;
+      }
+      slip.data["status"] = "paid";
+      slip.data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+      slip.data.erase("staff_id");
+      saveDeskRow(s.db, school(r), slip.id, slip.data);
+      ++updated;
+    }
+  });
+  return {200, Json{{"updated", updated}, {"skipped_zero", skipped}}};
+}
+
+Reply paySlip(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  auto row = deskRowById(s.db, school(r), "payslip", r.params[0]);
+  if (!row) fail(404, u"No such payslip."_s);
+  if (text(row->data, "status") == u"paid")
+    invalid(409, u"This payslip is already paid."_s, u"already_paid"_s);
+  row->data["status"] = "paid";
+  row->data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), row->id, row->data);
+  return {200, row->data};
+}
+
+Reply deleteSlip(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  auto row = deskRowById(s.db, school(r), "payslip", r.params[0]);
+  if (!row) fail(404, u"No such payslip."_s);
+  if (text(row->data, "status") == u"paid")
+    invalid(409, u"A paid salary can't be deleted."_s, u"already_paid"_s);
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), row->id});
+  return {200, Json{{"deleted", true}}};
+}
+
+// ---- leave -------------------------------------------------------------------------------
+
+Reply leaveList(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const auto status = r.arg(u"status"_s);
+  Json rows = Json::array();
+  for (const DeskRow &row : deskRows(s.db, school(r), "staff_leave"))
+    if (!status || text(row.data, "status") == *status) rows.push_back(row.data);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Json &a, const Json &b) { return text(a, "from_date") < text(b, "from_date"); });
+  return {200, paged(r, rows)};
+}
+
+// The month's HR figures: the payroll total and state, the leave waiting, and per employee
+// the month's attendance, the year's leave left and the month's net pay.
+Reply hrSummary(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const auto asked = r.arg(u"month"_s);
+  const QString month = asked ? checkedMonth(Json(str(*asked)))
+                              : QDate::currentDate().toString(u"yyyy-MM"_s);
+  Json reply = Json::object();
+  reply["month"] = str(month);
+  const std::vector<Slip> monthSlips = slips(s, school(r), month);
+  QHash<QString, Json> slipOf;
+  if (!monthSlips.empty()) {
+    double total = 0;
+    bool allPaid = true;
+    for (const Slip &slip : monthSlips) {
+      total += number(slip.data, "net");
+      allPaid = allPaid && text(slip.data, "status") == u"paid";
+      slipOf.insert(slip.staff, slip.data);
+    }
+    reply["payroll_total"] = wholeOrReal(total);
+    reply["payroll_status"] = allPaid ? "paid" : "pending";
+  }
+  double allotment = 0;
+  {
+    QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'leave_types'"_s, {school(r)});
+    if (q.next()) {
+      const Json types = jsonColumn(q.value(0)).value("types", Json::array());
+      for (const Json &t : types)
+        if (t.is_object() && t.value("enabled", true)) allotment += number(t, "default_days");
+    }
+  }
+  qint64 pending = 0;
+  QHash<QString, double> taken;
+  for (const DeskRow &row : deskRows(s.db, school(r), "staff_leave")) {
+    const QString status = text(row.data, "status");
+    if (status == u"pending") ++pending;
+    if (status != u"rejected") taken[text(row.data, "staff_id")] += number(row.data, "days");
+  }
+  reply["pending_leave"] = pending;
+  Json rows = Json::array();
+  for (const Member &m : staffOf(s, school(r))) {
+    Json line{{"staff_id", str(m.id)},
+              {"leave_balance", wholeOrReal(std::max(0.0, allotment - taken.value(m.id)))},
+              {"leave_allotment", wholeOrReal(allotment)}};
+    QSqlQuery q = s.db.run(u"SELECT COUNT(*), SUM(status = 'present' OR status = 'late') FROM attendance "
+                           u"WHERE school_id = ? AND person_type = 'staff' AND person_id = ? AND date LIKE ?"_s,
+                           {QVariant(school(r)), QVariant(m.id), QVariant(month + u"-%"_s)});
+    if (q.next() && q.value(0).toLongLong() > 0) {
+      const qint64 total = q.value(0).toLongLong(), present = q.value(1).toLongLong();
+      line["attendance_pct"] = qint64(std::lround(100.0 * double(present) / double(total)));
+      line["attendance_present"] = present;
+      line["attendance_total"] = total;
+    }
+    if (auto slip = slipOf.find(m.id); slip != slipOf.end()) {
+      line["payroll_status"] = (*slip)["status"];
+      line["net_pay"] = (*slip)["net"];
+    }
+    rows.push_back(std::move(line));
+  }
+  reply["rows"] = std::move(rows);
+  return {200, reply};
+}
+
+Reply decideLeave(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString status = requiredText(body, "status");
+  if (status != u"approved" && status != u"rejected" && status != u"pending")
+    invalid(422, u"status must be approved, rejected or pending."_s, u"invalid_field"_s,
+            Json{{"field", "status"}});
+  auto row = deskRowById(s.db, school(r), "staff_leave", r.params[0]);
+  if (!row) fail(404, u"No such leave request."_s);
+  row->data["status"] = str(status);
+  row->data["decided_at"] =
+      status == u"pending" ? Json(nullptr) : Json(str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)));
+  saveDeskRow(s.db, school(r), row->id, row->data);
+  return {200, row->data};
+}
+
+Reply deleteLeave(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  if (!deskRowById(s.db, school(r), "staff_leave", r.params[0])) fail(404, u"No such leave request."_s);
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  return {200, Json{{"deleted", true}}};
+}
+
+Reply decideStudentLeave(Service &s, const Request &r) {
+  // class teachers decide their students' leave too
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString status = requiredText(body, "status");
+  if (status != u"approved" && status != u"rejected")
+    invalid(422, u"status must be approved or rejected."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  auto row = deskRowById(s.db, school(r), "student_leave", r.params[0]);
+  if (!row) fail(404, u"No such leave request."_s);
+  row->data["status"] = str(status);
+  saveDeskRow(s.db, school(r), row->id, row->data);
+  return {200, row->data};
+}
+
+// ---- loans -------------------------------------------------------------------------------
+
+Reply loans(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const auto status = r.arg(u"status_filter"_s);
+  Json rows = Json::array();
+  for (const DeskRow &row : deskRows(s.db, school(r), "staff_loan"))
+    if (!status || status->isEmpty() || text(row.data, "status") == *status) rows.push_back(row.data);
+  return {200, paged(r, rows)};
+}
+
+Reply createLoan(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString staff = requiredText(body, "staff_id");
+  const double amount = body.contains("amount") ? valueNumber(body["amount"]).value_or(0) : 0;
+  if (!(amount > 0) || amount >= 1e13)
+    invalid(422, u"Enter the loan amount."_s, u"invalid_field"_s, Json{{"field", "amount"}});
+  const qint64 installments = body.contains("installments") && body["installments"].is_number_integer()
+                                  ? body["installments"].get<qint64>()
+                                  : 1;
+  if (installments < 1 || installments > 120)
+    invalid(422, u"Instalments must be between 1 and 120."_s, u"invalid_field"_s,
+            Json{{"field", "installments"}});
+  QSqlQuery q = s.db.run(
+      u"SELECT first_name || ' ' || COALESCE(last_name, ''), employee_no FROM staff WHERE school_id = ? AND id = ?"_s,
+      {school(r), staff});
+  if (!q.next()) fail(404, u"No such employee."_s);
+  Json row{{"id", str(newId())},
+           {"staff_id", str(staff)},
+           {"staff_name", str(q.value(0).toString().trimmed())},
+           {"employee_no", str(q.value(1).toString())},
+           {"amount", wholeOrReal(amount)},
+           {"installments", installments},
+           {"monthly_emi", wholeOrReal(std::round(amount / double(installments)))},
+           {"reason", body.contains("reason") && body["reason"].is_string() ? body["reason"] : Json(nullptr)},
+           {"status", "pending"},
+           {"requested_at", str(QDate::currentDate().toString(Qt::ISODate))},
+           {"approved_at", nullptr}};
+  insertDeskRow(s.db, school(r), "staff_loan", staff, row);
+  return {201, row};
+}
+
+Reply updateLoan(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString status = requiredText(body, "status");
+  auto row = deskRowById(s.db, school(r), "staff_loan", r.params[0]);
+  if (!row) fail(404, u"No such loan."_s);
+  const QString now = text(row->data, "status");
+  const bool allowed = (now == u"pending" && (status == u"approved" || status == u"rejected")) ||
+                       (now == u"approved" && status == u"closed");
+  if (!allowed)
+    invalid(409, u"A "_s + now + u" loan can't become "_s + status + u'.', u"invalid_transition"_s);
+  row->data["status"] = str(status);
+  if (status == u"approved") row->data["approved_at"] = str(QDate::currentDate().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), row->id, row->data);
+  return {200, row->data};
+}
+
+// ---- the demo school's HR rows -------------------------------------------------------------
+
+// Once per database: the office's leave requests join the desk's rows, every employee on the
+// roll gets a payslip of the current month (pending) and a few loans are on the books.
+void seedHr(Db &db) {
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  if (!q.next()) return;
+  const QString school = q.value(0).toString();
+  if (!deskRows(db, school, "hr_seeded").empty()) return;
+  db.atomically([&] {
+    const QDate today = QDate::currentDate();
+    QSqlQuery leave = db.run(u"SELECT id, staff_id, staff_name, leave_type, from_date, to_date, days, "
+                             u"status, reason FROM home_leave "
+                             "WHERE school_id = ?"_s,
+                             {school});
+    while (leave.next())
+      insertDeskRow(db, school, "staff_leave", leave.value(1).toString(),
+                    Json{{"id", str(leave.value(0).toString())},
+                         {"staff_id", str(leave.value(1).toString())},
+                         {"staff_name", str(leave.value(2).toString())},
+                         {"leave_type", str(leave.value(3).toString())},
+                         {"from_date", str(leave.value(4).toString())},
+                         {"to_date", str(leave.value(5).toString())},
+                         {"days", leave.value(6).toLongLong()},
+                         {"reason", str(leave.value(8).toString())},
+                         {"status", str(leave.value(7).toString())},
+                         {"decided_at", nullptr}});
+    db.run(u"DELETE FROM home_leave WHERE school_id = ?"_s, {school});
+    // the parents' requests name their type, length and who asked
+    for (DeskRow &row : deskRows(db, school, "student_leave")) {
+      const QDate from = QDate::fromString(text(row.data, "from_date"), Qt::ISODate),
+                  to = QDate::fromString(text(row.data, "to_date"), Qt::ISODate);
+      const QString reason = text(row.data, "reason");
+      if (!row.data.contains("leave_type"))
+        row.data["leave_type"] =
+            reason.contains(u"Fever"_s) || reason.contains(u"Medical"_s) ? "sick" : "casual";
+      if (!row.data.contains("days") && from.isValid() && to.isValid())
+        row.data["days"] = from.daysTo(to) + 1;
+      if (!row.data.contains("requested_by_name")) {
+        QSqlQuery g = db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, '') FROM guardians g JOIN "
+                             u"student_guardians sg "
+                             "ON sg.guardian_id = g.id WHERE sg.student_id = ? LIMIT 1"_s,
+                             {text(row.data, "student_id")});
+        row.data["requested_by_name"] = g.next() ? Json(str(g.value(0).toString().trimmed())) : Json(nullptr);
+      }
+      saveDeskRow(db, school, row.id, row.data);
+    }
+    // the demo parent has reported one absence of the first child already, decided by the teacher
+    QSqlQuery kid = db.run(u"SELECT st.id, st.first_name || ' ' || COALESCE(st.last_name, ''), st.section_id, "
+                           u"g.first_name || ' ' || COALESCE(g.last_name, '') FROM guardians g "
+                           u"JOIN student_guardians sg ON sg.guardian_id = g.id JOIN students st ON st.id = sg.student_id "
+                           u"WHERE g.school_id = ? AND g.email = 'parent@demo.kavrel.example' ORDER BY st.admission_no LIMIT 1"_s,
+                           {school});
+    if (kid.next())
+      insertDeskRow(db, school, "student_leave", kid.value(2).toString(),
+                    Json{{"id", str(newId())},
+                         {"student_id", str(kid.value(0).toString())},
+                         {"student_name", str(kid.value(1).toString().trimmed())},
+                         {"section_id", str(kid.value(2).toString())},
+                         {"leave_type", "sick"},
+                         {"from_date", str(today.addDays(-16).toString(Qt::ISODate))},
+                         {"to_date", str(today.addDays(-15).toString(Qt::ISODate))},
+                         {"days", 2},
+                         {"reason", "Fever and a doctor's rest advice"},
+                         {"requested_by_name", str(kid.value(3).toString().trimmed())},
+                         {"status", "approved"}});
+    QSqlQuery staff = db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), employee_no, "
+                             u"designation, user_id FROM staff "
+                             "WHERE school_id = ? ORDER BY employee_no"_s,
+                             {school});
+    const QString month = today.toString(u"yyyy-MM"_s);
+    int n = 0;
+    while (staff.next()) {
+      const QString id = staff.value(0).toString(), name = staff.value(1).toString().trimmed();
+      const QString designation = staff.value(3).toString();
+      bool hasMonth = false;
+      for (const DeskRow &row : deskRows(db, school, "payslip", id))
+        if (text(row.data, "month") == month) hasMonth = true;
+      if (!hasMonth) {
+        const double basic = designation == u"Principal"          ? 85000
+                             : designation.contains(u"Teacher"_s) ? 32000 + 1500 * (n % 9)
+                                                                  : 18000 + 1000 * (n % 5);
+        const double allowances = std::round(basic * 0.32) + 1600,
+                     deductions = std::round(basic * 0.12) + 200;
+        insertDeskRow(db, school, "payslip", id,
+                      Json{{"id", str(newId())},
+                           {"month", str(month)},
+                           {"basic", basic},
+                           {"allowances", allowances},
+                           {"deductions", deductions},
+                           {"net", basic + allowances - deductions},
+                           {"status", "pending"}});
+      }
+      // the principal's own requests, so the apply form opens on a history and a balance
+      if (designation == u"Principal") {
+        const struct {
+          const char *type;
+          int from, to;
+          const char *status, *reason;
+        } own[] = {{"casual", -45, -44, "approved", "Board meeting in Delhi"},
+                   {"sick", -12, -12, "rejected", "Dental appointment"}};
+        for (const auto &l : own)
+          insertDeskRow(db, school, "staff_leave", id,
+                        Json{{"id", str(newId())},
+                             {"staff_id", str(id)},
+                             {"staff_name", str(name)},
+                             {"leave_type", l.type},
+                             {"from_date", str(today.addDays(l.from).toString(Qt::ISODate))},
+                             {"to_date", str(today.addDays(l.to).toString(Qt::ISODate))},
+                             {"days", l.to - l.from + 1},
+                             {"reason", l.reason},
+                             {"status", l.status},
+                             {"decided_at", str(today.addDays(l.from - 2).toString(Qt::ISODate))}});
+      }
+      if (n == 6 || n == 11 || n == 17) {
+        const qint64 amount = n == 6 ? 50000 : n == 11 ? 24000 : 15000;
+        const int installments = n == 6 ? 10 : n == 11 ? 12 : 5;
+        insertDeskRow(db, school, "staff_loan", id,
+                      Json{{"id", str(newId())},
+                           {"staff_id", str(id)},
+                           {"staff_name", str(name)},
+                           {"employee_no", str(staff.value(2).toString())},
+                           {"amount", amount},
+                           {"installments", installments},
+                           {"monthly_emi", qint64(std::llround(double(amount) / installments))},
+                           {"reason", n == 6    ? "Medical treatment"
+                                      : n == 11 ? "Two-wheeler"
+                                                : "Child's admission"},
+                           {"status", n == 17 ? "approved" : "pending"},
+                           {"requested_at", str(today.addDays(-3 - n).toString(Qt::ISODate))},
+                           {"approved_at",
+                            n == 17 ? Json(str(today.addDays(-2).toString(Qt::ISODate))) : Json(nullptr)}});
+      }
+      ++n;
+    }
+    // the salary heads and two templates built from them, unless the school keeps its own
+    if (!db.scalar(
+               u"SELECT 1 FROM records WHERE school_id = ? AND kind IN ('hr-salary-head', 'hr-salary-structure')"_s,
+               {school})
+             .isValid()) {
+      const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+      const auto record = [&](const char *kind, const Json &data) {
+        db.run(
+            u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+            {newId(), school, QString::fromLatin1(kind), jsonText(data), now, now});
+      };
+      const struct {
+        const char *name, *code, *type;
+      } heads[] = {{"BASIC SALARY", "001", "Earning"},       {"HOUSE RENT ALLOWANCE", "002", "Earning"},
+                   {"DEARNESS ALLOWANCE", "003", "Earning"}, {"TRAVEL ALLOWANCE", "004", "Earning"},
+                   {"PROVIDENT FUND", "005", "Deduction"},   {"PROFESSIONAL TAX", "006", "Deduction"}};
+      for (const auto &h : heads)
+        record("hr-salary-head",
+               Json{{"name", h.name}, {"code", h.code}, {"type", h.type}, {"enabled", true}});
+      const QString date = today.toString(u"dd MMM, yyyy"_s);
+      record("hr-salary-structure",
+             Json{{"name", "Teaching staff"},
+                  {"heads",
+                   Json::array({"BASIC SALARY [001] (Earning)", "HOUSE RENT ALLOWANCE [002] (Earning)",
+                                "DEARNESS ALLOWANCE [003] (Earning)", "TRAVEL ALLOWANCE [004] (Earning)",
+                                "PROVIDENT FUND [005] (Deduction)", "PROFESSIONAL TAX [006] (Deduction)"})},
+                  {"amounts",
+                   {{"BASIC SALARY [001] (Earning)", {{"mode", "amount"}, {"value", 32000}}},
+                    {"HOUSE RENT ALLOWANCE [002] (Earning)", {{"mode", "percent"}, {"value", 20}}},
+                    {"DEARNESS ALLOWANCE [003] (Earning)", {{"mode", "percent"}, {"value", 12}}},
+                    {"TRAVEL ALLOWANCE [004] (Earning)", {{"mode", "amount"}, {"value", 1600}}},
+                    {"PROVIDENT FUND [005] (Deduction)", {{"mode", "percent"}, {"value", 12}}},
+                    {"PROFESSIONAL TAX [006] (Deduction)", {{"mode", "amount"}, {"value", 200}}}}},
+                  {"date", str(date)},
+                  {"enabled", true}});
+      record(
+          "hr-salary-structure",
+          Json{{"name", "Support staff"},
+               {"heads", Json::array({"BASIC SALARY [001] (Earning)", "HOUSE RENT ALLOWANCE [002] (Earning)",
+                                      "PROFESSIONAL TAX [006] (Deduction)"})},
+               {"amounts",
+                {{"BASIC SALARY [001] (Earning)", {{"mode", "amount"}, {"value", 18000}}},
+                 {"HOUSE RENT ALLOWANCE [002] (Earning)", {{"mode", "percent"}, {"value", 10}}},
+                 {"PROFESSIONAL TAX [006] (Deduction)", {{"mode", "amount"}, {"value", 200}}}}},
+               {"date", str(date)},
+               {"enabled", true}});
+    }
+    insertDeskRow(db, school, "hr_seeded", QString(), Json{{"id", str(newId())}});
+  });
+}
+
+} // namespace
+
+void addHrRoutes(Router &router, Service &s) {
+  seedHr(s.db);
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school,
+               [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("GET", "/api/erp/hr/payroll/payslips", monthSlips);
+  on("POST", "/api/erp/hr/payroll/runs", runPayroll);
+  on("POST", "/api/erp/hr/payroll/payslips/pay", payMonth);
+  on("PATCH", "/api/erp/hr/payroll/payslips/{}/pay", paySlip);
+  on("DELETE", "/api/erp/hr/payroll/payslips/{}", deleteSlip);
+  on("GET", "/api/erp/hr/leave", leaveList);
+  on("GET", "/api/erp/hr/summary", hrSummary);
+  on("PATCH", "/api/erp/hr/leave/{}", decideLeave);
+  on("DELETE", "/api/erp/hr/leave/{}", deleteLeave);
+  on("PATCH", "/api/erp/student-leave/{}", decideStudentLeave);
+  on("GET", "/api/erp/hr/loans", loans);
+  on("POST", "/api/erp/hr/loans", createLoan);
+  on("PATCH", "/api/erp/hr/loans/{}", updateLoan);
+}
+
+} // namespace kavrel::standin

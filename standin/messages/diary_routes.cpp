@@ -1,0 +1,184 @@
+// The staff side of the daily diary: one text per section and school day, written by the
+// office or a teacher of the section, and kept with whom it was delivered to.
+#include "service/routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <algorithm>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString diaryKind = u"diary"_s;
+
+QString textIn(const Json &j, const char *key) {
+  const auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return {};
+  return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
+}
+
+bool office(const Request &r) { return r.who().role == u"principal" || r.who().role == u"admin"; }
+
+// The sections a teacher leads, assists or has periods in.
+QSet<QString> taughtBy(Service &s, const Request &r) {
+  QSet<QString> out;
+  const QString school = *r.who().schoolId;
+  QSqlQuery me = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school, r.who().userId});
+  if (!me.next()) return out;
+  const QString staff = me.value(0).toString();
+  QSqlQuery q = s.db.run(u"SELECT id FROM sections WHERE school_id = ? AND (class_teacher_id = ? OR assistant_teacher_id = ?)"_s,
+                         {school, staff, staff});
+  while (q.next()) out.insert(q.value(0).toString());
+  QSqlQuery t = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'timetable'"_s, {school});
+  while (t.next()) {
+    const Json row = jsonColumn(t.value(0));
+    if (textIn(row, "teacher_id") == staff && !textIn(row, "section_id").isEmpty()) out.insert(textIn(row, "section_id"));
+  }
+  return out;
+}
+
+QString sessionName(Service &s, const QString &school) {
+  return s.db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND is_current = 1 LIMIT 1"_s, {school}).toString();
+}
+
+qint64 reach(Service &s, const QString &school, const QString &section) {
+  const qint64 students =
+      s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s, {school, section})
+          .toLongLong();
+  const qint64 parents = s.db.scalar(u"SELECT COUNT(DISTINCT sg.guardian_id) FROM student_guardians sg JOIN students st ON "
+                                     "st.id = sg.student_id WHERE st.school_id = ? AND st.section_id = ?"_s,
+                                     {school, section})
+                             .toLongLong();
+  return students + parents;
+}
+
+std::vector<std::pair<QString, Json>> stored(Service &s, const QString &school) {
+  std::vector<std::pair<QString, Json>> out;
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ?"_s, {school, diaryKind});
+  while (q.next()) out.emplace_back(q.value(0).toString(), jsonColumn(q.value(1)));
+  std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
+    return textIn(a.second, "date") != textIn(b.second, "date") ? textIn(a.second, "date") > textIn(b.second, "date")
+                                                                : textIn(a.second, "created_at") > textIn(b.second, "created_at");
+  });
+  return out;
+}
+
+bool mayChange(const Request &r, const Json &entry) { return office(r) || textIn(entry, "author_id") == r.who().userId; }
+
+Json shown(const Request &r, Json entry) {
+  entry["can_edit"] = mayChange(r, entry);
+  return entry;
+}
+
+QString checkedDate(const Json &body) {
+  const QString date = textIn(body, "date");
+  if (!QDate::fromString(date, Qt::ISODate).isValid() || date.size() != 10)
+    invalid(422, u"The date is written yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "date"}});
+  return date;
+}
+
+QString checkedText(const Json &body) {
+  const QString diary = textIn(body, "diary").trimmed();
+  if (diary.isEmpty()) invalid(422, u"Please write the daily diary."_s, u"missing_field"_s, Json{{"field", "diary"}});
+  if (diary.size() > 5000) invalid(422, u"The diary can be at most 5000 characters."_s, u"invalid_field"_s, Json{{"field", "diary"}});
+  return diary;
+}
+
+// The entry of the same section and day, other than `skip`.
+void refuseClash(Service &s, const QString &school, const QString &section, const QString &date, const QString &skip) {
+  for (const auto &[id, e] : stored(s, school))
+    if (id != skip && textIn(e, "section_id") == section && textIn(e, "date") == date)
+      invalid(409, u"This class already has a diary for that day. Open it to update it."_s, u"diary_exists"_s,
+              Json{{"existing_id", str(id)}});
+}
+
+Reply list(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const QSet<QString> mine = office(r) ? QSet<QString>() : taughtBy(s, r);
+  Json rows = Json::array();
+  for (const auto &[id, e] : stored(s, school))
+    if (office(r) || mine.contains(textIn(e, "section_id")) || textIn(e, "author_id") == r.who().userId) rows.push_back(shown(r, e));
+  return {200, rows};
+}
+
+Reply create(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const QString section = textIn(body, "section_id"), date = checkedDate(body), diary = checkedText(body);
+  QSqlQuery names = s.db.run(u"SELECT c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id "
+                             "WHERE se.school_id = ? AND se.id = ?"_s,
+                             {school, section});
+  if (!names.next()) invalid(422, u"Choose a section of this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  if (!office(r) && !taughtBy(s, r).contains(section)) fail(403, u"You can write the diary only for sections you teach."_s);
+  return s.db.atomically([&] {
+    refuseClash(s, school, section, date, {});
+    const QString id = newId(), now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    QSqlQuery who = s.db.run(u"SELECT full_name FROM users WHERE id = ?"_s, {r.who().userId});
+    Json entry{{"id", str(id)},
+               {"section_id", str(section)},
+               {"date", str(date)},
+               {"diary", str(diary)},
+               {"author", str(who.next() ? who.value(0).toString() : QString())},
+               {"author_id", str(r.who().userId)},
+               {"class_name", str(names.value(0).toString())},
+               {"section_name", str(names.value(1).toString())},
+               {"session", str(sessionName(s, school))},
+               {"delivered", reach(s, school, section)},
+               {"created_at", str(now)}};
+    s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+             {id, school, diaryKind, jsonText(entry), now, now});
+    return Reply{201, shown(r, entry)};
+  });
+}
+
+Json entryOr404(Service &s, const QString &school, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, diaryKind, id});
+  if (!q.next()) fail(404, u"No such diary entry."_s);
+  return jsonColumn(q.value(0));
+}
+
+Reply update(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const QString date = checkedDate(body), diary = checkedText(body);
+  return s.db.atomically([&] {
+    Json entry = entryOr404(s, school, r.params[0]);
+    if (!mayChange(r, entry)) fail(403, u"Only the writer or the principal can change this diary."_s);
+    refuseClash(s, school, textIn(entry, "section_id"), date, r.params[0]);
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    entry["date"] = str(date);
+    entry["diary"] = str(diary);
+    entry["updated_at"] = str(now);
+    entry["delivered"] = reach(s, school, textIn(entry, "section_id"));
+    s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
+             {jsonText(entry), now, school, diaryKind, r.params[0]});
+    return Reply{200, shown(r, entry)};
+  });
+}
+
+Reply remove(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const Json entry = entryOr404(s, school, r.params[0]);
+  if (!mayChange(r, entry)) fail(403, u"Only the writer or the principal can delete this diary."_s);
+  s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, diaryKind, r.params[0]});
+  return {200, Json{{"deleted", true}}};
+}
+
+} // namespace
+
+void addDiaryRoutes(Router &router, Service &s) {
+  router.add("GET", u"/api/erp/diary"_s, Access::school, [&s](const Request &r) { return list(s, r); });
+  router.add("POST", u"/api/erp/diary"_s, Access::school, [&s](const Request &r) { return create(s, r); });
+  router.add("PATCH", u"/api/erp/diary/{}"_s, Access::school, [&s](const Request &r) { return update(s, r); });
+  router.add("DELETE", u"/api/erp/diary/{}"_s, Access::school, [&s](const Request &r) { return remove(s, r); });
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,1027 @@
+// The salary register of a month, built from the month's payslips head by head, the loss-of-pay
+// preview of a month not generated yet, the bank, PF and ESI files of a generated month, and each
+// employee's statutory and bank details, kept in the staff profile.
+#include "records/desk_rows.h"
+#include "service/routes.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+
+double number(const Json &row, const char *key) {
+  if (!row.is_object()) return 0;
+  auto it = row.find(key);
+  return it == row.end() ? 0 : valueNumber(*it).value_or(0);
+}
+
+QString text(const Json &row, const char *key) {
+  if (!row.is_object()) return {};
+  auto it = row.find(key);
+  return it == row.end() ? QString() : valueText(*it);
+}
+
+Json whole(double v) { return Json(qint64(std::llround(v))); }
+
+QString checkedMonth(const Request &r) {
+  static const QRegularExpression re(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);
+  const QString m = r.arg(u"month"_s).value_or(QString());
+  if (!re.match(m).hasMatch())
+    invalid(422, u"month must be YYYY-MM."_s, u"invalid_field"_s, Json{{"field", "month"}});
+  return m;
+}
+
+struct Employee {
+  QString id, name, employeeNo, status;
+  Json profile;
+  int n = 0; // place in employee-number order
+};
+
+std::vector<Employee> employees(Service &s, const QString &school) {
+  QSqlQuery q = s.db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), employee_no, status, profile "
+                         u"FROM staff WHERE school_id = ? ORDER BY employee_no"_s,
+                         {school});
+  std::vector<Employee> out;
+  while (q.next())
+    out.push_back({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(),
+                   q.value(3).toString(), jsonColumn(q.value(4)), int(out.size())});
+  return out;
+}
+
+// The payroll details an employee's profile keeps; the demo school has them for most staff,
+// and one in seven without, so the files have something to warn about.
+Json detailsOf(const Employee &e, const char *key) {
+  const Json kept = e.profile.is_object() ? e.profile.value(key, Json()) : Json();
+  if (kept.is_object()) return kept;
+  if (e.n % 7 == 3) return Json::object();
+  const QString digits = QString::number(100000 + e.n * 7919).rightJustified(6, u'0');
+  if (std::string_view(key) == "bank")
+    return Json{{"account_no", str(u"50100"_s + digits)}, {"ifsc", "HDFC0001234"}, {"bank_name", "HDFC Bank"}};
+  return Json{{"uan", str(u"100"_s + digits + u"123"_s)}, {"esic_no", str(u"31"_s + digits + u"00"_s)}};
+}
+
+int workingDays(const QString &month) {
+  const QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
+  int n = 0;
+  for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
+    if (d.dayOfWeek() != Qt::Sunday) ++n;
+  return n;
+}
+
+struct Slip {
+  Employee who;
+  Json data;
+};
+
+std::vector<Slip> monthSlips(Service &s, const QString &school, const QString &month) {
+  std::vector<Employee> staff = employees(s, school);
+  QSqlQuery q = s.db.run(
+      u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'payslip' ORDER BY seq"_s, {school});
+  std::vector<Slip> out;
+  while (q.next()) {
+    Json data = jsonColumn(q.value(1));
+    if (text(data, "month") != month) continue;
+    const QString owner = q.value(0).toString();
+    auto it = std::find_if(staff.begin(), staff.end(), [&](const Employee &e) { return e.id == owner; });
+    if (it == staff.end()) continue;
+    out.push_back({*it, std::move(data)});
+  }
+  std::sort(out.begin(), out.end(), [](const Slip &a, const Slip &b) { return a.who.n < b.who.n; });
+  return out;
+}
+
+struct Figures {
+  double basic, hra, other, pf, pt, gross, deductions, net, employerPf, employerEsi;
+};
+
+Figures figuresOf(const Json &slip) {
+  Figures f{};
+  f.basic = number(slip, "basic");
+  const double allowances = number(slip, "allowances");
+  f.hra = std::round(allowances * 0.6);
+  f.other = allowances - f.hra;
+  f.deductions = number(slip, "deductions");
+  f.pf = std::min(f.deductions, std::round(std::min(f.basic, 15000.0) * 0.12));
+  f.pt = f.deductions - f.pf;
+  f.gross = f.basic + allowances;
+  f.net = number(slip, "net");
+  f.employerPf = std::round(std::min(f.basic, 15000.0) * 0.12);
+  f.employerEsi = f.gross <= 21000 ? std::round(f.gross * 0.0325) : 0;
+  return f;
+}
+
+std::vector<Slip> generated(Service &s, const Request &r, const QString &month) {
+  std::vector<Slip> slips = monthSlips(s, school(r), month);
+  if (slips.empty()) fail(404, u"No salary has been generated for "_s + month + u"."_s);
+  return slips;
+}
+
+Reply salaryRegister(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const QString month = checkedMonth(r);
+  const std::vector<Slip> slips = generated(s, r, month);
+  const int days = workingDays(month);
+  Json items = Json::array();
+  Figures total{};
+  for (const Slip &slip : slips) {
+    const Figures f = figuresOf(slip.data);
+    total.gross += f.gross, total.deductions += f.deductions, total.net += f.net;
+    total.employerPf += f.employerPf, total.employerEsi += f.employerEsi;
+    items.push_back(Json{{"name", str(slip.who.name)},
+                         {"employee_no", str(slip.who.employeeNo)},
+                         {"status", str(text(slip.data, "status"))},
+                         {"bank", detailsOf(slip.who, "bank")},
+                         {"paid_days", days},
+                         {"working_days", days},
+                         {"gross", whole(f.gross)},
+                         {"net", whole(f.net)},
+                         {"basic", whole(f.basic)},
+                         {"allowances", whole(f.hra + f.other)},
+                         {"deductions", whole(f.deductions)},
+                         {"lines", Json::array({Json{{"code", "BASIC"}, {"amount", whole(f.basic)}},
+                                                Json{{"code", "HRA"}, {"amount", whole(f.hra)}},
+                                                Json{{"code", "OTHER"}, {"amount", whole(f.other)}},
+                                                Json{{"code", "PF"}, {"amount", whole(f.pf)}},
+                                                Json{{"code", "PT"}, {"amount", whole(f.pt)}}})},
+                         {"employer", Json{{"pf_total", whole(f.employerPf)}, {"esi", whole(f.employerEsi)}}}});
+  }
+  const Json heads = Json::array({Json{{"code", "BASIC"}, {"label", "Basic"}, {"kind", "earning"}},
+                                  Json{{"code", "HRA"}, {"label", "House rent allowance"}, {"kind", "earning"}},
+                                  Json{{"code", "OTHER"}, {"label", "Other allowances"}, {"kind", "earning"}},
+                                  Json{{"code", "PF"}, {"label", "Provident fund"}, {"kind", "deduction"}},
+                                  Json{{"code", "PT"}, {"label", "Professional tax"}, {"kind", "deduction"}}});
+  return {200, Json{{"month", str(month)},
+                    {"items", items},
+                    {"heads", heads},
+                    {"totals", Json{{"gross", whole(total.gross)},
+                                    {"deductions", whole(total.deductions)},
+                                    {"net", whole(total.net)},
+                                    {"employer_pf", whole(total.employerPf)},
+                                    {"employer_esi", whole(total.employerEsi)}}}}};
+}
+
+// Days of approved leave inside the month.
+double leaveDays(Service &s, const QString &school, const QString &staff, const QString &month) {
+  double days = 0;
+  for (const DeskRow &row : deskRows(s.db, school, "staff_leave", staff)) {
+    if (text(row.data, "status") != u"approved") continue;
+    const QDate from = QDate::fromString(text(row.data, "from_date").left(10), Qt::ISODate);
+    const QDate to = QDate::fromString(text(row.data, "to_date").left(10), Qt::ISODate);
+    for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1))
+      if (d.toString(u"yyyy-MM"_s) == month) ++days;
+  }
+  return days;
+}
+
+Reply lossOfPay(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const QString month = checkedMonth(r);
+  Json rows = Json::array();
+  for (const Employee &e : employees(s, school(r))) {
+    if (e.status != u"active") continue;
+    const double paid = leaveDays(s, school(r), e.id, month);
+    // the demo's few days without leave, so the preview shows what it withholds
+    const int absent = e.n % 6 == 2 ? 1 + e.n % 3 : 0;
+    rows.push_back(Json{{"name", str(e.name)},
+                        {"employee_no", str(e.employeeNo)},
+                        {"absent", absent},
+                        {"paid_leave", whole(paid)},
+                        {"unpaid_leave", 0},
+                        {"lop", absent}});
+  }
+  return {200, Json{{"items", rows}}};
+}
+
+QString csvField(const QString &t) {
+  if (!t.contains(u',') && !t.contains(u'"') && !t.contains(u'\n')) return t;
+  QString q = t;
+  q.replace(u"\""_s, u"\"\""_s);
+  return u'"' + q + u'"';
+}
+
+Reply statutoryFile(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const QString kind = r.params[0];
+  if (kind != u"bank" && kind != u"pf_ecr" && kind != u"esi") fail(404, u"No such file."_s);
+  const QString month = checkedMonth(r);
+  const std::vector<Slip> slips = generated(s, r, month);
+  const int days = workingDays(month);
+  QStringList lines;
+  Json warnings = Json::array();
+  double total = 0;
+  qint64 count = 0;
+  QString filename;
+  if (kind == u"bank") {
+    filename = u"bank-salary-"_s + month + u".csv"_s;
+    lines << u"Employee No,Name,Account No,IFSC,Amount"_s;
+    for (const Slip &slip : slips) {
+      const Json bank = detailsOf(slip.who, "bank");
+      const Figures f = figuresOf(slip.data);
+      if (text(bank, "account_no").isEmpty()) {
+        warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no salary bank account"_s));
+        continue;
+      }
+      lines << QStringList{slip.who.employeeNo, csvField(slip.who.name), text(bank, "account_no"), text(bank, "ifsc"),
+                           QString::number(qint64(f.net))}
+                   .join(u',');
+      total += f.net, ++count;
+    }
+  } else if (kind == u"pf_ecr") {
+    filename = u"pf-ecr-"_s + month + u".txt"_s;
+    for (const Slip &slip : slips) {
+      const Json statutory = detailsOf(slip.who, "statutory");
+      const Figures f = figuresOf(slip.data);
+      if (text(statutory, "uan").isEmpty()) {
+        warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no UAN"_s));
+        continue;
+      }
+      const double wages = std::min(f.basic, 15000.0);
+      lines << QStringList{text(statutory, "uan"), slip.who.name, QString::number(qint64(f.gross)),
+                           QString::number(qint64(wages)), QString::number(qint64(f.pf)),
+                           QString::number(qint64(f.employerPf))}
+                   .join(u"#~#"_s);
+      total += f.pf + f.employerPf, ++count;
+    }
+  } else {
+    filename = u"esi-"_s + month + u".csv"_s;
+    lines << u"IP Number,Name,Days,Wages,Contribution"_s;
+    for (const Slip &slip : slips) {
+      const Figures f = figuresOf(slip.data);
+      if (f.gross > 21000) continue;
+      const Json statutory = detailsOf(slip.who, "statutory");
+      if (text(statutory, "esic_no").isEmpty()) {
+        warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no ESIC number"_s));
+        continue;
+      }
+      const double due = std::round(f.gross * 0.0075) + f.employerEsi;
+      lines << QStringList{text(statutory, "esic_no"), csvField(slip.who.name), QString::number(days),
+                           QString::number(qint64(f.gross)), QString::number(qint64(due))}
+                   .join(u',');
+      total += due, ++count;
+    }
+  }
+  Json reply{{"count", count}, {"filename", str(filename)}, {"content", str(lines.join(u'\n') + u'\n')},
+             {"total", whole(total)}};
+  if (!warnings.empty()) reply["warnings"] = warnings;
+  return {200, reply};
+}
+
+// The basic of the employee's latest payslip, or 0.
+double latestBasic(Service &s, const QString &school, const QString &staff) {
+  double basic = 0;
+  QString month;
+  for (const DeskRow &row : deskRows(s.db, school, "payslip", staff))
+    if (text(row.data, "month") >= month) month = text(row.data, "month"), basic = number(row.data, "basic");
+  return basic;
+}
+
+Reply payrollDetails(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  QSqlQuery q = s.db.run(u"SELECT id, designation FROM staff WHERE school_id = ?"_s, {school(r)});
+  QHash<QString, QString> designation;
+  while (q.next()) designation[q.value(0).toString()] = q.value(1).toString();
+  Json rows = Json::array();
+  for (const Employee &e : employees(s, school(r))) {
+    const Json payroll = e.profile.is_object() ? e.profile.value("payroll", Json::object()) : Json::object();
+    const bool structure = payroll.is_object() && payroll.contains("structure");
+    rows.push_back(Json{{"staff_id", str(e.id)},
+                        {"name", str(e.name)},
+                        {"employee_no", str(e.employeeNo)},
+                        {"designation", str(designation.value(e.id))},
+                        {"has_structure", structure},
+                        {"basic", whole(latestBasic(s, school(r), e.id))},
+                        {"statutory", detailsOf(e, "statutory")},
+                        {"bank", detailsOf(e, "bank")}});
+  }
+  return {200, Json{{"items", rows}}};
+}
+
+void checkFormat(const Json &o, const char *key, const QRegularExpression &re, const QString &sentence) {
+  if (!o.contains(key) || o[key].is_null()) return;
+  if (!o[key].is_string() || !re.match(qstr(o[key].get<std::string>())).hasMatch())
+    invalid(422, sentence, u"invalid_field"_s, Json{{"field", key}});
+}
+
+Reply saveDetails(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &body = requiredObject(r.body);
+  const Json statutory = body.value("statutory", Json::object());
+  const Json bank = body.value("bank", Json::object());
+  if (!statutory.is_object() || !bank.is_object()) fail(422, u"statutory and bank must be objects."_s);
+  checkFormat(statutory, "uan", QRegularExpression(u"^\\d{12}$"_s), u"The UAN must be 12 digits."_s);
+  checkFormat(statutory, "esic_no", QRegularExpression(u"^\\d{10,17}$"_s), u"The ESIC IP number must be 10 to 17 digits."_s);
+  checkFormat(statutory, "pan", QRegularExpression(u"^[A-Z]{5}\\d{4}[A-Z]$"_s),
+              u"The PAN must be 5 letters, 4 digits and a letter, like ABCDE1234F."_s);
+  checkFormat(bank, "ifsc", QRegularExpression(u"^[A-Z]{4}0[A-Z0-9]{6}$"_s),
+              u"The IFSC must be 4 letters, the digit 0 and 6 letters or digits."_s);
+  QSqlQuery q = s.db.run(u"SELECT profile FROM staff WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  if (!q.next()) fail(404, u"No such employee."_s);
+  Json profile = jsonColumn(q.value(0));
+  if (!profile.is_object()) profile = Json::object();
+  profile["statutory"] = statutory;
+  profile["bank"] = bank;
+  s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s, {jsonText(profile), school(r), r.params[0]});
+  return {200, Json{{"staff_id", str(r.params[0])}, {"statutory", statutory}, {"bank", bank}}};
+}
+
+// ---- pay scales ----------------------------------------------------------------------------
+
+// The demo school starts with three scales, once.
+void seedScales(Service &s, const QString &school) {
+  if (!deskRows(s.db, school, "pay_scale_seeded").empty()) return;
+  const struct {
+    const char *name;
+    int min;
+    std::optional<int> max;
+    const char *type;
+    double value;
+    int month;
+    const char *notes;
+  } seeds[] = {{"PRT Level 1", 25000, 40000, "amount", 1000, 4, "Primary teachers"},
+               {"TGT", 32000, 52000, "percent", 3, 4, nullptr},
+               {"Office Staff", 16000, std::nullopt, "amount", 600, 7, "Clerks and attendants"}};
+  for (const auto &x : seeds) {
+    const QString id = newId();
+    insertDeskRow(s.db, school, "pay_scale", school,
+                  Json{{"id", str(id)}, {"name", x.name}, {"basic_min", x.min},
+                       {"basic_max", x.max ? Json(*x.max) : Json()}, {"increment_type", x.type},
+                       {"increment_value", x.value}, {"increment_month", x.month},
+                       {"notes", x.notes ? Json(x.notes) : Json()}, {"active", true}});
+  }
+  insertDeskRow(s.db, school, "pay_scale_seeded", school, Json{{"id", str(newId())}});
+}
+
+Json checkedScale(const Json &body) {
+  const QString name = text(body, "name").trimmed();
+  if (name.isEmpty()) invalid(422, u"name is required."_s, u"missing_field"_s, Json{{"field", "name"}});
+  if (name.size() > 120)
+    invalid(422, u"name can be at most 120 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  const auto number = [&](const char *key, bool optional) -> Json {
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null()) {
+      if (optional) return Json();
+      invalid(422, QString::fromLatin1(key) + u" is required."_s, u"missing_field"_s, Json{{"field", key}});
+    }
+    if (!it->is_number() || it->get<double>() < 0)
+      invalid(422, QString::fromLatin1(key) + u" must be a number of 0 or more."_s, u"invalid_field"_s, Json{{"field", key}});
+    return *it;
+  };
+  const QString type = text(body, "increment_type");
+  if (type != u"amount" && type != u"percent")
+    invalid(422, u"increment_type must be amount or percent."_s, u"invalid_field"_s, Json{{"field", "increment_type"}});
+  const Json month = body.value("increment_month", Json());
+  if (!month.is_number_integer() || month.get<int>() < 1 || month.get<int>() > 12)
+    invalid(422, u"increment_month must be 1 to 12."_s, u"invalid_field"_s, Json{{"field", "increment_month"}});
+  const Json active = body.value("active", Json(true));
+  const Json low = number("basic_min", false), high = number("basic_max", true);
+  if (!high.is_null() && high.get<double>() < low.get<double>())
+    invalid(422, u"basic_max cannot be below basic_min."_s, u"invalid_field"_s, Json{{"field", "basic_max"}});
+  return Json{{"name", str(name)}, {"basic_min", low},
+              {"basic_max", high}, {"increment_type", str(type)},
+              {"increment_value", number("increment_value", false)}, {"increment_month", month},
+              {"notes", body.value("notes", Json()).is_string() ? body["notes"] : Json()},
+              {"active", active.is_boolean() ? active : Json(true)}};
+}
+
+Reply payScales(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  seedScales(s, school(r));
+  const std::vector<Employee> staff = employees(s, school(r));
+  Json rows = Json::array();
+  for (const DeskRow &row : deskRows(s.db, school(r), "pay_scale")) {
+    Json out = row.data;
+    qint64 on = 0;
+    for (const Employee &e : staff)
+      on += e.profile.is_object() && text(e.profile.value("payroll", Json::object()), "pay_scale_id") == row.id;
+    out["employees"] = on;
+    rows.push_back(out);
+  }
+  return {200, Json{{"items", rows}}};
+}
+
+Reply createScale(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  seedScales(s, school(r));
+  Json row = checkedScale(requiredObject(r.body));
+  row["id"] = str(newId());
+  insertDeskRow(s.db, school(r), "pay_scale", school(r), row);
+  return {201, row};
+}
+
+Reply updateScale(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  auto row = deskRowById(s.db, school(r), "pay_scale", r.params[0]);
+  if (!row) fail(404, u"No such pay scale."_s);
+  Json data = checkedScale(requiredObject(r.body));
+  data["id"] = str(row->id);
+  saveDeskRow(s.db, school(r), row->id, data);
+  return {200, data};
+}
+
+// ---- revisions and increments -------------------------------------------------------------
+
+const char *const kComponents[] = {"basic", "da", "hra", "otherAllowances", "deductions"};
+
+std::optional<Employee> employeeById(Service &s, const QString &school, const QString &id) {
+  for (Employee &e : employees(s, school))
+    if (e.id == id) return e;
+  return std::nullopt;
+}
+
+Json payrollOf(const Employee &e) {
+  const Json p = e.profile.is_object() ? e.profile.value("payroll", Json()) : Json();
+  return p.is_object() ? p : Json::object();
+}
+
+// The pay components the profile keeps; the basic salary when the components give none.
+Json componentsOf(const Employee &e) {
+  const Json payroll = payrollOf(e);
+  const Json kept = payroll.value("components", Json());
+  Json c = Json::object();
+  for (const char *k : kComponents) c[k] = number(kept, k);
+  if (c["basic"].get<double>() == 0) c["basic"] = number(payroll, "basicSalary");
+  return c;
+}
+
+double grossOf(const Json &c) { return number(c, "basic") + number(c, "da") + number(c, "hra") + number(c, "otherAllowances"); }
+
+void savePay(Service &s, const Employee &e, const Json &components, const std::optional<QString> &scaleId) {
+  Json profile = e.profile.is_object() ? e.profile : Json::object();
+  Json payroll = payrollOf(e);
+  payroll["components"] = components;
+  // what the month's salary run reads
+  payroll["basicSalary"] = number(components, "basic");
+  payroll["allowances"] = number(components, "da") + number(components, "hra") + number(components, "otherAllowances");
+  payroll["deductions"] = number(components, "deductions");
+  if (scaleId) payroll["pay_scale_id"] = str(*scaleId);
+  profile["payroll"] = payroll;
+  s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
+}
+
+// The months already on the employee's payslips from `from`, each with the part of it covered.
+std::vector<std::pair<QString, double>> paidMonthsFrom(Service &s, const QString &school, const QString &staffId, const QDate &from) {
+  QString last;
+  for (const DeskRow &slip : deskRows(s.db, school, "payslip", staffId))
+    if (text(slip.data, "month") > last) last = text(slip.data, "month");
+  std::vector<std::pair<QString, double>> out;
+  for (QDate m(from.year(), from.month(), 1); m.toString(u"yyyy-MM"_s) <= last && out.size() < 120; m = m.addMonths(1)) {
+    const bool first = m.month() == from.month() && m.year() == from.year();
+    const double share = first ? double(m.daysInMonth() - from.day() + 1) / m.daysInMonth() : 1.0;
+    out.push_back({m.toString(u"yyyy-MM"_s), share});
+  }
+  return out;
+}
+
+struct Revision {
+  Employee who;
+  QString kind;
+  QDate from;
+  Json components;
+  std::optional<DeskRow> scale;
+  Json oldPay;
+};
+
+Revision checkedRevision(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &b = requiredObject(r.body);
+  const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
+  if (!e) fail(404, u"No such employee."_s);
+  if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
+  const QString kind = text(b, "kind");
+  if (!QStringList{u"increment"_s, u"promotion"_s, u"revision"_s, u"scale"_s}.contains(kind))
+    invalid(422, u"kind must be increment, promotion, revision or scale."_s, u"invalid_field"_s, Json{{"field", "kind"}});
+  const QDate from = QDate::fromString(text(b, "effective_from"), Qt::ISODate);
+  if (!from.isValid()) invalid(422, u"effective_from must be YYYY-MM-DD."_s, u"invalid_field"_s, Json{{"field", "effective_from"}});
+  const Json given = b.value("components", Json());
+  if (!given.is_object()) invalid(422, u"components are required."_s, u"missing_field"_s, Json{{"field", "components"}});
+  Json c = Json::object();
+  for (const char *k : kComponents) {
+    const Json v = given.value(k, Json(0));
+    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() >= 1e8)
+      invalid(422, QString::fromLatin1(k) + u" must be an amount of 0 or more."_s, u"invalid_field"_s, Json{{"field", k}});
+    c[k] = v;
+  }
+  std::optional<DeskRow> scale;
+  if (const QString id = text(b, "pay_scale_id"); !id.isEmpty()) {
+    scale = deskRowById(s.db, school(r), "pay_scale", id);
+    if (!scale) fail(404, u"No such pay scale."_s);
+  }
+  if (kind == u"scale" && !scale) fail(422, u"Choose the pay scale to place the employee on."_s);
+  return {*e, kind, from, c, scale, componentsOf(*e)};
+}
+
+Json arrearsOf(Service &s, const Request &r, const Revision &v, double &total) {
+  const double step = grossOf(v.components) - grossOf(v.oldPay);
+  Json months = Json::array();
+  total = 0;
+  for (const auto &[month, share] : paidMonthsFrom(s, school(r), v.who.id, v.from)) {
+    const double amount = std::round(step * share);
+    total += amount;
+    months.push_back(Json{{"month", str(month)}, {"amount", amount}, {"share", std::round(share * 1000) / 1000}});
+  }
+  return months;
+}
+
+Reply previewRevision(Service &s, const Request &r) {
+  const Revision v = checkedRevision(s, r);
+  double total = 0;
+  const Json months = arrearsOf(s, r, v, total);
+  return {200, Json{{"old_gross", grossOf(v.oldPay)}, {"new_gross", grossOf(v.components)}, {"arrears", months}, {"arrears_total", total}}};
+}
+
+Reply saveRevision(Service &s, const Request &r) {
+  const Revision v = checkedRevision(s, r);
+  double total = 0;
+  arrearsOf(s, r, v, total);
+  const auto optionalText = [&r](const char *key, int most) { return text(r.body, key).trimmed().isEmpty() ? Json() : Json(str(text(r.body, key).trimmed().left(most))); };
+  const Json row{{"id", str(newId())},
+                 {"staff_id", str(v.who.id)},
+                 {"name", str(v.who.name)},
+                 {"employee_no", str(v.who.employeeNo)},
+                 {"effective_from", str(v.from.toString(Qt::ISODate))},
+                 {"kind", str(v.kind)},
+                 {"scale", v.scale ? v.scale->data.value("name", Json()) : Json()},
+                 {"reason", optionalText("reason", 500)},
+                 {"old_gross", grossOf(v.oldPay)},
+                 {"new_gross", grossOf(v.components)},
+                 {"arrears_total", total},
+                 {"arrears_paid_in", Json()},
+                 {"order_no", optionalText("order_no", 60)}};
+  insertDeskRow(s.db, school(r), "pay_revision", school(r), row);
+  savePay(s, v.who, v.components, v.scale ? std::optional(v.scale->id) : std::nullopt);
+  return {201, row};
+}
+
+Reply revisionHistory(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "pay_revision");
+  Json items = Json::array();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
+  return {200, Json{{"items", items}}};
+}
+
+struct Due {
+  Employee who;
+  DeskRow scale;
+  double basic, next;
+  bool done, atMax;
+};
+
+std::vector<Due> dueIn(Service &s, const QString &school, const QString &month) {
+  seedScales(s, school);
+  const int m = month.mid(5, 2).toInt();
+  std::vector<DeskRow> given = deskRows(s.db, school, "pay_increment");
+  std::vector<Due> out;
+  for (const Employee &e : employees(s, school)) {
+    if (e.status != u"active") continue;
+    const QString scaleId = text(payrollOf(e), "pay_scale_id");
+    if (scaleId.isEmpty()) continue;
+    const auto scale = deskRowById(s.db, school, "pay_scale", scaleId);
+    if (!scale || int(number(scale->data, "increment_month")) != m) continue;
+    const double basic = number(componentsOf(e), "basic");
+    const Json top = scale->data.value("basic_max", Json());
+    const double inc = number(scale->data, "increment_value");
+    double next = text(scale->data, "increment_type") == u"percent" ? std::round(basic * (1 + inc / 100)) : basic + inc;
+    const bool atMax = !top.is_null() && basic >= number(scale->data, "basic_max");
+    if (!top.is_null()) next = std::min(next, number(scale->data, "basic_max"));
+    bool done = false;
+    for (const DeskRow &g : given) done = done || (text(g.data, "staff_id") == e.id && text(g.data, "month") == month);
+    out.push_back({e, *scale, basic, next, done, atMax});
+  }
+  return out;
+}
+
+Reply incrementsDue(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const QString month = checkedMonth(r);
+  Json items = Json::array();
+  for (const Due &d : dueIn(s, school(r), month))
+    items.push_back(Json{{"staff_id", str(d.who.id)}, {"name", str(d.who.name)}, {"employee_no", str(d.who.employeeNo)},
+                         {"scale", d.scale.data.value("name", Json())}, {"basic", d.basic}, {"new_basic", d.next},
+                         {"done", d.done}, {"at_max", d.atMax}});
+  return {200, Json{{"items", items}}};
+}
+
+Reply giveIncrements(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &b = requiredObject(r.body);
+  static const QRegularExpression re(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);
+  const QString month = text(b, "month");
+  if (!re.match(month).hasMatch()) invalid(422, u"month must be YYYY-MM."_s, u"invalid_field"_s, Json{{"field", "month"}});
+  const Json ids = b.value("staff_ids", Json());
+  if (!ids.is_array() || ids.empty()) invalid(422, u"Choose whom to give the increment."_s, u"missing_field"_s, Json{{"field", "staff_ids"}});
+  QSet<QString> wanted;
+  for (const Json &id : ids) wanted.insert(valueText(id));
+  const bool allowances = b.value("scale_allowances", Json(true)) != Json(false);
+  const QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
+  Json applied = Json::array();
+  double total = 0;
+  for (const Due &d : dueIn(s, school(r), month)) {
+    if (!wanted.contains(d.who.id) || d.done || d.atMax) continue;
+    const Json before = componentsOf(d.who);
+    Json after = before;
+    after["basic"] = d.next;
+    if (allowances && d.basic > 0)
+      for (const char *k : {"da", "hra"}) after[k] = std::round(number(before, k) * d.next / d.basic);
+    const double step = grossOf(after) - grossOf(before);
+    double arrears = 0;
+    for (const auto &[m, share] : paidMonthsFrom(s, school(r), d.who.id, first)) arrears += std::round(step * share);
+    total += arrears;
+    insertDeskRow(s.db, school(r), "pay_increment", school(r),
+                  Json{{"id", str(newId())}, {"staff_id", str(d.who.id)}, {"month", str(month)}, {"basic", d.basic}, {"new_basic", d.next}});
+    insertDeskRow(s.db, school(r), "pay_revision", school(r),
+                  Json{{"id", str(newId())}, {"staff_id", str(d.who.id)}, {"name", str(d.who.name)},
+                       {"employee_no", str(d.who.employeeNo)}, {"effective_from", str(first.toString(Qt::ISODate))},
+                       {"kind", "increment"}, {"scale", d.scale.data.value("name", Json())}, {"reason", "Annual increment"},
+                       {"old_gross", grossOf(before)}, {"new_gross", grossOf(after)}, {"arrears_total", arrears},
+                       {"arrears_paid_in", Json()}, {"order_no", text(b, "order_no").trimmed().isEmpty() ? Json() : Json(str(text(b, "order_no").trimmed().left(60)))}});
+    savePay(s, d.who, after, std::nullopt);
+    applied.push_back(Json{{"staff_id", str(d.who.id)}, {"basic", d.basic}, {"new_basic", d.next}, {"arrears", arrears}});
+  }
+  return {200, Json{{"applied", applied}, {"arrears_total", total}}};
+}
+
+// The demo school's pay as its staff profiles keep it, from each one's last payslip, and a few
+// teachers on the scales: one scale falls due this month, so the increments have rows.
+void seedExits(Service &s, const QString &school);
+
+void seedPay(Service &s) {
+  QSqlQuery q = s.db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  if (!q.next()) return;
+  const QString school = q.value(0).toString();
+  if (!deskRows(s.db, school, "pay_seeded").empty()) return;
+  seedScales(s, school);
+  const int thisMonth = QDate::currentDate().month();
+  insertDeskRow(s.db, school, "pay_scale", school,
+                Json{{"id", str(newId())}, {"name", "Senior Teachers"}, {"basic_min", 38000}, {"basic_max", 48000},
+                     {"increment_type", "amount"}, {"increment_value", 1500}, {"increment_month", thisMonth},
+                     {"notes", "Heads of department"}, {"active", true}});
+  std::vector<DeskRow> scales = deskRows(s.db, school, "pay_scale");
+  const auto scaleNamed = [&scales](const char *name) {
+    for (const DeskRow &d : scales)
+      if (text(d.data, "name") == QLatin1String(name)) return d.id;
+    return QString();
+  };
+  int n = 0;
+  for (const Employee &e : employees(s, school)) {
+    const DeskRow *latest = nullptr;
+    std::vector<DeskRow> slips = deskRows(s.db, school, "payslip", e.id);
+    for (const DeskRow &slip : slips)
+      if (!latest || text(slip.data, "month") > text(latest->data, "month")) latest = &slip;
+    if (!latest || payrollOf(e).contains("components")) continue;
+    const double basic = number(latest->data, "basic");
+    const double da = std::round(basic * 0.12), hra = std::round(basic * 0.2);
+    Json c{{"basic", basic}, {"da", da}, {"hra", hra}, {"otherAllowances", std::max(0.0, number(latest->data, "allowances") - da - hra)},
+           {"deductions", number(latest->data, "deductions")}};
+    Json profile = e.profile.is_object() ? e.profile : Json::object();
+    Json payroll = payrollOf(e);
+    payroll["components"] = c;
+    // the first teachers on the scale falling due now, the next on the primary scale
+    const QString scale = n < 4 && basic >= 38000 ? scaleNamed("Senior Teachers") : n % 3 == 0 ? scaleNamed("PRT Level 1") : QString();
+    if (!scale.isEmpty()) payroll["pay_scale_id"] = str(scale);
+    if (basic >= 38000) ++n;
+    profile["payroll"] = payroll;
+    s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
+  }
+  seedExits(s, school);
+  insertDeskRow(s.db, school, "pay_seeded", school, Json{{"id", str(newId())}});
+}
+
+// ---- staff exits ----------------------------------------------------------------------------
+
+const std::pair<const char *, const char *> kExitKinds[] = {
+    {"resignation", "Resignation"}, {"retirement", "Retirement"},         {"termination", "Termination"},
+    {"contract_end", "End of contract"}, {"death", "Death in service"}, {"other", "Other"}};
+
+Json clearanceItems() {
+  Json items = Json::array();
+  for (const auto &[key, label] : {std::pair{"library", "Library books returned"}, std::pair{"assets", "ID card, keys and laptop handed back"},
+                                   std::pair{"accounts", "Advances and dues settled with accounts"}, std::pair{"handover", "Work handed over"}})
+    items.push_back(Json{{"key", key}, {"label", label}, {"done", false}, {"done_on", Json()}});
+  return items;
+}
+
+// The row as the screens read it: the served notice and the cleared count worked out now.
+Json exitShown(const DeskRow &row) {
+  Json x = row.data;
+  x["id"] = str(row.id);
+  const QDate from = QDate::fromString(text(x, "submitted_on"), Qt::ISODate);
+  const QDate last = QDate::fromString(text(x, "last_working_day"), Qt::ISODate);
+  const QDate until = std::min(QDate::currentDate(), last.isValid() ? last : QDate::currentDate());
+  const qint64 notice = qint64(number(x, "notice_days"));
+  x["notice_served"] = from.isValid() ? std::clamp<qint64>(from.daysTo(until), 0, notice) : 0;
+  qint64 cleared = 0;
+  for (const Json &item : x.value("clearance", Json::array())) cleared += item.value("done", Json(false)) == Json(true);
+  x["cleared"] = cleared;
+  return x;
+}
+
+DeskRow exitRow(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  auto row = deskRowById(s.db, school(r), "staff_exit", r.params[0]);
+  if (!row) fail(404, u"No such leaving."_s);
+  return *row;
+}
+
+void lockedCheck(const DeskRow &row) {
+  const QString st = text(row.data, "status");
+  if (st == u"withdrawn" || st == u"completed") fail(409, u"This leaving is "_s + st + u"; it cannot change."_s);
+}
+
+Reply exitsList(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const QString filter = r.arg(u"status"_s).value_or(u"open"_s);
+  Json items = Json::array();
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "staff_exit");
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const QString st = text(it->data, "status");
+    const bool in = filter == u"open" ? st == u"submitted" || st == u"accepted" : st == filter;
+    if (in) items.push_back(exitShown(*it));
+  }
+  return {200, Json{{"items", items}}};
+}
+
+Json newExit(const Employee &e, const QString &kind, const QDate &submitted, const QDate &last, qint64 notice, const QString &reason) {
+  QString label;
+  for (const auto &[k, l] : kExitKinds)
+    if (kind == QLatin1String(k)) label = QString::fromLatin1(l);
+  return Json{{"staff_id", str(e.id)},       {"name", str(e.name)},
+              {"employee_no", str(e.employeeNo)}, {"designation", ""},
+              {"status", "submitted"},       {"kind", str(kind)},
+              {"kind_label", str(label)},    {"submitted_on", str(submitted.toString(Qt::ISODate))},
+              {"last_working_day", str(last.toString(Qt::ISODate))}, {"notice_days", notice},
+              {"reason", reason.isEmpty() ? Json() : Json(str(reason))}, {"decided_on", Json()},
+              {"completed_on", Json()},      {"clearance", clearanceItems()}};
+}
+
+QString designationOf(Service &s, const QString &staffId) {
+  return s.db.scalar(u"SELECT designation FROM staff WHERE id = ?"_s, {staffId}).toString();
+}
+
+Reply recordExit(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &b = requiredObject(r.body);
+  const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
+  if (!e) fail(404, u"No such employee."_s);
+  if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
+  const QString kind = text(b, "kind");
+  bool known = false;
+  for (const auto &[k, l] : kExitKinds) known = known || kind == QLatin1String(k);
+  if (!known) invalid(422, u"Unknown kind of leaving."_s, u"invalid_field"_s, Json{{"field", "kind"}});
+  const QDate submitted = QDate::fromString(text(b, "submitted_on"), Qt::ISODate);
+  const QDate last = QDate::fromString(text(b, "last_working_day"), Qt::ISODate);
+  if (!submitted.isValid() || !last.isValid()) fail(422, u"Give the day of the notice and the last working day."_s);
+  if (last < submitted) fail(422, u"The last working day cannot come before the notice."_s);
+  const Json notice = b.value("notice_days", Json(0));
+  if (!notice.is_number_integer() || notice.get<qint64>() < 0 || notice.get<qint64>() > 365)
+    fail(422, u"The notice period is 0 to 365 days."_s);
+  for (const DeskRow &x : deskRows(s.db, school(r), "staff_exit", e->id)) {
+    const QString st = text(x.data, "status");
+    if (st == u"submitted" || st == u"accepted") fail(409, e->name + u"'s leaving is already in progress."_s);
+  }
+  Json row = newExit(*e, kind, submitted, last, notice.get<qint64>(), text(b, "reason").trimmed().left(2000));
+  row["designation"] = str(designationOf(s, e->id));
+  const QString id = newId();
+  row["id"] = str(id);
+  insertDeskRow(s.db, school(r), "staff_exit", e->id, row);
+  return {201, exitShown(DeskRow{id, row})};
+}
+
+Reply decideExit(Service &s, const Request &r) {
+  DeskRow row = exitRow(s, r);
+  const QString to = text(r.body, "status");
+  if (to != u"accepted" && to != u"withdrawn") fail(422, u"A leaving is accepted or withdrawn here."_s);
+  if (text(row.data, "status") != u"submitted") fail(409, u"Only a leaving just submitted can be accepted or withdrawn."_s);
+  row.data["status"] = str(to);
+  row.data["decided_on"] = str(QDate::currentDate().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  return {200, exitShown(row)};
+}
+
+Reply tickClearance(Service &s, const Request &r) {
+  DeskRow row = exitRow(s, r);
+  lockedCheck(row);
+  const Json items = r.body.value("items", Json());
+  if (!items.is_array()) fail(422, u"Send the items ticked."_s);
+  Json list = row.data.value("clearance", Json::array());
+  for (const Json &change : items)
+    for (Json &item : list)
+      if (text(item, "key") == text(change, "key")) {
+        const bool done = change.value("done", Json(false)) == Json(true);
+        item["done"] = done;
+        item["done_on"] = done ? Json(str(QDate::currentDate().toString(Qt::ISODate))) : Json();
+      }
+  row.data["clearance"] = list;
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  return {200, exitShown(row)};
+}
+
+Reply settlementOf(Service &s, const Request &r) {
+  const DeskRow row = exitRow(s, r);
+  const std::optional<Employee> e = employeeById(s, school(r), text(row.data, "staff_id"));
+  const double basic = e ? number(componentsOf(*e), "basic") : 0;
+  const QDate joined = e ? QDate::fromString(text(e->profile, "joined_on"), Qt::ISODate) : QDate();
+  const QDate last = QDate::fromString(text(row.data, "last_working_day"), Qt::ISODate);
+  Json service;
+  int years = 0;
+  if (joined.isValid() && last.isValid()) {
+    const int months = (last.year() - joined.year()) * 12 + last.month() - joined.month();
+    years = months / 12;
+    service = Json{{"joined", str(joined.toString(Qt::ISODate))}, {"years", years}, {"months", months % 12}};
+  }
+  const int days = last.isValid() ? last.day() : 0;
+  Json lines = Json::array({Json{{"key", "salary"}, {"label", "Salary for the last month's days"}, {"kind", "payable"},
+                                 {"amount", std::round(basic / 30 * days)}, {"basis", str(QString::number(days) + u" days of basic"_s)}},
+                            Json{{"key", "leave"}, {"label", "Earned leave encashment"}, {"kind", "payable"},
+                                 {"amount", std::round(basic / 30 * 12)}, {"basis", "12 days of earned leave"}}});
+  if (years >= 5)
+    lines.push_back(Json{{"key", "gratuity"}, {"label", "Gratuity"}, {"kind", "payable"}, {"amount", std::round(basic * 15 / 26 * years)},
+                         {"basis", str(u"15 days' basic for each of "_s + QString::number(years) + u" years"_s)}});
+  const qint64 shortfall = qint64(number(row.data, "notice_days")) - qint64(number(exitShown(row), "notice_served"));
+  if (text(row.data, "kind") == u"resignation" && shortfall > 0 && last.isValid() && last < QDate::currentDate())
+    lines.push_back(Json{{"key", "notice"}, {"label", "Notice not served"}, {"kind", "recoverable"},
+                         {"amount", std::round(basic / 30 * double(shortfall))}, {"basis", str(QString::number(shortfall) + u" days short"_s)}});
+  Json reply{{"suggested", Json{{"lines", lines}}}, {"service", service}};
+  const Json saved = row.data.value("settlement", Json());
+  if (saved.is_object()) reply["saved"] = Json{{"lines", saved.value("lines", Json::array())}};
+  return {200, reply};
+}
+
+Reply saveSettlement(Service &s, const Request &r) {
+  DeskRow row = exitRow(s, r);
+  lockedCheck(row);
+  const Json lines = r.body.value("lines", Json());
+  if (!lines.is_array()) fail(422, u"Send the settlement's lines."_s);
+  double net = 0;
+  Json kept = Json::array();
+  for (const Json &l : lines) {
+    if (text(l, "label").trimmed().isEmpty()) fail(422, u"Every line needs what it is for."_s);
+    const Json amount = l.value("amount", Json());
+    if (!amount.is_number() || amount.get<double>() < 0 || amount.get<double>() >= 1e9) fail(422, u"Every amount is 0 or more."_s);
+    const QString kind = text(l, "kind");
+    if (kind != u"payable" && kind != u"recoverable") fail(422, u"A line is payable or recoverable."_s);
+    net += kind == u"payable" ? amount.get<double>() : -amount.get<double>();
+    kept.push_back(Json{{"key", l.value("key", Json())}, {"label", str(text(l, "label").trimmed().left(200))}, {"kind", str(kind)},
+                        {"amount", amount}, {"basis", l.value("basis", Json())}});
+  }
+  row.data["settlement"] = Json{{"lines", kept}, {"net", std::round(net * 100) / 100}};
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  return {200, exitShown(row)};
+}
+
+Reply completeExit(Service &s, const Request &r) {
+  DeskRow row = exitRow(s, r);
+  if (text(row.data, "status") != u"accepted") fail(409, u"Accept the leaving first."_s);
+  const Json shown = exitShown(row);
+  if (number(shown, "cleared") != double(shown.value("clearance", Json::array()).size())) fail(409, u"Finish the clearance first."_s);
+  if (!row.data.value("settlement", Json()).is_object()) fail(409, u"Save the settlement first."_s);
+  row.data["status"] = "completed";
+  row.data["completed_on"] = str(QDate::currentDate().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  s.db.run(u"UPDATE staff SET status = 'inactive' WHERE id = ? AND school_id = ?"_s, {text(row.data, "staff_id"), school(r)});
+  Json reply = exitShown(row);
+  reply["login_suspended"] = false; // the stand-in keeps no sign-in suspensions
+  return {200, reply};
+}
+
+// ---- staff transfers --------------------------------------------------------------------------
+
+Reply transfersList(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "staff_transfer");
+  Json items = Json::array();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
+  return {200, Json{{"items", items}}};
+}
+
+// Applies the moves to the staff record: the department in the column and the profile, the
+// designation, and the campus in the profile.
+Json applyTransfer(Service &s, const QString &school, const Employee &e, const QDate &from, const QString &department,
+                   const QString &designation, const QString &campus, const QString &orderNo, const QString &reason) {
+  QSqlQuery q = s.db.run(u"SELECT COALESCE(department, ''), designation FROM staff WHERE id = ?"_s, {e.id});
+  const QString nowDepartment = q.next() ? q.value(0).toString() : QString();
+  const QString nowDesignation = q.value(1).toString();
+  Json profile = e.profile.is_object() ? e.profile : Json::object();
+  Json changes = Json::array();
+  const auto change = [&changes](const char *what, const QString &before, const QString &after) {
+    changes.push_back(Json{{"what", what}, {"from", before.isEmpty() ? Json() : Json(str(before))}, {"to", str(after)}});
+  };
+  if (!department.isEmpty()) {
+    change("Department", text(profile, "department").isEmpty() ? nowDepartment : text(profile, "department"), department);
+    profile["department"] = str(department);
+    s.db.run(u"UPDATE staff SET department = ? WHERE id = ?"_s, {department, e.id});
+  }
+  if (!designation.isEmpty()) {
+    change("Designation", nowDesignation, designation);
+    s.db.run(u"UPDATE staff SET designation = ? WHERE id = ?"_s, {designation, e.id});
+  }
+  if (!campus.isEmpty()) {
+    change("Campus", text(profile, "campus"), campus);
+    profile["campus"] = str(campus);
+  }
+  s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
+  Json row{{"id", str(newId())},
+           {"staff_id", str(e.id)},
+           {"name", str(e.name)},
+           {"employee_no", str(e.employeeNo)},
+           {"effective_from", str(from.toString(Qt::ISODate))},
+           {"changes", changes},
+           {"reason", reason.isEmpty() ? Json() : Json(str(reason))},
+           {"order_no", orderNo.isEmpty() ? Json() : Json(str(orderNo))}};
+  insertDeskRow(s.db, school, "staff_transfer", e.id, row);
+  return row;
+}
+
+Reply recordTransfer(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &b = requiredObject(r.body);
+  const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
+  if (!e) fail(404, u"No such employee."_s);
+  if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
+  const QDate from = QDate::fromString(text(b, "effective_from"), Qt::ISODate);
+  if (!from.isValid()) invalid(422, u"effective_from must be YYYY-MM-DD."_s, u"invalid_field"_s, Json{{"field", "effective_from"}});
+  const QString department = text(b, "to_department").trimmed().left(120), designation = text(b, "to_designation").trimmed().left(120),
+                campus = text(b, "to_campus").trimmed().left(120);
+  if (department.isEmpty() && designation.isEmpty() && campus.isEmpty()) fail(422, u"Name at least one change."_s);
+  return {201, applyTransfer(s, school(r), *e, from, department, designation, campus, text(b, "order_no").trimmed().left(60),
+                             text(b, "reason").trimmed().left(500))};
+}
+
+// Two leavings in progress and one withdrawn, from the staff at the end of the list.
+void seedExits(Service &s, const QString &school) {
+  std::vector<Employee> staff = employees(s, school);
+  if (staff.size() < 6) return;
+  const QDate today = QDate::currentDate();
+  const struct {
+    size_t from;
+    const char *kind, *status, *reason;
+    int submittedAgo, lastIn;
+    int cleared;
+  } seeds[] = {{1, "resignation", "submitted", "Moving to Pune with family", 6, 24, 0},
+               {2, "retirement", "accepted", nullptr, 40, 10, 2},
+               {3, "resignation", "withdrawn", "Stayed on after a talk with the principal", 30, 0, 0}};
+  for (const auto &x : seeds) {
+    const Employee &e = staff[staff.size() - 1 - x.from];
+    Json row = newExit(e, QString::fromLatin1(x.kind), today.addDays(-x.submittedAgo), today.addDays(x.lastIn), 30,
+                       x.reason ? QString::fromLatin1(x.reason) : QString());
+    row["designation"] = str(designationOf(s, e.id));
+    row["status"] = x.status;
+    if (QLatin1String(x.status) != QLatin1String("submitted")) row["decided_on"] = str(today.addDays(-x.submittedAgo + 2).toString(Qt::ISODate));
+    for (int i = 0; i < x.cleared; ++i) {
+      row["clearance"][size_t(i)]["done"] = true;
+      row["clearance"][size_t(i)]["done_on"] = str(today.addDays(-3).toString(Qt::ISODate));
+    }
+    const QString id = newId();
+    row["id"] = str(id);
+    insertDeskRow(s.db, school, "staff_exit", e.id, row);
+  }
+  // and one transfer already recorded
+  const Employee &moved = staff[staff.size() - 5];
+  applyTransfer(s, school, moved, today.addDays(-20), QString(), QString(), u"City campus"_s, u"HR/2026/12"_s,
+                u"Needed at the new campus"_s);
+}
+
+} // namespace
+
+void addPayrollRoutes(Router &router, Service &s) {
+  seedPay(s);
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school,
+               [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("GET", "/api/erp/hr/payroll/register", salaryRegister);
+  on("GET", "/api/erp/hr/payroll/lop", lossOfPay);
+  on("GET", "/api/erp/hr/payroll/files/{}", statutoryFile);
+  on("GET", "/api/erp/hr/payroll/details", payrollDetails);
+  on("PATCH", "/api/erp/hr/payroll/details/{}", saveDetails);
+  on("GET", "/api/erp/hr/pay/scales", payScales);
+  on("POST", "/api/erp/hr/pay/scales", createScale);
+  on("PUT", "/api/erp/hr/pay/scales/{}", updateScale);
+  on("POST", "/api/erp/hr/pay/revisions/preview", previewRevision);
+  on("POST", "/api/erp/hr/pay/revisions", saveRevision);
+  on("GET", "/api/erp/hr/pay/revisions", revisionHistory);
+  on("GET", "/api/erp/hr/pay/increments", incrementsDue);
+  on("POST", "/api/erp/hr/pay/increments", giveIncrements);
+  on("GET", "/api/erp/hr/moves/transfers", transfersList);
+  on("POST", "/api/erp/hr/moves/transfers", recordTransfer);
+  on("GET", "/api/erp/hr/moves/exits", exitsList);
+  on("POST", "/api/erp/hr/moves/exits", recordExit);
+  on("PATCH", "/api/erp/hr/moves/exits/{}", decideExit);
+  on("PATCH", "/api/erp/hr/moves/exits/{}/clearance", tickClearance);
+  on("GET", "/api/erp/hr/moves/exits/{}/settlement", settlementOf);
+  on("PATCH", "/api/erp/hr/moves/exits/{}/settlement", saveSettlement);
+  on("POST", "/api/erp/hr/moves/exits/{}/complete", completeExit);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,317 @@
+// The platform administrator's roll: the ordinary student and staff paths read with an account
+// token (no school chosen) span every school, each row naming its school; and the plans'
+// writes of the control plane.
+#include "service/list_query.h"
+#include "service/paging.h"
+#include "service/routes.h"
+
+#include <QRegularExpression>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void platformOnly(Service &s, const Request &r) {
+  if (s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {r.who().userId}).toInt() == 0)
+    fail(403, u"Choose a school first."_s);
+}
+
+// The columns of `keys` that the body carries, each set from its text (null when empty); the
+// table and the keys are this file's own, never the caller's.
+void setColumns(Service &s, const QString &table, const QString &id, const Json &body,
+                std::initializer_list<const char *> keys) {
+  for (const char *key : keys) {
+    if (!body.contains(key)) continue;
+    s.db.run(u"UPDATE "_s + table + u" SET "_s + QString::fromLatin1(key) + u" = ? WHERE id = ?"_s,
+             {nullable(optionalText(body, key)), id});
+  }
+}
+
+// The login goes and the record is marked inactive; the record and its history stay.
+Json deactivate(Service &s, const QString &table, const Json &row) {
+  if (row["user_id"].is_string())
+    s.db.run(u"UPDATE memberships SET status = 'inactive' WHERE user_id = ?"_s, {qstr(row["user_id"].get<std::string>())});
+  const QString id = qstr(row["id"].get<std::string>());
+  s.db.run(u"UPDATE "_s + table + u" SET status = 'inactive', user_id = NULL WHERE id = ?"_s, {id});
+  return Json{{"id", str(id)}, {"status", "inactive"}};
+}
+
+const QString kStudentColumns =
+    u"st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, st.roll_no, st.section_id, "
+    "st.status, st.user_id, st.profile, sc.name, st.school_id"_s;
+
+Json studentRow(Service &s, QSqlQuery &q) {
+  Json row = studentBasics(q);
+  row["school_name"] = str(q.value(11).toString());
+  const QVariant year =
+      s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {q.value(12).toString()});
+  row["academic_year_id"] = year.isValid() ? textOrNull(year) : Json();
+  // the migration's facts are kept in the profile here
+  if (row["profile"].is_object())
+    for (const char *key : {"legacy_id", "source_system", "migration_batch_id", "orig_admission_date", "attendance_from"})
+      if (row["profile"].contains(key)) row[key] = row["profile"][key];
+  return row;
+}
+
+Json studentById(Service &s, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT "_s + kStudentColumns + u" FROM students st JOIN schools sc ON sc.id = st.school_id "
+                                                          "WHERE st.id = ?"_s,
+                         {id});
+  if (!q.next()) fail(404, u"Student not found."_s);
+  return studentRow(s, q);
+}
+
+Reply students(Service &s, const Request &r) {
+  platformOnly(s, r);
+  const std::optional<QString> typed = r.arg(u"q"_s);
+  const QVariant q = typed && !typed->trimmed().isEmpty() ? QVariant(typed->trimmed().toLower()) : nullable(std::nullopt);
+  const QString where = u"(? IS NULL OR instr(lower(st.admission_no), ?) > 0 "
+                        "OR instr(lower(st.first_name || ' ' || coalesce(st.last_name, '')), ?) > 0)"_s;
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM students st WHERE "_s + where,
+                          u"SELECT "_s + kStudentColumns + u" FROM students st JOIN schools sc ON sc.id = st.school_id WHERE "_s +
+                              where + u" ORDER BY sc.name, st.admission_no LIMIT ? OFFSET ?"_s,
+                          {q, q, q}},
+                         [&s](QSqlQuery &row) { return studentRow(s, row); })};
+}
+
+// A platform record goes to the school the body names, else to the demo school.
+QString targetSchool(Service &s, const Json &body) {
+  if (const std::optional<QString> named = optionalText(body, "school_id")) {
+    if (!s.db.scalar(u"SELECT id FROM schools WHERE id = ?"_s, {*named}).isValid()) fail(422, u"No such school."_s);
+    return *named;
+  }
+  const QVariant demo = s.db.scalar(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  if (demo.isValid()) return demo.toString();
+  return s.db.scalar(u"SELECT id FROM schools ORDER BY name LIMIT 1"_s).toString();
+}
+
+QString requiredText(const Json &body, const char *key, const QString &message) {
+  const std::optional<QString> t = optionalText(body, key);
+  if (!t || t->trimmed().isEmpty()) fail(422, message);
+  return t->trimmed();
+}
+
+Reply createStudent(Service &s, const Request &r) {
+  platformOnly(s, r);
+  const Json &body = requiredObject(r.body);
+  const QString admission = requiredText(body, "admission_no", u"The admission number is required."_s);
+  const QString first = requiredText(body, "first_name", u"The first name is required."_s);
+  const QString school = targetSchool(s, body);
+  if (s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND admission_no = ?"_s, {school, admission}).isValid())
+    fail(409, u"A student with admission number "_s + admission + u" already exists."_s);
+  const QString id = newId();
+  Json profile = Json::object();
+  profile["source"] = str(r.arg(u"source"_s).value_or(u"school"_s));
+  s.db.run(u"INSERT INTO students (id, school_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, "
+           "section_id, status, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?)"_s,
+           {id, school, admission, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
+            nullable(optionalText(body, "date_of_birth")), nullable(optionalText(body, "roll_no")),
+            nullable(optionalText(body, "section_id")), qstr(profile.dump())});
+  return {201, studentById(s, id)};
+}
+
+Reply oneStudent(Service &s, const Request &r) {
+  platformOnly(s, r);
+  return {200, studentById(s, r.params[0])};
+}
+
+Reply updateStudent(Service &s, const Request &r) {
+  platformOnly(s, r);
+  const Json &body = requiredObject(r.body);
+  studentById(s, r.params[0]);
+  if (body.contains("first_name")) requiredText(body, "first_name", u"The first name is required."_s);
+  static const QStringList statuses{u"active"_s, u"inactive"_s, u"graduated"_s, u"transferred"_s};
+  if (const std::optional<QString> status = optionalText(body, "status"); status && !statuses.contains(*status))
+    fail(422, u"Unknown status."_s);
+  setColumns(s, u"students"_s, r.params[0], body,
+             {"first_name", "last_name", "gender", "date_of_birth", "roll_no", "section_id", "status"});
+  return {200, studentById(s, r.params[0])};
+}
+
+Reply deleteStudent(Service &s, const Request &r) {
+  platformOnly(s, r);
+  return {200, deactivate(s, u"students"_s, studentById(s, r.params[0]))};
+}
+
+Reply guardians(Service &s, const Request &r) {
+  platformOnly(s, r);
+  studentById(s, r.params[0]);
+  QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email FROM guardians g "
+                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY g.first_name"_s,
+                         {r.params[0]});
+  Json rows = Json::array();
+  while (q.next())
+    rows.push_back(Json{{"id", str(q.value(0).toString())},
+                        {"first_name", str(q.value(1).toString())},
+                        {"last_name", textOrNull(q.value(2))},
+                        {"relation", str(q.value(3).toString())},
+                        {"phone", textOrNull(q.value(4))},
+                        {"email", textOrNull(q.value(5))}});
+  return {200, rows};
+}
+
+Reply sections(Service &s, const Request &r) {
+  platformOnly(s, r);
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM sections"_s,
+                          u"SELECT se.id, se.class_id, se.name, se.school_id FROM sections se JOIN classes c ON c.id = se.class_id "
+                          "ORDER BY se.school_id, c.sort_order, se.name LIMIT ? OFFSET ?"_s,
+                          {}},
+                         [](QSqlQuery &q) {
+                           return Json{{"id", str(q.value(0).toString())},
+                                       {"class_id", str(q.value(1).toString())},
+                                       {"name", str(q.value(2).toString())},
+                                       {"school_id", str(q.value(3).toString())}};
+                         })};
+}
+
+Reply classes(Service &s, const Request &r) {
+  platformOnly(s, r);
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM classes"_s,
+                          u"SELECT id, name, sort_order, school_id FROM classes ORDER BY school_id, sort_order LIMIT ? OFFSET ?"_s,
+                          {}},
+                         [](QSqlQuery &q) {
+                           return Json{{"id", str(q.value(0).toString())},
+                                       {"name", str(q.value(1).toString())},
+                                       {"sort_order", q.value(2).toInt()},
+                                       {"school_id", str(q.value(3).toString())}};
+                         })};
+}
+
+Reply academicYears(Service &s, const Request &r) {
+  platformOnly(s, r);
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM academic_years"_s,
+                          u"SELECT id, name, start_date, end_date, is_current, school_id FROM academic_years "
+                          "ORDER BY school_id, start_date LIMIT ? OFFSET ?"_s,
+                          {}},
+                         [](QSqlQuery &q) {
+                           return Json{{"id", str(q.value(0).toString())},
+                                       {"name", str(q.value(1).toString())},
+                                       {"start_date", textOrNull(q.value(2))},
+                                       {"end_date", textOrNull(q.value(3))},
+                                       {"is_current", q.value(4).toInt() != 0},
+                                       {"school_id", str(q.value(5).toString())}};
+                         })};
+}
+
+const QString kStaffColumns =
+    u"st.id, st.employee_no, st.first_name, st.last_name, st.designation, st.email, st.phone, st.status, st.user_id, "
+    "st.profile, sc.name"_s;
+
+Json staffRow(QSqlQuery &q) {
+  return Json{{"id", str(q.value(0).toString())},      {"employee_no", str(q.value(1).toString())},
+              {"first_name", str(q.value(2).toString())}, {"last_name", textOrNull(q.value(3))},
+              {"designation", str(q.value(4).toString())}, {"email", textOrNull(q.value(5))},
+              {"phone", textOrNull(q.value(6))},        {"status", str(q.value(7).toString())},
+              {"user_id", textOrNull(q.value(8))},      {"profile", jsonColumn(q.value(9))},
+              {"school_name", str(q.value(10).toString())}};
+}
+
+Json staffById(Service &s, const QString &id) {
+  QSqlQuery q = s.db.run(u"SELECT "_s + kStaffColumns + u" FROM staff st JOIN schools sc ON sc.id = st.school_id WHERE st.id = ?"_s,
+                         {id});
+  if (!q.next()) fail(404, u"Staff member not found."_s);
+  return staffRow(q);
+}
+
+Reply staff(Service &s, const Request &r) {
+  platformOnly(s, r);
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM staff"_s,
+                          u"SELECT "_s + kStaffColumns + u" FROM staff st JOIN schools sc ON sc.id = st.school_id "
+                                                          "ORDER BY sc.name, st.employee_no LIMIT ? OFFSET ?"_s,
+                          {}},
+                         staffRow)};
+}
+
+Reply createStaff(Service &s, const Request &r) {
+  platformOnly(s, r);
+  const Json &body = requiredObject(r.body);
+  const QString number = requiredText(body, "employee_no", u"The employee number is required."_s);
+  const QString first = requiredText(body, "first_name", u"The first name is required."_s);
+  const QString school = targetSchool(s, body);
+  if (s.db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND employee_no = ?"_s, {school, number}).isValid())
+    fail(409, u"An employee with number "_s + number + u" already exists."_s);
+  const QString id = newId();
+  s.db.run(u"INSERT INTO staff (id, school_id, employee_no, first_name, last_name, email, phone, designation, status) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'active')"_s,
+           {id, school, number, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "email")),
+            nullable(optionalText(body, "phone")), optionalText(body, "designation").value_or(u"Teacher"_s)});
+  return {201, staffById(s, id)};
+}
+
+Reply updateStaff(Service &s, const Request &r) {
+  platformOnly(s, r);
+  const Json &body = requiredObject(r.body);
+  staffById(s, r.params[0]);
+  if (body.contains("first_name")) requiredText(body, "first_name", u"The first name is required."_s);
+  if (body.contains("designation")) requiredText(body, "designation", u"The designation is required."_s);
+  setColumns(s, u"staff"_s, r.params[0], body, {"first_name", "last_name", "designation", "email", "phone", "status"});
+  return {200, staffById(s, r.params[0])};
+}
+
+Reply deleteStaff(Service &s, const Request &r) {
+  platformOnly(s, r);
+  return {200, deactivate(s, u"staff"_s, staffById(s, r.params[0]))};
+}
+
+// A plan is upserted by its code; one that schools are on cannot be deleted.
+Reply savePlan(Service &s, const Request &r) {
+  platformOnly(s, r);
+  const Json &body = requiredObject(r.body);
+  static const QRegularExpression codeRule(u"^[a-z0-9][a-z0-9_-]{1,15}$"_s);
+  const QString code = r.params[0];
+  if (!codeRule.match(code).hasMatch()) fail(422, u"The plan code is not valid."_s);
+  if (optionalText(body, "code").value_or(code) != code) fail(422, u"The body's code differs from the path's."_s);
+  Json plan = body;
+  plan.erase("schools");
+  plan["code"] = str(code);
+  const int sort = plan.value("sort", Json(10)).is_number_integer() ? plan["sort"].get<int>() : 10;
+  s.db.run(u"INSERT INTO cp_plans (code, sort, body) VALUES (?, ?, ?) ON CONFLICT(code) DO UPDATE SET sort = excluded.sort, "
+           "body = excluded.body"_s,
+           {code, sort, qstr(plan.dump())});
+  return {200, plan};
+}
+
+Reply deletePlan(Service &s, const Request &r) {
+  platformOnly(s, r);
+  const QString code = r.params[0];
+  if (!s.db.scalar(u"SELECT code FROM cp_plans WHERE code = ?"_s, {code}).isValid()) fail(404, u"Plan not found."_s);
+  const qint64 on = s.db.scalar(u"SELECT COUNT(*) FROM school_profiles p JOIN schools sc ON sc.id = p.school_id "
+                                "WHERE p.plan = ? AND sc.status <> 'archived'"_s,
+                                {code}).toLongLong();
+  if (on > 0)
+    fail(409, u"Schools are on this plan ("_s + QString::number(on) + u"): move them to another plan first."_s);
+  s.db.run(u"DELETE FROM cp_plans WHERE code = ?"_s, {code});
+  return {200, Json{{"code", str(code)}, {"deleted", true}}};
+}
+
+} // namespace
+
+void addPlatformRollRoutes(Router &router, Service &s) {
+  const auto on = [&](const char *method, const char *path, Reply (*handler)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::account, [&s, handler](const Request &r) { return handler(s, r); });
+  };
+  on("GET", "/api/erp/students", students);
+  on("POST", "/api/erp/students", createStudent);
+  on("GET", "/api/erp/students/{}", oneStudent);
+  on("PATCH", "/api/erp/students/{}", updateStudent);
+  on("DELETE", "/api/erp/students/{}", deleteStudent);
+  on("GET", "/api/erp/students/{}/guardians", guardians);
+  on("GET", "/api/erp/sections", sections);
+  on("GET", "/api/erp/classes", classes);
+  on("GET", "/api/erp/academic-years", academicYears);
+  on("GET", "/api/erp/staff", staff);
+  on("POST", "/api/erp/staff", createStaff);
+  on("PATCH", "/api/erp/staff/{}", updateStaff);
+  on("DELETE", "/api/erp/staff/{}", deleteStaff);
+  on("PUT", "/api/cp/plans/{}", savePlan);
+  on("DELETE", "/api/cp/plans/{}", deletePlan);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,223 @@
+// What a guardian reads of each linked child, and a student of themselves: attendance, the
+// week's timetable, homework, exams, marks and fees. Attendance comes from the register, marks
+// from the exams' mark sheets and fees from the invoices; the rest is laid out from the child's
+// class subjects and admission number (ids are new on every seed), so every child of the demo
+// school reads the same on every run.
+#include "fees/fee_store.h"
+#include "service/routes.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QSqlQuery>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Child {
+  QString id, sectionId, classId, className;
+  int grade = 0;
+  QString admissionNo, sectionName;
+};
+
+const QString childColumns = u"SELECT st.id, st.section_id, se.class_id, c.name, c.sort_order, st.admission_no, se.name "_s;
+
+Child childFrom(QSqlQuery &q) {
+  return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toInt(),
+          q.value(5).toString(), q.value(6).toString()};
+}
+
+// A linked child of the signed-in guardian, or 404: a guardian never reads another family's child.
+Child linkedChild(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(childColumns + u"FROM guardians g "
+                         "JOIN student_guardians sg ON sg.guardian_id = g.id JOIN students st ON st.id = sg.student_id "
+                         "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
+                         "WHERE g.school_id = ? AND g.user_id = ? AND st.id = ? LIMIT 1"_s,
+                         {*r.who().schoolId, r.who().userId, r.params[0]});
+  if (!q.next()) fail(404, u"Child not found."_s);
+  return childFrom(q);
+}
+
+// The signed-in student's own record, or 404.
+Child ownRecord(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(childColumns + u"FROM students st LEFT JOIN sections se ON se.id = st.section_id "
+                                        "LEFT JOIN classes c ON c.id = se.class_id WHERE st.school_id = ? AND st.user_id = ? LIMIT 1"_s,
+                         {*r.who().schoolId, r.who().userId});
+  if (!q.next()) fail(404, u"No student record for this account."_s);
+  return childFrom(q);
+}
+
+// A steady number from the child and a salt.
+quint32 draw(const Child &c, const char *salt) {
+  const QByteArray h = QCryptographicHash::hash((c.admissionNo + QLatin1String(salt)).toUtf8(), QCryptographicHash::Sha1);
+  return quint32(uchar(h[0])) << 24 | quint32(uchar(h[1])) << 16 | quint32(uchar(h[2])) << 8 | quint32(uchar(h[3]));
+}
+
+QStringList subjectsOf(Service &s, const Request &r, const Child &c) {
+  QSqlQuery q = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
+                         {*r.who().schoolId, c.classId});
+  QStringList out;
+  while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
+QStringList teachersOf(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE school_id = ? AND designation LIKE '%Teacher%' "
+                         "ORDER BY employee_no"_s,
+                         {*r.who().schoolId});
+  QStringList out;
+  while (q.next()) out << QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed();
+  if (out.isEmpty()) out << u"Class Teacher"_s;
+  return out;
+}
+
+Reply attendance(Service &s, const Request &r, const Child &c) {
+  QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' AND person_id = ? "
+                         "ORDER BY date"_s,
+                         {*r.who().schoolId, c.id});
+  Json items = Json::array();
+  while (q.next()) items.push_back(Json{{"date", str(q.value(0).toString())}, {"status", str(q.value(1).toString())}});
+  return {200, Json{{"items", items}}};
+}
+
+Reply week(Service &s, const Request &r, const Child &c, bool breaks) {
+  const QStringList subjects = subjectsOf(s, r, c), teachers = teachersOf(s, r);
+  // a student in no class (a college's) has no week of periods
+  if (subjects.isEmpty()) return {200, Json{{"items", Json::array()}}};
+  QString section = c.className;
+  if (!section.isEmpty() && section[0].isDigit()) section.prepend(u"Class "_s);
+  if (!c.sectionName.isEmpty()) section += (section.isEmpty() ? QString() : u"-"_s) + c.sectionName;
+  static const char *starts[] = {"08:30:00", "09:15:00", "10:00:00", "11:00:00", "11:45:00", "12:30:00"};
+  Json items = Json::array();
+  const quint32 turn = draw(c, "timetable");
+  for (int day = 0; day < 6; ++day) {
+    const int periods = day == 5 ? 4 : 6;
+    for (int p = 1; p <= periods; ++p) {
+      if (breaks && p == 4)
+        items.push_back(Json{{"section", str(section)}, {"day_of_week", day}, {"period_no", 0}, {"is_break", true},
+                             {"label", "Short break"}, {"subject", "Break"}, {"start_time", "10:45:00"}});
+      const int k = int((turn + quint32(day * 7 + p * 3)) % quint32(subjects.size()));
+      items.push_back(Json{{"section", str(section)},
+                           {"day_of_week", day},
+                           {"period_no", p},
+                           {"is_break", false},
+                           {"subject", str(subjects[k])},
+                           {"teacher", str(teachers[(k * 3 + c.grade) % teachers.size()])},
+                           {"start_time", starts[p - 1]}});
+    }
+  }
+  return {200, Json{{"items", items}}};
+}
+
+// A guardian asks for the breaks; the student's own week always holds them.
+Reply timetable(Service &s, const Request &r, const Child &c) {
+  return week(s, r, c, r.arg(u"breaks"_s).value_or(QString()) == u"true");
+}
+Reply ownTimetable(Service &s, const Request &r, const Child &c) { return week(s, r, c, true); }
+
+Json examPapers(const QStringList &subjects, const QDate &from) {
+  Json papers = Json::array();
+  for (int i = 0; i < std::min<qsizetype>(5, subjects.size()); ++i)
+    papers.push_back(Json{{"paper_date", str(from.addDays(i).toString(Qt::ISODate))}, {"subject", str(subjects[i])},
+                          {"start_time", "09:00:00"}, {"end_time", "12:00:00"}, {"max_marks", 80}});
+  return papers;
+}
+
+Reply exams(Service &s, const Request &r, const Child &c) {
+  const QStringList subjects = subjectsOf(s, r, c);
+  const QDate today = QDate::currentDate();
+  const QDate unitTest = today.addDays(9), halfYearly = today.addDays(-70);
+  Json items = Json::array();
+  items.push_back(Json{{"id", str(c.id + u"-ex2"_s)}, {"name", "Unit Test 3"}, {"exam_type", "unit_test"},
+                       {"start_date", str(unitTest.toString(Qt::ISODate))}, {"end_date", str(unitTest.addDays(4).toString(Qt::ISODate))},
+                       {"results_published", false}, {"papers", examPapers(subjects, unitTest)}});
+  items.push_back(Json{{"id", str(c.id + u"-ex1"_s)}, {"name", "Half Yearly"}, {"exam_type", "term"},
+                       {"start_date", str(halfYearly.toString(Qt::ISODate))}, {"end_date", str(halfYearly.addDays(6).toString(Qt::ISODate))},
+                       {"results_published", true}, {"papers", examPapers(subjects, halfYearly)}});
+  return {200, Json{{"items", items}}};
+}
+
+// The marks the exams hold, so the results page and the report card beside it tell one figure.
+Reply grades(Service &s, const Request &r, const Child &c) {
+  Json items = Json::array();
+  for (const Json &row : studentResultRows(s, *r.who().schoolId, c.id)) items.push_back(row);
+  return {200, Json{{"items", items}}};
+}
+
+// The child's own invoices, the ones the fee pages list, so the home's figures and the fee
+// pages tell one amount and one status.
+Reply fees(Service &s, const Request &r, const Child &c) {
+  QSqlQuery q = s.db.run(u"SELECT id, title, amount, amount_paid, status, due_date FROM invoices "
+                         "WHERE school_id = ? AND student_id = ? AND status <> 'cancelled' ORDER BY seq"_s,
+                         {*r.who().schoolId, c.id});
+  // amounts as text with paise, as this reply has always written them
+  const auto money = [](qint64 paise) { return str(QString::number(double(paise) / 100.0, 'f', 2)); };
+  qint64 billed = 0, paid = 0;
+  Json invoices = Json::array();
+  const QDate today = QDate::currentDate();
+  while (q.next()) {
+    billed += q.value(2).toLongLong();
+    paid += q.value(3).toLongLong();
+    invoices.push_back(Json{{"id", str(q.value(0).toString())},
+                            {"title", str(q.value(1).toString())},
+                            {"amount", money(q.value(2).toLongLong())},
+                            {"amount_paid", money(q.value(3).toLongLong())},
+                            {"status", str(shownInvoiceStatus(q.value(4).toString(), q.value(5).toString(), today))},
+                            {"due_date", q.value(5).isNull() ? Json() : Json(str(q.value(5).toString()))}});
+  }
+  return {200, Json{{"billed", money(billed)}, {"paid", money(paid)}, {"outstanding", money(billed - paid)}, {"invoices", invoices}}};
+}
+
+// The student portal's class-ten maths page, which the app shows in its web view: one page,
+// nothing loaded from elsewhere.
+Reply maths10Page() {
+  static const char *const chapters[] = {"Real Numbers", "Polynomials", "Pair of Linear Equations in Two Variables",
+                                         "Quadratic Equations", "Arithmetic Progressions", "Triangles",
+                                         "Coordinate Geometry", "Introduction to Trigonometry",
+                                         "Some Applications of Trigonometry", "Circles", "Areas Related to Circles",
+                                         "Surface Areas and Volumes", "Statistics", "Probability"};
+  QByteArray html =
+      "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Maths 10</title><style>"
+      "body{font-family:Inter,sans-serif;margin:0;background:#F5F8FF;color:#0B1220}"
+      "main{max-width:720px;margin:0 auto;padding:20px 16px}h1{font-size:22px;margin:0 0 4px}"
+      "p{color:#475569;margin:0 0 16px}ol{list-style:none;padding:0;margin:0}"
+      "li{background:#fff;border:1px solid #E3EAF8;border-radius:14px;padding:12px 14px;margin:0 0 8px;"
+      "display:flex;gap:12px;align-items:center}b{color:#0A55EB;min-width:24px}"
+      "</style></head><body><main><h1>Maths 10</h1>"
+      "<p>Class 10 mathematics: the chapters of the year, with practice for each.</p><ol>";
+  int n = 0;
+  for (const char *c : chapters)
+    html += "<li><b>" + QByteArray::number(++n) + "</b><span>" + QByteArray(c) + "</span></li>";
+  html += "</ol></main></body></html>";
+  Reply reply;
+  reply.raw = std::pair{html, QByteArray("text/html; charset=utf-8")};
+  return reply;
+}
+
+} // namespace
+
+void addPortalRoutes(Router &router, Service &s) {
+  router.add("GET", u"/maths-10"_s, Access::open, [](const Request &) { return maths10Page(); });
+  using Read = Reply (*)(Service &, const Request &, const Child &);
+  const auto child = [&](const char *path, Read fn) {
+    router.add("GET", QString::fromLatin1(path), Access::school,
+               [&s, fn](const Request &r) { return fn(s, r, linkedChild(s, r)); });
+  };
+  child("/api/erp/guardians/me/children/{}/attendance", attendance);
+  child("/api/erp/guardians/me/children/{}/timetable", timetable);
+  child("/api/erp/guardians/me/children/{}/exams", exams);
+  child("/api/erp/guardians/me/children/{}/grades", grades);
+  child("/api/erp/guardians/me/children/{}/fees", fees);
+  // the student's own reads lay out the same figures as a guardian sees of them
+  const auto own = [&](const char *path, Read fn) {
+    router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r, ownRecord(s, r)); });
+  };
+  own("/api/erp/timetable/mine", ownTimetable);
+  own("/api/erp/exams/mine", exams);
+  own("/api/lms/my-grades", grades);
+}
+
+} // namespace kavrel::standin

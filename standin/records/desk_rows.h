@@ -1,0 +1,25 @@
+#pragma once
+// The teacher desk's table of JSON rows (one kind each, an owner, kept in insertion order),
+// read and written the same way by every area that keeps its rows there.
+#include "service/db.h"
+#include "service/http.h"
+
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace kavrel::standin {
+
+struct DeskRow {
+  QString id;
+  Json data;
+};
+
+// A school's rows of one kind, oldest first; only those of `owner` when it is given.
+std::vector<DeskRow> deskRows(Db &db, const QString &school, const char *kind, const QVariant &owner = QVariant());
+std::optional<DeskRow> deskRowById(Db &db, const QString &school, const char *kind, const QString &id);
+void saveDeskRow(Db &db, const QString &school, const QString &id, const Json &data);
+// `data` carries its own "id".
+void insertDeskRow(Db &db, const QString &school, const char *kind, const QString &owner, const Json &data);
+
+} // namespace kavrel::standin

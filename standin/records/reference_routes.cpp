@@ -1,0 +1,243 @@
+// The school's reference lists: classes, sections, subjects, academic years, staff and students.
+#include "service/list_query.h"
+#include "service/routes.h"
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Reply classes(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM classes WHERE school_id = ?"_s,
+                          u"SELECT id, name, sort_order FROM classes WHERE school_id = ? ORDER BY sort_order, name LIMIT ? OFFSET ?"_s,
+                          {school}},
+                         [](QSqlQuery &q) {
+                           Json c = Json::object();
+                           c["id"] = str(q.value(0).toString());
+                           c["name"] = str(q.value(1).toString());
+                           c["sort_order"] = q.value(2).toLongLong();
+                           c["level"] = q.value(2).toLongLong();
+                           return c;
+                         })};
+}
+
+Reply sections(Service &s, const Request &r) {
+  const QVariant classId = nullable(r.arg(u"class_id"_s));
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND (? IS NULL OR class_id = ?)"_s,
+                          u"SELECT se.id, se.class_id, c.name, se.name, se.capacity, se.class_teacher_id, "
+                          "se.assistant_teacher_id FROM sections se JOIN classes c ON c.id = se.class_id "
+                          "WHERE se.school_id = ? AND (? IS NULL OR se.class_id = ?) "
+                          "ORDER BY c.sort_order, se.name LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, classId, classId}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["class_id"] = str(q.value(1).toString());
+                           row["class_name"] = str(q.value(2).toString());
+                           row["name"] = str(q.value(3).toString());
+                           row["capacity"] = q.value(4).toLongLong();
+                           row["class_teacher_id"] = textOrNull(q.value(5));
+                           row["assistant_teacher_id"] = textOrNull(q.value(6));
+                           return row;
+                         })};
+}
+
+Reply subjects(Service &s, const Request &r) {
+  const QVariant classId = nullable(r.arg(u"class_id"_s));
+  const QVariant yearId = nullable(r.arg(u"academic_year_id"_s));
+  const QVariant classYearId = nullable(r.arg(u"class_year_detail_id"_s));
+  // a subject without a class is taught in every class; the session and the class year are kept
+  // beside the subject and narrow the list only when asked for
+  const QString joined = u"FROM subjects su LEFT JOIN desk_rows x ON x.id = su.id AND x.kind = 'subject_extra' "
+                         "WHERE su.school_id = ? AND (? IS NULL OR su.class_id IS NULL OR su.class_id = ?) "
+                         "AND (? IS NULL OR json_extract(x.data, '$.academic_year_id') = ?) "
+                         "AND (? IS NULL OR json_extract(x.data, '$.class_year_detail_id') = ?)"_s;
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) "_s + joined,
+                          u"SELECT su.id, su.name, su.code, su.class_id, x.data "_s + joined +
+                              u" ORDER BY su.name LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, classId, classId, yearId, yearId, classYearId, classYearId}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["name"] = str(q.value(1).toString());
+                           row["code"] = textOrNull(q.value(2));
+                           row["class_id"] = textOrNull(q.value(3));
+                           // what the subjects list keeps beside the name (order, marks, elective)
+                           if (!q.value(4).isNull()) {
+                             const Json extra = jsonColumn(q.value(4));
+                             for (auto it = extra.begin(); it != extra.end(); ++it)
+                               if (it.key() != "id") row[it.key()] = it.value();
+                           }
+                           return row;
+                         })};
+}
+
+Reply academicYears(Service &s, const Request &r) {
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM academic_years WHERE school_id = ?"_s,
+                          u"SELECT id, name, start_date, end_date, is_current FROM academic_years WHERE school_id = ? "
+                          "ORDER BY start_date DESC LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId}},
+                         [](QSqlQuery &q) {
+                           Json row = Json::object();
+                           row["id"] = str(q.value(0).toString());
+                           row["name"] = str(q.value(1).toString());
+                           row["start_date"] = textOrNull(q.value(2));
+                           row["end_date"] = textOrNull(q.value(3));
+                           row["is_current"] = q.value(4).toInt() != 0;
+                           return row;
+                         })};
+}
+
+const QString staffColumns = u"id, employee_no, first_name, last_name, email, phone, designation, department, status, user_id, profile"_s;
+
+Json staffJson(QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = str(q.value(0).toString());
+  row["employee_no"] = str(q.value(1).toString());
+  row["first_name"] = str(q.value(2).toString());
+  row["last_name"] = textOrNull(q.value(3));
+  row["email"] = textOrNull(q.value(4));
+  row["phone"] = textOrNull(q.value(5));
+  row["designation"] = str(q.value(6).toString());
+  row["department"] = textOrNull(q.value(7));
+  row["status"] = str(q.value(8).toString());
+  row["user_id"] = textOrNull(q.value(9));
+  row["profile"] = jsonColumn(q.value(10));
+  return row;
+}
+
+// Pay, bank and statutory details of the profile: the HR office's, not the staff room's.
+void withoutPayDetails(Json &row) {
+  if (!row["profile"].is_object()) return;
+  for (const char *key : {"payroll", "bank", "statutory"}) row["profile"].erase(key);
+}
+
+Reply staff(Service &s, const Request &r) {
+  const bool office = isHrOffice(r.who());
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s,
+                          u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? ORDER BY employee_no LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId}},
+                         [office](QSqlQuery &q) {
+                           Json row = staffJson(q);
+                           if (!office) withoutPayDetails(row);
+                           return row;
+                         })};
+}
+
+Reply students(Service &s, const Request &r) {
+  const QVariant sectionId = nullable(r.arg(u"section_id"_s));
+  // "q" finds by admission number, name or smart card number, any case; instr keeps % and _
+  // in it plain text
+  const std::optional<QString> typed = r.arg(u"q"_s);
+  const QVariant q = typed && !typed->trimmed().isEmpty() ? QVariant(typed->trimmed().toLower()) : nullable(std::nullopt);
+  const QString where =
+      u"st.school_id = ? AND (? IS NULL OR st.section_id = ?) AND (? IS NULL OR instr(lower(st.admission_no), ?) > 0 "
+      "OR instr(lower(st.first_name || ' ' || coalesce(st.last_name, '')), ?) > 0 "
+      "OR instr(lower(coalesce(json_extract(st.profile, '$.smartCard'), '')), ?) > 0)"_s;
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*) FROM students st WHERE "_s + where,
+                          u"SELECT st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, st.roll_no, "
+                          "st.section_id, st.status, st.user_id, st.profile, c.name || ' - ' || se.name FROM students st "
+                          "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id WHERE "_s +
+                              where + u" ORDER BY st.admission_no LIMIT ? OFFSET ?"_s,
+                          {*r.who().schoolId, sectionId, sectionId, q, q, q, q}},
+                         [](QSqlQuery &q) {
+                           Json row = studentBasics(q);
+                           row["class_label"] = textOrNull(q.value(11));
+                           // the first admission date is kept in the profile here
+                           if (row["profile"].is_object() && row["profile"].contains("orig_admission_date"))
+                             row["orig_admission_date"] = row["profile"]["orig_admission_date"];
+                           return row;
+                         })};
+}
+
+Reply myStaffRecord(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND user_id = ?"_s,
+                         {*r.who().schoolId, r.who().userId});
+  if (!q.next()) fail(404, u"No staff record for this account."_s);
+  return {200, staffJson(q)};
+}
+
+// The signed-in staff member changes only the phone; null clears it.
+Reply updateMyStaffRecord(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const auto phone = body.find("phone");
+  if (phone == body.end() || !(phone->is_null() || phone->is_string()))
+    invalid(422, u"phone must be text or null."_s, u"invalid_field"_s, Json{{"field", "phone"}});
+  const QVariant value = phone->is_null() ? QVariant(QMetaType::fromType<QString>()) : QVariant(qstr(phone->get<std::string>()));
+  s.db.run(u"UPDATE staff SET phone = ? WHERE school_id = ? AND user_id = ?"_s, {value, *r.who().schoolId, r.who().userId});
+  return myStaffRecord(s, r);
+}
+
+// The office changes a staff member's profile (the payroll part of it, among others); the
+// profile is taken whole, as sent.
+Reply updateStaffRecord(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  const Json &body = requiredObject(r.body);
+  const auto profile = body.find("profile");
+  const auto status = body.find("status");
+  // the staff roll's row actions change the status alone
+  const bool statusOnly = profile == body.end() && status != body.end();
+  if (!statusOnly && (profile == body.end() || !profile->is_object()))
+    invalid(422, u"profile must be an object."_s, u"invalid_field"_s, Json{{"field", "profile"}});
+  if (status != body.end() && (!status->is_string() || (*status != "active" && *status != "inactive")))
+    invalid(422, u"status must be active or inactive."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  QSqlQuery found = s.db.run(u"SELECT 1 FROM staff WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
+  if (!found.next()) fail(404, u"No such staff member."_s);
+  if (profile != body.end())
+    s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s,
+             {jsonText(*profile), *r.who().schoolId, r.params[0]});
+  if (status != body.end())
+    s.db.run(u"UPDATE staff SET status = ? WHERE school_id = ? AND id = ?"_s,
+             {qstr(status->get<std::string>()), *r.who().schoolId, r.params[0]});
+  QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s,
+                         {*r.who().schoolId, r.params[0]});
+  q.next();
+  return {200, staffJson(q)};
+}
+
+Reply readPreference(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT value FROM preferences WHERE school_id = ? AND user_id = ? AND key = ?"_s,
+                         {*r.who().schoolId, r.who().userId, r.params[0]});
+  if (!q.next()) fail(404, u"No preferences stored yet."_s);
+  return {200, Json{{"key", str(r.params[0])}, {"value", jsonColumn(q.value(0))}}};
+}
+
+Reply writePreference(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const auto value = body.find("value");
+  if (value == body.end() || !value->is_object())
+    invalid(422, u"value must be an object."_s, u"invalid_field"_s, Json{{"field", "value"}});
+  s.db.run(u"INSERT INTO preferences (school_id, user_id, key, value) VALUES (?, ?, ?, ?) "
+           "ON CONFLICT (school_id, user_id, key) DO UPDATE SET value = excluded.value"_s,
+           {*r.who().schoolId, r.who().userId, r.params[0], jsonText(*value)});
+  return {200, Json{{"key", str(r.params[0])}, {"value", *value}}};
+}
+
+} // namespace
+
+void addReferenceRoutes(Router &router, Service &s) {
+  const auto on = [&](const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  router.add("PATCH", u"/api/erp/staff/me"_s, Access::school, [&s](const Request &r) { return updateMyStaffRecord(s, r); });
+  router.add("PATCH", u"/api/erp/staff/{}"_s, Access::school, [&s](const Request &r) { return updateStaffRecord(s, r); });
+  router.add("GET", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return readPreference(s, r); });
+  router.add("PUT", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return writePreference(s, r); });
+  on("/api/erp/classes", classes);
+  on("/api/erp/sections", sections);
+  on("/api/erp/subjects", subjects);
+  on("/api/erp/academic-years", academicYears);
+  on("/api/erp/staff", staff);
+  on("/api/erp/staff/me", myStaffRecord);
+  on("/api/erp/students", students);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,165 @@
+#include "service/db.h"
+
+#include <QSqlError>
+#include <QUuid>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const char *const schema[] = {
+    R"(CREATE TABLE IF NOT EXISTS schools (
+         id TEXT PRIMARY KEY, name TEXT NOT NULL, slug TEXT NOT NULL UNIQUE,
+         code TEXT NOT NULL UNIQUE COLLATE NOCASE, institution_type TEXT NOT NULL DEFAULT 'school',
+         status TEXT NOT NULL DEFAULT 'active', timezone TEXT NOT NULL DEFAULT 'Asia/Kolkata'))",
+    // schools whose present standing their own principal set; any other standing is the platform's
+    "CREATE TABLE IF NOT EXISTS self_held_schools (school_id TEXT PRIMARY KEY REFERENCES schools(id))",
+    R"(CREATE TABLE IF NOT EXISTS users (
+         id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE, full_name TEXT,
+         password_salt TEXT NOT NULL, password_hash TEXT NOT NULL,
+         is_superadmin INTEGER NOT NULL DEFAULT 0, is_active INTEGER NOT NULL DEFAULT 1))",
+    R"(CREATE TABLE IF NOT EXISTS memberships (
+         id TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id),
+         school_id TEXT NOT NULL REFERENCES schools(id), role TEXT NOT NULL,
+         status TEXT NOT NULL DEFAULT 'active', login_id TEXT COLLATE NOCASE,
+         UNIQUE (school_id, login_id)))",
+    R"(CREATE TABLE IF NOT EXISTS refresh_tokens (
+         token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id),
+         expires_at INTEGER NOT NULL, revoked INTEGER NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE IF NOT EXISTS classes (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, sort_order INTEGER NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS sections (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, class_id TEXT NOT NULL REFERENCES classes(id),
+         name TEXT NOT NULL, capacity INTEGER NOT NULL DEFAULT 40, class_teacher_id TEXT,
+         assistant_teacher_id TEXT))",
+    R"(CREATE TABLE IF NOT EXISTS subjects (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, class_id TEXT, name TEXT NOT NULL, code TEXT))",
+    R"(CREATE TABLE IF NOT EXISTS academic_years (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, start_date TEXT,
+         end_date TEXT, is_current INTEGER NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE IF NOT EXISTS staff (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, employee_no TEXT NOT NULL,
+         first_name TEXT NOT NULL, last_name TEXT, email TEXT, phone TEXT, designation TEXT NOT NULL,
+         department TEXT, status TEXT NOT NULL DEFAULT 'active', profile TEXT NOT NULL DEFAULT '{}'))",
+    R"(CREATE TABLE IF NOT EXISTS students (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, admission_no TEXT NOT NULL,
+         first_name TEXT NOT NULL, last_name TEXT, gender TEXT, date_of_birth TEXT, roll_no TEXT,
+         section_id TEXT REFERENCES sections(id), status TEXT NOT NULL DEFAULT 'active',
+         profile TEXT NOT NULL DEFAULT '{}'))",
+    R"(CREATE TABLE IF NOT EXISTS guardians (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, first_name TEXT NOT NULL,
+         last_name TEXT, relation TEXT NOT NULL, phone TEXT, email TEXT))",
+    R"(CREATE TABLE IF NOT EXISTS student_guardians (
+         student_id TEXT NOT NULL REFERENCES students(id), guardian_id TEXT NOT NULL REFERENCES guardians(id),
+         PRIMARY KEY (student_id, guardian_id)))",
+    R"(CREATE TABLE IF NOT EXISTS settings (
+         school_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, updated_at TEXT NOT NULL,
+         PRIMARY KEY (school_id, key)))",
+    R"(CREATE TABLE IF NOT EXISTS school_hours (
+         school_id TEXT PRIMARY KEY, start TEXT NOT NULL, end TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS attendance (
+         school_id TEXT NOT NULL, person_type TEXT NOT NULL, person_id TEXT NOT NULL, date TEXT NOT NULL,
+         status TEXT NOT NULL, section_id TEXT, marked_by TEXT,
+         PRIMARY KEY (school_id, person_type, person_id, date)))",
+    R"(CREATE TABLE IF NOT EXISTS holidays (
+         school_id TEXT NOT NULL, date TEXT NOT NULL, end_date TEXT, name TEXT NOT NULL, sort_order INTEGER NOT NULL,
+         id TEXT, type TEXT, description TEXT))",
+    "CREATE INDEX IF NOT EXISTS attendance_by_day ON attendance (school_id, person_type, date)",
+    R"(CREATE TABLE IF NOT EXISTS records (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, kind TEXT NOT NULL, data TEXT NOT NULL,
+         created_at TEXT NOT NULL, updated_at TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS preferences (
+         school_id TEXT NOT NULL, user_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,
+         PRIMARY KEY (school_id, user_id, key)))",
+    R"(CREATE TABLE IF NOT EXISTS exams (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, section_id TEXT, data TEXT NOT NULL, created_at TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS exam_papers (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, exam_id TEXT NOT NULL REFERENCES exams(id),
+         position INTEGER NOT NULL, data TEXT NOT NULL))",
+    R"(CREATE TABLE IF NOT EXISTS paper_marks (
+         school_id TEXT NOT NULL, paper_id TEXT NOT NULL REFERENCES exam_papers(id), student_id TEXT NOT NULL,
+         marks_obtained REAL, is_absent INTEGER NOT NULL DEFAULT 0, remarks TEXT,
+         PRIMARY KEY (paper_id, student_id)))",
+    R"(CREATE TABLE IF NOT EXISTS grading_schemes (
+         id TEXT NOT NULL, school_id TEXT NOT NULL, data TEXT NOT NULL, seq INTEGER NOT NULL,
+         PRIMARY KEY (school_id, id)))",
+    R"(CREATE TABLE IF NOT EXISTS report_card_releases (
+         school_id TEXT NOT NULL, section_id TEXT NOT NULL, term TEXT NOT NULL, published_at TEXT NOT NULL,
+         PRIMARY KEY (school_id, section_id, term)))",
+    R"(CREATE TABLE IF NOT EXISTS report_card_documents (
+         document_no TEXT PRIMARY KEY, school_id TEXT NOT NULL, section_id TEXT NOT NULL, term TEXT NOT NULL,
+         student_id TEXT NOT NULL, issued_at TEXT NOT NULL, revoked_at TEXT, reason TEXT, seq INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS records_by_kind ON records (school_id, kind, created_at)",
+    // the teacher desk's rows (timetable, meetings, leave, payslips, notices ...), one JSON each
+    R"(CREATE TABLE IF NOT EXISTS desk_rows (
+         id TEXT PRIMARY KEY, school_id TEXT NOT NULL, kind TEXT NOT NULL, owner TEXT,
+         data TEXT NOT NULL, seq INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS desk_rows_by_kind ON desk_rows (school_id, kind, owner, seq)",
+    R"(CREATE TABLE IF NOT EXISTS exam_attendance (
+         school_id TEXT NOT NULL, exam_id TEXT NOT NULL, paper_id TEXT NOT NULL, student_id TEXT NOT NULL,
+         status TEXT NOT NULL, PRIMARY KEY (paper_id, student_id)))",
+};
+} // namespace
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+Json jsonColumn(const QVariant &v) {
+  const QByteArray text = v.toString().toUtf8();
+  Json j = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+  return j.is_discarded() ? Json::object() : j;
+}
+
+QString jsonText(const Json &j) { return qstr(j.dump()); }
+
+Db::Db(const QString &path) : name_(u"standin-"_s + newId()) {
+  db_ = QSqlDatabase::addDatabase(u"QSQLITE"_s, name_);
+  db_.setDatabaseName(path);
+  if (!db_.open()) throw DbError("cannot open the database: " + db_.lastError().text().toStdString());
+  run(u"PRAGMA foreign_keys = ON"_s);
+  createSchema();
+}
+
+Db::~Db() {
+  db_.close();
+  db_ = QSqlDatabase();
+  QSqlDatabase::removeDatabase(name_);
+}
+
+void Db::createSchema() {
+  atomically([&] {
+    for (const char *statement : schema) run(QString::fromUtf8(statement));
+  });
+}
+
+QSqlQuery Db::run(const QString &sql, const QVariantList &binds) {
+  QSqlQuery q(db_);
+  if (!q.prepare(sql)) throw DbError("prepare failed: " + q.lastError().text().toStdString());
+  for (const QVariant &v : binds) q.addBindValue(v);
+  if (!q.exec()) throw DbError("statement failed: " + q.lastError().text().toStdString());
+  return q;
+}
+
+void Db::runMany(const QString &sql, const QList<QVariantList> &rows) {
+  QSqlQuery q(db_);
+  if (!q.prepare(sql)) throw DbError("prepare failed: " + q.lastError().text().toStdString());
+  for (const QVariantList &binds : rows) {
+    for (qsizetype i = 0; i < binds.size(); ++i) q.bindValue(int(i), binds[i]);
+    if (!q.exec()) throw DbError("statement failed: " + q.lastError().text().toStdString());
+  }
+}
+
+QVariant Db::scalar(const QString &sql, const QVariantList &binds) {
+  QSqlQuery q = run(sql, binds);
+  return q.next() ? q.value(0) : QVariant();
+}
+
+void Db::begin() {
+  if (!db_.transaction()) throw DbError("cannot begin a transaction");
+}
+void Db::commit() {
+  if (!db_.commit()) throw DbError("cannot commit");
+}
+void Db::rollback() { db_.rollback(); }
+
+} // namespace kavrel::standin

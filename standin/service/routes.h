@@ -1,0 +1,285 @@
+#pragma once
+// The stand-in's areas; each adds its routes to the router.
+#include "service/db.h"
+#include "service/router.h"
+#include "auth/tokens.h"
+
+namespace kavrel::standin {
+
+struct Service {
+  Db &db;
+  Tokens &tokens;
+};
+
+void addAuthRoutes(Router &router, Service &service);
+void addTenancyRoutes(Router &router, Service &service);
+void addReferenceRoutes(Router &router, Service &service);
+void addSettingsRoutes(Router &router, Service &service);
+void addAttendanceRoutes(Router &router, Service &service);
+// Period attendance, and the log of messages the school sent.
+void addPeriodRoutes(Router &router, Service &service);
+void addOutboundRoutes(Router &router, Service &service);
+// The principal's review of reported messages.
+void addMessageReportRoutes(Router &router, Service &service);
+// The staff side of the daily diary.
+void addDiaryRoutes(Router &router, Service &service);
+// The newsletters as teachers, students and parents read them.
+void addNewsletterRoutes(Router &router, Service &service);
+void addRecordRoutes(Router &router, Service &service);
+void addStoreRoutes(Router &router, Service &service);
+void addSetupRoutes(Router &router, Service &service);
+void addAdmissionRoutes(Router &router, Service &service);
+// The admission form's next number and the student's sign-in account.
+void addAdmissionFormRoutes(Router &router, Service &service);
+QString nextAdmissionNumber(Service &s, const QString &schoolId);
+void addTeacherRoutes(Router &router, Service &service);
+// The shared syllabus bank and its library; a school's board and subject matches.
+void addContentBankRoutes(Router &router, Service &service);
+// The board a school follows ("" for none).
+QString contentBoardOf(Service &service, const QString &schoolId);
+// Parent-teacher meetings as a teacher keeps them (served under the office's paths).
+Reply teacherMeetings(Service &s, const Request &r);
+Reply teacherCreateMeeting(Service &s, const Request &r);
+Reply teacherUpdateMeeting(Service &s, const Request &r);
+void addHomeRoutes(Router &router, Service &service);
+void addFeeRoutes(Router &router, Service &service);
+// Fee components, structures, fee runs, cheques, advance deposits and the fee reports.
+void addFeeAdminRoutes(Router &router, Service &service);
+void ensureFeeAdminTables(Db &db);
+void addExamRoutes(Router &router, Service &service);
+void addClassYearRoutes(Router &router, Service &service);
+// Class details saved, subjects and who teaches each subject in each section.
+void addAcademicsRoutes(Router &router, Service &service);
+void addReportCardRoutes(Router &router, Service &service);
+// Hall tickets and exam attendance.
+void addExamHallRoutes(Router &router, Service &service);
+void addPortalRoutes(Router &router, Service &service);
+void addHomeworkRoutes(Router &router, Service &service);
+// Class-test mark sheets and their results.
+void addMarkRoutes(Router &router, Service &service);
+void addProfileRoutes(Router &router, Service &service);
+// A student's marks in every exam paper, one row a paper: what the profile, the report card
+// and the family's results read.
+std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId);
+// Who teaches a class, teacher ratings, the library and conversations of the portals.
+void addFamilyRoutes(Router &router, Service &service);
+// Hall tickets, result sheets and assignment grades of families; the marks import, merit
+// list, awards and analysis of an exam.
+void addResultRoutes(Router &router, Service &service);
+// Online papers: authoring, sitting them and their results.
+void addOnlineExamRoutes(Router &router, Service &service);
+// Course materials that teachers share: lesson plans and resources with their files.
+void addMaterialRoutes(Router &router, Service &service);
+// A section's periods changed one by one, and a week laid out by the server.
+void addTimetableRoutes(Router &router, Service &service);
+// The books: chart of accounts and ledger entries (see ledger_store.h).
+void addLedgerRoutes(Router &router, Service &service);
+// The books' reports: an account's ledger, the day book and the three statements.
+void addLedgerBookRoutes(Router &router, Service &service);
+// The yearly budget with its monthly plan, and the capital expenditure proposals.
+void addLedgerPlanRoutes(Router &router, Service &service);
+// Bank reconciliation, the exchange with Tally and the management dashboard.
+void addLedgerBankRoutes(Router &router, Service &service);
+// Payroll of the month, staff leave and its decisions, staff loans (after the home figures,
+// whose leave requests it takes over).
+void addHrRoutes(Router &router, Service &service);
+// The certificate register: listed, searched and issued.
+void addCertificateRoutes(Router &router, Service &service);
+// The hostel's rooms and beds, its registrations and the stays given from the board.
+void addHostelRoutes(Router &router, Service &service);
+// The salary register, its loss-of-pay preview and statutory files, over the month's payslips.
+void addPayrollRoutes(Router &router, Service &service);
+// Bus routes, who rides them, each bus's tracking and the family's own bus.
+void addTransportRoutes(Router &router, Service &service);
+// Each route's driver login, the bus-near alert rule and alerts sent, and the GPS provider.
+void addTransportDriverRoutes(Router &router, Service &service);
+// The college core: batches, courses, class attendance, marks, results and semester fee billing.
+void addCollegeRoutes(Router &router, Service &service);
+// The college's teaching desk and a student's own results, attendance and supplementary exams.
+void addCollegeExtrasRoutes(Router &router, Service &service);
+// The college's placement desk (companies, drives, applications, the report, a student's drives)
+// and its quality cell's meetings.
+void addCollegePlacementRoutes(Router &router, Service &service);
+// A college's student grievances: lodging, the committee's desk and its settings and figures.
+void addCollegeGrievanceRoutes(Router &router, Service &service);
+// A college teacher's examination duties, the NAAC figures, the AISHE return and the alumni.
+void addCollegeQualityRoutes(Router &router, Service &service);
+// A college's examiners by session and its supplementary sittings for failed courses.
+void addCollegeExamRoutes(Router &router, Service &service);
+// A college batch's page and students, course teachers, eligibility and the semester fee plan.
+void addCollegeBatchRoutes(Router &router, Service &service);
+
+// The library's catalogue and loans, with the demo school's books and library documents.
+void addLibraryRoutes(Router &router, Service &service);
+
+// Employees added by the staff import, and the payment transactions of the receipt reports.
+void addImportReportRoutes(Router &router, Service &service);
+// The report catalogue and its runs, exports, templates, schedules and activity trail.
+void addReportCatalogRoutes(Router &router, Service &service);
+// The AI assistant's allowance, conversations and enquiries, the tutor, and online classes.
+void addAiRoutes(Router &router, Service &service);
+// The smart board's AI help and boards taken live.
+void addBoardRoutes(Router &router, Service &service);
+// The AI teacher's lessons, pictures and the learner's kept files.
+void addLessonRoutes(Router &router, Service &service);
+// The teacher's AI studio: the AI policy and the drafts of quizzes and assignments.
+void addAiStudioRoutes(Router &router, Service &service);
+// Tutor profiles with their reviews, and session requests to a tutor.
+void addTutoringRoutes(Router &router, Service &service);
+// An assistant question answered from the school's figures, and kept in the asker's
+// conversation (a new one without an id): the reply's conversation id and allowance.
+QString assistantAnswer(Service &s, const Request &r, const QString &question);
+Json assistantTurn(Service &s, const Request &r, const QString &conversationId, const QString &question, const QString &answer);
+// platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
+void addPlatformRoutes(Router &router, Service &service);
+// Posting, editing, pinning and deleting a school's announcements (see announcement_routes.cpp).
+void addAnnouncementRoutes(Router &router, Service &service);
+// The fee summary and latest invoices across every school, for a platform administrator's
+// token that holds no school (see platform_billing_routes.cpp).
+Reply platformFeeSummary(Service &s, const Request &r);
+Reply platformInvoices(Service &s, const Request &r);
+// The control plane's servers (see server_routes.cpp).
+void addServerRoutes(Router &router, Service &service);
+// the platform roll across schools and the plans' writes (see platform_roll_routes.cpp)
+void addPlatformRollRoutes(Router &router, Service &service);
+// platform console: the AI's models, provider keys (never returned whole), routes and usage
+void addPlatformAiRoutes(Router &router, Service &service);
+void ensurePlatformAiTables(Db &db);
+// The AI's readiness: the default route's model and whether its provider has a key.
+Json platformAiStatus(Service &service);
+// The holiday list's writes (its read lives with attendance, which counts the closed days).
+void addCalendarRoutes(Router &router, Service &service);
+void ensurePlatformTables(Db &db);
+// The subscription plans of the control plane (basic, premium, enterprise and a closed pilot).
+void seedPlatformPlans(Db &db);
+// A tenancy school record with its `plan`, `owner_email` and `members`.
+void addPlatformFacts(Service &service, Json &school);
+// school website: settings, pages and menu, templates, publishing, the preview token
+void addSiteRoutes(Router &router, Service &service);
+
+// members console and parent logins: the school's members, invitations, role and status changes, and the parents' logins (see access_routes.cpp)
+void addAccessRoutes(Router &router, Service &service);
+void seedMemberDetails(Db &db, const QString &schoolId);
+
+// admissions office: the student document register (see admissions_records_routes.cpp)
+void addAdmissionsRecordRoutes(Router &router, Service &service);
+
+// student data migration: batches, their rows, steps, activity and kept files (see migration_routes.cpp)
+void addMigrationRoutes(Router &router, Service &service);
+void seedMigrationBatches(Db &db, const QString &schoolId, const QString &uploader, const QDateTime &now);
+
+inline void addAllRoutes(Router &router, Service &service) {
+  addAuthRoutes(router, service);
+  addTenancyRoutes(router, service);
+  addReferenceRoutes(router, service);
+  addSettingsRoutes(router, service);
+  addAttendanceRoutes(router, service);
+  addPeriodRoutes(router, service);
+  addOutboundRoutes(router, service);
+  addMessageReportRoutes(router, service);
+  addDiaryRoutes(router, service);
+  addNewsletterRoutes(router, service);
+  addRecordRoutes(router, service);
+  addStoreRoutes(router, service);
+  addSetupRoutes(router, service);
+  addAdmissionRoutes(router, service);
+  addAdmissionFormRoutes(router, service);
+  addTeacherRoutes(router, service);
+  addContentBankRoutes(router, service);
+  addHomeRoutes(router, service);
+  addFeeRoutes(router, service);
+  addFeeAdminRoutes(router, service);
+  addExamRoutes(router, service);
+  addClassYearRoutes(router, service);
+  addAcademicsRoutes(router, service);
+  addReportCardRoutes(router, service);
+  addExamHallRoutes(router, service);
+  addPortalRoutes(router, service);
+  addHomeworkRoutes(router, service);
+  addMarkRoutes(router, service);
+  addProfileRoutes(router, service);
+  addFamilyRoutes(router, service);
+  addResultRoutes(router, service);
+  addOnlineExamRoutes(router, service);
+  addMaterialRoutes(router, service);
+  addTimetableRoutes(router, service);
+  addLedgerRoutes(router, service);
+  addLedgerBookRoutes(router, service);
+  addLedgerPlanRoutes(router, service);
+  addLedgerBankRoutes(router, service);
+  addHrRoutes(router, service);
+  addCertificateRoutes(router, service);
+  addHostelRoutes(router, service);
+  addPayrollRoutes(router, service);
+  addTransportRoutes(router, service);
+  addTransportDriverRoutes(router, service);
+  addImportReportRoutes(router, service);
+  addReportCatalogRoutes(router, service);
+  addCollegeRoutes(router, service);
+  // the library
+  addLibraryRoutes(router, service);
+  // the AI chat and online classes
+  addAiRoutes(router, service);
+  addBoardRoutes(router, service);
+  addLessonRoutes(router, service);
+  addAiStudioRoutes(router, service);
+  addTutoringRoutes(router, service);
+  addCollegeExtrasRoutes(router, service);
+  addCollegePlacementRoutes(router, service);
+  addCollegeGrievanceRoutes(router, service);
+  addCollegeQualityRoutes(router, service);
+  addCollegeExamRoutes(router, service);
+  addCollegeBatchRoutes(router, service);
+  // platform console
+  addPlatformRoutes(router, service);
+  addServerRoutes(router, service);
+  addAnnouncementRoutes(router, service);
+  addPlatformRollRoutes(router, service);
+  addPlatformAiRoutes(router, service);
+  // school website
+  addSiteRoutes(router, service);
+  // members console
+  addAccessRoutes(router, service);
+  // the holiday list's writes
+  addCalendarRoutes(router, service);
+  // admissions office
+  addAdmissionsRecordRoutes(router, service);
+  // student data migration
+  addMigrationRoutes(router, service);
+}
+
+// A JSON member's text (strings as they are, numbers in digits), else "".
+inline QString valueText(const Json &v) {
+  if (v.is_string()) return qstr(v.get<std::string>());
+  if (v.is_number_integer()) return QString::number(v.get<qint64>());
+  if (v.is_number()) return QString::number(v.get<double>());
+  return {};
+}
+// A number, or numeric text; nothing otherwise.
+inline std::optional<double> valueNumber(const Json &v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) {
+    bool ok = false;
+    const double d = qstr(v.get<std::string>()).trimmed().toDouble(&ok);
+    if (ok) return d;
+  }
+  return std::nullopt;
+}
+
+// A child of the signed-in guardian, or 404: no family reads another family's child.
+QString ownChild(Service &s, const Request &r, const QString &child);
+
+// Staff read any student of their school, a student only their own record, a guardian only
+// their children; anyone else is told there is no such student (404).
+void mayReadStudent(Service &s, const Request &r, const QString &studentId);
+
+// Office roles may change school data; families only read.
+void requireStaff(const Claims &who);
+
+// Payroll, salaries, loans, staff leave decisions and employees' bank and statutory details
+// belong to the principal and the HR office (and a platform administrator in the school);
+// everyone else reads only their own payslips and record.
+bool isHrOffice(const Claims &who);
+void requireHrOffice(const Claims &who);
+
+} // namespace kavrel::standin

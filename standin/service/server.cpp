@@ -1,0 +1,139 @@
+#include "service/server.h"
+
+#include "service/held_streams.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method m) {
+  switch (m) {
+  case QHttpServerRequest::Method::Get: return "GET";
+  case QHttpServerRequest::Method::Put: return "PUT";
+  case QHttpServerRequest::Method::Delete: return "DELETE";
+  case QHttpServerRequest::Method::Post: return "POST";
+  case QHttpServerRequest::Method::Head: return "HEAD";
+  case QHttpServerRequest::Method::Options: return "OPTIONS";
+  case QHttpServerRequest::Method::Patch: return "PATCH";
+  default: return "OTHER";
+  }
+}
+
+QHttpServerResponse toQt(const Reply &reply) {
+  if (reply.raw) {
+    QHttpServerResponse response(reply.raw->second, reply.raw->first, static_cast<QHttpServerResponse::StatusCode>(reply.status));
+    for (const auto &[name, value] : reply.headers) response.addHeader(name, value);
+    return response;
+  }
+  return QHttpServerResponse("application/json", QByteArray::fromStdString(reply.body.dump()),
+                             static_cast<QHttpServerResponse::StatusCode>(reply.status));
+}
+
+// A page elsewhere could point a name of its own at 127.0.0.1 and reach a running demo through
+// the browser; its requests carry that name, so only loopback names are answered.
+bool loopbackHost(const QByteArray &host) {
+  if (host.isEmpty()) return true; // a client that names no host is not a browser
+  QByteArray name = host.trimmed().toLower();
+  if (name.startsWith('[')) {
+    const qsizetype close = name.indexOf(']');
+    if (close < 0) return false;
+    name = name.mid(1, close - 1);
+  } else if (const qsizetype colon = name.lastIndexOf(':'); colon >= 0) {
+    name = name.left(colon);
+  }
+  if (name == "localhost") return true;
+  const QHostAddress address(QString::fromLatin1(name));
+  return !address.isNull() && address.isLoopback();
+}
+
+QByteArray hostOf(const QHttpServerRequest &qr) {
+  for (const auto &h : qr.headers())
+    if (h.first.compare("Host", Qt::CaseInsensitive) == 0) return h.second;
+  return {};
+}
+
+// A multipart form as JSON: each field as its text, each file part as
+// {"file_name", "content_type", "data" (base64)}; nothing when the body is not one.
+std::optional<Json> multipartJson(const QByteArray &type, const QByteArray &body) {
+  const qsizetype at = type.indexOf("boundary=");
+  if (!type.trimmed().toLower().startsWith("multipart/form-data") || at < 0) return std::nullopt;
+  QByteArray boundary = type.mid(at + 9).trimmed();
+  if (boundary.startsWith('"') && boundary.endsWith('"')) boundary = boundary.mid(1, boundary.size() - 2);
+  const QByteArray marker = "--" + boundary;
+  Json out = Json::object();
+  qsizetype pos = body.indexOf(marker);
+  while (pos >= 0) {
+    pos += marker.size();
+    if (body.mid(pos, 2) == "--") break;
+    const qsizetype headEnd = body.indexOf("\r\n\r\n", pos);
+    const qsizetype next = body.indexOf(QByteArray("\r\n" + marker), pos);
+    if (headEnd < 0 || next < 0 || headEnd > next) return std::nullopt;
+    const QByteArray head = body.mid(pos, headEnd - pos);
+    const QByteArray value = body.mid(headEnd + 4, next - headEnd - 4);
+    auto param = [&head](const QByteArray &key) -> std::optional<QByteArray> {
+      const qsizetype k = head.indexOf(QByteArray(key + "=\""));
+      if (k < 0) return std::nullopt;
+      const qsizetype start = k + key.size() + 2, end = head.indexOf('"', start);
+      return end < 0 ? std::nullopt : std::optional(head.mid(start, end - start));
+    };
+    const auto name = param("name");
+    if (!name) return std::nullopt;
+    if (const auto file = param("filename")) {
+      QByteArray contentType = "application/octet-stream";
+      for (const QByteArray &line : head.split('\n'))
+        if (line.trimmed().toLower().startsWith("content-type:")) contentType = line.mid(line.indexOf(':') + 1).trimmed();
+      out[name->toStdString()] = Json{{"file_name", file->toStdString()}, {"content_type", contentType.toStdString()},
+                                      {"data", value.toBase64().toStdString()}};
+    } else {
+      out[name->toStdString()] = value.toStdString();
+    }
+    pos = next + 2;
+  }
+  return out;
+}
+
+Reply handle(const Router &router, const QHttpServerRequest &qr) {
+  if (!loopbackHost(hostOf(qr)))
+    return {421, Json{{"detail", "This service answers only to requests addressed to this machine."}}};
+  Request r;
+  r.method = methodName(qr.method());
+  r.path = qr.url().path(QUrl::FullyEncoded);
+  r.query = qr.query();
+  r.headers = qr.headers();
+  const QByteArray body = qr.body();
+  QByteArray type;
+  for (const auto &h : qr.headers())
+    if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0) type = h.second;
+  if (auto form = multipartJson(type, body)) {
+    r.body = std::move(*form);
+  } else if (!body.trimmed().isEmpty()) {
+    r.body = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (r.body.is_discarded())
+      return {400, Json{{"error", {{"message", "The request body is not valid JSON."}, {"code", "invalid_json"}, {"details", Json::object()}}}}};
+  }
+  return router.dispatch(std::move(r));
+}
+
+} // namespace
+
+void serve(QHttpServer &server, const Router &router) {
+  server.route(u"/<arg>"_s, [&router](const QUrl &, const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+    const Reply reply = handle(router, request);
+    if (reply.held && reply.raw && reply.status == 200)
+      return streams::hold(*reply.held, std::move(responder), reply.raw->second, reply.raw->first);
+    toQt(reply).write(std::move(responder));
+  });
+  server.setMissingHandler([&router](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+    const Reply reply = handle(router, request);
+    responder.write(QByteArray::fromStdString(reply.body.dump()), "application/json",
+                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
+  });
+}
+
+} // namespace kavrel::standin

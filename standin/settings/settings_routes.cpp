@@ -1,0 +1,134 @@
+// School settings and library documents (read and replaced whole) and the school day.
+#include "service/routes.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString checkedKey(const QString &key) {
+  static const QRegularExpression allowed(u"^[A-Za-z0-9_.-]{1,64}$"_s);
+  if (!allowed.match(key).hasMatch())
+    invalid(422, u"A settings key uses letters, digits, '-', '_' and '.' only."_s, u"invalid_key"_s);
+  return key;
+}
+
+Json documentJson(const QString &key, const QVariant &value, const QVariant &updatedAt) {
+  Json doc = Json::object();
+  doc["key"] = str(key);
+  doc["value"] = jsonColumn(value);
+  doc["updated_at"] = str(updatedAt.toString());
+  return doc;
+}
+
+// Library documents share the table under a prefix no settings key can have.
+QString storedKey(const QString &scope, const QString &key) { return scope.isEmpty() ? key : scope + u'/' + key; }
+
+// Members of a document that are written but never read back: the server keeps them apart and
+// answers with "secretSet" and "secretLast4" in their place.
+QString writeOnlyMember(const QString &scope, const QString &key) {
+  return scope.isEmpty() && key == u"payment_gateway_config"_s ? u"apiSecret"_s : QString();
+}
+
+QString keptSecret(Service &s, const QString &schoolId, const QString &key) {
+  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = ?"_s,
+                         {schoolId, storedKey(u"secret"_s, key)});
+  if (!q.next()) return {};
+  const Json v = jsonColumn(q.value(0));
+  return v.is_string() ? qstr(v.get<std::string>()) : QString();
+}
+
+// The document as a reader may see it: the kept secret only as whether one is set and its last four.
+Json masked(Service &s, const QString &schoolId, const QString &scope, const QString &key, Json value) {
+  const QString member = writeOnlyMember(scope, key);
+  if (member.isEmpty() || !value.is_object()) return value;
+  value.erase(member.toStdString());
+  const QString secret = keptSecret(s, schoolId, key);
+  value["secretSet"] = !secret.isEmpty();
+  value["secretLast4"] = str(secret.size() <= 4 ? secret : secret.right(4));
+  return value;
+}
+
+Reply readSetting(Service &s, const Request &r, const QString &scope) {
+  const QString key = checkedKey(r.params[0]);
+  QSqlQuery q = s.db.run(u"SELECT value, updated_at FROM settings WHERE school_id = ? AND key = ?"_s,
+                         {*r.who().schoolId, storedKey(scope, key)});
+  if (!q.next()) fail(404, u"No settings document named "_s + key + u"."_s);
+  Json doc = documentJson(key, q.value(0), q.value(1));
+  doc["value"] = masked(s, *r.who().schoolId, scope, key, doc["value"]);
+  return {200, doc};
+}
+
+Reply writeSetting(Service &s, const Request &r, const QString &scope) {
+  requireStaff(r.who());
+  const QString key = checkedKey(r.params[0]);
+  const Json &body = requiredObject(r.body);
+  const auto value = body.find("value");
+  if (value == body.end())
+    invalid(422, u"value is required."_s, u"missing_field"_s, Json{{"field", "value"}});
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  const QString upsert = u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
+                         "ON CONFLICT (school_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s;
+  Json document = *value;
+  // a write-only member is kept apart when it holds text; left out or empty, the kept one stays
+  if (const QString member = writeOnlyMember(scope, key); !member.isEmpty() && document.is_object()) {
+    const auto it = document.find(member.toStdString());
+    if (it != document.end() && it->is_string() && !qstr(it->get<std::string>()).trimmed().isEmpty())
+      s.db.run(upsert, {*r.who().schoolId, storedKey(u"secret"_s, key), jsonText(*it), now});
+    document.erase(member.toStdString());
+    document.erase("secretSet");
+    document.erase("secretLast4");
+  }
+  const QString text = jsonText(document);
+  s.db.run(upsert, {*r.who().schoolId, storedKey(scope, key), text, now});
+  Json reply = documentJson(key, text, now);
+  reply["value"] = masked(s, *r.who().schoolId, scope, key, reply["value"]);
+  return {200, reply};
+}
+
+Reply schoolHours(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT h.start, h.end, sc.timezone FROM schools sc LEFT JOIN school_hours h ON h.school_id = sc.id "
+                         "WHERE sc.id = ?"_s,
+                         {*r.who().schoolId});
+  if (!q.next()) fail(404, u"School not found."_s);
+  const QString zoneName = q.value(2).toString();
+  const QTimeZone zone(zoneName.toUtf8());
+  const QDateTime local = QDateTime::currentDateTimeUtc().toTimeZone(zone.isValid() ? zone : QTimeZone::utc());
+  Json reply = Json::object();
+  reply["start"] = q.value(0).isNull() ? Json(nullptr) : Json(str(q.value(0).toString()));
+  reply["end"] = q.value(1).isNull() ? Json(nullptr) : Json(str(q.value(1).toString()));
+  reply["today"] = str(local.date().toString(Qt::ISODate));
+  reply["now"] = str(local.time().toString(u"HH:mm"_s));
+  reply["timezone"] = str(zoneName);
+  return {200, reply};
+}
+
+} // namespace
+
+void requireStaff(const Claims &who) {
+  if (who.role == u"student"_s || who.role == u"parent"_s) fail(403, u"Only school staff may change this."_s);
+}
+
+bool isHrOffice(const Claims &who) {
+  return who.role == u"principal"_s || who.role == u"hr"_s || who.role == u"superadmin"_s;
+}
+
+void requireHrOffice(const Claims &who) {
+  if (!isHrOffice(who)) fail(403, u"Only the principal and the HR office may see or change this."_s);
+}
+
+void addSettingsRoutes(Router &router, Service &s) {
+  for (const QString scope : {QString(), u"library"_s}) {
+    const QString path = scope.isEmpty() ? u"/api/erp/settings/{}"_s : u"/api/erp/library/{}"_s;
+    router.add("GET", path, Access::school, [&s, scope](const Request &r) { return readSetting(s, r, scope); });
+    router.add("PUT", path, Access::school, [&s, scope](const Request &r) { return writeSetting(s, r, scope); });
+  }
+  router.add("GET", u"/api/erp/school-hours"_s, Access::school, [&s](const Request &r) { return schoolHours(s, r); });
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,516 @@
+// The teacher desk: timetable and teaching assignments, homework and student leave to review,
+// notices and notifications, own attendance, parent-teacher meetings, own leave and payslips,
+// exams and their papers, the school calendar, the content context and syllabus bank, courses.
+#include "service/paging.h"
+#include "service/routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUrl>
+#include <algorithm>
+#include <map>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariant noText() { return QVariant(QMetaType::fromType<QString>()); }
+
+struct Row {
+  QString id;
+  Json data;
+};
+
+// Rows of a kind in the order they were added; an owner narrows them (an invalid variant: all).
+std::vector<Row> rowsOf(Service &s, const Request &r, const QString &kind, const QVariant &owner = QVariant()) {
+  QSqlQuery q = owner.isValid()
+                    ? s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = ? AND owner = ? ORDER BY seq"_s,
+                               {*r.who().schoolId, kind, owner})
+                    : s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = ? ORDER BY seq"_s,
+                               {*r.who().schoolId, kind});
+  std::vector<Row> out;
+  while (q.next()) out.push_back({q.value(0).toString(), jsonColumn(q.value(1))});
+  return out;
+}
+
+Json listOf(const std::vector<Row> &rows) {
+  Json out = Json::array();
+  for (const Row &row : rows) out.push_back(row.data);
+  return out;
+}
+
+// One page of already filtered rows.
+Json paged(const Request &r, const Json &rows) {
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  return pagedReply(slice, qint64(rows.size()), page);
+}
+
+QString text(const Json &row, const char *key) {
+  auto it = row.find(key);
+  if (it == row.end() || it->is_null()) return {};
+  return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
+}
+
+std::optional<QString> myStaffId(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {*r.who().schoolId, r.who().userId});
+  if (!q.next()) return std::nullopt;
+  return q.value(0).toString();
+}
+
+QString requireStaffRecord(Service &s, const Request &r) {
+  const auto id = myStaffId(s, r);
+  if (!id) fail(403, u"Your login is not linked to a staff record."_s);
+  return *id;
+}
+
+void save(Service &s, const Request &r, const QString &id, const Json &data) {
+  s.db.run(u"UPDATE desk_rows SET data = ? WHERE school_id = ? AND id = ?"_s, {jsonText(data), *r.who().schoolId, id});
+}
+
+void insert(Service &s, const Request &r, const char *kind, const QVariant &owner, const Json &data) {
+  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM desk_rows WHERE school_id = ?"_s, {*r.who().schoolId}).toLongLong();
+  s.db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {qstr(data["id"].get<std::string>()), *r.who().schoolId, QString::fromLatin1(kind), owner, jsonText(data), seq});
+}
+
+bool isIsoDay(const QString &t) {
+  static const QRegularExpression shape(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+  return shape.match(t).hasMatch() && QDate::fromString(t, Qt::ISODate).isValid();
+}
+
+// ---- timetable, assignments, homework, student leave ----
+
+Reply timetable(Service &s, const Request &r) {
+  const auto teacher = r.arg(u"teacher_id"_s);
+  const auto section = r.arg(u"section_id"_s);
+  Json rows = Json::array();
+  for (const Row &row : rowsOf(s, r, u"timetable"_s)) {
+    const bool isBreak = row.data.value("is_break", false);
+    if (teacher && !isBreak && text(row.data, "teacher_id") != *teacher) continue;
+    if (section && !isBreak && text(row.data, "section_id") != *section) continue;
+    rows.push_back(row.data);
+  }
+  // the school's breaks belong to every day's list; a period's place is its day and number
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+    return std::pair(a.value("day_of_week", 0), text(a, "start_time")) < std::pair(b.value("day_of_week", 0), text(b, "start_time"));
+  });
+  return {200, paged(r, rows)};
+}
+
+Reply myAssignments(Service &s, const Request &r) {
+  const auto staff = myStaffId(s, r);
+  if (!staff) return {200, Json{{"items", Json::array()}}};
+  return {200, Json{{"items", listOf(rowsOf(s, r, u"assignment"_s, *staff))}}};
+}
+
+Reply studentLeave(Service &s, const Request &r) {
+  const auto status = r.arg(u"status"_s);
+  Json rows = Json::array();
+  for (const Row &row : rowsOf(s, r, u"student_leave"_s))
+    if (!status || text(row.data, "status") == *status) rows.push_back(row.data);
+  return {200, paged(r, rows)};
+}
+
+// ---- notices ----
+
+
+
+
+
+// ---- own attendance ----
+
+Reply myStaffAttendance(Service &s, const Request &r) {
+  const QString staff = requireStaffRecord(s, r);
+  QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'staff' AND person_id = ? "
+                         "ORDER BY date"_s,
+                         {*r.who().schoolId, staff});
+  Json days = Json::array();
+  while (q.next()) days.push_back(Json{{"date", str(q.value(0).toString())}, {"status", str(q.value(1).toString())}});
+  return {200, Json{{"days", days}, {"late_early", listOf(rowsOf(s, r, u"late_early"_s, staff))}}};
+}
+
+// ---- parent-teacher meetings ----
+
+QString checkedUrl(const Json &value) {
+  if (value.is_null()) return {};
+  if (!value.is_string()) invalid(422, u"meeting_url must be text."_s, u"invalid_field"_s, Json{{"field", "meeting_url"}});
+  const QString t = qstr(value.get<std::string>()).trimmed();
+  if (t.isEmpty()) return {};
+  const QUrl url(t, QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || url.host().isEmpty())
+    invalid(422, u"The meeting link must be an http or https address."_s, u"invalid_field"_s, Json{{"field", "meeting_url"}});
+  return t;
+}
+
+QString checkedInstant(const Json &value) {
+  const QString t = value.is_string() ? qstr(value.get<std::string>()) : QString();
+  const QDateTime when = QDateTime::fromString(t, Qt::ISODateWithMs);
+  if (!when.isValid())
+    invalid(422, u"scheduled_at must be an ISO 8601 date-time."_s, u"invalid_field"_s, Json{{"field", "scheduled_at"}});
+  return when.toUTC().toString(Qt::ISODateWithMs);
+}
+
+void applyStudent(Service &s, const Request &r, Json &meeting, const Json &value) {
+  if (value.is_null()) {
+    meeting["student_id"] = nullptr;
+    meeting["student_name"] = nullptr;
+    meeting["parent_name"] = nullptr;
+    return;
+  }
+  const QString id = value.is_string() ? qstr(value.get<std::string>()) : QString();
+  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, id});
+  if (!q.next()) invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  meeting["student_id"] = str(id);
+  meeting["student_name"] = str(q.value(0).toString() + u' ' + q.value(1).toString());
+  QSqlQuery g = s.db.run(u"SELECT g.first_name, g.last_name FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
+                         "WHERE sg.student_id = ? ORDER BY g.user_id IS NULL"_s,
+                         {id});
+  meeting["parent_name"] = g.next() ? Json(str(g.value(0).toString() + u' ' + g.value(1).toString())) : Json(nullptr);
+}
+
+void checkMode(const Json &value) {
+  const QString mode = value.is_string() ? qstr(value.get<std::string>()) : QString();
+  if (mode != u"in_person" && mode != u"online" && mode != u"phone")
+    invalid(422, u"mode must be in_person, online or phone."_s, u"invalid_field"_s, Json{{"field", "mode"}});
+}
+
+Reply meetings(Service &s, const Request &r) {
+  const auto staff = myStaffId(s, r);
+  Json rows = staff ? listOf(rowsOf(s, r, u"ptm"_s, *staff)) : Json::array();
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "scheduled_at") > text(b, "scheduled_at"); });
+  return {200, paged(r, rows)};
+}
+
+Reply createMeeting(Service &s, const Request &r) {
+  const QString staff = requireStaffRecord(s, r);
+  const Json &body = requiredObject(r.body);
+  const QString title = requiredText(body, "title").trimmed();
+  if (title.isEmpty()) invalid(422, u"Please enter a title."_s, u"missing_field"_s, Json{{"field", "title"}});
+  Json meeting{{"id", str(newId())}, {"teacher_id", str(staff)}, {"title", str(title)}};
+  meeting["topic"] = body.contains("topic") && body["topic"].is_string() ? body["topic"] : Json(nullptr);
+  meeting["student_id"] = nullptr;
+  meeting["student_name"] = nullptr;
+  meeting["parent_name"] = nullptr;
+  if (body.contains("student_id")) applyStudent(s, r, meeting, body["student_id"]);
+  meeting["scheduled_at"] = str(checkedInstant(body.value("scheduled_at", Json())));
+  meeting["duration_mins"] = 30;
+  checkMode(body.value("mode", Json("in_person")));
+  meeting["mode"] = body.value("mode", Json("in_person"));
+  const QString url = checkedUrl(body.value("meeting_url", Json()));
+  meeting["meeting_url"] = url.isEmpty() ? Json(nullptr) : Json(str(url));
+  meeting["status"] = "scheduled";
+  meeting["cancelled_reason"] = nullptr;
+  insert(s, r, "ptm", staff, meeting);
+  return {201, meeting};
+}
+
+Reply updateMeeting(Service &s, const Request &r) {
+  const QString staff = requireStaffRecord(s, r);
+  const Json &body = requiredObject(r.body);
+  for (const Row &row : rowsOf(s, r, u"ptm"_s, staff)) {
+    if (row.id != r.params[0]) continue;
+    Json m = row.data;
+    if (body.contains("title")) {
+      const QString title = requiredText(body, "title").trimmed();
+      if (title.isEmpty()) invalid(422, u"Please enter a title."_s, u"missing_field"_s, Json{{"field", "title"}});
+      m["title"] = str(title);
+    }
+    if (body.contains("scheduled_at")) m["scheduled_at"] = str(checkedInstant(body["scheduled_at"]));
+    if (body.contains("mode")) {
+      checkMode(body["mode"]);
+      m["mode"] = body["mode"];
+    }
+    if (body.contains("topic")) m["topic"] = body["topic"].is_string() ? body["topic"] : Json(nullptr);
+    if (body.contains("meeting_url")) {
+      const QString url = checkedUrl(body["meeting_url"]);
+      m["meeting_url"] = url.isEmpty() ? Json(nullptr) : Json(str(url));
+    }
+    if (body.contains("student_id")) applyStudent(s, r, m, body["student_id"]);
+    if (body.contains("status")) {
+      const QString status = body["status"].is_string() ? qstr(body["status"].get<std::string>()) : QString();
+      if (status != u"scheduled" && status != u"completed" && status != u"cancelled")
+        invalid(422, u"status must be scheduled, completed or cancelled."_s, u"invalid_field"_s, Json{{"field", "status"}});
+      if (text(m, "status") == u"cancelled" || text(m, "status") == u"completed")
+        invalid(409, u"This meeting is already closed."_s, u"closed"_s);
+      m["status"] = str(status);
+      if (status == u"cancelled")
+        m["cancelled_reason"] = body.contains("cancelled_reason") && body["cancelled_reason"].is_string() ? body["cancelled_reason"] : Json(nullptr);
+    }
+    save(s, r, row.id, m);
+    return {200, m};
+  }
+  fail(404, u"No such meeting."_s);
+}
+
+// ---- own leave ----
+
+Reply myLeave(Service &s, const Request &r) {
+  const QString staff = requireStaffRecord(s, r);
+  Json rows = listOf(rowsOf(s, r, u"staff_leave"_s, staff));
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "from_date") > text(b, "from_date"); });
+  return {200, Json{{"items", rows}}};
+}
+
+Reply applyLeave(Service &s, const Request &r) {
+  const QString staff = requireStaffRecord(s, r);
+  const Json &body = requiredObject(r.body);
+  const QString type = requiredText(body, "leave_type").trimmed();
+  const QString from = requiredText(body, "from_date"), to = requiredText(body, "to_date");
+  const QString reason = requiredText(body, "reason").trimmed();
+  if (!isIsoDay(from)) invalid(422, u"from_date must be a date."_s, u"invalid_field"_s, Json{{"field", "from_date"}});
+  if (!isIsoDay(to)) invalid(422, u"to_date must be a date."_s, u"invalid_field"_s, Json{{"field", "to_date"}});
+  if (to < from) invalid(422, u"End date can't be before start date."_s, u"invalid_field"_s, Json{{"field", "to_date"}});
+  if (reason.isEmpty()) invalid(422, u"Say briefly why you need the leave."_s, u"missing_field"_s, Json{{"field", "reason"}});
+  if (type.isEmpty()) invalid(422, u"leave_type is required."_s, u"missing_field"_s, Json{{"field", "leave_type"}});
+  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE id = ?"_s, {staff});
+  q.next();
+  Json row{{"id", str(newId())}, {"staff_id", str(staff)}, {"staff_name", str(q.value(0).toString() + u' ' + q.value(1).toString())},
+           {"leave_type", str(type)}, {"from_date", str(from)}, {"to_date", str(to)},
+           {"days", QDate::fromString(from, Qt::ISODate).daysTo(QDate::fromString(to, Qt::ISODate)) + 1},
+           {"reason", str(reason)}, {"status", "pending"}};
+  insert(s, r, "staff_leave", staff, row);
+  return {201, row};
+}
+
+Reply myPayslips(Service &s, const Request &r) {
+  const auto staff = myStaffId(s, r);
+  return {200, Json{{"items", staff ? listOf(rowsOf(s, r, u"payslip"_s, *staff)) : Json::array()}}};
+}
+
+// The school's payroll runs, one per month of payslips, newest first.
+Reply payrollRuns(Service &s, const Request &r) {
+  requireHrOffice(r.who());
+  struct Run {
+    qint64 staff = 0;
+    double net = 0;
+    bool allPaid = true;
+  };
+  std::map<QString, Run> byMonth;
+  for (const Row &row : rowsOf(s, r, u"payslip"_s)) {
+    Run &run = byMonth[text(row.data, "month")];
+    ++run.staff;
+    run.net += row.data.value("net", 0.0);
+    run.allPaid = run.allPaid && text(row.data, "status") == u"paid";
+  }
+  Json items = Json::array();
+  for (auto it = byMonth.rbegin(); it != byMonth.rend(); ++it)
+    items.push_back(Json{{"month", str(it->first)},
+                         {"status", it->second.allPaid ? "paid" : "pending_approval"},
+                         {"staff_count", it->second.staff},
+                         {"total_net", str(QString::number(it->second.net, 'f', 2))}});
+  return {200, Json{{"items", items}}};
+}
+
+// ---- calendar and exams ----
+
+Json byDate(Json rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "date") < text(b, "date"); });
+  return rows;
+}
+
+
+Reply academicCalendar(Service &s, const Request &r) {
+  Json rows = listOf(rowsOf(s, r, u"holiday"_s));
+  for (const Json &e : listOf(rowsOf(s, r, u"event"_s))) rows.push_back(e);
+  return {200, Json{{"items", byDate(rows)}}};
+}
+
+
+
+// ---- content context, syllabus bank, courses ----
+
+QString offeringFor(int grade, const QString &subject) {
+  if (grade < 6 || grade > 10) return {};
+  if (subject == u"Mathematics") return u"cbse-"_s + QString::number(grade) + u"-mathematics"_s;
+  if (subject == u"Science") return u"cbse-"_s + QString::number(grade) + u"-science"_s;
+  return {};
+}
+
+Reply contentContext(Service &s, const Request &r) {
+  const auto staff = myStaffId(s, r);
+  const std::vector<Row> mine = staff ? rowsOf(s, r, u"assignment"_s, *staff) : std::vector<Row>{};
+  Json classes = Json::array();
+  QStringList seen;
+  for (const Row &a : mine) {
+    const QString classId = text(a.data, "class_id");
+    if (seen.contains(classId)) continue;
+    seen << classId;
+    QSqlQuery c = s.db.run(u"SELECT name, sort_order FROM classes WHERE id = ?"_s, {classId});
+    if (!c.next()) continue;
+    const int grade = c.value(1).toInt();
+    Json subjects = Json::array();
+    QStringList subjectSeen;
+    for (const Row &b : mine) {
+      if (text(b.data, "class_id") != classId || subjectSeen.contains(text(b.data, "subject_id"))) continue;
+      subjectSeen << text(b.data, "subject_id");
+      Json sections = Json::array();
+      for (const Row &x : mine)
+        if (text(x.data, "class_id") == classId && text(x.data, "subject_id") == text(b.data, "subject_id"))
+          sections.push_back(Json{{"name", x.data["section"]}});
+      const QString offering = offeringFor(grade, text(b.data, "subject"));
+      subjects.push_back(Json{{"id", b.data["subject_id"]}, {"name", b.data["subject"]},
+                              {"offering", offering.isEmpty() ? Json(nullptr) : Json(str(offering))}, {"sections", sections}});
+    }
+    classes.push_back(Json{{"id", str(classId)}, {"name", str(c.value(0).toString())}, {"class_level", grade}, {"subjects", subjects}});
+  }
+  const QString board = contentBoardOf(s, *r.who().schoolId);
+  return {200, Json{{"board", board.isEmpty() ? Json(nullptr) : Json(str(board.toUpper()))}, {"classes", classes}}};
+}
+
+Reply courses(Service &s, const Request &r) {
+  const auto teacher = r.arg(u"teacher_id"_s), section = r.arg(u"section_id"_s);
+  Json rows = Json::array();
+  for (const Row &row : rowsOf(s, r, u"course"_s))
+    if ((!teacher || text(row.data, "teacher_id") == *teacher) && (!section || text(row.data, "section_id") == *section))
+      rows.push_back(row.data);
+  return {200, paged(r, rows)};
+}
+
+Reply createCourse(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString title = requiredText(body, "title").trimmed();
+  if (title.isEmpty()) invalid(422, u"Enter a course title."_s, u"missing_field"_s, Json{{"field", "title"}});
+  Json row{{"id", str(newId())}, {"title", str(title)}};
+  for (const char *key : {"description", "subject_id", "section_id", "teacher_id"})
+    row[key] = body.contains(key) && body[key].is_string() ? body[key] : Json(nullptr);
+  row["status"] = "draft";
+  insert(s, r, "course", row["teacher_id"].is_string() ? QVariant(qstr(row["teacher_id"].get<std::string>())) : noText(), row);
+  return {201, row};
+}
+
+Reply oneCourse(Service &s, const Request &r) {
+  for (const Row &row : rowsOf(s, r, u"course"_s))
+    if (row.id == r.params[0]) return {200, row.data};
+  fail(404, u"No such course."_s);
+}
+
+void requireCourse(Service &s, const Request &r) { (void)oneCourse(s, r); }
+
+Reply courseLessons(Service &s, const Request &r) {
+  requireCourse(s, r);
+  return {200, paged(r, listOf(rowsOf(s, r, u"lesson"_s, r.params[0])))};
+}
+
+Reply courseAssignments(Service &s, const Request &r) {
+  requireCourse(s, r);
+  return {200, paged(r, listOf(rowsOf(s, r, u"course_assignment"_s, r.params[0])))};
+}
+
+Reply addLesson(Service &s, const Request &r) {
+  requireStaff(r.who());
+  requireCourse(s, r);
+  const Json &body = requiredObject(r.body);
+  const QString title = requiredText(body, "title").trimmed();
+  if (title.isEmpty()) invalid(422, u"A lesson needs a title."_s, u"missing_field"_s, Json{{"field", "title"}});
+  Json row{{"id", str(newId())}, {"course_id", str(r.params[0])}, {"title", str(title)},
+           {"body", body.contains("body") && body["body"].is_string() ? body["body"] : Json(nullptr)},
+           {"is_published", body.value("is_published", true)}, {"content_type", "text"}};
+  insert(s, r, "lesson", r.params[0], row);
+  return {201, row};
+}
+
+Reply addAssignment(Service &s, const Request &r) {
+  requireStaff(r.who());
+  requireCourse(s, r);
+  const Json &body = requiredObject(r.body);
+  const QString title = requiredText(body, "title").trimmed();
+  if (title.isEmpty()) invalid(422, u"An assignment needs a title."_s, u"missing_field"_s, Json{{"field", "title"}});
+  const Json points = body.value("max_points", Json(100));
+  if (!points.is_number()) invalid(422, u"max_points must be a number."_s, u"invalid_field"_s, Json{{"field", "max_points"}});
+  Json row{{"id", str(newId())}, {"course_id", str(r.params[0])}, {"title", str(title)}, {"max_points", points},
+           {"description", nullptr}, {"due_date", nullptr}};
+  insert(s, r, "course_assignment", r.params[0], row);
+  return {201, row};
+}
+
+Reply assignmentSubmissions(Service &s, const Request &r) {
+  return {200, paged(r, listOf(rowsOf(s, r, u"submission"_s, r.params[0])))};
+}
+
+// A student's hand-in, only ever their own; a second one for the same assignment replaces the first.
+Reply handIn(Service &s, const Request &r) {
+  bool known = false;
+  for (const Row &row : rowsOf(s, r, u"course_assignment"_s)) known = known || row.id == r.params[0];
+  if (!known) fail(404, u"No such assignment."_s);
+  const Json &body = requiredObject(r.body);
+  const QString student = requiredText(body, "student_id").trimmed();
+  const QString content = requiredText(body, "content").trimmed();
+  if (content.isEmpty()) invalid(422, u"Write an answer or paste a link first."_s, u"missing_field"_s, Json{{"field", "content"}});
+  const QVariant own = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {*r.who().schoolId, r.who().userId});
+  if (!own.isValid() || own.toString() != student) fail(403, u"You can only hand in your own work."_s);
+  for (const Row &row : rowsOf(s, r, u"submission"_s, r.params[0]))
+    if (text(row.data, "student_id") == student) {
+      Json data = row.data;
+      data["content"] = str(content);
+      data["status"] = "submitted";
+      data.erase("points");
+      save(s, r, row.id, data);
+      return {200, data};
+    }
+  Json row{{"id", str(newId())}, {"assignment_id", str(r.params[0])}, {"student_id", str(student)},
+           {"content", str(content)}, {"status", "submitted"}};
+  insert(s, r, "submission", r.params[0], row);
+  return {201, row};
+}
+
+Reply gradeSubmission(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const Json points = body.value("points", Json());
+  if (!points.is_number() || points.get<double>() < 0)
+    invalid(422, u"points must be a number of at least 0."_s, u"invalid_field"_s, Json{{"field", "points"}});
+  for (const Row &row : rowsOf(s, r, u"submission"_s)) {
+    if (row.id != r.params[0]) continue;
+    for (const Row &a : rowsOf(s, r, u"course_assignment"_s))
+      if (a.id == text(row.data, "assignment_id") && a.data.value("max_points", Json()).is_number() &&
+          points.get<double>() > a.data["max_points"].get<double>())
+        invalid(422, u"Points are above the assignment's maximum."_s, u"invalid_field"_s, Json{{"field", "points"}});
+    Json data = row.data;
+    data["points"] = points;
+    data["feedback"] = body.value("feedback", Json(nullptr));
+    data["status"] = "graded";
+    save(s, r, row.id, data);
+    return {200, data};
+  }
+  fail(404, u"No such submission."_s);
+}
+
+} // namespace
+
+Reply teacherMeetings(Service &s, const Request &r) { return meetings(s, r); }
+Reply teacherCreateMeeting(Service &s, const Request &r) { return createMeeting(s, r); }
+Reply teacherUpdateMeeting(Service &s, const Request &r) { return updateMeeting(s, r); }
+
+void addTeacherRoutes(Router &router, Service &s) {
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("GET", "/api/erp/timetable", timetable);
+  on("GET", "/api/erp/teaching-assignments/mine", myAssignments);
+  on("GET", "/api/erp/student-leave", studentLeave);
+  on("GET", "/api/erp/attendance/staff/mine", myStaffAttendance);
+  on("GET", "/api/erp/hr/leave/mine", myLeave);
+  on("POST", "/api/erp/hr/leave/mine", applyLeave);
+  on("GET", "/api/erp/hr/payroll/payslips/mine", myPayslips);
+  on("GET", "/api/erp/hr/payroll/runs", payrollRuns);
+  on("GET", "/api/erp/academic-calendar", academicCalendar);
+  on("GET", "/api/erp/content-context", contentContext);
+  on("GET", "/api/lms/courses", courses);
+  on("POST", "/api/lms/courses", createCourse);
+  on("GET", "/api/lms/courses/{}", oneCourse);
+  on("GET", "/api/lms/courses/{}/lessons", courseLessons);
+  on("POST", "/api/lms/courses/{}/lessons", addLesson);
+  on("GET", "/api/lms/courses/{}/assignments", courseAssignments);
+  on("POST", "/api/lms/courses/{}/assignments", addAssignment);
+  on("GET", "/api/lms/assignments/{}/submissions", assignmentSubmissions);
+  on("POST", "/api/lms/assignments/{}/submissions", handIn);
+  on("POST", "/api/lms/submissions/{}/grade", gradeSubmission);
+}
+
+} // namespace kavrel::standin

@@ -1,0 +1,685 @@
+// Bus routes with their stops, the students riding them, each bus's tracking status and the
+// family's own bus. The demo school's buses, drivers and stoppages are generic records; routes
+// and assignments are desk rows. The first route's bus moves one step along its stops on every
+// read of the tracking list, so no clock is involved and a test sees the same journey each run.
+#include "records/desk_rows.h"
+#include "service/paging.h"
+#include "service/routes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+namespace kavrel::standin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString school(const Request &r) { return *r.who().schoolId; }
+
+QString text(const Json &row, const char *key) {
+  auto it = row.find(key);
+  if (it == row.end() || it->is_null()) return {};
+  return it->is_string() ? qstr(it->get<std::string>()).trimmed() : qstr(it->dump());
+}
+
+struct Bus {
+  const char *name, *number, *model, *gps;
+  int seats;
+  const char *driver, *licence, *aadhaar, *phone, *age;
+};
+constexpr Bus buses[] = {
+    {"Bus 1", "KA-01-F-4421", "Tata Starbus", "GPS-101", 40, "Ramesh Gowda", "KA0120190012345", "234567890123",
+     "9845012345", "46"},
+    {"Bus 2", "KA-05-G-1187", "Ashok Leyland Lynx", "GPS-102", 32, "Suresh Naik", "KA0520150034567", "345678901234",
+     "9845067890", "39"},
+    {"Bus 3", "KA-02-C-4321", "Force Traveller", "N/A", 17, "Imran Pasha", "KA0320170056789", "456789012345",
+     "9845098765", "52"},
+};
+struct Stop {
+  const char *name, *time;
+  double lat, lng;
+};
+constexpr Stop stopsOf[3][4] = {
+    {{"Ashoka Pillar", "07:10", 12.9250, 77.5838},
+     {"Sony World Signal", "07:20", 12.9362, 77.5800},
+     {"Lalbagh West Gate", "07:30", 12.9507, 77.5848},
+     {"School Gate", "07:45", 12.9716, 77.5946}},
+    {{"Forum Mall", "07:05", 12.9346, 77.6112},
+     {"Madiwala Market", "07:18", 12.9226, 77.6174},
+     {"Richmond Circle", "07:32", 12.9653, 77.6011},
+     {"School Gate", "07:45", 12.9716, 77.5946}},
+    {{"Malleswaram 8th Cross", "07:15", 13.0035, 77.5709},
+     {"Sankey Tank", "07:25", 13.0090, 77.5750},
+     {"Cubbon Park", "07:38", 12.9763, 77.5929},
+     {"School Gate", "07:45", 12.9716, 77.5946}},
+};
+constexpr double fares[] = {1200, 1500, 950};
+constexpr const char *routeNames[] = {"Route 1 · Jayanagar", "Route 2 · Koramangala", "Route 3 · Malleswaram"};
+constexpr int bus = 0; // the route whose bus moves
+
+void addRecord(Db &db, const QString &school, const QString &kind, const Json &data, int order) {
+  const QString stamp = QDate(2026, 4, 1).startOfDay(Qt::UTC).addSecs(order).toString(Qt::ISODateWithMs);
+  db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
+         {newId(), school, kind, jsonText(data), stamp, stamp});
+}
+
+void seedTransport(Db &db) {
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  if (!q.next()) return;
+  const QString school = q.value(0).toString();
+  if (!deskRows(db, school, "transport_seeded").empty()) return;
+  // the demo teacher holds the third route's driver login, so the driver's page has a route
+  QSqlQuery t = db.run(u"SELECT st.id FROM staff st JOIN users u ON u.id = st.user_id "
+                       "WHERE st.school_id = ? AND u.email LIKE 'teacher@demo.%'"_s,
+                       {school});
+  const QString demoTeacher = t.next() ? t.value(0).toString() : QString();
+  db.atomically([&] {
+    int order = 0;
+    bool asked = false, waiting = false;
+    QStringList routeIds;
+    for (int i = 0; i < 3; ++i) {
+      const Bus &b = buses[i];
+      addRecord(db, school, u"transport-vehicle"_s,
+                Json{{"name", b.name}, {"number", b.number}, {"model", b.model}, {"gpsId", b.gps},
+                     {"seats", b.seats}, {"attendantName", i == 0 ? "Lakshmi Devi" : ""},
+                     {"attendantPhone", i == 0 ? "9845011122" : ""}, {"enabled", true}},
+                ++order);
+      addRecord(db, school, u"transport-driver"_s,
+                Json{{"name", b.driver}, {"license", b.licence}, {"aadhaar", b.aadhaar}, {"phone", b.phone},
+                     {"email", "N/A"}, {"age", b.age}, {"address", "Bengaluru"}},
+                ++order);
+      Json stops = Json::array();
+      for (const Stop &st : stopsOf[i]) {
+        stops.push_back(Json{{"name", st.name}, {"time", st.time}});
+        if (i == 0 || std::string(st.name) != "School Gate")
+          addRecord(db, school, u"transport-stoppage"_s,
+                    Json{{"name", st.name}, {"lat", str(QString::number(st.lat, 'f', 4))},
+                         {"lng", str(QString::number(st.lng, 'f', 4))}, {"enabled", true}},
+                    ++order);
+      }
+      // the ids and names the seeded transport fees name
+      const QString id = u"route-"_s + QString::number(i + 1);
+      routeIds << id;
+      insertDeskRow(db, school, "transport_route", QString(),
+                    Json{{"id", str(id)}, {"name", routeNames[i]},
+                         {"vehicle_no", b.number}, {"driver_name", b.driver}, {"driver_phone", b.phone},
+                         {"fare", qint64(fares[i])}, {"is_active", true}, {"stops", stops},
+                         {"driver_staff_id", i == 2 ? Json(str(demoTeacher)) : Json(nullptr)}});
+    }
+    // the demo family's and the demo student's children ride, and one in fifteen of the rest
+    QSqlQuery kids = db.run(
+        u"SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, ''), st.admission_no, "
+        "EXISTS (SELECT 1 FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
+        "        JOIN users u ON u.id = g.user_id WHERE sg.student_id = st.id AND u.email LIKE 'parent@demo.%'), "
+        "st.user_id IS NOT NULL "
+        "FROM students st WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no"_s,
+        {school});
+    int n = 0, seated = 0;
+    while (kids.next()) {
+      const bool parentsChild = kids.value(3).toBool();
+      const bool family = parentsChild || kids.value(4).toBool();
+      if (!family && n % 15 != 0) {
+        ++n;
+        continue;
+      }
+      // riders spread over the routes and their stops in turn (n alone would put every one of
+      // the one-in-fifteen on the first route)
+      const int route = seated % 3;
+      const Stop &pickup = stopsOf[route][(seated / 3) % 3];
+      ++seated;
+      insertDeskRow(db, school, "transport_assignment", kids.value(0).toString(),
+                    Json{{"id", str(newId())}, {"route_id", str(routeIds[route])},
+                         {"student_id", str(kids.value(0).toString())}, {"student_name", str(kids.value(1).toString())},
+                         {"admission_no", str(kids.value(2).toString())}, {"stop_name", pickup.name},
+                         {"drop_stop_name", pickup.name}});
+      if (!family && !waiting) {
+        // one request the office has still to decide
+        waiting = true;
+        insertDeskRow(db, school, "transport_request", kids.value(0).toString(),
+                      Json{{"id", str(newId())}, {"status", "pending"}, {"student_id", str(kids.value(0).toString())},
+                           {"student_name", str(kids.value(1).toString())}, {"kind", "change_stop"},
+                           {"kind_label", "Change of stop"}, {"route_name", routeNames[route]},
+                           {"current_stop", pickup.name}, {"new_stop", stopsOf[route][((seated - 1) / 3 + 1) % 3].name},
+                           {"from_date", "2027-01-04"}, {"reason", "Grandparents pick up from the new stop"},
+                           {"decision_note", nullptr}, {"created_at", "2026-12-28T08:15:00Z"}});
+      }
+      if (parentsChild && !asked) {
+        // the family's earlier request, already decided by the office
+        asked = true;
+        insertDeskRow(db, school, "transport_request", kids.value(0).toString(),
+                      Json{{"id", str(newId())}, {"status", "approved"}, {"student_id", str(kids.value(0).toString())},
+                           {"student_name", str(kids.value(1).toString())}, {"kind", "change_stop"},
+                           {"kind_label", "Change of stop"}, {"route_name", routeNames[route]},
+                           {"current_stop", stopsOf[route][((seated - 1) / 3 + 1) % 3].name}, {"new_stop", pickup.name},
+                           {"from_date", "2026-12-01"}, {"reason", "We moved house"},
+                           {"decision_note", "From the 1st of December"}, {"created_at", "2026-11-24T09:30:00Z"}});
+      }
+      ++n;
+    }
+    insertDeskRow(db, school, "transport_seeded", QString(), Json{{"id", str(newId())}, {"step", 0}});
+  });
+}
+
+Json paged(const Request &r, Json rows) {
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[i]);
+  return pagedReply(std::move(slice), qint64(rows.size()), page);
+}
+
+Json rowsOf(Service &s, const Request &r, const char *kind) {
+  Json rows = Json::array();
+  for (const DeskRow &row : deskRows(s.db, school(r), kind)) rows.push_back(row.data);
+  return rows;
+}
+
+DeskRow routeRow(Service &s, const Request &r, const QString &id) {
+  auto row = deskRowById(s.db, school(r), "transport_route", id);
+  if (!row) fail(404, u"No such route."_s);
+  return *row;
+}
+
+void deleteRow(Service &s, const Request &r, const QString &id) {
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), id});
+}
+
+Reply routes(Service &s, const Request &r) { return {200, paged(r, rowsOf(s, r, "transport_route"))}; }
+
+// Name, stops and the rest of a route as the office sent them; a new route names its bus by
+// `vehicle_no`, and a missing fare is none.
+Json routeBody(const Json &body, Json route) {
+  for (const char *key : {"name", "vehicle_no", "driver_name", "driver_phone"})
+    if (body.contains(key)) route[key] = body[key].is_null() ? Json(nullptr) : Json(str(text(body, key)));
+  if (body.contains("fare")) {
+    const std::optional<double> fare = valueNumber(body["fare"]);
+    if (!body["fare"].is_null() && (!fare || *fare < 0 || *fare > 1e7))
+      invalid(422, u"fare must be a number of rupees from 0 to 1,00,00,000."_s, u"invalid_field"_s, Json{{"field", "fare"}});
+    // whole rupees go back as integers, as the server sends them
+    const double f = fare.value_or(0);
+    route["fare"] = f == std::floor(f) ? Json(qint64(f)) : Json(f);
+  }
+  if (body.contains("is_active")) route["is_active"] = body["is_active"].is_boolean() ? body["is_active"].get<bool>() : true;
+  if (body.contains("stops")) {
+    if (!body["stops"].is_array()) invalid(422, u"stops must be a list."_s, u"invalid_field"_s, Json{{"field", "stops"}});
+    Json stops = Json::array();
+    for (const Json &stop : body["stops"])
+      if (stop.is_object() && !text(stop, "name").isEmpty()) {
+        Json kept{{"name", str(text(stop, "name"))},
+                  {"time", text(stop, "time").isEmpty() ? Json(nullptr) : Json(str(text(stop, "time")))}};
+        // a stop placed on the map keeps its position
+        for (const char *key : {"lat", "lng"})
+          if (stop.contains(key)) {
+            const std::optional<double> v = valueNumber(stop[key]);
+            kept[key] = v && std::abs(*v) <= (key[1] == 'a' ? 90 : 180) ? Json(*v) : Json(nullptr);
+          }
+        stops.push_back(kept);
+      }
+    route["stops"] = stops;
+  }
+  if (body.contains("gps_device_id"))
+    route["gps_device_id"] = text(body, "gps_device_id").isEmpty() ? Json(nullptr) : Json(str(text(body, "gps_device_id").left(64)));
+  if (text(route, "name").isEmpty()) invalid(422, u"Route Name is required."_s, u"missing_field"_s, Json{{"field", "name"}});
+  return route;
+}
+
+Reply createRoute(Service &s, const Request &r) {
+  requireStaff(r.who());
+  Json route = routeBody(requiredObject(r.body), Json{{"id", str(newId())}, {"name", ""}, {"vehicle_no", nullptr},
+                                                      {"driver_name", ""}, {"driver_phone", nullptr}, {"fare", 0},
+                                                      {"is_active", true}, {"stops", Json::array()}});
+  insertDeskRow(s.db, school(r), "transport_route", QString(), route);
+  return {201, route};
+}
+
+Reply updateRoute(Service &s, const Request &r) {
+  requireStaff(r.who());
+  DeskRow row = routeRow(s, r, r.params[0]);
+  row.data = routeBody(requiredObject(r.body), row.data);
+  saveDeskRow(s.db, school(r), row.id, row.data);
+  return {200, row.data};
+}
+
+Reply deleteRoute(Service &s, const Request &r) {
+  requireStaff(r.who());
+  routeRow(s, r, r.params[0]);
+  for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
+    if (text(a.data, "route_id") == r.params[0]) deleteRow(s, r, a.id);
+  deleteRow(s, r, r.params[0]);
+  return {200, Json{{"ok", true}}};
+}
+
+Reply assignments(Service &s, const Request &r) { return {200, paged(r, rowsOf(s, r, "transport_assignment"))}; }
+
+// One seat per student: assigning again moves the student to the new route.
+Reply assign(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json &body = requiredObject(r.body);
+  const QString student = text(body, "student_id"), routeId = text(body, "route_id");
+  if (student.isEmpty()) invalid(422, u"student_id is required."_s, u"missing_field"_s, Json{{"field", "student_id"}});
+  const DeskRow route = routeRow(s, r, routeId);
+  QSqlQuery q = s.db.run(u"SELECT first_name || COALESCE(' ' || last_name, ''), admission_no FROM students "
+                         "WHERE school_id = ? AND id = ?"_s,
+                         {school(r), student});
+  if (!q.next()) fail(404, u"Student not found."_s);
+  const QString pickup = text(body, "stop_name");
+  const QString drop = text(body, "drop_stop_name").isEmpty() ? pickup : text(body, "drop_stop_name");
+  for (const QString &stop : {pickup, drop}) {
+    if (stop.isEmpty()) continue;
+    bool onRoute = false;
+    for (const Json &st : route.data["stops"]) onRoute = onRoute || text(st, "name") == stop;
+    if (!onRoute) invalid(422, u"“"_s + stop + u"” is not a stop of this route."_s, u"invalid_field"_s);
+  }
+  for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment", student)) deleteRow(s, r, a.id);
+  const Json row{{"id", str(newId())}, {"route_id", str(routeId)}, {"student_id", str(student)},
+                 {"student_name", str(q.value(0).toString())}, {"admission_no", str(q.value(1).toString())},
+                 {"stop_name", pickup.isEmpty() ? Json(nullptr) : Json(str(pickup))},
+                 {"drop_stop_name", drop.isEmpty() ? Json(nullptr) : Json(str(drop))}};
+  insertDeskRow(s.db, school(r), "transport_assignment", student, row);
+  return {201, row};
+}
+
+Reply unassign(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const std::vector<DeskRow> rows = deskRows(s.db, school(r), "transport_assignment", r.params[0]);
+  if (rows.empty()) fail(404, u"This student has no bus seat."_s);
+  for (const DeskRow &a : rows) deleteRow(s, r, a.id);
+  return {200, Json{{"ok", true}}};
+}
+
+// The bus's status: the moving bus of the demo, a hand-recorded position, or the seeded state
+// of the other buses; a route nothing has reported for has no signal.
+Json trackingEntry(Service &s, const Request &r, const Json &route, int index, int step) {
+  const QString id = text(route, "id");
+  int riders = 0;
+  for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
+    if (text(a.data, "route_id") == id) ++riders;
+  Json entry{{"route_id", str(id)}, {"route_name", route.value("name", Json(""))},
+             {"vehicle_no", route.value("vehicle_no", Json(nullptr))}, {"driver_name", route.value("driver_name", Json(""))},
+             {"driver_phone", route.value("driver_phone", Json(nullptr))}, {"students", riders},
+             {"stops", route.value("stops", Json::array())}, {"is_active", route.value("is_active", Json(true))},
+             {"status", "no_signal"}, {"minutes_since_ping", nullptr}, {"last", nullptr}};
+  const std::vector<DeskRow> pings = deskRows(s.db, school(r), "transport_ping", id);
+  if (!pings.empty()) {
+    entry["status"] = "idle";
+    entry["minutes_since_ping"] = 0;
+    entry["last"] = pings.back().data["last"];
+  } else if (index == bus) {
+    const int segment = (step / 2) % 3, half = step % 2;
+    const Stop &a = stopsOf[0][segment], &b = stopsOf[0][segment + 1];
+    const double f = half ? 0.5 : 0.0;
+    entry["status"] = "moving";
+    entry["minutes_since_ping"] = 0;
+    entry["last"] = Json{{"lat", a.lat + (b.lat - a.lat) * f}, {"lng", a.lng + (b.lng - a.lng) * f},
+                         {"speed_kmph", 24}, {"last_stop", a.name}};
+  } else if (index == 1) {
+    entry["status"] = "idle";
+    entry["minutes_since_ping"] = 3;
+    entry["last"] = Json{{"lat", stopsOf[1][1].lat}, {"lng", stopsOf[1][1].lng}, {"speed_kmph", 0},
+                         {"last_stop", stopsOf[1][1].name}};
+  } else if (index == 2) {
+    entry["status"] = "offline";
+    entry["minutes_since_ping"] = 42;
+    entry["last"] = Json{{"lat", stopsOf[2][0].lat}, {"lng", stopsOf[2][0].lng}, {"speed_kmph", nullptr},
+                         {"last_stop", stopsOf[2][0].name}};
+  }
+  return entry;
+}
+
+int nextStep(Service &s, const Request &r) {
+  std::vector<DeskRow> marker = deskRows(s.db, school(r), "transport_seeded");
+  if (marker.empty()) return 0;
+  DeskRow &m = marker.front();
+  const int step = m.data.value("step", 0);
+  m.data["step"] = step + 1;
+  saveDeskRow(s.db, school(r), m.id, m.data);
+  return step;
+}
+
+Reply tracking(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const int step = nextStep(s, r);
+  const std::vector<DeskRow> all = deskRows(s.db, school(r), "transport_route");
+  Json out = Json::array();
+  for (std::size_t i = 0; i < all.size(); ++i) out.push_back(trackingEntry(s, r, all[i].data, int(i), step));
+  return {200, out};
+}
+
+Reply ping(Service &s, const Request &r) {
+  requireStaff(r.who());
+  routeRow(s, r, r.params[0]);
+  const Json &body = requiredObject(r.body);
+  const std::optional<double> lat = body.contains("lat") ? valueNumber(body["lat"]) : std::nullopt;
+  const std::optional<double> lng = body.contains("lng") ? valueNumber(body["lng"]) : std::nullopt;
+  if (!lat || !lng || *lat < -90 || *lat > 90 || *lng < -180 || *lng > 180)
+    invalid(422, u"Enter the latitude and the longitude as numbers."_s, u"invalid_field"_s);
+  Json last{{"lat", *lat}, {"lng", *lng}, {"speed_kmph", nullptr},
+            {"at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
+            {"last_stop", text(body, "last_stop").isEmpty() ? Json(nullptr) : Json(str(text(body, "last_stop")))}};
+  insertDeskRow(s.db, school(r), "transport_ping", r.params[0], Json{{"id", str(newId())}, {"last", last}});
+  return {201, Json{{"ok", true}, {"last", last}}};
+}
+
+int currentStep(Service &s, const Request &r) {
+  const std::vector<DeskRow> marker = deskRows(s.db, school(r), "transport_seeded");
+  return marker.empty() ? 0 : marker.front().data.value("step", 0);
+}
+
+// The children the caller may see: a guardian's own, or the signed-in student.
+std::vector<std::pair<QString, QString>> childrenOf(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, '') FROM students st "
+                         "JOIN student_guardians sg ON sg.student_id = st.id JOIN guardians g ON g.id = sg.guardian_id "
+                         "WHERE st.school_id = ? AND (g.user_id = ? OR st.user_id = ?) "
+                         "UNION SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, '') FROM students st "
+                         "WHERE st.school_id = ? AND st.user_id = ?"_s,
+                         {school(r), r.who().userId, r.who().userId, school(r), r.who().userId});
+  std::vector<std::pair<QString, QString>> out;
+  while (q.next()) out.emplace_back(q.value(0).toString(), q.value(1).toString());
+  return out;
+}
+
+QString childOfCaller(Service &s, const Request &r, const QString &id) {
+  for (const auto &[child, name] : childrenOf(s, r))
+    if (child == id) return name;
+  fail(404, u"No such child."_s);
+}
+
+std::optional<DeskRow> seatOf(Service &s, const Request &r, const QString &child) {
+  const std::vector<DeskRow> seat = deskRows(s.db, school(r), "transport_assignment", child);
+  if (seat.empty()) return std::nullopt;
+  return seat.front();
+}
+
+// The route a seat is on, with its index in the school's list.
+std::optional<std::pair<int, Json>> routeOfSeat(Service &s, const Request &r, const DeskRow &seat) {
+  const std::vector<DeskRow> all = deskRows(s.db, school(r), "transport_route");
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (text(all[i].data, "id") == text(seat.data, "route_id")) return std::make_pair(int(i), all[i].data);
+  return std::nullopt;
+}
+
+Json vehicleOf(Service &s, const Request &r, const Json &route) {
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-vehicle'"_s, {school(r)});
+  while (q.next()) {
+    const Json data = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
+    if (text(data, "number").toLower() == text(route, "vehicle_no").toLower()) return data;
+  }
+  return Json::object();
+}
+
+// Each child of the signed-in guardian: the seat's stops and attendant, and the route with its
+// bus's status.
+Reply mine(Service &s, const Request &r) {
+  const int step = currentStep(s, r);
+  Json out = Json::array();
+  for (const auto &[child, name] : childrenOf(s, r)) {
+    Json entry{{"student_id", str(child)}, {"student_name", str(name)}, {"stop_name", nullptr},
+               {"drop_stop_name", nullptr}, {"attendant_name", nullptr}, {"attendant_phone", nullptr}, {"route", nullptr}};
+    if (const auto seat = seatOf(s, r, child)) {
+      entry["stop_name"] = seat->data["stop_name"];
+      entry["drop_stop_name"] = seat->data["drop_stop_name"];
+      if (const auto found = routeOfSeat(s, r, *seat)) {
+        Json route = found->second;
+        const Json t = trackingEntry(s, r, route, found->first, step);
+        for (const char *key : {"status", "minutes_since_ping", "last"}) route[key] = t[key];
+        const Json vehicle = vehicleOf(s, r, route);
+        entry["attendant_name"] = str(text(vehicle, "attendantName"));
+        entry["attendant_phone"] = str(text(vehicle, "attendantPhone"));
+        entry["route"] = route;
+      }
+    }
+    out.push_back(entry);
+  }
+  return {200, out};
+}
+
+bool alertsOn(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'transport_alerts'"_s, {school(r)});
+  if (!q.next()) return true;
+  const Json v = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
+  return !(v.is_object() && v.contains("enabled") && v["enabled"].is_boolean() && !v["enabled"].get<bool>());
+}
+
+// The child's bus: its status, and how many stops it is from the child's stop (negative once
+// past it); null when the child has no seat.
+Reply childBus(Service &s, const Request &r) {
+  const QString child = r.params[0];
+  childOfCaller(s, r, child);
+  const auto seat = seatOf(s, r, child);
+  const auto found = seat ? routeOfSeat(s, r, *seat) : std::nullopt;
+  if (!found) return {200, Json(nullptr)};
+  const Json t = trackingEntry(s, r, found->second, found->first, currentStep(s, r));
+  Json stopsAway = nullptr;
+  const QString status = text(t, "status");
+  if (status == u"moving"_s || status == u"idle"_s) {
+    int at = -1, mine = -1, i = 0;
+    for (const Json &st : found->second.value("stops", Json::array())) {
+      if (text(st, "name") == text(t["last"], "last_stop") && at < 0) at = i;
+      if (text(st, "name") == text(seat->data, "stop_name") && mine < 0) mine = i;
+      ++i;
+    }
+    if (at >= 0 && mine >= 0) stopsAway = mine - at;
+  }
+  return {200, Json{{"route", Json{{"route_id", t["route_id"]}, {"route_name", t["route_name"]}, {"status", t["status"]},
+                                   {"minutes_since_ping", t["minutes_since_ping"]}, {"last", t["last"]}}},
+                    {"stops_away", stopsAway}, {"alerts_on", alertsOn(s, r)}}};
+}
+
+std::vector<DeskRow> requestsOf(Service &s, const Request &r) {
+  std::vector<DeskRow> out;
+  for (const auto &[child, name] : childrenOf(s, r))
+    for (DeskRow &row : deskRows(s.db, school(r), "transport_request", child)) out.push_back(std::move(row));
+  std::sort(out.begin(), out.end(), [](const DeskRow &a, const DeskRow &b) {
+    return text(a.data, "created_at") > text(b.data, "created_at");
+  });
+  return out;
+}
+
+Reply myRequests(Service &s, const Request &r) {
+  Json out = Json::array();
+  for (const DeskRow &row : requestsOf(s, r)) out.push_back(row.data);
+  return {200, out};
+}
+
+// A family's request: a new stop of the same route, or the end of the service, from a date.
+Reply askRequest(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const QString child = text(body, "student_id"), kind = text(body, "kind"), newStop = text(body, "new_stop");
+  const QString name = childOfCaller(s, r, child);
+  const auto seat = seatOf(s, r, child);
+  const auto found = seat ? routeOfSeat(s, r, *seat) : std::nullopt;
+  if (!found) invalid(422, u"This child has no bus seat."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  if (kind != u"change_stop"_s && kind != u"stop_service"_s)
+    invalid(422, u"kind must be change_stop or stop_service."_s, u"invalid_field"_s, Json{{"field", "kind"}});
+  if (kind == u"change_stop"_s) {
+    bool onRoute = false;
+    for (const Json &st : found->second.value("stops", Json::array())) onRoute = onRoute || text(st, "name") == newStop;
+    if (!onRoute) invalid(422, u"Choose one of the route's stops."_s, u"invalid_field"_s, Json{{"field", "new_stop"}});
+  }
+  const QDate from = QDate::fromString(text(body, "from_date"), Qt::ISODate);
+  if (!from.isValid()) invalid(422, u"from_date must be a date."_s, u"invalid_field"_s, Json{{"field", "from_date"}});
+  const QString reason = text(body, "reason");
+  if (reason.size() < 3 || reason.size() > 300)
+    invalid(422, u"Say briefly why (3 to 300 characters)."_s, u"invalid_field"_s, Json{{"field", "reason"}});
+  for (const DeskRow &row : deskRows(s.db, school(r), "transport_request", child))
+    if (text(row.data, "status") == u"pending"_s) fail(409, u"A request for this child is already waiting for the office."_s);
+  const Json row{{"id", str(newId())}, {"status", "pending"}, {"student_id", str(child)}, {"student_name", str(name)},
+                 {"kind", str(kind)}, {"kind_label", kind == u"change_stop"_s ? "Change of stop" : "Stop transport"},
+                 {"route_name", found->second.value("name", Json(""))}, {"current_stop", seat->data["stop_name"]},
+                 {"new_stop", kind == u"change_stop"_s ? Json(str(newStop)) : Json(nullptr)},
+                 {"from_date", str(from.toString(Qt::ISODate))}, {"reason", str(reason)}, {"decision_note", nullptr},
+                 {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+  insertDeskRow(s.db, school(r), "transport_request", child, row);
+  return {201, row};
+}
+
+// The school's requests, newest first; only those of a status when one is asked for.
+Reply officeRequests(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString only = r.query.queryItemValue(u"status"_s);
+  std::vector<DeskRow> rows = deskRows(s.db, school(r), "transport_request");
+  std::sort(rows.begin(), rows.end(), [](const DeskRow &a, const DeskRow &b) {
+    return text(a.data, "created_at") > text(b.data, "created_at");
+  });
+  Json out = Json::array();
+  for (const DeskRow &row : rows)
+    if (only.isEmpty() || text(row.data, "status") == only) out.push_back(row.data);
+  return {200, out};
+}
+
+// Approving moves the child to the new stop, or takes the child off the route.
+Reply decideRequest(Service &s, const Request &r) {
+  requireStaff(r.who());
+  std::optional<DeskRow> row = deskRowById(s.db, school(r), "transport_request", r.params[0]);
+  if (!row) fail(404, u"No such request."_s);
+  const Json &body = requiredObject(r.body);
+  const QString status = text(body, "status");
+  if (status != u"approved"_s && status != u"declined"_s)
+    invalid(422, u"status must be approved or declined."_s, u"invalid_field"_s, Json{{"field", "status"}});
+  if (text(row->data, "status") != u"pending"_s) fail(409, u"This request has already been decided."_s);
+  const QString child = text(row->data, "student_id");
+  if (status == u"approved"_s) {
+    for (DeskRow &seat : deskRows(s.db, school(r), "transport_assignment", child)) {
+      if (text(row->data, "kind") == u"stop_service"_s) {
+        deleteRow(s, r, seat.id);
+        continue;
+      }
+      seat.data["stop_name"] = row->data["new_stop"];
+      seat.data["drop_stop_name"] = row->data["new_stop"];
+      saveDeskRow(s.db, school(r), seat.id, seat.data);
+    }
+  }
+  row->data["status"] = str(status);
+  row->data["decision_note"] = text(body, "note").isEmpty() ? Json(nullptr) : Json(str(text(body, "note").left(300)));
+  saveDeskRow(s.db, school(r), row->id, row->data);
+  return {200, row->data};
+}
+
+QString staffOf(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  return q.next() ? q.value(0).toString() : QString();
+}
+
+std::optional<DeskRow> runningTrip(Service &s, const Request &r, const QString &routeId) {
+  for (DeskRow &t : deskRows(s.db, school(r), "transport_trip", routeId))
+    if (t.data.value("ended_at", Json()).is_null()) return t;
+  return std::nullopt;
+}
+
+// The routes whose driver login is the caller, with their stops, riders and running trip.
+Reply driverMe(Service &s, const Request &r) {
+  const QString staff = staffOf(s, r);
+  Json out = Json::array();
+  if (staff.isEmpty()) return {200, out};
+  QSet<QString> located;
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-stoppage'"_s, {school(r)});
+  while (q.next()) {
+    const Json d = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
+    if (!text(d, "lat").isEmpty() && !text(d, "lng").isEmpty()) located.insert(text(d, "name"));
+  }
+  const std::vector<DeskRow> all = deskRows(s.db, school(r), "transport_route");
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Json &route = all[i].data;
+    if (text(route, "driver_staff_id") != staff) continue;
+    const QString id = text(route, "id");
+    std::vector<Json> riders;
+    for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
+      if (text(a.data, "route_id") == id) riders.push_back(a.data);
+    Json stops = Json::array(), loose = Json::array();
+    QSet<QString> names;
+    for (const Json &st : route.value("stops", Json::array())) {
+      Json kids = Json::array();
+      for (const Json &a : riders)
+        if (text(a, "stop_name") == text(st, "name")) {
+          QSqlQuery c = s.db.run(u"SELECT c.name || '-' || se.name FROM students st LEFT JOIN sections se ON se.id = st.section_id "
+                                 "LEFT JOIN classes c ON c.id = se.class_id WHERE st.id = ?"_s,
+                                 {text(a, "student_id")});
+          kids.push_back(Json{{"name", a.value("student_name", Json(""))},
+                              {"class", c.next() ? Json(str(c.value(0).toString())) : Json("")}});
+        }
+      names.insert(text(st, "name"));
+      stops.push_back(Json{{"name", st.value("name", Json(""))}, {"time", st.value("time", Json(nullptr))},
+                           {"located", located.contains(text(st, "name"))}, {"students", kids}});
+    }
+    for (const Json &a : riders)
+      if (!names.contains(text(a, "stop_name"))) loose.push_back(Json{{"name", a.value("student_name", Json(""))}});
+    const auto trip = runningTrip(s, r, id);
+    Json last = nullptr;
+    const std::vector<DeskRow> pings = deskRows(s.db, school(r), "transport_ping", id);
+    if (!pings.empty() && pings.back().data["last"].contains("at"))
+      last = Json{{"at", pings.back().data["last"]["at"]}, {"last_stop", pings.back().data["last"]["last_stop"]}};
+    out.push_back(Json{{"route_id", str(id)}, {"name", route.value("name", Json(""))},
+                       {"vehicle_no", route.value("vehicle_no", Json(nullptr))}, {"riders", int(riders.size())},
+                       {"stops", stops}, {"unassigned_stop", loose}, {"trip", trip ? trip->data : Json(nullptr)},
+                       {"last", last}});
+  }
+  return {200, out};
+}
+
+DeskRow drivenRoute(Service &s, const Request &r, const QString &routeId) {
+  const DeskRow route = routeRow(s, r, routeId);
+  const QString staff = staffOf(s, r);
+  if (staff.isEmpty() || text(route.data, "driver_staff_id") != staff) fail(403, u"You are not the driver of this route."_s);
+  return route;
+}
+
+Reply startTrip(Service &s, const Request &r) {
+  const Json &body = requiredObject(r.body);
+  const QString routeId = text(body, "route_id"), direction = text(body, "direction");
+  drivenRoute(s, r, routeId);
+  if (direction != u"pickup"_s && direction != u"drop"_s)
+    invalid(422, u"direction must be pickup or drop."_s, u"invalid_field"_s, Json{{"field", "direction"}});
+  if (runningTrip(s, r, routeId)) fail(409, u"A trip is already running on this route."_s);
+  const Json trip{{"id", str(newId())}, {"route_id", str(routeId)}, {"direction", str(direction)},
+                  {"started_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}, {"ended_at", nullptr}};
+  insertDeskRow(s.db, school(r), "transport_trip", routeId, trip);
+  return {201, trip};
+}
+
+// Ends the trip; the alerts counted are one per stop that has riders and a map position.
+Reply endTrip(Service &s, const Request &r) {
+  std::optional<DeskRow> trip = deskRowById(s.db, school(r), "transport_trip", r.params[0]);
+  if (!trip) fail(404, u"No such trip."_s);
+  const DeskRow route = drivenRoute(s, r, text(trip->data, "route_id"));
+  if (!trip->data.value("ended_at", Json()).is_null()) fail(409, u"This trip has already ended."_s);
+  QSet<QString> stopsWithRiders;
+  for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
+    if (text(a.data, "route_id") == text(route.data, "id")) stopsWithRiders.insert(text(a.data, "stop_name"));
+  stopsWithRiders.remove(QString());
+  trip->data["ended_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  saveDeskRow(s.db, school(r), trip->id, trip->data);
+  return {200, Json{{"ok", true}, {"alerts_sent", int(stopsWithRiders.size())}}};
+}
+
+} // namespace
+
+void addTransportRoutes(Router &router, Service &s) {
+  seedTransport(s.db);
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  };
+  on("GET", "/api/erp/transport/routes", routes);
+  on("POST", "/api/erp/transport/routes", createRoute);
+  on("PATCH", "/api/erp/transport/routes/{}", updateRoute);
+  on("DELETE", "/api/erp/transport/routes/{}", deleteRoute);
+  on("POST", "/api/erp/transport/routes/{}/ping", ping);
+  on("GET", "/api/erp/transport/assignments", assignments);
+  on("POST", "/api/erp/transport/assignments", assign);
+  on("DELETE", "/api/erp/transport/assignments/{}", unassign);
+  on("GET", "/api/erp/transport/tracking", tracking);
+  on("GET", "/api/erp/transport/mine", mine);
+  on("GET", "/api/erp/guardians/me/children/{}/bus", childBus);
+  on("GET", "/api/erp/transport/requests/mine", myRequests);
+  on("POST", "/api/erp/transport/requests/mine", askRequest);
+  on("GET", "/api/erp/transport/requests", officeRequests);
+  on("PATCH", "/api/erp/transport/requests/{}", decideRequest);
+  on("GET", "/api/erp/transport/driver/me", driverMe);
+  on("POST", "/api/erp/transport/driver/trips", startTrip);
+  on("POST", "/api/erp/transport/driver/trips/{}/end", endTrip);
+}
+
+} // namespace kavrel::standin

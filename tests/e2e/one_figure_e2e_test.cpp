@@ -1,0 +1,219 @@
+// Screens of the demo school that show the same fact tell the same figure: the school's billing,
+// its reports and the platform's billing count one number of invoices; the dashboard and the
+// reports one collection; an invoice and the GST report one tax; the office, the parent and the
+// student one invoice, one lateness, one next due date and one average score of the same child.
+#include "core/api/payments_api.h"
+#include "core/finance/money_text.h"
+#include "core/app_state.h"
+#include "core/records/student_profile_data.h"
+#include "core/session/secure_storage.h"
+#include "core/values/clock.h"
+#include "core/values/invoice_due.h"
+#include "e2e/screen_waits.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/kpi.h"
+#include "features/common/loading_panel.h"
+#include "features/fees/billing_rules.h"
+#include "features/fees/billing_screen.h"
+#include "features/fees/parent_invoice_screen.h"
+#include "features/fees/student_fees_screen.h"
+#include "features/fee_administration/fee_reports.h"
+#include "features/home/family_panels.h"
+#include "features/home/quick_exports.h"
+#include "features/superadmin/platform_billing_screen.h"
+#include "support/rebased_transport.h"
+#include "support/run_task.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+// One signed-in client with its own window, as a person at their own desk.
+struct Desk {
+  Desk(quint16 port, const char *role) {
+    app = std::make_unique<AppState>(
+        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port), &storage, dir.path()});
+    test::run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
+    scope->session = &app->session();
+    scope->attach(&window);
+    window.resize(1280, 800);
+    window.show();
+  }
+  template <typename S> S *open(S *screen) {
+    screen->setParent(&window);
+    screen->resize(window.size());
+    screen->show();
+    return screen;
+  }
+  ApiClient &client() { return app->session().client; }
+
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> app;
+  QWidget window;
+  AppScope *scope = new AppScope(&window);
+};
+
+QString tileValue(QWidget *screen, const QString &label) {
+  for (KpiTile *t : screen->findChildren<KpiTile *>())
+    if (t->label()->text() == label) return t->valueLabel()->text();
+  return {};
+}
+
+qint64 paise(const Json &v) { return qint64(std::llround(readNumber(v).value_or(-1) * 100)); }
+
+class OneFigureE2e : public StandinTest {
+protected:
+  Desk &desk(const char *role) {
+    desks_.push_back(std::make_unique<Desk>(standin.port(), role));
+    return *desks_.back();
+  }
+  std::vector<std::unique_ptr<Desk>> desks_;
+};
+
+TEST_F(OneFigureE2e, BillingReportsAndThePlatformCountTheSameInvoices) {
+  Desk &office = desk("principal");
+  auto *billing = office.open(new fees::BillingScreen);
+  ASSERT_TRUE(waitUntil([&] { return (billing->model().rowCount() > 0 && !tileValue(billing, u"Invoices Issued"_s).isEmpty()) || billing->error(); }));
+  ASSERT_FALSE(billing->error());
+  const QString issued = tileValue(billing, u"Invoices Issued"_s);
+  // the billing lists every invoice raised, cancelled ones too
+  bool cancelled = false;
+  for (int i = 0; i < billing->model().rowCount(); ++i) cancelled = cancelled || billing->model().at(i).status == u"cancelled";
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(issued, QString::number(billing->model().rowCount()));
+
+  auto *reports = office.open(new home::QuickExports);
+  ASSERT_TRUE(waitUntil([&] { return !reports->loading(); }));
+  ASSERT_TRUE(reports->data());
+  EXPECT_TRUE(shownTexts(reports).contains(issued + u" invoices"_s)) << shownTexts(reports).join(u" / "_s).toStdString();
+
+  Desk &platform = desk("superadmin");
+  auto *all = platform.open(new superadmin::PlatformBillingScreen);
+  ASSERT_TRUE(waitUntil([&] { return all->panel()->state() == LoadingScreen::State::filled && !all->busy(); }));
+  const QString line = all->findChild<QLabel *>(u"collectionLine"_s)->text();
+  EXPECT_TRUE(line.endsWith(u"across all "_s + issued + u" invoices"_s)) << line.toStdString() << " vs " << issued.toStdString();
+
+  // the money the two summaries tell is the same money
+  const Json school = test::run(office.client().get(u"/api/payments/summary"_s));
+  const Json whole = test::run(platform.client().get(u"/api/payments/summary"_s));
+  for (const char *key : {"total_billed", "total_collected", "outstanding", "invoices"})
+    EXPECT_EQ(paise(school[key]), paise(whole[key])) << key;
+}
+
+TEST_F(OneFigureE2e, TheDashboardAndTheReportsTellOneCollection) {
+  Desk &office = desk("principal");
+  const Json overview = test::run(office.client().get(u"/api/analytics/overview"_s));
+  const Json summary = test::run(office.client().get(u"/api/payments/summary"_s));
+  ASSERT_TRUE(overview.contains("fees")) << overview.dump();
+  for (const char *key : {"total_billed", "total_collected", "outstanding"})
+    EXPECT_EQ(paise(overview["fees"][key]), paise(summary[key])) << key;
+}
+
+TEST_F(OneFigureE2e, AnInvoiceAndTheGstReportTellOneTax) {
+  Desk &office = desk("principal");
+  PaymentsApi payments(office.client());
+  const std::vector<Invoice> invoices = test::run(payments.allInvoices());
+  const auto transport = std::find_if(invoices.begin(), invoices.end(), [](const Invoice &i) {
+    return i.title.startsWith(u"Transport Fee"_s) && i.status != u"cancelled" && i.dueDate;
+  });
+  ASSERT_NE(transport, invoices.end());
+  const Json doc = test::run(payments.invoiceDocument(transport->id));
+  const QString due = transport->dueDate->left(10);
+  const Json report = test::run(office.client().get(u"/api/payments/gst-report?from="_s + due + u"&to="_s + due));
+  const auto &lines = report["lines"];
+  const auto line = std::find_if(lines.begin(), lines.end(), [&](const Json &l) { return l["invoice_no"] == doc["invoice_no"]; });
+  ASSERT_NE(line, lines.end()) << doc["invoice_no"].dump();
+  // the invoice prints the school's registration, and is a tax invoice with the report's tax
+  EXPECT_EQ(doc["tax_invoice"], true);
+  const Json &printed = doc["lines"][0];
+  for (const char *key : {"taxable_value", "cgst", "sgst"}) EXPECT_EQ(paise(printed[key]), paise((*line)[key])) << key;
+  EXPECT_EQ(paise(printed["amount"]), paise((*line)["total"]));
+  EXPECT_EQ(printed["hsn_sac"], (*line)["hsn_sac"]);
+
+  // and the report screen reads the same registration: switched on, with the invoice's GSTIN
+  auto *screen = office.open(new fees_extra::GstReportScreen);
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled || screen->state() == LoadingScreen::State::error; }));
+  const QStringList texts = shownTexts(screen);
+  EXPECT_TRUE(texts.contains(u"GSTIN "_s + qs(doc["school"]["gstin"]))) << texts.join(u" / "_s).toStdString();
+  EXPECT_FALSE(texts.join(u' ').contains(u"GST is not switched on"_s));
+}
+
+TEST_F(OneFigureE2e, TheOfficeAndTheFamilySeeOneInvoiceOneLatenessAndOneNextDue) {
+  Desk &parent = desk("parent");
+  const std::vector<Invoice> family = test::run(PaymentsApi(parent.client()).myInvoices());
+  ASSERT_FALSE(family.empty());
+  Desk &student = desk("student");
+  const std::vector<Invoice> own = test::run(PaymentsApi(student.client()).myInvoices());
+  ASSERT_FALSE(own.empty());
+  Desk &office = desk("principal");
+  const QDate today = Clock::today();
+  const QDateTime now = Clock::now();
+
+  // every invoice of the child reads the same in the office and at home
+  int late = 0;
+  for (const Invoice &mine : own) {
+    const auto fam = std::find_if(family.begin(), family.end(), [&](const Invoice &i) { return i.id == mine.id; });
+    ASSERT_NE(fam, family.end()) << mine.title.toStdString();
+    std::vector<Json> rows = ApiClient::items(test::run(office.client().get(u"/api/payments/invoices?limit=100&student_id="_s + *mine.studentId)));
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const Json &r) { return qs(r["id"]) == mine.id; });
+    ASSERT_NE(at, rows.end());
+    const Invoice desk = Invoice::fromJson(*at);
+    for (const Invoice *other : {&*fam, &desk}) {
+      EXPECT_EQ(paiseOf(fees::moneyOf(other->amount)), paiseOf(fees::moneyOf(mine.amount))) << mine.title.toStdString();
+      EXPECT_EQ(paiseOf(fees::moneyOf(other->amountPaid)), paiseOf(fees::moneyOf(mine.amountPaid))) << mine.title.toStdString();
+      EXPECT_EQ(other->dueDate, mine.dueDate);
+      EXPECT_EQ(invoiceOverdue(*other, today), invoiceOverdue(mine, today)) << mine.title.toStdString();
+    }
+    // the office's billing marks the same invoices overdue
+    EXPECT_EQ(fees::billingStatus(desk, now) == u"overdue", invoiceOverdue(mine, today)) << mine.title.toStdString();
+    late += invoiceOverdue(mine, today);
+  }
+  // the demo child has a bill past its date; the family's invoice page marks it overdue
+  ASSERT_GE(late, 1);
+  const auto overdue = std::find_if(family.begin(), family.end(), [&](const Invoice &i) { return invoiceOverdue(i, today); });
+  auto *page = parent.open(new fees::ParentInvoiceScreen(overdue->id, {}, QString()));
+  ASSERT_TRUE(waitUntil([&] { return page->document().has_value() || page->state() == LoadingScreen::State::error; }));
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel *>(u"invoiceOverdue"_s) != nullptr; }));
+
+  // "next due" is a date still ahead for both of them
+  const fees::FeeTotals totals = fees::feeTotals(own, today);
+  if (totals.nextDue) EXPECT_GE(QDate::fromString(totals.nextDue->left(10), Qt::ISODate), today);
+  EXPECT_EQ(nextDueDate(family, today), nextDueDate(own, today));
+  // the student's own total counts every invoice raised, a cancelled one too
+  qint64 raised = 0;
+  for (const Invoice &i : own) raised += paiseOf(fees::moneyOf(i.amount));
+  EXPECT_EQ(paiseOf(totals.billed), raised);
+}
+
+TEST_F(OneFigureE2e, TheOfficeAndTheFamilyTellOneAverageScore) {
+  Desk &student = desk("student");
+  const std::vector<Json> mine = ApiClient::items(test::run(student.client().get(u"/api/lms/my-grades"_s)));
+  const std::vector<Json> published = publishedResults(mine);
+  ASSERT_FALSE(published.empty());
+  const std::optional<home::ResultsSummary> home = home::performance(published, false);
+  ASSERT_TRUE(home);
+
+  // the child the student account is
+  const std::vector<Invoice> own = test::run(PaymentsApi(student.client()).myInvoices());
+  ASSERT_FALSE(own.empty());
+  ASSERT_TRUE(own[0].studentId);
+  const QString childId = *own[0].studentId;
+  Desk &parent = desk("parent");
+  const std::vector<Json> theirs = ApiClient::items(test::run(parent.client().get(u"/api/erp/guardians/me/children/"_s + childId + u"/grades"_s)));
+  const std::optional<home::ResultsSummary> parents = home::performance(publishedResults(theirs), true);
+  ASSERT_TRUE(parents);
+  EXPECT_EQ(parents->overallPct, home->overallPct);
+
+  Desk &office = desk("principal");
+  const std::vector<Json> rows = ApiClient::items(test::run(office.client().get(u"/api/lms/results/by-student/"_s + childId)));
+  const SessionRange range = sessionRange(std::nullopt, true);
+  EXPECT_EQ(averageOf(publishedResults(resultsInSession(rows, range))), std::optional<int>(home->overallPct));
+}
+
+} // namespace

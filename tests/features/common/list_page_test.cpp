@@ -1,0 +1,115 @@
+#include "features/common/list_page.h"
+#include "features/common/loading_screen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+
+namespace {
+
+// A tall top block over forty rows; the next load may come back empty.
+class MonthList : public LoadingScreen {
+public:
+  explicit MonthList(QWidget *footer = nullptr) {
+    top = new QLabel(u"Month and filters"_s);
+    top->setMinimumHeight(300);
+    auto *page = new QWidget;
+    auto *rows = new QVBoxLayout(page);
+    for (int i = 0; i < 40; ++i) {
+      auto *row = new QLabel(u"Row "_s + QString::number(i));
+      row->setMinimumHeight(40);
+      rows->addWidget(row);
+      last = row;
+    }
+    setContent(listPageContent(this, top, page, 960, footer));
+  }
+  bool empty = false;
+  QLabel *top;
+  QLabel *last;
+
+protected:
+  QCoro::Task<Json> fetch() override { co_return Json("rows"); }
+  void present(const Json &) override {
+    if (empty) showEmpty({.text = u"Nothing this month."_s});
+  }
+};
+
+void settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Where `w` sits in the page's visible part.
+QRect inView(QScrollArea *scroll, QWidget *w) {
+  return QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+TEST(ListPage, TheTopBlockAndTheRowsScrollTogetherAndTheEmptyStateStaysInView) {
+  auto *footer = new QLabel(u"Save"_s);
+  MonthList screen(footer);
+  screen.resize(390, 700);
+  screen.show();
+  settle();
+  ASSERT_EQ(screen.state(), LoadingScreen::State::filled);
+
+  // one scroll bar for the whole page: the top block and the rows are both inside it
+  const QList<QScrollArea *> scrolls = screen.findChildren<QScrollArea *>();
+  ASSERT_EQ(scrolls.size(), 1);
+  QScrollArea *scroll = listPageScroll(&screen);
+  ASSERT_EQ(scroll, scrolls.first());
+  EXPECT_TRUE(scroll->widget()->isAncestorOf(screen.top));
+  EXPECT_TRUE(scroll->widget()->isAncestorOf(screen.last));
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(footer->isVisibleTo(&screen));
+  // the end of the page is reached by the one bar
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  settle();
+  EXPECT_TRUE(scroll->viewport()->rect().contains(inView(scroll, screen.last)));
+
+  // an empty month keeps the top block and shows its sentence in view, not under the old rows' height
+  screen.empty = true;
+  screen.reload();
+  settle();
+  ASSERT_EQ(screen.state(), LoadingScreen::State::empty);
+  EXPECT_TRUE(screen.top->isVisibleTo(&screen));
+  EXPECT_FALSE(footer->isVisibleTo(&screen));
+  auto *sentence = screen.findChild<QLabel *>(u"loadEmptyText"_s);
+  ASSERT_TRUE(sentence && sentence->isVisibleTo(&screen));
+  scroll->verticalScrollBar()->setValue(0);
+  settle();
+  EXPECT_LT(scroll->widget()->height(), 1000);
+
+  screen.empty = false;
+  screen.reload();
+  settle();
+  EXPECT_TRUE(footer->isVisibleTo(&screen));
+  EXPECT_TRUE(screen.last->isVisibleTo(&screen));
+}
+
+TEST(ListPage, FittedCardsAreAsTallAsTheirRowsWithoutABarOfTheirOwn) {
+  QWidget host;
+  auto *col = new QVBoxLayout(&host);
+  CardModel model;
+  auto *list = new FittedCardList(&host);
+  list->setModel(&model);
+  col->addWidget(list);
+  host.resize(390, 300);
+  host.show();
+  const auto heightFor = [&](int rows) {
+    model.reset(rows, [](int row) { return CardData{.title = u"Certificate "_s + QString::number(row)}; });
+    settle();
+    return list->sizeHint().height();
+  };
+  const int three = heightFor(3);
+  const int thirty = heightFor(30);
+  EXPECT_GT(three, 0);
+  EXPECT_GT(thirty, three * 5);
+  EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(list->height(), thirty); // the host gives it its full height, the host scrolls
+}
