@@ -344,8 +344,12 @@ QWidget *MeritListScreen::rowCard(const MeritView &v, const Json &r, QWidget *pa
   right->addLayout(gradeRow);
   head->addLayout(right);
   col->addLayout(head);
-  if (fail) {
-    // why the row fails: the subjects below their pass mark, as the reply names them
+  // why the row fails: the subjects below their pass mark, as the reply names them; a row that
+  // names none is incomplete only when a mark is missing, else no reason is guessed
+  bool incomplete = false;
+  for (const QString &s : v.subjects()) incomplete = incomplete || v.cell(r, s) == u"—" || v.cell(r, s) == u"AB";
+  const bool named = r.is_object() && r.contains("failed_in");
+  if (fail && (named || incomplete || v.subjects().isEmpty())) {
     QLabel *why = plainLabel(academic::belowPassText(academic::failedInOf(r)), 12, 500, Kv::danger, inner);
     why->setObjectName(u"failReason"_s);
     col->addWidget(why);

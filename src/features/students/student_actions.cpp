@@ -4,8 +4,7 @@
 #include "features/admissions/admission_form_screen.h"
 #include "features/common/page_wait.h"
 #include "features/common/snack.h"
-#include "features/imports/import_screen.h"
-#include "features/imports/import_specs.h"
+#include "features/migration/migration_screen.h"
 #include "features/records/record_actions.h"
 #include "features/students/student_list_tools.h"
 #include "features/students/student_profile_screen.h"
@@ -30,7 +29,7 @@ QCoro::Task<void> quickAdd(QWidget *context, KavrelApi &, Json data) {
 }
 
 QCoro::Task<void> importStudents(QWidget *context, KavrelApi &, Json) {
-  co_await pushPageAndWait(context, new ImportScreen(studentImportSpec()));
+  co_await pushPageAndWait(context, new migration::MigrationScreen());
 }
 
 QCoro::Task<void> admit(QWidget *context, KavrelApi &, Json) {

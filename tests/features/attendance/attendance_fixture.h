@@ -69,6 +69,7 @@ struct SchoolWindow {
   Json dayRows = Json::array();          // the marks of every day asked for
   Json staff = Json::array();
   Json staffRows = Json::array();
+  bool staffFails = false; // the staff roll read fails
   Json rangeRows = Json::array();
   Json holidays = Json::array();
   Json latest = nullptr;
@@ -123,7 +124,7 @@ struct SchoolWindow {
       return json(200, {{"items", {{{"id", "c5"}, {"name", "Class 5"}, {"level", 5}}, {{"id", "c6"}, {"name", "Class 6"}, {"level", 6}}}}});
     if (path == u"/api/erp/sections") return json(200, {{"items", sections}});
     if (path == u"/api/erp/staff/me") return staffMe ? json(200, *staffMe) : json(404, {{"detail", "No staff record"}});
-    if (path == u"/api/erp/staff") return json(200, {{"items", staff}});
+    if (path == u"/api/erp/staff") return staffFails ? json(500, {{"detail", ""}}) : json(200, {{"items", staff}});
     if (path == u"/api/erp/students") {
       const QString section = q.queryItemValue(u"section_id"_s);
       if (section.isEmpty()) {

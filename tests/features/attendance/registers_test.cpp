@@ -298,5 +298,21 @@ TEST_F(StaffRegister, TheRoundButtonsAndKeysSetAMark) {
   EXPECT_EQ(screen->model()->markOf(screen->model()->shown()[2].id), Mark::absent);
 }
 
+TEST_F(StaffRegister, AFailedReadOffersToTryAgain) {
+  sw.staffFails = true;
+  sw.signIn();
+  auto *screen = sw.show(new MarkStaffAttendanceScreen);
+  settleLong();
+  QPushButton *retry = nullptr;
+  for (QPushButton *b : screen->findChildren<QPushButton *>())
+    if (b->isVisibleTo(screen) && b->text() == u"Try again"_s) retry = b;
+  ASSERT_TRUE(retry);
+  sw.staffFails = false;
+  sw.staff = Json::array({employee("e1", "Anita", "E001", "Librarian")});
+  retry->click();
+  settleLong();
+  EXPECT_EQ(screen->staff().size(), 1u);
+}
+
 } // namespace
 } // namespace kavrel::attendance

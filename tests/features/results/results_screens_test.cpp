@@ -72,7 +72,9 @@ struct ResultsScreens : kavrel::test::WithFakePlugins {
                            {"rows", {{{"class_rank", 1}, {"name", "Asha"}, {"percentage", 88}, {"grade", "A"}, {"passed", true}},
                                      {{"class_rank", 2}, {"name", "Ravi"}, {"percentage", 71}, {"grade", "B"}, {"passed", false},
                                       {"failed_in", {"EVS"}}},
-                                     {{"class_rank", 3}, {"name", "Zoya"}, {"percentage", 60}, {"grade", "C"}, {"passed", false}}}}});
+                                     {{"class_rank", 3}, {"name", "Zoya"}, {"percentage", 60}, {"grade", "C"}, {"passed", false}},
+                                     {{"class_rank", 4}, {"name", "Kabir"}, {"percentage", 58}, {"grade", "C"}, {"passed", false},
+                                      {"subjects", {{"Maths", 30}, {"EVS", 28}}}}}}});
     if (path == u"/api/erp/exams/merit-list")
       return sw.json(200, {{"exam_name", ss(full.section(u'=', 1))}, {"class_name", "Class 5"}, {"sections", {"A"}},
                            {"subjects", {"Maths"}}, {"rows", Json::array()}});
@@ -265,7 +267,8 @@ TEST_F(ResultsScreens, MeritListFailuresSayWhatWentWrong) {
   ASSERT_TRUE(screen->meritList());
 }
 
-// A failing row says why: the subjects below their pass mark, or that the result is incomplete.
+// A failing row says why: the subjects below their pass mark, or that a mark is missing; a row
+// with every mark that names no subject gets no guessed reason.
 TEST_F(ResultsScreens, AFailOnTheMeritListSaysWhy) {
   auto *screen = sw.show(new MeritListScreen);
   screen->chooseExam(u"ranked"_s);

@@ -4,7 +4,7 @@
 #include "features/admissions/admission_form_screen.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
-#include "features/imports/import_screen.h"
+#include "features/migration/migration_screen.h"
 #include "features/records/record_actions.h"
 #include "features/students/student_actions.h"
 #include "features/students/student_list_tools.h"
@@ -46,7 +46,7 @@ TEST(StudentListActions, EachNameOpensItsScreen) {
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->studentId(), u"stu-9"_s);
   }));
-  EXPECT_TRUE(pushedBy("_importStudents", Json::object(), [](QWidget *page) { EXPECT_TRUE(qobject_cast<ImportScreen *>(page)); }));
+  EXPECT_TRUE(pushedBy("_importStudents", Json::object(), [](QWidget *page) { EXPECT_TRUE(qobject_cast<migration::MigrationScreen *>(page)); }));
   EXPECT_TRUE(pushedBy("_admissionScreen", Json::object(),
                        [](QWidget *page) { EXPECT_TRUE(qobject_cast<admissions::AdmissionFormScreen *>(page)); }));
 
