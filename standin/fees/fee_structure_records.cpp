@@ -97,14 +97,6 @@ Columns columnsOf(Service &s, const QString &school, const Json &data) {
   return out;
 }
 
-const Json &dataOf(const Request &r) {
-  const Json &body = requiredObject(r.body);
-  const auto data = body.find("data");
-  if (data == body.end() || !data->is_object())
-    invalid(422, u"data must be an object."_s, u"missing_field"_s, Json{{"field", "data"}});
-  return *data;
-}
-
 } // namespace
 
 Reply list(Service &s, const Request &r) {
@@ -122,7 +114,7 @@ Reply create(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString id = school(r);
   return s.db.atomically([&] {
-    const Columns c = columnsOf(s, id, dataOf(r));
+    const Columns c = columnsOf(s, id, requiredData(r.body));
     const QString row = newId();
     s.db.run(u"INSERT INTO fee_structures (id, school_id, component_id, academic_year_id, class_id, section_id, frequency, amount, "
              "due_day, late_fee_type, late_fee_value, late_fee_cap, grace_days, is_active) VALUES (?, ?, ?, ?, ?, NULL, ?, ?, 10, 'none', 0, 0, 0, 1)"_s,
@@ -136,7 +128,7 @@ Reply update(Service &s, const Request &r) {
   const QString id = school(r);
   return s.db.atomically([&] {
     Json data = readRow(s, id, r.params[1])["data"];
-    data.merge_patch(dataOf(r));
+    data.merge_patch(requiredData(r.body));
     const Columns c = columnsOf(s, id, data);
     s.db.run(u"UPDATE fee_structures SET component_id = ?, academic_year_id = ?, class_id = ?, frequency = ?, amount = ? "
              "WHERE school_id = ? AND id = ?"_s,

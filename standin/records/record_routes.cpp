@@ -20,14 +20,6 @@ QString checkedKind(const QString &kind) {
   return kind;
 }
 
-const Json &dataOf(const Request &r) {
-  const Json &body = requiredObject(r.body);
-  const auto data = body.find("data");
-  if (data == body.end() || !data->is_object())
-    invalid(422, u"data must be an object."_s, u"missing_field"_s, Json{{"field", "data"}});
-  return *data;
-}
-
 Json rowJson(QSqlQuery &q) {
   Json row = Json::object();
   row["id"] = str(q.value(0).toString());
@@ -78,7 +70,7 @@ Reply create(Service &s, const Request &r) {
   const QString kind = checkedKind(r.params[0]);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::create(s, r);
   const QString school = scopeOf(s, r, kind);
-  const Json &data = dataOf(r);
+  const Json &data = requiredData(r.body);
   const QString id = newId();
   const QString now = stamp();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
@@ -90,7 +82,7 @@ Reply update(Service &s, const Request &r) {
   const QString kind = checkedKind(r.params[0]);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::update(s, r);
   const QString school = scopeOf(s, r, kind);
-  const Json &patch = dataOf(r);
+  const Json &patch = requiredData(r.body);
   return s.db.atomically([&] {
     Json row = readRow(s, school, kind, r.params[1]);
     // members not sent keep their values; a member sent as null is removed

@@ -70,6 +70,14 @@ const Json &requiredObject(const Json &body) {
   return body;
 }
 
+const Json &requiredData(const Json &body) {
+  const Json &object = requiredObject(body);
+  const auto data = object.find("data");
+  if (data == object.end() || !data->is_object())
+    invalid(422, u"data must be an object."_s, u"missing_field"_s, Json{{"field", "data"}});
+  return *data;
+}
+
 QString requiredText(const Json &body, const char *key) {
   const auto v = optionalText(body, key);
   if (!v || v->trimmed().isEmpty())

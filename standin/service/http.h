@@ -73,5 +73,7 @@ struct HttpError : std::exception {
 QString requiredText(const Json &body, const char *key);
 std::optional<QString> optionalText(const Json &body, const char *key);
 const Json &requiredObject(const Json &body);
+// The record body's "data" member, which must be an object.
+const Json &requiredData(const Json &body);
 
 } // namespace kavrel::standin
