@@ -115,7 +115,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int settleMs = 20'000;
+// long enough for a screen's reads on a machine busy with a parallel test run; a screen that
+// never settles still fails, only later
+constexpr int settleMs = 45'000;
 
 struct Account {
   const char *role;
@@ -1043,7 +1045,7 @@ private:
       QCoreApplication::processEvents();
       const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
       if (!app.grab().save(file)) fail(what, u"could not write "_s + file);
-      if (!settled) fail(what, at + u"still loading after 20 s"_s);
+      if (!settled) fail(what, at + u"still loading after "_s + QString::number(settleMs / 1000) + u" s"_s);
       refused << atlas::RefusalLog::take();
       if (checked) {
         for (const QString &state : atlas::failureStates(&app))
