@@ -1,6 +1,7 @@
 #include "features/college/class_attendance_screen.h"
 
 #include "core/net/api_client.h"
+#include "features/college/college_attendance_screen.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
@@ -56,15 +57,6 @@ Json matchingClass(const std::vector<Json> &classes, const QString &day, int slo
   for (const Json &c : classes)
     if (str(at(c, "held_on")) == day && wholeOf(at(c, "slot")) == slot) return c;
   return Json();
-}
-
-QString classSavedText(const Json &reply, bool existing) {
-  const QString done = existing ? u"Updated"_s : u"Saved"_s;
-  // a reply without counts says nothing of who was there: no made-up figures
-  const bool counted = !at(reply, "present").is_null() || !at(reply, "duty").is_null() || !at(reply, "absent").is_null();
-  if (!counted) return done;
-  return done + u": "_s + QString::number(wholeOf(at(reply, "present")) + wholeOf(at(reply, "duty"))) + u" present, "_s +
-         QString::number(wholeOf(at(reply, "absent"))) + u" absent"_s;
 }
 
 QString classHeldLine(const Json &row) {
@@ -440,7 +432,7 @@ QCoro::Task<void> ClassAttendanceScreen::save() {
   const std::optional<Json> reply = co_await sendWrite("PUT", path, body, u"Could not save the class"_s);
   if (!self) co_return;
   if (reply) {
-    showSnack(this, classSavedText(*reply, existing));
+    showSnack(this, college_core::classSavedText(*reply, existing));
     co_await reload();
     if (!self) co_return;
   }

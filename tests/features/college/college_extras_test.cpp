@@ -6,6 +6,7 @@
 #include "e2e/screen_waits.h"
 #include "features/college/attainment_screen.h"
 #include "features/college/class_attendance_screen.h"
+#include "features/college/college_attendance_screen.h"
 #include "features/college/college_extras_module.h"
 #include "features/college/course_outcomes_screen.h"
 #include "features/college/marks_entry_screen.h"
@@ -170,10 +171,25 @@ TEST(ClassAttendanceRules, MatchingClassHeldLinesAndTheSavedSentence) {
   EXPECT_EQ(classHeldLine(held[0]), u"05 Mar 2025 · 1 hour"_s);
   EXPECT_EQ(classHeldLine(held[1]), u"05 Mar 2025 · class 2 · 2 hours"_s);
   EXPECT_EQ(classHeldLine(held[2]), u"06 Mar 2025 · 0 hours"_s);
-  EXPECT_EQ(classSavedText(Json{{"present", 40}, {"duty", 2}, {"absent", 3}}, false), u"Saved: 42 present, 3 absent"_s);
-  EXPECT_EQ(classSavedText(Json{{"present", 1}}, true), u"Updated: 1 present, 0 absent"_s);
-  EXPECT_EQ(classSavedText(Json::object(), false), u"Saved"_s);
-  EXPECT_EQ(classSavedText(Json(), true), u"Updated"_s);
+  // one sentence for both registers: only the counts the reply gives are written
+  const struct {
+    Json reply;
+    bool existing;
+    const char *text;
+  } saved[] = {
+      {Json{{"present", 40}, {"duty", 2}, {"absent", 3}}, false, "Saved: 42 present, 3 absent"},
+      {Json{{"present", "20"}, {"duty", 3}, {"absent", 0}}, true, "Updated: 23 present, 0 absent"},
+      {Json{{"present", 1}}, true, "Updated: 1 present"},
+      {Json{{"duty", 2}, {"absent", nullptr}}, false, "Saved: 2 present"},
+      {Json{{"absent", 3}, {"present", "many"}}, false, "Saved: 3 absent"},
+      {Json::object(), false, "Saved"},
+      {Json(), true, "Updated"},
+      {Json::array({1, 2}), false, "Saved"},
+  };
+  for (const auto &c : saved) {
+    SCOPED_TRACE(c.reply.dump());
+    EXPECT_EQ(college_core::classSavedText(c.reply, c.existing), QString::fromUtf8(c.text));
+  }
 }
 
 TEST(MarksEntryRules, LoadedTextsBadMarksAndTheBody) {
