@@ -143,7 +143,7 @@ QCoro::Task<Json> AttainmentScreen::fetch() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not load the batches."_s));
+  if (failure) failAs(failure, u"Could not load the batches."_s);
   if (!self) co_return Json();
   // the first batch at its current semester until the user picks one
   QString batch = batchId_;

@@ -90,16 +90,13 @@ ClassAttendanceScreen::ClassAttendanceScreen(std::optional<QString> courseKey, Q
   below_->setSpacing(0);
   body()->addLayout(below_);
 
-  save_ = college_core::filledButton(u"Save class"_s, u"saveClass"_s);
-  save_->setIcon(kvKeyIcon(u"save"_s, kvColor(Kv::white)));
   QPointer<ClassAttendanceScreen> self(this);
-  connect(save_, &QPushButton::clicked, this, [self] {
+  save_ = bottomAction(u"save"_s, u"Save class"_s, u"saveClass"_s, [self] {
     if (self) self->save();
   });
   connect(topic_, &QLineEdit::returnPressed, this, [self] {
     if (self && self->save_->isEnabled()) self->save();
   });
-  bottom()->addWidget(save_);
   connect(this, &LoadingScreen::failed, this, [self] {
     if (self) self->refreshState();
   });
