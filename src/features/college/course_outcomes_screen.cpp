@@ -142,14 +142,7 @@ QCoro::Task<Json> CourseOutcomesScreen::fetch() {
   const std::optional<QString> programme = programme_, course = course_;
   Json out = Json::object();
   if (!api) co_return out;
-  std::vector<Json> rows;
-  std::exception_ptr failure;
-  try {
-    rows = co_await loadProgrammes(*api);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) failAs(failure, u"Could not load the programmes."_s);
+  const std::vector<Json> rows = co_await rowsOr(loadProgrammes(*api), u"Could not load the programmes."_s);
   out["programmes"] = Json(rows);
   const std::optional<QString> p = programme ? programme : rows.empty() ? std::nullopt : std::optional<QString>(str(at(rows.front(), "id")));
   if (!p) co_return out;

@@ -77,7 +77,17 @@ QCoro::Task<std::vector<Json>> loadBatches(ApiClient &api) {
   co_return rowsOf(co_await api.get(u"/api/erp/college/batches?"_s));
 }
 
-void failAs(std::exception_ptr failure, const QString &fallback) { throw ApiError(0, failureMessage(failure, fallback)); }
+QCoro::Task<std::vector<Json>> rowsOr(QCoro::Task<std::vector<Json>> load, QString fallback) {
+  std::exception_ptr failure;
+  std::vector<Json> rows;
+  try {
+    rows = co_await std::move(load);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) throw ApiError(0, failureMessage(failure, fallback));
+  co_return rows;
+}
 
 QCoro::Task<bool> confirmAction(QWidget *context, QString message, QString title) {
   co_return co_await confirmDialog(context, {.title = std::move(title), .text = std::move(message), .confirm = u"Remove"_s, .danger = true});

@@ -78,8 +78,9 @@ QLabel *strong(const QString &text, QWidget *parent = nullptr, double size = 14)
 QCoro::Task<std::vector<Json>> loadProgrammes(ApiClient &api);
 // GET /api/erp/college/batches? (an empty query): the list's objects, in order.
 QCoro::Task<std::vector<Json>> loadBatches(ApiClient &api);
-// A loader's failure as the page's error: the service's message, else the screen's sentence.
-[[noreturn]] void failAs(std::exception_ptr failure, const QString &fallback);
+// A loader's rows for a page's load: its failure becomes the page's error, the service's
+// message or else the screen's sentence.
+QCoro::Task<std::vector<Json>> rowsOr(QCoro::Task<std::vector<Json>> load, QString fallback);
 
 // "Cancel" or a red "Remove": true only for "Remove".
 QCoro::Task<bool> confirmAction(QWidget *context, QString message, QString title);

@@ -183,17 +183,10 @@ QCoro::Task<Json> ProgrammeOutcomesScreen::fetch() {
   if (!api) co_return out;
   const QString failure = u"Could not load the programmes."_s;
   // both go out together; either failing is the page's error
-  auto programmesRead = loadProgrammes(*api);
+  auto programmesRead = rowsOr(loadProgrammes(*api), failure);
   auto settingsRead = college_core::attempt(*api, u"/api/erp/college/obe/settings"_s);
-  std::vector<Json> rows;
-  std::exception_ptr programmesFailed;
-  try {
-    rows = co_await std::move(programmesRead);
-  } catch (...) {
-    programmesFailed = std::current_exception();
-  }
+  const std::vector<Json> rows = co_await std::move(programmesRead);
   const college_core::ReadOutcome settings = co_await std::move(settingsRead);
-  if (programmesFailed) failAs(programmesFailed, failure);
   out["programmes"] = Json(rows);
   out["settings"] = college_core::mapOf(college_core::valueOr(settings, failure));
   const std::optional<QString> chosen = selected ? selected : rows.empty() ? std::nullopt : std::optional<QString>(str(at(rows.front(), "id")));
