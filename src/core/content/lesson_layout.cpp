@@ -1,6 +1,7 @@
 #include "core/content/lesson_layout.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -219,6 +220,14 @@ std::vector<LessonDrawn> LessonLayout::math(const LessonOp &op) {
     out.push_back(drawn(textAt(f.den, colour, x + (w + 12 - wd) / 2, mid + 5, small), typing(f.den, 70)));
     x += w + 12;
   }
+  // the pieces of the row say what they write together
+  const Json row = out.front().element.value("id", Json());
+  for (LessonDrawn &d : out) {
+    Json &data = d.element["customData"];
+    if (!data.is_object()) data = Json::object();
+    data["mathText"] = ss(mathText(runs));
+    data["mathRow"] = row;
+  }
   const QString note = op.text.trimmed();
   if (!note.isEmpty()) {
     const QString orange = lessonColour(u"orange"_s);
@@ -248,6 +257,30 @@ std::vector<LessonDrawn> LessonLayout::picture(const LessonOp &op) {
     cursor += 22.5;
   }
   cursor += 14;
+  return out;
+}
+
+std::optional<QString> boardMathText(const Json &element) {
+  if (!element.is_object()) return std::nullopt;
+  const auto data = element.find("customData");
+  if (data == element.end() || !data->is_object()) return std::nullopt;
+  const auto text = data->find("mathText");
+  if (text == data->end() || !text->is_string()) return std::nullopt;
+  return qs(text->get<std::string>());
+}
+
+QStringList boardMaths(const BoardPage &page, const std::function<bool(const Json &)> &wanted) {
+  QStringList out;
+  QSet<QString> rows;
+  for (const Json *e : page.live()) {
+    const std::optional<QString> text = boardMathText(*e);
+    if (!text || (wanted && !wanted(*e))) continue;
+    const Json row = e->at("customData").value("mathRow", Json());
+    const QString key = row.is_string() ? qs(row.get<std::string>()) : textOf(row) + *text;
+    if (rows.contains(key)) continue;
+    rows.insert(key);
+    out << *text;
+  }
   return out;
 }
 

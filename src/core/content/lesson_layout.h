@@ -39,6 +39,12 @@ QString readable(const MathRun &run);
 // The row as one line of plain text, each stacked fraction written inline as an inline fraction
 // of the formula is ("1/2", "(x+1)/2"): what is copied and what screen readers hear.
 QString mathText(const std::vector<MathRun> &runs);
+// Every piece of a formula drawn on the board carries the row's plain text and the id of its
+// first piece, so the row is spoken and copied as one: the text, or nothing for other elements.
+std::optional<QString> boardMathText(const Json &element);
+// The formulas among the page's live elements that `wanted` keeps (every one without it), each
+// row once, in the order drawn.
+QStringList boardMaths(const BoardPage &page, const std::function<bool(const Json &)> &wanted = {});
 
 // A function of x read from text such as "2x^2 - 3x + 1"; nothing for a text it cannot read.
 using RealFunction = std::function<double(double)>;

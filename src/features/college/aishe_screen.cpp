@@ -69,19 +69,6 @@ std::vector<std::pair<QString, Json>> labelled(const Json &list, const char *key
   return out;
 }
 
-QWidget *keyValue(const QString &label, const QString &value) {
-  auto *w = new QWidget;
-  auto *row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 2, 0, 2);
-  row->addWidget(plainLine(label, w, Kv::secondary, 13), 1);
-  QLabel *v = plainLine(value, w, Kv::ink, 13, 700);
-  v->setObjectName(u"value"_s);
-  v->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  row->addWidget(v);
-  w->setAccessibleName(label + u": "_s + value);
-  return w;
-}
-
 } // namespace
 
 QStringList genderCells(const Json &c) {
@@ -186,16 +173,8 @@ void AisheScreen::present(const Json &data) {
   const Json &r = reply_;
 
   // the disclaimer shows even when empty: the amber box with its warning sign stays
-  auto *warn = new QWidget;
+  Banner *warn = banner(str(at(r, "disclaimer")), tone::amber, nullptr, u"triangle-alert"_s);
   warn->setObjectName(u"aisheDisclaimer"_s);
-  warn->setAttribute(Qt::WA_StyledBackground);
-  warn->setStyleSheet(u"#aisheDisclaimer{background:%1;border-radius:10px;}"_s.arg(kvColor(tone::amber.bg).name()));
-  auto *warnRow = new QHBoxLayout(warn);
-  warnRow->setContentsMargins(12, 10, 12, 10);
-  auto *sign = new QLabel;
-  sign->setPixmap(kvKeyPixmap(u"triangle-alert"_s, kvColor(tone::amber.fg), 18, devicePixelRatioF()));
-  warnRow->addWidget(sign, 0, Qt::AlignTop);
-  warnRow->addWidget(plainLine(str(at(r, "disclaimer")), warn, tone::amber.fg, 13), 1);
   body()->addWidget(warn);
 
   QVBoxLayout *box = nullptr;
@@ -304,7 +283,7 @@ void AisheScreen::addBlocks(const Json &r) {
   body()->addWidget(c);
 
   const auto kv = [&](const QString &label, const QString &value) {
-    box->addWidget(keyValue(label, value));
+    box->addWidget(new KeyValue(label, value));
   };
   c = card(u"Foreign students, by nationality"_s, &box);
   const std::vector<Json> foreign = rowsOf(at(r, "foreign"));

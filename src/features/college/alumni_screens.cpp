@@ -251,14 +251,11 @@ MyAlumniRecordScreen::MyAlumniRecordScreen(QWidget *parent) : CollegePage(u"Alum
   setLoadingText(u"Loading your record"_s);
   choices()->addWidget(
       lede(u"Tell the college what you are doing now, and whether it may contact you about alumni events, mentoring and placements."_s));
-  save_ = college_core::filledButton(u"Save"_s, u"saveAlumniRecord"_s);
-  save_->setIcon(kvKeyIcon(u"check"_s, kvColor(Kv::white)));
-  save_->hide();
   QPointer<MyAlumniRecordScreen> self(this);
-  connect(save_, &QPushButton::clicked, this, [self] {
+  save_ = bottomAction(u"check"_s, u"Save"_s, u"saveAlumniRecord"_s, [self] {
     if (self) self->save();
   });
-  bottom()->addWidget(save_);
+  save_->hide();
 }
 
 QCoro::Task<Json> MyAlumniRecordScreen::fetch() {
@@ -305,12 +302,12 @@ void MyAlumniRecordScreen::redrawBanners() {
   if (!banners_) return;
   clearLayout(banners_);
   if (!saveError_.isEmpty()) {
-    QLabel *b = banner(saveError_, tone::red);
+    auto *b = banner(saveError_, tone::red);
     b->setObjectName(u"saveError"_s);
     banners_->addWidget(b);
   }
   if (saved_ && !saving_) {
-    QLabel *b = banner(u"Saved. Thank you for keeping in touch."_s, tone::green);
+    auto *b = banner(u"Saved. Thank you for keeping in touch."_s, tone::green);
     b->setObjectName(u"savedBanner"_s);
     banners_->addWidget(b);
   }

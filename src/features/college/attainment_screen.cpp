@@ -136,14 +136,7 @@ QCoro::Task<Json> AttainmentScreen::fetch() {
   ApiClient *api = reader();
   if (!api) co_return Json();
   QPointer<AttainmentScreen> self(this);
-  std::vector<Json> batches;
-  std::exception_ptr failure;
-  try {
-    batches = co_await loadBatches(*api);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not load the batches."_s));
+  const std::vector<Json> batches = co_await rowsOr(loadBatches(*api), u"Could not load the batches."_s);
   if (!self) co_return Json();
   // the first batch at its current semester until the user picks one
   QString batch = batchId_;

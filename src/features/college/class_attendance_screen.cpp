@@ -1,6 +1,7 @@
 #include "features/college/class_attendance_screen.h"
 
 #include "core/net/api_client.h"
+#include "features/college/college_attendance_screen.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
@@ -58,15 +59,6 @@ Json matchingClass(const std::vector<Json> &classes, const QString &day, int slo
   return Json();
 }
 
-QString classSavedText(const Json &reply, bool existing) {
-  const QString done = existing ? u"Updated"_s : u"Saved"_s;
-  // a reply without counts says nothing of who was there: no made-up figures
-  const bool counted = !at(reply, "present").is_null() || !at(reply, "duty").is_null() || !at(reply, "absent").is_null();
-  if (!counted) return done;
-  return done + u": "_s + QString::number(wholeOf(at(reply, "present")) + wholeOf(at(reply, "duty"))) + u" present, "_s +
-         QString::number(wholeOf(at(reply, "absent"))) + u" absent"_s;
-}
-
 QString classHeldLine(const Json &row) {
   QString line = fmtDay(at(row, "held_on"));
   if (const qint64 slot = wholeOf(at(row, "slot")); slot >= 2) line += u" · class "_s + QString::number(slot);
@@ -98,16 +90,13 @@ ClassAttendanceScreen::ClassAttendanceScreen(std::optional<QString> courseKey, Q
   below_->setSpacing(0);
   body()->addLayout(below_);
 
-  save_ = college_core::filledButton(u"Save class"_s, u"saveClass"_s);
-  save_->setIcon(kvKeyIcon(u"save"_s, kvColor(Kv::white)));
   QPointer<ClassAttendanceScreen> self(this);
-  connect(save_, &QPushButton::clicked, this, [self] {
+  save_ = bottomAction(u"save"_s, u"Save class"_s, u"saveClass"_s, [self] {
     if (self) self->save();
   });
   connect(topic_, &QLineEdit::returnPressed, this, [self] {
     if (self && self->save_->isEnabled()) self->save();
   });
-  bottom()->addWidget(save_);
   connect(this, &LoadingScreen::failed, this, [self] {
     if (self) self->refreshState();
   });
@@ -440,7 +429,7 @@ QCoro::Task<void> ClassAttendanceScreen::save() {
   const std::optional<Json> reply = co_await sendWrite("PUT", path, body, u"Could not save the class"_s);
   if (!self) co_return;
   if (reply) {
-    showSnack(this, classSavedText(*reply, existing));
+    showSnack(this, college_core::classSavedText(*reply, existing));
     co_await reload();
     if (!self) co_return;
   }

@@ -14,8 +14,6 @@ namespace kavrel::college_extras {
 
 // The class held on `day` as class `slot` of that day, or null.
 Json matchingClass(const std::vector<Json> &classes, const QString &day, int slot);
-// "Saved: 42 present, 3 absent" ("Updated: …" over a recorded class).
-QString classSavedText(const Json &reply, bool existing);
 // One line of the classes held: "05 Mar 2025 · class 2 · 1 hour".
 QString classHeldLine(const Json &row);
 

@@ -51,9 +51,14 @@ Json existingClass(const std::vector<Json> &classes, const QString &day, int slo
 }
 
 QString classSavedText(const Json &reply, bool existing) {
-  return (existing ? u"Updated"_s : u"Saved"_s) + u": "_s +
-         QString::number(intOf(at(reply, "present")) + intOf(at(reply, "duty"))) + u" present, "_s +
-         QString::number(intOf(at(reply, "absent"))) + u" absent"_s;
+  // a count the reply leaves out is not made up: only the figures it gave are written
+  const std::optional<qint64> present = readWhole(at(reply, "present")), duty = readWhole(at(reply, "duty")),
+                              absent = readWhole(at(reply, "absent"));
+  QStringList figures;
+  if (present || duty) figures << QString::number(present.value_or(0) + duty.value_or(0)) + u" present"_s;
+  if (absent) figures << QString::number(*absent) + u" absent"_s;
+  const QString done = existing ? u"Updated"_s : u"Saved"_s;
+  return figures.isEmpty() ? done : done + u": "_s + figures.join(u", "_s);
 }
 
 QString removeClassQuestion(const Json &row) {

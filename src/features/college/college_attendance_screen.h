@@ -13,7 +13,9 @@ namespace kavrel::college_core {
 
 // The class row recorded on `day` as class `slot` of that day, or null.
 Json existingClass(const std::vector<Json> &classes, const QString &day, int slot);
-// "Saved: 23 present, 2 absent" (or "Updated: …") from the save reply's counts.
+// "Saved: 23 present, 2 absent" (or "Updated: …") from the save reply's counts; a count the
+// reply lacks is left out, and with none the word stands alone. The college extras' register
+// says the same.
 QString classSavedText(const Json &reply, bool existing);
 QString removeClassQuestion(const Json &row);
 

@@ -142,8 +142,7 @@ QCoro::Task<Json> CourseOutcomesScreen::fetch() {
   const std::optional<QString> programme = programme_, course = course_;
   Json out = Json::object();
   if (!api) co_return out;
-  const Json programmes = co_await college_core::readOr(*api, u"/api/erp/college/programmes"_s, u"Could not load the programmes."_s);
-  const std::vector<Json> rows = rowsOf(programmes);
+  const std::vector<Json> rows = co_await rowsOr(loadProgrammes(*api), u"Could not load the programmes."_s);
   out["programmes"] = Json(rows);
   const std::optional<QString> p = programme ? programme : rows.empty() ? std::nullopt : std::optional<QString>(str(at(rows.front(), "id")));
   if (!p) co_return out;

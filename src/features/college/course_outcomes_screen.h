@@ -63,7 +63,7 @@ private:
   QWidget *cosCard_;
   QWidget *rowsNote_;
   QVBoxLayout *rowsBox_;
-  QLabel *banner_;
+  Banner *banner_;
   QWidget *mappingCard_;
   QVBoxLayout *mappingBox_;
   QPushButton *save_, *saveMap_;

@@ -1,6 +1,7 @@
 #include "features/college/extras_kit.h"
 
 #include "core/net/api_client.h"
+#include "core/net/api_error.h"
 #include "core/values/kv_rules.h"
 #include "core/values/month_names.h"
 #include "features/common/confirm_dialog.h"
@@ -10,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -75,17 +77,36 @@ QCoro::Task<std::vector<Json>> loadBatches(ApiClient &api) {
   co_return rowsOf(co_await api.get(u"/api/erp/college/batches?"_s));
 }
 
+QCoro::Task<std::vector<Json>> rowsOr(QCoro::Task<std::vector<Json>> load, QString fallback) {
+  std::exception_ptr failure;
+  std::vector<Json> rows;
+  try {
+    rows = co_await std::move(load);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) throw ApiError(0, failureMessage(failure, fallback));
+  co_return rows;
+}
+
 QCoro::Task<bool> confirmAction(QWidget *context, QString message, QString title) {
   co_return co_await confirmDialog(context, {.title = std::move(title), .text = std::move(message), .confirm = u"Remove"_s, .danger = true});
 }
 
 CollegePage::CollegePage(const QString &title, const QString &intro, QWidget *parent) : CollegeScreen(title, parent) {
-  if (!intro.isEmpty()) choices()->addWidget(college_core::lede(intro));
+  if (intro.isEmpty()) return;
+  // an error stands alone: the introduction comes back with the next load that succeeds
+  QLabel *lede = college_core::lede(intro);
+  choices()->addWidget(lede);
+  connect(this, &LoadingScreen::failed, lede, &QWidget::hide);
+  connect(this, &LoadingScreen::loaded, lede, &QWidget::show);
 }
 
-QPushButton *CollegePage::bottomAction(const QString &icon, const QString &label, const QString &name) {
+QPushButton *CollegePage::bottomAction(const QString &icon, const QString &label, const QString &name, std::function<void()> run) {
   QPushButton *b = college_core::filledButton(label, name);
   if (!icon.isEmpty()) b->setIcon(kvKeyIcon(icon, kvColor(Kv::white)));
+  if (run) connect(b, &QPushButton::clicked, this, run);
+  else b->setEnabled(false);
   bottom()->addWidget(b);
   return b;
 }
@@ -142,11 +163,41 @@ college_core::Pill *tonePill(const QString &text, Tone t, QWidget *parent) {
   return new college_core::Pill(text, t.fg, t.bg, parent);
 }
 
-QLabel *banner(const QString &text, Tone t, QWidget *parent) {
-  QLabel *l = plainLine(text, parent, t.fg, 13);
-  l->setObjectName(u"banner"_s);
-  l->setStyleSheet(u"background:%1;border-radius:10px;padding:10px 12px;"_s.arg(kvColor(t.bg).name()));
-  return l;
+Banner::Banner(const QString &text, Tone t, const QString &icon, QWidget *parent) : QWidget(parent) {
+  setObjectName(u"banner"_s);
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(u"kavrel--college_extras--Banner{background:%1;border-radius:10px;}"_s.arg(kvColor(t.bg).name()));
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 10, 12, 10);
+  row->setSpacing(8);
+  if (!icon.isEmpty()) {
+    icon_ = new QLabel(this);
+    icon_->setObjectName(u"bannerIcon"_s);
+    icon_->setPixmap(kvKeyPixmap(icon, kvColor(t.fg), 18, devicePixelRatioF()));
+    row->addWidget(icon_, 0, Qt::AlignTop);
+  }
+  text_ = plainLine(text, this, t.fg, 13);
+  row->addWidget(text_, 1);
+  setAccessibleName(text);
+}
+
+void Banner::setText(const QString &text) {
+  text_->setText(text);
+  setAccessibleName(text);
+}
+
+QString Banner::text() const { return text_->text(); }
+
+KeyValue::KeyValue(const QString &label, const QString &value, QWidget *parent) : QWidget(parent) {
+  setObjectName(u"keyValue"_s);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 2, 0, 2);
+  row->addWidget(plainLine(label, this, Kv::secondary, 13), 1);
+  QLabel *v = plainLine(value, this, Kv::ink, 13, 700);
+  v->setObjectName(u"value"_s);
+  v->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  row->addWidget(v);
+  setAccessibleName(label + u": "_s + value);
 }
 
 QLabel *faint(const QString &text, QWidget *parent, double size) { return plainLine(text, parent, Kv::muted, size); }

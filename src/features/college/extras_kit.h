@@ -46,8 +46,29 @@ inline constexpr Tone amber{opaque(0xFFFBEB), opaque(0xB45309)};
 inline constexpr Tone blue{opaque(0xE7EEFE), opaque(0x0A55EB)};
 } // namespace tone
 college_core::Pill *tonePill(const QString &text, Tone t, QWidget *parent = nullptr);
-// A rounded box of the tone holding the wrapped text (server texts stay plain).
-QLabel *banner(const QString &text, Tone t, QWidget *parent = nullptr);
+// A rounded box of the tone: the icon, when given, at the top in the tone's ink, then the text,
+// which wraps in the rest of the width (server texts stay plain).
+class Banner : public QWidget {
+  Q_OBJECT
+public:
+  Banner(const QString &text, Tone t, const QString &icon = {}, QWidget *parent = nullptr);
+  void setText(const QString &text);
+  QString text() const;
+  QLabel *icon() const { return icon_; }
+
+private:
+  QLabel *icon_ = nullptr;
+  QLabel *text_;
+};
+inline Banner *banner(const QString &text, Tone t, QWidget *parent = nullptr, const QString &icon = {}) {
+  return new Banner(text, t, icon, parent);
+}
+// One line: the label in the secondary ink taking the free width, the value bold at the end.
+class KeyValue : public QWidget {
+  Q_OBJECT
+public:
+  KeyValue(const QString &label, const QString &value, QWidget *parent = nullptr);
+};
 // Faint (grey, 12) and strong (dark, bold, 14) lines.
 QLabel *faint(const QString &text, QWidget *parent = nullptr, double size = 12);
 QLabel *strong(const QString &text, QWidget *parent = nullptr, double size = 14);
@@ -57,6 +78,9 @@ QLabel *strong(const QString &text, QWidget *parent = nullptr, double size = 14)
 QCoro::Task<std::vector<Json>> loadProgrammes(ApiClient &api);
 // GET /api/erp/college/batches? (an empty query): the list's objects, in order.
 QCoro::Task<std::vector<Json>> loadBatches(ApiClient &api);
+// A loader's rows for a page's load: its failure becomes the page's error, the service's
+// message or else the screen's sentence.
+QCoro::Task<std::vector<Json>> rowsOr(QCoro::Task<std::vector<Json>> load, QString fallback);
 
 // "Cancel" or a red "Remove": true only for "Remove".
 QCoro::Task<bool> confirmAction(QWidget *context, QString message, QString title);
@@ -70,8 +94,8 @@ public:
   CollegePage(const QString &title, const QString &intro, QWidget *parent = nullptr);
 
 protected:
-  // A filled button in the bottom bar; disabled while it has nothing to run.
-  QPushButton *bottomAction(const QString &icon, const QString &label, const QString &name);
+  // A filled button in the bottom bar running `run`; disabled while it has nothing to run.
+  QPushButton *bottomAction(const QString &icon, const QString &label, const QString &name, std::function<void()> run = {});
 };
 
 // The batch and semester drop-downs over what the screen holds: it keeps no choice of its own

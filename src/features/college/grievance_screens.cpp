@@ -370,14 +370,11 @@ MyGrievancesScreen::MyGrievancesScreen(QWidget *parent) : CollegePage(u"Grievanc
   setLoadingText(u"Loading your grievances"_s);
   intro_ = lede(u"Raise a concern with the college's Student Grievance Redressal Committee."_s);
   choices()->addWidget(intro_);
-  lodge_ = college_core::filledButton(u"New grievance"_s, u"newGrievance"_s);
-  lodge_->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
-  lodge_->hide();
   QPointer<MyGrievancesScreen> self(this);
-  connect(lodge_, &QPushButton::clicked, this, [self] {
+  lodge_ = bottomAction(u"plus"_s, u"New grievance"_s, u"newGrievance"_s, [self] {
     if (self) self->lodge();
   });
-  bottom()->addWidget(lodge_);
+  lodge_->hide();
 }
 
 QCoro::Task<Json> MyGrievancesScreen::fetch() {
@@ -615,7 +612,7 @@ void GrievanceDeskScreen::present(const Json &data) {
   with->addStretch(1);
   box->addLayout(with);
   body()->addWidget(facts);
-  if (overdue) body()->addWidget(banner(u"Past the date a response was due."_s, tone::red));
+  if (overdue) body()->addWidget(banner(u"Past the date a response was due."_s, tone::red, nullptr, u"triangle-alert"_s));
   body()->addWidget(grievanceThread(g_));
   if (status == u"closed") return;
 

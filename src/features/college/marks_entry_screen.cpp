@@ -96,13 +96,10 @@ CollegeMarksEntryScreen::CollegeMarksEntryScreen(std::optional<QString> courseKe
   box->addLayout(below_);
   body()->addWidget(pickerCard);
 
-  save_ = college_core::filledButton(u"Save"_s, u"saveMarks"_s);
-  save_->setIcon(kvKeyIcon(u"save"_s, kvColor(Kv::white)));
   QPointer<CollegeMarksEntryScreen> self(this);
-  connect(save_, &QPushButton::clicked, this, [self] {
+  save_ = bottomAction(u"save"_s, u"Save"_s, u"saveMarks"_s, [self] {
     if (self) self->save();
   });
-  bottom()->addWidget(save_);
   refreshState();
 }
 

@@ -54,7 +54,7 @@ private:
   QVBoxLayout *pickerBox_;
   QWidget *sheetView_ = nullptr;
   QVBoxLayout *below_;
-  QLabel *bad_ = nullptr;
+  Banner *bad_ = nullptr;
   QPushButton *save_;
   bool saving_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
+#include "core/net/try_load.h"
 #include "core/values/bounded_number.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
@@ -306,11 +307,11 @@ QCoro::Task<void> DriveFormSheet::loadChoices() {
   QPointer<DriveFormSheet> self(this);
   // both go out together; a failure of either leaves its list empty
   auto companiesRead = college_core::readChoices(*api, u"/api/erp/college/placement/companies"_s);
-  auto programmesRead = college_core::readChoices(*api, u"/api/erp/college/programmes"_s);
+  auto programmesRead = tryLoad<std::vector<Json>>([api] { return loadProgrammes(*api); });
   const std::optional<Json> companies = co_await std::move(companiesRead);
-  const std::optional<Json> programmes = co_await std::move(programmesRead);
+  const std::optional<std::vector<Json>> programmes = co_await std::move(programmesRead);
   if (!self) co_return;
-  takeChoices(companies ? rowsOf(*companies) : std::vector<Json>{}, programmes ? rowsOf(*programmes) : std::vector<Json>{});
+  takeChoices(companies ? rowsOf(*companies) : std::vector<Json>{}, programmes.value_or(std::vector<Json>{}));
 }
 
 void DriveFormSheet::redrawCompanies() {
@@ -480,13 +481,10 @@ PlacementCompaniesScreen::PlacementCompaniesScreen(QWidget *parent) : CollegePag
   setObjectName(u"placementCompaniesScreen"_s);
   setLoadingText(u"Loading the companies"_s);
   choices()->addWidget(lede(u"The companies that hire from the college, and who to contact there."_s));
-  auto *add = college_core::filledButton(u"Add company"_s, u"addCompany"_s);
-  add->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
   QPointer<PlacementCompaniesScreen> self(this);
-  connect(add, &QPushButton::clicked, this, [self] {
+  bottomAction(u"plus"_s, u"Add company"_s, u"addCompany"_s, [self] {
     if (self) self->edit(Json());
   });
-  bottom()->addWidget(add);
 }
 
 QCoro::Task<Json> PlacementCompaniesScreen::fetch() {
@@ -542,12 +540,9 @@ PlacementDrivesScreen::PlacementDrivesScreen(QWidget *parent) : CollegePage(u"Pl
     if (self) self->openCompanies();
   });
   addAction(companies);
-  auto *post = college_core::filledButton(u"Post a drive"_s, u"postDrive"_s);
-  post->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
-  connect(post, &QPushButton::clicked, this, [self] {
+  bottomAction(u"plus"_s, u"Post a drive"_s, u"postDrive"_s, [self] {
     if (self) self->post();
   });
-  bottom()->addWidget(post);
 }
 
 QCoro::Task<void> PlacementDrivesScreen::post() { co_await runSheet(new DriveFormSheet(Json(), this)); }
@@ -802,13 +797,7 @@ void PlacementReportScreen::present(const Json &data) {
     c->setObjectName(u"batchCard"_s);
     box->addWidget(strong(str(at(b, "batch"))));
     box->addWidget(faint(str(at(b, "programme"))));
-    const auto pair = [&](const QString &key, const QString &value) {
-      auto *line = new QHBoxLayout;
-      line->addWidget(plainLine(key, nullptr, Kv::secondary, 13));
-      line->addStretch(1);
-      line->addWidget(plainLine(value, nullptr, Kv::ink, 13, 600));
-      box->addLayout(line);
-    };
+    const auto pair = [&](const QString &key, const QString &value) { box->addWidget(new KeyValue(key, value)); };
     pair(u"Students"_s, str(at(b, "students")));
     pair(u"Placed"_s, placedText(b));
     pair(u"Offers"_s, str(at(b, "offers")));

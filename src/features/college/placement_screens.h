@@ -98,7 +98,7 @@ public:
   QLineEdit *ctcField() const { return ctc_; }
   QLineEdit *minCgpaField() const { return minCgpa_; }
   QLineEdit *maxBacklogsField() const { return maxBack_; }
-  QLabel *numberBanner() const { return numbers_; }
+  Banner *numberBanner() const { return numbers_; }
   KvPicker *companyPicker() const { return company_; }
   Json saveBody() const;
 
@@ -121,7 +121,7 @@ private:
   KvPicker *company_ = nullptr;
   QLineEdit *role_, *ctc_, *location_, *minCgpa_, *maxBack_;
   QPlainTextEdit *about_;
-  QLabel *numbers_;
+  Banner *numbers_;
 };
 
 class PlacementCompaniesScreen : public CollegePage {

@@ -182,11 +182,11 @@ QCoro::Task<Json> ProgrammeOutcomesScreen::fetch() {
   Json out = Json::object();
   if (!api) co_return out;
   const QString failure = u"Could not load the programmes."_s;
-  auto programmesRead = college_core::attempt(*api, u"/api/erp/college/programmes"_s);
+  // both go out together; either failing is the page's error
+  auto programmesRead = rowsOr(loadProgrammes(*api), failure);
   auto settingsRead = college_core::attempt(*api, u"/api/erp/college/obe/settings"_s);
-  const college_core::ReadOutcome programmes = co_await std::move(programmesRead);
+  const std::vector<Json> rows = co_await std::move(programmesRead);
   const college_core::ReadOutcome settings = co_await std::move(settingsRead);
-  const std::vector<Json> rows = rowsOf(college_core::valueOr(programmes, failure));
   out["programmes"] = Json(rows);
   out["settings"] = college_core::mapOf(college_core::valueOr(settings, failure));
   const std::optional<QString> chosen = selected ? selected : rows.empty() ? std::nullopt : std::optional<QString>(str(at(rows.front(), "id")));

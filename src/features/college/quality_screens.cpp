@@ -126,13 +126,10 @@ IqacMeetingsScreen::IqacMeetingsScreen(QWidget *parent) : CollegePage(u"IQAC Mee
   setObjectName(u"iqacMeetingsScreen"_s);
   setLoadingText(u"Loading the meetings"_s);
   choices()->addWidget(lede(u"The Internal Quality Assurance Cell's meetings, their minutes and the actions decided."_s));
-  auto *add = college_core::filledButton(u"Record a meeting"_s, u"recordMeeting"_s);
-  add->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
   QPointer<IqacMeetingsScreen> self(this);
-  connect(add, &QPushButton::clicked, this, [self] {
+  bottomAction(u"plus"_s, u"Record a meeting"_s, u"recordMeeting"_s, [self] {
     if (self) self->edit(Json());
   });
-  bottom()->addWidget(add);
 }
 
 QCoro::Task<Json> IqacMeetingsScreen::fetch() {

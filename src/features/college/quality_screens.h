@@ -26,7 +26,7 @@ public:
   QLineEdit *titleField() const { return title_; }
   QLineEdit *attendeesField() const { return attendees_; }
   QPlainTextEdit *textField(int i) const { return texts_[i]; }
-  QLabel *attendeesBanner() const { return banner_; }
+  Banner *attendeesBanner() const { return banner_; }
   void setHeldOn(const QString &day) { heldOn_ = day; }
   Json saveBody() const;
 
@@ -41,7 +41,7 @@ private:
   QString heldOn_;
   QLineEdit *title_, *attendees_;
   QPlainTextEdit *texts_[3];
-  QLabel *banner_;
+  Banner *banner_;
 };
 
 class IqacMeetingsScreen : public CollegePage {

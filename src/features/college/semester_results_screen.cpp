@@ -323,7 +323,7 @@ QWidget *SemesterResultsScreen::attendanceCard(const Json &attendance) {
   box->addWidget(strong(u"Attendance · semester "_s + str(at(attendance, "semester_no"))));
   box->addWidget(faint(u"At least "_s + numText(minimum) + u"% in each course"_s + (enforced ? u" to sit its end-semester exam"_s : QString())));
   if (const QString b = shortageBanner(attendance); !b.isEmpty()) {
-    QLabel *l = banner(b, tone::red);
+    auto *l = banner(b, tone::red);
     l->setObjectName(u"shortageBanner"_s);
     box->addWidget(l);
   }

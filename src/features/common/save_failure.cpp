@@ -41,6 +41,10 @@ QString failureMessage(std::exception_ptr failure) {
   return said.trimmed().isEmpty() ? u"Something went wrong."_s : said;
 }
 
+void requireObject(const Json &reply) {
+  if (!reply.is_object()) throw UnexpectedReply();
+}
+
 QString failureMessage(std::exception_ptr failure, const QString &fallback) {
   const QString said = saidBy(failure, false);
   return said.trimmed().isEmpty() ? fallback : said;

@@ -9,6 +9,7 @@
 #include "features/common/list_page.h"
 #include "features/common/once_writes.h"
 #include "features/common/screen_kit.h"
+#include "features/common/save_failure.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -153,7 +154,7 @@ QCoro::Task<Json> HostelBillingScreen::load() {
   const bool prorate = prorate_;
   drawBar();
   const Json reply = co_await client().get(billingPath(month, prorate));
-  if (!reply.is_object()) throw std::runtime_error("the preview is not an object");
+  requireObject(reply);
   co_return Json{{"month", ss(monthKey(month))}, {"prorate", prorate}, {"reply", reply}};
 }
 

@@ -10,6 +10,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/screen_kit.h"
 #include "features/common/length_limit.h"
+#include "features/common/save_failure.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -201,7 +202,7 @@ QCoro::Task<void> HostelMessScreen::loadDay() {
   try {
     ApiClient &c = client();
     reply = co_await c.get(u"/api/erp/hostel/mess?on="_s + htIsoDay(day_));
-    if (!reply.is_object()) throw std::runtime_error("the headcount is not an object");
+    requireObject(reply);
   } catch (...) {
     failure = std::current_exception();
   }

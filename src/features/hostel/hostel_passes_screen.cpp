@@ -12,6 +12,7 @@
 #include "features/common/table_export.h"
 #include "features/common/length_limit.h"
 #include "features/hostel/hostel_rooms_screen.h"
+#include "features/common/save_failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,7 +126,7 @@ void HostelPassesScreen::setView(const QString &view) {
 
 QCoro::Task<Json> HostelPassesScreen::load() {
   const Json reply = co_await client().get(passesPath(view_));
-  if (!reply.is_object()) throw std::runtime_error("the passes are not an object");
+  requireObject(reply);
   co_return Json{{"view", ss(view_)}, {"reply", reply}};
 }
 
@@ -292,7 +293,7 @@ QCoro::Task<void> HostelPassesScreen::act(QString path, Json body) {
   try {
     ApiClient &writer = once(this, htApi(this));
     reply = co_await writer.post(path, body);
-    if (!reply.is_object()) throw std::runtime_error("the reply is not an object");
+    requireObject(reply);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -518,7 +519,7 @@ QCoro::Task<void> PassForm::raise() {
   try {
     ApiClient &writer = once(this, htApi(this));
     reply = co_await writer.post(u"/api/erp/hostel/passes"_s, b);
-    if (!reply.is_object()) throw std::runtime_error("the reply is not an object");
+    requireObject(reply);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -6,6 +6,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/screen_kit.h"
 #include "features/common/length_limit.h"
+#include "features/common/save_failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -232,7 +233,7 @@ QCoro::Task<void> ResidentForm::go() {
       Json body = shiftBody(target_.section(u':', 0, 0), bed, htIsoDay(date_), charges_->roomCharge(), charges_->messCharge());
       if (!ok) body["bed_no"] = nullptr;
       const Json reply = co_await writer.post(shiftPath(allocation), body);
-      if (!reply.is_object()) throw std::runtime_error("the reply is not an object");
+      requireObject(reply);
       message = name + u" moved to "_s + htTxt(htAt(reply, "block")) + u" room "_s + htTxt(htAt(reply, "room_no")) + u", bed "_s +
                 htTxt(htAt(reply, "bed_no"));
     } else {

@@ -9,6 +9,7 @@
 #include "features/common/kv_table.h"
 #include "features/common/screen_kit.h"
 #include "features/hostel/hostel_rooms_screen.h"
+#include "features/common/save_failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +31,7 @@ HostelResidentsScreen::HostelResidentsScreen(QWidget *parent)
 QCoro::Task<Json> HostelResidentsScreen::load() {
   ApiClient &c = client();
   const Json rooms = co_await c.get(u"/api/erp/hostel/rooms"_s);
-  if (!rooms.is_object()) throw std::runtime_error("the rooms reply is not an object");
+  requireObject(rooms);
   ErpApi erp(c);
   auto blocks = erp.allPages(u"/api/erp/records/hostel-block"_s);
   auto old = erp.allPages(u"/api/erp/records/hostel"_s);

@@ -18,6 +18,7 @@
 #include "features/common/screen_kit.h"
 #include "features/hostel/hostel_resident_form.h"
 #include "features/hostel/hostel_room_form.h"
+#include "features/common/save_failure.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -106,7 +107,7 @@ QCoro::Task<Json> HostelRoomsScreen::load() {
   ApiClient &c = client();
   const QString regId = regId_;
   const Json board = co_await c.get(u"/api/erp/hostel/rooms"_s);
-  if (!board.is_object()) throw std::runtime_error("the board is not an object");
+  requireObject(board);
   Json reg;
   if (!regId.isEmpty()) {
     const Json regs = co_await c.get(registrationsPath(u"applied"_s));
@@ -816,7 +817,7 @@ QCoro::Task<void> AllocateForm::save() {
   try {
     ApiClient &writer = once(this, htApi(this));
     reply = co_await writer.post(QString::fromLatin1(kAllocationsPath), body);
-    if (!reply.is_object()) throw std::runtime_error("the reply is not an object");
+    requireObject(reply);
   } catch (...) {
     failure = std::current_exception();
   }

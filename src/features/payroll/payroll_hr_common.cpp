@@ -157,10 +157,6 @@ QString stepMonth(const QString &month, int step, const QDate &today) {
   return isoMonth(first.addMonths(step));
 }
 
-void requireObject(const Json &reply) {
-  if (!reply.is_object()) throw UnexpectedReply();
-}
-
 QString errorText(std::exception_ptr error, const QString &fallback) {
   try {
     if (error) std::rethrow_exception(error);

@@ -2,6 +2,7 @@
 // What every payroll screen shares: money, day and month texts, the one-sentence error, and the
 // small controls (month stepper, call-out box, label-over-value fact). Nothing here keeps state.
 #include "core/values/json.h"
+#include "features/common/save_failure.h"
 #include "core/values/month_names.h"
 #include "core/values/kv.h"
 #include "core/values/models.h"
@@ -47,14 +48,6 @@ QString fmtDay(const QString &text);
 QString monthLabel(const QString &month);
 // The payroll month `step` months from `month`; from a malformed month, from this month.
 QString stepMonth(const QString &month, int step, const QDate &today);
-
-// A successful reply of the wrong shape (a list or a text where an object was due): the
-// user is shown the caller's fallback sentence for it, never wording meant for developers.
-struct UnexpectedReply : std::exception {
-  const char *what() const noexcept override { return ""; }
-};
-// Throws UnexpectedReply unless the reply is an object.
-void requireObject(const Json &reply);
 
 // One sentence for the user: an ApiError's message (even when empty), else the error's own
 // text, else the fallback (always for an UnexpectedReply).

@@ -265,6 +265,7 @@ QCoro::Task<void> AiTeacherScreen::draw(LessonDrawn item, std::function<bool()> 
     page.elements.push_back(item.element);
   }
   follow(whole);
+  canvas_->describe(page);
   canvas_->update();
   if (item.picturePrompt) fillPicture(page.id, item.element, *item.picturePrompt);
 }

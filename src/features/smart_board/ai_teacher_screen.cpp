@@ -185,6 +185,12 @@ QWidget *AiTeacherScreen::buildBoardArea() {
   canvas_ = new BoardCanvas([this] {
     return board::BoardPainter{.page = &doc_.page(), .view = view_, .images = &images_, .draft = liveElement_, .marquee = region_};
   });
+  // Copy takes the formulas inside the marked part
+  canvas_->copyText = [this] {
+    if (!region_) return QString();
+    const QSet<QString> inside = board::elementsIn(doc_.page(), *region_);
+    return boardMaths(doc_.page(), [&inside](const Json &e) { return inside.contains(strOf(e, "id")); }).join(u'\n');
+  };
   grid->addWidget(canvas_, 0, 0);
   connect(canvas_, &BoardCanvas::gestureStarted, this, &AiTeacherScreen::onStart);
   connect(canvas_, &BoardCanvas::gestureMoved, this, &AiTeacherScreen::onMove);
@@ -459,6 +465,7 @@ void AiTeacherScreen::refresh() {
   languageButton_->setVisible(!languages_.empty());
   languageButton_->setText(languageLabel());
   languageButton_->setEnabled(!playing && !busy_);
+  canvas_->describe(doc_.page());
   canvas_->update();
 }
 

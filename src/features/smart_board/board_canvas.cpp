@@ -1,7 +1,12 @@
 #include "features/smart_board/board_canvas.h"
 
+#include "core/content/lesson_layout.h"
 #include "features/common/drag_scroll.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -10,13 +15,38 @@
 
 namespace kavrel::smart_board {
 
+namespace {
+constexpr auto ownDescription = u"Draw with the chosen tool; Ctrl and the wheel zoom.";
+}
+
 BoardCanvas::BoardCanvas(Painter painter, QWidget *parent) : QWidget(parent), painter_(std::move(painter)) {
   keepOwnDrag(this); // a drag draws or moves the board, never scrolls the page
   setObjectName(u"boardCanvas"_s);
   setAccessibleName(u"Board"_s);
-  setAccessibleDescription(u"Draw with the chosen tool; Ctrl and the wheel zoom."_s);
+  setAccessibleDescription(QString::fromUtf16(ownDescription));
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void BoardCanvas::describe(const BoardPage &page) {
+  QStringList lines{QString::fromUtf16(ownDescription)};
+  lines << boardMaths(page);
+  const QString text = lines.join(u'\n');
+  if (accessibleDescription() != text) setAccessibleDescription(text);
+}
+
+void BoardCanvas::keyPressEvent(QKeyEvent *ev) {
+  if (ev->matches(QKeySequence::Copy) && copyText) {
+    const QString text = copyText();
+    if (!text.isEmpty()) {
+      auto *data = new QMimeData;
+      data->setText(text);
+      QGuiApplication::clipboard()->setMimeData(data);
+      ev->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(ev);
 }
 
 void BoardCanvas::resizeEvent(QResizeEvent *) { Q_EMIT resized(QSizeF(width(), height())); }

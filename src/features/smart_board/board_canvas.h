@@ -16,6 +16,10 @@ public:
   explicit BoardCanvas(Painter painter, QWidget *parent = nullptr);
   QSize sizeHint() const override { return {640, 400}; }
   QSize minimumSizeHint() const override { return {120, 120}; }
+  // What Copy (Ctrl+C) puts on the clipboard, as plain text; with none nothing is copied.
+  std::function<QString()> copyText;
+  // Screen readers hear the board's own sentence, then the readable text of each formula drawn.
+  void describe(const BoardPage &page);
 
 Q_SIGNALS:
   void gestureStarted(QPointF focal, int pointers);
@@ -34,6 +38,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent *) override;
   void wheelEvent(QWheelEvent *) override;
   bool event(QEvent *) override;
+  void keyPressEvent(QKeyEvent *) override;
 
 private:
   Painter painter_;

@@ -12,6 +12,7 @@
 #include "features/common/paste_dialog.h"
 #include "features/common/platform_glue.h"
 #include "features/common/plain_text.h"
+#include "core/content/lesson_layout.h"
 #include "features/smart_board/board_canvas.h"
 
 #include <QBuffer>
@@ -133,6 +134,11 @@ SmartBoardScreen::SmartBoardScreen(BoardStore *store, QWidget *parent)
                                .draft = editor_.draft,
                                .marquee = editor_.marquee};
   });
+  // Copy takes the formulas the selection touches
+  canvas_->copyText = [this] {
+    const QSet<QString> chosen = editor_.selected;
+    return boardMaths(editor_.page(), [&chosen](const Json &e) { return chosen.contains(strOf(e, "id")); }).join(u'\n');
+  };
   wireCanvas();
   column->addWidget(canvas_, 1);
   column->addWidget(buildToolbar());
@@ -490,6 +496,7 @@ QWidget *SmartBoardScreen::buildToolbar() {
 }
 
 void SmartBoardScreen::syncControls() {
+  canvas_->describe(editor_.page());
   for (size_t i = 0; i < toolButtons_.size(); ++i) toolButtons_[i]->setChecked(boardTools()[i].tool == editor_.tool);
   for (size_t i = 0; i < swatches_.size(); ++i)
     swatches_[i]->setIcon(swatchIcon(boardPalette()[i], boardPalette()[i] == editor_.colour));

@@ -127,6 +127,30 @@ TEST(LessonLayoutMaths, RowSizesAndCursor) {
   EXPECT_EQ(l.cursor, 100 + 37.5 + 14 + 26.5);
 }
 
+// Each piece of a row names the whole formula, so the row is heard and copied as one; a note
+// beside it is no formula.
+TEST(LessonLayoutMaths, EveryPieceOfARowCarriesItsReadableText) {
+  LessonLayout l(40, 40, fixedWidth, std::nullopt, 100);
+  BoardPage page;
+  const auto draw = [&](const char *latex, const char *note) {
+    const auto items = l.math(LessonOp::fromJson(Json{{"kind", "math"}, {"latex", latex}, {"text", note}}));
+    for (const LessonDrawn &d : items) page.elements.push_back(d.element);
+    return items;
+  };
+  const auto half = draw("y = \\frac{1}{2}x", "half");
+  ASSERT_EQ(half.size(), 6u); // "y = ", numerator, bar, denominator, "x", the note
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(boardMathText(half[i].element), u"y = 1/2x"_s) << i;
+  EXPECT_FALSE(boardMathText(half[5].element));
+  draw("y = \\frac{1}{2}x", "");
+  draw("x^2", "");
+  EXPECT_EQ(boardMaths(page), (QStringList{u"y = 1/2x"_s, u"y = 1/2x"_s, u"x²"_s}));
+  // a part of one row is the whole row
+  const QString denominator = strOf(half[3].element, "id");
+  EXPECT_EQ(boardMaths(page, [&](const Json &e) { return strOf(e, "id") == denominator; }), QStringList{u"y = 1/2x"_s});
+  page.elements[3]["isDeleted"] = true;
+  EXPECT_TRUE(boardMaths(page, [&](const Json &e) { return strOf(e, "id") == denominator; }).isEmpty());
+}
+
 TEST(FunctionParser, ReadsTheSmallGrammar) {
   struct Case { const char *text; double x; double want; };
   const Case cases[] = {

@@ -6,6 +6,7 @@
 #include "e2e/screen_waits.h"
 #include "features/college/attainment_screen.h"
 #include "features/college/class_attendance_screen.h"
+#include "features/college/college_attendance_screen.h"
 #include "features/college/college_extras_module.h"
 #include "features/college/course_outcomes_screen.h"
 #include "features/college/marks_entry_screen.h"
@@ -14,12 +15,19 @@
 #include "features/college/semester_results_screen.h"
 #include "features/common/common_fixture.h"
 #include "features/common/kv_picker.h"
+#include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcoro6/qcoro/qcorosignal.h>
+#include <qcoro6/qcoro/qcorotimer.h>
 #include <gtest/gtest.h>
 
 namespace kavrel::college_extras {
@@ -170,10 +178,25 @@ TEST(ClassAttendanceRules, MatchingClassHeldLinesAndTheSavedSentence) {
   EXPECT_EQ(classHeldLine(held[0]), u"05 Mar 2025 · 1 hour"_s);
   EXPECT_EQ(classHeldLine(held[1]), u"05 Mar 2025 · class 2 · 2 hours"_s);
   EXPECT_EQ(classHeldLine(held[2]), u"06 Mar 2025 · 0 hours"_s);
-  EXPECT_EQ(classSavedText(Json{{"present", 40}, {"duty", 2}, {"absent", 3}}, false), u"Saved: 42 present, 3 absent"_s);
-  EXPECT_EQ(classSavedText(Json{{"present", 1}}, true), u"Updated: 1 present, 0 absent"_s);
-  EXPECT_EQ(classSavedText(Json::object(), false), u"Saved"_s);
-  EXPECT_EQ(classSavedText(Json(), true), u"Updated"_s);
+  // one sentence for both registers: only the counts the reply gives are written
+  const struct {
+    Json reply;
+    bool existing;
+    const char *text;
+  } saved[] = {
+      {Json{{"present", 40}, {"duty", 2}, {"absent", 3}}, false, "Saved: 42 present, 3 absent"},
+      {Json{{"present", "20"}, {"duty", 3}, {"absent", 0}}, true, "Updated: 23 present, 0 absent"},
+      {Json{{"present", 1}}, true, "Updated: 1 present"},
+      {Json{{"duty", 2}, {"absent", nullptr}}, false, "Saved: 2 present"},
+      {Json{{"absent", 3}, {"present", "many"}}, false, "Saved: 3 absent"},
+      {Json::object(), false, "Saved"},
+      {Json(), true, "Updated"},
+      {Json::array({1, 2}), false, "Saved"},
+  };
+  for (const auto &c : saved) {
+    SCOPED_TRACE(c.reply.dump());
+    EXPECT_EQ(college_core::classSavedText(c.reply, c.existing), QString::fromUtf8(c.text));
+  }
 }
 
 TEST(MarksEntryRules, LoadedTextsBadMarksAndTheBody) {
@@ -652,6 +675,166 @@ TEST_F(OutcomesScreen, AttainmentReadsTheBatchesThenTheFirstBatchAtItsSemester) 
   for (int i = 0; i < 60 && !e2e::shownTexts(s).filter(u"Nobody in BCA 25"_s).size(); ++i) settle(1);
   EXPECT_EQ(s->picker()->semesterPicker()->shownText(), u"Semester 1 (current)"_s);
   EXPECT_FALSE(e2e::shownTexts(s).filter(u"Nobody in BCA 25"_s).isEmpty());
+}
+
+} // namespace
+} // namespace kavrel::college_extras
+
+namespace kavrel::college_extras {
+namespace {
+
+// A kit page whose load waits for the test to let it go, and fails when told to.
+class ProbePage : public CollegePage {
+public:
+  ProbePage() : CollegePage(u"Probe"_s, u"What the probe shows."_s) {
+    setLoadingText(u"Loading the probe"_s);
+    gate.setSingleShot(true);
+  }
+  QTimer gate;
+  std::optional<QString> failWith;
+
+protected:
+  QCoro::Task<Json> fetch() override {
+    co_await qCoro(&gate, &QTimer::timeout);
+    if (failWith) throw ApiError(503, *failWith);
+    co_return Json::object();
+  }
+  void present(const Json &) override {
+    clearLayout(body());
+    auto *child = new QLabel(u"The page's child"_s);
+    child->setObjectName(u"probeChild"_s);
+    body()->addWidget(child);
+    showContent();
+  }
+};
+
+struct KitControls : ::testing::Test {
+  test::ScopedWindow sw;
+  void SetUp() override {
+    sw.window.show();
+  }
+  void TearDown() override {
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QDialog *shownDialog() {
+    QDialog *found = nullptr;
+    e2e::waitUntil([&] {
+      for (QDialog *d : sw.window.findChildren<QDialog *>(u"confirmDialog"_s))
+        if (d->isVisible()) found = d;
+      return found != nullptr;
+    });
+    return found;
+  }
+  static bool visible(QWidget *root, const char *name) {
+    auto *w = root->findChild<QWidget *>(QString::fromLatin1(name));
+    return w && w->isVisible();
+  }
+};
+
+TEST_F(KitControls, ConfirmActionIsTrueOnlyForRemove) {
+  const struct {
+    const char *how;
+    std::function<void(QDialog *)> close;
+    bool yes;
+  } cases[] = {
+      {"Remove", [](QDialog *d) { d->findChild<QPushButton *>(u"confirmOk"_s)->click(); }, true},
+      {"Cancel", [](QDialog *d) { d->findChild<QPushButton *>(u"confirmCancel"_s)->click(); }, false},
+      {"dismissed", [](QDialog *d) { d->reject(); }, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    QCoro::Task<bool> asked = confirmAction(&sw.window, u"The class of 05 Mar 2025 and its attendance will be removed."_s, u"Remove this class"_s);
+    QDialog *d = shownDialog();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->findChild<QLabel *>(u"confirmTitle"_s)->text(), u"Remove this class"_s);
+    EXPECT_EQ(d->findChild<QLabel *>(u"confirmText"_s)->text(), u"The class of 05 Mar 2025 and its attendance will be removed."_s);
+    EXPECT_EQ(d->findChild<QPushButton *>(u"confirmOk"_s)->text(), u"Remove"_s);
+    EXPECT_EQ(d->findChild<QPushButton *>(u"confirmCancel"_s)->text(), u"Cancel"_s);
+    c.close(d);
+    EXPECT_EQ(test::run(std::move(asked)), c.yes);
+    settle(2);
+  }
+}
+
+// Busy shows only the progress, whatever error the page held; an error shows its sentence and
+// "Try again", never the children; the retry loads again.
+TEST_F(KitControls, ThePageWhenBusyAndOnError) {
+  auto *page = new ProbePage;
+  page->setParent(&sw.window);
+  page->resize(700, 500);
+  page->failWith = u"The college service is down."_s;
+  page->show();
+  settle(2);
+  EXPECT_TRUE(page->busy());
+  EXPECT_TRUE(visible(page, "loadingPage"));
+  EXPECT_FALSE(visible(page, "loadFailure"));
+  EXPECT_FALSE(visible(page, "probeChild"));
+
+  page->gate.start(0);
+  for (int i = 0; i < 40 && page->busy(); ++i) settle(1);
+  ASSERT_EQ(page->state(), LoadingScreen::State::error);
+  EXPECT_EQ(page->error().value_or(QString()), u"The college service is down."_s);
+  EXPECT_TRUE(visible(page, "loadFailure"));
+  auto *retry = page->findChild<QPushButton *>(u"retry"_s);
+  ASSERT_TRUE(retry);
+  EXPECT_TRUE(retry->isVisible());
+  EXPECT_EQ(retry->text(), u"Try again"_s);
+  EXPECT_FALSE(visible(page, "probeChild"));
+  EXPECT_FALSE(e2e::shownTexts(page).contains(u"What the probe shows."_s));
+
+  // busy again with the error still held: the progress alone
+  page->failWith.reset();
+  retry->click();
+  settle(2);
+  EXPECT_TRUE(page->busy());
+  EXPECT_TRUE(visible(page, "loadingPage"));
+  EXPECT_FALSE(visible(page, "loadFailure"));
+  page->gate.start(0);
+  for (int i = 0; i < 40 && page->busy(); ++i) settle(1);
+  EXPECT_EQ(page->state(), LoadingScreen::State::filled);
+  EXPECT_TRUE(visible(page, "probeChild"));
+  EXPECT_TRUE(e2e::shownTexts(page).contains(u"What the probe shows."_s));
+}
+
+TEST_F(KitControls, TheSemesterWaitsForABatchAndTheBannerCarriesItsIcon) {
+  const std::vector<Json> batches{Json{{"id", "b1"}, {"name", "BCOM 24"}, {"programme", "BCOM"}, {"current_semester", 3}}};
+  const struct {
+    const char *batch;
+    int semesters;
+  } cases[] = {{"", 0}, {"b9", 0}, {"b1", 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.batch);
+    BatchSemesterPicker picker(batches, QString::fromLatin1(c.batch), std::nullopt, {});
+    KvPicker *semester = picker.semesterPicker();
+    EXPECT_EQ(semester->combo()->count(), c.semesters);
+    EXPECT_EQ(semester->combo()->isEnabled(), c.semesters > 0);
+    EXPECT_EQ(semester->shownText(), c.semesters ? u"Select…"_s : u"Pick a batch first"_s);
+  }
+  BatchSemesterPicker none({}, {}, std::nullopt, {});
+  EXPECT_EQ(none.batchPicker()->shownText(), u"No batches yet"_s);
+  EXPECT_EQ(none.semesterPicker()->shownText(), u"Pick a batch first"_s);
+
+  Banner warned(u"Past the date a response was due."_s, tone::red, u"triangle-alert"_s);
+  ASSERT_TRUE(warned.icon());
+  EXPECT_FALSE(warned.icon()->pixmap().isNull());
+  EXPECT_EQ(warned.text(), u"Past the date a response was due."_s);
+  Banner plain(u"Saved."_s, tone::green);
+  EXPECT_FALSE(plain.icon());
+}
+
+// The attainment needs a batch: with none the page says so and the semester waits for one.
+TEST_F(OutcomesScreen, AttainmentWithoutBatchesAsksForOne) {
+  sw.fake->reply("GET", u"/api/erp/college/batches?"_s, 200, Json::array());
+  auto *s = new AttainmentScreen(&sw.window);
+  s->resize(900, 700);
+  s->show();
+  for (int i = 0; i < 60 && (s->busy() || s->state() == LoadingScreen::State::loading); ++i) settle(1);
+  EXPECT_EQ(s->state(), LoadingScreen::State::empty);
+  EXPECT_TRUE(e2e::shownTexts(s).contains(u"No batches yet."_s));
+  EXPECT_EQ(s->picker()->batchPicker()->shownText(), u"No batches yet"_s);
+  EXPECT_EQ(s->picker()->semesterPicker()->shownText(), u"Pick a batch first"_s);
+  EXPECT_FALSE(s->picker()->semesterPicker()->combo()->isEnabled());
 }
 
 } // namespace

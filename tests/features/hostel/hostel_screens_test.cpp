@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kavrel::hostel {
@@ -151,6 +152,37 @@ TEST_F(HostelScreens, AFailedBoardShowsItsSentenceAndNoAddAction) {
   for (int i = 0; i < 20 && s->busy(); ++i) settle(1);
   EXPECT_EQ(*s->error(), u"The hostel store is down."_s);
   EXPECT_FALSE(s->addButton()->isVisible());
+}
+
+// A read or a write that succeeds with a reply of the wrong shape tells the screen's own sentence.
+TEST_F(HostelScreens, AReplyThatIsNoObjectShowsTheScreensOwnSentence) {
+  sw.fake->reply("GET", billingPath(QDate(2025, 6, 1), true), 200, Json::array());
+  sw.fake->reply("GET", u"/api/erp/hostel/rooms"_s, 200, Json("rooms"));
+  const QString passes = u"/api/erp/hostel/passes?view=requested"_s;
+  sw.fake->reply("GET", passes, 200, Json::array());
+  const struct {
+    std::function<LoadingScreen *()> make;
+    const char *sentence;
+  } cases[] = {
+      {[] { return new HostelBillingScreen; }, "Could not load the hostel fees."},
+      {[] { return new HostelResidentsScreen; }, "Could not load the hostel rooms."},
+      {[] { return new HostelPassesScreen; }, "Could not load the passes."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sentence);
+    LoadingScreen *s = open(c.make());
+    EXPECT_EQ(s->state(), LoadingScreen::State::error);
+    EXPECT_EQ(s->error().value_or(QString()), QString::fromUtf8(c.sentence));
+    delete s;
+  }
+  sw.fake->reply("GET", passes, 200, Json{{"items", Json::array()}});
+  auto *s = open(new HostelPassesScreen);
+  s->refreshButton()->click(); // past the cached list
+  for (int i = 0; i < 20 && s->busy(); ++i) settle(1);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  sw.fake->reply("POST", u"/api/erp/hostel/passes/p1/decide"_s, 200, Json::array());
+  test::run(s->act(u"/api/erp/hostel/passes/p1/decide"_s, Json{{"approve", true}, {"reason", nullptr}}));
+  EXPECT_EQ(lastSnack(), u"Could not update the pass"_s);
 }
 
 TEST_F(HostelScreens, BoardShowsBedsByStateAndTheRegistrationBannerGoesForGood) {

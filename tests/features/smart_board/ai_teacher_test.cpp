@@ -6,11 +6,13 @@
 #include "core/content/board_store.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/smart_board/board_canvas.h"
 #include "features/smart_board/board_sheets.h"
 #include "support/fake_plugins.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -157,6 +159,23 @@ TEST_F(Teacher, HighlightsGoOverTheOpenedPageButUnderTheWriting) {
   EXPECT_EQ(strOf(*live[0], "type"), u"image"_s);
   EXPECT_NE(strOf(*live[1], "type"), u"text"_s); // the highlight
   EXPECT_EQ(strOf(*live.back(), "type"), u"text"_s);
+}
+
+// The lesson's formula is heard as its text, and Copy over a marked part takes the formulas in it.
+TEST_F(Teacher, AFormulaOnTheLessonBoardIsHeardAndCopiedAsItsText) {
+  ops = Json::array({Json{{"kind", "math"}, {"latex", "x = \\frac{-b}{2a}"}}});
+  AiTeacherScreen *s = open();
+  askAndPlay(s, u"q"_s);
+  auto *canvas = s->findChild<BoardCanvas *>();
+  ASSERT_TRUE(canvas);
+  EXPECT_TRUE(canvas->accessibleDescription().endsWith(u"\nx = (−b)/2a"_s)) << canvas->accessibleDescription().toStdString();
+  QGuiApplication::clipboard()->setText(u"before"_s);
+  canvas->setFocus();
+  QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier); // nothing marked: nothing copied
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
+  s->setRegion(QRectF(-5000, -5000, 10000, 10000));
+  QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"x = (−b)/2a"_s);
 }
 
 TEST_F(Teacher, ClosingDuringALessonAddsNothingMoreAndWritesTheBoard) {

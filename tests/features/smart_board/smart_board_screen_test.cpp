@@ -5,6 +5,7 @@
 #include "features/smart_board/smart_board_screen.h"
 
 #include "core/content/board_store.h"
+#include "core/content/lesson_layout.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/smart_board/board_canvas.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -104,6 +107,30 @@ struct Board : ::testing::Test {
     return n;
   }
 };
+
+// A formula on the board is read out as its plain text, and Copy takes the formula the
+// selection touches as plain text; a selection without one leaves the clipboard alone.
+TEST_F(Board, AFormulaIsHeardAndCopiedAsItsText) {
+  SmartBoardScreen *s = open();
+  LessonLayout layout(40, 40, [](const QString &t, double) { return double(t.size()) * 10; });
+  for (const LessonDrawn &d : layout.math(LessonOp::fromJson(Json{{"kind", "math"}, {"latex", "\\frac{a+b}{2} = \\pi r^2"}})))
+    s->editor().page().elements.push_back(d.element);
+  Q_EMIT s->editor().changed();
+  auto *canvas = s->findChild<BoardCanvas *>();
+  EXPECT_EQ(canvas->accessibleDescription(), u"Draw with the chosen tool; Ctrl and the wheel zoom.\n(a+b)/2 = πr²"_s);
+
+  QGuiApplication::clipboard()->setText(u"before"_s);
+  canvas->setFocus();
+  s->editor().selected = {strOf(s->editor().page().elements[0], "id")};
+  QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"(a+b)/2 = πr²"_s);
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
+
+  QGuiApplication::clipboard()->setText(u"before"_s);
+  s->editor().selected = {u"no-such-element"_s};
+  QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
+}
 
 TEST_F(Board, ANewBoardStartsWithPenInkAndNothingToUndo) {
   SmartBoardScreen *s = open();
