@@ -17,7 +17,10 @@ QCoro::Task<int> openAndWait(QDialog *dialog) {
     promise->addResult(result);
     promise->finish();
   };
-  QObject::connect(dialog, &QDialog::finished, dialog, finish);
+  // a dialog that opened again while it closed (its own check refused the accept) is still open
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finish](int result) {
+    if (!dialog->isVisible()) finish(result);
+  });
   QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
   dialog->open();
   co_await qCoro(future).waitForFinished();

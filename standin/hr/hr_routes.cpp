@@ -125,7 +125,7 @@ Json slipFor(Service &s, const QString &school, const Member &m, const QString &
 }
 
 Reply monthSlips(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const QString month = checkedMonth(Json(str(r.arg(u"month"_s).value_or(QString()))));
   Json rows = Json::array();
   for (const Slip &slip : slips(s, school(r), month))
@@ -134,7 +134,7 @@ Reply monthSlips(Service &s, const Request &r) {
 }
 
 Reply runPayroll(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString month = checkedMonth(body.value("month", Json()));
   const std::optional<QString> only = optionalText(body, "staff_id");
@@ -173,7 +173,7 @@ Reply runPayroll(Service &s, const Request &r) {
 }
 
 Reply payMonth(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString month = checkedMonth(body.value("month", Json()));
   const std::optional<QString> only = optionalText(body, "staff_id");
@@ -196,7 +196,7 @@ Reply payMonth(Service &s, const Request &r) {
 }
 
 Reply paySlip(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   auto row = deskRowById(s.db, school(r), "payslip", r.params[0]);
   if (!row) fail(404, u"No such payslip."_s);
   if (text(row->data, "status") == u"paid")
@@ -208,7 +208,7 @@ Reply paySlip(Service &s, const Request &r) {
 }
 
 Reply deleteSlip(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   auto row = deskRowById(s.db, school(r), "payslip", r.params[0]);
   if (!row) fail(404, u"No such payslip."_s);
   if (text(row->data, "status") == u"paid")
@@ -220,7 +220,7 @@ Reply deleteSlip(Service &s, const Request &r) {
 // ---- leave -------------------------------------------------------------------------------
 
 Reply leaveList(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const auto status = r.arg(u"status"_s);
   Json rows = Json::array();
   for (const DeskRow &row : deskRows(s.db, school(r), "staff_leave"))
@@ -233,7 +233,7 @@ Reply leaveList(Service &s, const Request &r) {
 // The month's HR figures: the payroll total and state, the leave waiting, and per employee
 // the month's attendance, the year's leave left and the month's net pay.
 Reply hrSummary(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const auto asked = r.arg(u"month"_s);
   const QString month = asked ? checkedMonth(Json(str(*asked)))
                               : QDate::currentDate().toString(u"yyyy-MM"_s);
@@ -294,7 +294,7 @@ Reply hrSummary(Service &s, const Request &r) {
 }
 
 Reply decideLeave(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString status = requiredText(body, "status");
   if (status != u"approved" && status != u"rejected" && status != u"pending")
@@ -310,7 +310,7 @@ Reply decideLeave(Service &s, const Request &r) {
 }
 
 Reply deleteLeave(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   if (!deskRowById(s.db, school(r), "staff_leave", r.params[0])) fail(404, u"No such leave request."_s);
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
   return {200, Json{{"deleted", true}}};
@@ -333,7 +333,7 @@ Reply decideStudentLeave(Service &s, const Request &r) {
 // ---- loans -------------------------------------------------------------------------------
 
 Reply loans(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const auto status = r.arg(u"status_filter"_s);
   Json rows = Json::array();
   for (const DeskRow &row : deskRows(s.db, school(r), "staff_loan"))
@@ -342,7 +342,7 @@ Reply loans(Service &s, const Request &r) {
 }
 
 Reply createLoan(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString staff = requiredText(body, "staff_id");
   const double amount = body.contains("amount") ? valueNumber(body["amount"]).value_or(0) : 0;
@@ -374,7 +374,7 @@ Reply createLoan(Service &s, const Request &r) {
 }
 
 Reply updateLoan(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString status = requiredText(body, "status");
   auto row = deskRowById(s.db, school(r), "staff_loan", r.params[0]);

@@ -128,7 +128,7 @@ std::vector<Slip> generated(Service &s, const Request &r, const QString &month) 
 }
 
 Reply salaryRegister(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const QString month = checkedMonth(r);
   const std::vector<Slip> slips = generated(s, r, month);
   const int days = workingDays(month);
@@ -185,7 +185,7 @@ double leaveDays(Service &s, const QString &school, const QString &staff, const 
 }
 
 Reply lossOfPay(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const QString month = checkedMonth(r);
   Json rows = Json::array();
   for (const Employee &e : employees(s, school(r))) {
@@ -211,7 +211,7 @@ QString csvField(const QString &t) {
 }
 
 Reply statutoryFile(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const QString kind = r.params[0];
   if (kind != u"bank" && kind != u"pf_ecr" && kind != u"esi") fail(404, u"No such file."_s);
   const QString month = checkedMonth(r);
@@ -287,7 +287,7 @@ double latestBasic(Service &s, const QString &school, const QString &staff) {
 }
 
 Reply payrollDetails(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   QSqlQuery q = s.db.run(u"SELECT id, designation FROM staff WHERE school_id = ?"_s, {school(r)});
   QHash<QString, QString> designation;
   while (q.next()) designation[q.value(0).toString()] = q.value(1).toString();
@@ -314,7 +314,7 @@ void checkFormat(const Json &o, const char *key, const QRegularExpression &re, c
 }
 
 Reply saveDetails(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const Json statutory = body.value("statutory", Json::object());
   const Json bank = body.value("bank", Json::object());
@@ -395,7 +395,7 @@ Json checkedScale(const Json &body) {
 }
 
 Reply payScales(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   seedScales(s, school(r));
   const std::vector<Employee> staff = employees(s, school(r));
   Json rows = Json::array();
@@ -411,7 +411,7 @@ Reply payScales(Service &s, const Request &r) {
 }
 
 Reply createScale(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   seedScales(s, school(r));
   Json row = checkedScale(requiredObject(r.body));
   row["id"] = str(newId());
@@ -420,7 +420,7 @@ Reply createScale(Service &s, const Request &r) {
 }
 
 Reply updateScale(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   auto row = deskRowById(s.db, school(r), "pay_scale", r.params[0]);
   if (!row) fail(404, u"No such pay scale."_s);
   Json data = checkedScale(requiredObject(r.body));
@@ -493,7 +493,7 @@ struct Revision {
 };
 
 Revision checkedRevision(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
   const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
   if (!e) fail(404, u"No such employee."_s);
@@ -564,7 +564,7 @@ Reply saveRevision(Service &s, const Request &r) {
 }
 
 Reply revisionHistory(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   std::vector<DeskRow> rows = deskRows(s.db, school(r), "pay_revision");
   Json items = Json::array();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
@@ -603,7 +603,7 @@ std::vector<Due> dueIn(Service &s, const QString &school, const QString &month) 
 }
 
 Reply incrementsDue(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const QString month = checkedMonth(r);
   Json items = Json::array();
   for (const Due &d : dueIn(s, school(r), month))
@@ -614,7 +614,7 @@ Reply incrementsDue(Service &s, const Request &r) {
 }
 
 Reply giveIncrements(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
   static const QRegularExpression re(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);
   const QString month = text(b, "month");
@@ -728,7 +728,7 @@ Json exitShown(const DeskRow &row) {
 }
 
 DeskRow exitRow(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   auto row = deskRowById(s.db, school(r), "staff_exit", r.params[0]);
   if (!row) fail(404, u"No such leaving."_s);
   return *row;
@@ -740,7 +740,7 @@ void lockedCheck(const DeskRow &row) {
 }
 
 Reply exitsList(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const QString filter = r.arg(u"status"_s).value_or(u"open"_s);
   Json items = Json::array();
   std::vector<DeskRow> rows = deskRows(s.db, school(r), "staff_exit");
@@ -770,7 +770,7 @@ QString designationOf(Service &s, const QString &staffId) {
 }
 
 Reply recordExit(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
   const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
   if (!e) fail(404, u"No such employee."_s);
@@ -898,7 +898,7 @@ Reply completeExit(Service &s, const Request &r) {
 // ---- staff transfers --------------------------------------------------------------------------
 
 Reply transfersList(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   std::vector<DeskRow> rows = deskRows(s.db, school(r), "staff_transfer");
   Json items = Json::array();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
@@ -944,7 +944,7 @@ Json applyTransfer(Service &s, const QString &school, const Employee &e, const Q
 }
 
 Reply recordTransfer(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
   const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
   if (!e) fail(404, u"No such employee."_s);

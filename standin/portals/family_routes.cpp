@@ -566,7 +566,10 @@ Reply messageAttachment(Service &s, const Request &r) {
   const Json &listed = m.contains("attachments") ? m["attachments"] : Json::array();
   if (!ok || index < 0 || index >= int(listed.size()) || !text(m, "deleted_at").isEmpty()) fail(404, u"File not found."_s);
   const Json &f = listed[size_t(index)];
-  return {200, Json{{"file_name", f.value("name", "file")}, {"content_type", f.value("type", "")}, {"data_b64", m["files"][size_t(index)]}}};
+  // typed by what the bytes are, never by what the sender said they were
+  const Json &stored = m["files"][size_t(index)];
+  const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(stored.is_string() ? stored.get<std::string>() : std::string()));
+  return uploadedFileJson(bytes, text(f, "name").isEmpty() ? u"file"_s : text(f, "name"));
 }
 
 Reply editMessage(Service &s, const Request &r) {

@@ -119,7 +119,7 @@ void withoutPayDetails(Json &row) {
 }
 
 Reply staff(Service &s, const Request &r) {
-  const bool office = isHrOffice(r.who());
+  const bool office = isHrOffice(s, r.who());
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s,
                           u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? ORDER BY employee_no LIMIT ? OFFSET ?"_s,
@@ -179,7 +179,7 @@ Reply updateMyStaffRecord(Service &s, const Request &r) {
 // The office changes a staff member's profile (the payroll part of it, among others); the
 // profile is taken whole, as sent.
 Reply updateStaffRecord(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const auto profile = body.find("profile");
   const auto status = body.find("status");

@@ -46,7 +46,7 @@ Reply transactions(Service &s, const Request &r) {
 
 // One employee; the employee code is the school's own, so a second one with the same code is refused.
 Reply createStaff(Service &s, const Request &r) {
-  requireHrOffice(r.who());
+  requireHrOffice(s, r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   const QString code = requiredText(body, "employee_no").trimmed();

@@ -55,6 +55,14 @@ Reply uploadedFile(QByteArray bytes, const QString &fileName) {
   return reply;
 }
 
+Reply uploadedFileJson(const QByteArray &bytes, const QString &fileName) {
+  Reply reply;
+  reply.body = Json{{"file_name", str(fileName)}, {"content_type", sniffedType(bytes).toStdString()},
+                    {"data_b64", bytes.toBase64().toStdString()}};
+  reply.headers = {{"Content-Disposition", attachment(fileName)}, {"X-Content-Type-Options", "nosniff"}};
+  return reply;
+}
+
 void fail(int status, const QString &message) { throw HttpError(status, Json{{"detail", str(message)}}); }
 
 void invalid(int status, const QString &message, const QString &code, Json details) {

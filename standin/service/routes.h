@@ -277,9 +277,14 @@ void mayReadStudent(Service &s, const Request &r, const QString &studentId);
 void requireStaff(const Claims &who);
 
 // Payroll, salaries, loans, staff leave decisions and employees' bank and statutory details
-// belong to the principal and the HR office (and a platform administrator in the school);
-// everyone else reads only their own payslips and record.
-bool isHrOffice(const Claims &who);
-void requireHrOffice(const Claims &who);
+// belong to the principal and the HR office (and a platform administrator in the school), and to
+// office staff whom the principal's office grants give the HR pages; everyone else reads only
+// their own payslips and record.
+bool isHrOffice(Service &s, const Claims &who);
+void requireHrOffice(Service &s, const Claims &who);
+
+// An uploaded file inside a JSON reply, {file_name, content_type, data_b64}: typed by its bytes
+// and sent with the headers of `uploadedFile` (a download, never sniffed).
+Reply uploadedFileJson(const QByteArray &bytes, const QString &fileName);
 
 } // namespace kavrel::standin

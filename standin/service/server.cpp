@@ -31,8 +31,10 @@ QHttpServerResponse toQt(const Reply &reply) {
     for (const auto &[name, value] : reply.headers) response.addHeader(name, value);
     return response;
   }
-  return QHttpServerResponse("application/json", QByteArray::fromStdString(reply.body.dump()),
-                             static_cast<QHttpServerResponse::StatusCode>(reply.status));
+  QHttpServerResponse response("application/json", QByteArray::fromStdString(reply.body.dump()),
+                               static_cast<QHttpServerResponse::StatusCode>(reply.status));
+  for (const auto &[name, value] : reply.headers) response.addHeader(name, value);
+  return response;
 }
 
 // A page elsewhere could point a name of its own at 127.0.0.1 and reach a running demo through

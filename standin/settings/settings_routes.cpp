@@ -67,6 +67,10 @@ Reply readSetting(Service &s, const Request &r, const QString &scope) {
 Reply writeSetting(Service &s, const Request &r, const QString &scope) {
   requireStaff(r.who());
   const QString key = checkedKey(r.params[0]);
+  // the office grants decide who reaches what: nobody grants themselves
+  if (scope.isEmpty() && (key == u"designation_privileges"_s || key == u"employee_privileges"_s) &&
+      r.who().role != u"principal"_s && r.who().role != u"superadmin"_s)
+    fail(403, u"Only the principal gives office access."_s);
   const Json &body = requiredObject(r.body);
   const auto value = body.find("value");
   if (value == body.end())
@@ -114,12 +118,72 @@ void requireStaff(const Claims &who) {
   if (who.role == u"student"_s || who.role == u"parent"_s) fail(403, u"Only school staff may change this."_s);
 }
 
-bool isHrOffice(const Claims &who) {
-  return who.role == u"principal"_s || who.role == u"hr"_s || who.role == u"superadmin"_s;
+namespace {
+
+// A designation as the grants name it: cut before " — ", " – " or " - ", lower-cased, blanks as one.
+QString designationKey(const QString &name) {
+  static const QRegularExpression cut(u"\\s[\u2014\u2013-]\\s"_s);
+  const QRegularExpressionMatch m = cut.match(name);
+  return (m.hasMatch() ? name.left(m.capturedStart()) : name).toLower().simplified();
 }
 
-void requireHrOffice(const Claims &who) {
-  if (!isHrOffice(who)) fail(403, u"Only the principal and the HR office may see or change this."_s);
+Json settingsList(Service &s, const QString &school, const QString &key, const char *member) {
+  const QVariant stored =
+      s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = ?"_s, {school, key});
+  const Json value = stored.isValid() ? jsonColumn(stored) : Json();
+  return value.is_object() && value.contains(member) && value[member].is_array() ? value[member] : Json::array();
+}
+
+QString textMember(const Json &o, const char *key) {
+  if (!o.is_object() || !o.contains(key)) return {};
+  const Json &v = o[key];
+  if (v.is_string()) return qstr(v.get<std::string>());
+  if (v.is_number_integer()) return QString::number(v.get<qint64>());
+  return {};
+}
+
+// Whether the principal's office grants open the HR and payroll pages (the tree "employee") to
+// this member: the override of their own staff record wins, else the entry of their designation
+// (or of their profile's role); an "Admin" designation opens everything. Nothing found opens
+// nothing: the service never takes a missing grant for a given one.
+bool grantedHrOffice(Service &s, const Claims &who) {
+  if (!who.schoolId) return false;
+  QSqlQuery q = s.db.run(u"SELECT id, designation, profile FROM staff WHERE school_id = ? AND user_id = ? LIMIT 1"_s,
+                         {*who.schoolId, who.userId});
+  if (!q.next()) return false;
+  const QString staffId = q.value(0).toString();
+  const QString designation = designationKey(q.value(1).toString());
+  const QString profileRole = designationKey(textMember(jsonColumn(q.value(2)), "role"));
+  std::optional<Json> entry;
+  for (const Json &e : settingsList(s, *who.schoolId, u"employee_privileges"_s, "employees"))
+    if (!entry && textMember(e, "id") == staffId) entry = e;
+  if (!entry) {
+    const Json designations = settingsList(s, *who.schoolId, u"designation_privileges"_s, "designations");
+    for (const QString &wanted : {designation, profileRole})
+      for (const Json &e : designations)
+        if (!entry && !wanted.isEmpty() && designationKey(textMember(e, "name")) == wanted) entry = e;
+    if (!entry) return false;
+    if (textMember(*entry, "type") == u"Admin"_s) return true;
+  }
+  if (!entry->is_object() || !entry->contains("granted") || !(*entry)["granted"].is_array()) return false;
+  for (const Json &g : (*entry)["granted"]) {
+    const QString grant = g.is_string() ? qstr(g.get<std::string>()) : QString();
+    if (grant == u"employee"_s || grant.startsWith(u"employee::"_s)) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool isHrOffice(Service &s, const Claims &who) {
+  if (who.role == u"principal"_s || who.role == u"hr"_s || who.role == u"superadmin"_s) return true;
+  if (who.role == u"student"_s || who.role == u"parent"_s) return false;
+  return grantedHrOffice(s, who);
+}
+
+void requireHrOffice(Service &s, const Claims &who) {
+  if (!isHrOffice(s, who))
+    fail(403, u"Only the principal and the office staff given HR access may see or change this."_s);
 }
 
 void addSettingsRoutes(Router &router, Service &s) {

@@ -274,6 +274,7 @@ TEST_F(AdmissionFormActionsE2e, AttachedFilesAreTypedByExtensionAndTheOversizedO
                 fileOf(u"scan"_s, 900 * 1024), fileOf(u"limit.docx"_s, 1048576)});
   ASSERT_EQ(form->documents().size(), 3u);
   EXPECT_EQ(lastSnack(), u"Skipped marks.pdf — over 1MB"_s);
+  EXPECT_EQ(fakes.filePicker->lastManyLimit, 1048576) << "the picker leaves a file past the limit unread";
   EXPECT_EQ(fakes.filePicker->asked.back().second,
             (QStringList{u"pdf"_s, u"doc"_s, u"docx"_s, u"jpg"_s, u"jpeg"_s}));
   EXPECT_EQ(form->documents()[0].name, u"report.PDF"_s);

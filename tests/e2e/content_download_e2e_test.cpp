@@ -1,5 +1,6 @@
-// A file of the content bank is served as what its bytes are and as a download, whatever type
-// its uploader named: a page uploaded as "text/html" never opens as a page in a browser.
+// A file of the content bank, or one sent in a conversation, is served as what its bytes are and
+// as a download, whatever type its uploader named: a page uploaded as "text/html" never opens as
+// a page in a browser.
 #include "e2e/standin_fixture.h"
 
 #include <QTcpSocket>
@@ -50,6 +51,36 @@ TEST_F(ContentDownloadE2e, AFileIsServedAsItsBytesAndAsADownload) {
     EXPECT_TRUE(h.value(":status").contains(" 200")) << c.name.toStdString();
     EXPECT_EQ(h.value("content-type"), c.served) << c.name.toStdString();
     EXPECT_TRUE(h.value("content-disposition").startsWith("attachment; filename=\"")) << h.value("content-disposition").constData();
+    EXPECT_EQ(h.value("x-content-type-options"), "nosniff");
+  }
+}
+
+// A conversation's file comes back inside its JSON reply typed by its bytes: a page sent as a
+// PDF is never handed back as one.
+TEST_F(ContentDownloadE2e, AMessageFileIsTypedByItsBytesNotByWhatItsSenderSaid) {
+  enterDemoSchool("parent");
+  const Json parent = run(client->get(u"/api/auth/me"_s));
+  enterDemoSchool("teacher");
+  const QString conversation = qs(run(client->post(u"/api/comm/conversations"_s, Json{{"recipient_user_id", parent["id"]}}))["id"]);
+  const struct {
+    QByteArray bytes;
+    QString claimed;
+    const char *served;
+  } cases[] = {
+      {"<html><script>alert(1)</script></html>", u"application/pdf"_s, "application/octet-stream"},
+      {"\xFF\xD8\xFF\xE0 photo", u"application/pdf"_s, "image/jpeg"},
+      {"%PDF-1.4 notes", u"image/png"_s, "application/pdf"},
+  };
+  for (const auto &c : cases) {
+    const Json file{{"file_name", "notes.pdf"}, {"content_type", ss(c.claimed)}, {"data_b64", c.bytes.toBase64().toStdString()}};
+    const Json sent = run(client->post(u"/api/comm/conversations/"_s + conversation + u"/messages"_s,
+                                       Json{{"body", "see the file"}, {"attachments", Json::array({file})}}));
+    const QString path = u"/api/comm/messages/"_s + qs(sent["id"]) + u"/attachments/0"_s;
+    const Json reply = run(client->get(path));
+    EXPECT_EQ(reply["content_type"], c.served) << c.bytes.constData();
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(reply["data_b64"].get<std::string>())), c.bytes);
+    const QHash<QByteArray, QByteArray> h = headersOf(path);
+    EXPECT_TRUE(h.value("content-disposition").startsWith("attachment; filename=\"notes.pdf\"")) << h.value("content-disposition").constData();
     EXPECT_EQ(h.value("x-content-type-options"), "nosniff");
   }
 }

@@ -1,7 +1,8 @@
 // Who reaches the school's pay against the stand-in: a teacher is refused every employee's bank,
 // statutory and salary figures, the month's register, payslips and files, and cannot change
 // another employee's salary account, while their own payslip screen still fills; the principal
-// still reads and changes them.
+// still reads and changes them. Office staff reach them once the principal's office grants give
+// them the HR pages, and lose them when an override of their own takes those away.
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
@@ -84,6 +85,56 @@ TEST_F(HrAccessE2e, ATeacherIsRefusedEveryonesPayAndKeepsTheirOwnPayslips) {
 
   // and nothing the teacher sent changed the colleague's account
   EXPECT_EQ(detailsOf(colleague)["bank"], bank);
+}
+
+TEST_F(HrAccessE2e, OfficeStaffReachThePayOnlyWhileTheirGrantsGiveThemHr) {
+  enterDemoSchool("principal"); // the fixture's client writes the grants
+  const auto designations = [](const char *accountant) {
+    return Json{{"value",
+                 {{"designations", Json::array({Json{{"id", 1}, {"name", "Teacher"}, {"type", "Others"}, {"granted", {"home", "salary"}}},
+                                                Json{{"id", 8}, {"name", "Accountant"}, {"type", "Others"}, {"granted", {"fees", accountant}}}})}}}};
+  };
+  const QString month = QDate::currentDate().toString(u"yyyy-MM"_s);
+  const QStringList office{u"/api/erp/hr/payroll/details"_s, u"/api/erp/hr/payroll/register?month="_s + month, u"/api/erp/hr/summary"_s};
+  const auto statuses = [&](ApiClient &c) {
+    QList<int> out;
+    for (const QString &path : office) {
+      try {
+        test::run(c.fresh().get(path));
+        out << 200;
+      } catch (const ApiError &e) {
+        out << e.status;
+      }
+    }
+    return out;
+  };
+  const QList<int> answered{200, 200, 200}, refused{403, 403, 403};
+
+  // nothing granted yet: the accountant is refused like any teacher, and cannot grant themselves
+  test::run(client->put(u"/api/erp/settings/designation_privileges"_s, designations("fees::/billing")));
+  signIn("accountant");
+  EXPECT_EQ(statuses(app->session().client), refused);
+  EXPECT_EQ(failureOf(app->session().client.put(u"/api/erp/settings/designation_privileges"_s,
+                                                designations("employee"))).status, 403);
+  const QString accountantStaff = textOf(test::run(app->session().client.get(u"/api/erp/staff/me"_s))["id"]);
+
+  // the principal gives the accountants' designation a page of the HR tree
+  test::run(client->put(u"/api/erp/settings/designation_privileges"_s, designations("employee::/staff/exits")));
+  EXPECT_EQ(statuses(app->session().client), answered);
+  bool bankShown = false;
+  for (const Json &row : ApiClient::items(test::run(app->session().client.fresh().get(u"/api/erp/staff?limit=100"_s))))
+    bankShown = bankShown || row.value("profile", Json::object()).contains("payroll");
+  EXPECT_TRUE(bankShown) << "the office's staff roll carries the pay";
+
+  // a teacher, whose designation has no HR page, stays refused
+  signIn("teacher");
+  EXPECT_EQ(statuses(app->session().client), refused);
+
+  // an override for the accountant's own record wins over the designation
+  test::run(client->put(u"/api/erp/settings/employee_privileges"_s,
+                        Json{{"value", {{"employees", Json::array({Json{{"id", ss(accountantStaff)}, {"granted", {"fees"}}}})}}}}));
+  signIn("accountant");
+  EXPECT_EQ(statuses(app->session().client), refused);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/net/api_client.h"
 
+#include "core/net/once_hold.h"
+
 #include "core/session/app_config.h"
 #include "core/values/clock.h"
 
@@ -413,6 +415,8 @@ QCoro::Task<Json> ApiClient::send(Call call) {
 }
 
 QCoro::Task<Json> ApiClient::keyedWrite(Call call, std::shared_ptr<OnceKeys> keys) {
+  // refused before it has a key: the same write is new once the reason is gone
+  if (const std::optional<QString> why = heldBack(*keys)) throw ApiError(422, *why);
   const QByteArray what = OnceKeys::what(call.method, call.path, call.onceBody.value_or(call.body.value_or(QByteArray())));
   call.idempotencyKey = keys->keyFor(what).toUtf8();
   try {

@@ -64,6 +64,12 @@ bool keyboardRun(const QString &lower) {
 
 } // namespace
 
+std::optional<QString> digitsProblem(const QString &text, const QString &label) {
+  for (const QChar c : text.trimmed())
+    if (c < u'0' || c > u'9') return label + u" can hold digits only"_s;
+  return std::nullopt;
+}
+
 std::optional<QString> nameProblem(const QString &text, const QString &label) {
   const QString name = text.simplified();
   const QString lower = name.toLower();

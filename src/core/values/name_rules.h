@@ -1,5 +1,6 @@
 #pragma once
-// Typed names (store products, order items) must be real names in words; date pickers of the
+// Typed names (store products, order items) must be real names in words, and numbers that name
+// something hold digits; date pickers of the
 // record forms share one first date, a last date (today for a date of birth) and an opening date.
 #include <QDate>
 #include <QDateTime>
@@ -10,6 +11,9 @@ namespace kavrel {
 
 // The first problem of a typed name, as the sentence shown under the field, or nothing.
 std::optional<QString> nameProblem(const QString &text, const QString &label);
+// A number that names rather than counts (an account or registration number), taken as typed:
+// "<label> can hold digits only" when, trimmed, it holds anything but ASCII digits.
+std::optional<QString> digitsProblem(const QString &text, const QString &label);
 
 QDate dateFloor();
 bool isBirthDateField(const QString &key, const QString &label);

@@ -53,6 +53,9 @@ namespace kavrel::admissions {
 
 namespace {
 
+// The most one admission document may weigh.
+constexpr qint64 kMaxDocumentBytes = 1048576;
+
 constexpr int gap = 12;
 const QStringList kFields{u"course"_s, u"passingYear"_s, u"marks"_s, u"institution"_s};
 
@@ -924,7 +927,7 @@ QCoro::Task<void> AdmissionFormScreen::pickDocuments() {
   std::vector<PickedFile> files;
   std::optional<QString> failure;
   try {
-    files = co_await pickFiles(allowed);
+    files = co_await pickFiles(allowed, kMaxDocumentBytes); // one past it comes back unread
   } catch (const std::exception &e) {
     failure = QString::fromUtf8(e.what());
   }
@@ -935,7 +938,7 @@ QCoro::Task<void> AdmissionFormScreen::pickDocuments() {
   }
   for (const PickedFile &f : files) {
     const qint64 size = f.skippedSize.value_or(f.bytes.size());
-    if (size > 1048576) {
+    if (size > kMaxDocumentBytes) {
       showSnack(this, u"Skipped "_s + f.name + u" — over 1MB"_s);
       continue;
     }

@@ -172,13 +172,7 @@ CampaignForm::CampaignForm(std::optional<Json> campaign, QWidget *parent)
   notes_->setObjectName(u"campaignNotes"_s);
   notes_->setTabChangesFocus(true);
   notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 18);
-  connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
-    if (notes_->toPlainText().size() > 1000) {
-      QString t = notes_->toPlainText().left(1000);
-      notes_->setPlainText(t);
-      notes_->moveCursor(QTextCursor::End);
-    }
-  });
+  limitLength(notes_, 1000, u"Notes"_s);
   box->addWidget(new FieldLabel(u"Notes"_s, notes_, page));
   active_ = new QCheckBox(u"Running (offered when tagging enquiries)"_s, page);
   active_->setObjectName(u"campaignActive"_s);

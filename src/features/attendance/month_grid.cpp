@@ -83,7 +83,8 @@ QVariant MonthGridModel::headerData(int section, Qt::Orientation orientation, in
     return kvColor(holidays_.contains(days_.value(section - 1)) ? 0xFF0A55EB : 0xFF4B5A75);
   if (role == Qt::ToolTipRole && section > 0 && section < first) {
     const QString day = days_.value(section - 1);
-    return holidays_.contains(day) ? QString(day + u" · "_s + holidays_.value(day)) : day;
+    // the holiday's name is the school's own text: shown as typed, never as markup
+    return plainToolTip(holidays_.contains(day) ? QString(day + u" · "_s + holidays_.value(day)) : day);
   }
   if (role == Qt::FontRole) return kvFont(12, 700);
   return {};

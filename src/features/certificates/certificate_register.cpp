@@ -1,5 +1,6 @@
 #include "features/certificates/certificate_register.h"
 
+#include "features/common/length_limit.h"
 #include "core/academic/certificates.h"
 #include "core/api/kavrel_api.h"
 #include "core/forms/service_calls.h"
@@ -554,20 +555,21 @@ QDialog *buildRevoke(QWidget *context, ApiClient *client, const Json &record) {
   row->addWidget(cancel);
   row->addWidget(revoke);
   box->addLayout(row);
+  limitLength(field, 500, u"Reason"_s);
   QObject::connect(field, &QPlainTextEdit::textChanged, dialog, [dialog, field, counter, revoke] {
-    QString text = field->toPlainText();
-    if (text.size() > 500) {
-      text.truncate(500);
-      field->setPlainText(text);
-      field->moveCursor(QTextCursor::End);
-    }
+    const QString text = field->toPlainText();
     counter->setText(QString::number(text.size()) + u"/500"_s);
     revoke->setEnabled(!dialog->property("busy").toBool() && revokeReasonOk(text));
   });
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   const QString id = fieldText(record, "id");
-  QObject::connect(revoke, &QPushButton::clicked, dialog, [dialog, field, client, id] {
+  QObject::connect(revoke, &QPushButton::clicked, dialog, [dialog, field, client, id, error] {
     if (dialog->property("busy").toBool() || !revokeReasonOk(field->toPlainText())) return;
+    if (const std::optional<QString> tooLong = lengthProblem(field)) {
+      error->setText(*tooLong);
+      error->show();
+      return;
+    }
     sendRevoke(dialog, client, id, field->toPlainText().trimmed());
   });
   field->setFocus();

@@ -140,15 +140,8 @@ CondoneSheet::CondoneSheet(const QString &registrationId, const QString &sub, QW
   reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 3 + 16);
   addField(u"reason"_s, new FieldLabel(u"Reason"_s, reason_), [this] { return Json(ss(reason_->toPlainText().trimmed())); });
   addWidget(plainLine(u"Kept with the record and in the audit log"_s, nullptr, Kv::muted, 12));
-  connect(reason_, &QPlainTextEdit::textChanged, this, [this] {
-    // at most 300 characters, as the box allows
-    const QString t = reason_->toPlainText();
-    if (t.size() > 300) {
-      reason_->setPlainText(t.left(300));
-      reason_->moveCursor(QTextCursor::End);
-    }
-    recheck();
-  });
+  limitLength(reason_, 300, u"Reason"_s);
+  connect(reason_, &QPlainTextEdit::textChanged, this, [this] { recheck(); });
   recheck();
 }
 

@@ -21,21 +21,14 @@ FormText::FormText(FormTextArgs a, QWidget *parent) : QWidget(parent), max_(a.ma
     connect(line_, &QLineEdit::textChanged, this, &FormText::changed);
     control = line_;
   } else {
-    box_ = new QPlainTextEdit(a.maxLength ? a.text.left(*a.maxLength) : a.text);
+    box_ = new QPlainTextEdit(a.text);
     box_->setPlaceholderText(a.hint);
     box_->setTabChangesFocus(true);
     const int step = box_->fontMetrics().lineSpacing();
     box_->setMinimumHeight(step * a.lines + 16);
     box_->setMaximumHeight(step * (a.lines + 3) + 16);
-    connect(box_, &QPlainTextEdit::textChanged, this, [this] {
-      // a box has no length of its own: cut what goes past it, keeping the cursor at the end
-      if (max_ && box_->toPlainText().size() > *max_) {
-        box_->setPlainText(box_->toPlainText().left(*max_));
-        box_->moveCursor(QTextCursor::End);
-        return;
-      }
-      Q_EMIT changed();
-    });
+    if (a.maxLength) limitLength(box_, *a.maxLength);
+    connect(box_, &QPlainTextEdit::textChanged, this, &FormText::changed);
     control = box_;
   }
   col->addWidget(new FieldLabel(a.label, control));

@@ -54,14 +54,7 @@ QPlainTextEdit *textBox(const QString &hint, int lines, int most, QWidget *paren
   e->setAccessibleName(hint);
   e->setTabChangesFocus(true);
   e->setFixedHeight(e->fontMetrics().lineSpacing() * lines + 16);
-  QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, most] {
-    const QString t = e->toPlainText();
-    if (t.size() <= most) return;
-    QTextCursor c = e->textCursor();
-    e->setPlainText(t.left(most));
-    c.setPosition(std::min<qsizetype>(c.position(), most));
-    e->setTextCursor(c);
-  });
+  limitLength(e, most, hint);
   return e;
 }
 

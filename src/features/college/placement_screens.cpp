@@ -269,9 +269,7 @@ DriveFormSheet::DriveFormSheet(Json drive, QWidget *parent)
   about_->setAccessibleName(u"About the role"_s);
   about_->setTabChangesFocus(true);
   about_->setFixedHeight(about_->fontMetrics().lineSpacing() * 4 + 16);
-  connect(about_, &QPlainTextEdit::textChanged, this, [this] {
-    if (about_->toPlainText().size() > 4000) about_->setPlainText(about_->toPlainText().left(4000));
-  });
+  limitLength(about_, 4000, u"About the role"_s);
   addField(u"description"_s, about_, [this] { return Json(ss(about_->toPlainText().trimmed())); });
   if (editing) {
     auto *status = new KvPicker({.label = u"Status"_s,

@@ -39,16 +39,7 @@ public:
     // room for four lines, so a statement is read whole in a narrow window
     setFixedHeight(fontMetrics().lineSpacing() * 4 + 20);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-      // at most 600 characters, cut where the typing went past
-      const QString t = toPlainText();
-      if (t.size() > 600) {
-        QTextCursor c = textCursor();
-        setPlainText(t.left(600));
-        c.setPosition(std::min<qsizetype>(c.position(), 600));
-        setTextCursor(c);
-      }
-    });
+    limitLength(this, 600, u"A statement"_s);
   }
   QSize sizeHint() const override { return {300, fontMetrics().lineSpacing() * 4 + 20}; }
 };

@@ -5,6 +5,9 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 
+#include "features/common/snack.h"
+
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +22,24 @@ namespace {
 
 const char *const kLimit = "kavrelLengthLimit";
 const char *const kLabel = "kavrelLengthLabel";
+const char *const kHeld = "kavrelLengthHeld";
+
+const QWidget *firstOverLong(const QWidget *form);
+
+// A dialog accepted while one of its fields is past its limit opens again at once, the text
+// as it was, and says why (the waiting caller sees it still open and goes on waiting).
+void holdDialogOpen(QWidget *window) {
+  auto *dialog = qobject_cast<QDialog *>(window);
+  if (!dialog || dialog->property(kHeld).toBool() || dialog->testAttribute(Qt::WA_DeleteOnClose)) return;
+  dialog->setProperty(kHeld, true);
+  QObject::connect(dialog, &QDialog::accepted, dialog, [dialog] {
+    const QWidget *over = firstOverLong(dialog);
+    if (!over) return;
+    dialog->open();
+    const_cast<QWidget *>(over)->setFocus();
+    showSnack(dialog, *lengthProblem(over));
+  });
+}
 
 QString textOf(const QWidget *field) {
   if (auto *line = qobject_cast<const QLineEdit *>(field)) return line->text();
@@ -50,6 +71,7 @@ public:
     adjustSize();
     place();
     setVisible(bool(problem));
+    if (problem) holdDialogOpen(field_->window());
   }
 
 protected:
@@ -101,16 +123,30 @@ std::optional<QString> lengthProblem(const QWidget *field) {
   if (label.isEmpty())
     if (auto *caption = qobject_cast<const FieldLabel *>(field->parentWidget())) label = caption->caption();
   if (label.isEmpty()) label = field->accessibleName();
-  return (label.isEmpty() ? u"This field"_s : label) + u" can be at most "_s + QString::number(max) +
-         u" characters ("_s + QString::number(n) + u" typed)"_s;
+  return lengthSentence(label.isEmpty() ? u"This field"_s : label, max, n);
 }
 
+QString lengthSentence(const QString &label, int max, qsizetype typed) {
+  return label + u" can be at most "_s + QString::number(max) + u" characters ("_s + QString::number(typed) +
+         u" typed)"_s;
+}
+
+namespace {
+const QWidget *firstOverLong(const QWidget *form) {
+  if (!form) return nullptr;
+  const QWidget *home = form->window();
+  for (const QWidget *w : form->findChildren<QWidget *>()) {
+    if (!w->property(kLimit).isValid() || !lengthProblem(w)) continue;
+    if (w->window() != home && !w->window()->isVisible()) continue;
+    return w;
+  }
+  return nullptr;
+}
+} // namespace
+
 std::optional<QString> firstLengthProblem(const QWidget *form) {
-  if (!form) return std::nullopt;
-  for (const QWidget *w : form->findChildren<QWidget *>())
-    if (w->property(kLimit).isValid())
-      if (auto problem = lengthProblem(w)) return problem;
-  return std::nullopt;
+  const QWidget *over = firstOverLong(form);
+  return over ? lengthProblem(over) : std::nullopt;
 }
 
 } // namespace kavrel

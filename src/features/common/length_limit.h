@@ -2,7 +2,9 @@
 // A text field whose record keeps at most so many characters. The field never cuts what is
 // typed or pasted: past the limit it keeps the text whole, shows how far over it is in red at
 // its edge, and says the sentence in its tooltip and to screen readers; a form asks
-// `lengthProblem` before it sends and refuses with that sentence.
+// `lengthProblem` before it sends and refuses with that sentence. Every write through
+// `once(form, …)` is refused so as well, and a dialog holding such a field does not close on
+// its accept: it stays open with the text and says why.
 #include <QString>
 #include <optional>
 
@@ -22,7 +24,11 @@ int lengthLimit(const QWidget *field);
 // The sentence when the field holds more than its limit, else nothing (also for a field
 // without a limit).
 std::optional<QString> lengthProblem(const QWidget *field);
-// The first such sentence among `form`'s fields, in the order they were made.
+// The first such sentence among `form`'s fields, in the order they were made. A field in a
+// window of its own that is closed (a dialog left behind) is not the form's any more.
 std::optional<QString> firstLengthProblem(const QWidget *form);
+// The sentence itself, for text kept outside a field (a table's cell): "<label> can be at most
+// <max> characters (<typed> typed)".
+QString lengthSentence(const QString &label, int max, qsizetype typed);
 
 } // namespace kavrel

@@ -1,6 +1,10 @@
 #include "features/common/once_writes.h"
 
-#include <QObject>
+#include "core/net/once_hold.h"
+#include "features/common/length_limit.h"
+
+#include <QPointer>
+#include <QWidget>
 
 namespace kavrel {
 
@@ -9,6 +13,13 @@ class OnceHolder : public QObject {
 public:
   OnceHolder(QObject *owner, OnceKey::Span span) : QObject(owner), span(span), key(span) {
     setObjectName(u"onceKeys"_s);
+    // text past a field's limit is never sent from the form that holds it, whichever write
+    // the press makes
+    QPointer<QObject> form(owner);
+    holdBackWrites(key, [form]() -> std::optional<QString> {
+      if (auto *w = qobject_cast<QWidget *>(form.data())) return firstLengthProblem(w);
+      return std::nullopt;
+    });
   }
   const OnceKey::Span span;
   OnceKey key;

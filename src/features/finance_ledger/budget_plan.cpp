@@ -209,16 +209,8 @@ BudgetPlan::BudgetPlan(Json reply, std::function<void(QString)> onSaved, QWidget
   notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 24);
   notes_->setEnabled(!locked_);
   notes_->setTabChangesFocus(true);
-  connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
-    // at most 2000 characters
-    if (notes_->toPlainText().size() > 2000) {
-      QTextCursor c = notes_->textCursor();
-      notes_->setPlainText(notes_->toPlainText().left(2000));
-      c.setPosition(2000);
-      notes_->setTextCursor(c);
-    }
-    refresh();
-  });
+  limitLength(notes_, 2000, u"Notes"_s);
+  connect(notes_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
   col->addWidget(labelled(u"Notes"_s, notes_));
 
   auto *actions = new QHBoxLayout;

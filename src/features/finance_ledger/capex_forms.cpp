@@ -95,9 +95,7 @@ CapexFormSheet::CapexFormSheet(const QString &year, Json proposal, QWidget *pare
   why_->setObjectName(u"capexWhy"_s);
   why_->setFixedHeight(why_->fontMetrics().lineSpacing() * 3 + 24);
   why_->setTabChangesFocus(true);
-  connect(why_, &QPlainTextEdit::textChanged, this, [this] {
-    if (why_->toPlainText().size() > 2000) why_->setPlainText(why_->toPlainText().left(2000));
-  });
+  limitLength(why_, 2000, u"Why it is needed"_s);
   col->addWidget(new FieldLabel(u"Why it is needed"_s, why_));
   error_ = new ErrorLine;
   col->addWidget(error_);

@@ -82,13 +82,7 @@ VoucherForm::VoucherForm(QString type, std::vector<Json> accounts, QWidget *pare
   narration->setTabChangesFocus(true);
   narration->setFixedHeight(76);
   narration->hide();
-  connect(narration, &QPlainTextEdit::textChanged, narration, [narration] {
-    if (narration->toPlainText().size() > 2000) {
-      QString cut = narration->toPlainText().left(2000);
-      narration->setPlainText(cut);
-      narration->moveCursor(QTextCursor::End);
-    }
-  });
+  limitLength(narration, 2000, u"Narration"_s);
   narration_ = narration;
   amount_ = newAmountField(this, u"voucherAmount"_s, u"Amount"_s);
   const auto firstCash = cash();

@@ -101,10 +101,11 @@ void addFileLines(QVBoxLayout *column, const std::vector<Json> &files, std::func
 QCoro::Task<std::vector<Json>> pickAttachments(QWidget *context, QStringList extensions, qint64 limit, QString tooBig,
                                                QString (*typeOf)(const QString &)) {
   QPointer<QWidget> self(context);
-  const std::vector<PickedFile> picked = co_await pickFiles(extensions);
+  // a file past the limit comes back unread
+  const std::vector<PickedFile> picked = co_await pickFiles(extensions, limit);
   std::vector<Json> out;
   for (const PickedFile &f : picked) {
-    if (f.bytes.size() > limit) {
+    if (f.skippedSize || f.bytes.size() > limit) {
       if (self) showSnack(self, f.name + tooBig);
       continue;
     }

@@ -291,9 +291,9 @@ ComplaintForm::ComplaintForm(std::vector<Json> rooms, QWidget *parent) : QWidget
   description_->setMinimumHeight(line * 3 + 12);
   description_->setMaximumHeight(line * 5 + 12);
   connect(description_, &QPlainTextEdit::textChanged, this, [this] {
-    if (description_->toPlainText().size() > 2000) description_->setPlainText(description_->toPlainText().left(2000));
     buttons_->setState(canLog(), busy_);
   });
+  limitLength(description_, 2000, u"What is wrong"_s);
   box->addWidget(description_);
   auto *priorityBox = new QVBoxLayout;
   box->addLayout(priorityBox);

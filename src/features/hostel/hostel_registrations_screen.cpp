@@ -407,13 +407,7 @@ RegisterForm::RegisterForm(std::optional<Json> candidate, QWidget *parent)
   notes_->setPlaceholderText(u"e.g. Needs a lower bed"_s);
   notes_->setTabChangesFocus(true);
   notes_->setFixedHeight(72);
-  connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
-    if (notes_->toPlainText().size() > 1000) {
-      QString t = notes_->toPlainText().left(1000);
-      notes_->setPlainText(t);
-      notes_->moveCursor(QTextCursor::End);
-    }
-  });
+  limitLength(notes_, 1000, u"Notes"_s);
   fb->addWidget(notes_);
   box->addWidget(fields_);
   errorLine_ = new HtFormError;

@@ -5,6 +5,7 @@
 #include "core/migration/migration_rules.h"
 #include "core/net/api_error.h"
 #include "core/values/field_read.h"
+#include "features/common/length_limit.h"
 #include "features/common/card_list.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -75,6 +76,7 @@ MapSheet::MapSheet(PickedFile file, QStringList headers, QList<QStringList> rows
   name_ = addTextField(u"batchName"_s, u"Batch Name"_s, migrationBatchName(file_.name));
   name_->setPlaceholderText(u"e.g. Student Master Import"_s);
   name_->setAccessibleName(u"Batch Name"_s);
+  limitLength(name_, 64, u"Batch Name"_s);
 
   for (qsizetype j = 0; j < headers_.size(); ++j) {
     const QString header = headers_[j];
@@ -155,8 +157,8 @@ QCoro::Task<void> MapSheet::submit(Json values) {
   const MigrationRowsResult mapped = mapMigrationRows(headers_, rows_, mapping_, requireAadhaar_);
   Json rows = Json::array();
   for (const Json &r : mapped.rows) rows.push_back(r);
-  // the name is sent as typed, only cut to the server's length
-  const QString name = name_->text().left(64);
+  // sent as typed: a name past the server's length is refused before this
+  const QString name = name_->text();
   Q_UNUSED(values);
   submitButton()->setText(u"Uploading…"_s);
   QPointer<MapSheet> self(this);

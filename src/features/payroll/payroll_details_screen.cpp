@@ -3,6 +3,7 @@
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/values/bounded_number.h"
+#include "core/values/name_rules.h"
 #include "features/common/field_parts.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,9 +63,9 @@ void upperAsTyped(QLineEdit *e) {
   });
 }
 
-QLineEdit *digitsOnly(QLineEdit *e, int n) {
-  e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,%1}"_s.arg(n)), e));
-  limitLength(e, n);
+// Digits at most `n`: what is typed stays, and the form refuses anything else with a sentence.
+QLineEdit *digitsOnly(QLineEdit *e, int n, const QString &label) {
+  limitLength(e, n, label);
   e->setInputMethodHints(Qt::ImhDigitsOnly);
   return e;
 }
@@ -284,9 +284,9 @@ PayrollDetailsForm::PayrollDetailsForm(Json row, std::shared_ptr<bool> saved, QW
   auto *sc = new QVBoxLayout(stat);
   sc->setContentsMargins(0, 0, 0, 0);
   sc->setSpacing(0);
-  uan_ = digitsOnly(edit(text(statutory_, "uan"), u"uan"_s), 12);
+  uan_ = digitsOnly(edit(text(statutory_, "uan"), u"uan"_s), 12, u"UAN"_s);
   field(sc, &uanLabel_, u"UAN (12 digits)"_s, uan_, &uanHelp_, u"Required when PF applies"_s);
-  esic_ = digitsOnly(edit(text(statutory_, "esic_no"), u"esic"_s), 17);
+  esic_ = digitsOnly(edit(text(statutory_, "esic_no"), u"esic"_s), 17, u"ESIC IP number"_s);
   field(sc, &esicLabel_, u"ESIC IP number"_s, esic_, &esicHelp_, {});
   pan_ = edit(text(statutory_, "pan"), u"pan"_s);
   limitLength(pan_, 10);
@@ -351,7 +351,7 @@ PayrollDetailsForm::PayrollDetailsForm(Json row, std::shared_ptr<bool> saved, QW
   field(bc, nullptr, u"Account holder"_s, holder_, nullptr, {});
   bankName_ = edit(text(bank_, "bank_name"), u"bankName"_s);
   field(bc, nullptr, u"Bank"_s, bankName_, nullptr, {});
-  acct_ = digitsOnly(edit(text(bank_, "account_no"), u"accountNo"_s), 20);
+  acct_ = digitsOnly(edit(text(bank_, "account_no"), u"accountNo"_s), 20, u"Account number"_s);
   field(bc, nullptr, u"Account number"_s, acct_, nullptr, {});
   ifsc_ = edit(text(bank_, "ifsc"), u"ifsc"_s);
   limitLength(ifsc_, 11);
@@ -402,6 +402,13 @@ void PayrollDetailsForm::relabel() {
 }
 
 std::optional<QString> PayrollDetailsForm::problem() const {
+  // numbers kept as typed: anything but digits, or too many, is said here, never dropped
+  const std::pair<const QLineEdit *, QString> numbers[] = {
+      {uan_, u"UAN"_s}, {esic_, u"ESIC IP number"_s}, {acct_, u"Account number"_s}};
+  for (const auto &[e, label] : numbers) {
+    if (auto bad = digitsProblem(e->text(), label)) return bad;
+    if (auto tooLong = lengthProblem(e)) return tooLong;
+  }
   if (applies("pf") && uan_->text().trimmed().isEmpty())
     return u"PF applies to this employee, so enter their 12-digit UAN (or untick PF)."_s;
   if (applies("esi") && esic_->text().trimmed().isEmpty())

@@ -284,12 +284,7 @@ ExitForm::ExitForm(QWidget *origin, QWidget *parent)
   reason_->setObjectName(u"exitReason"_s);
   reason_->setTabChangesFocus(true);
   reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 2 + 24);
-  connect(reason_, &QPlainTextEdit::textChanged, this, [this] {
-    if (reason_->toPlainText().size() > 2000) {
-      reason_->setPlainText(reason_->toPlainText().left(2000));
-      reason_->moveCursor(QTextCursor::End);
-    }
-  });
+  limitLength(reason_, 2000, u"Reason"_s);
   f->addWidget(new FieldLabel(u"Reason"_s, reason_));
   col->addWidget(new KvCard(form));
   errorLabel_ = textLine(QString(), Kv::danger, 13, 600);

@@ -5,6 +5,7 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "features/common/length_limit.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
@@ -151,14 +152,10 @@ PtmRequestSheet::PtmRequestSheet(std::vector<ChildInfo> children, QWidget *paren
   auto *counter = plainLabel(u"0/500"_s, 11, 400, Kv::muted);
   counter->setAlignment(Qt::AlignRight);
   box->addWidget(counter);
+  // past 500 the text stays whole; the field says so and the request is refused
+  limitLength(topic_, 500, u"The topic"_s);
   connect(topic_, &QPlainTextEdit::textChanged, this, [this, counter] {
-    const QString t = topic_->toPlainText();
-    if (t.size() > 500) {
-      topic_->setPlainText(t.left(500));
-      topic_->moveCursor(QTextCursor::End);
-      return;
-    }
-    counter->setText(QString::number(t.size()) + u"/500"_s);
+    counter->setText(QString::number(topic_->toPlainText().size()) + u"/500"_s);
   });
   error_ = plainLabel({}, 12.5, 500, Kv::danger);
   error_->setObjectName(u"ptmError"_s);
@@ -306,6 +303,10 @@ QCoro::Task<void> PtmRequestSheet::send() {
   }
   if (!moment_) {
     setError(u"Choose a day and time."_s);
+    co_return;
+  }
+  if (const std::optional<QString> tooLong = lengthProblem(topic_)) {
+    setError(tooLong);
     co_return;
   }
   const SchoolHours hours = co_await schoolHours();

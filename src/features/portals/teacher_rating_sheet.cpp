@@ -2,6 +2,7 @@
 
 #include "core/api/kavrel_api.h"
 #include "core/session/session.h"
+#include "features/common/length_limit.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
@@ -75,18 +76,13 @@ TeacherRatingSheet::TeacherRatingSheet(MyTeacher teacher, QWidget *parent) : Bot
   comment_->setPlaceholderText(u"Comment (optional)"_s);
   comment_->setTabChangesFocus(true);
   comment_->setFixedHeight(84);
+  limitLength(comment_, maxComment, u"Comment"_s);
   box->addWidget(comment_);
   counter_ = plainLabel(u"0/2000"_s, 11, 400, Kv::muted);
   counter_->setAlignment(Qt::AlignRight);
   box->addWidget(counter_);
   connect(comment_, &QPlainTextEdit::textChanged, this, [this] {
-    const QString t = comment_->toPlainText();
-    if (t.size() > maxComment) {
-      comment_->setPlainText(t.left(maxComment));
-      comment_->moveCursor(QTextCursor::End);
-      return;
-    }
-    counter_->setText(QString::number(t.size()) + u"/2000"_s);
+    counter_->setText(QString::number(comment_->toPlainText().size()) + u"/2000"_s);
   });
   error_ = plainLabel({}, 12.5, 500, Kv::danger);
   error_->setObjectName(u"ratingError"_s);
@@ -125,6 +121,11 @@ QCoro::Task<void> TeacherRatingSheet::send() {
     error_->show();
     co_return;
   }
+  if (const std::optional<QString> tooLong = lengthProblem(comment_)) {
+    error_->setText(*tooLong);
+    error_->show();
+    co_return;
+  }
   QPointer<TeacherRatingSheet> self(this);
   AppScope *app = AppScope::of(this);
   if (!app || !app->session) co_return;
@@ -133,7 +134,7 @@ QCoro::Task<void> TeacherRatingSheet::send() {
   send_->setEnabled(false);
   send_->setText(u"Sending…"_s);
   const QString trimmed = comment_->toPlainText().trimmed();
-  const std::optional<QString> comment = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed.left(maxComment));
+  const std::optional<QString> comment = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
   const QString role = app->session->role() == std::optional<QString>(u"parent"_s) ? u"parent"_s : u"student"_s;
   bool ok = false;
   try {

@@ -12,7 +12,6 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
-#include "features/common/length_limit.h"
 #include "features/settings/notification_config.h"
 
 #include <QCheckBox>
@@ -21,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QScrollArea>
 #include <QToolButton>
@@ -208,11 +206,8 @@ QWidget *NotificationConfigScreen::additional() {
                            u"This will stop sending attendance in/out SMS to students who registered on parent app."_s, page));
   column->addWidget(field("attendanceOutMinutes", u"Attendance Out Notification — after N minutes of In Time"_s,
                           u"Default 60 minutes; from 5 to 240 minutes"_s, 1, page));
-  if (QLineEdit *minutes = lines_.value(u"attendanceOutMinutes"_s)) {
-    limitLength(minutes, 3);
-    minutes->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), minutes));
-    minutes->setInputMethodHints(Qt::ImhDigitsOnly);
-  }
+  // kept as typed: the bounded reader refuses anything but 5 to 240 at save, with its sentence
+  if (QLineEdit *minutes = lines_.value(u"attendanceOutMinutes"_s)) minutes->setInputMethodHints(Qt::ImhDigitsOnly);
   column->addWidget(updateButton(u"Configuration updated ✓"_s, page));
   column->addStretch(1);
   return readableScroll(page, 880);

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,10 +21,8 @@ namespace kavrel::setup {
 
 namespace {
 
-void digitsOnly(QLineEdit *field) {
-  field->setValidator(new QRegularExpressionValidator(QRegularExpression(u"^[0-9]{0,3}$"_s), field));
-  field->setInputMethodHints(Qt::ImhDigitsOnly);
-}
+// Kept as typed: a capacity that does not read is refused at save with its sentence.
+void digitsOnly(QLineEdit *field) { field->setInputMethodHints(Qt::ImhDigitsOnly); }
 
 QLabel *errorLine(QWidget *parent) {
   auto *l = textLine({}, parent, Kv::danger, 13, 600);

@@ -105,10 +105,9 @@ QString classShortLabel(const QString &name) {
 }
 
 std::optional<int> parseCapacity(const QString &t) {
-  bool ok = false;
-  const int n = t.trimmed().toInt(&ok);
-  if (!ok || n < 1 || n > 200) return std::nullopt;
-  return n;
+  const BoundedNumber n = readBounded(t, u"Capacity"_s, countRule(200, 1));
+  if (!n.whole()) return std::nullopt;
+  return int(*n.whole());
 }
 
 ClassesDraft::ClassesDraft(const std::vector<ClassGroup> &groups) {

@@ -196,7 +196,7 @@ QWidget *TeacherMarkDelegate::createEditor(QWidget *parent, const QStyleOptionVi
       line->setAlignment(Qt::AlignCenter);
       line->setObjectName(u"markField"_s);
     } else if (index.column() == TeacherMarkModel::Remarks) {
-      limitLength(line, 255);
+      limitLength(line, kMaxRemarks);
       line->setObjectName(u"remarksField"_s);
     }
   }

@@ -316,11 +316,10 @@ QCoro::Task<void> TeacherMarksScreen::save() {
   if (!paperId_ || !sheet_ || saving_ || sheetLoading() || locked()) co_return;
   const std::vector<Json> changed = changedRows();
   if (changed.empty()) co_return;
-  if (auto bad = firstBadRow(model_->rows(), model_->entries(), maximum())) {
-    // never sent: a mark that is not a number would go as no mark over the stored one
-    const QString name = textAt(*bad, "student_name");
-    showSnack(this, (name.isEmpty() ? u"A student"_s : name) + u": marks must be between 0 and "_s +
-                        maximumLabel(maximum()) + u"."_s);
+  if (const auto problem = markSheetProblem(model_->rows(), model_->entries(), maximum())) {
+    // never sent: a mark that is not a number would go as no mark over the stored one, and a
+    // remark past its limit would be cut
+    showSnack(this, *problem);
     co_return;
   }
   Session *session = sessionOf(this);
@@ -426,11 +425,9 @@ void TeacherMarksScreen::redraw() {
   const bool hasRows = sheet_.has_value() && !rows.empty();
   bar_->setVisible(hasRows);
   const double max = maximum();
-  const auto bad = firstBadRow(rows, model_->entries(), max);
+  const auto bad = markSheetProblem(rows, model_->entries(), max);
   if (bad) {
-    const QString name = textAt(*bad, "student_name");
-    message_->setText((name.isEmpty() ? u"A student"_s : name) + u": marks must be between 0 and "_s +
-                      maximumLabel(max) + u"."_s);
+    message_->setText(*bad);
     message_->setStyleSheet(u"color: #C62828; font-weight: 600;"_s);
   } else {
     message_->setText(u"A blank mark is “not marked yet”, not zero."_s);

@@ -1,5 +1,7 @@
 #include "features/teacher/teacher_parity.h"
 
+#include "features/common/length_limit.h"
+
 #include "core/academic/json_read.h"
 #include "core/academic/mark_sheet.h"
 
@@ -75,6 +77,21 @@ std::optional<Json> firstBadRow(const std::vector<Json> &rows, const MarkEdits &
   for (const Json &row : rows) {
     const auto it = entries.constFind(textAt(row, "student_id"));
     if (it != entries.cend() && markOutOfRange(*it, maximum)) return row;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> markSheetProblem(const std::vector<Json> &rows, const MarkEdits &entries, double maximum) {
+  const auto nameOf = [](const Json &row) {
+    const QString name = textAt(row, "student_name");
+    return name.isEmpty() ? u"A student"_s : name;
+  };
+  if (const auto bad = firstBadRow(rows, entries, maximum))
+    return nameOf(*bad) + u": marks must be between 0 and "_s + maximumLabel(maximum) + u"."_s;
+  for (const Json &row : rows) {
+    const auto it = entries.constFind(textAt(row, "student_id"));
+    if (it != entries.cend() && it->remarks.size() > kMaxRemarks)
+      return lengthSentence(nameOf(row) + u": remarks"_s, kMaxRemarks, it->remarks.size());
   }
   return std::nullopt;
 }

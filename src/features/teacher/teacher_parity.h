@@ -37,6 +37,11 @@ bool marksLocked(const std::optional<Json> &exam);
 bool markOutOfRange(const MarkEdit &edit, double maximum);
 // The first row whose entry is out of range, or none.
 std::optional<Json> firstBadRow(const std::vector<Json> &rows, const MarkEdits &entries, double maximum);
+// The most a remark keeps.
+inline constexpr int kMaxRemarks = 255;
+// Why the sheet cannot be saved: the first mark out of range, else the first remark past its
+// limit, each with the student's name; none when it can.
+std::optional<QString> markSheetProblem(const std::vector<Json> &rows, const MarkEdits &entries, double maximum);
 // "50" for 50.0, "37.5" for 37.5.
 QString maximumLabel(double maximum);
 

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -155,6 +156,23 @@ TEST_F(Reports, TheMonthGridShowsLettersHolidaysAndExportsWhatIsShown) {
   screen->chooseSection(u"s5a"_s);
   settleLong();
   EXPECT_EQ(screen->exportName(), u"attendance-monthly-Class 5-A-2024-08.csv"_s);
+}
+
+// A holiday's name in the heading's tooltip reads as the school typed it, markup and all.
+TEST(MonthGrid, AHolidaysTooltipShowsItsNameAsTyped) {
+  MonthGridModel grid;
+  const QString name = u"<b>Founders</b> & Day"_s;
+  grid.setGrid({u"2024-08-15"_s, u"2024-08-16"_s}, {}, Holidays{{u"2024-08-15"_s, name}});
+  for (const auto &[section, expected] : {std::pair<int, QString>{1, u"2024-08-15 · "_s + name}, std::pair<int, QString>{2, u"2024-08-16"_s}}) {
+    const QString tip = grid.headerData(section, Qt::Horizontal, Qt::ToolTipRole).toString();
+    QString shown = tip;
+    if (Qt::mightBeRichText(tip)) {
+      QTextDocument doc;
+      doc.setHtml(tip);
+      shown = doc.toPlainText();
+    }
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 // A slow load of an earlier choice never overwrites a newer one; a new choice empties the grid

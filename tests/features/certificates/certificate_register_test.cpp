@@ -149,6 +149,14 @@ TEST_F(RegisterTools, RevokeFollowsTheReasonShowsARefusalAndRetriesWithTheSameKe
   EXPECT_FALSE(button->isEnabled());
   field->setPlainText(u"   "_s);
   EXPECT_FALSE(button->isEnabled());
+  // a reason past 500 is kept whole and refused, never cut
+  const QString tooLong(501, u'r');
+  field->setPlainText(tooLong);
+  EXPECT_EQ(field->toPlainText(), tooLong);
+  button->click();
+  settle(4);
+  EXPECT_EQ(d->findChild<QLabel *>(u"revokeError"_s)->text(), u"Reason can be at most 500 characters (501 typed)"_s);
+  EXPECT_EQ(calls, 0);
   field->setPlainText(u"  Issued in error  "_s);
   ASSERT_TRUE(button->isEnabled());
   button->click();

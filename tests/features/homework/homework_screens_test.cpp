@@ -158,6 +158,20 @@ TEST_F(HomeworkDesk, TeacherFormSendsMarksAndLeavesOutEmptyDates) {
   EXPECT_EQ(test::FakeTransport::bodyOf(sent("PATCH", u"/api/erp/homework/h9"_s).value(0))["max_marks"], 12.5);
 }
 
+// A file past the form's limit is refused without being read; the others are attached.
+TEST_F(HomeworkDesk, TeacherFormRefusesAFilePastItsLimitUnread) {
+  sw.signIn(1, "teacher");
+  auto *form = show(new HomeworkFormScreen);
+  settle(60);
+  fakes.filePicker->nextMany = {PickedFile{u"scan.pdf"_s, QByteArray(6 * 1024 * 1024, 'x'), {}},
+                                PickedFile{u"sheet.pdf"_s, QByteArray("%PDF-1.4 sheet"), {}}};
+  test::run(form->addFiles());
+  EXPECT_EQ(fakes.filePicker->lastManyLimit, 5242880);
+  EXPECT_EQ(lastSnack(), u"scan.pdf is over 5 MB — skipped."_s);
+  ASSERT_EQ(form->state().attachments.size(), 1u);
+  EXPECT_EQ(form->state().attachments[0]["name"], "sheet.pdf");
+}
+
 TEST_F(HomeworkDesk, EditKeepsAClosedHomeworkClosedAndAFailedSaveKeepsTheForm) {
   sw.signIn(1, "teacher");
   const Json task{{"id", "h1"}, {"title", "Old"}, {"section_id", 11}, {"publish_status", "closed"}, {"max_marks", 10}};

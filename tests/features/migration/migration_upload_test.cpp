@@ -83,8 +83,8 @@ TEST_F(MapUpload, WhatIsMissingFollowsTheMappingAndAFieldBelongsToOneColumn) {
   delete s;
 }
 
-// Create, upload the rows in one request, keep the file: the names are cut to what the server
-// keeps, and a refused file only comes back as not kept.
+// Create, upload the rows in one request, keep the file: a batch name past what the server
+// keeps is refused, the file's name is cut to it, and a refused file only comes back as not kept.
 TEST_F(MapUpload, AnUploadSendsOneBatchWithAllItsRows) {
   QList<QStringList> many;
   for (int i = 0; i < 5000; ++i) {
@@ -97,7 +97,14 @@ TEST_F(MapUpload, AnUploadSendsOneBatchWithAllItsRows) {
   sw.fake->reply("POST", u"/api/erp/migration/batches/7/rows"_s, 201, Json{{"id", 7}, {"total_rows", 5000}});
   sw.fake->reply("PUT", u"/api/erp/migration/batches/7/file"_s, 500, Json{{"detail", "disk full"}});
   MapSheet *s = sheet(fullHeaders, many, longFile);
+  // a name past what the server keeps is refused whole, never cut
   s->nameField()->setText(QString(70, u'n'));
+  test::run(s->submitForm());
+  EXPECT_FALSE(s->result().has_value());
+  EXPECT_EQ(s->problem(), u"Batch Name can be at most 64 characters (70 typed)"_s);
+  EXPECT_TRUE(bodiesOf("POST", u"/api/erp/migration/batches"_s).isEmpty());
+  EXPECT_EQ(s->nameField()->text(), QString(70, u'n'));
+  s->nameField()->setText(QString(64, u'n'));
   test::run(s->submitForm());
   ASSERT_TRUE(s->result().has_value());
   EXPECT_EQ(s->result()->batch.value("total_rows", 0), 5000);

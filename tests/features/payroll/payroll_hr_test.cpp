@@ -374,6 +374,37 @@ TEST_F(DetailsForm, SaveKeepsUnknownKeysSendsBlanksAsNoneAndIsSentOnce) {
   EXPECT_EQ(keys[0], keys[1]);
 }
 
+// The UAN, ESIC and account numbers keep every key typed; what is no number of digits, or too
+// long, is refused at save with a sentence and nothing is sent.
+TEST_F(DetailsForm, NumbersKeepEveryKeyTypedAndAreRefusedWithASentence) {
+  auto *f = form(detailsRow);
+  auto *uan = f->findChild<QLineEdit *>(u"uan"_s);
+  QTest::keyClicks(uan, u"10012345678901"_s);
+  EXPECT_EQ(uan->text(), u"10012345678901"_s);
+  EXPECT_EQ(f->problem(), u"UAN can be at most 12 characters (14 typed)"_s);
+  run(f->save());
+  EXPECT_EQ(f->error(), f->problem());
+  EXPECT_EQ(sw.fake->count("PATCH", u"/api/erp/hr/payroll/details/7"_s), 0);
+  const struct {
+    const char *field;
+    QString typed, problem;
+  } cases[] = {
+      {"uan", u"1001234567a8"_s, u"UAN can hold digits only"_s},
+      {"esic", u"31-000 0000"_s, u"ESIC IP number can hold digits only"_s},
+      {"esic", u"310000000000000001"_s, u"ESIC IP number can be at most 17 characters (18 typed)"_s},
+      {"accountNo", u"5010 0123 4567"_s, u"Account number can hold digits only"_s},
+      {"accountNo", u"501001234567890123456"_s, u"Account number can be at most 20 characters (21 typed)"_s},
+  };
+  for (const auto &c : cases) {
+    for (const char *name : {"uan", "esic", "accountNo"}) type(f, name, QString());
+    auto *field = f->findChild<QLineEdit *>(QLatin1String(c.field));
+    field->clear();
+    QTest::keyClicks(field, c.typed);
+    EXPECT_EQ(field->text(), c.typed);
+    EXPECT_EQ(f->problem(), c.problem) << c.typed.toStdString();
+  }
+}
+
 TEST_F(DetailsForm, ListCountsEveryRowAndSearchesNameNumberAndDesignation) {
   Json noIfsc = detailsRow;
   noIfsc["name"] = "Bala";

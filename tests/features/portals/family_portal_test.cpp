@@ -391,6 +391,13 @@ TEST_F(FamilyScreens, MeetingRequestChecksBeforeSending) {
   test::run(sheet->send());
   EXPECT_EQ(sheet->errorLabel()->text(), u"Say what you would like to discuss."_s);
   EXPECT_TRUE(sent("POST", u"/api/erp/ptm/meetings/request"_s).isEmpty());
+  // a topic past 500 is kept whole and refused, never cut
+  const QString longTopic = QString(501, u'a');
+  sheet->topic()->setPlainText(longTopic);
+  EXPECT_EQ(sheet->topic()->toPlainText(), longTopic);
+  test::run(sheet->send());
+  EXPECT_EQ(sheet->errorLabel()->text(), u"The topic can be at most 500 characters (501 typed)"_s);
+  EXPECT_TRUE(sent("POST", u"/api/erp/ptm/meetings/request"_s).isEmpty());
   sheet->topic()->setPlainText(u" abc "_s);
   test::run(sheet->send());
   const auto posts = sent("POST", u"/api/erp/ptm/meetings/request"_s);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kavrel::settings {
@@ -87,6 +88,21 @@ TEST_F(ConfigScreen, ACheckProblemOrAFailedWriteKeepsTheEdits) {
   EXPECT_EQ(lastSnack(), u"Settings are locked"_s);
   EXPECT_EQ(minutes->text(), u"90"_s);
   EXPECT_TRUE(update(w)->isEnabled());
+}
+
+// The minutes keep every key typed; the bounded reader refuses them at save.
+TEST_F(ConfigScreen, TheMinutesKeepWhatIsTypedAndAreRefusedAtSave) {
+  NotificationConfigScreen *w = show();
+  auto *minutes = w->findChild<QLineEdit *>(u"field-attendanceOutMinutes"_s);
+  for (const QString &typed : {u"1000"_s, u"45m"_s}) {
+    minutes->clear();
+    QTest::keyClicks(minutes, typed);
+    EXPECT_EQ(minutes->text(), typed);
+    update(w)->click();
+    settle(20);
+    EXPECT_TRUE(puts.empty()) << typed.toStdString();
+    EXPECT_EQ(lastSnack(), u"The attendance-out delay is a whole number of minutes from 5 to 240."_s);
+  }
 }
 
 TEST_F(ConfigScreen, AFailedReadOffersRetryAndNoSave) {

@@ -171,8 +171,16 @@ TEST_F(SetupScreens, AddClassDialogChecksInOrder) {
   add->findChild<QLineEdit *>(u"classCapacity"_s)->clear();
   QTest::mouseClick(add->findChild<QPushButton *>(u"addClassSubmit"_s), Qt::LeftButton);
   EXPECT_EQ(texts(add, u"dialogError"_s), QStringList{u"Capacity must be between 1 and 200."_s});
-  QTest::keyClicks(add->findChild<QLineEdit *>(u"classCapacity"_s), u"4a0"_s); // letters are not taken
-  EXPECT_EQ(add->findChild<QLineEdit *>(u"classCapacity"_s)->text(), u"40"_s);
+  // what is typed stays, and a capacity that does not read is refused with the sentence
+  auto *capacity = add->findChild<QLineEdit *>(u"classCapacity"_s);
+  for (const QString &typed : {u"4a0"_s, u"1000"_s}) {
+    capacity->clear();
+    QTest::keyClicks(capacity, typed);
+    EXPECT_EQ(capacity->text(), typed);
+    QTest::mouseClick(add->findChild<QPushButton *>(u"addClassSubmit"_s), Qt::LeftButton);
+    EXPECT_EQ(texts(add, u"dialogError"_s), QStringList{u"Capacity must be between 1 and 200."_s}) << typed.toStdString();
+  }
+  capacity->setText(u"40"_s);
   QTest::mouseClick(add->findChild<QPushButton *>(u"addClassSubmit"_s), Qt::LeftButton);
   EXPECT_EQ(texts(add, u"dialogError"_s), QStringList{u"Class name is required."_s});
   add->findChild<QLineEdit *>(u"className"_s)->setText(u"9"_s);

@@ -1,6 +1,7 @@
 // The teacher's exam marks entry on a scripted service: only changed rows are sent, marks that
 // are not numbers or above the maximum block the save naming the student, locked sheets stay
 // read-only.
+#include "features/common/snack.h"
 #include "features/teacher/scripted_teacher.h"
 #include "features/teacher/teacher_mark_model.h"
 #include "features/teacher/teacher_marks_screen.h"
@@ -233,6 +234,26 @@ TEST_F(TeacherMarks, AMarkPastTheMaximumIsKeptAsTypedAndRefusedWithItsSentence) 
 
   // within the maximum again, the sheet may be saved
   type(w, "s2", u"25"_s);
+  EXPECT_TRUE(w->saveButton()->isEnabled());
+}
+
+// A remark past its limit is kept whole; the sheet says whose it is and Save waits.
+TEST_F(TeacherMarks, ARemarkPastItsLimitIsKeptAndRefusedWithItsSentence) {
+  auto *w = openPaper("e1", "p1");
+  type(w, "s2", u"25"_s);
+  TeacherMarkModel *m = w->model();
+  const QString remark(300, u'r');
+  m->setData(m->index(m->rowOf(u"s2"_s), TeacherMarkModel::Remarks), remark, Qt::EditRole);
+  EXPECT_EQ(m->entries().value(u"s2"_s).remarks, remark);
+  const QString name = m->data(m->index(1, TeacherMarkModel::Student), Qt::DisplayRole).toString();
+  const QString sentence = name + u": remarks can be at most 255 characters (300 typed)"_s;
+  EXPECT_EQ(w->findChild<QLabel *>(u"teacherMarkMessage"_s)->text(), sentence);
+  EXPECT_FALSE(w->saveButton()->isEnabled());
+  clearLastSnack();
+  kavrel::test::run(w->save());
+  EXPECT_EQ(lastSnack(), sentence);
+
+  m->setData(m->index(m->rowOf(u"s2"_s), TeacherMarkModel::Remarks), QString(255, u'r'), Qt::EditRole);
   EXPECT_TRUE(w->saveButton()->isEnabled());
 }
 
