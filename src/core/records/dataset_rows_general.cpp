@@ -108,7 +108,7 @@ std::vector<DatasetConfig> generalRows() {
                         .titleFields = {u"title"_s},
                         .subtitleFields = {u"audience_type"_s, u"starts_on"_s},
                         .trailing = field(u"is_pinned|Pinned|bool"_s),
-                        .fields = fieldList(u"body|Notice; audience_type|Audience; audience_value|Audience detail; "
+                        .fields = fieldList(u"body|Notice; audience_type|Audience|code; audience_value|Audience detail; "
                                             u"starts_on|From|date; ends_on|Until|date; is_pinned|Pinned|bool; "
                                             u"created_at|Published|date"_s),
                         .emptyTitle = u"Nothing published."_s,
@@ -340,7 +340,7 @@ std::vector<DatasetConfig> peopleAndOfficeRows() {
        .titleFields = {u"title"_s},
        .subtitleFields = {u"task_type"_s, u"due_date"_s},
        .trailing = field(u"publish_status|Status|badge"_s),
-       .fields = fieldList(u"description|Description; task_type|Type; assigned_date|Assigned|date; due_date|Due|date; "
+       .fields = fieldList(u"description|Description; task_type|Type|code; assigned_date|Assigned|date; due_date|Due|date; "
                            u"last_submission_date|Last submission|date; max_marks|Max marks|number; "
                            u"total_students|Students|number; submissions_count|Submitted|number; late_count|Late|number; "
                            u"reviewed_count|Reviewed|number; publish_status|Publish status|badge"_s),

@@ -66,6 +66,8 @@ QString admissionSourceLabel(const QString &slug) {
                                              {u"walk_in"_s, u"Walk-in"_s},
                                              {u"referral"_s, u"Referral"_s},
                                              {u"campaign"_s, u"Campaign"_s},
+                                             {u"social"_s, u"Social media"_s},
+                                             {u"advertisement"_s, u"Advertisement"_s},
                                              {u"other"_s, u"Other"_s}};
   if (auto it = fixed.constFind(slug); it != fixed.constEnd()) return *it;
   QString label = QString(slug).replace(u'_', u' ').trimmed();

@@ -28,16 +28,6 @@ QString firstOf(const Json &event, std::initializer_list<const char *> keys) {
   return {};
 }
 
-QString sourceLabel(const QString &source) {
-  static const QHash<QString, QString> labels = {{u"walk_in"_s, u"Walk-in"_s},
-                                                 {u"website"_s, u"Website"_s},
-                                                 {u"referral"_s, u"Referral"_s},
-                                                 {u"social"_s, u"Social media"_s},
-                                                 {u"advertisement"_s, u"Advertisement"_s},
-                                                 {u"other"_s, u"Other"_s}};
-  return labels.value(source, source);
-}
-
 } // namespace
 
 QString udiseCategory(const QString &text) {
@@ -208,7 +198,7 @@ Rows enquiryRows(const Json &summary) {
     const Json value = s.is_object() ? s.value("value", Json()) : Json();
     const QString count = value.is_null() ? u"0"_s : cell(value);
     rows.append(
-        {sourceLabel(cellAt(s, "source")), count, sum == 0 ? u"0%"_s : wholeShare(numberOr0(value), sum)});
+        {admissionSourceLabel(cellAt(s, "source")), count, sum == 0 ? u"0%"_s : wholeShare(numberOr0(value), sum)});
   }
   return rows;
 }

@@ -2,6 +2,7 @@
 
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
+#include "core/records/options.h"
 #include "core/values/field_read.h"
 #include "features/admissions/ar_common.h"
 #include "features/common/clamp_text.h"
@@ -47,16 +48,7 @@ QString moneyOrDash(const Json &row, const char *key) { return num(row, key) > 0
 
 } // namespace
 
-QString sourceLabel(const QString &key) {
-  if (key == u"website"_s) return u"Website"_s;
-  if (key == u"walk_in"_s) return u"Walk-in"_s;
-  if (key == u"referral"_s) return u"Referral"_s;
-  if (key == u"campaign"_s) return u"Campaign"_s;
-  if (key == u"other"_s) return u"Other"_s;
-  QString t = QString(key).replace(u'_', u' ').trimmed();
-  if (!t.isEmpty()) t[0] = t[0].toUpper();
-  return t;
-}
+QString sourceLabel(const QString &key) { return admissionSourceLabel(key); }
 
 QString contactModeLabel(const QString &key) {
   static const std::pair<const char16_t *, const char16_t *> modes[] = {{u"call", u"Call"},   {u"whatsapp", u"WhatsApp"},

@@ -16,6 +16,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/students/ui_bits.h"
 
 #include <QHBoxLayout>
@@ -52,11 +53,6 @@ AdmissionsScreen::AdmissionsScreen(AdmissionView view, QWidget *parent)
   setHeader(new KvAppBar({.title = view_.title, .actions = {refreshButton(), moreButton}}, this));
   refreshButton()->show();
 
-  auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
   auto *top = new QWidget;
   auto *topBox = new QVBoxLayout(top);
   topBox->setContentsMargins(16, 12, 16, 6);
@@ -80,10 +76,9 @@ AdmissionsScreen::AdmissionsScreen(AdmissionView view, QWidget *parent)
   countLine_ = textLabel(QString(), 12, 400, Kv::muted);
   countLine_->setObjectName(u"countLine"_s);
   topBox->addWidget(countLine_);
-  column->addWidget(top);
 
   listStack_ = new QStackedWidget;
-  list_ = new CardListView;
+  list_ = new FittedCardList;
   list_->setObjectName(u"admissionsList"_s);
   list_->setAccessibleName(u"Applicants"_s);
   list_->setModel(filterModel_);
@@ -95,27 +90,14 @@ AdmissionsScreen::AdmissionsScreen(AdmissionView view, QWidget *parent)
   emptyNote_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   emptyNote_->setContentsMargins(24, 32, 24, 24);
   listStack_->addWidget(emptyNote_);
-  column->addWidget(listStack_);
-  // the page scrolls the figures and filters away; the list then fills the window and scrolls
-  // on its own
-  auto *outer = new QScrollArea;
-  outer->setObjectName(u"registerPage"_s);
-  outer->setWidgetResizable(true);
-  outer->setFrameShape(QFrame::NoFrame);
-  outer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  outer->setWidget(content);
-  setContent(outer);
-
-  struct Fit : QObject {
-    QScrollArea *outer;
-    QWidget *list;
-    Fit(QScrollArea *o, QWidget *l) : QObject(o), outer(o), list(l) { o->viewport()->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override {
-      if (e->type() == QEvent::Resize) list->setFixedHeight(std::max(240, outer->viewport()->height() - 8));
-      return false;
-    }
-  };
-  new Fit(outer, listStack_);
+  // figures, filters and the applicants scroll as one page
+  auto *page = new QWidget;
+  auto *pageColumn = new QVBoxLayout(page);
+  pageColumn->setContentsMargins(0, 0, 0, 0);
+  pageColumn->setSpacing(0);
+  pageColumn->addWidget(listStack_);
+  pageColumn->addStretch(1);
+  setContent(listPageContent(this, top, page, QWIDGETSIZE_MAX));
 
   auto *add = addFloatingButton(this, u"plus"_s, u"New enquiry / application"_s, u"newApplicant"_s);
   connect(add, &QPushButton::clicked, this, [this] { newApplicant(); });

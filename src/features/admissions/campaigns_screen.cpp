@@ -348,9 +348,10 @@ QWidget *CampaignsScreen::card(const Json &c) {
   titles->setSpacing(2);
   const QString name = fieldText(c, "name");
   titles->addWidget(plainLine(name, body, Kv::ink, 15, 700));
-  QString sub = hasValue(c, "channel") ? channelLabel(fieldText(c, "channel")) : QString();
-  if (ended(c)) sub += u" · ended"_s;
-  titles->addWidget(plainLine(sub, body, Kv::muted, 12));
+  QStringList sub;
+  if (hasValue(c, "channel")) sub << channelLabel(fieldText(c, "channel"));
+  if (ended(c)) sub << u"Ended"_s;
+  titles->addWidget(plainLine(sub.join(u" · "_s), body, Kv::muted, 12));
   top->addLayout(titles, 1);
   auto *editButton = new QPushButton(u"Edit"_s, body);
   editButton->setObjectName(u"campaignEdit"_s);

@@ -8,8 +8,11 @@
 #include "core/session/session.h"
 #include "core/values/class_order.h"
 #include "core/values/field_read.h"
+#include "core/values/month_names.h"
+#include "core/values/status_words.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
+#include "features/common/clamp_text.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
@@ -410,7 +413,8 @@ void AttendanceCorrectionScreen::showLog() {
     auto *head = new QHBoxLayout;
     QLabel *who = plainLabel(person.isEmpty() ? u"—"_s : person, 14, 700, Kv::ink, line);
     head->addWidget(who);
-    head->addWidget(plainLabel(u"  "_s + (type == u"staff" ? u"employee"_s : type) + u"  ·  "_s + (date.isEmpty() ? u"—"_s : date),
+    head->addWidget(plainLabel(u"  "_s + statusWords(type == u"staff" ? u"employee"_s : type) + u"  ·  "_s +
+                                   (date.isEmpty() ? u"—"_s : shownDay(date)),
                                12.5, 400, Kv::muted, line),
                     1);
     lc->addLayout(head);
@@ -423,9 +427,10 @@ void AttendanceCorrectionScreen::showLog() {
     change->addStretch(1);
     lc->addLayout(change);
     // the reason under the change, two lines at most
-    QLabel *why = plainLabel(fieldText(d, "reason"), 12.5, 400, Kv::secondary, line);
+    auto *why = new ClampText(fieldText(d, "reason"), 2, line);
+    why->setFont(kvFont(12.5, 400));
+    setTextColor(why, Kv::secondary);
     why->setObjectName(u"correctionReason"_s);
-    why->setMaximumHeight(why->fontMetrics().lineSpacing() * 2 + 2);
     why->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lc->addWidget(why);
     const QString when = stampMinute(fieldText(row, "created_at"));

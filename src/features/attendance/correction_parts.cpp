@@ -3,6 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
+#include "core/values/month_names.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/common/kv_theme.h"
@@ -56,9 +57,9 @@ void clearColumn(QWidget *box) {
 QString stampMinute(const QString &createdAt) {
   if (createdAt.size() < 16) return {};
   QString s = createdAt.left(16);
-  const qsizetype t = s.indexOf(u'T');
-  if (t >= 0) s[t] = u' ';
-  return s;
+  if (s.at(10) == u' ') s[10] = u'T';
+  const QDateTime at = QDateTime::fromString(s, u"yyyy-MM-ddTHH:mm"_s);
+  return at.isValid() ? dayTimeText(at) : QString();
 }
 
 void putErrors(const std::map<QString, QString> &errors, const std::map<QString, QLabel *> &labels) {

@@ -378,7 +378,10 @@ void LateEarlyScreen::showLog() {
   for (const Json &row : log_.rows()) {
     const Json d = recordData(row);
     const QString person = fieldText(d, "person"), number = fieldText(d, "employee_no"), type = fieldText(d, "type");
-    QStringList sub{QString(fieldText(d, "date") + u' ' + fieldText(d, "time")).trimmed(), type};
+    const QString date = fieldText(d, "date"), time = fieldText(d, "time");
+    QString when = stampMinute(date + u'T' + time);
+    if (when.isEmpty()) when = QString(shownDay(date) + u' ' + time).trimmed();
+    QStringList sub{when, type};
     if (!fieldText(d, "reason").isEmpty()) sub << fieldText(d, "reason");
     const QString marked = fieldText(d, "marked");
     QWidget *badge = marked.isEmpty() ? nullptr : new MarkBadge(marked.toLower(), marked, logBox_);

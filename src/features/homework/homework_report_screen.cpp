@@ -427,7 +427,7 @@ void HomeworkReportScreen::redraw() {
       QStringList parts{teacher::rollLine(st)};
       if (stored_.contains(st.id) && stored_.value(st.id).value("attachments", Json::array()).is_array() &&
           !stored_.value(st.id).value("attachments", Json::array()).empty())
-        parts << u"uploaded"_s;
+        parts << u"Work uploaded"_s;
       if (!line.grade.isEmpty()) parts << u"grade "_s + line.grade;
       if (!line.feedback.isEmpty()) parts << line.feedback;
       parts.removeAll(QString());

@@ -232,7 +232,7 @@ void ApplyLeaveScreen::drawHistory() {
     return;
   }
   for (const Json &r : shown) {
-    QStringList parts{fieldText(r, "from_date") + u" → "_s + fieldText(r, "to_date"),
+    QStringList parts{shownDay(fieldText(r, "from_date")) + u" → "_s + shownDay(fieldText(r, "to_date")),
                       readLeaveDays(r.value("days", Json())).text() + u" day(s)"_s};
     if (const QString reason = fieldText(r, "reason"); !reason.isEmpty()) parts << reason;
     if (const QString decided = fieldText(r, "decided_at"); decided.size() >= 10)

@@ -4,6 +4,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
+#include "core/values/status_words.h"
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -271,10 +272,9 @@ void TeacherFeedbackScreen::drawList() {
     head->addWidget(who);
     head->addWidget(feedbackStars(numberAt(f, "rating")));
     const QString status = textAt(f, "status");
-    QLabel *pill = teacher::deskText(status == u"new" ? u"Awaiting review"_s : status, 11.5, 700,
-                                     status == u"new" ? amber : status == u"reviewed" ? green : Kv::muted);
+    auto *pill = new KvChip(status == u"new" ? u"Awaiting review"_s : statusWords(status),
+                            status == u"new" ? KvTone::warn : status == u"reviewed" ? KvTone::ok : KvTone::neutral, card);
     pill->setObjectName(u"feedbackStatusPill"_s);
-    pill->setWordWrap(false);
     head->addWidget(pill);
     head->addStretch(1);
     col->addLayout(head);

@@ -4,6 +4,7 @@
 #include "core/net/api_error.h"
 #include "core/values/bounded_number.h"
 #include "core/values/name_rules.h"
+#include "core/values/status_words.h"
 #include "features/common/field_parts.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -171,7 +172,7 @@ void PayrollDetailsScreen::draw() {
     who->setSpacing(2);
     const QString name = text(row, "name");
     who->addWidget(plainLine(name, w, Kv::ink, 14.5, 700));
-    who->addWidget(plainLine(text(row, "employee_no") + u" · "_s + text(row, "designation"), w, Kv::muted, 12.5));
+    who->addWidget(plainLine(text(row, "employee_no") + u" · "_s + statusWords(text(row, "designation")), w, Kv::muted, 12.5));
     top->addLayout(who, 1);
     auto *edit = textButton(u"Edit"_s, w);
     edit->setObjectName(u"editDetails"_s);
@@ -195,8 +196,8 @@ void PayrollDetailsScreen::draw() {
     auto *facts2 = new QHBoxLayout;
     const QString regime = text(st, "regime");
     facts2->addWidget(fact(u"ESIC"_s, dashed(text(st, "esic_no"))), 1);
-    facts2->addWidget(fact(u"PAN · regime"_s, dashed(text(st, "pan")) + u" · "_s +
-                                                  (regime.isEmpty() ? u"school default"_s : regime + u" regime"_s)),
+    facts2->addWidget(fact(u"PAN · Tax regime"_s, dashed(text(st, "pan")) + u" · "_s +
+                                                      (regime.isEmpty() ? u"School default"_s : statusWords(regime) + u" regime"_s)),
                       1);
     col->addLayout(facts2);
     auto *bankLine = new QHBoxLayout;
@@ -250,7 +251,7 @@ PayrollDetailsForm::PayrollDetailsForm(Json row, std::shared_ptr<bool> saved, QW
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 8, 16, 24);
   col->setSpacing(0);
-  auto *sub = plainLine(text(row_, "employee_no") + u" · "_s + text(row_, "designation"), page, Kv::muted, 12.5);
+  auto *sub = plainLine(text(row_, "employee_no") + u" · "_s + statusWords(text(row_, "designation")), page, Kv::muted, 12.5);
   sub->setContentsMargins(0, 0, 0, 10);
   col->addWidget(sub);
 

@@ -450,7 +450,7 @@ QWidget *SalaryRegisterScreen::slipTile(const Json &slip, const std::vector<Json
 
   auto *sub = new QHBoxLayout;
   sub->setSpacing(6);
-  sub->addWidget(plainLine(text(slip, "employee_no") + u" · "_s + (text(slip, "status") == u"paid" ? u"paid"_s : u"pending"_s),
+  sub->addWidget(plainLine(text(slip, "employee_no") + u" · "_s + (text(slip, "status") == u"paid" ? u"Paid"_s : u"Pending"_s),
                            w, Kv::muted, 12.5));
   if (text(member(slip, "bank"), "account_no").isEmpty()) {
     auto *warn = new QLabel(w);

@@ -421,8 +421,8 @@ QList<QStringList> AnalyticsScreen::rows() const {
   for (const Json &row : mapsIn(*result_, "rows")) {
     QStringList cells;
     for (const Json &c : columns) {
-      const std::string key = ss(member(c, "key"));
-      cells << (row.contains(key) ? reports::catalogCell(row[key]) : QString());
+      const QString key = member(c, "key");
+      cells << (row.contains(ss(key)) ? reports::catalogCell(row[ss(key)], key) : QString());
     }
     out << cells;
   }

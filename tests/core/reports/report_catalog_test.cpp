@@ -38,6 +38,16 @@ TEST(ReportCatalog, CellsWriteWholeNumbersWithoutDecimals) {
   for (const auto &[value, text] : cases) EXPECT_EQ(catalogCell(value), text) << value.dump();
 }
 
+TEST(ReportCatalog, CellsWriteDaysAndCodesAsUsersReadThem) {
+  EXPECT_EQ(catalogCell(Json("2026-12-31"), u"on"_s), u"31 Dec 2026"_s);
+  EXPECT_EQ(catalogCell(Json("2026-12-31T06:00:00Z"), u"on"_s), u"31 Dec 2026"_s);
+  EXPECT_EQ(catalogCell(Json("role"), u"audience"_s), u"Role"_s);
+  EXPECT_EQ(catalogCell(Json("walk_in"), u"source"_s), u"Walk In"_s);
+  // a code-like word in a column of people's wording stays as written
+  EXPECT_EQ(catalogCell(Json("role"), u"title"_s), u"role"_s);
+  EXPECT_EQ(catalogCell(Json(3.0), u"status"_s), u"3"_s);
+}
+
 TEST(ReportCatalog, UnknownFilterKeysAreTextFiltersLabelledWithTheKey) {
   EXPECT_EQ(catalogFilter(u"payment_mode"_s).options.value(0), QString());
   EXPECT_EQ(catalogFilter(u"payment_mode"_s).kind, CatalogFilterKind::select);

@@ -83,7 +83,7 @@ TEST_F(HrConsole, ApproveSendsTheStatusOnceAndReloadsAFailedOneSaysWhy) {
   ASSERT_EQ(queue->state(), LoadingScreen::State::filled);
   // no name on the record and none on the roll
   EXPECT_TRUE(e2e::shownTexts(queue).contains(u"Employee"_s));
-  EXPECT_TRUE(e2e::shownTexts(queue).contains(u"casual · 2026-04-06 → 2026-04-07"_s));
+  EXPECT_TRUE(e2e::shownTexts(queue).contains(u"Casual · 6 Apr 2026 → 7 Apr 2026"_s));
 
   // a refusal keeps the request, says the server's reason and enables the buttons again
   sw.fake->reply("PATCH", u"/api/erp/hr/leave/l1"_s, 403, Json{{"detail", "You don't have access to that."}});

@@ -232,7 +232,7 @@ TEST_F(RegisterScreen, ARegisterWithoutHeadsShowsTotalsOnlyAndTheFilesAsReceived
   EXPECT_TRUE(shown.contains(
       u"These payslips were made before Payroll Rules were switched on, so only their totals are known."_s));
   EXPECT_TRUE(shown.contains(u"1 payslip"_s));
-  EXPECT_TRUE(shown.contains(u"E1 · paid"_s));
+  EXPECT_TRUE(shown.contains(u"E1 · Paid"_s));
   EXPECT_TRUE(s->findChild<QWidget *>(u"noBankAccount"_s));
   EXPECT_TRUE(shown.contains(u"—"_s)); // no days paid
   s->findChild<QToolButton *>(u"slipToggle"_s)->click();
@@ -422,7 +422,7 @@ TEST_F(DetailsForm, ListCountsEveryRowAndSearchesNameNumberAndDesignation) {
   EXPECT_TRUE(shown.contains(u"2 employees · 1 without a bank account"_s));
   EXPECT_TRUE(shown.contains(u"••••5678 · HDFC0001234"_s));
   EXPECT_TRUE(shown.contains(u"Bank account missing"_s));
-  EXPECT_TRUE(shown.contains(u"ABCDE1234F · legacy regime"_s));
+  EXPECT_TRUE(shown.contains(u"ABCDE1234F · Legacy regime"_s));
   EXPECT_EQ(matchingRows(s->rows(), u" t-20 "_s).size(), 1u);
   EXPECT_EQ(matchingRows(s->rows(), u"DRIVER"_s).size(), 1u);
   s->setSearch(u"nobody"_s);
@@ -1085,7 +1085,7 @@ TEST_F(Revisions, ATransferOffersOnlyNewPlacesNeedsOneChangeAndIsSentOnce) {
   auto *t = open(new StaffTransfersScreen);
   ASSERT_EQ(t->state(), LoadingScreen::State::filled);
   const QStringList shown = e2e::shownTexts(t);
-  for (const QString &text : {u"none"_s, u"City campus"_s, u"—"_s, u"Campus"_s})
+  for (const QString &text : {u"Not set"_s, u"City campus"_s, u"—"_s, u"Campus"_s})
     EXPECT_TRUE(shown.contains(text)) << text.toStdString();
   const auto offered = [t] {
     QStringList out;
