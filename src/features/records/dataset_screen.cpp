@@ -9,6 +9,7 @@
 #include "core/records/options.h"
 #include "core/session/active_child.h"
 #include "core/values/platform_format.h"
+#include "core/values/status_words.h"
 #include "features/common/card_list.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/cp_kit.h"
@@ -33,6 +34,7 @@
 #include "features/records/record_actions.h"
 #include "features/shell/engine_form_screen.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -89,6 +91,21 @@ QWidget *captioned(const QString &caption, QComboBox *box, QWidget *parent) {
   col->addWidget(plainLine(caption, w, Kv::secondary, 12));
   col->addWidget(box);
   return w;
+}
+
+// A card's grey line: a day is written as a day, as the record's details write it, and a bare
+// code from the reply ("phone") in its words.
+QStringList subtitleParts(const DatasetConfig &c, const Json &row) {
+  QStringList out;
+  for (const QString &path : c.subtitleFields) {
+    const Json value = readField(row, path);
+    if (value.is_null()) continue;
+    const QString text = textOf(value).trimmed();
+    if (text.isEmpty()) continue;
+    const auto field = std::find_if(c.fields.begin(), c.fields.end(), [&](const DatasetField &f) { return f.path == path; });
+    out << (field != c.fields.end() && field->kind == u"date"_s ? datasetDate(text) : shownCode(text));
+  }
+  return out;
 }
 
 bool rowActionOffered(const DatasetRowAction &a) {
@@ -501,7 +518,7 @@ void DatasetScreen::refreshList() {
     CardData d;
     const QString name = datasetRecordName(*c, row);
     d.title = name.isEmpty() ? u"Untitled"_s : name;
-    const QStringList sub = readAll(row, c->subtitleFields);
+    const QStringList sub = subtitleParts(*c, row);
     if (!sub.isEmpty()) d.mutedLines << sub.join(u" · "_s);
     if (c->trailing) {
       const Json v = readField(row, c->trailing->path);
