@@ -61,8 +61,9 @@ QString countText(const Json &paper, const char *key) { return textAt(paper, key
 
 QString cardOpening(const Json &scheduledAt) {
   const QString text = academic::textOr(scheduledAt);
+  if (text.size() < 16) return shownDay(text); // a day alone has no time to move
   if (auto t = parseIsoDateTime(text)) return dayTimeText(t->toLocalTime());
-  return shownDay(text);
+  return text;
 }
 
 qint64 summaryCount(const Json &summary, const char *key) {
