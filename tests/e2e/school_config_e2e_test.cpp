@@ -57,7 +57,7 @@ TEST_F(SchoolConfigE2e, AddARoleGrantAPermissionSaveAndReopen) {
   auto *roles = open(new RolesPermissionsScreen);
   ASSERT_FALSE(roles->error()) << roles->error()->toStdString();
   ASSERT_EQ(roles->roles().size(), 9u); // the demo school's own "Lab Assistant" beside the eight
-  EXPECT_TRUE(shownTexts(roles).contains(u"3 staff · custom"_s));
+  EXPECT_TRUE(shownTexts(roles).contains(u"3 staff · Custom"_s));
 
   QTest::mouseClick(roles->findChild<QPushButton *>(u"addRole"_s), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return dialogNamed(u"addRoleSheet"_s) != nullptr; }));

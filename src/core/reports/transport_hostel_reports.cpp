@@ -3,6 +3,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/reports/report_cells.h"
 #include "core/reports/report_erp.h"
+#include "core/values/status_words.h"
 
 namespace kavrel::reports {
 
@@ -24,7 +25,7 @@ Row searchRow(const StudentRecord &s, const QString &cls, const QString &place, 
           s.prof("email"),
           place,
           placeNo,
-          s.gender.value_or(QString()),
+          statusWords(s.gender.value_or(QString())),
           profEither(s, "fatherName", "father_name"),
           profEither(s, "motherName", "mother_name"),
           s.prof("phone"),

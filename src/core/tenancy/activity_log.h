@@ -23,7 +23,7 @@ ActivityStats activityStats(const std::vector<Json> &events, QDate today);
 QString activityArea(const Json &event);
 // Whether the trimmed, lower-cased query is in the action, the actor or the target type.
 bool activityMatches(const Json &event, const QString &query);
-// The row's subtitle: the actor ("system" without one) and the target type with the first
+// The row's subtitle: the actor ("System" without one) and the target type in words with the first
 // eight characters of its id.
 QString activitySubtitle(const Json &event);
 // A server time in local time as "5 Mar, 14:07"; "" when it cannot be read.

@@ -1,5 +1,6 @@
 #include "core/tenancy/ai_console.h"
 
+#include "core/values/status_words.h"
 #include "core/tenancy/plan_figures.h"
 #include "core/values/field_read.h"
 
@@ -175,7 +176,8 @@ QString usagePersonLabel(const Json &row) {
 
 QString usagePersonSecond(const Json &row, bool schoolChosen) {
   QStringList parts;
-  for (const char *key : {"role", schoolChosen ? "email" : "school"}) {
+  if (const QString role = presentText(row, "role"); !role.isEmpty()) parts << statusWords(role);
+  for (const char *key : {schoolChosen ? "email" : "school"}) {
     const QString t = presentText(row, key);
     if (!t.isEmpty()) parts << t;
   }
@@ -193,14 +195,14 @@ QString callTitle(const Json &call) {
   QString email = presentText(call, "user_email");
   if (email.isEmpty()) email = u"—"_s;
   const QString role = presentText(call, "role");
-  return role.isEmpty() ? email : email + u" · "_s + role;
+  return role.isEmpty() ? email : email + u" · "_s + statusWords(role);
 }
 
 QString callLine(const Json &call) {
   const QString at = presentText(call, "at");
   QString model = presentText(call, "model");
   if (model.isEmpty()) model = u"—"_s;
-  return fmtWhen(at.isEmpty() ? std::nullopt : std::optional<QString>(at)) + u" · "_s + presentText(call, "feature") +
+  return fmtWhen(at.isEmpty() ? std::nullopt : std::optional<QString>(at)) + u" · "_s + aiFeatureName(call.is_object() ? call.value("feature", Json()) : Json()) +
          u" · "_s + model + u" · "_s + fmtTokens(usageFigure(call, "tokens")) + u" tokens"_s;
 }
 

@@ -1,6 +1,7 @@
 #include "core/values/status_words.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace kavrel {
@@ -51,6 +52,18 @@ QString statusWords(const QString &code) {
   if (key.isEmpty()) return {};
   const auto known = table().constFind(key.toLower());
   return known != table().constEnd() ? *known : titleCase(key);
+}
+
+QString shownCode(const QString &text) {
+  static const QRegularExpression code(u"^[a-z]+(?:_[a-z]+)*$"_s);
+  return code.match(text.trimmed()).hasMatch() ? statusWords(text) : text;
+}
+
+std::vector<Choice> codeChoices(const QStringList &codes) {
+  std::vector<Choice> out;
+  out.reserve(size_t(codes.size()));
+  for (const QString &code : codes) out.push_back({code, statusWords(code)});
+  return out;
 }
 
 } // namespace kavrel

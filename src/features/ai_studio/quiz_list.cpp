@@ -3,6 +3,7 @@
 #include "core/values/month_names.h"
 #include "core/api/kavrel_api.h"
 #include "core/values/field_read.h"
+#include "core/values/status_words.h"
 #include "features/ai_studio/ai_quiz_builder_screen.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/confirm_dialog.h"
@@ -97,7 +98,9 @@ void AiQuizBuilderScreen::redrawList() {
     head->addWidget(plainLine(title, inner, Kv::ink, 15, 700), 1);
     const QString status = fieldText(quiz, "status");
     const Tone tone = statusTone(status);
-    head->addWidget(new StudioChip(status, tone.ink, tone.fill, inner), 0, Qt::AlignTop);
+    auto *chip = new KvChip(statusWords(status), KvToneColors{tone.fill, tone.ink}, inner);
+    chip->setObjectName(u"quizStatus"_s);
+    head->addWidget(chip, 0, Qt::AlignTop);
     col->addLayout(head);
     col->addWidget(plainLine(countText(quiz, "num_questions") + u" questions · "_s + countText(quiz, "duration_mins") + u" min"_s,
                              inner, Kv::secondary, 13));

@@ -267,8 +267,8 @@ void LibraryIssueScreen::drawForm() {
     studentChip_->setText(student_->name());
     studentChip_->setAccessibleName(u"Chosen student "_s + student_->name() + u": press to forget"_s);
   }
-  dueButton_->setText(due_);
-  dueButton_->setAccessibleName(u"Due Date "_s + due_);
+  dueButton_->setText(shownDay(due_));
+  dueButton_->setAccessibleName(u"Due Date "_s + shownDay(due_));
   issue_->setEnabled(!saving_);
   return_->setEnabled(!saving_);
 }
@@ -306,7 +306,7 @@ QWidget *LibraryIssueScreen::entryCard(const Json &entry) {
   QStringList bits{libText(entry, "student")};
   if (!libText(entry, "issuedDate").isEmpty()) bits << u"Issued "_s + shownDay(libText(entry, "issuedDate"));
   if (out && !libText(entry, "dueDate").isEmpty()) bits << u"Due "_s + shownDay(libText(entry, "dueDate"));
-  if (!out && !libText(entry, "returnedDate").isEmpty()) bits << u"Returned "_s + libText(entry, "returnedDate");
+  if (!out && !libText(entry, "returnedDate").isEmpty()) bits << u"Returned "_s + shownDay(libText(entry, "returnedDate"));
   bits.removeAll(QString());
   const bool late = issueOverdue(entry, libToday());
   auto *line = plainLine(bits.join(u" · "_s), nullptr, late ? Kv::danger : Kv::muted, 12.5);
@@ -397,7 +397,7 @@ QCoro::Task<void> LibraryIssueScreen::issue() {
     co_return;
   }
   if (const std::optional<Json> out = openIssueFor(entries_, code)) {
-    showSnack(this, u"That copy is already issued to "_s + libText(*out, "student") + u" (due "_s + libText(*out, "dueDate") + u")"_s);
+    showSnack(this, u"That copy is already issued to "_s + libText(*out, "student") + u" (due "_s + shownDay(libText(*out, "dueDate")) + u")"_s);
     co_return;
   }
   const StudentRecord &s = *student_;

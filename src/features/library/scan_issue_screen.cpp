@@ -220,8 +220,8 @@ void LibraryScanScreen::drawForm() {
                        numberText(*book_, "total_copies") + u" on the shelf"_s);
     setTextColor(bookLine_, onShelf ? Kv::okText : Kv::danger);
   }
-  dueButton_->setText(due_);
-  dueButton_->setAccessibleName(u"Due date "_s + due_);
+  dueButton_->setText(shownDay(due_));
+  dueButton_->setAccessibleName(u"Due date "_s + shownDay(due_));
   issue_->setEnabled(!acting_);
   return_->setEnabled(!acting_);
 }
@@ -258,7 +258,7 @@ QWidget *LibraryScanScreen::loanCard(const Json &loan) {
   QStringList bits{libText(loan, "student_name")};
   if (!libText(loan, "issued_at").isEmpty()) bits << u"Issued "_s + shownDay(libText(loan, "issued_at"));
   if (open && !libText(loan, "due_date").isEmpty()) bits << u"Due "_s + shownDay(libText(loan, "due_date"));
-  if (!open && !libText(loan, "returned_at").isEmpty()) bits << u"Returned "_s + libText(loan, "returned_at");
+  if (!open && !libText(loan, "returned_at").isEmpty()) bits << u"Returned "_s + shownDay(libText(loan, "returned_at"));
   if (const QString fine = libraryFineText(loan); !fine.isEmpty()) bits << u"Fine "_s + inrFigure(fine);
   bits.removeAll(QString());
   const bool late = libraryLoanOverdue(loan, libToday());

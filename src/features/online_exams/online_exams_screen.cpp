@@ -4,6 +4,7 @@
 #include "core/academic/online_exam_rules.h"
 #include "core/api/kavrel_api.h"
 #include "core/values/month_names.h"
+#include "core/values/status_words.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/floating_button.h"
 #include "features/common/flow_layout.h"
@@ -60,7 +61,8 @@ QString countText(const Json &paper, const char *key) { return textAt(paper, key
 
 QString cardOpening(const Json &scheduledAt) {
   const QString text = academic::textOr(scheduledAt);
-  if (auto t = parseIsoDateTime(text)) return isoDayTimeText(t->toLocalTime());
+  if (text.size() < 16) return shownDay(text); // a day alone has no time to move
+  if (auto t = parseIsoDateTime(text)) return dayTimeText(t->toLocalTime());
   return text;
 }
 
@@ -203,7 +205,7 @@ QWidget *OnlineExamsScreen::paperCard(const Json &paper, QWidget *host) {
     l->setObjectName(u"fact"_s);
     facts->addWidget(l);
   };
-  fact(textAt(paper, "exam_type", u"exam"_s));
+  fact(statusWords(textAt(paper, "exam_type", u"exam"_s)));
   fact(countText(paper, "num_questions") + u" questions"_s);
   fact(countText(paper, "duration_mins") + u" min"_s);
   fact(countText(paper, "total_marks") + u" marks"_s);

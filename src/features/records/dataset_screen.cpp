@@ -9,6 +9,7 @@
 #include "core/records/options.h"
 #include "core/session/active_child.h"
 #include "core/values/platform_format.h"
+#include "core/values/status_words.h"
 #include "features/common/card_list.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/cp_kit.h"
@@ -33,6 +34,7 @@
 #include "features/records/record_actions.h"
 #include "features/shell/engine_form_screen.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -91,6 +93,8 @@ QWidget *captioned(const QString &caption, QComboBox *box, QWidget *parent) {
   return w;
 }
 
+// A card's grey line: a day is written as a day, as the record's details write it, and a bare
+// code from the reply ("phone") in its words.
 bool rowActionOffered(const DatasetRowAction &a) {
   if (a.kind == DatasetRowAction::Kind::Run) return bool(a.run);
   return screenCallbackAnswered(a.callback);

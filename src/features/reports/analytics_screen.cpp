@@ -7,6 +7,7 @@
 #include "core/reports/report_catalog.h"
 #include "core/values/clock.h"
 #include "core/values/json.h"
+#include "core/values/status_words.h"
 #include "features/charts/report_chart_card.h"
 #include "features/common/date_pick.h"
 #include "features/common/flow_layout.h"
@@ -487,7 +488,11 @@ QWidget *AnalyticsScreen::resultView() {
     col->addWidget(new KpiRow(tiles, holder));
   }
   for (const Json &chart : mapsIn(r, "charts")) col->addWidget(new ReportChartCard(chart, holder));
-  auto *table = new KvTable(headers(), rows(), u"This report returned no rows."_s);
+  // a code in a cell ("premium") reads in words on screen; the download keeps it as sent
+  QList<QStringList> shown = rows();
+  for (QStringList &cells : shown)
+    for (QString &cell : cells) cell = shownCode(cell);
+  auto *table = new KvTable(headers(), shown, u"This report returned no rows."_s);
   table->setObjectName(u"reportTable"_s);
   col->addWidget(new KvCard(table));
   return holder;

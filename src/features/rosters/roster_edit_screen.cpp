@@ -8,6 +8,7 @@
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
+#include "core/values/status_words.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
@@ -373,7 +374,12 @@ QWidget *RosterEditScreen::card(const RosterRow &row) {
       }
       column->addWidget(new FieldLabel(f.label, chips, c));
     } else if (f.type == u"select") {
-      auto *choice = new KvChoice({.label = f.label, .value = value, .options = options,
+      // fixed choices are the codes the server keeps ("active"); looked-up ones are names already
+      std::vector<Choice> choices;
+      if (f.source.isEmpty()) choices = codeChoices(options);
+      else
+        for (const QString &o : options) choices.push_back({o, o});
+      auto *choice = new KvPicker({.label = f.label, .value = value, .choices = std::move(choices),
                                    .onChanged = [this, row, key](QString v) { set(row, key, v); }, .labelAbove = true},
                                   c);
       choice->setObjectName(name);

@@ -101,7 +101,7 @@ protected:
 
 QString staffLine(const Json &role) {
   QString line = QString::number(roleStaff(role)) + u" staff"_s;
-  if (roleCustom(role)) line += u" · custom"_s;
+  if (roleCustom(role)) line += u" · Custom"_s;
   return line;
 }
 

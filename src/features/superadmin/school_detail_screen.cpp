@@ -11,6 +11,8 @@
 #include "core/session/session.h"
 #include "core/tenancy/school_rules.h"
 #include "core/values/field_read.h"
+#include "core/values/month_names.h"
+#include "core/values/status_words.h"
 #include "core/values/platform_format.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
@@ -692,16 +694,16 @@ QWidget *SchoolDetailScreen::subscriptionCard() {
   QPointer<SchoolDetailScreen> self(this);
   const QStringList plans{u"basic"_s, u"premium"_s, u"enterprise"_s};
   const QStringList statuses{u"active"_s, u"trial"_s, u"suspended"_s, u"archived"_s};
-  auto *plan = new KvChoice({.label = u"Plan"_s,
+  auto *plan = new KvPicker({.label = u"Plan"_s,
                              .value = plans.contains(plan_) ? plan_ : u"basic"_s,
-                             .options = plans,
+                             .choices = codeChoices(plans),
                              .onChanged = [self](QString v) { if (self) self->plan_ = v; },
                              .labelAbove = true});
   plan->setObjectName(u"detailPlan"_s);
   col->addWidget(plan);
-  auto *status = new KvChoice({.label = u"Status"_s,
+  auto *status = new KvPicker({.label = u"Status"_s,
                                .value = statuses.contains(status_) ? status_ : u"active"_s,
-                               .options = statuses,
+                               .choices = codeChoices(statuses),
                                .onChanged = [self](QString v) { if (self) self->status_ = v; },
                                .labelAbove = true});
   status->setObjectName(u"detailStatus"_s);
@@ -767,9 +769,9 @@ QWidget *SchoolDetailScreen::termCard() {
   }
   col->addWidget(plainLine(u"What the school is paid up for. Kept in the platform directory, and pushed to its server."_s,
                            nullptr, Kv::muted, 12.5));
-  auto *sub = new KvChoice({.label = u"Subscription"_s,
+  auto *sub = new KvPicker({.label = u"Subscription"_s,
                             .value = subscription_,
-                            .options = {u"trialing"_s, u"active"_s, u"past_due"_s, u"cancelled"_s, u"expired"_s},
+                            .choices = codeChoices({u"trialing"_s, u"active"_s, u"past_due"_s, u"cancelled"_s, u"expired"_s}),
                             .onChanged = [self](QString v) { if (self) self->subscription_ = v; },
                             .labelAbove = true});
   sub->setObjectName(u"subscriptionStatus"_s);
@@ -777,7 +779,7 @@ QWidget *SchoolDetailScreen::termCard() {
   auto *dates = new QHBoxLayout;
   for (bool first : {true, false}) {
     const std::optional<QDate> d = first ? start_ : end_;
-    auto *b = button(d ? isoDate(*d) : u"Not set"_s, first ? u"termStart"_s : u"termEnd"_s, u"outlined"_s);
+    auto *b = button(d ? dayMonthYear(*d, false) : u"Not set"_s, first ? u"termStart"_s : u"termEnd"_s, u"outlined"_s);
     connect(b, &QPushButton::clicked, this, [self, first] {
       if (self) self->pickTermDate(first);
     });
@@ -811,7 +813,7 @@ QWidget *SchoolDetailScreen::membersCard() {
       text->addWidget(plainLine(breakableAddress(memberTitle(m)), nullptr, Kv::ink, 13.5, 500));
       QStringList sub;
       if (!fieldText(m, "full_name").isEmpty()) sub << fieldText(m, "email");
-      sub << platformTitleCase(fieldText(m, "role")) << fieldText(m, "status");
+      sub << platformTitleCase(fieldText(m, "role")) << statusWords(fieldText(m, "status"));
       sub.removeAll(QString());
       text->addWidget(plainLine(breakableAddress(sub.join(u" · "_s)), nullptr, Kv::muted, 11.5));
       line->addLayout(text, 1);

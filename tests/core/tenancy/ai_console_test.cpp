@@ -88,8 +88,8 @@ TEST(AiConsole, UsageFiguresAndLabels) {
   EXPECT_EQ(aiFeatureName(Json()), u"—"_s);
   const Json person{{"key", "u1"}, {"email", "a@b.in"}, {"role", "teacher"}, {"school", "Hill View"}};
   EXPECT_EQ(usagePersonLabel(person), u"a@b.in"_s);
-  EXPECT_EQ(usagePersonSecond(person, false), u"teacher · Hill View"_s);
-  EXPECT_EQ(usagePersonSecond(person, true), u"teacher · a@b.in"_s);
+  EXPECT_EQ(usagePersonSecond(person, false), u"Teacher · Hill View"_s);
+  EXPECT_EQ(usagePersonSecond(person, true), u"Teacher · a@b.in"_s);
   EXPECT_EQ(usagePersonLabel(Json::object()), u"—"_s);
 
   EXPECT_EQ(callPill(Json{{"status", "ok"}, {"latency_ms", 812.6}}).text, u"813 ms"_s);
@@ -98,7 +98,7 @@ TEST(AiConsole, UsageFiguresAndLabels) {
   EXPECT_EQ(failed.text, u"timeout"_s);
   EXPECT_EQ(failed.tone, u"danger"_s);
   EXPECT_EQ(callTitle(Json{{"role", ""}}), u"—"_s);
-  EXPECT_EQ(callLine(Json{{"feature", "quiz"}, {"tokens", 1500}}), u"never · quiz · — · 1.5K tokens"_s);
+  EXPECT_EQ(callLine(Json{{"feature", "quiz"}, {"tokens", 1500}}), u"never · Quiz builder · — · 1.5K tokens"_s);
   EXPECT_EQ(usageDayTip(Json{{"key", "2026-12-03"}, {"tokens", 1500}, {"calls", "12"}, {"cost_micros", 40000}}),
             u"2026-12-03: 1.5K tokens, 12 calls, $0.04"_s);
 }

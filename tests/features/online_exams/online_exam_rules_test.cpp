@@ -167,7 +167,8 @@ TEST(StudentPaperRows, SubtitleAndWhatTheSittingIsGiven) {
 
 TEST(StaffPaperRules, CardOpeningIsShownInLocalTime) {
   const QDateTime utc(QDate(2025, 3, 4), QTime(4, 0), QTimeZone::utc());
-  EXPECT_EQ(cardOpening(Json("2025-03-04T04:00:00Z")), utc.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s));
+  EXPECT_EQ(cardOpening(Json("2025-03-04T04:00:00Z")), utc.toLocalTime().toString(u"dd MMM yyyy, HH:mm"_s));
+  EXPECT_EQ(cardOpening(Json("2025-03-04")), u"4 Mar 2025"_s);
   EXPECT_EQ(cardOpening(Json("tomorrow")), u"tomorrow"_s);
   const Json summary{{"total", "12"}, {"live", 2}, {"completed", "3.0"}};
   EXPECT_EQ(summaryCount(summary, "total"), 12);

@@ -276,7 +276,7 @@ TEST_F(StaffList, FiltersTilesPillsAndTheCardsLocalTime) {
   ASSERT_EQ(list->papers().size(), 3u);
   const QStringList shown = texts(list);
   EXPECT_TRUE(shown.contains(u"12"_s) && shown.contains(u"2"_s) && shown.contains(u"0"_s));
-  const QString local = QDateTime(QDate(2025, 3, 4), QTime(4, 0), QTimeZone::utc()).toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
+  const QString local = QDateTime(QDate(2025, 3, 4), QTime(4, 0), QTimeZone::utc()).toLocalTime().toString(u"dd MMM yyyy, HH:mm"_s);
   EXPECT_TRUE(shown.contains(local)) << "the stored UTC time is shown in local time";
   EXPECT_TRUE(shown.contains(u"live"_s) && shown.contains(u"draft"_s));
   EXPECT_TRUE(shown.contains(u"4 of 30 sat"_s));

@@ -140,7 +140,7 @@ TEST_F(ConfigScreens, RolesToggleAndSaveOverTheFreshDocument) {
   auto *screen = show(new RolesPermissionsScreen);
   ASSERT_FALSE(screen->error());
   EXPECT_EQ(kpi(screen).mid(0, 3), (QStringList{u"Total Roles=2"_s, u"Staff Assigned=4"_s, u"Custom Roles=1"_s}));
-  EXPECT_TRUE(everything(screen).contains(u"3 staff · custom"_s));
+  EXPECT_TRUE(everything(screen).contains(u"3 staff · Custom"_s));
   EXPECT_EQ(screen->selected(), u"Principal"_s);
   EXPECT_FALSE(screen->dirty());
 

@@ -336,7 +336,7 @@ TEST_F(AiConsole, UsageReadsItsPeriodAndNarrowsToASchool) {
   ASSERT_EQ(screen->panel()->state(), LoadingScreen::State::filled);
   const QStringList texts = e2e::shownTexts(screen);
   for (const QString &t : {u"2.50M"_s, u"$1.23"_s, u"Cost (USD)"_s, u"41"_s, u"2 / 1"_s, u"By school"_s, u"Student tutor"_s,
-                           u"teacher · Hill View"_s, u"Nothing in this period"_s, u"Every AI call across every school, measured at the gateway."_s})
+                           u"Teacher · Hill View"_s, u"Nothing in this period"_s, u"Every AI call across every school, measured at the gateway."_s})
     EXPECT_TRUE(texts.contains(t)) << t.toStdString();
   auto *bars = screen->findChild<UsageDailyBars *>();
   ASSERT_TRUE(bars);
@@ -362,7 +362,7 @@ TEST_F(AiConsole, UsageReadsItsPeriodAndNarrowsToASchool) {
   EXPECT_EQ(sent("GET", u"/api/cp/ai/usage/recent?school_id=s1"_s).size(), 1);
   const QStringList inSchool = e2e::shownTexts(screen);
   EXPECT_FALSE(inSchool.contains(u"By school"_s));
-  EXPECT_TRUE(inSchool.contains(u"teacher · a@hill.in"_s));
+  EXPECT_TRUE(inSchool.contains(u"Teacher · a@hill.in"_s));
   EXPECT_TRUE(inSchool.contains(u"Hill View — every person who used AI, and on what."_s));
   EXPECT_TRUE(inSchool.contains(u"No calls yet."_s)); // a failed calls read is quiet
   auto *chip = shown<QPushButton>(screen, u"ai-usage-school-chip"_s).value(0);
