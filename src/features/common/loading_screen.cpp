@@ -205,16 +205,20 @@ void LoadingScreen::setFailureSentence(const QString &sentence) { sentence_ = se
 
 void LoadingScreen::setRetry(const QString &label, RetryShape shape) {
   const bool shown = shape != RetryShape::none && !label.isEmpty();
+  const QString kind = shape == RetryShape::line ? u"text"_s : u"outlined"_s;
+  const bool restyled = retry_->property("kind").toString() != kind;
   retry_->setText(label);
   retry_->setAccessibleName(label);
-  retry_->setProperty("kind", shape == RetryShape::line ? u"text"_s : u"outlined"_s);
+  retry_->setProperty("kind", kind);
   retry_->setVisible(shown);
   noteRetry_->setText(label);
   noteRetry_->setAccessibleName(label);
   noteRetry_->setVisible(shown);
-  // a restyled button picks up its kind's look
-  retry_->style()->unpolish(retry_);
-  retry_->style()->polish(retry_);
+  // a restyled button picks up its kind's look; one that keeps its kind keeps its look
+  if (restyled) {
+    retry_->style()->unpolish(retry_);
+    retry_->style()->polish(retry_);
+  }
 }
 
 void LoadingScreen::setLoadingText(const QString &text) {

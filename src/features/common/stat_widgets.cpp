@@ -108,6 +108,17 @@ void drawLine(QPainter &p, const QRectF &box, const QString &text, const QFont &
   p.drawText(QPointF(box.left(), box.top() + (box.height() - fm.height()) / 2 + fm.ascent()), shown);
 }
 
+// The figure in its line from `left`; it shrinks to fit rather than being cut.
+void paintFigure(QPainter &p, const QString &figure, int left, int cardWidth) {
+  const int textWidth = std::max(10, cardWidth - left - kPad);
+  QFont ff = figureFont();
+  const qreal natural = QFontMetricsF(ff).horizontalAdvance(figure);
+  const bool shrunk = natural > textWidth;
+  if (shrunk) ff.setPointSizeF(std::max(8.0, ff.pointSizeF() * textWidth / natural));
+  p.setPen(kvColor(kFigureInk));
+  drawLine(p, QRectF(left, kPad + 1, textWidth, 23), figure, ff, shrunk ? -1 : natural);
+}
+
 } // namespace
 
 void StatCard::paintEvent(QPaintEvent *) {
@@ -145,46 +156,37 @@ void StatCard::paintEvent(QPaintEvent *) {
     bp.end();
     it = boxes.insert(id, img);
   }
-  // The icon, the label and the note never change on a card either: unless the pointer is over
-  // it (its tint goes between the box and them), they are drawn once onto its box and kept.
+  // The icon, the label, the note and the figure never change on a card either: unless the
+  // pointer is over it (its tint goes between the box and them), they are drawn once onto its
+  // box and kept, so a card's paint is one copy.
   if (hover_) {
     p.drawImage(QPointF(0, 0), *it);
     QPainterPath clip;
     clip.addRoundedRect(box, 22, 22);
     p.fillPath(clip, QColor::fromRgba(withAlpha(c.strong, 0x0C)));
     paintLabels(p, c, dpr);
-  } else {
-    static QHash<QString, QImage> faces;
-    const QString faceId = id + u'|' + QString::number(logicalDpiY()) + u'|' + stat_.icon.value_or(QString()) + u'|' +
-                           stat_.label + u'|' + stat_.note.value_or(QString());
-    auto face = faces.constFind(faceId);
-    if (face == faces.cend()) {
-      if (faces.size() >= 64) faces.clear();
-      QImage img = it->copy();
-      img.setDevicePixelRatio(dpr);
-      // text on the picture takes the sizes it would take on the card
-      img.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-      img.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-      QPainter fp(&img);
-      fp.setRenderHint(QPainter::Antialiasing);
-      paintLabels(fp, c, dpr);
-      fp.end();
-      face = faces.insert(faceId, img);
-    }
-    p.drawImage(QPointF(0, 0), *face);
+    paintFigure(p, shown_, textLeft(), width());
+    return;
   }
-
-  const int left = textLeft();
-  const int textWidth = std::max(10, width() - left - kPad);
-
-  // The figure shrinks to fit its line rather than being cut.
-  QFont ff = figureFont();
-  const QString &figure = shown_;
-  const qreal natural = QFontMetricsF(ff).horizontalAdvance(figure);
-  const bool shrunk = natural > textWidth;
-  if (shrunk) ff.setPointSizeF(std::max(8.0, ff.pointSizeF() * textWidth / natural));
-  p.setPen(kvColor(kFigureInk));
-  drawLine(p, QRectF(left, top + 1, textWidth, 23), figure, ff, shrunk ? -1 : natural);
+  static QHash<QString, QImage> faces;
+  const QString faceId = id + u'|' + QString::number(logicalDpiY()) + u'|' + stat_.icon.value_or(QString()) + u'|' +
+                         stat_.label + u'|' + stat_.note.value_or(QString()) + u'|' + shown_;
+  auto face = faces.constFind(faceId);
+  if (face == faces.cend()) {
+    if (faces.size() >= 64) faces.clear();
+    QImage img = it->copy();
+    img.setDevicePixelRatio(dpr);
+    // text on the picture takes the sizes it would take on the card
+    img.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    img.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    QPainter fp(&img);
+    fp.setRenderHint(QPainter::Antialiasing);
+    paintLabels(fp, c, dpr);
+    paintFigure(fp, shown_, textLeft(), width());
+    fp.end();
+    face = faces.insert(faceId, img);
+  }
+  p.drawImage(QPointF(0, 0), *face);
 }
 
 void StatCard::paintLabels(QPainter &p, const StatColours &c, qreal dpr) const {

@@ -13,13 +13,29 @@ namespace kavrel {
 using namespace Qt::StringLiterals;
 
 QFont PdfContext::font(double size, bool bold, bool italic) const {
+  // Every paragraph asks for its font, and a document uses a handful: each is made once per
+  // family and resolution and shared, which also lets the glyph caches know it at a glance.
+  struct Made {
+    QString family;
+    int dpi;
+    double size;
+    bool bold, italic;
+    QFont font;
+  };
+  thread_local std::vector<Made> made;
+  const int dpi = device ? device->logicalDpiY() : -1;
+  for (const Made &m : made)
+    if (m.size == size && m.bold == bold && m.italic == italic && m.dpi == dpi && m.family == theme.family) return m.font;
   QFont f(theme.family);
   f.setPointSizeF(size);
   f.setBold(bold);
   f.setItalic(italic);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(true);
-  return device ? QFont(f, device) : f;
+  if (device) f = QFont(f, device);
+  if (made.size() >= 32) made.erase(made.begin());
+  made.push_back({theme.family, dpi, size, bold, italic, f});
+  return f;
 }
 
 PdfBlock pdfBlock(const PdfContext &ctx, const PdfElement &element, double width) {

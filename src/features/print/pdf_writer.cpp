@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QtEndian>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <future>
 #include <map>
@@ -26,29 +27,33 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Numbers as PDF wants them: no exponent, trailing zeros dropped.
+// Written into a buffer of its own: a page holds tens of thousands of numbers.
 void num(QByteArray &out, double v, int digits = 3) {
   static constexpr long long tens[] = {1, 10, 100, 1000, 10000, 100000};
   if (!std::isfinite(v)) v = 0;
   long long scaled = std::llround(v * double(tens[digits]));
+  char buf[40];
+  char *at = buf;
   if (scaled < 0) {
-    out += '-';
+    *at++ = '-';
     scaled = -scaled;
   }
-  out += QByteArray::number(scaled / tens[digits]);
+  at = std::to_chars(at, buf + 30, scaled / tens[digits]).ptr;
   long long frac = scaled % tens[digits];
-  if (frac == 0) return;
-  char buf[8];
-  int n = digits;
-  while (frac % 10 == 0) {
-    frac /= 10;
-    --n;
+  if (frac != 0) {
+    int n = digits;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --n;
+    }
+    *at++ = '.';
+    for (int i = n - 1; i >= 0; --i) {
+      at[i] = char('0' + frac % 10);
+      frac /= 10;
+    }
+    at += n;
   }
-  for (int i = n - 1; i >= 0; --i) {
-    buf[i] = char('0' + frac % 10);
-    frac /= 10;
-  }
-  out += '.';
-  out.append(buf, n);
+  out.append(buf, at - buf);
 }
 
 void point(QByteArray &out, QPointF p) {
@@ -452,7 +457,14 @@ private:
     std::shared_ptr<const FontInfo> info;
     int index = 0;
     std::set<quint32> used;
+    std::vector<bool> seen; // `used` at a glance: every glyph drawn passes here
     QHash<quint32, QString> learnt;
+    void use(quint32 g) {
+      if (g >= seen.size()) seen.resize(std::max<size_t>(size_t(g) + 1, size_t(info->glyphCount())));
+      if (seen[g]) return;
+      seen[g] = true;
+      used.insert(g);
+    }
   };
 
   int reserve() {
@@ -794,7 +806,7 @@ void PdfEngine::glyphRun(QPointF at, const QGlyphRun &run, QColor color, bool de
     inHex = true;
     const char code[4] = {hex[(g >> 12) & 15], hex[(g >> 8) & 15], hex[(g >> 4) & 15], hex[g & 15]};
     content_.append(code, 4);
-    slot->used.insert(g);
+    slot->use(g);
     x += (g < widths.size() ? widths[g] : 0) * size / 1000;
   }
   content_ += inHex ? ">] TJ\nET\nQ\n" : "] TJ\nET\nQ\n";
@@ -962,9 +974,16 @@ bool PdfPaintDevice::unsupported() const { return !engine_->reason().isEmpty(); 
 QString PdfPaintDevice::unsupportedReason() const { return engine_->reason(); }
 
 int PdfPaintDevice::metric(PaintDeviceMetric m) const {
-  // As Qt's own writer at 72 dpi, so every layout comes out the same.
-  const QPageSize a4(QPageSize::A4);
-  const QSize points = a4.sizePixels(72), mm = a4.size(QPageSize::Millimeter).toSize();
+  // As Qt's own writer at 72 dpi, so every layout comes out the same. Each font and line asks
+  // for the resolution: the page's sizes are worked out once.
+  struct Sizes {
+    QSize points, mm;
+  };
+  static const Sizes a4 = [] {
+    const QPageSize size(QPageSize::A4);
+    return Sizes{size.sizePixels(72), size.size(QPageSize::Millimeter).toSize()};
+  }();
+  const QSize points = a4.points, mm = a4.mm;
   const bool wide = landscape_;
   switch (m) {
   case PdmWidth: return wide ? points.height() : points.width();
