@@ -194,9 +194,11 @@ DateControl::DateControl(DateControlArgs args, QWidget *parent)
   redraw();
 }
 
-QString DateControl::isoValue() const {
-  if (!value_.isValid()) return {};
-  return args_.month ? isoMonth(value_) : isoDate(value_);
+QString DateControl::isoValue() const { return isoOf(value_); }
+
+QString DateControl::isoOf(const QDate &value) const {
+  if (!value.isValid()) return {};
+  return args_.month ? isoMonth(value) : isoDate(value);
 }
 
 QString DateControl::text() const {
@@ -218,16 +220,22 @@ void DateControl::setRange(const QDate &first, const QDate &last) {
   redraw();
 }
 
+QDate DateControl::firstNow() const {
+  const QDate now = args_.firstNow ? args_.firstNow() : QDate();
+  return now.isValid() ? now : args_.first;
+}
+
 QDate DateControl::opensOn() const {
   QDate d = value_.isValid() ? value_ : args_.opensOn.isValid() ? args_.opensOn : Clock::today();
-  if (args_.first.isValid() && d < args_.first) d = args_.first;
+  const QDate first = firstNow();
+  if (first.isValid() && d < first) d = first;
   if (args_.last.isValid() && d > args_.last) d = args_.last;
   return d;
 }
 
 QCoro::Task<void> DateControl::pick() {
   QPointer<DateControl> self(this);
-  const DatePickArgs asked = dateArgs(opensOn(), args_.first, args_.last, args_.heading);
+  const DatePickArgs asked = dateArgs(opensOn(), firstNow(), args_.last, args_.heading);
   const std::optional<QDate> picked = co_await pickDate(this, asked);
   if (!self || !picked) co_return;
   self->offer(*picked);
@@ -245,7 +253,13 @@ void DateControl::clear() { offer(QDate()); }
 
 void DateControl::offer(const QDate &value) {
   if (args_.holdsPick) setValue(value);
+  // the owner may draw its screen again, this control with it, so nothing here is read after
+  const auto onChanged = args_.onChanged;
+  const auto onIsoChanged = args_.onIsoChanged;
+  const QString iso = isoOf(value);
   Q_EMIT changed(value);
+  if (onChanged) onChanged(value);
+  if (onIsoChanged) onIsoChanged(iso);
 }
 
 void DateControl::redraw() {
@@ -292,21 +306,8 @@ DateRangeControl::DateRangeControl(DateRangeArgs args, QWidget *parent) : QWidge
   to_->setObjectName(u"dateRangeTo"_s);
   row->addWidget(from_, 1);
   row->addWidget(to_, 1);
-  const bool keepsOrder = args.keepsOrder;
-  connect(from_, &DateControl::changed, this, [this, keepsOrder](QDate from) {
-    Q_EMIT fromChanged(from);
-    if (keepsOrder && from.isValid() && to_->value().isValid() && to_->value() < from) {
-      to_->setValue(from);
-      Q_EMIT toChanged(from);
-    }
-  });
-  connect(to_, &DateControl::changed, this, [this, keepsOrder](QDate to) {
-    if (keepsOrder && to.isValid() && from_->value().isValid() && to < from_->value()) {
-      to = from_->value();
-      to_->setValue(to);
-    }
-    Q_EMIT toChanged(to);
-  });
+  connect(from_, &DateControl::changed, this, &DateRangeControl::fromChanged);
+  connect(to_, &DateControl::changed, this, &DateRangeControl::toChanged);
 }
 
 } // namespace kavrel

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QPushButton>
 #include <QString>
+#include <functional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QLabel;
@@ -31,6 +32,9 @@ struct DateControlArgs {
   QDate first = QDate(2000, 1, 1);
   QDate last = QDate(2100, 1, 1);
   QDate opensOn;     // the picker's day while empty; today when invalid
+  // The first day asked anew each time the picker opens, where it follows another field;
+  // `first` stands when it gives an invalid day.
+  std::function<QDate()> firstNow;
   bool month = false; // a month between two chevrons; `value` is any day of it
   bool clearable = false;
   // false: the owner shows the new value itself (it may refuse it or draw the screen again)
@@ -39,6 +43,10 @@ struct DateControlArgs {
   bool elides = false;  // in a narrow column the icon goes first, then the text ends in "…"
   bool compact = false; // smaller text and icon, so a period bar holds "30 Dec 2026"
   QString heading;      // the picker's heading
+  // Told each change after `changed`: as a day (invalid when cleared), or as "yyyy-MM-dd"
+  // ("yyyy-MM" for a month, "" when cleared).
+  std::function<void(QDate)> onChanged;
+  std::function<void(QString)> onIsoChanged;
   QString faceName = QStringLiteral("dateFace");
   QString clearName = QStringLiteral("dateClear");
 };
@@ -54,7 +62,8 @@ public:
   // What the face shows.
   QString text() const;
   QString label() const { return args_.label; }
-  QDate first() const { return args_.first; }
+  // The first day the picker offers now.
+  QDate firstNow() const;
   QDate last() const { return args_.last; }
   void setRange(const QDate &first, const QDate &last);
   // The day the picker opens on: the value (or the empty day) held inside first..last.
@@ -79,6 +88,7 @@ protected:
 
 private:
   void offer(const QDate &value);
+  QString isoOf(const QDate &value) const;
   void redraw();
 
   DateControlArgs args_;
@@ -96,8 +106,6 @@ QString writtenDay(const QDate &day, DayWriting writing);
 struct DateRangeArgs {
   DateControlArgs from; // its label defaults to "From"
   DateControlArgs to;   // its label defaults to "To"
-  // A From after To carries To with it and a To before From is taken as From.
-  bool keepsOrder = false;
   int spacing = 10;
 };
 
