@@ -47,9 +47,12 @@ class DateFace : public QPushButton {
 public:
   DateFace(DateLook look, bool elides, QWidget *parent) : QPushButton(parent), look_(look), elides_(elides) {}
   QString caption;
+  // the box paints its day itself: as the button's text a digits-only day would pass for a number
+  QString shown;
   bool empty = true;
 
   QSize sizeHint() const override { return look_ == DateLook::box ? QSize(180, 52) : QPushButton::sizeHint(); }
+  QSize minimumSizeHint() const override { return look_ == DateLook::box ? QSize(60, 52) : QPushButton::minimumSizeHint(); }
 
 protected:
   void keyPressEvent(QKeyEvent *e) override {
@@ -94,7 +97,7 @@ private:
     p.setFont(kvFont(14.5, 500));
     p.setPen(kvColor(empty ? Kv::muted : Kv::ink));
     p.drawText(QRect(12, 22, room, height() - 28), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(text(), Qt::ElideRight, room));
+               p.fontMetrics().elidedText(shown, Qt::ElideRight, room));
     kvPaintIcon(p, u"calendar"_s, QRectF(width() - 32, height() / 2.0 - 10, 20, 20), kvColor(Kv::brand));
   }
 
@@ -264,8 +267,10 @@ void DateControl::offer(const QDate &value) {
 
 void DateControl::redraw() {
   const QString shown = text();
-  face_->setText(shown);
-  static_cast<DateFace *>(face_)->empty = !value_.isValid();
+  auto *face = static_cast<DateFace *>(face_);
+  face->empty = !value_.isValid();
+  face->shown = shown;
+  face_->setText(args_.look == DateLook::box && !args_.month ? QString() : shown);
   if (args_.month) {
     face_->setAccessibleName(shown);
     if (previous_) previous_->setEnabled(!args_.first.isValid() || value_.isValid() == false || value_ > monthStart(args_.first));

@@ -48,7 +48,7 @@ TEST(DateControl, WritesTheDayAsTheScreenAsks) {
   };
   for (const Case &c : cases) {
     DateControl control(c.args);
-    EXPECT_EQ(control.face()->text(), c.text);
+    EXPECT_EQ(control.text(), c.text);
     EXPECT_EQ(control.face()->accessibleName(), c.heard);
   }
 }
