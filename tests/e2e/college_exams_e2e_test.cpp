@@ -95,7 +95,7 @@ TEST_F(CollegeExamsE2e, ASittingScheduledFromTheWaitingCoursesIsListedWithItsStu
   ASSERT_TRUE(waitUntil([&] { return (sheet = shown<college_core::ScheduleSittingSheet>(s->window())) != nullptr; }));
   const QDate day = QDate::currentDate().addDays(20);
   datePickHooksForTest().date = [day](const DatePickArgs &) { return std::optional<QDate>(day); };
-  QTest::mouseClick(sheet->dateBox()->field(), Qt::LeftButton);
+  QTest::mouseClick(sheet->dateBox()->face(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return sheet->submitButton()->isEnabled(); }));
   sheet->venueField()->setText(u"Seminar Hall"_s);
   QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);

@@ -392,7 +392,7 @@ void ApaarScreen::refreshCard(const QString &id) {
   field->setStyleSheet(isDirty && !bad ? u"background:#FFFBEB;"_s : u"background:#FFFFFF;"_s);
   auto *consentBox = it->consentHost->layout();
   clearLayout(consentBox);
-  consentBox->addWidget(new DateBox({.label = u"Consent on"_s,
+  consentBox->addWidget(dayBox({.label = u"Consent on"_s,
                                      .value = consentOf(student),
                                      .changed = [this, id](QString v) { setConsent(id, v); },
                                      .latest = QDate::currentDate(),

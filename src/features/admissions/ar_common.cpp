@@ -77,64 +77,23 @@ QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence) 
   co_return reply;
 }
 
-DateBox::DateBox(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(3);
-  col->addWidget(plainLine(args_.label, this, Kv::secondary, 12, 600));
-  auto *row = new QHBoxLayout;
-  row->setSpacing(4);
-  col->addLayout(row);
-  field_ = new QPushButton(this);
-  field_->setObjectName(u"dateBox"_s);
-  field_->setProperty("kind", u"outlined"_s);
-  field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  field_->setMinimumWidth(0);
-  const bool empty = args_.value.isEmpty();
-  const QString shown = empty ? u"Not set"_s : fmtDay(Json(args_.value.toStdString()));
-  field_->setText(shown);
-  if (empty) field_->setStyleSheet(u"color:#6B7690;"_s);
-  field_->setAccessibleName(args_.label + u", "_s + shown);
-  // a narrow period bar still holds "30 Dec 2026" with its icon
-  field_->setFont(kvFont(13, 600));
-  field_->setIconSize(QSize(14, 14));
-  field_->setStyleSheet(field_->styleSheet() + u"padding-left:4px; padding-right:4px;"_s);
-  row->addWidget(field_, 1);
-  clear_ = new QToolButton(this);
-  clear_->setObjectName(u"dateClear"_s);
-  clear_->setIcon(kvIcon(KvIcon::close, Kv::secondary, 18));
-  clear_->setToolTip(u"Clear"_s);
-  clear_->setAccessibleName(u"Clear "_s + args_.label);
-  clear_->setAutoRaise(true);
-  row->addWidget(clear_);
-  const bool clearShown = args_.clearable && !empty;
-  clear_->setVisible(clearShown);
-  if (!clearShown) field_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::secondary)));
-  QPointer<DateBox> self(this);
-  connect(field_, &QPushButton::clicked, this, [self] {
-    if (self) self->pick();
-  });
-  connect(clear_, &QToolButton::clicked, this, [self] {
-    if (self && self->args_.changed) self->args_.changed(QString());
-  });
-}
-
-QDate DateBox::initialDate() const {
-  const QDate first = args_.earliest.value_or(QDate(2000, 1, 1));
-  const QDate last = args_.latest.value_or(QDate(2100, 1, 1));
-  QDate d = parseIsoDate(args_.value).value_or(Clock::today());
-  if (d < first) d = first;
-  if (d > last) d = last;
-  return d;
-}
-
-QCoro::Task<void> DateBox::pick() {
-  const DatePickArgs a = dateArgs(initialDate(), args_.earliest.value_or(QDate(2000, 1, 1)),
-                                  args_.latest.value_or(QDate(2100, 1, 1)), args_.label);
-  QPointer<DateBox> self(this);
-  const std::optional<QDate> picked = co_await pickDate(this, a);
-  if (!self || !picked) co_return;
-  if (args_.changed) args_.changed(isoDate(*picked));
+DateControl *dayBox(DayBoxArgs args, QWidget *parent) {
+  const QDate day = args.value.size() >= 10 ? parseIsoDate(args.value.left(10)).value_or(QDate()) : QDate();
+  auto *box = new DateControl({.label = args.label,
+                               .value = day,
+                               .unread = args.value.isEmpty() ? QString() : fmtDay(Json(ss(args.value))),
+                               .writing = DayWriting::twoDigit,
+                               .caption = DateCaption::line,
+                               .first = args.earliest.value_or(QDate(2000, 1, 1)),
+                               .last = args.latest.value_or(QDate(2100, 1, 1)),
+                               .clearable = args.clearable,
+                               .holdsPick = false,
+                               .compact = true,
+                               .heading = args.label,
+                               .onIsoChanged = std::move(args.changed),
+                               .faceName = u"dateBox"_s},
+                              parent);
+  return box;
 }
 
 KvCardLite::KvCardLite(QWidget *parent) : QFrame(parent) {
@@ -153,8 +112,8 @@ PeriodBar::PeriodBar(Args args, QWidget *parent) : QFrame(parent) {
   auto *dates = new QHBoxLayout;
   // at a phone's width the two days share what the page's scroll bar leaves
   dates->setSpacing(6);
-  from_ = new DateBox({.label = args.fromLabel, .value = args.from, .changed = args.fromChanged}, card);
-  to_ = new DateBox({.label = u"To"_s, .value = args.to, .changed = args.toChanged}, card);
+  from_ = dayBox({.label = args.fromLabel, .value = args.from, .changed = args.fromChanged}, card);
+  to_ = dayBox({.label = u"To"_s, .value = args.to, .changed = args.toChanged}, card);
   from_->setObjectName(u"periodFrom"_s);
   to_->setObjectName(u"periodTo"_s);
   dates->addWidget(from_, 1);

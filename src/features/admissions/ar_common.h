@@ -2,6 +2,7 @@
 // The admissions office's formatters and small display parts, so money, counts, months, days
 // and period bars read the same on all of its screens.
 #include "core/values/json.h"
+#include "features/common/date_control.h"
 
 #include <QDateTime>
 #include <QString>
@@ -57,29 +58,15 @@ namespace kavrel::admissions_records {
 // A labelled day field: the value through fmtDay, or "Not set"; tapping opens the date picker
 // between `earliest` (1 January 2000 without one) and `latest` (1 January 2100). The owner keeps
 // the value: the field only reports the picked day.
-class DateBox : public QWidget {
-  Q_OBJECT
-public:
-  struct Args {
-    QString label;
-    QString value;
-    std::function<void(QString)> changed;
-    std::optional<QDate> earliest = std::nullopt;
-    std::optional<QDate> latest = std::nullopt;
-    bool clearable = false;
-  };
-  explicit DateBox(Args args, QWidget *parent = nullptr);
-  QPushButton *field() const { return field_; }
-  QToolButton *clearButton() const { return clear_; }
-  // The day the picker opens on: the value moved inside the limits, else today.
-  QDate initialDate() const;
-  QCoro::Task<void> pick();
-
-private:
-  Args args_;
-  QPushButton *field_;
-  QToolButton *clear_;
+struct DayBoxArgs {
+  QString label;
+  QString value;
+  std::function<void(QString)> changed;
+  std::optional<QDate> earliest = std::nullopt;
+  std::optional<QDate> latest = std::nullopt;
+  bool clearable = false;
 };
+DateControl *dayBox(DayBoxArgs args, QWidget *parent = nullptr);
 
 // Two day boxes ("From"/"To"), an optional picker under them and a full-width "Show".
 // Changing a date does not load by itself.
@@ -94,12 +81,12 @@ public:
     QWidget *extra = nullptr;
   };
   explicit PeriodBar(Args args, QWidget *parent = nullptr);
-  DateBox *fromBox() const { return from_; }
-  DateBox *toBox() const { return to_; }
+  DateControl *fromBox() const { return from_; }
+  DateControl *toBox() const { return to_; }
   QPushButton *showButton() const { return show_; }
 
 private:
-  DateBox *from_, *to_;
+  DateControl *from_, *to_;
   QPushButton *show_;
 };
 

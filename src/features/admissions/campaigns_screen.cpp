@@ -201,9 +201,9 @@ void CampaignForm::redrawDates() {
   QWidget *host = dates_->parentWidget();
   auto *row = new QHBoxLayout;
   row->setSpacing(10);
-  auto *start = new DateBox({.label = u"Starts"_s, .value = start_, .changed = [this](QString v) { setStart(v); }, .clearable = true}, host);
+  auto *start = dayBox({.label = u"Starts"_s, .value = start_, .changed = [this](QString v) { setStart(v); }, .clearable = true}, host);
   start->setObjectName(u"campaignStart"_s);
-  auto *end = new DateBox({.label = u"Ends"_s,
+  auto *end = dayBox({.label = u"Ends"_s,
                            .value = end_,
                            .changed = [this](QString v) { setEnd(v); },
                            .earliest = parseIsoDate(start_),

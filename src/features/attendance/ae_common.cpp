@@ -183,54 +183,19 @@ void ExamPickerField::rebuild() {
 
 // ---- date field -----------------------------------------------------------------------
 
-DateField::DateField(QString label, QDate value, std::function<void(QDate)> onChanged, std::optional<QDate> lastDate,
-                     QWidget *parent)
-    : QWidget(parent), label_(std::move(label)), value_(value), onChanged_(std::move(onChanged)),
-      last_(lastDate.value_or(QDate(2100, 1, 1))) {
-  setObjectName(u"dateField"_s);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  setAccessibleName(label_ + u", "_s + text());
-  setMinimumHeight(52);
-}
-
-QString DateField::text() const { return isoDay(value_); }
-
-void DateField::setValue(const QDate &day) {
-  value_ = day;
-  setAccessibleName(label_ + u", "_s + text());
-  update();
-}
-
-QCoro::Task<void> DateField::pick() {
-  QPointer self(this);
-  const QDate initial = value_ > last_ ? last_ : value_;
-  const auto picked = co_await pickDate(this, {.initial = initial, .first = QDate(2000, 1, 1), .last = last_});
-  if (!self || !picked) co_return;
-  if (onChanged_) onChanged_(*picked);
-}
-
-void DateField::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, Kv::white, hasFocus() ? Kv::brand : Kv::rim,
-                  hasFocus() ? 1.6 : 1);
-  p.setFont(kvFont(11.5, 500));
-  p.setPen(kvColor(Kv::muted));
-  p.drawText(QRect(12, 6, width() - 44, 16), Qt::AlignLeft | Qt::AlignVCenter, label_);
-  p.setFont(kvFont(14.5, 500));
-  p.setPen(kvColor(Kv::ink));
-  p.drawText(QRect(12, 22, width() - 44, height() - 28), Qt::AlignLeft | Qt::AlignVCenter, text());
-  kvPaintIcon(p, u"attendance"_s, QRectF(width() - 32, height() / 2.0 - 10, 20, 20), kvColor(Kv::brand));
-}
-
-void DateField::mouseReleaseEvent(QMouseEvent *e) {
-  if (e->button() == Qt::LeftButton) pick();
-}
-
-void DateField::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) pick();
-  else QWidget::keyPressEvent(e);
+DateControl *dateField(const QString &label, QDate value, std::function<void(QDate)> onChanged, std::optional<QDate> lastDate,
+                       QWidget *parent) {
+  auto *field = new DateControl({.label = label,
+                                 .value = value,
+                                 .writing = DayWriting::iso,
+                                 .look = DateLook::box,
+                                 .last = lastDate.value_or(QDate(2100, 1, 1)),
+                                 .holdsPick = false,
+                                 .onChanged = std::move(onChanged),
+                                 .faceName = u"dateFieldFace"_s},
+                                parent);
+  field->setObjectName(u"dateField"_s);
+  return field;
 }
 
 // ---- stat tiles -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "core/values/kv_rules.h"
+#include "features/common/date_control.h"
 
 #include <QDate>
 #include <QWidget>
@@ -70,29 +71,10 @@ private:
   KvPicker *picker_ = nullptr;
 };
 
-// A dense, tappable field showing isoDay of its day; a tap opens the date picker.
-class DateField : public QWidget {
-  Q_OBJECT
-public:
-  DateField(QString label, QDate value, std::function<void(QDate)> onChanged, std::optional<QDate> lastDate = std::nullopt,
-            QWidget *parent = nullptr);
-  QString text() const;
-  QDate value() const { return value_; }
-  void setValue(const QDate &day);
-  QCoro::Task<void> pick();
-
-protected:
-  void paintEvent(QPaintEvent *) override;
-  void mouseReleaseEvent(QMouseEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-  QSize sizeHint() const override { return {180, 52}; }
-
-private:
-  QString label_;
-  QDate value_;
-  std::function<void(QDate)> onChanged_;
-  QDate last_;
-};
+// A dense box with its label and the isoDay of its day, from 1 Jan 2000 to `lastDate` (1 Jan
+// 2100 without one); the owner hears each pick and shows it.
+DateControl *dateField(const QString &label, QDate value, std::function<void(QDate)> onChanged,
+                       std::optional<QDate> lastDate = std::nullopt, QWidget *parent = nullptr);
 
 // A label (two lines at most) over a value (one line, cut) on a light tinted box.
 class StatBox : public QWidget {

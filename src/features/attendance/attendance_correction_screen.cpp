@@ -93,7 +93,7 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : Loadin
   col->addWidget(errorLabels_[u"person"_s]);
 
   col->addWidget(fieldCaption(u"Date"_s, form));
-  dateButton_ = new DateButton({}, date_, [this](QDate d) { setDate(d); }, form, DateReach::today);
+  dateButton_ = dateButton({}, date_, [this](QDate d) { setDate(d); }, form, DateReach::today);
   col->addWidget(dateButton_, 0, Qt::AlignLeft);
   errorLabels_[u"date"_s] = errorLine(form, u"dateError"_s);
   col->addWidget(errorLabels_[u"date"_s]);
@@ -233,7 +233,7 @@ void AttendanceCorrectionScreen::rebuildPickers() {
   to->setObjectName(u"toPicker"_s);
   toPicker_ = to;
   toSlot_->addWidget(toPicker_);
-  dateButton_->setDay(date_);
+  dateButton_->setValue(date_);
 }
 
 void AttendanceCorrectionScreen::setPersonType(const QString &type) {
@@ -283,7 +283,7 @@ void AttendanceCorrectionScreen::choosePerson(const QString &id) {
 void AttendanceCorrectionScreen::setDate(const QDate &day) {
   if (day == date_) return;
   date_ = day;
-  dateButton_->setDay(date_);
+  dateButton_->setValue(date_);
   refreshCurrent();
 }
 

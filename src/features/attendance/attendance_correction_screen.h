@@ -20,9 +20,12 @@ namespace kavrel {
 class PlatformSegments;
 } // namespace kavrel
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::attendance {
 
-class DateButton;
 
 // Field key ("person", "date", "to", "reason") -> sentence; empty when the correction may go.
 std::map<QString, QString> correctionErrors(const QString &current, const QString &date,
@@ -87,7 +90,7 @@ private:
   PlatformSegments *segments_;
   QBoxLayout *pickerSlot_;
   QWidget *pickers_ = nullptr;
-  DateButton *dateButton_;
+  DateControl *dateButton_;
   QLabel *currentText_;
   QBoxLayout *badgeSlot_;
   QWidget *badge_ = nullptr;

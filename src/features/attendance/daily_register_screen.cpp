@@ -116,7 +116,7 @@ StudentDailyAttendanceScreen::StudentDailyAttendanceScreen(std::optional<QDate> 
   auto *column = new QVBoxLayout(filters);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  dateButton_ = new DateButton(u"Date"_s, date_, [this](QDate d) { setDate(d); }, filters);
+  dateButton_ = dateButton(u"Date"_s, date_, [this](QDate d) { setDate(d); }, filters);
   column->addWidget(dateButton_, 0, Qt::AlignLeft);
   pickerSlot_ = new QVBoxLayout;
   column->addLayout(pickerSlot_);
@@ -167,7 +167,7 @@ void StudentDailyAttendanceScreen::setClassFilter(const QString &classId) {
 
 void StudentDailyAttendanceScreen::setDate(const QDate &day) {
   date_ = day;
-  dateButton_->setDay(day);
+  dateButton_->setValue(day);
   reload();
 }
 

@@ -17,9 +17,12 @@ class QLabel;
 class QListView;
 class QToolButton;
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::attendance {
 
-class DateButton;
 class MessageBlock;
 
 struct DailyRow {
@@ -75,7 +78,7 @@ private:
 
   DailyRowsModel *model_;
   QToolButton *export_;
-  DateButton *dateButton_;
+  DateControl *dateButton_;
   QBoxLayout *pickerSlot_;
   QWidget *picker_ = nullptr;
   QBoxLayout *tilesSlot_;

@@ -112,7 +112,7 @@ LateEarlyScreen::LateEarlyScreen(QWidget *parent) : LoadingScreen(parent), date_
   col->addWidget(errorLabels_[u"person"_s]);
   auto *when = new QHBoxLayout;
   when->setSpacing(8);
-  dateButton_ = new DateButton({}, date_, [this](QDate d) { setDate(d); }, form, DateReach::today);
+  dateButton_ = dateButton({}, date_, [this](QDate d) { setDate(d); }, form, DateReach::today);
   when->addWidget(dateButton_, 1);
   timeButton_ = outlinedButton(u"clock"_s, u"timeButton"_s, form);
   timeButton_->setAccessibleName(u"Time"_s);
@@ -224,7 +224,7 @@ void LateEarlyScreen::rebuildPickers() {
   type->setObjectName(u"typePicker"_s);
   typePicker_ = type;
   typeSlot_->addWidget(typePicker_);
-  dateButton_->setDay(date_);
+  dateButton_->setValue(date_);
   timeButton_->setText(time_ ? clockText(*time_) : u"Time"_s);
   caption_->setText(u"Late threshold "_s + thresholds_.late + u" · Early-out threshold "_s + thresholds_.early +
                     u" — from Attendance → Settings"_s + (thresholds_.lateFromRule ? QString() : u" (default)"_s));
@@ -239,7 +239,7 @@ void LateEarlyScreen::choosePerson(const QString &id) {
 void LateEarlyScreen::setDate(const QDate &day) {
   if (day == date_) return;
   date_ = day;
-  dateButton_->setDay(date_);
+  dateButton_->setValue(date_);
   refreshCurrent();
 }
 

@@ -16,9 +16,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::attendance {
 
-class DateButton;
 
 struct Thresholds {
   QString late = u"09:00"_s;
@@ -90,7 +93,7 @@ private:
   QLabel *caption_;
   QBoxLayout *personSlot_;
   QWidget *personPicker_ = nullptr;
-  DateButton *dateButton_;
+  DateControl *dateButton_;
   QPushButton *timeButton_;
   QBoxLayout *typeSlot_;
   QWidget *typePicker_ = nullptr;

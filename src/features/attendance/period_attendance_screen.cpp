@@ -145,7 +145,7 @@ PeriodAttendanceScreen::PeriodAttendanceScreen(bool mine, QWidget *parent)
                             13, 400, Kv::muted, controls));
   pickerSlot_ = new QVBoxLayout;
   top->addLayout(pickerSlot_);
-  dayField_ = new DateField(u"Day"_s, day_, [this](QDate d) { setDay(d); }, QDate::currentDate(), controls);
+  dayField_ = dateField(u"Day"_s, day_, [this](QDate d) { setDay(d); }, QDate::currentDate(), controls);
   top->addWidget(dayField_);
   setToolbar(readableBand(controls, 960));
 

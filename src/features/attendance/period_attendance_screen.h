@@ -22,12 +22,12 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace kavrel {
+class DateControl;
 class FlowLayout;
 }
 
 namespace kavrel::attendance {
 
-class DateField;
 
 // A period row's "Period 3 · 09:40–10:20".
 QString periodHeading(const Json &row);
@@ -86,7 +86,7 @@ private:
 
   QVBoxLayout *pickerSlot_;
   QWidget *picker_ = nullptr;
-  DateField *dayField_;
+  DateControl *dayField_;
   QLabel *messageBox_;
   QWidget *periodsPane_;
   FlowLayout *tiles_;

@@ -58,7 +58,7 @@ QWidget *resultsPage(QBoxLayout *&slot) {
 // The two ends of the range and the search button: in a line, or stacked on a narrow window.
 class RangeRow : public QWidget {
 public:
-  RangeRow(DateButton *from, DateButton *to, QPushButton *go, QWidget *parent) : QWidget(parent) {
+  RangeRow(DateControl *from, DateControl *to, QPushButton *go, QWidget *parent) : QWidget(parent) {
     line_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     line_->setContentsMargins(0, 0, 0, 0);
     line_->setSpacing(8);
@@ -84,7 +84,7 @@ private:
   QBoxLayout *line_;
 };
 
-QWidget *rangeRow(DateButton *from, DateButton *to, QPushButton *go, QWidget *parent) {
+QWidget *rangeRow(DateControl *from, DateControl *to, QPushButton *go, QWidget *parent) {
   return new RangeRow(from, to, go, parent);
 }
 
@@ -120,8 +120,8 @@ StudentAttendanceDownloadScreen::StudentAttendanceDownloadScreen(QWidget *parent
   search_ = searchButton(u"Search"_s, filters);
   search_->setObjectName(u"search"_s);
   connect(search_, &QPushButton::clicked, this, [this] { search(); });
-  column->addWidget(rangeRow(new DateButton(u"From"_s, from_, [this](QDate d) { from_ = d; }, filters),
-                             new DateButton(u"To"_s, to_, [this](QDate d) { to_ = d; }, filters), search_, filters));
+  column->addWidget(rangeRow(dateButton(u"From"_s, from_, [this](QDate d) { from_ = d; }, filters),
+                             dateButton(u"To"_s, to_, [this](QDate d) { to_ = d; }, filters), search_, filters));
   setHeader(reportPage(this, u"Download Student Attendance"_s, {export_}, filters)->parentWidget());
   setContent(resultsPage(tableSlot_));
   buildFilters();
@@ -264,8 +264,8 @@ EmployeeAttendanceSummaryScreen::EmployeeAttendanceSummaryScreen(QWidget *parent
   search_ = searchButton(u"Search"_s, filters);
   search_->setObjectName(u"search"_s);
   connect(search_, &QPushButton::clicked, this, [this] { reload(); });
-  column->addWidget(rangeRow(new DateButton(u"From"_s, from_, [this](QDate d) { from_ = d; }, filters),
-                             new DateButton(u"To"_s, to_, [this](QDate d) { to_ = d; }, filters), search_, filters));
+  column->addWidget(rangeRow(dateButton(u"From"_s, from_, [this](QDate d) { from_ = d; }, filters),
+                             dateButton(u"To"_s, to_, [this](QDate d) { to_ = d; }, filters), search_, filters));
   setHeader(reportPage(this, u"All Employee Attendance"_s, {export_}, filters)->parentWidget());
   setContent(resultsPage(tableSlot_));
   sync();
@@ -350,8 +350,8 @@ EmployeeAttendanceViewScreen::EmployeeAttendanceViewScreen(QWidget *parent)
   submit_ = searchButton(u"Submit"_s, filters);
   submit_->setObjectName(u"submit"_s);
   connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
-  column->addWidget(rangeRow(new DateButton(u"From"_s, from_, [this](QDate d) { from_ = d; }, filters),
-                             new DateButton(u"To"_s, to_, [this](QDate d) { to_ = d; }, filters), submit_, filters));
+  column->addWidget(rangeRow(dateButton(u"From"_s, from_, [this](QDate d) { from_ = d; }, filters),
+                             dateButton(u"To"_s, to_, [this](QDate d) { to_ = d; }, filters), submit_, filters));
   setHeader(reportPage(this, u"Staff Attendance Report"_s, {}, filters)->parentWidget());
   setContent(resultsPage(resultSlot_));
   buildPicker();

@@ -12,29 +12,17 @@
 
 namespace kavrel::attendance {
 
-DateButton::DateButton(QString label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent, DateReach reach)
-    : QPushButton(parent), label_(std::move(label)), onPicked_(std::move(onPicked)), reach_(reach) {
-  setObjectName(u"dateButton"_s);
-  setProperty("kind", u"outlined"_s);
-  setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
-  setMinimumHeight(40);
-  setDay(day);
-  connect(this, &QPushButton::clicked, this, [this]() -> void {
-    [](QPointer<DateButton> self) -> QCoro::Task<void> {
-      const QDate last = self->reach_ == DateReach::today ? today() : QDate(2100, 1, 1);
-      const auto picked = co_await pickDate(self, {.initial = self->day_, .first = QDate(2015, 1, 1), .last = last});
-      if (!self || !picked) co_return;
-      self->setDay(*picked);
-      if (self->onPicked_) self->onPicked_(*picked);
-    }(this);
-  });
-}
-
-void DateButton::setDay(const QDate &day) {
-  day_ = day;
-  const QString shown = dayMonthYear(day_, false);
-  setText(label_.isEmpty() ? shown : label_ + u' ' + shown);
-  setAccessibleName(label_.isEmpty() ? u"Date "_s + text() : text());
+DateControl *dateButton(const QString &label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent, DateReach reach) {
+  auto *button = new DateControl({.label = label,
+                                  .value = day,
+                                  .caption = DateCaption::inText,
+                                  .first = QDate(2015, 1, 1),
+                                  .last = reach == DateReach::today ? today() : QDate(2100, 1, 1),
+                                  .onChanged = std::move(onPicked),
+                                  .faceName = u"dateButtonFace"_s},
+                                 parent);
+  button->setObjectName(u"dateButton"_s);
+  return button;
 }
 
 QPushButton *searchButton(const QString &text, QWidget *parent) {

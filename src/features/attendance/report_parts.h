@@ -2,6 +2,7 @@
 // Pieces of the range reports: the date button of a range end, the filled search button, the
 // status pill, and the page a report lays its filter card and results on.
 #include "core/values/kv.h"
+#include "features/common/date_control.h"
 
 #include <QDate>
 #include <QPushButton>
@@ -16,22 +17,10 @@ namespace kavrel::attendance {
 // for a record of something that has happened.
 enum class DateReach { farAhead, today };
 
-// "From 2024-08-01" with a calendar icon, or the day alone without a label; a picked day (from
-// 1 Jan 2015 to the reach) is handed on.
-class DateButton : public QPushButton {
-  Q_OBJECT
-public:
-  DateButton(QString label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent = nullptr,
-             DateReach reach = DateReach::farAhead);
-  void setDay(const QDate &day);
-  QDate day() const { return day_; }
-
-private:
-  QString label_;
-  QDate day_;
-  std::function<void(QDate)> onPicked_;
-  DateReach reach_;
-};
+// "From 3 Aug 2024" with a calendar icon, or the day alone without a label; a picked day (from
+// 1 Jan 2015 to the reach) is shown and handed on.
+DateControl *dateButton(const QString &label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent = nullptr,
+                        DateReach reach = DateReach::farAhead);
 
 QPushButton *searchButton(const QString &text, QWidget *parent);
 

@@ -123,9 +123,9 @@ SubjectAttendanceScreen::SubjectAttendanceScreen(QWidget *parent)
   fc->addLayout(pickerSlot_);
   auto *dates = new QHBoxLayout;
   dates->setSpacing(8);
-  fromField_ = new DateField(u"From"_s, from_, [this](QDate d) { setFrom(d); }, std::nullopt, filters);
+  fromField_ = dateField(u"From"_s, from_, [this](QDate d) { setFrom(d); }, std::nullopt, filters);
   fromField_->setObjectName(u"fromField"_s);
-  toField_ = new DateField(u"To"_s, to_, [this](QDate d) { setTo(d); }, std::nullopt, filters);
+  toField_ = dateField(u"To"_s, to_, [this](QDate d) { setTo(d); }, std::nullopt, filters);
   toField_->setObjectName(u"toField"_s);
   dates->addWidget(fromField_, 1);
   dates->addWidget(toField_, 1);

@@ -17,9 +17,12 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::attendance {
 
-class DateField;
 
 // The required percentage as typed: its trimmed text when it reads as a number other than
 // zero, else "75".
@@ -75,8 +78,8 @@ private:
 
   QVBoxLayout *pickerSlot_;
   QWidget *picker_ = nullptr;
-  DateField *fromField_;
-  DateField *toField_;
+  DateControl *fromField_;
+  DateControl *toField_;
   QLineEdit *required_;
   QToolButton *export_;
   QVBoxLayout *bodySlot_;

@@ -215,7 +215,7 @@ void CollegeClassAttendanceScreen::drawChoices() {
   courseBox_->addWidget(coursePicker(courses_, courseId_, [self](QString id) {
     if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->chooseCourse(id); }, Qt::QueuedConnection);
   }));
-  whenBox_->addWidget(new DateBox(u"Date"_s, day_, [self](QString d) {
+  whenBox_->addWidget(dayBox(u"Date"_s, day_, [self](QString d) {
     if (self && !d.isEmpty()) QMetaObject::invokeMethod(self, [self, d] { if (self) self->chooseDay(d); }, Qt::QueuedConnection);
   }, QDate::currentDate(), false));
   auto *pair = new QHBoxLayout;

@@ -439,11 +439,11 @@ QWidget *CollegeBatchScreen::semesterPanel(const Json &sem) {
       if (self) QMetaObject::invokeMethod(self, [self, id, isStart, day] { if (self) self->pickDate(id, isStart, day); }, Qt::QueuedConnection);
     };
   };
-  auto *starts = new DateBox(u"Starts"_s, start, later(true), std::nullopt, false);
+  auto *starts = dayBox(u"Starts"_s, start, later(true), std::nullopt, false);
   starts->setObjectName(u"semesterStarts"_s);
-  auto *ends = new DateBox(u"Ends"_s, end, later(false), std::nullopt, false);
+  auto *ends = dayBox(u"Ends"_s, end, later(false), std::nullopt, false);
   ends->setObjectName(u"semesterEnds"_s);
-  for (DateBox *d : {starts, ends}) {
+  for (DateControl *d : {starts, ends}) {
     d->setFixedWidth(210);
     dates->addWidget(d);
   }

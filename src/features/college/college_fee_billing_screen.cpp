@@ -122,7 +122,7 @@ CollegeFeeBillingScreen::CollegeFeeBillingScreen(QWidget *parent) : CollegeScree
   picker_ = addPickerCard([self](QString b, std::optional<int> s, Json) {
     if (self) self->picked(b, s);
   }, &box);
-  due_ = new DateBox(u"Due date (blank: 15 days into the semester)"_s, {}, [self](QString d) {
+  due_ = dayBox(u"Due date (blank: 15 days into the semester)"_s, {}, [self](QString d) {
     if (self) self->dueDate_ = d;
   }, std::nullopt, true);
   box->addWidget(due_);

@@ -23,7 +23,7 @@ class CollegeFeeBillingScreen : public CollegeScreen {
 public:
   explicit CollegeFeeBillingScreen(QWidget *parent = nullptr);
   BatchSemesterPicker *picker() const { return picker_; }
-  DateBox *dueBox() const { return due_; }
+  DateControl *dueBox() const { return due_; }
   QPushButton *raiseButton() const { return raise_; }
   QCoro::Task<void> raise();
   QCoro::Task<void> exportDues();
@@ -38,7 +38,7 @@ private:
   void refreshState();
 
   BatchSemesterPicker *picker_;
-  DateBox *due_;
+  DateControl *due_;
   QString batchId_, dueDate_;
   std::optional<int> semester_;
   Json billing_, dues_;

@@ -276,67 +276,24 @@ QWidget *attendanceBadge(const Json &summary, bool compact, QWidget *parent) {
   return pill;
 }
 
-// --- DateBox
+// --- day box
 
-DateBox::DateBox(const QString &label, QString value, std::function<void(QString)> changed, std::optional<QDate> latest,
-                 bool clearable, QWidget *parent)
-    : QWidget(parent), label_(label), value_(std::move(value)), changed_(std::move(changed)), latest_(latest),
-      clearable_(clearable) {
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(3);
-  col->addWidget(plainLine(label, this, Kv::secondary, 12, 600));
-  auto *row = new QHBoxLayout;
-  row->setSpacing(4);
-  col->addLayout(row);
-  field_ = new QPushButton(this);
-  field_->setObjectName(u"dateBox"_s);
-  field_->setProperty("kind", u"outlined"_s);
-  field_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::secondary)));
-  field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  row->addWidget(field_, 1);
-  clear_ = new QToolButton(this);
-  clear_->setObjectName(u"dateClear"_s);
-  clear_->setIcon(kvIcon(KvIcon::close, Kv::secondary, 18));
-  clear_->setToolTip(u"Clear"_s);
-  clear_->setAccessibleName(u"Clear "_s + label);
-  clear_->setAutoRaise(true);
-  row->addWidget(clear_);
-  QPointer<DateBox> self(this);
-  connect(field_, &QPushButton::clicked, this, [self] {
-    if (self) self->pick();
-  });
-  connect(clear_, &QToolButton::clicked, this, [self] {
-    if (!self) return;
-    self->setValue({});
-    if (self->changed_) self->changed_(QString());
-  });
-  redraw();
+DateControl *dayBox(const QString &label, const QString &value, std::function<void(QString)> changed, std::optional<QDate> latest,
+                    bool clearable, QWidget *parent) {
+  auto *box = new DateControl({.label = label,
+                               .caption = DateCaption::line,
+                               .last = latest.value_or(QDate(2100, 1, 1)),
+                               .clearable = clearable,
+                               .heading = label,
+                               .onIsoChanged = std::move(changed),
+                               .faceName = u"dateBox"_s},
+                              parent);
+  setBoxDay(box, value);
+  return box;
 }
 
-void DateBox::setValue(const QString &value) {
-  value_ = value;
-  redraw();
-}
-
-void DateBox::redraw() {
-  const QString shown = value_.isEmpty() ? u"Not set"_s : fmtDay(Json(ss(value_)));
-  field_->setText(shown);
-  field_->setAccessibleName(label_ + u", "_s + shown);
-  clear_->setVisible(clearable_ && !value_.isEmpty());
-}
-
-QCoro::Task<void> DateBox::pick() {
-  const QDate today = QDate::currentDate();
-  const QDate last = latest_.value_or(QDate(2100, 1, 1));
-  QDate initial = parseIsoDate(value_).value_or(today);
-  if (!parseIsoDate(value_) && latest_ && *latest_ < today) initial = *latest_;
-  const DatePickArgs args = dateArgs(initial, QDate(2000, 1, 1), last, label_);
-  QPointer<DateBox> self(this);
-  const std::optional<QDate> picked = co_await pickDate(this, args);
-  if (!self || !picked) co_return;
-  setValue(isoDay(*picked));
-  if (changed_) changed_(value_);
+void setBoxDay(DateControl *box, const QString &value) {
+  box->setValue(utcDateOf(value), value.isEmpty() ? QString() : fmtDay(Json(ss(value))));
 }
 
 // --- BatchSemesterPicker

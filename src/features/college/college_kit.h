@@ -5,6 +5,7 @@
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "core/values/kv_rules.h"
+#include "features/common/date_control.h"
 #include "features/common/loading_screen.h"
 #include "features/common/save_failure.h"
 
@@ -111,27 +112,13 @@ StatusLook attendanceStatus(const QString &status);
 QWidget *attendanceBadge(const Json &summary, bool compact, QWidget *parent = nullptr);
 QString attendanceBadgeText(const Json &summary, bool compact);
 
-// A labelled day field: shows the day or "Not set" and opens the date picker.
-class DateBox : public QWidget {
-  Q_OBJECT
-public:
-  DateBox(const QString &label, QString value, std::function<void(QString)> changed,
-          std::optional<QDate> latest = std::nullopt, bool clearable = false, QWidget *parent = nullptr);
-  void setValue(const QString &value);
-  QString value() const { return value_; }
-  QPushButton *field() const { return field_; }
-  QCoro::Task<void> pick();
-
-private:
-  void redraw();
-  QString label_;
-  QString value_;
-  std::function<void(QString)> changed_;
-  std::optional<QDate> latest_;
-  bool clearable_;
-  QPushButton *field_;
-  QToolButton *clear_;
-};
+// A labelled day field: shows the day or "Not set" and opens the date picker (1 Jan 2000 to
+// `latest`, 1 Jan 2100 without one); it shows each pick and clear and hands it on as
+// "yyyy-MM-dd" or "".
+DateControl *dayBox(const QString &label, const QString &value, std::function<void(QString)> changed,
+                    std::optional<QDate> latest = std::nullopt, bool clearable = false, QWidget *parent = nullptr);
+// Shows a server's day (or nothing) in a day box.
+void setBoxDay(DateControl *box, const QString &value);
 
 // The batch and semester choices: one per batch ("name · programme"), and semesters 1 to
 // `count` (held within 0..40), the last marked " (current)".

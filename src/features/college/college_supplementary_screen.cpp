@@ -90,7 +90,7 @@ ScheduleSittingSheet::ScheduleSittingSheet(Json candidate, QStringList sessions,
     }
     addWidget(wrap);
   }
-  date_ = new DateBox(u"Date"_s, QString(), [self](QString day) {
+  date_ = dayBox(u"Date"_s, QString(), [self](QString day) {
     if (self) self->setDate(day);
   });
   addWidget(date_);
@@ -159,7 +159,7 @@ QCoro::Task<void> ScheduleSittingSheet::pickTimeFor(bool from) {
 
 void ScheduleSittingSheet::setDate(const QString &day) {
   day_ = day;
-  date_->setValue(day);
+  setBoxDay(date_, day);
   recheck();
 }
 

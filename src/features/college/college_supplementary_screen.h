@@ -33,7 +33,7 @@ public:
   ScheduleSittingSheet(Json candidate, QStringList sessions, QWidget *parent = nullptr);
   QLineEdit *sessionField() const { return session_; }
   QLineEdit *venueField() const { return venue_; }
-  DateBox *dateBox() const { return date_; }
+  DateControl *dateBox() const { return date_; }
   void setDate(const QString &day);
   void setFrom(std::optional<QTime> t);
   void setTo(std::optional<QTime> t);
@@ -55,7 +55,7 @@ private:
   QString day_;
   std::optional<QTime> from_ = QTime(10, 0), to_ = QTime(13, 0);
   QLineEdit *session_, *venue_;
-  DateBox *date_;
+  DateControl *date_;
   QPushButton *fromField_ = nullptr, *toField_ = nullptr;
   QToolButton *fromClear_ = nullptr, *toClear_ = nullptr;
   QLabel *timesProblem_;

@@ -246,10 +246,10 @@ DriveFormSheet::DriveFormSheet(Json drive, QWidget *parent)
   location_->setPlaceholderText(u"Pune"_s);
   limitLength(location_, 120);
   QPointer<DriveFormSheet> self(this);
-  addWidget(new college_core::DateBox(u"Drive date"_s, driveDate_.value_or(QString()), [self](QString v) {
+  addWidget(college_core::dayBox(u"Drive date"_s, driveDate_.value_or(QString()), [self](QString v) {
     if (self) self->setDay(true, v);
   }, std::nullopt, true));
-  addWidget(new college_core::DateBox(u"Apply by"_s, applyBy_.value_or(QString()), [self](QString v) {
+  addWidget(college_core::dayBox(u"Apply by"_s, applyBy_.value_or(QString()), [self](QString v) {
     if (self) self->setDay(false, v);
   }, std::nullopt, true));
   minCgpa_ = addTextField(u"min_cgpa"_s, u"Minimum CGPA (blank: no minimum)"_s, numberText("min_cgpa"));

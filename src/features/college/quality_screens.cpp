@@ -56,7 +56,7 @@ MeetingSheet::MeetingSheet(Json meeting, QWidget *parent)
   setFailureInSheet(true);
   heldOn_ = strOrNull(at(m_, "held_on")).value_or(isoDate(QDate::currentDate()));
   QPointer<MeetingSheet> self(this);
-  addWidget(new college_core::DateBox(u"Held on"_s, heldOn_, [self](QString day) {
+  addWidget(college_core::dayBox(u"Held on"_s, heldOn_, [self](QString day) {
     if (self && !day.isEmpty()) self->setHeldOn(day);
   }));
   title_ = addTextField(u"title"_s, u"Title"_s, str(at(m_, "title")));

@@ -450,7 +450,7 @@ void ReceiveChequePage::redraw() {
     fxNarrow(p);
     col->addWidget(p);
     col->addWidget(new FieldLabel(u"Cheque no."_s, number_));
-    auto *date = new FxDateField(u"Cheque date"_s, chequeDate_, [self](QString d) {
+    auto *date = fxDateField(u"Cheque date"_s, chequeDate_, [self](QString d) {
       if (!self || d.isEmpty()) return;
       self->chequeDate_ = d;
       self->redraw();

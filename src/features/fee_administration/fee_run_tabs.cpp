@@ -389,7 +389,7 @@ void GenerateTab::redraw() {
   col->addWidget(picker(u"runMonth"_s, u"Month to bill"_s, choice_.period, months(), [change](QString id) {
     change([id](RunChoice &c) { c.period = id; });
   }));
-  auto *due = new FxDateField(u"Due date"_s, choice_.due, [change](QString d) { change([d](RunChoice &c) { c.due = d; }); }, true);
+  auto *due = fxDateField(u"Due date"_s, choice_.due, [change](QString d) { change([d](RunChoice &c) { c.due = d; }); }, true);
   due->setObjectName(u"runDue"_s);
   col->addWidget(due);
   col->addWidget(fxLabel(u"Leave the due date blank to use the fee's own due day."_s, Kv::muted, 400, 12.5));
@@ -494,7 +494,7 @@ void LateFeesTab::redraw() {
   col->setContentsMargins(0, 0, 0, 0);
   col->addWidget(fxLabel(u"Each invoice is charged by the rule on the fees it was priced from, after its grace period, once per day at most. An invoice already charged today is left alone."_s));
   QPointer<LateFeesTab> self(this);
-  auto *asOf = new FxDateField(u"As of"_s, asOf_, [self](QString d) {
+  auto *asOf = fxDateField(u"As of"_s, asOf_, [self](QString d) {
     if (self && !d.isEmpty()) self->setAsOf(d);
   }, false);
   asOf->setObjectName(u"lateAsOf"_s);

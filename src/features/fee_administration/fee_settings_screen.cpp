@@ -263,7 +263,7 @@ void FeeSettingsScreen::draw() {
   fxClear(dateBox_);
   fxClear(stateBox_);
   QPointer<FeeSettingsScreen> self(this);
-  auto *date = new FxDateField(u"Offered until"_s, form_.lastDate, [self](QString d) {
+  auto *date = fxDateField(u"Offered until"_s, form_.lastDate, [self](QString d) {
     if (!self) return;
     self->form_ = self->form();
     self->form_.lastDate = d;

@@ -177,76 +177,23 @@ QWidget *fxLine(const QString &label, const QString &value, bool bold, std::opti
   return w;
 }
 
-FxDateField::FxDateField(const QString &label, const QString &value, std::function<void(QString)> onChanged, bool clearable,
-                         QWidget *parent)
-    : QFrame(parent), value_(value), onChanged_(std::move(onChanged)) {
-  setObjectName(u"fxDateField"_s);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  setAccessibleName(label);
-  setStyleSheet(u"#fxDateField { background: white; border: 1px solid %1; border-radius: 10px; } #fxDateField:focus { border: 1.6px solid %2; }"_s
-                    .arg(kvCss(Kv::rim), kvCss(Kv::brand)));
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 4, 6, 4);
-  auto *col = new QVBoxLayout;
-  col->setSpacing(0);
-  auto *caption = new QLabel(label, this);
-  caption->setTextFormat(Qt::PlainText);
-  caption->setFont(kvFont(11));
-  caption->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::muted)));
-  shown_ = new QLabel(shownText(), this);
-  shown_->setObjectName(u"fxDateValue"_s);
-  shown_->setTextFormat(Qt::PlainText);
-  shown_->setStyleSheet(u"color: %1;"_s.arg(kvCss(value_.isEmpty() ? Kv::muted : Kv::ink)));
-  col->addWidget(caption);
-  col->addWidget(shown_);
-  row->addLayout(col, 1);
-  setAccessibleDescription(shownText());
-  if (clearable && !value_.isEmpty()) {
-    clear_ = new QToolButton(this);
-    clear_->setObjectName(u"fxDateClear"_s);
-    clear_->setIcon(kvIcon(KvIcon::close, Kv::muted));
-    clear_->setToolTip(u"Clear"_s);
-    clear_->setAccessibleName(u"Clear "_s + label);
-    clear_->setAutoRaise(true);
-    connect(clear_, &QToolButton::clicked, this, [this] {
-      if (onChanged_) onChanged_(QString());
-    });
-    row->addWidget(clear_);
-  } else {
-    auto *icon = new QLabel(this);
-    icon->setObjectName(u"fxDateCalendar"_s);
-    icon->setPixmap(kvKeyPixmap(u"calendar"_s, QColor::fromRgba(Kv::muted), 20, devicePixelRatioF()));
-    row->addWidget(icon);
-  }
-}
-
-QString FxDateField::shownText() const { return value_.isEmpty() ? u"Not set"_s : fxDay(value_); }
-
-QCoro::Task<void> FxDateField::pick() {
+DateControl *fxDateField(const QString &label, const QString &value, std::function<void(QString)> onChanged, bool clearable,
+                         QWidget *parent) {
   const QDate today = Clock::today();
-  const QDate first(today.year() - 6, 1, 1);
-  const QDate last(today.year() + 3, 1, 1);
-  const auto parsed = parseIsoDate(value_);
-  const QDate initial = parsed ? *parsed : today;
-  QPointer<FxDateField> self(this);
-  auto picking = pickDate(this, dateArgs(initial, first, last));
-  const auto picked = co_await std::move(picking);
-  if (!self || !picked) co_return;
-  if (onChanged_) onChanged_(fxIso(*picked));
-}
-
-void FxDateField::mousePressEvent(QMouseEvent *e) {
-  QFrame::mousePressEvent(e);
-  pick();
-}
-
-void FxDateField::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    pick();
-    return;
-  }
-  QFrame::keyPressEvent(e);
+  const QDate day = value.isEmpty() ? QDate() : localDateOf(value);
+  auto *field = new DateControl({.label = label,
+                                 .value = day,
+                                 .unread = value.isEmpty() ? QString() : fxDay(value),
+                                 .look = DateLook::box,
+                                 .first = QDate(today.year() - 6, 1, 1),
+                                 .last = QDate(today.year() + 3, 1, 1),
+                                 .clearable = clearable,
+                                 .holdsPick = false,
+                                 .onIsoChanged = std::move(onChanged),
+                                 .faceName = u"fxDateField"_s,
+                                 .clearName = u"fxDateClear"_s},
+                                parent);
+  return field;
 }
 
 QWidget *fxRangeBar(const QString &from, const QString &to, const QString &fromLabel, std::function<void(QString)> onFrom,
@@ -256,9 +203,9 @@ QWidget *fxRangeBar(const QString &from, const QString &to, const QString &fromL
   auto *col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
   auto *row = new QHBoxLayout;
-  auto *a = new FxDateField(fromLabel, from, std::move(onFrom), false, w);
+  auto *a = fxDateField(fromLabel, from, std::move(onFrom), false, w);
   a->setObjectName(u"fxRangeFrom"_s);
-  auto *b = new FxDateField(u"To"_s, to, std::move(onTo), false, w);
+  auto *b = fxDateField(u"To"_s, to, std::move(onTo), false, w);
   b->setObjectName(u"fxRangeTo"_s);
   row->addWidget(a, 1);
   row->addWidget(b, 1);

@@ -6,6 +6,7 @@
 #include "core/net/api_error.h"
 #include "core/values/json.h"
 #include "core/values/kv.h"
+#include "features/common/date_control.h"
 #include "features/common/kv_icons.h"
 
 #include <QDate>
@@ -84,28 +85,11 @@ private:
 
 QWidget *fxLine(const QString &label, const QString &value, bool bold = false, std::optional<Argb> colour = std::nullopt);
 
-// A dense box with its label and the day (or "Not set"); tapping it opens the date picker.
-class FxDateField : public QFrame {
-  Q_OBJECT
-public:
-  FxDateField(const QString &label, const QString &value, std::function<void(QString)> onChanged, bool clearable,
-              QWidget *parent = nullptr);
-  QString value() const { return value_; }
-  QString shownText() const;
-  QToolButton *clearButton() const { return clear_; }
-  // Opens the picker as a tap does.
-  QCoro::Task<void> pick();
-
-protected:
-  void mousePressEvent(QMouseEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-
-private:
-  QString value_;
-  std::function<void(QString)> onChanged_;
-  QLabel *shown_;
-  QToolButton *clear_ = nullptr;
-};
+// A dense box with its label and the day (or "Not set"), from 1 Jan six years back to 1 Jan
+// three years ahead; tapping it opens the date picker. The owner hears each pick as
+// "yyyy-MM-dd" (a clear as "") and shows it.
+DateControl *fxDateField(const QString &label, const QString &value, std::function<void(QString)> onChanged, bool clearable,
+                         QWidget *parent = nullptr);
 
 // "From"/"To" date fields side by side and a full-width "Show" button.
 QWidget *fxRangeBar(const QString &from, const QString &to, const QString &fromLabel, std::function<void(QString)> onFrom,

@@ -63,11 +63,11 @@ void PaymentReceiptsScreen::drawFilters() {
   auto *row = new QHBoxLayout(dates);
   row->setContentsMargins(0, 0, 0, 0);
   QPointer<PaymentReceiptsScreen> self(this);
-  auto *from = new FxDateField(u"From"_s, start_, [self](QString d) {
+  auto *from = fxDateField(u"From"_s, start_, [self](QString d) {
     if (self && !d.isEmpty()) self->setRange(d, self->end());
   }, false);
   from->setObjectName(u"receiptFrom"_s);
-  auto *to = new FxDateField(u"To"_s, end_, [self](QString d) {
+  auto *to = fxDateField(u"To"_s, end_, [self](QString d) {
     if (self && !d.isEmpty()) self->setRange(self->start(), d);
   }, false);
   to->setObjectName(u"receiptTo"_s);

@@ -178,7 +178,7 @@ QWidget *BankReconciliationScreen::choiceCard() {
   picker->combo()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   picker->combo()->setMinimumContentsLength(8);
   col->addWidget(picker);
-  auto *date = new DateButton({.label = u"Statement date"_s, .value = date_, .onChanged = [self](std::optional<QString> v) {
+  auto *date = dateButton({.label = u"Statement date"_s, .value = date_, .onChanged = [self](std::optional<QString> v) {
                                  if (self && v) {
                                    self->date_ = *v;
                                    QMetaObject::invokeMethod(self, [self] { if (self) self->draw(); }, Qt::QueuedConnection);
@@ -419,7 +419,7 @@ void ClearSheet::redraw() {
     delete item;
   }
   QPointer<ClearSheet> self(this);
-  auto *date = new DateButton({.label = u"Cleared on"_s,
+  auto *date = dateButton({.label = u"Cleared on"_s,
                                .value = on_,
                                .onChanged = [self](std::optional<QString> v) {
                                  if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setOn(v); }, Qt::QueuedConnection);

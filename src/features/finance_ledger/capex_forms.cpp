@@ -235,7 +235,7 @@ CapexProgressSheet::CapexProgressSheet(Json proposal, QString status, QWidget *p
     connect(cost_, &QLineEdit::textChanged, this, &CapexProgressSheet::redraw);
     col->addWidget(new FieldLabel(u"Actual cost (₹)"_s, cost_));
     col->addWidget(wrapLabel(u"Estimate "_s + money(n(p_, "est_cost")), budget_tone::grey, 400, 12));
-    auto *date = new DateButton({.label = u"Completed on"_s, .value = on_, .onChanged = [this](std::optional<QString> d) {
+    auto *date = dateButton({.label = u"Completed on"_s, .value = on_, .onChanged = [this](std::optional<QString> d) {
                                    if (d && !d->isEmpty()) on_ = *d;
                                  }});
     date->setObjectName(u"capexCompletedOn"_s);

@@ -15,7 +15,6 @@ class QPushButton;
 
 namespace kavrel::finance_ledger {
 
-class DateButton;
 class ErrorLine;
 
 class CapexFormSheet : public QWidget {

@@ -465,7 +465,7 @@ AccountForm::AccountForm(std::optional<Json> account, QStringList groups, QWidge
     lr->addWidget(new FieldLabel(u"Side"_s, side_));
     col->addWidget(line);
     asOnSlot_ = new RedrawnSlot([this]() -> QWidget * {
-      return new DateButton({.label = u"As on"_s,
+      return dateButton({.label = u"As on"_s,
                              .value = asOn_,
                              .onChanged =
                                  [this](std::optional<QString> d) {

@@ -74,7 +74,7 @@ std::optional<QCoro::Task<Json>> DayBookScreen::fetchLedger() {
 
 QWidget *DayBookScreen::dateCard() {
   auto *range = new RedrawnSlot([this]() -> QWidget * {
-    return new DateRange(
+    return dateRange(
         from_, to_, [this](QString d) { pickFrom(d); }, [this](QString d) { pickTo(d); });
   });
   dates_ = range;

@@ -590,105 +590,53 @@ void AmountRow::keyPressEvent(QKeyEvent *e) {
 }
 
 namespace {
-// The date's button: in a narrow column the calendar icon gives its room to the date first;
-// only a date that still does not fit ends in "…" (its whole text stays the button's text and
-// tooltip) instead of being cut.
-class DatePickButton : public QPushButton {
-public:
-  using QPushButton::QPushButton;
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QStylePainter p(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
-    const int iconRoom = option.icon.isNull() ? 0 : option.iconSize.width() + 4;
-    const int needed = fontMetrics().horizontalAdvance(option.text);
-    if (needed > room - iconRoom) option.icon = QIcon();
-    option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, std::max(room - (option.icon.isNull() ? 0 : iconRoom), 0));
-    p.drawControl(QStyle::CE_PushButton, option);
-  }
-};
+QDate ledgerDay(const std::optional<QString> &v) {
+  if (!v || v->isEmpty()) return {};
+  const auto d = parseIsoDate(v->left(10));
+  return d && d->isValid() ? *d : QDate();
+}
 } // namespace
 
-DateButton::DateButton(DateButtonArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
-  setObjectName(u"dateButton"_s);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  auto *holder = new QWidget;
-  auto *row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
-  button_ = new DatePickButton(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)), shownText());
-  button_->setObjectName(u"dateButtonPick"_s);
-  button_->setProperty("elides", true); // it drops its icon, then cuts with "…", as it paints
-  button_->setProperty("kind", u"outlined"_s);
-  // less side room than other outlined buttons, so a whole date fits two to a row at 390
-  button_->setStyleSheet(u"QPushButton { padding: 0 10px; }"_s);
-  button_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  button_->setMinimumWidth(60);
-  button_->setToolTip(plainToolTip(shownText()));
-  button_->setAccessibleName(args_.label + u", "_s + shownText());
-  row->addWidget(button_, 1);
-  const bool hasValue = args_.value && !args_.value->isEmpty();
-  if (args_.clearable && hasValue) {
-    clear_ = new QToolButton;
-    clear_->setObjectName(u"dateButtonClear"_s);
-    clear_->setIcon(kvIcon(KvIcon::close, Kv::muted, 16));
-    clear_->setAutoRaise(true);
-    clear_->setToolTip(u"Clear"_s);
-    clear_->setAccessibleName(u"Clear "_s + args_.label);
-    row->addWidget(clear_);
-    connect(clear_, &QToolButton::clicked, this, [this] {
-      if (args_.onChanged) args_.onChanged(std::nullopt);
-    });
-  }
-  col->addWidget(new FieldLabel(args_.label, holder));
-  connect(button_, &QPushButton::clicked, this, [this] { pick(); });
+DateControl *dateButton(DateButtonArgs args, QWidget *parent) {
+  const bool unreadable = args.value && !args.value->isEmpty() && !ledgerDay(args.value).isValid();
+  auto *button = new DateControl({.label = args.label,
+                                  .value = ledgerDay(args.value),
+                                  .unread = unreadable ? fmtDay(*args.value) : QString(),
+                                  .emptyText = u"Pick a date"_s,
+                                  .writing = DayWriting::twoDigit,
+                                  .first = args.first.value_or(QDate(2000, 1, 1)),
+                                  .clearable = args.clearable,
+                                  .holdsPick = false,
+                                  .elides = true,
+                                  .faceName = u"dateButtonPick"_s,
+                                  .clearName = u"dateButtonClear"_s},
+                                 parent);
+  button->setObjectName(u"dateButton"_s);
+  QObject::connect(button, &DateControl::changed, button, [onChanged = std::move(args.onChanged)](QDate d) {
+    if (onChanged) onChanged(d.isValid() ? std::optional<QString>(isoDate(d)) : std::nullopt);
+  });
+  return button;
 }
 
-QString DateButton::shownText() const {
-  if (!args_.value || args_.value->isEmpty()) return u"Pick a date"_s;
-  return fmtDay(*args_.value);
-}
-
-QDate DateButton::firstDate() const { return args_.first.value_or(QDate(2000, 1, 1)); }
-
-QDate DateButton::initialDate() const {
-  QDate d = Clock::today();
-  if (args_.value && !args_.value->isEmpty())
-    if (auto parsed = parseIsoDate(args_.value->left(10)); parsed && parsed->isValid()) d = *parsed;
-  if (d < firstDate()) d = firstDate();
-  return d;
-}
-
-QCoro::Task<void> DateButton::pick() {
-  QPointer<DateButton> self(this);
-  DatePickArgs range = dateArgs(initialDate(), firstDate(), QDate(2100, 1, 1));
-  auto picking = pickDate(this, std::move(range));
-  const auto chosen = co_await std::move(picking);
-  if (!self || !chosen) co_return;
-  if (self->args_.onChanged) self->args_.onChanged(isoDate(*chosen));
-}
-
-DateRange::DateRange(const QString &from, const QString &to, std::function<void(QString)> onFrom, std::function<void(QString)> onTo,
-                     QWidget *parent)
-    : QWidget(parent) {
-  setObjectName(u"dateRange"_s);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  from_ = new DateButton({.label = u"From"_s, .value = from, .onChanged = [onFrom](std::optional<QString> v) {
-                            if (v && onFrom) onFrom(*v);
-                          }});
-  from_->setObjectName(u"dateRangeFrom"_s);
-  to_ = new DateButton({.label = u"To"_s, .value = to, .onChanged = [onTo](std::optional<QString> v) {
-                          if (v && onTo) onTo(*v);
-                        }});
-  to_->setObjectName(u"dateRangeTo"_s);
-  row->addWidget(from_, 1);
-  row->addWidget(to_, 1);
+DateRangeControl *dateRange(const QString &from, const QString &to, std::function<void(QString)> onFrom,
+                            std::function<void(QString)> onTo, QWidget *parent) {
+  const auto end = [](const QString &label, const QString &value) {
+    return DateControlArgs{.label = label,
+                           .value = ledgerDay(value),
+                           .emptyText = u"Pick a date"_s,
+                           .writing = DayWriting::twoDigit,
+                           .holdsPick = false,
+                           .elides = true,
+                           .faceName = u"dateButtonPick"_s};
+  };
+  auto *range = new DateRangeControl({.from = end(u"From"_s, from), .to = end(u"To"_s, to)}, parent);
+  QObject::connect(range, &DateRangeControl::fromChanged, range, [onFrom = std::move(onFrom)](QDate d) {
+    if (d.isValid() && onFrom) onFrom(isoDate(d));
+  });
+  QObject::connect(range, &DateRangeControl::toChanged, range, [onTo = std::move(onTo)](QDate d) {
+    if (d.isValid() && onTo) onTo(isoDate(d));
+  });
+  return range;
 }
 
 SheetHead::SheetHead(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent) {

@@ -6,6 +6,7 @@
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "core/values/kv_rules.h"
+#include "features/common/date_control.h"
 #include "features/common/loading_screen.h"
 
 #include <QFrame>
@@ -251,39 +252,13 @@ struct DateButtonArgs {
   std::optional<QDate> first;
   bool clearable = false;
 };
-// A labelled date field: fmtDay of the value or "Pick a date"; pressing it opens the picker.
-class DateButton : public QWidget {
-  Q_OBJECT
-public:
-  explicit DateButton(DateButtonArgs args, QWidget *parent = nullptr);
-  QPushButton *button() const { return button_; }
-  QToolButton *clearButton() const { return clear_; }
-  QString shownText() const;
-  // The picker's first date and the date it opens on.
-  QDate firstDate() const;
-  QDate initialDate() const;
-  // Opens the picker as pressing the button does.
-  QCoro::Task<void> pick();
-
-private:
-  DateButtonArgs args_;
-  QPushButton *button_;
-  QToolButton *clear_ = nullptr;
-};
+// A labelled date field: fmtDay of the value or "Pick a date", from `first` (1 Jan 2000 without
+// one) to 1 Jan 2100. The owner hears a pick as "yyyy-MM-dd" and a clear as nothing, and shows it.
+DateControl *dateButton(DateButtonArgs args, QWidget *parent = nullptr);
 
 // "From" and "To" date buttons side by side.
-class DateRange : public QWidget {
-  Q_OBJECT
-public:
-  DateRange(const QString &from, const QString &to, std::function<void(QString)> onFrom, std::function<void(QString)> onTo,
-            QWidget *parent = nullptr);
-  DateButton *fromButton() const { return from_; }
-  DateButton *toButton() const { return to_; }
-
-private:
-  DateButton *from_;
-  DateButton *to_;
-};
+DateRangeControl *dateRange(const QString &from, const QString &to, std::function<void(QString)> onFrom,
+                            std::function<void(QString)> onTo, QWidget *parent = nullptr);
 
 // The top line of a ledger sheet: the title (and subtitle) and a "Close" button that closes
 // the sheet without a result.

@@ -87,7 +87,7 @@ QWidget *AccountLedgerScreen::pickerCard() {
   picker->setObjectName(u"accountPicker"_s);
   // Each picked date is kept as it comes; the other one stays as it was.
   auto *range = new RedrawnSlot([this]() -> QWidget * {
-    return new DateRange(
+    return dateRange(
         from_, to_,
         [this](QString d) {
           from_ = d;

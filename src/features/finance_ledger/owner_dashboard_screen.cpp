@@ -317,7 +317,7 @@ void OwnerDashboardScreen::draw() {
   auto *col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
-  col->addWidget(new DateRange(
+  col->addWidget(dateRange(
       from_, to_,
       [self](QString v) {
         if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setFrom(v); }, Qt::QueuedConnection);

@@ -168,7 +168,7 @@ QWidget *StatementScreen::dateCard() {
   // A picked date is kept at once and the control drawn again with it.
   auto *control = new RedrawnSlot([this]() -> QWidget * {
     if (kind_ == Kind::income)
-      return new DateRange(
+      return dateRange(
           from_, to_,
           [this](QString d) {
             from_ = d;
@@ -178,7 +178,7 @@ QWidget *StatementScreen::dateCard() {
             to_ = d;
             redrawDates();
           });
-    return new DateButton({.label = u"As on"_s, .value = to_, .onChanged = [this](std::optional<QString> d) {
+    return dateButton({.label = u"As on"_s, .value = to_, .onChanged = [this](std::optional<QString> d) {
                              if (!d) return;
                              to_ = *d;
                              redrawDates();

@@ -456,7 +456,7 @@ QWidget *TallyExportScreen::formCard() {
   auto *inner = new QWidget;
   auto *col = column(inner, 12);
   QPointer<TallyExportScreen> self(this);
-  col->addWidget(new DateRange(
+  col->addWidget(dateRange(
       from_, to_,
       [self](QString v) {
         if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setFrom(v); }, Qt::QueuedConnection);

@@ -261,7 +261,7 @@ void VoucherForm::redraw() {
   auto *dcol = new QVBoxLayout(dateBox);
   dcol->setContentsMargins(0, 0, 0, 0);
   dcol->setSpacing(10);
-  dcol->addWidget(new DateButton({.label = u"Date"_s, .value = date_, .onChanged = [self](std::optional<QString> d) {
+  dcol->addWidget(dateButton({.label = u"Date"_s, .value = date_, .onChanged = [self](std::optional<QString> d) {
                                     if (self && d) self->setEntryDate(*d);
                                   }}));
   auto *refBox = new QWidget;

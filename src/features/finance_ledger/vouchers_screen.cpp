@@ -218,7 +218,7 @@ QWidget *VouchersScreen::filterCard() {
   col->addWidget(head);
   if (cardOpen_) {
     QPointer<VouchersScreen> self(this);
-    col->addWidget(new DateRange(
+    col->addWidget(dateRange(
         from_, to_,
         [self](QString v) {
           if (self) self->setEdited(v, self->to_, self->type_, self->source_);

@@ -386,9 +386,9 @@ void HomeworkFormScreen::build() {
     column_->addWidget(cls);
   }
   if (principal)
-    column_->addWidget(new HwDateField(u"Date of Homework"_s, st_.assignedDate, [self] { return self ? self->today() : QString(); },
+    column_->addWidget(hwDateField(u"Date of Homework"_s, st_.assignedDate, [self] { return self ? self->today() : QString(); },
                                        [this](QString v) { st_.assignedDate = v; }, host));
-  auto *due = new HwDateField(principal ? u"Date of Submission"_s : u"Due date"_s, st_.dueDate,
+  auto *due = hwDateField(principal ? u"Date of Submission"_s : u"Due date"_s, st_.dueDate,
                               [self] { return self ? laterOf(self->st_.assignedDate, self->today()) : QString(); },
                               [this](QString v) { st_.dueDate = v; }, host);
   due->setObjectName(u"dueDate"_s);
@@ -466,7 +466,7 @@ void HomeworkFormScreen::build() {
     auto *pair = new QHBoxLayout;
     pair->setSpacing(10);
     pair->addWidget(type, 1);
-    pair->addWidget(new HwDateField(u"Set on"_s, st_.assignedDate, [self] { return self ? self->today() : QString(); },
+    pair->addWidget(hwDateField(u"Set on"_s, st_.assignedDate, [self] { return self ? self->today() : QString(); },
                                     [this](QString v) { st_.assignedDate = v; }, options_),
                     1);
     inner->addLayout(pair);

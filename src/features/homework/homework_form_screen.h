@@ -19,7 +19,6 @@ class QVBoxLayout;
 namespace kavrel::homework {
 
 class AiWait;
-class HwDateField;
 
 struct HomeworkFormArgs {
   std::optional<Json> task;

@@ -132,49 +132,22 @@ void closePage(QWidget *page) {
 
 // ---- the date field ------------------------------------------------------------------------
 
-HwDateField::HwDateField(const QString &label, QString value, std::function<QString()> firstDay,
-                         std::function<void(QString)> onChanged, QWidget *parent)
-    : QWidget(parent), value_(std::move(value)), firstDay_(std::move(firstDay)), onChanged_(std::move(onChanged)) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  column->addWidget(teacher::deskText(label, 13, 600, Kv::secondary, this));
-  auto *line = new QHBoxLayout;
-  line->setSpacing(6);
-  QPointer self(this);
-  field_ = new PlatformTapField(QString(), [self] {
-    if (self) self->pick();
-  }, KvIcon::dropDown, this);
-  field_->setAccessibleName(label);
-  line->addWidget(field_, 1);
-  clear_ = new QPushButton(u"Clear"_s, this);
-  clear_->setAccessibleName(u"Clear "_s + label);
-  connect(clear_, &QPushButton::clicked, this, [this] { setValue(QString()); });
-  line->addWidget(clear_);
-  column->addLayout(line);
-  redraw();
-}
-
-void HwDateField::setValue(const QString &value) {
-  value_ = value;
-  redraw();
-  if (onChanged_) onChanged_(value_);
-}
-
-void HwDateField::redraw() {
-  const std::optional<QDate> day = parseIsoDate(value_);
-  field_->setText(value_.isEmpty() ? u"Select…"_s : day ? teacher::longDate(*day) : value_);
-  clear_->setVisible(!value_.isEmpty());
-}
-
-QCoro::Task<void> HwDateField::pick() {
-  QPointer self(this);
-  const QDate first = parseIsoDate(firstDay_ ? firstDay_() : QString()).value_or(QDate(2000, 1, 1));
-  QDate initial = parseIsoDate(value_).value_or(QDate::currentDate());
-  if (initial < first) initial = first;
-  const std::optional<QDate> picked = co_await pickDate(this, dateArgs(initial, first, QDate(2100, 1, 1)));
-  if (!self || !picked) co_return;
-  setValue(isoDate(*picked));
+DateControl *hwDateField(const QString &label, const QString &value, std::function<QString()> firstDay,
+                         std::function<void(QString)> onChanged, QWidget *parent) {
+  const QDate day = parseIsoDate(value).value_or(QDate());
+  auto *field = new DateControl({.label = label,
+                                 .value = day,
+                                 .unread = value,
+                                 .emptyText = u"Select…"_s,
+                                 .caption = DateCaption::line,
+                                 .firstNow = [firstDay = std::move(firstDay)] {
+                                   return parseIsoDate(firstDay ? firstDay() : QString()).value_or(QDate());
+                                 },
+                                 .clearable = true,
+                                 .onIsoChanged = std::move(onChanged),
+                                 .faceName = u"hwDateField"_s},
+                                parent);
+  return field;
 }
 
 } // namespace kavrel::homework

@@ -3,6 +3,7 @@
 // request (progress, Cancel), file lines with Remove, picking files under a size limit,
 // closing a pushed page, and a labelled date field with Clear.
 #include "core/values/json.h"
+#include "features/common/date_control.h"
 
 #include <QWidget>
 #include <functional>
@@ -62,23 +63,10 @@ QLabel *quotedFeedback(const QString &text, QWidget *parent);
 // Takes the page off the navigator's stack (or just deletes it when it was not pushed).
 void closePage(QWidget *page);
 
-// A labelled date: "Select…" or the long date, with Clear when set; a tap opens the picker.
-class HwDateField : public QWidget {
-  Q_OBJECT
-public:
-  HwDateField(const QString &label, QString value, std::function<QString()> firstDay, std::function<void(QString)> onChanged,
-              QWidget *parent = nullptr);
-  QString value() const { return value_; }
-  void setValue(const QString &value);
-  QCoro::Task<void> pick();
-
-private:
-  void redraw();
-  QString value_;
-  std::function<QString()> firstDay_;
-  std::function<void(QString)> onChanged_;
-  PlatformTapField *field_;
-  QPushButton *clear_;
-};
+// A labelled date: "Select…" or the long date, with Clear when set; a tap opens the picker from
+// `firstDay` (asked as it opens; 1 Jan 2000 when it gives no day) to 1 Jan 2100. Each pick and
+// clear is handed on as "yyyy-MM-dd" or "".
+DateControl *hwDateField(const QString &label, const QString &value, std::function<QString()> firstDay,
+                         std::function<void(QString)> onChanged, QWidget *parent = nullptr);
 
 } // namespace kavrel::homework

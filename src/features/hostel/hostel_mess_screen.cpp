@@ -104,7 +104,7 @@ HostelMessScreen::HostelMessScreen(QWidget *parent)
   auto *hc = new QVBoxLayout(head);
   hc->setContentsMargins(0, 0, 0, 0);
   QPointer<HostelMessScreen> self(this);
-  dayField_ = new HtDateField(u"Day"_s, day_, [self](QDate d) {
+  dayField_ = htDateField(u"Day"_s, day_, [self](QDate d) {
     if (self) self->setDay(d);
   });
   dayField_->setObjectName(u"messDay"_s);

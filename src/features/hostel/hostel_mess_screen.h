@@ -51,7 +51,7 @@ private:
   bool saving_ = false;
   std::map<QString, QLineEdit *> fields_;
   QVBoxLayout *dayBox_;
-  HtDateField *dayField_;
+  DateControl *dayField_;
   QPushButton *save_;
 };
 

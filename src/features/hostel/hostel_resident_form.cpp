@@ -189,7 +189,7 @@ void ResidentForm::draw() {
     box_->addWidget(reason_);
     reason_->show();
   }
-  auto *date = new HtDateField(mode_ == Mode::shift ? u"Moving on"_s : u"Leaving on"_s, date_, [self](QDate d) {
+  auto *date = htDateField(mode_ == Mode::shift ? u"Moving on"_s : u"Leaving on"_s, date_, [self](QDate d) {
     if (self) self->date_ = d;
   });
   date->setObjectName(u"residentDate"_s);

@@ -708,7 +708,7 @@ void AllocateForm::draw() {
     }
   }
 
-  auto *fromField = new HtDateField(u"From"_s, parseIsoDate(from()).value_or(Clock::today()), [self](QDate d) {
+  auto *fromField = htDateField(u"From"_s, parseIsoDate(from()).value_or(Clock::today()), [self](QDate d) {
     if (!self) return;
     self->from_ = htIsoDay(d);
     self->redrawSoon();

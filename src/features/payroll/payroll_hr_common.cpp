@@ -172,41 +172,20 @@ QString errorText(std::exception_ptr error, const QString &fallback) {
   return fallback;
 }
 
-MonthStepper::MonthStepper(QString month, std::function<void(QString)> changed, QWidget *parent)
-    : QWidget(parent), month_(std::move(month)), changed_(std::move(changed)) {
-  setObjectName(u"monthStepper"_s);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(6, 4, 6, 4);
-  auto *prev = iconButton(KvIcon::back, Kv::ink, u"Previous month"_s, this);
-  prev->setObjectName(u"previousMonth"_s);
-  auto *next = iconButton(KvIcon::forward, Kv::ink, u"Next month"_s, this);
-  next->setObjectName(u"nextMonth"_s);
-  label_ = plainLine(monthLabel(month_), this, Kv::ink, 15, 700);
-  label_->setObjectName(u"monthLabel"_s);
-  label_->setAlignment(Qt::AlignCenter);
-  row->addWidget(prev);
-  row->addWidget(label_, 1);
-  row->addWidget(next);
-  connect(prev, &QToolButton::clicked, this, [this] { step(-1); });
-  connect(next, &QToolButton::clicked, this, [this] { step(1); });
+namespace {
+QDate monthDay(const QString &month) {
+  return month.size() == 7 ? QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s) : QDate();
+}
+} // namespace
+
+DateControl *monthStepper(const QString &month, std::function<void(QString)> changed, QWidget *parent) {
+  auto *stepper = new DateControl({.value = monthDay(month), .unread = month, .month = true, .onIsoChanged = std::move(changed), .faceName = u"monthLabel"_s},
+                                  parent);
+  stepper->setObjectName(u"monthStepper"_s);
+  return stepper;
 }
 
-void MonthStepper::setMonth(const QString &month) {
-  month_ = month;
-  label_->setText(monthLabel(month_));
-}
-
-void MonthStepper::step(int by) {
-  const QString next = stepMonth(month_, by, QDate::currentDate());
-  setMonth(next);
-  if (changed_) changed_(next);
-}
-
-void MonthStepper::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Kv::white, Kv::rim);
-}
+void setStepperMonth(DateControl *stepper, const QString &month) { stepper->setValue(monthDay(month), month); }
 
 Callout::Callout(QWidget *child, Argb text, Argb fill, QWidget *parent)
     : QWidget(parent), text_(text), fill_(fill) {
@@ -245,43 +224,23 @@ QCoro::Task<std::vector<StaffRecord>> loadActiveStaff(ApiClient &client) {
   co_return out;
 }
 
-DateField::DateField(const QString &label, const QString &value, std::function<void(QString)> changed,
-                     std::optional<QDate> earliest, QWidget *parent)
-    : QWidget(parent), label_(label), changed_(std::move(changed)), earliest_(earliest) {
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  button_ = new QPushButton;
-  button_->setObjectName(u"payDateField"_s);
-  button_->setProperty("kind", u"outlined"_s);
-  button_->setIcon(kvKeyIcon(u"calendar"_s, QColor::fromRgba(Kv::brand)));
-  button_->setLayoutDirection(Qt::RightToLeft); // the calendar at the field's end
-  col->addWidget(new FieldLabel(label, button_));
-  QPointer<DateField> self(this);
-  connect(button_, &QPushButton::clicked, this, [self] {
-    if (self) self->pick();
-  });
-  setValue(value);
+DateControl *dateField(const QString &label, const QString &value, std::function<void(QString)> changed,
+                       std::optional<QDate> earliest, QWidget *parent) {
+  auto *field = new DateControl({.label = label,
+                                 .value = parseDay(value).value_or(QDate()),
+                                 .unread = value.isEmpty() ? QString() : fmtDay(value),
+                                 .emptyText = u"Choose a date"_s,
+                                 .first = earliest.value_or(QDate(2000, 1, 1)),
+                                 .last = QDate(2100, 12, 31),
+                                 .iconAtEnd = true,
+                                 .onIsoChanged = std::move(changed),
+                                 .faceName = u"payDateField"_s},
+                                parent);
+  return field;
 }
 
-void DateField::setValue(const QString &value) {
-  value_ = value;
-  const bool set = !value.isEmpty();
-  button_->setText(set ? fmtDay(value) : u"Choose a date"_s);
-  button_->setStyleSheet(u"color: "_s + QColor::fromRgba(set ? Kv::ink : Kv::muted).name() + u";"_s);
-  button_->setAccessibleName(label_ + u": "_s + button_->text());
-}
-
-QCoro::Task<void> DateField::pick() {
-  QPointer<DateField> self(this);
-  const QDate first = earliest_.value_or(QDate(2000, 1, 1));
-  const QDate last(2100, 12, 31);
-  const QDate initial = std::clamp(parseDay(value_).value_or(Clock::today()), first, last);
-  DatePickArgs args = dateArgs(initial, first, last);
-  const std::optional<QDate> day = co_await pickDate(this, std::move(args));
-  if (!self || !day) co_return;
-  const QString iso = isoDay(*day);
-  self->setValue(iso);
-  if (self->changed_) self->changed_(iso);
+void setFieldDay(DateControl *field, const QString &value) {
+  field->setValue(parseDay(value).value_or(QDate()), value.isEmpty() ? QString() : fmtDay(value));
 }
 
 QLabel *statusPill(const QString &text, Argb textColor, Argb fill) {

@@ -6,6 +6,7 @@
 #include "core/values/month_names.h"
 #include "core/values/kv.h"
 #include "core/values/models.h"
+#include "features/common/date_control.h"
 
 #include <QDate>
 #include <QString>
@@ -57,46 +58,21 @@ QString errorText(std::exception_ptr error, const QString &fallback = QStringLit
 // received. A failed read reaches the caller.
 QCoro::Task<std::vector<StaffRecord>> loadActiveStaff(ApiClient &client);
 
-// A day field that opens the date picker: the day, or "Choose a date" in grey while empty.
-// The owner keeps the day and hears each pick as "yyyy-MM-dd".
-class DateField : public QWidget {
-  Q_OBJECT
-public:
-  DateField(const QString &label, const QString &value, std::function<void(QString)> changed,
-            std::optional<QDate> earliest = std::nullopt, QWidget *parent = nullptr);
-  void setValue(const QString &value);
-  QString value() const { return value_; }
-  QPushButton *button() const { return button_; }
-
-private:
-  QCoro::Task<void> pick();
-
-  QString label_, value_;
-  std::function<void(QString)> changed_;
-  std::optional<QDate> earliest_;
-  QPushButton *button_;
-};
+// A day field that opens the date picker: the day, or "Choose a date" in grey while empty, from
+// `earliest` (1 Jan 2000 without one) to 31 Dec 2100. It shows each pick and hands it on as
+// "yyyy-MM-dd".
+DateControl *dateField(const QString &label, const QString &value, std::function<void(QString)> changed,
+                       std::optional<QDate> earliest = std::nullopt, QWidget *parent = nullptr);
+// Shows a "yyyy-MM-dd" day (or nothing) in a field.
+void setFieldDay(DateControl *field, const QString &value);
 
 // A small rounded pill of text in the caller's colours.
 QLabel *statusPill(const QString &text, Argb textColor, Argb fill);
 
-// The month between two chevrons; the owner keeps the month and hears each step.
-class MonthStepper : public QWidget {
-  Q_OBJECT
-public:
-  MonthStepper(QString month, std::function<void(QString)> changed, QWidget *parent = nullptr);
-  void setMonth(const QString &month);
-  QString month() const { return month_; }
-  void step(int by);
-
-protected:
-  void paintEvent(QPaintEvent *) override;
-
-private:
-  QString month_;
-  std::function<void(QString)> changed_;
-  QLabel *label_;
-};
+// The month between two chevrons; it shows each step and hands on the month as "yyyy-MM".
+DateControl *monthStepper(const QString &month, std::function<void(QString)> changed, QWidget *parent = nullptr);
+// Shows a "yyyy-MM" month in a stepper; another text is shown as it is.
+void setStepperMonth(DateControl *stepper, const QString &month);
 
 // A rounded box in one of the call-out colour pairs around its child.
 class Callout : public QWidget {

@@ -182,7 +182,7 @@ SalaryRegisterScreen::SalaryRegisterScreen(QWidget *parent)
   top->addWidget(plainLine(u"A month's payroll head by head, and the bank, PF and ESI files."_s, band,
                            Kv::muted, 12.5));
   QPointer<SalaryRegisterScreen> self(this);
-  stepper_ = new MonthStepper(month_, [self](QString m) {
+  stepper_ = monthStepper(month_, [self](QString m) {
     if (self) self->setMonth(m);
   }, band);
   top->addWidget(stepper_);
@@ -221,7 +221,7 @@ SalaryRegisterScreen::SalaryRegisterScreen(QWidget *parent)
 
 void SalaryRegisterScreen::setMonth(const QString &month) {
   month_ = month;
-  stepper_->setMonth(month);
+  setStepperMonth(stepper_, month);
   // nothing of the old month stays under the new one's label
   register_.reset();
   notGenerated_ = false;

@@ -11,9 +11,12 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::payroll_hr {
 
-class MonthStepper;
 
 // The statutory file kinds, in button order, with their labels.
 struct FileKind {
@@ -61,7 +64,7 @@ private:
   std::optional<Json> fileReply_;
   std::optional<QString> fileError_;
 
-  MonthStepper *stepper_ = nullptr;
+  DateControl *stepper_ = nullptr;
   QWidget *fileRow_ = nullptr;
   std::vector<QPushButton *> fileButtons_;
   QVBoxLayout *note_ = nullptr;

@@ -176,7 +176,7 @@ ReviseTab::ReviseTab(QWidget *parent) : LoadingScreen(parent), effective_(isoDay
                               .labelAbove = true});
   kindChoice_->setObjectName(u"revisionKind"_s);
   tc->addWidget(kindChoice_);
-  dateField_ = new DateField(u"Effective from"_s, effective_, [self](QString day) {
+  dateField_ = dateField(u"Effective from"_s, effective_, [self](QString day) {
     if (self) self->setEffectiveFrom(day);
   });
   dateField_->setObjectName(u"revisionFrom"_s);
@@ -380,7 +380,7 @@ void ReviseTab::setKind(const QString &kind) {
 
 void ReviseTab::setEffectiveFrom(const QString &day) {
   effective_ = day;
-  dateField_->setValue(day);
+  setFieldDay(dateField_, day);
   clearPreview();
   refresh();
 }
@@ -554,7 +554,7 @@ IncrementTab::IncrementTab(QWidget *parent) : LoadingScreen(parent), month_(isoM
   auto *fc = new QVBoxLayout(form);
   fc->setContentsMargins(0, 0, 0, 0);
   fc->setSpacing(10);
-  stepper_ = new MonthStepper(month_, [self](QString m) {
+  stepper_ = monthStepper(month_, [self](QString m) {
     if (self) self->setMonth(m);
   });
   fc->addWidget(stepper_);
@@ -591,7 +591,7 @@ IncrementTab::IncrementTab(QWidget *parent) : LoadingScreen(parent), month_(isoM
 
 void IncrementTab::setMonth(const QString &month) {
   month_ = month;
-  stepper_->setMonth(month);
+  setStepperMonth(stepper_, month);
   explicit_.reset();
   reload(); // the newer load voids the older: the rows of a month left never show
 }

@@ -21,10 +21,12 @@ namespace kavrel {
 class KvChoice;
 }
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::payroll_hr {
 
-class DateField;
-class MonthStepper;
 
 // The pay components in order, by key and label.
 const std::array<std::pair<const char *, const char *>, 5> &payComponents();
@@ -91,7 +93,7 @@ private:
   QVBoxLayout *employeeBox_;
   QVBoxLayout *scaleBox_;
   KvChoice *kindChoice_;
-  DateField *dateField_;
+  DateControl *dateField_;
   QWidget *below_;
   std::array<QLineEdit *, 5> amounts_{};
   std::array<QLabel *, 5> nowLabels_{};
@@ -139,7 +141,7 @@ private:
   std::optional<QStringList> explicit_;
   bool allowances_ = true;
   bool applying_ = false;
-  MonthStepper *stepper_;
+  DateControl *stepper_;
   QLineEdit *order_;
   QCheckBox *allowancesBox_;
   QVBoxLayout *list_;

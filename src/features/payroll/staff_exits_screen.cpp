@@ -268,11 +268,11 @@ ExitForm::ExitForm(QWidget *origin, QWidget *parent)
   limitLength(notice_, 6);
   notice_->setInputMethodHints(Qt::ImhDigitsOnly);
   f->addWidget(new FieldLabel(u"Notice period (days)"_s, notice_));
-  submittedField_ = new DateField(u"Submitted on"_s, submitted_, [self](QString d) {
+  submittedField_ = dateField(u"Submitted on"_s, submitted_, [self](QString d) {
     if (self) self->setSubmittedOn(d);
   });
   f->addWidget(submittedField_);
-  lastDayField_ = new DateField(
+  lastDayField_ = dateField(
       u"Last working day"_s, QString(),
       [self](QString d) {
         if (self) self->setLastWorkingDay(d);
@@ -348,10 +348,10 @@ void ExitForm::setKind(const QString &kind) { kind_ = kind; }
 
 void ExitForm::setSubmittedOn(const QString &day) {
   submitted_ = day;
-  submittedField_->setValue(day);
+  setFieldDay(submittedField_, day);
   // a last working day already chosen stays; only the earliest day follows
   const QString last = lastDay_;
-  auto *fresh = new DateField(
+  auto *fresh = dateField(
       u"Last working day"_s, last,
       [this](QString d) { setLastWorkingDay(d); }, parseDay(day));
   fresh->setObjectName(u"exitLastDay"_s);
@@ -362,7 +362,7 @@ void ExitForm::setSubmittedOn(const QString &day) {
 
 void ExitForm::setLastWorkingDay(const QString &day) {
   lastDay_ = day;
-  lastDayField_->setValue(day);
+  setFieldDay(lastDayField_, day);
   refresh();
 }
 

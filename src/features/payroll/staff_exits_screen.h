@@ -20,9 +20,12 @@ namespace kavrel {
 class KvChoice;
 }
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::payroll_hr {
 
-class DateField;
 
 // The pill of an exit's stage; an unknown stage shows its own text in grey.
 QLabel *exitStatusPill(const QString &status);
@@ -94,8 +97,8 @@ private:
   bool saving_ = false;
   std::optional<QString> error_;
   QVBoxLayout *staffBox_;
-  DateField *submittedField_;
-  DateField *lastDayField_;
+  DateControl *submittedField_;
+  DateControl *lastDayField_;
   QLineEdit *notice_;
   QPlainTextEdit *reason_;
   QWidget *errorBox_;

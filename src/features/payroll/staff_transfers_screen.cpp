@@ -82,7 +82,7 @@ StaffTransfersScreen::StaffTransfersScreen(QWidget *parent) : LoadingScreen(pare
   f->setSpacing(10);
   employeeBox_ = new QVBoxLayout;
   f->addLayout(employeeBox_);
-  fromField_ = new DateField(u"From"_s, from_, [self](QString d) {
+  fromField_ = dateField(u"From"_s, from_, [self](QString d) {
     if (self) self->setFrom(d);
   });
   f->addWidget(fromField_);
@@ -272,7 +272,7 @@ void StaffTransfersScreen::setDesignation(const QString &name) {
 
 void StaffTransfersScreen::setFrom(const QString &day) {
   from_ = day;
-  fromField_->setValue(day);
+  setFieldDay(fromField_, day);
 }
 
 bool StaffTransfersScreen::canRecord() const {

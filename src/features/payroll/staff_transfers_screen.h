@@ -14,9 +14,12 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::payroll_hr {
 
-class DateField;
 
 // The names a transfer may move the employee to: every name but the current one.
 QStringList transferChoices(const QStringList &names, const QString &current);
@@ -63,7 +66,7 @@ private:
   QVBoxLayout *employeeBox_;
   QVBoxLayout *departmentBox_;
   QVBoxLayout *designationBox_;
-  DateField *fromField_;
+  DateControl *fromField_;
   QLabel *campusLabel_;
   QLineEdit *campus_;
   QLineEdit *order_;

@@ -210,35 +210,13 @@ void HtFormButtons::setState(bool canSave, bool saving) {
   save_->setEnabled(canSave && !saving);
 }
 
-HtDateField::HtDateField(const QString &label, QDate value, std::function<void(QDate)> onPicked, QWidget *parent)
-    : QWidget(parent), value_(value), onPicked_(std::move(onPicked)) {
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(4);
-  col->addWidget(plainLine(label, nullptr, Kv::secondary, 12.5, 600));
-  button_ = new QPushButton;
-  button_->setObjectName(u"htDateField"_s);
-  button_->setProperty("kind", u"outlined"_s);
-  button_->setIcon(kvKeyIcon(u"calendar"_s, QColor::fromRgba(Kv::brand)));
-  button_->setLayoutDirection(Qt::RightToLeft); // the calendar at the field's end
-  col->addWidget(button_);
-  setValue(value);
-  QPointer<HtDateField> self(this);
-  connect(button_, &QPushButton::clicked, this, [self, label]() -> QCoro::Task<void> {
-    if (!self) co_return;
-    const QDate from = self->value_;
-    const std::optional<QDate> day = co_await htPickDay(self, from);
-    if (!self || !day) co_return;
-    self->setValue(*day);
-    if (self->onPicked_) self->onPicked_(*day);
-  });
-  button_->setAccessibleDescription(label);
-}
-
-void HtDateField::setValue(QDate value) {
-  value_ = value;
-  button_->setText(htDay(htIsoDay(value)));
-  button_->setAccessibleName(button_->text());
+DateControl *htDateField(const QString &label, QDate value, std::function<void(QDate)> onPicked, QWidget *parent) {
+  auto *field = new DateControl(
+      {.label = label, .value = value, .emptyText = htDay(std::nullopt), .caption = DateCaption::line, .iconAtEnd = true,
+       .onChanged = std::move(onPicked),
+       .faceName = u"htDateField"_s},
+      parent);
+  return field;
 }
 
 HtViews::HtViews(const std::vector<std::pair<QString, QString>> &views, const QString &current,

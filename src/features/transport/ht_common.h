@@ -5,6 +5,7 @@
 #include "core/hostel/ht_values.h"
 #include "core/values/models.h"
 #include "features/common/bottom_sheet.h"
+#include "features/common/date_control.h"
 #include "features/common/loading_screen.h"
 
 #include <QDate>
@@ -122,19 +123,9 @@ private:
   std::function<void()> onCancel_;
 };
 
-// A read-only day field that opens the picker.
-class HtDateField : public QWidget {
-  Q_OBJECT
-public:
-  HtDateField(const QString &label, QDate value, std::function<void(QDate)> onPicked, QWidget *parent = nullptr);
-  QPushButton *button() const { return button_; }
-  void setValue(QDate value);
-
-private:
-  QDate value_;
-  std::function<void(QDate)> onPicked_;
-  QPushButton *button_;
-};
+// A labelled day field that opens the picker (1 Jan 2000 to 1 Jan 2100); it shows each pick
+// and hands it on.
+DateControl *htDateField(const QString &label, QDate value, std::function<void(QDate)> onPicked, QWidget *parent = nullptr);
 
 // A row of view chips; tapping any, the shown one too, calls `onChanged` with its key.
 class HtViews : public QWidget {

@@ -129,8 +129,8 @@ TEST(DateButtons, ReachLabelAndPickedDay) {
       return QDate(2024, 8, 3);
     };
     std::optional<QDate> handed;
-    auto *button = new DateButton(c.label, QDate(2024, 8, 1), [&](QDate d) { handed = d; }, sw.show(new QWidget), c.reach);
-    button->click();
+    DateControl *button = dateButton(c.label, QDate(2024, 8, 1), [&](QDate d) { handed = d; }, sw.show(new QWidget), c.reach);
+    button->face()->click();
     kavrel::test::settle(10);
     ASSERT_TRUE(asked) << c.text.toStdString();
     EXPECT_EQ(asked->first, QDate(2015, 1, 1));
@@ -138,7 +138,7 @@ TEST(DateButtons, ReachLabelAndPickedDay) {
     EXPECT_EQ(asked->initial, QDate(2024, 8, 1));
     EXPECT_EQ(handed, QDate(2024, 8, 3));
     EXPECT_EQ(button->text(), c.text);
-    EXPECT_TRUE(button->accessibleName().endsWith(u"3 Aug 2024"_s));
+    EXPECT_TRUE(button->face()->accessibleName().endsWith(u"3 Aug 2024"_s));
   }
   datePickHooksForTest() = {};
 }

@@ -354,7 +354,7 @@ TEST_F(ExamScreens, ScheduleFormRefusesAnEndBeforeTheStartAndSendsClearedTimesAs
   EXPECT_TRUE(e2e::shownTexts(&sheet).contains(u"1 student will be registered for their next attempt."_s));
   EXPECT_FALSE(sheet.submitButton()->isEnabled()); // no date yet
   datePickHooksForTest().date = [](const DatePickArgs &) { return std::optional<QDate>(QDate(2026, 5, 11)); };
-  QTest::mouseClick(sheet.dateBox()->field(), Qt::LeftButton);
+  QTest::mouseClick(sheet.dateBox()->face(), Qt::LeftButton);
   settle(3);
   ASSERT_TRUE(sheet.submitButton()->isEnabled());
   sheet.sessionField()->setText(u"ab   "_s);

@@ -127,16 +127,17 @@ TEST(LedgerKit, ControlsShowWhatTheyAreGiven) {
   EXPECT_EQ(other.foreground(), toneColours(LedgerTone::blue).text);
   EXPECT_EQ(VoucherTag(u"receipt"_s, u8(" ₹5.00")).text(), u8("Receipt ₹5.00"));
 
-  DateButton none({.label = u"Date"_s, .value = std::nullopt, .clearable = true});
-  EXPECT_EQ(none.button()->text(), u"Pick a date");
-  EXPECT_EQ(none.clearButton(), nullptr);
+  std::unique_ptr<DateControl> none(dateButton({.label = u"Date"_s, .value = std::nullopt, .clearable = true}));
+  EXPECT_EQ(none->face()->text(), u"Pick a date");
+  EXPECT_TRUE(none->clearButton()->isHidden());
   std::optional<QString> changed = u"start"_s;
-  DateButton clearable({.label = u"Date"_s, .value = u"2025-04-01"_s, .onChanged = [&](std::optional<QString> v) { changed = v; },
-                        .first = QDate(2025, 5, 10), .clearable = true});
-  EXPECT_EQ(clearable.button()->text(), u"01 Apr 2025");
-  EXPECT_EQ(clearable.initialDate(), QDate(2025, 5, 10));
-  ASSERT_NE(clearable.clearButton(), nullptr);
-  clearable.clearButton()->click();
+  std::unique_ptr<DateControl> clearable(
+      dateButton({.label = u"Date"_s, .value = u"2025-04-01"_s, .onChanged = [&](std::optional<QString> v) { changed = v; },
+                  .first = QDate(2025, 5, 10), .clearable = true}));
+  EXPECT_EQ(clearable->face()->text(), u"01 Apr 2025");
+  EXPECT_EQ(clearable->opensOn(), QDate(2025, 5, 10));
+  ASSERT_FALSE(clearable->clearButton()->isHidden());
+  clearable->clearButton()->click();
   EXPECT_EQ(changed, std::nullopt);
 
   AmountRow plain({.label = u"Cash"_s, .amount = money(5), .note = {}});
