@@ -8,6 +8,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/net/try_load.h"
 #include "core/values/class_order.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -317,6 +318,7 @@ QWidget *AttendanceCardScreen::controlsCard() {
   go->setObjectName(u"generateSheet"_s);
   go->setProperty("kind", u"filled"_s);
   go->setEnabled(examId_.has_value() && !building_);
+  twoLineButton(go); // a phone's card is narrower than the label
   connect(go, &QPushButton::clicked, this, [self] {
     if (self) self->generate();
   });
