@@ -1,4 +1,5 @@
 #include "core/academic/exam_reports.h"
+#include "core/values/month_names.h"
 #include "core/values/number_cell.h"
 
 #include "core/academic/exam_mgmt.h"
@@ -25,7 +26,7 @@ QList<QStringList> datesheetRows(const Json &papers) {
   for (const Json &p : sortPapers(papers)) {
     QString subject = textAt(p, "subject_name");
     if (subject.isEmpty()) subject = textAt(p, "subject");
-    rows.append({QString::number(++n), subject, textAt(p, "paper_date"), textAt(p, "start_time"),
+    rows.append({QString::number(++n), subject, shownDay(textAt(p, "paper_date")), textAt(p, "start_time"),
                  textAt(p, "end_time"), textAt(p, "room"), numCell(member(p, "max_marks")),
                  numCell(member(p, "pass_marks"))});
   }

@@ -14,7 +14,8 @@ QString amountCell(const Json &payment) {
   return numCell(amount.is_null() ? 0.0 : numberOr0(amount));
 }
 
-QString dayCell(const QString &value) { return value.size() >= 10 ? value.left(10) : value; }
+// the day as written, so no zone change moves it
+QString dayCell(const QString &value) { return date(value.size() >= 10 ? value.left(10) : value); }
 
 // The payment's student, or nothing; `keep` false when the class rule leaves it out.
 const StudentRecord *studentOf(const Json &payment, const ReportBase &base, const QString &className,
@@ -58,7 +59,7 @@ Rows receiptRevertRows(const std::vector<Json> &payments, const ReportBase &base
     if (!keep) continue;
     const QString updated = cellAt(p, "updated_at");
     rows.append({receiptNoOf(p), studentName(p, student), student ? student->admissionNo : QString(),
-                 base.sectionLabelOf(student), cellAt(p, "invoice_title"), amountCell(p), cellAt(p, "method"),
+                 base.sectionLabelOf(student), cellAt(p, "invoice_title"), amountCell(p), modeLabel(cellAt(p, "method")),
                  dayCell(cellAt(p, "created_at")),
                  dayCell(updated.isEmpty() ? cellAt(p, "created_at") : updated)});
   }
@@ -73,7 +74,7 @@ Rows receiptPdfRows(const std::vector<Json> &payments, const ReportBase &base, c
     if (!keep) continue;
     rows.append({receiptNoOf(p), dayCell(cellAt(p, "created_at")), studentName(p, student),
                  student ? student->admissionNo : QString(), base.sectionLabelOf(student),
-                 cellAt(p, "invoice_title"), amountCell(p), cellAt(p, "method"), cellAt(p, "reference")});
+                 cellAt(p, "invoice_title"), amountCell(p), modeLabel(cellAt(p, "method")), cellAt(p, "reference")});
   }
   return rows;
 }
@@ -125,8 +126,8 @@ QCoro::Task<ReportTable> receiptRevertReport(KavrelApi &api, FilterValues values
     t.title = u"Student reverted receipts"_s;
   else
     t.title = u"Reverted payment receipts"_s;
-  t.note = u"Session "_s + valueOf(values, u"session"_s) + u" · "_s + valueOf(values, u"from"_s) + u" to "_s +
-           valueOf(values, u"to"_s);
+  t.note = u"Session "_s + valueOf(values, u"session"_s) + u" · "_s + date(valueOf(values, u"from"_s)) + u" to "_s +
+           date(valueOf(values, u"to"_s));
   co_return t;
 }
 
@@ -149,7 +150,7 @@ QCoro::Task<ReportTable> receiptPdfReport(KavrelApi &api, FilterValues values) {
   else
     t.title = u"Payment Receipts"_s;
   t.note = u"Session "_s + valueOf(values, u"session"_s) + u" · Payments received "_s +
-           valueOf(values, u"from"_s) + u" to "_s + valueOf(values, u"to"_s);
+           date(valueOf(values, u"from"_s)) + u" to "_s + date(valueOf(values, u"to"_s));
   co_return t;
 }
 
@@ -173,7 +174,7 @@ QCoro::Task<ReportTable> receiptDetailReport(KavrelApi &api, FilterValues values
   } else {
     t.title = u"Payment receipts · "_s + session;
   }
-  t.note = valueOf(values, u"from"_s) + u" → "_s + valueOf(values, u"to"_s) + u" · "_s +
+  t.note = date(valueOf(values, u"from"_s)) + u" → "_s + date(valueOf(values, u"to"_s)) + u" · "_s +
            plural(t.rows.size(), u"receipt"_s);
   co_return t;
 }

@@ -4,6 +4,7 @@
 #include "core/records/options.h"
 #include "core/reports/report_base.h"
 #include "core/reports/report_cells.h"
+#include "core/values/status_words.h"
 
 #include <algorithm>
 
@@ -166,7 +167,8 @@ QCoro::Task<Rows> newAdmissionReport(KavrelApi &api, FilterValues values) {
     out.push_back(
         {admitted, s.name(),
          Row{s.admissionNo, s.name(), clsSection.join(u" - "_s), s.rollNo.value_or(QString()),
-             s.gender.value_or(QString()), date(s.dateOfBirth.value_or(QString())), admitted, s.status}});
+             statusWords(s.gender.value_or(QString())), date(s.dateOfBirth.value_or(QString())), date(admitted),
+             statusWords(s.status)}});
   }
   std::stable_sort(out.begin(), out.end(), [](const Dated &a, const Dated &b) {
     if (a.admitted != b.admitted) return a.admitted > b.admitted;

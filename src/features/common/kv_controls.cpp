@@ -24,6 +24,7 @@ KvCard::KvCard(QWidget *child, const QString &title, QMargins padding, QWidget *
     title_->setObjectName(u"cardTitle"_s);
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(kvFont(13.5, 800));
+    title_->setWordWrap(true); // a long title takes a second line on a phone
     setTextColor(title_, Kv::ink);
     box->addWidget(title_);
   }

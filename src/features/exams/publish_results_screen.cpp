@@ -4,6 +4,8 @@
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
 #include "core/session/session.h"
+#include "core/values/month_names.h"
+#include "core/values/status_words.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
@@ -214,16 +216,12 @@ void PublishResultsScreen::redraw() {
     auto *top = new QHBoxLayout;
     top->addWidget(examText(textAt(exam, "name"), inner, u"font-weight: 700;"_s), 1);
     const bool published = isPublished(exam);
-    auto *pill = examText(published ? u"Published"_s : u"Held back"_s, inner,
-                       published ? u"color: #047857; background: #ECFDF5; border-radius: 8px; padding: 2px 8px;"_s
-                                 : u"color: #B45309; background: #FFFBEB; border-radius: 8px; padding: 2px 8px;"_s);
-    pill->setWordWrap(false);
-    top->addWidget(pill);
+    top->addWidget(new KvChip(published ? u"Published"_s : u"Held back"_s, published ? KvTone::ok : KvTone::warn, inner));
     texts->addLayout(top);
     QStringList parts;
-    if (!textAt(exam, "exam_type").isEmpty()) parts << textAt(exam, "exam_type");
-    if (!textAt(exam, "start_date").isEmpty()) parts << u"from "_s + textAt(exam, "start_date");
-    if (!textAt(exam, "result_status").isEmpty()) parts << textAt(exam, "result_status");
+    if (!textAt(exam, "exam_type").isEmpty()) parts << statusWords(textAt(exam, "exam_type"));
+    if (!textAt(exam, "start_date").isEmpty()) parts << u"from "_s + shownDay(textAt(exam, "start_date"));
+    if (!textAt(exam, "result_status").isEmpty()) parts << statusWords(textAt(exam, "result_status"));
     if (!parts.isEmpty()) texts->addWidget(examText(parts.join(u"  ·  "_s), inner, u"color: #6B7690;"_s));
     row->addLayout(texts, 1);
     // under the exam's lines, so a phone keeps the name, the state and the button in sight

@@ -239,7 +239,7 @@ void ClassFeeScreen::redraw() {
     box->addLayout(titleRow);
     QStringList parts;
     if (!f.due.isEmpty()) parts << u"Due "_s + shownDay(f.due);
-    if (f.dueDate) parts << *f.dueDate;
+    if (f.dueDate) parts << shownDay(*f.dueDate);
     parts << (f.active ? u"Enabled"_s : u"Disabled"_s);
     auto *detail = plainLine(parts.join(u"  ·  "_s), body, 13, 400, f.active ? Kv::muted : Kv::warnText);
     box->addWidget(detail);

@@ -8,7 +8,9 @@
 #include "core/net/try_load.h"
 #include "features/common/card_list.h"
 #include "features/common/flow_layout.h"
+#include "core/values/month_names.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/list_page.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/readable_scroll.h"
@@ -217,15 +219,15 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   // a retry reads past the GET cache, as Refresh does
   connect(retry_, &QPushButton::clicked, refreshButton(), &QToolButton::click);
   model_ = new CardModel(this);
-  list_ = new CardListView(stack_);
+  list_ = new FittedCardList(stack_);
   list_->setObjectName(u"refundList"_s);
   list_->setAccessibleName(u"Refunds"_s);
   list_->setModel(model_);
   stack_->addWidget(list_);
-  col->addWidget(stack_, 1);
-  // the form and the list share one scrolling page; the list keeps a height of its own
-  stack_->setMinimumHeight(480);
-  setContent(readableScroll(page, 960));
+  col->addWidget(stack_);
+  col->addStretch(1);
+  // the form, the filters and the refunds scroll as one page
+  setContent(listPageContent(this, nullptr, page, 960));
   fillMethod();
 
   connect(status_, &QComboBox::activated, this, [this] { setStatusFilter(status_->currentData().toString()); });
@@ -371,7 +373,7 @@ void FeeRefundsScreen::redrawList() {
     card.mutedLines << how;
     if (const QString why = plainOf(r, "reason"); !why.isEmpty()) card.lines << why;
     if (const QString notes = plainOf(r, "notes"); !notes.isEmpty()) card.mutedLines << notes;
-    const QString detail = status == u"paid" ? plainOf(r, "refund_no") + u" · "_s + plainOf(r, "paid_on") : plainOf(r, "approved_on");
+    const QString detail = status == u"paid" ? plainOf(r, "refund_no") + u" · "_s + shownDay(plainOf(r, "paid_on")) : shownDay(plainOf(r, "approved_on"));
     if (const QString d = detail.trimmed(); !d.isEmpty() && d != u"·") card.mutedLines << d;
     const bool on = !deciding_;
     if (status == u"requested")

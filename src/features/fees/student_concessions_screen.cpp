@@ -12,6 +12,8 @@
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
 #include "features/common/length_limit.h"
+#include "features/common/list_page.h"
+#include "core/values/month_names.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
@@ -234,15 +236,15 @@ StudentConcessionsScreen::StudentConcessionsScreen(QWidget *parent) : LoadingScr
   note_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   stack_->addWidget(note_);
   model_ = new CardModel(this);
-  list_ = new CardListView(stack_);
+  list_ = new FittedCardList(stack_);
   list_->setObjectName(u"awardList"_s);
   list_->setAccessibleName(u"Concession awards"_s);
   list_->setModel(model_);
   stack_->addWidget(list_);
-  col->addWidget(stack_, 1);
-  // the form and the list share one scrolling page; the list keeps a height of its own
-  stack_->setMinimumHeight(480);
-  setContent(readableScroll(page, 960));
+  col->addWidget(stack_);
+  col->addStretch(1);
+  // the form, the filters and the awards scroll as one page
+  setContent(listPageContent(this, nullptr, page, 960));
 
   connect(year_, &QComboBox::activated, this, [this] { chooseYear(year_->currentData().toString()); });
   connect(status_, &QComboBox::activated, this, [this] { setStatusFilter(status_->currentData().toString()); });
@@ -557,7 +559,7 @@ void StudentConcessionsScreen::redrawAwards() {
     card.pill = capitalised(status);
     card.pillTone = toneOf(status);
     if (const QString adm = plainOf(a, "admission_no"); !adm.isEmpty()) card.mutedLines << adm;
-    if (const QString on = plainOf(a, "approved_on"); !on.isEmpty()) card.mutedLines << on;
+    if (const QString on = plainOf(a, "approved_on"); !on.isEmpty()) card.mutedLines << shownDay(on);
     card.lines << plainOf(a, "concession_name");
     if (const auto t = typeOf(a.value("concession_id", Json()))) card.mutedLines << concessionValueText(t);
     card.lines << (plainOf(a, "reason").isEmpty() ? u"—"_s : plainOf(a, "reason"));

@@ -112,7 +112,7 @@ TEST_F(ExamReads, ScheduleReportReadsThePickedExamsPapers) {
   EXPECT_EQ(t.title, u"Unit Test · Class 5 · A"_s);
   EXPECT_EQ(t.note, u"Published"_s);
   ASSERT_EQ(t.rows.size(), 2);
-  EXPECT_EQ(t.rows[0], (QStringList{u"1"_s, u"Art"_s, u"2025-03-10"_s, u""_s, u""_s, u""_s, u""_s, u"12.5"_s}));
+  EXPECT_EQ(t.rows[0], (QStringList{u"1"_s, u"Art"_s, u"10 Mar 2025"_s, u""_s, u""_s, u""_s, u""_s, u"12.5"_s}));
 
   // an exam label that matches nothing: the columns and no rows, and no paper read
   fake->requests.clear();

@@ -18,8 +18,8 @@ TEST(ExamSchedule, RowsInPaperOrder) {
     {"subject_name":"","subject":"English","paper_date":"2025-03-10","start_time":"09:00","pass_marks":"n/a"}])"));
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0],
-            (QStringList{u"1"_s, u"English"_s, u"2025-03-10"_s, u"09:00"_s, u""_s, u""_s, u""_s, u"n/a"_s}));
-  EXPECT_EQ(rows[1], (QStringList{u"2"_s, u"Maths"_s, u"2025-03-10"_s, u"13:00"_s, u"16:00"_s, u"R1"_s,
+            (QStringList{u"1"_s, u"English"_s, u"10 Mar 2025"_s, u"09:00"_s, u""_s, u""_s, u""_s, u"n/a"_s}));
+  EXPECT_EQ(rows[1], (QStringList{u"2"_s, u"Maths"_s, u"10 Mar 2025"_s, u"13:00"_s, u"16:00"_s, u"R1"_s,
                                   u"80"_s, u"26.4"_s}));
   EXPECT_EQ(rows[2][1], u"Art"_s);
   EXPECT_EQ(rows[2][2], u""_s);

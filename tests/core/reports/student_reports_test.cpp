@@ -72,7 +72,7 @@ TEST(NewAdmissionReport, DatesWindowOrderAndYear) {
   // Student 4 is of another year; 3 falls outside the window and 5 has no date.
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0], (QStringList{u"N2"_s, u"Anil"_s, u"Class 6 - A"_s, u""_s, u""_s, u"03 Feb 2015"_s,
-                                  u"2024-06-01"_s, u""_s}));
+                                  u"01 Jun 2024"_s, u""_s}));
   EXPECT_EQ(rows[1][1], u"Zara"_s);
 
   const Rows noYear =
