@@ -28,7 +28,7 @@
 
 namespace kavrel::fees {
 
-QString plainAmountCollectFee(double amount) {
+QString plainAmount(double amount) {
   const qint64 paise = paiseOf(amount);
   if (paise % 100 == 0) return QString::number(paise / 100);
   QString text = fixedText(rupeesOf(paise), 2);
@@ -214,7 +214,7 @@ void CollectFeeScreen::toggle(const QString &lineId) {
 void CollectFeeScreen::syncAmount() {
   if (amountEdited_) return;
   const double total = collectTotal();
-  amount_->setText(total > 0 ? plainAmountCollectFee(total) : QString());
+  amount_->setText(total > 0 ? plainAmount(total) : QString());
 }
 
 bool CollectFeeScreen::loading() const { return panel_->busy(); }

@@ -76,7 +76,7 @@ double amountOf(const Json &slip, const QString &code) {
 
 // A head's code as text() gives it, and in UTF-8 for comparing with a line's own bytes.
 struct HeadCode {
-  QString textSalaryRegister;
+  QString text;
   std::string utf8;
 };
 
@@ -100,7 +100,7 @@ bool plainCode(const std::string &s) {
 struct SlipLines {
   struct Line {
     const std::string *plain;
-    QString textSalaryRegister;
+    QString text;
     const Json *line;
   };
   std::vector<Line> lines;
